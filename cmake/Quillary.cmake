@@ -1,0 +1,104 @@
+# Build helpers shared by every folder of the tree.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  # Precompiled headers and ccache agree only with this sloppiness.
+  set(QUILLARY_LAUNCHER ${CMAKE_COMMAND} -E env
+      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+      ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${QUILLARY_LAUNCHER})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${QUILLARY_LAUNCHER})
+endif()
+
+set(QUILLARY_PCH_CORE
+  <QtCore/QString> <QtCore/QStringList> <QtCore/QByteArray> <QtCore/QVariant>
+  <QtCore/QDateTime> <QtCore/QList> <QtCore/QHash> <QtCore/QMap> <QtCore/QUuid>
+  <memory> <vector> <functional> <stdexcept>)
+set(QUILLARY_PCH_WIDGETS ${QUILLARY_PCH_CORE} <QtWidgets/QWidget> <QtGui/QImage>)
+
+# quillary_pch(<target> [WIDGETS])
+function(quillary_pch target)
+  if("WIDGETS" IN_LIST ARGN)
+    target_precompile_headers(${target} PRIVATE ${QUILLARY_PCH_WIDGETS})
+  else()
+    target_precompile_headers(${target} PRIVATE ${QUILLARY_PCH_CORE})
+  endif()
+endfunction()
+
+# quillary_warnings(<target>)
+function(quillary_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# quillary_add_library(<target> SHARED|STATIC|MODULE [WIDGETS]
+#                      [LIBS <public deps>...] [PRIVATE_LIBS <deps>...]
+#                      [OUTPUT_DIR <dir>])
+# Sources are every .cpp/.h/.qrc directly in the calling folder.
+function(quillary_add_library target kind)
+  cmake_parse_arguments(Q "WIDGETS" "OUTPUT_DIR" "LIBS;PRIVATE_LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  add_library(${target} ${kind} ${srcs})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${Q_LIBS} PRIVATE ${Q_PRIVATE_LIBS})
+  target_compile_definitions(${target} PRIVATE
+      QUILLARY_VERSION="${PROJECT_VERSION}"
+      QUILLARY_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+      QUILLARY_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+      QUILLARY_VERSION_PATCH=${PROJECT_VERSION_PATCH})
+  if(Q_OUTPUT_DIR)
+    set_target_properties(${target} PROPERTIES
+        LIBRARY_OUTPUT_DIRECTORY ${Q_OUTPUT_DIR} PREFIX "")
+  endif()
+  if(Q_WIDGETS)
+    quillary_pch(${target} WIDGETS)
+  else()
+    quillary_pch(${target})
+  endif()
+  quillary_warnings(${target})
+endfunction()
+
+# quillary_add_tests(<target> [WIDGETS] [LIBS <deps>...] [ENVIRONMENT <k=v>...]
+#                    [FIXTURES <fixture>...] [LABELS <label>...])
+# One test program per call, built from the .cpp files of the calling folder;
+# it runs headless with its own temporary data and configuration roots.
+function(quillary_add_tests target)
+  cmake_parse_arguments(Q "WIDGETS" "" "LIBS;ENVIRONMENT;FIXTURES;LABELS;SOURCES" ${ARGN})
+  if(Q_SOURCES)
+    set(srcs ${Q_SOURCES})
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  endif()
+  add_executable(${target} ${srcs})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${target} PRIVATE quillary_testsupport ${Q_LIBS})
+  if(Q_WIDGETS)
+    quillary_pch(${target} WIDGETS)
+  else()
+    quillary_pch(${target})
+  endif()
+  quillary_warnings(${target})
+  add_test(NAME ${target} COMMAND ${target})
+  set_tests_properties(${target} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLARY_BIN_DIR=${QUILLARY_BIN_DIR};QUILLARY_SOURCE_DIR=${PROJECT_SOURCE_DIR};${Q_ENVIRONMENT}"
+      TIMEOUT 900)
+  if(Q_FIXTURES)
+    set_tests_properties(${target} PROPERTIES FIXTURES_REQUIRED "${Q_FIXTURES}")
+  endif()
+  if(Q_LABELS)
+    set_tests_properties(${target} PROPERTIES LABELS "${Q_LABELS}")
+  endif()
+endfunction()
+
+# quillary_add_benchmark(<target> SOURCES <files>... LIBS <deps>...)
+function(quillary_add_benchmark target)
+  cmake_parse_arguments(Q "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${Q_SOURCES})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_link_libraries(${target} PRIVATE benchmark::benchmark ${Q_LIBS})
+  quillary_pch(${target})
+  quillary_warnings(${target})
+endfunction()

@@ -1,0 +1,5 @@
+#include "PersistenceLibrary.h"
+
+void PersistenceInitialize()
+{
+}

@@ -1,13 +1,13 @@
 #include "Quillbase.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QTextStream>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillary"));
-    QApplication::setApplicationVersion(QStringLiteral(QUILLARY_VERSION));
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Quillary"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUILLARY_VERSION));
 
     QuillbaseInitialize();
 

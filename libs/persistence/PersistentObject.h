@@ -1,0 +1,181 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <utility>
+#include <vector>
+
+class TAttribute;
+class TBroker;
+class TClassMetadata;
+class TPersistentModel;
+
+// What a store or dispose does when the stored row was changed by someone
+// else since this object read it (its UpdateCount differs).
+enum class TConflictAction { Fail, Ignore };
+
+// A counted reference to a persistent object (or anything with AddRef and
+// Release). Adopt() takes over a reference that is already counted.
+template <class T>
+class TObjectRef
+{
+public:
+    TObjectRef() = default;
+    TObjectRef(T* aObject) : fObject(aObject) { if (fObject) fObject->AddRef(); }
+    TObjectRef(const TObjectRef& aOther) : TObjectRef(aOther.fObject) {}
+    TObjectRef(TObjectRef&& aOther) noexcept : fObject(std::exchange(aOther.fObject, nullptr)) {}
+    template <class U>
+    TObjectRef(const TObjectRef<U>& aOther) : TObjectRef(static_cast<T*>(aOther.Get())) {}
+    ~TObjectRef() { if (fObject) fObject->Release(); }
+
+    TObjectRef& operator=(TObjectRef aOther) noexcept
+    {
+        std::swap(fObject, aOther.fObject);
+        return *this;
+    }
+
+    static TObjectRef Adopt(T* aObject)
+    {
+        TObjectRef r;
+        r.fObject = aObject;
+        return r;
+    }
+
+    T* Get() const { return fObject; }
+    T* operator->() const { return fObject; }
+    T& operator*() const { return *fObject; }
+    explicit operator bool() const { return fObject != nullptr; }
+    // Hands the counted reference to the caller.
+    T* Detach() { return std::exchange(fObject, nullptr); }
+
+private:
+    T* fObject = nullptr;
+};
+
+// The base of every persistent object. Its class, attributes and storage come
+// from the model (TClassMetadata); the class name is the model's, never the
+// C++ type's. Objects are reference counted: a new or retrieved object comes
+// with one reference for the caller, and Release() frees it at zero.
+class TPersistentObject
+{
+public:
+    // Objects are made by the factory of their class (TClassMetadata) and
+    // then brought to life by Create/Retrieve, which run the hooks.
+    explicit TPersistentObject(const TClassMetadata* aClass);
+    virtual ~TPersistentObject();
+    TPersistentObject(const TPersistentObject&) = delete;
+    TPersistentObject& operator=(const TPersistentObject&) = delete;
+
+    // A new object of the class of that name in the live model (or aModel):
+    // a fresh Id, Initialize, AfterCreate. Raises EPersistenceError for an
+    // unknown class.
+    static TObjectRef<TPersistentObject> Create(const QString& aClassName, TPersistentModel* aModel = nullptr);
+    // The stored object of that class (or of a class below it) with that Id,
+    // or null when there is none. aBroker defaults to TBroker::Default().
+    static TObjectRef<TPersistentObject> Retrieve(const QString& aClassName, const QString& aId,
+                                                  TBroker* aBroker = nullptr);
+
+    // 32 upper-case hexadecimal digits.
+    static QString GenerateId();
+
+    QString ClassName() const;
+    const TClassMetadata* ClassMetadata() const { return fClass; }
+    bool IsA(const QString& aClassName) const;
+
+    QString Id() const { return fId; }
+    void SetId(const QString& aId);
+    qint32 UpdateCount() const { return fUpdateCount; }
+    bool IsPersistent() const { return fUpdateCount > 0; }
+
+    TPersistentObject* Owner() const { return fOwner; }
+    TAttribute* OwnerAttribute() const { return fOwnerAttribute; }
+    QString OwnerAttributeName() const;
+
+    int AddRef() { return ++fRefCount; }
+    int Release();
+    int RefCount() const { return fRefCount; }
+
+    // Attributes, inherited ones included, in model order.
+    int AttributeCount() const { return fAttributeCount; }
+    TAttribute* AttributeAt(int aIndex) const;
+    TAttribute* FindAttribute(const QString& aName) const;
+    // Raises EPersistenceError when the class has no such attribute.
+    TAttribute* Attribute(const QString& aName) const;
+    QVariant Value(const QString& aName) const;
+    void SetValue(const QString& aName, const QVariant& aValue);
+
+    // The broker that this object was read from or stored with; null until
+    // then (TBroker::Default() is used).
+    TBroker* Broker() const { return fBroker; }
+    void SetBroker(TBroker* aBroker);
+
+    void Store(TConflictAction aAction = TConflictAction::Fail);
+    void Dispose(TConflictAction aAction = TConflictAction::Fail);
+    // Reads the stored values again; raises when the row is gone.
+    void Refresh();
+
+    // Copies the attribute values (not the Id) of an object of the same class
+    // or of a class above it; parts are copied, references point to the same
+    // objects.
+    void Assign(const TPersistentObject& aSource);
+    // A new object of the same class with the same values and a new Id.
+    TObjectRef<TPersistentObject> Clone() const;
+
+    // Counted: change handlers run only while no DisableChanges is open.
+    void DisableChanges();
+    void EnableChanges();
+    bool ChangesDisabled() const { return fDisableCount > 0; }
+    // Whether a value was set since the object was created, loaded or stored.
+    bool IsChanged() const { return fChanged; }
+    void SetChanged(bool aChanged) { fChanged = aChanged; }
+
+protected:
+    // Hooks, in the order the framework calls them (see the library notes in
+    // PersistenceLibrary.h). The base implementations do nothing.
+    virtual void Initialize() {}
+    virtual void AfterCreate() {}
+    virtual void AfterRetrieve() {}
+    virtual void BeforeAssign() {}
+    virtual void AfterAssign() {}
+    virtual void BeforeStore() {}
+    virtual void AfterStore() {}
+    virtual void AfterCommitTransaction() {}
+    virtual void BeforeDispose() {}
+    virtual void AfterDispose() {}
+    virtual void AttributeChanged(TAttribute* aAttribute) {}
+    virtual void Changed() {}
+    virtual void BeforeContentChange(TAttribute* aContainer) {}
+    virtual void AfterContentChange(TAttribute* aContainer) {}
+    virtual void OwnedObjectChanged(TPersistentObject* aPart) {}
+    // Runs before the object is freed.
+    virtual void Finalize() {}
+
+private:
+    friend class TAttribute;
+    friend class TBroker;
+    friend class TPersistentXML;
+    friend class TObjectLifecycle;
+
+    void ValueChanged(TAttribute* aAttribute);
+    void ContentChanging(TAttribute* aContainer);
+    void ContentChanged(TAttribute* aContainer);
+    void PartChanged(TPersistentObject* aPart, TAttribute* aOwnerAttribute);
+    void SetOwner(TPersistentObject* aOwner, TAttribute* aAttribute);
+
+    const TClassMetadata* fClass;
+    QString fId;
+    qint32 fUpdateCount = 0;
+    int fRefCount = 1;
+    int fDisableCount = 0;
+    bool fChanged = false;
+    bool fLoading = false;
+    bool fInMap = false;
+    TPersistentObject* fOwner = nullptr;
+    TAttribute* fOwnerAttribute = nullptr;
+    TBroker* fBroker = nullptr;
+    TAttribute* fAttributes = nullptr; // one block, fAttributeCount long
+    int fAttributeCount = 0;
+};
+
+using TPersistentObjectRef = TObjectRef<TPersistentObject>;

@@ -1,0 +1,224 @@
+#include "kvQ1WorkOrderDetailsXML.h"
+
+#include "kvUtils.h"
+#include "kvXMLUtils.h"
+
+#include <QCoreApplication>
+#include <QDomDocument>
+
+namespace {
+
+QString Tr(const char* aText)
+{
+    return QCoreApplication::translate("kvQ1WorkOrderDetailsXML", aText);
+}
+
+// A number rounded to cents, in the invariant default format.
+QString Number(double aValue)
+{
+    return QString::number(static_cast<double>(kvRoundTo2(aValue)), 'g', QLocale::FloatingPointShortest);
+}
+
+QString SizeText(const TQ1Size& aSize)
+{
+    return Number(aSize.Width) + QStringLiteral(" x ") + Number(aSize.Height) + QLatin1Char(' ')
+        + QLGetQLUnitName(aSize.Unit);
+}
+
+void NewLine(QString& aXML)
+{
+    AddDetailLine(aXML, QString::fromLatin1(kvWorkOrderDetailNewLine), QString());
+}
+
+void AddVinylBlocks(QString& aXML, const TQ1Vinyls& aVinyls)
+{
+    for (const TQ1VinylDetails& vinyl : aVinyls) {
+        if (vinyl.Name.isEmpty())
+            continue;
+        // Every block carries the same caption.
+        AddDetailLine(aXML, Tr("Vinyl #1"), vinyl.Name);
+        AddDetailLine(aXML, Tr("Colors"), vinyl.Colors);
+        AddDetailLine(aXML, Tr("Coverage %"), vinyl.CoveragePercent);
+        AddDetailLine(aXML, Tr("Shadow/Outline"), kvYesNoStringFromBool(vinyl.ShadowOutline));
+        NewLine(aXML);
+    }
+}
+
+} // namespace
+
+void AddDetailLine(QString& aXML, const QString& aCaption, const QVariant& aValue)
+{
+    kvXMLAddStartTag(aXML, QStringLiteral("Item"));
+    kvXMLAddTag(aXML, QStringLiteral("D"), aCaption);
+    kvXMLAddTag(aXML, QStringLiteral("V"), aValue);
+    kvXMLAddEndTag(aXML, QStringLiteral("Item"));
+}
+
+QStringList kvWorkOrderDetailLines(const QString& aXML)
+{
+    QStringList lines;
+    QDomDocument document;
+    if (!document.setContent(aXML))
+        return lines;
+    const QDomElement root = document.documentElement();
+    if (root.tagName() != QLatin1String(kvWorkOrderDetailsRoot))
+        return lines;
+    QString line;
+    for (QDomElement item = root.firstChildElement(QStringLiteral("Item")); !item.isNull();
+         item = item.nextSiblingElement(QStringLiteral("Item"))) {
+        const QString caption = item.firstChildElement(QStringLiteral("D")).text();
+        if (caption == QLatin1String(kvWorkOrderDetailNewLine)) {
+            lines << line;
+            line.clear();
+            continue;
+        }
+        // The DOM has already resolved the entities; the unescaping also
+        // flattens line breaks inside a value.
+        line += kvXMLUnSafeString(caption) + QStringLiteral(": ")
+            + kvXMLUnSafeString(item.firstChildElement(QStringLiteral("V")).text()) + QStringLiteral("  ");
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines;
+}
+
+QString GetWFItemWorkOrderDetailsXML(const TQ1WFItemDetails& aItem)
+{
+    QString xml;
+    AddDetailLine(xml, Tr("Printer"), aItem.Printer);
+    AddDetailLine(xml, Tr("Print Speed"), aItem.PrintSpeed);
+    AddDetailLine(xml, Tr("Double Sided"), kvYesNoStringFromBool(aItem.DoubleSided));
+    NewLine(xml);
+    AddDetailLine(xml, Tr("Media"), aItem.Media);
+    AddDetailLine(xml, Tr("Ink"), aItem.Ink);
+    AddDetailLine(xml, Tr("Width x Height"), SizeText(aItem.Size));
+    NewLine(xml);
+    if (!aItem.TopLaminate.isEmpty())
+        AddDetailLine(xml, Tr("Top Laminate"), aItem.TopLaminate);
+    if (!aItem.BottomLaminate.isEmpty())
+        AddDetailLine(xml, Tr("Bottom Laminate"), aItem.BottomLaminate);
+    if (!aItem.TopLaminate.isEmpty() || !aItem.BottomLaminate.isEmpty())
+        NewLine(xml);
+    if (!aItem.MountingLine.isEmpty()) {
+        AddDetailLine(xml, Tr("Mounted on"), aItem.MountingLine);
+        NewLine(xml);
+    }
+    AddDetailLine(xml, Tr("Trimming"), aItem.Trimming);
+    AddDetailLine(xml, Tr("Transfer Tape"), aItem.TransferTape);
+    return xml;
+}
+
+QString GetVSItemWorkOrderDetailsXML(const TQ1VSItemDetails& aItem)
+{
+    QString xml;
+    AddDetailLine(xml, Tr("Substrate"), aItem.Substrate);
+    AddDetailLine(xml, Tr("Width x Height"), SizeText(aItem.Size));
+    NewLine(xml);
+    if (aItem.BackgroundCoats > 0) {
+        AddDetailLine(xml, Tr("Background Paint"), aItem.BackgroundPaint);
+        AddDetailLine(xml, Tr("Coats"), aItem.BackgroundCoats);
+        if (aItem.Shaping)
+            AddDetailLine(xml, Tr("Shaping"), Tr("See description"));
+        NewLine(xml);
+    }
+    AddVinylBlocks(xml, aItem.Vinyls);
+    AddDetailLine(xml, Tr("Transfer Tape"), aItem.TransferTape);
+    return xml;
+}
+
+QString GetThermalItemWorkOrderDetailsXML(const TQ1ThermalItemDetails& aItem)
+{
+    QString xml;
+    AddDetailLine(xml, Tr("Printer"), aItem.Printer);
+    AddDetailLine(xml, Tr("DPI"), aItem.DPI);
+    AddDetailLine(xml, Tr("Print Media"), aItem.PrintMedia);
+    AddDetailLine(xml, Tr("Width x Height"), SizeText(aItem.Size));
+    for (int i = 0; i < int(aItem.Foils.size()); ++i) {
+        const TQ1ThermalFoil& foil = aItem.Foils[i];
+        if (foil.Name.isEmpty())
+            continue;
+        AddDetailLine(xml, Tr("Foil #%1").arg(i + 1), foil.Name);
+        AddDetailLine(xml, Tr("Passes"), foil.Passes);
+    }
+    NewLine(xml);
+    if (!aItem.MountedOn.isEmpty()) {
+        AddDetailLine(xml, Tr("Mounted on"), aItem.MountedOn);
+        AddDetailLine(xml, Tr("Mount on both sides"), kvYesNoStringFromBool(aItem.MountBothSides));
+    }
+    AddDetailLine(xml, Tr("Trimming"), aItem.Trimming);
+    AddDetailLine(xml, Tr("Transfer Tape"), aItem.TransferTape);
+    return xml;
+}
+
+QString GetSPSignsItemWorkOrderDetailsXML(const TQ1SPSignsItemDetails& aItem)
+{
+    QString xml;
+    AddDetailLine(xml, Tr("Substrate"), aItem.Substrate);
+    AddDetailLine(xml, Tr("Print Using Press"), aItem.PrintUsingPress);
+    AddDetailLine(xml, Tr("# up/pull"), aItem.UpPerPull);
+    AddDetailLine(xml, Tr("Sides"), aItem.Sides);
+    AddDetailLine(xml, Tr("Width x Height"), SizeText(aItem.Size));
+    AddDetailLine(xml, Tr("Colors"), aItem.Colors);
+    AddDetailLine(xml, Tr("Setups"), aItem.Setups);
+    for (int i = 0; i < int(aItem.Inks.size()); ++i) {
+        const TQ1ScreenInk& ink = aItem.Inks[i];
+        if (ink.Name.isEmpty())
+            continue;
+        AddDetailLine(xml, Tr("Ink #%1").arg(i + 1), ink.Name);
+        AddDetailLine(xml, Tr("Coverage %"), ink.CoveragePercent);
+    }
+    NewLine(xml);
+    return xml;
+}
+
+QString GetRTAItemWorkOrderDetailsXML(const TQ1RTAItemDetails& aItem)
+{
+    QString xml;
+    if (aItem.Lettering) {
+        AddDetailLine(xml, Tr("Cap Height"), Number(aItem.CapHeight) + QLatin1Char(' ') + QLGetQLUnitName(aItem.CapHeightUnit));
+        AddDetailLine(xml, Tr("Sets"), aItem.Sets);
+        AddDetailLine(xml, Tr("Letters Per Set"), aItem.LettersPerSet);
+        NewLine(xml);
+        AddDetailLine(xml, Tr("Customer's Text"), aItem.CustomersText);
+    } else {
+        AddDetailLine(xml, Tr("Graphic Width x Height"), SizeText(aItem.GraphicSize));
+    }
+    AddDetailLine(xml, Tr("Colors"), aItem.Colors);
+    AddDetailLine(xml, Tr("Assemble in shop"), kvYesNoStringFromBool(aItem.AssembleInShop));
+    AddDetailLine(xml, Tr("Vinyl"), aItem.Vinyl);
+    AddDetailLine(xml, Tr("Transfer Tape"), aItem.TransferTape);
+    return xml;
+}
+
+QString GetWGItemWorkOrderDetailsXML(const TQ1WGItemDetails& aItem)
+{
+    QString xml;
+    AddDetailLine(xml, Tr("Window Width x Height"), SizeText(aItem.WindowSize));
+    AddDetailLine(xml, Tr("Clean Window"), kvYesNoStringFromBool(aItem.CleanWindow));
+    NewLine(xml);
+    AddVinylBlocks(xml, aItem.Vinyls);
+    AddDetailLine(xml, Tr("Transfer Tape"), aItem.TransferTape);
+    return xml;
+}
+
+QString GetOneDimItemWorkOrderDetailsXML(double aLength)
+{
+    QString xml;
+    AddDetailLine(xml, Tr("Length"), Number(aLength));
+    return xml;
+}
+
+QString GetTwoDimItemWorkOrderDetailsXML(double aWidth, double aHeight)
+{
+    QString xml;
+    AddDetailLine(xml, Tr("Width x Height"), Number(aWidth) + QStringLiteral(" x ") + Number(aHeight));
+    return xml;
+}
+
+QString GetThreeDimItemWorkOrderDetailsXML(double aWidth, double aHeight, double aDepth)
+{
+    QString xml;
+    AddDetailLine(xml, Tr("Width x Height x Depth"),
+                  Number(aWidth) + QStringLiteral(" x ") + Number(aHeight) + QStringLiteral(" x ") + Number(aDepth));
+    return xml;
+}

@@ -1,0 +1,179 @@
+#pragma once
+
+// General helpers of Quillbase: rounding and comparison of money and
+// quantities, the string checksum and cipher, version texts, folders, and
+// small text, dialog and menu utilities.
+
+#include "DecimalRounding.h"
+#include "kvCurrency.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <stdexcept>
+
+class QAction;
+class QMenu;
+class QMetaObject;
+
+// An error of these helpers that the user may see (a text that is not a
+// version, a text without digits ...). Message() is the user-facing text.
+class EkvUtilsException : public std::runtime_error
+{
+public:
+    explicit EkvUtilsException(const QString& aMessage)
+        : std::runtime_error(aMessage.toStdString())
+        , FMessage(aMessage)
+    {
+    }
+    const QString& Message() const { return FMessage; }
+
+private:
+    QString FMessage;
+};
+
+enum TkvQuickTipPosition : int {
+    qtpUpperLeft = 0,
+    qtpUpperRight = 1,
+    qtpLowerLeft = 2,
+    qtpLowerRight = 3,
+};
+
+// The marker that opens a compressed stream.
+inline constexpr char COMPRESSED_HEADER[] = "QLT_CMP_STRM";
+
+// ---------------------------------------------------------------------------
+// Rounding and comparison
+
+// Rounds to aPlaces decimals (negative: tens, hundreds ...), halves away
+// from zero, a value within double precision's relative error of a tie
+// counting as the tie: 2.675 (stored just below) gives 2.68.
+long double kvRoundTo(long double aValue, int aPlaces);
+long double kvRoundTo2(long double aValue);
+long double kvRoundTo4(long double aValue);
+
+// 0 when |A - B| <= aTolerance, else -1 when A < B and 1 when A > B.
+int kvFloatCompare(long double A, long double B, long double aTolerance);
+
+// The value in the user's currency format.
+QString kvCurrencyString(long double aValue);
+
+
+// ---------------------------------------------------------------------------
+// Checksum and cipher
+
+// MD5 of the first Length(S) bytes of the text's UTF-16 storage, as 32
+// lower-case hexadecimal digits. Stored attachment names and the model
+// fingerprint depend on exactly this byte selection.
+QString QLGenerateMD5Checksum(const QString& S);
+
+// The name of the setting that holds the pass phrase of the string cipher,
+// and the built-in pass phrase that is its default.
+inline constexpr char kvStringCipherKeySetting[] = "StringCipherKey";
+QByteArray kvDefaultStringCipherKey();
+
+// Where the pass phrase comes from: the settings store installs a provider
+// that reads kvStringCipherKeySetting; without one (or when it returns an
+// empty text) the built-in default is used. Pass an empty function to
+// remove the provider.
+void kvSetStringCipherKeyProvider(std::function<QByteArray()> aProvider);
+QByteArray kvStringCipherKey();
+
+// The deterministic string cipher: Blowfish keyed with the SHA-1 digest of
+// the pass phrase, chained blocks with an unpadded tail, Base64 text out.
+// The same plain text always gives the same cipher text. Texts are 8-bit
+// (callers convert to and from the ANSI form). Decrypting a text that is
+// not Base64 raises EkvUtilsException.
+QByteArray kvEncryptString(const QByteArray& S);
+QByteArray kvDecryptString(const QByteArray& S);
+// The same with an explicit pass phrase.
+QByteArray kvEncryptString(const QByteArray& S, const QByteArray& aPassPhrase);
+QByteArray kvDecryptString(const QByteArray& S, const QByteArray& aPassPhrase);
+
+// ---------------------------------------------------------------------------
+// Versions
+
+// "%d.%d.%d.%d" of this build.
+QString kvBuildVersionStringTechnical();
+// "Quillary Desktop %d R%d.%d Build %d" of this build.
+QString kvBuildVersionStringBranding();
+// Compares two four-part version texts (parts of one or two digits): -1, 0
+// or 1. A text without such a version raises EkvUtilsException
+// "<text> is not a Version String".
+int kvCompareVersionStrings(const QString& A, const QString& B);
+
+// ---------------------------------------------------------------------------
+// Folders, files and resources
+
+// The machine's data root (QUILLARY_DATA_ROOT, else the user's data
+// location) + "/Quillary/", created when missing. Ends with "/".
+QString kvCommonAppDataFolderPath();
+// The program's folder + "/assets/".
+QString kvAssetsFolderPath();
+// The text of the built-in text resource of that name (UTF-8); empty when
+// there is none.
+QString kvLoadTextFileResource(const QString& aName);
+
+// The full path of aFileName inside aFolder. aFileName comes from outside
+// (an archive, a stored name, a user): an empty name, an absolute name or
+// one that climbs out with ".." raises EkvUtilsException.
+QString kvConfinedFilePath(const QString& aFolder, const QString& aFileName);
+
+// ---------------------------------------------------------------------------
+// Text utilities
+
+// "1h:02m:05s".
+QString kvSecondsToTimeString(quint32 aSeconds);
+// All digits of the text joined into a number; 0 for an empty text. A
+// non-empty text without digits (or too many digits) raises
+// EkvUtilsException.
+qint32 kvExtractNumbersFromString(const QString& S);
+// "1,023 bytes", "1.50 KB", "146 KB", "2.5 MB" ... in the user's number format.
+QString kvFileSizeToString(qint64 aBytes);
+// "City, State Zip" without trailing blanks or commas.
+QString kvCityStateZipString(const QString& aCity, const QString& aState, const QString& aZip);
+QString kvQuoteString(const QString& S);
+QString kvUnQuoteString(const QString& S);
+QString kvAddEllipsis(const QString& S);
+QString kvRemoveEllipsis(const QString& S);
+// Deletes the empty lines.
+void kvTrimStrings(QStringList& aStrings);
+QString kvYesNoStringFromBool(bool B);
+// True for the printable characters 33-125.
+bool kvKeyIsAlphaNumeric(QChar aKey);
+// "YYYY-MM-DD" (any separators). The text must have ten characters
+// (assertion failure otherwise); an impossible date raises EkvUtilsException.
+QDate kvDateFromYYYYMMDDDate(const QString& S);
+// An 8-bit copy with the first "," replaced by ".".
+QByteArray kvEnsureDotDecimals(const QString& S);
+// Writes the element texts that are decimal numbers with the user's decimal
+// separator; unchanged when that separator is ".".
+QString LocalizeXML(const QString& aXML);
+// The display name of a stored attachment: the part after
+// "<32 letters or digits>-", or the name unchanged.
+QString ExtractAttachmentFileName(const QString& aStoredName);
+// True for the built-in records, which can be neither deleted nor
+// deactivated.
+bool kvObjectIsBaseSystemEntity(const QString& aId);
+// The nearest class from which both descend (nullptr when none).
+const QMetaObject* kvFindCommonAncestorClass(const QMetaObject* A, const QMetaObject* B);
+
+// ---------------------------------------------------------------------------
+// Dialogs and menus
+
+// A modal message box with a check box "Don't show this message again.";
+// returns the button pressed and sets aDontShowAgain to the check box.
+int kvMessageDialog(const QString& aMessage, QMessageBox::Icon aType, QMessageBox::StandardButtons aButtons,
+                    QMessageBox::StandardButton aDefaultButton, bool& aDontShowAgain);
+// "Discard Changes?" with Yes and No; true on Yes.
+bool kvAskDiscardChanges();
+void kvAddSeparatorToMenu(QMenu* aMenu);
+// Adds an item; with a parent caption it goes under the first top-level
+// submenu of that caption, created when missing. Menus have no columns
+// here, so aBarBreak only starts a new section (a separator) before it.
+QAction* kvAddItemToMenu(const QString& aCaption, const QString& aParentCaption, std::function<void()> aOnClick,
+                         QMenu* aMenu, int aImageIndex = -1, bool aEnabled = true, bool aBarBreak = false);

@@ -1,6 +1,11 @@
 #include "Quillbase.h"
 
 #include "kvCurrency.h"
+#include "kvEvents.h"
+#include "kvHooks.h"
+#include "kvRegistry.h"
+#include "kvuiDMCodeSite.h"
+#include "kvuiWebGateway.h"
 
 namespace {
 bool gInitialized = false;
@@ -11,6 +16,11 @@ void QuillbaseInitialize()
     if (gInitialized)
         return;
     qRegisterMetaType<Currency>("Currency");
+    kvEventsInitialize();
+    kvRegistryInitialize();
+    kvuiDMCodeSiteInitialize();
+    kvuiWebGatewayInitialize();
+    kvHooksInitialize();
     gInitialized = true;
 }
 
@@ -18,6 +28,11 @@ void QuillbaseFinalize()
 {
     if (!gInitialized)
         return;
+    kvHooksFinalize();
+    kvuiWebGatewayFinalize();
+    kvuiDMCodeSiteFinalize();
+    kvRegistryFinalize();
+    kvEventsFinalize();
     gInitialized = false;
 }
 

@@ -1,0 +1,234 @@
+#include "kvEvents.h"
+
+#include "PersistentObject.h"
+#include "kvuiDMCodeSite.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QWidget>
+
+#include <algorithm>
+
+TkvEventDispatcher* kvEventDispatcher = nullptr;
+
+void kvEventsInitialize()
+{
+    if (!kvEventDispatcher)
+        kvEventDispatcher = new TkvEventDispatcher;
+}
+
+void kvEventsFinalize()
+{
+    delete kvEventDispatcher;
+    kvEventDispatcher = nullptr;
+}
+
+// ---------------------------------------------------------------- TkvEvent
+
+TkvEvent::TkvEvent(quint16 aCode)
+    : FCode(aCode)
+{
+}
+
+TkvEvent::TkvEvent(quint16 aCode, qint32 aIntegerData)
+    : FCode(aCode)
+    , FIntegerData(aIntegerData)
+{
+}
+
+TkvEvent::TkvEvent(quint16 aCode, const QString& aStringData)
+    : FCode(aCode)
+    , FStringData(aStringData)
+{
+}
+
+TkvEvent::TkvEvent(quint16 aCode, const QObject* aObject)
+    : FCode(aCode)
+{
+    SetObject(aObject);
+}
+
+TkvEvent::TkvEvent(const QByteArray& aSenderID, quint16 aCode, const QString& aStringData, qint32 aIntegerData,
+                   qint32 aInstantUpdateCount, const QString& aInstantClassName, const QString& aInstantID)
+    : fSenderID(aSenderID)
+    , FCode(aCode)
+    , FIntegerData(aIntegerData)
+    , FStringData(aStringData)
+{
+    FInstantObjectInfo.InstantUpdateCount = aInstantUpdateCount;
+    FInstantObjectInfo.InstantClassName = aInstantClassName;
+    FInstantObjectInfo.InstantID = aInstantID;
+}
+
+TkvEvent::TkvEvent(quint16 aCode, NoDefaults)
+    : FCode(aCode)
+    , FIntegerData(0)
+{
+}
+
+TkvEvent::~TkvEvent() = default;
+
+void TkvEvent::SetObject(const QObject* aObject)
+{
+    if (aObject)
+        FInstantObjectInfo.InstantClassName = QString::fromLatin1(aObject->metaObject()->className());
+}
+
+void TkvEvent::Send()
+{
+    std::shared_ptr<TkvEvent> self(this);
+    if (kvEventDispatcher)
+        kvEventDispatcher->DispatchEvent(std::move(self));
+}
+
+// ------------------------------------------------------------ TkvFormEvent
+
+quintptr kvFormHandle(const QWidget* aForm)
+{
+    return reinterpret_cast<quintptr>(aForm);
+}
+
+TkvFormEvent::TkvFormEvent(quint16 aCode, const QWidget* aForm)
+    : TkvEvent(aCode, NoDefaults{})
+    , fFormHandle(kvFormHandle(aForm))
+{
+    if (aForm)
+        fFormClassName = QString::fromLatin1(aForm->metaObject()->className());
+}
+
+// -------------------------------------------------------- TkvEventObserver
+
+TkvEventObserver::TkvEventObserver(TObserveEventEvent aEventHandlingMethod)
+    : FOnObserveEvent(std::move(aEventHandlingMethod))
+{
+    if (kvEventDispatcher)
+        kvEventDispatcher->Attach(this);
+}
+
+TkvEventObserver::~TkvEventObserver()
+{
+    if (kvEventDispatcher)
+        kvEventDispatcher->Detach(this);
+}
+
+void TkvEventObserver::ObserveEvent(const TkvEvent& aEvent)
+{
+    if (FOnObserveEvent)
+        FOnObserveEvent(aEvent);
+}
+
+// ------------------------------------------------------ TkvEventDispatcher
+
+TkvEventDispatcher::TkvEventDispatcher() = default;
+
+// Events still in the history go with the dispatcher.
+TkvEventDispatcher::~TkvEventDispatcher() = default;
+
+void TkvEventDispatcher::Attach(TkvEventObserver* aObserver)
+{
+    FEventObservers.push_back(aObserver);
+}
+
+void TkvEventDispatcher::Detach(TkvEventObserver* aObserver)
+{
+    const auto it = std::find(FEventObservers.begin(), FEventObservers.end(), aObserver);
+    if (it != FEventObservers.end())
+        FEventObservers.erase(it);
+    if (FEventObservers.empty())
+        FEventObservers.shrink_to_fit();
+}
+
+void TkvEventDispatcher::SendEvent(TkvEvent* aEvent)
+{
+    DispatchEvent(aEvent);
+}
+
+void TkvEventDispatcher::SendEvent(std::unique_ptr<TkvEvent> aEvent)
+{
+    DispatchEvent(std::shared_ptr<TkvEvent>(std::move(aEvent)));
+}
+
+void TkvEventDispatcher::SendEvent(quint16 aEventCode)
+{
+    DispatchEvent(std::make_shared<TkvEvent>(aEventCode));
+}
+
+void TkvEventDispatcher::SendEvent(quint16 aEventCode, const QString& aStringData)
+{
+    DispatchEvent(std::make_shared<TkvEvent>(aEventCode, aStringData));
+}
+
+void TkvEventDispatcher::SendEvent(quint16 aEventCode, qint32 aIntegerData)
+{
+    DispatchEvent(std::make_shared<TkvEvent>(aEventCode, aIntegerData));
+}
+
+void TkvEventDispatcher::SendEvent(quint16 aEventCode, const QObject* aObject)
+{
+    DispatchEvent(std::make_shared<TkvEvent>(aEventCode, aObject));
+}
+
+void TkvEventDispatcher::SendEvent(quint16 aEventCode, const QString& aStringData, qint32 aIntegerData,
+                                   const QObject* aObject)
+{
+    auto event = aObject ? std::make_shared<TkvEvent>(aEventCode, aObject) : std::make_shared<TkvEvent>(aEventCode);
+    event->FIntegerData = aIntegerData;
+    event->FStringData = aStringData;
+    DispatchEvent(std::move(event));
+}
+
+void TkvEventDispatcher::SendEvent(const QByteArray& aSenderID, quint16 aEventCode, const QString& aStringData,
+                                   qint32 aIntegerData, qint32 aInstantUpdateCount,
+                                   const QString& aInstantClassName, const QString& aInstantID)
+{
+    DispatchEvent(std::make_shared<TkvEvent>(aSenderID, aEventCode, aStringData, aIntegerData, aInstantUpdateCount,
+                                             aInstantClassName, aInstantID));
+}
+
+void TkvEventDispatcher::DispatchEvent(TkvEvent* aEvent)
+{
+    DispatchEvent(std::shared_ptr<TkvEvent>(aEvent));
+}
+
+void TkvEventDispatcher::DispatchEvent(std::shared_ptr<TkvEvent> aEvent)
+{
+    if (!aEvent)
+        return;
+    // Nobody listens: the event is dropped, not recorded.
+    if (FEventObservers.empty())
+        return;
+
+    FEvents.push_back(aEvent);
+
+    // Observers attached during this dispatch are beyond the count taken
+    // here; detached ones shift the positions, which are re-checked each
+    // time. aEvent keeps the event alive even when nested sends trim it off
+    // the history.
+    const size_t count = FEventObservers.size();
+    const TkvEvent& event = *aEvent;
+    for (size_t i = 0; i < count; ++i) {
+        if (i >= FEventObservers.size())
+            continue;
+        TkvEventObserver* observer = FEventObservers[i];
+        if (!observer || !observer->Enabled())
+            continue;
+        try {
+            observer->ObserveEvent(event);
+        } catch (...) {
+            // A failing observer neither stops the others nor reaches the sender.
+        }
+    }
+
+    while (FEvents.size() > size_t(MaxEvents))
+        FEvents.pop_front();
+}
+
+void TkvEventDispatcher::LogEventToCodeSite(const TkvEvent& aEvent) const
+{
+    CSMisc.Send(QStringLiteral("Dispatching Event ID #") + QString::number(aEvent.Code()));
+    const TkvInstantObjectInfo& info = aEvent.InstantObjectInfo();
+    if (!info.InstantClassName.isEmpty()) {
+        CSMisc.Send(QStringLiteral("Object Class Name"), info.InstantClassName);
+        CSMisc.Send(QStringLiteral("Object Id"), info.InstantID);
+    }
+}

@@ -1,0 +1,213 @@
+#pragma once
+
+// The one notification channel of the system. Code builds an event with a
+// numeric code and some data and hands it to the global dispatcher
+// kvEventDispatcher, which calls every attached observer synchronously, in
+// attach order, before the send returns.
+
+#include <QByteArray>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QObject;
+class QWidget;
+class TPersistentObject;
+
+// Event codes. 1xxx objects, 2xxx forms, 4xxx database and session,
+// 5xxx recalculation, 7xxx plug-in loading, 8xxx system start, 16xxx
+// contact import.
+enum : quint16 {
+    kvecObjectStored = 1002,
+    kvecPluginObjectChanged = 1004,
+    kvecObjectDisposed = 1007,
+    kvecTransactionCommitted = 1010,
+    kvecFormCreated = 2001,
+    kvecFormDestroyed = 2002,
+    kvecFormShown = 2006,
+    kvecFormDefaultsInitialized = 2008,
+    kvecFormClosed = 2010,
+    kvecRecentDocumentsChanged = 2011,
+    kvecLoggedIn = 4001,
+    kvecLoginFailed = 4002,
+    kvecLoggedOut = 4003,
+    kvecExclusiveLockTaken = 4004,
+    kvecExclusiveLockReleased = 4005,
+    kvecDatabaseConnected = 4006,
+    kvecDatabaseDisconnected = 4007,
+    kvecSchemaBuildStart = 4012,
+    kvecSchemaBuildDone = 4013,
+    kvecSchemaBuildCommandDone = 4014,
+    kvecSchemaBuildCommandFailed = 4015,
+    kvecQueryTimeoutChanged = 4016,
+    kvecObjectRecalculated = 5001,
+    kvecPluginLoadingStart = 7001,
+    kvecPluginLoadingDone = 7002,
+    kvecPluginLibraryLoading = 7003,
+    kvecSystemInitialized = 8001,
+    kvecContactImportTableRebuilt = 16001,
+    kvecContactImportTableRebuilding = 16002,
+};
+
+// The business object an event is about.
+struct TkvInstantObjectInfo
+{
+    // Not owned; null for events without an object and for events received
+    // from another workstation. Valid only while the event is delivered.
+    const TPersistentObject* InstantObject = nullptr;
+    qint32 InstantUpdateCount = -1;
+    QString InstantClassName;
+    QString InstantID;
+    QString OwnerClassName;
+    QString OwnerID;
+    QString OwnerAttributeName;
+};
+
+class TkvEvent
+{
+public:
+    explicit TkvEvent(quint16 aCode);
+    TkvEvent(quint16 aCode, qint32 aIntegerData);
+    TkvEvent(quint16 aCode, const QString& aStringData);
+    // Class name, object, Id, update count and, for a part of another
+    // object, the owner's class name, Id and attribute name.
+    TkvEvent(quint16 aCode, const TPersistentObject* aObject);
+    // A non-persistent object: only its class name (from its meta-object).
+    TkvEvent(quint16 aCode, const QObject* aObject);
+    // An event received from another workstation; no object reference.
+    TkvEvent(const QByteArray& aSenderID, quint16 aCode, const QString& aStringData, qint32 aIntegerData,
+             qint32 aInstantUpdateCount, const QString& aInstantClassName, const QString& aInstantID);
+    virtual ~TkvEvent();
+
+    const QByteArray& SenderID() const { return fSenderID; }
+    quint16 Code() const { return FCode; }
+    qint32 IntegerData() const { return FIntegerData; }
+    const QString& StringData() const { return FStringData; }
+    const TkvInstantObjectInfo& InstantObjectInfo() const { return FInstantObjectInfo; }
+
+    // Hands this event, which must have been created with new, to the
+    // dispatcher; the dispatcher owns it from then on.
+    void Send();
+
+protected:
+    // Form events start from nothing but the code.
+    struct NoDefaults {};
+    TkvEvent(quint16 aCode, NoDefaults);
+
+private:
+    friend class TkvEventDispatcher;
+    void SetObject(const TPersistentObject* aObject);
+    void SetObject(const QObject* aObject);
+
+    QByteArray fSenderID;
+    quint16 FCode = 0;
+    qint32 FIntegerData = -1;
+    QString FStringData;
+    TkvInstantObjectInfo FInstantObjectInfo;
+};
+
+// The life-cycle events of a window: its handle and class name, IntegerData 0.
+class TkvFormEvent : public TkvEvent
+{
+public:
+    TkvFormEvent(quint16 aCode, const QWidget* aForm);
+
+    quintptr FormHandle() const { return fFormHandle; }
+    void SetFormHandle(quintptr aHandle) { fFormHandle = aHandle; }
+    const QString& FormClassName() const { return fFormClassName; }
+
+private:
+    quintptr fFormHandle = 0;
+    QString fFormClassName;
+};
+
+// A window's handle as form events carry it.
+quintptr kvFormHandle(const QWidget* aForm);
+
+// Observers receive the event for the length of the call only.
+using TObserveEventEvent = std::function<void(const TkvEvent& aEvent)>;
+
+class TkvEventObserver
+{
+public:
+    // Attaches itself to kvEventDispatcher when the dispatcher exists; one
+    // created while it does not stays detached for its whole life.
+    explicit TkvEventObserver(TObserveEventEvent aEventHandlingMethod);
+    virtual ~TkvEventObserver();
+    TkvEventObserver(const TkvEventObserver&) = delete;
+    TkvEventObserver& operator=(const TkvEventObserver&) = delete;
+
+    bool Enabled() const { return fEnabled; }
+    void SetEnabled(bool aEnabled) { fEnabled = aEnabled; }
+    const TObserveEventEvent& OnObserveEvent() const { return FOnObserveEvent; }
+
+    void ObserveEvent(const TkvEvent& aEvent);
+
+private:
+    bool fEnabled = true;
+    TObserveEventEvent FOnObserveEvent;
+};
+
+class TkvEventDispatcher
+{
+public:
+    // The history keeps at most this many events.
+    static constexpr int MaxEvents = 1000;
+
+    TkvEventDispatcher();
+    ~TkvEventDispatcher();
+    TkvEventDispatcher(const TkvEventDispatcher&) = delete;
+    TkvEventDispatcher& operator=(const TkvEventDispatcher&) = delete;
+
+    // The same observer attached twice is called twice.
+    void Attach(TkvEventObserver* aObserver);
+    // Removes the first occurrence.
+    void Detach(TkvEventObserver* aObserver);
+
+    // Takes ownership of the event (created with new).
+    void SendEvent(TkvEvent* aEvent);
+    void SendEvent(std::unique_ptr<TkvEvent> aEvent);
+    void SendEvent(quint16 aEventCode);
+    void SendEvent(quint16 aEventCode, const QString& aStringData);
+    void SendEvent(quint16 aEventCode, const char* aStringData) { SendEvent(aEventCode, QString::fromUtf8(aStringData)); }
+    void SendEvent(quint16 aEventCode, qint32 aIntegerData);
+    void SendEvent(quint16 aEventCode, const TPersistentObject* aObject);
+    void SendEvent(quint16 aEventCode, const QObject* aObject);
+    // Built from the object when one is given, else from the code; then the
+    // integer and string data are set from the arguments.
+    void SendEvent(quint16 aEventCode, const QString& aStringData, qint32 aIntegerData,
+                   const TPersistentObject* aObject);
+    void SendEvent(quint16 aEventCode, const QString& aStringData, qint32 aIntegerData,
+                   const QObject* aObject);
+    void SendEvent(const QByteArray& aSenderID, quint16 aEventCode, const QString& aStringData,
+                   qint32 aIntegerData, qint32 aInstantUpdateCount, const QString& aInstantClassName,
+                   const QString& aInstantID);
+
+    // Drops the event when nobody listens; else records it and delivers it
+    // to the observers attached when the dispatch began, swallowing what
+    // they throw, and trims the history.
+    void DispatchEvent(TkvEvent* aEvent);
+    void DispatchEvent(std::shared_ptr<TkvEvent> aEvent);
+
+    // Writes the event's code (and object class and Id) to the
+    // miscellaneous log channel.
+    void LogEventToCodeSite(const TkvEvent& aEvent) const;
+
+    int ObserverCount() const { return int(FEventObservers.size()); }
+    // Oldest first.
+    const std::deque<std::shared_ptr<TkvEvent>>& Events() const { return FEvents; }
+
+private:
+    std::vector<TkvEventObserver*> FEventObservers;
+    std::deque<std::shared_ptr<TkvEvent>> FEvents;
+};
+
+// The global dispatcher: created by QuillbaseInitialize before anything
+// else, freed by QuillbaseFinalize.
+extern TkvEventDispatcher* kvEventDispatcher;
+
+void kvEventsInitialize();
+void kvEventsFinalize();

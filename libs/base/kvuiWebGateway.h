@@ -1,0 +1,56 @@
+#pragma once
+
+// Opens web links in the user's browser, asking first unless the user has
+// turned the question off. Only http and https addresses are opened.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QUrl;
+
+class IWebGateway
+{
+public:
+    virtual ~IWebGateway() = default;
+    virtual bool GetWarnBeforeSurfing() const = 0;
+    virtual void SetWarnBeforeSurfing(bool aValue) = 0;
+    // Returns whether the address was handed to the browser.
+    virtual bool SurfTo(const QString& aURL) = 0;
+};
+
+class TWebGateway : public IWebGateway
+{
+public:
+    // The question asked before a link opens.
+    static const QString WarningText;
+
+    // Asks the user; true to go on. Tests install their own answer.
+    using TConfirmFunction = std::function<bool(const QString& aQuestion)>;
+    // Hands the address to the desktop; true when it was accepted.
+    using TOpenFunction = std::function<bool(const QUrl& aUrl)>;
+
+    // Reads "Warn Before Surfing" (default on) from the user's "Web" key.
+    TWebGateway();
+
+    bool GetWarnBeforeSurfing() const override { return FWarnBeforeSurfing; }
+    // Stores the flag and writes it back at once.
+    void SetWarnBeforeSurfing(bool aValue) override;
+    bool SurfTo(const QString& aURL) override;
+
+    // Process-wide seams; an empty function restores the desktop default
+    // (a message box with OK and Cancel; the desktop's URL handler).
+    static void SetConfirmFunction(TConfirmFunction aFunction);
+    static void SetOpenFunction(TOpenFunction aFunction);
+
+private:
+    bool FWarnBeforeSurfing = true;
+};
+
+// The global gateway: created by QuillbaseInitialize after the registry
+// gateway, released by QuillbaseFinalize.
+extern std::shared_ptr<IWebGateway> WebGate;
+
+void kvuiWebGatewayInitialize();
+void kvuiWebGatewayFinalize();

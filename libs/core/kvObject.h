@@ -1,0 +1,26 @@
+#pragma once
+
+// The base of the program's long-lived controllers that react to the event
+// bus: from the end of construction to the start of destruction, every event
+// sent through kvEventDispatcher reaches InternalObserveEvent of every live
+// object, synchronously, while the sender waits.
+
+#include <memory>
+
+class TkvEvent;
+class TkvEventObserver;
+
+class TkvObject
+{
+public:
+    TkvObject();
+    virtual ~TkvObject();
+    TkvObject(const TkvObject&) = delete;
+    TkvObject& operator=(const TkvObject&) = delete;
+
+    // Overrides call the inherited one first. The event is not owned.
+    virtual void InternalObserveEvent(const TkvEvent& Event);
+
+private:
+    std::unique_ptr<TkvEventObserver> fObserver;
+};

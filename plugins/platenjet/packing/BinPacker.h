@@ -1,0 +1,26 @@
+#pragma once
+
+#include "BinPacking_Intf.h"
+
+// Runs one strategy, or every registered one keeping the best result: fewer
+// sheets first, then strictly higher efficiency; the earlier-registered
+// strategy wins a full tie.
+class TBinPacker : public IBinPacker
+{
+public:
+    // aStrategies: the registry to try when Pack is given no strategy; the
+    // global registry when null.
+    explicit TBinPacker(std::shared_ptr<IBinPackingStrategies> aStrategies = nullptr);
+
+    QString GetNameOfStrategyUsed() const override { return FNameOfStrategyUsed; }
+    std::shared_ptr<IPackedBins> Pack(std::shared_ptr<IBin> aSampleBin, std::shared_ptr<IPiece> aSamplePiece,
+                                      int aQuantity, std::shared_ptr<IBinPackingStrategy> aStrategy = nullptr) override;
+
+    std::shared_ptr<IPackedBins> PackedBins() const { return FPackedBins; }
+    void SetPackedBins(std::shared_ptr<IPackedBins> aValue) { FPackedBins = std::move(aValue); }
+
+private:
+    std::shared_ptr<IBinPackingStrategies> FStrategies;
+    QString FNameOfStrategyUsed;
+    std::shared_ptr<IPackedBins> FPackedBins;
+};

@@ -1,0 +1,25 @@
+#include "BinPackingStrategy.h"
+
+#include "PackedBin.h"
+#include "PackedPiece.h"
+#include "PackingArithmetic.h"
+
+#include <QCoreApplication>
+
+std::shared_ptr<IPackedBins> TBinPackingStrategy::Pack(std::shared_ptr<IBin> aSampleBin,
+                                                       std::shared_ptr<IPiece> aSamplePiece, int aQuantity)
+{
+    if (!aSampleBin)
+        throw EPackingError(QCoreApplication::translate("Packing", "No sheet was given to pack on."));
+    PackingArithmetic::CheckPieceBox(aSamplePiece.get());
+    FSampleBin = std::move(aSampleBin);
+    FSamplePiece = std::move(aSamplePiece);
+    FQuantity = aQuantity;
+    FPackedBins = InternalPack();
+    return FPackedBins;
+}
+
+void TBinPackingStrategy::AddPiece(TbpOrientation aOrientation, TPackedBin& aPackedBin, double aLeft, double aTop)
+{
+    aPackedBin.AddPackedPiece(std::make_shared<TPackedPiece>(aTop, aLeft, aOrientation, *FSamplePiece));
+}

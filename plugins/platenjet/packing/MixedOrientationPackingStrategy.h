@@ -1,0 +1,40 @@
+#pragma once
+
+#include "BinPackingStrategy.h"
+
+// Tries two layouts that mix lying and standing pieces and keeps the better:
+// A, columns along the long side with lying pieces first; B, rows across the
+// short side with standing pieces first. Ties go to B.
+class TMixedOrientationPackingStrategy : public TBinPackingStrategy, public IVerticalPackingStrategy
+{
+public:
+    static const QString cName;
+
+    QString GetName() const override { return cName; }
+
+    // The sizes of one layout: two groups (columns or rows) of pieces.
+    struct TLayout
+    {
+        bool ColumnsAlongLong = false; // layout A; otherwise layout B
+        int Groups1 = 0, PerGroup1 = 0; // A: lying columns; B: standing rows
+        int Groups2 = 0, PerGroup2 = 0; // A: standing columns; B: lying rows
+        int PerSheet() const { return Groups1 * PerGroup1 + Groups2 * PerGroup2; }
+        bool Exists() const { return (Groups1 > 0 || Groups2 > 0) && PerSheet() > 0; }
+    };
+    static TLayout LayoutA(double L, double S, double LM, double SM);
+    static TLayout LayoutB(double L, double S, double LM, double SM);
+
+    // Sheets needed for aQuantity pieces (0 for none).
+    static int SheetsFor(const TLayout& aLayout, int aQuantity);
+
+protected:
+    std::shared_ptr<IPackedBins> InternalPack() override;
+
+private:
+    double Efficiency(const TLayout& aLayout) const;
+    std::shared_ptr<IPackedBins> Place(const TLayout& aLayout);
+};
+
+// Creates the one strategy the plug-in offers and adds it to the global
+// registry.
+void RegisterMixedOrientationPackingStrategy();

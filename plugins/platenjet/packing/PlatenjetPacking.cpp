@@ -1,0 +1,17 @@
+#include "PlatenjetPacking.h"
+
+#include "BinPackingStrategies.h"
+#include "MixedOrientationPackingStrategy.h"
+
+void PlatenjetPackingInitialize()
+{
+    if (GlobalBinPackingStrategies())
+        return;
+    CreateGlobalBinPackingStrategies();
+    RegisterMixedOrientationPackingStrategy();
+}
+
+void PlatenjetPackingFinalize()
+{
+    ReleaseGlobalBinPackingStrategies();
+}

@@ -1,0 +1,244 @@
+#include "Bin.h"
+#include "BinPacker.h"
+#include "BinPackingStrategies.h"
+#include "BinPackingStrategy.h"
+#include "MixedOrientationPackingStrategy.h"
+#include "PackedBin.h"
+#include "PackedBins.h"
+#include "PackedPiece.h"
+#include "PackingValidity.h"
+#include "Piece.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+IPackedBinsPtr PackSheets(double aHeight, double aWidth, double aPieceHeight, double aPieceWidth, double aMargin,
+                          int aQuantity, QString* aStrategyUsed = nullptr)
+{
+    TBinPacker packer;
+    auto bin = std::make_shared<TBin>(aHeight, aWidth);
+    auto piece = std::make_shared<TPiece>(aPieceHeight, aPieceWidth, aMargin);
+    auto result = packer.Pack(bin, piece, aQuantity);
+    if (aStrategyUsed)
+        *aStrategyUsed = packer.GetNameOfStrategyUsed();
+    if (result) {
+        const QStringList problems = PackingValidity::CheckPackedBins(result.get(), *bin, *piece, aQuantity);
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(SheetPacking, SidesAreSortedAndRaisedToTheMinimum)
+{
+    const TBin sheet(48, 96);
+    EXPECT_EQ(sheet.GetLongDim(), 96);
+    EXPECT_EQ(sheet.GetShortDim(), 48);
+    const TBin tiny(0, -3);
+    EXPECT_EQ(tiny.GetLongDim(), 0.1);
+    EXPECT_EQ(tiny.GetShortDim(), 0.1);
+
+    TPiece piece(5, 10, 0.25);
+    EXPECT_EQ(piece.GetLongDim(), 10);
+    EXPECT_EQ(piece.GetShortDim(), 5);
+    EXPECT_EQ(piece.GetLongMargin(), 10.5);
+    EXPECT_EQ(piece.GetShortMargin(), 5.5);
+    piece.SetShortDim(0.01);
+    piece.SetMargin(-0.125); // stored unchanged
+    EXPECT_EQ(piece.GetShortDim(), 0.1);
+    EXPECT_EQ(piece.GetMargin(), -0.125);
+}
+
+// Each row: the sheet and piece as the caller gives them, the quantity, and
+// what the packing must come to. "B" marks layout B (standing rows first:
+// the first piece stands), "A" layout A (lying columns first).
+TEST(SheetPacking, ChoosesTheLayoutWithFewerSheetsAndGivesTiesToRowsFirst)
+{
+    struct Case { double h, w, ph, pw, margin; int quantity; int sheets; int firstSheet; double efficiency; char layout; };
+    const Case cases[] = {
+        {96, 48, 10, 5, 0, 100, 2, 85, 54.25, 'B'},     // 9x9 + 4 against 4x19 + 9: 85 either way
+        {48, 96, 5, 10, 0, 100, 2, 85, 54.25, 'B'},     // the same sheet given the other way round
+        {96, 48, 12, 18, 0.125, 40, 3, 14, 62.5, 'B'},  // A holds 15, B 14: both need 3 sheets
+        {96, 48, 10, 5, 0, 85, 1, 85, 92.23, 'B'},      // exactly one full sheet
+        {96, 48, 10, 5, 0, 86, 2, 85, 46.65, 'B'},
+        {10, 6, 4, 3, 0, 4, 1, 4, 80, 'A'},             // A holds 4 lying, B only 3
+        {10, 6, 4, 3, 0, 5, 2, 3, 50, 'B'},             // 2 sheets either way: the tie goes to B
+        {96, 48, 18, 24, 0, 1, 1, 1, 9.37, 'B'},        // 9.375 % reads 9.37: truncated, not rounded
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.h << "x" << c.w << " piece " << c.ph << "x" << c.pw << " m" << c.margin
+                                        << " q" << c.quantity);
+        QString used;
+        const auto result = PackSheets(c.h, c.w, c.ph, c.pw, c.margin, c.quantity, &used);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(used, QStringLiteral("Mixed Orientation Packing Strategy"));
+        EXPECT_EQ(result->GetBinsRequired(), c.sheets);
+        EXPECT_EQ(result->GetPackedBins(0)->NumPieces(), c.firstSheet);
+        EXPECT_DOUBLE_EQ(result->GetEfficiencyPercent(), c.efficiency);
+        EXPECT_EQ(result->GetPackedBins(0)->GetPackedPieces(0)->GetOrientation(),
+                  c.layout == 'B' ? oVertical : oHorizontal);
+    }
+}
+
+TEST(SheetPacking, PlacesPiecesFromTheBottomEdgeInTheOrderOfTheLayout)
+{
+    // Layout B on 96 x 48 with 10 x 5: four standing rows of 19 from the
+    // bottom, then one lying row of 9 above them.
+    const auto result = PackSheets(96, 48, 10, 5, 0, 86);
+    ASSERT_TRUE(result);
+    const auto first = result->GetPackedBins(0);
+    auto at = [&first](int i) { return first->GetPackedPieces(i); };
+    EXPECT_EQ(at(0)->GetLeft(), 0);
+    EXPECT_EQ(at(0)->GetTop(), 38);
+    EXPECT_EQ(at(18)->GetLeft(), 90);
+    EXPECT_EQ(at(19)->GetTop(), 28);
+    EXPECT_EQ(at(76)->GetOrientation(), oHorizontal);
+    EXPECT_EQ(at(76)->GetLeft(), 0);
+    EXPECT_EQ(at(76)->GetTop(), 3);
+    EXPECT_EQ(at(84)->GetLeft(), 80);
+    // The 86th piece alone on the second sheet, at the first place of the first group.
+    const auto second = result->GetPackedBins(1);
+    ASSERT_EQ(second->NumPieces(), 1);
+    EXPECT_EQ(second->GetPackedPieces(0)->GetLeft(), 0);
+    EXPECT_EQ(second->GetPackedPieces(0)->GetTop(), 38);
+    EXPECT_EQ(second->GetLongDim(), 96);
+
+    // Layout A: lying columns filled upwards from the bottom edge, then the
+    // standing column in the length that is left.
+    TMixedOrientationPackingStrategy strategy;
+    const auto a = TMixedOrientationPackingStrategy::LayoutA(96, 48, 10, 5);
+    EXPECT_EQ(a.Groups1, 9);
+    EXPECT_EQ(a.PerGroup1, 9);
+    EXPECT_EQ(a.Groups2, 1);
+    EXPECT_EQ(a.PerGroup2, 4);
+    const auto onlyA = strategy.Pack(std::make_shared<TBin>(10, 6), std::make_shared<TPiece>(4, 3, 0), 4);
+    ASSERT_TRUE(onlyA);
+    const auto sheetA = onlyA->GetPackedBins(0);
+    EXPECT_EQ(sheetA->GetPackedPieces(0)->GetTop(), 3);
+    EXPECT_EQ(sheetA->GetPackedPieces(1)->GetTop(), 0);
+    EXPECT_EQ(sheetA->GetPackedPieces(2)->GetLeft(), 4);
+}
+
+TEST(SheetPacking, DecimalQuotientsDoNotLoseAPieceToBinaryFloatingPoint)
+{
+    // 1.2 / 0.4 is 2.9999999999999996 in doubles.
+    const auto three = PackSheets(1.2, 0.4, 0.4, 0.4, 0, 3);
+    ASSERT_TRUE(three);
+    EXPECT_EQ(three->GetBinsRequired(), 1);
+    EXPECT_EQ(three->GetEfficiencyPercent(), 100);
+    // The same through the margin: 0.3 + 2 x 0.05.
+    const auto viaMargin = PackSheets(1.2, 0.4, 0.3, 0.3, 0.05, 3);
+    ASSERT_TRUE(viaMargin);
+    EXPECT_EQ(viaMargin->GetBinsRequired(), 1);
+    // 57 / 100 x 10000 is 5699.999999999999: it must read 57.00.
+    const auto fiftySeven = PackSheets(10, 10, 1, 1, 0, 57);
+    ASSERT_TRUE(fiftySeven);
+    EXPECT_EQ(fiftySeven->GetEfficiencyPercent(), 57.0);
+    // Truncation itself stays: 9.375 reads 9.37 (above), 2/3 reads 66.66.
+    const auto twoThirds = PackSheets(3, 1, 1, 1, 0, 2);
+    ASSERT_TRUE(twoThirds);
+    EXPECT_EQ(twoThirds->GetEfficiencyPercent(), 66.66);
+}
+
+TEST(SheetPacking, NoLayoutNoQuantityAndBadPieces)
+{
+    // Too long for the sheet either way: no result.
+    EXPECT_FALSE(PackSheets(96, 48, 100, 10, 0, 5));
+    // A margin box too tall for the short side in both orientations.
+    EXPECT_FALSE(PackSheets(96, 48, 50, 60, 0, 1));
+
+    // No pieces: a result without sheets at 0 %; a negative count is none.
+    for (int quantity : {0, -3}) {
+        const auto none = PackSheets(96, 48, 10, 5, 0, quantity);
+        ASSERT_TRUE(none) << quantity;
+        EXPECT_EQ(none->GetBinsRequired(), 0);
+        EXPECT_EQ(none->GetEfficiencyPercent(), 0);
+    }
+
+    // A margin box without positive size would divide by zero.
+    TBinPacker packer;
+    for (double margin : {-0.05, -1.0}) {
+        EXPECT_THROW(packer.Pack(std::make_shared<TBin>(96, 48), std::make_shared<TPiece>(0, 5, margin), 10),
+                     EPackingError) << margin;
+    }
+    EXPECT_THROW(packer.Pack(std::make_shared<TBin>(96, 48), nullptr, 10), EPackingError);
+}
+
+namespace {
+
+// A strategy with a fixed answer: aSheets sheets of 10 x 10 holding
+// aPieces 1 x 1 pieces in all.
+class TFixedStrategy : public TBinPackingStrategy
+{
+public:
+    TFixedStrategy(QString aName, int aSheets, int aPieces) : FName(std::move(aName)), FSheets(aSheets), FPieces(aPieces) {}
+    QString GetName() const override { return FName; }
+
+protected:
+    std::shared_ptr<IPackedBins> InternalPack() override
+    {
+        if (FSheets == 0)
+            return nullptr;
+        auto result = std::make_shared<TPackedBins>();
+        for (int s = 0; s < FSheets; ++s) {
+            auto bin = std::make_shared<TPackedBin>(10, 10);
+            for (int i = s; i < FPieces; i += FSheets)
+                AddPiece(oHorizontal, *bin, i / FSheets % 10, i / FSheets / 10);
+            result->AddBin(bin);
+        }
+        return result;
+    }
+
+private:
+    QString FName;
+    int FSheets, FPieces;
+};
+
+} // namespace
+
+TEST(SheetPacking, PackerKeepsFewestSheetsThenStrictlyBetterEfficiency)
+{
+    struct Case { const char* what; std::vector<std::tuple<const char*, int, int>> strategies; const char* kept; };
+    const Case cases[] = {
+        {"full tie: the earlier strategy", {{"first", 2, 100}, {"second", 2, 100}}, "first"},
+        {"same sheets, better efficiency", {{"first", 2, 100}, {"second", 2, 120}}, "second"},
+        {"fewer sheets beat efficiency", {{"first", 2, 150}, {"second", 1, 60}}, "second"},
+        {"more sheets never win", {{"first", 1, 60}, {"second", 2, 190}}, "first"},
+        {"no layout is skipped", {{"first", 0, 0}, {"second", 3, 10}}, "second"},
+    };
+    auto bin = std::make_shared<TBin>(10, 10);
+    auto piece = std::make_shared<TPiece>(1, 1, 0);
+    for (const Case& c : cases) {
+        auto registry = std::make_shared<TBinPackingStrategies>();
+        for (const auto& [name, sheets, pieces] : c.strategies)
+            registry->RegisterBinPackingStrategy(std::make_shared<TFixedStrategy>(QString::fromLatin1(name), sheets, pieces));
+        TBinPacker packer(registry);
+        EXPECT_TRUE(packer.Pack(bin, piece, 1)) << c.what;
+        EXPECT_EQ(packer.GetNameOfStrategyUsed(), QString::fromLatin1(c.kept)) << c.what;
+    }
+
+    // A strategy given runs alone, even when it finds no layout.
+    TBinPacker packer(std::make_shared<TBinPackingStrategies>());
+    EXPECT_FALSE(packer.Pack(bin, piece, 1)); // nothing registered
+    EXPECT_FALSE(packer.Pack(bin, piece, 1, std::make_shared<TFixedStrategy>(QStringLiteral("none"), 0, 0)));
+    EXPECT_EQ(packer.GetNameOfStrategyUsed(), QStringLiteral("none"));
+    EXPECT_FALSE(packer.PackedBins());
+}
+
+TEST(SheetPacking, RegistryRefusesTheSameStrategyTwice)
+{
+    TBinPackingStrategies registry;
+    auto strategy = std::make_shared<TMixedOrientationPackingStrategy>();
+    EXPECT_EQ(registry.RegisterBinPackingStrategy(strategy), 0);
+    EXPECT_EQ(registry.RegisterBinPackingStrategy(strategy), -1);
+    EXPECT_EQ(registry.RegisterBinPackingStrategy(std::make_shared<TMixedOrientationPackingStrategy>()), 1);
+    EXPECT_EQ(registry.GetCount(), 2);
+
+    // The library registers its one strategy at start.
+    ASSERT_TRUE(GlobalBinPackingStrategies());
+    ASSERT_EQ(GlobalBinPackingStrategies()->GetCount(), 1);
+    EXPECT_EQ(GlobalBinPackingStrategies()->GetBinPackingStrategies(0)->GetName(),
+              QStringLiteral("Mixed Orientation Packing Strategy"));
+}

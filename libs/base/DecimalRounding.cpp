@@ -27,6 +27,14 @@ inline long double RoundNearestEven(long double aValue)
     return rintl(aValue);
 }
 
+// Whether a whole number is odd: half of it is then not whole. Halving is
+// exact, and cheaper than fmodl's partial-remainder loop.
+inline bool IsOdd(long double aWhole)
+{
+    const long double half = aWhole * 0.5L;
+    return half != rintl(half);
+}
+
 // 10 raised to aPower by repeated multiplication in extended precision
 // (exact up to 10^27).
 inline long double PowerOfTen(int aPower)
@@ -62,7 +70,7 @@ long double DecimalRound(long double aValue, int aNDFD, double aMaxRelErr, tDeci
     switch (aCtrl) {
     case drHalfEven:
         i = RoundNearestEven(x - tol);
-        if (fmodl(i, 2.0L) != 0)
+        if (IsOdd(i))
             i = RoundNearestEven(x + tol);
         break;
     case drHalfPos:

@@ -34,7 +34,10 @@ TEST(Checksum, HashesLengthBytesOfTheUtf16Storage)
     MD5Digest digest{};
     MD5Final(context, digest);
     EXPECT_TRUE(MD5Match(digest, MD5String(QStringLiteral("abc"))));
-    EXPECT_FALSE(MD5Match(digest, MD5String(QStringLiteral("abd"))));
+    // Only the first Length bytes count: the last character of a short
+    // Latin text never reaches the digest.
+    EXPECT_TRUE(MD5Match(digest, MD5String(QStringLiteral("abd"))));
+    EXPECT_FALSE(MD5Match(digest, MD5String(QStringLiteral("acb"))));
 }
 
 TEST(Checksum, HashesWholeFilesAndTreatsAMissingOneAsEmpty)

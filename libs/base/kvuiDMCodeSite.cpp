@@ -83,6 +83,16 @@ void TkvLogChannel::Send(const QString& aCaption, const QStringList& aValues) co
         Write(QtDebugMsg, aCaption + QStringLiteral(" = [") + aValues.join(QStringLiteral(", ")) + QLatin1Char(']'));
 }
 
+void TkvLogChannel::Send(const QString& aCaption, const QObject* aObject) const
+{
+    if (!IsEnabled())
+        return;
+    const QString text = aObject ? QString::fromLatin1(aObject->metaObject()->className()) + QStringLiteral(" \"")
+                                       + aObject->objectName() + QLatin1Char('"')
+                                 : QStringLiteral("nil");
+    Write(QtDebugMsg, aCaption + QStringLiteral(" = ") + text);
+}
+
 void TkvLogChannel::SendError(const QString& aMessage) const
 {
     Write(QtCriticalMsg, aMessage);

@@ -5,6 +5,7 @@
 // the logging module starts, and the debug switch turns them on.
 
 #include <QLoggingCategory>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -30,6 +31,8 @@ public:
     void Send(const QString& aMessage) const;
     void Send(const QString& aCaption, const QVariant& aValue) const;
     void Send(const QString& aCaption, const QStringList& aValues) const;
+    // An object: its class and object names.
+    void Send(const QString& aCaption, const QObject* aObject) const;
     void SendError(const QString& aMessage) const;
     void SendWarning(const QString& aMessage) const;
     void SendException(const std::exception& aException) const;

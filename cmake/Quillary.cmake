@@ -41,6 +41,8 @@ function(quillary_add_library target kind)
        ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   add_library(${target} ${kind} ${srcs})
+  # The globbed .qrc files become compiled-in Qt resources.
+  set_target_properties(${target} PROPERTIES AUTORCC ON)
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${Q_LIBS} PRIVATE ${Q_PRIVATE_LIBS})
   target_compile_definitions(${target} PRIVATE
@@ -73,7 +75,7 @@ function(quillary_add_tests target)
          ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   endif()
   add_executable(${target} ${srcs})
-  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests AUTORCC ON)
   target_link_libraries(${target} PRIVATE quillary_testsupport ${Q_LIBS})
   if(Q_WIDGETS)
     quillary_pch(${target} WIDGETS)

@@ -1,6 +1,8 @@
 #include "QuillaryTest.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
+#include <QFile>
 #include <QDir>
 #include <QProcessEnvironment>
 
@@ -30,6 +32,50 @@ QString BinDir()
 QString SourceDir()
 {
     return qEnvironmentVariable("QUILLARY_SOURCE_DIR");
+}
+
+TPostgresConnection PostgresConnection()
+{
+    TPostgresConnection c;
+    QString file = qEnvironmentVariable("QUILLARY_PG_CONNECTION_FILE");
+    if (file.isEmpty()) {
+        const QString bin = BinDir().isEmpty() ? QCoreApplication::applicationDirPath() : BinDir();
+        file = QDir(bin).absoluteFilePath(QStringLiteral("../pg-test-cluster/connection.ini"));
+    }
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        c.Reason = QStringLiteral("no connection file %1 (run the tests through ctest)").arg(file);
+        return c;
+    }
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString key = line.left(eq), value = line.mid(eq + 1);
+        if (key == QLatin1String("Available"))
+            c.Available = value == QLatin1String("true");
+        else if (key == QLatin1String("Host"))
+            c.Host = value;
+        else if (key == QLatin1String("Port"))
+            c.Port = value.toInt();
+        else if (key == QLatin1String("User"))
+            c.User = value;
+        else if (key == QLatin1String("Password"))
+            c.Password = value;
+        else if (key == QLatin1String("Reason"))
+            c.Reason = value;
+    }
+    if (c.Available && (c.Host.isEmpty() || c.Port <= 0)) {
+        c.Available = false;
+        c.Reason = QStringLiteral("incomplete connection file %1").arg(file);
+    }
+    return c;
+}
+
+bool PostgresRequired()
+{
+    return qEnvironmentVariable("CI") == QLatin1String("true");
 }
 
 } // namespace QuillaryTest

@@ -1,0 +1,475 @@
+#include "Attribute.h"
+
+#include "ClassMetadata.h"
+#include "PersistenceError.h"
+#include "PersistentObject.h"
+#include "kvCurrency.h"
+
+namespace {
+
+bool IsBlobKind(TAttributeKind k)
+{
+    return k == TAttributeKind::Blob || k == TAttributeKind::Graphic;
+}
+
+} // namespace
+
+TAttribute::~TAttribute()
+{
+    ClearItemsQuietly();
+}
+
+void TAttribute::Init(const TAttributeMetadata* aMetadata, TPersistentObject* aObject)
+{
+    fMetadata = aMetadata;
+    fObject = aObject;
+    fValue = aMetadata->DefaultValue();
+}
+
+void TAttribute::CheckKind(bool aOk, const char* aWhat) const
+{
+    if (!aOk)
+        throw EPersistenceError(QStringLiteral("The attribute %1 of %2 is not %3")
+                                    .arg(Name(), fObject->ClassName(), QLatin1String(aWhat)));
+}
+
+// The stored form of a value for this attribute's kind.
+QVariant TAttribute::Normalized(const QVariant& aValue) const
+{
+    switch (Kind()) {
+    case TAttributeKind::String:
+    case TAttributeKind::Memo:
+        return aValue.toString();
+    case TAttributeKind::Integer:
+        return aValue.toInt();
+    case TAttributeKind::Float:
+        return aValue.toDouble();
+    case TAttributeKind::Currency: {
+        if (aValue.metaType() == QMetaType::fromType<Currency>())
+            return QVariant::fromValue<qint64>(aValue.value<Currency>().Raw());
+        if (aValue.metaType().id() == QMetaType::QString) {
+            const auto c = Currency::FromString(aValue.toString());
+            if (!c && !aValue.toString().trimmed().isEmpty())
+                throw EPersistenceError(QStringLiteral("\"%1\" is not an amount").arg(aValue.toString()));
+            return QVariant::fromValue<qint64>(c ? c->Raw() : 0);
+        }
+        if (aValue.metaType().id() == QMetaType::Int || aValue.metaType().id() == QMetaType::LongLong)
+            return QVariant::fromValue<qint64>(Currency::FromUnits(aValue.toLongLong()).Raw());
+        return QVariant::fromValue<qint64>(Currency::FromDouble(aValue.toDouble()).Raw());
+    }
+    case TAttributeKind::Boolean:
+        return aValue.toBool();
+    case TAttributeKind::DateTime:
+        if (aValue.metaType().id() == QMetaType::QString)
+            return QDateTime::fromString(aValue.toString(), Qt::ISODateWithMs);
+        return aValue.toDateTime();
+    case TAttributeKind::Blob:
+    case TAttributeKind::Graphic:
+        return aValue.toByteArray();
+    default:
+        CheckKind(false, "a plain value");
+        return QVariant();
+    }
+}
+
+void TAttribute::Assign(const QVariant& aValue)
+{
+    if (fValue == aValue)
+        return;
+    fValue = aValue;
+    fModified = true;
+    fObject->ValueChanged(this);
+}
+
+QVariant TAttribute::Value() const
+{
+    if (Kind() == TAttributeKind::Currency)
+        return QVariant::fromValue(AsCurrency());
+    if (fMetadata->IsObjectKind())
+        return fMetadata->IsContainer() ? QVariant(Count()) : QVariant(ReferenceId());
+    return fValue;
+}
+
+void TAttribute::SetValue(const QVariant& aValue)
+{
+    CheckKind(fMetadata->IsSimple(), "a plain value");
+    Assign(Normalized(aValue));
+}
+
+QString TAttribute::AsString() const
+{
+    if (Kind() == TAttributeKind::String || Kind() == TAttributeKind::Memo)
+        return fValue.toString();
+    return AsText();
+}
+
+void TAttribute::SetAsString(const QString& aValue)
+{
+    if (Kind() == TAttributeKind::String || Kind() == TAttributeKind::Memo)
+        Assign(aValue);
+    else
+        SetAsText(aValue);
+}
+
+qint32 TAttribute::AsInteger() const { return fValue.toInt(); }
+void TAttribute::SetAsInteger(qint32 aValue)
+{
+    CheckKind(Kind() == TAttributeKind::Integer, "an integer");
+    Assign(aValue);
+}
+
+double TAttribute::AsFloat() const
+{
+    if (Kind() == TAttributeKind::Currency)
+        return AsCurrency().ToDouble();
+    return fValue.toDouble();
+}
+void TAttribute::SetAsFloat(double aValue)
+{
+    if (Kind() == TAttributeKind::Currency)
+        return SetAsCurrency(Currency::FromDouble(aValue));
+    CheckKind(Kind() == TAttributeKind::Float, "a number");
+    Assign(aValue);
+}
+
+Currency TAttribute::AsCurrency() const
+{
+    return Kind() == TAttributeKind::Currency ? Currency::FromRaw(fValue.toLongLong())
+                                              : Currency::FromDouble(fValue.toDouble());
+}
+void TAttribute::SetAsCurrency(Currency aValue)
+{
+    CheckKind(Kind() == TAttributeKind::Currency, "an amount");
+    Assign(QVariant::fromValue<qint64>(aValue.Raw()));
+}
+
+bool TAttribute::AsBoolean() const { return fValue.toBool(); }
+void TAttribute::SetAsBoolean(bool aValue)
+{
+    CheckKind(Kind() == TAttributeKind::Boolean, "a yes/no value");
+    Assign(aValue);
+}
+
+QDateTime TAttribute::AsDateTime() const { return fValue.toDateTime(); }
+void TAttribute::SetAsDateTime(const QDateTime& aValue)
+{
+    CheckKind(Kind() == TAttributeKind::DateTime, "a date");
+    Assign(aValue);
+}
+
+QByteArray TAttribute::AsBlob() const { return fValue.toByteArray(); }
+void TAttribute::SetAsBlob(const QByteArray& aValue)
+{
+    CheckKind(IsBlobKind(Kind()), "a blob");
+    Assign(aValue);
+}
+
+QString TAttribute::AsText() const
+{
+    switch (Kind()) {
+    case TAttributeKind::String:
+    case TAttributeKind::Memo:
+        return fValue.toString();
+    case TAttributeKind::Integer:
+        return QString::number(fValue.toInt());
+    case TAttributeKind::Float:
+        return QString::number(fValue.toDouble(), 'g', 17);
+    case TAttributeKind::Currency:
+        return AsCurrency().ToString();
+    case TAttributeKind::Boolean:
+        return fValue.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case TAttributeKind::DateTime: {
+        const QDateTime d = fValue.toDateTime();
+        return d.isValid() ? d.toString(Qt::ISODateWithMs) : QString();
+    }
+    case TAttributeKind::Blob:
+    case TAttributeKind::Graphic:
+        return QString::fromLatin1(fValue.toByteArray().toBase64());
+    case TAttributeKind::Reference:
+        return ReferenceId();
+    default:
+        return QString();
+    }
+}
+
+void TAttribute::SetAsText(const QString& aText)
+{
+    switch (Kind()) {
+    case TAttributeKind::String:
+    case TAttributeKind::Memo:
+        return Assign(aText);
+    case TAttributeKind::Integer: {
+        bool ok = aText.isEmpty();
+        const int v = ok ? 0 : aText.trimmed().toInt(&ok);
+        if (!ok)
+            throw EPersistenceError(QStringLiteral("\"%1\" is not a whole number").arg(aText));
+        return Assign(v);
+    }
+    case TAttributeKind::Float: {
+        bool ok = aText.isEmpty();
+        const double v = ok ? 0.0 : aText.trimmed().toDouble(&ok);
+        if (!ok)
+            throw EPersistenceError(QStringLiteral("\"%1\" is not a number").arg(aText));
+        return Assign(v);
+    }
+    case TAttributeKind::Currency:
+        return Assign(Normalized(aText));
+    case TAttributeKind::Boolean: {
+        const QString t = aText.trimmed();
+        return Assign(t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1"));
+    }
+    case TAttributeKind::DateTime: {
+        if (aText.trimmed().isEmpty())
+            return Assign(QDateTime());
+        const QDateTime d = QDateTime::fromString(aText.trimmed(), Qt::ISODateWithMs);
+        if (!d.isValid())
+            throw EPersistenceError(QStringLiteral("\"%1\" is not a date").arg(aText));
+        return Assign(d);
+    }
+    case TAttributeKind::Blob:
+    case TAttributeKind::Graphic:
+        return Assign(QByteArray::fromBase64(aText.toLatin1()));
+    default:
+        CheckKind(false, "a plain value");
+    }
+}
+
+void TAttribute::Reset()
+{
+    if (fMetadata->IsObjectKind())
+        Clear();
+    else
+        Assign(fMetadata->DefaultValue());
+}
+
+// ---- objects ----------------------------------------------------------------
+
+TAttribute::TItem TAttribute::MakeItem(TPersistentObject* aObject, bool aOwned)
+{
+    const QString target = fMetadata->TargetClassName();
+    if (!aObject->IsA(target))
+        throw EPersistenceError(QStringLiteral("%1 is not a %2 and cannot go into %3")
+                                    .arg(aObject->ClassName(), target, Name()));
+    if (aOwned) {
+        if (aObject->Owner())
+            throw EPersistenceError(QStringLiteral("The %1 already belongs to another object").arg(aObject->ClassName()));
+        for (TPersistentObject* o = fObject; o; o = o->Owner())
+            if (o == aObject)
+                throw EPersistenceError(QStringLiteral("An object cannot own itself"));
+        aObject->SetOwner(fObject, this);
+    }
+    aObject->AddRef();
+    return TItem{aObject->ClassName(), aObject->Id(), aObject};
+}
+
+void TAttribute::ReleaseItem(TItem& aItem)
+{
+    if (TPersistentObject* o = aItem.Object) {
+        aItem.Object = nullptr;
+        if (fMetadata->IsPartKind() && o->Owner() == fObject)
+            o->SetOwner(nullptr, nullptr);
+        o->Release();
+    }
+}
+
+void TAttribute::ClearItemsQuietly()
+{
+    for (auto& item : fItems)
+        ReleaseItem(item);
+    fItems.clear();
+}
+
+void TAttribute::LoadItem(const QString& aClassName, const QString& aId, TPersistentObject* aObject)
+{
+    TItem item{aClassName, aId, nullptr};
+    if (aObject) {
+        if (fMetadata->IsPartKind())
+            aObject->SetOwner(fObject, this);
+        aObject->AddRef();
+        item.Object = aObject;
+        item.ClassName = aObject->ClassName();
+        item.Id = aObject->Id();
+    }
+    fItems.push_back(item);
+}
+
+void TAttribute::MarkStored()
+{
+    fStored.clear();
+    for (const auto& item : fItems) {
+        TItem s{item.ClassName, item.Id, nullptr};
+        if (item.Object) {
+            s.ClassName = item.Object->ClassName();
+            s.Id = item.Object->Id();
+        }
+        fStored.push_back(s);
+    }
+    fModified = false;
+}
+
+QString TAttribute::ReferenceClass() const
+{
+    CheckKind(Kind() == TAttributeKind::Reference || Kind() == TAttributeKind::Part, "a single object");
+    if (fItems.empty())
+        return QString();
+    return fItems[0].Object ? fItems[0].Object->ClassName() : fItems[0].ClassName;
+}
+
+QString TAttribute::ReferenceId() const
+{
+    CheckKind(Kind() == TAttributeKind::Reference || Kind() == TAttributeKind::Part, "a single object");
+    if (fItems.empty())
+        return QString();
+    return fItems[0].Object ? fItems[0].Object->Id() : fItems[0].Id;
+}
+
+bool TAttribute::HasValueObject() const
+{
+    return !fItems.empty();
+}
+
+TPersistentObject* TAttribute::ValueObject() const
+{
+    CheckKind(Kind() == TAttributeKind::Reference || Kind() == TAttributeKind::Part, "a single object");
+    if (fItems.empty()) {
+        if (Kind() != TAttributeKind::Part)
+            return nullptr;
+        // A part exists as soon as someone looks at it.
+        auto part = TPersistentObject::Create(fMetadata->TargetClassName(), fObject->ClassMetadata()->Model());
+        auto* self = const_cast<TAttribute*>(this);
+        self->fItems.push_back(self->MakeItem(part.Get(), true));
+        if (fObject->Broker())
+            part->SetBroker(fObject->Broker());
+        return part.Get();
+    }
+    return Item(0);
+}
+
+void TAttribute::SetValueObject(TPersistentObject* aObject)
+{
+    CheckKind(Kind() == TAttributeKind::Reference || Kind() == TAttributeKind::Part, "a single object");
+    if (!fItems.empty() && fItems[0].Object == aObject && aObject)
+        return;
+    if (fItems.empty() && !aObject)
+        return;
+    TItem item;
+    if (aObject)
+        item = MakeItem(aObject, Kind() == TAttributeKind::Part);
+    ClearItemsQuietly();
+    if (aObject)
+        fItems.push_back(item);
+    fModified = true;
+    fObject->ValueChanged(this);
+}
+
+void TAttribute::SetReference(const QString& aClassName, const QString& aId)
+{
+    CheckKind(Kind() == TAttributeKind::Reference, "a reference");
+    if (aId.isEmpty()) {
+        SetValueObject(nullptr);
+        return;
+    }
+    if (ReferenceClass() == aClassName && ReferenceId() == aId)
+        return;
+    ClearItemsQuietly();
+    fItems.push_back(TItem{aClassName, aId, nullptr});
+    fModified = true;
+    fObject->ValueChanged(this);
+}
+
+TPersistentObject* TAttribute::Item(int aIndex) const
+{
+    if (aIndex < 0 || aIndex >= Count())
+        throw EPersistenceError(QStringLiteral("Index %1 out of range in %2").arg(aIndex).arg(Name()));
+    TItem& item = fItems[size_t(aIndex)];
+    if (!item.Object && !item.Id.isEmpty()) {
+        auto found = TPersistentObject::Retrieve(item.ClassName, item.Id, fObject->Broker());
+        item.Object = found.Detach();
+    }
+    return item.Object;
+}
+
+QString TAttribute::ItemClass(int aIndex) const
+{
+    const TItem& item = fItems.at(size_t(aIndex));
+    return item.Object ? item.Object->ClassName() : item.ClassName;
+}
+
+QString TAttribute::ItemId(int aIndex) const
+{
+    const TItem& item = fItems.at(size_t(aIndex));
+    return item.Object ? item.Object->Id() : item.Id;
+}
+
+int TAttribute::IndexOf(const TPersistentObject* aObject) const
+{
+    for (size_t i = 0; i < fItems.size(); ++i)
+        if (fItems[i].Object == aObject
+            || (!fItems[i].Object && fItems[i].Id == aObject->Id() && fItems[i].ClassName == aObject->ClassName()))
+            return int(i);
+    return -1;
+}
+
+int TAttribute::Add(TPersistentObject* aObject)
+{
+    Insert(Count(), aObject);
+    return Count() - 1;
+}
+
+void TAttribute::Insert(int aIndex, TPersistentObject* aObject)
+{
+    CheckKind(fMetadata->IsContainer(), "a list");
+    if (!aObject)
+        throw EPersistenceError(QStringLiteral("Cannot add nothing to %1").arg(Name()));
+    aIndex = qBound(0, aIndex, Count());
+    TItem item = MakeItem(aObject, Kind() == TAttributeKind::Parts);
+    fObject->ContentChanging(this);
+    fItems.insert(fItems.begin() + aIndex, item);
+    fModified = true;
+    fObject->ContentChanged(this);
+}
+
+void TAttribute::AddReference(const QString& aClassName, const QString& aId)
+{
+    CheckKind(Kind() == TAttributeKind::References, "a list of references");
+    fObject->ContentChanging(this);
+    fItems.push_back(TItem{aClassName, aId, nullptr});
+    fModified = true;
+    fObject->ContentChanged(this);
+}
+
+bool TAttribute::Remove(TPersistentObject* aObject)
+{
+    const int i = IndexOf(aObject);
+    if (i < 0)
+        return false;
+    RemoveAt(i);
+    return true;
+}
+
+void TAttribute::RemoveAt(int aIndex)
+{
+    CheckKind(fMetadata->IsContainer(), "a list");
+    if (aIndex < 0 || aIndex >= Count())
+        throw EPersistenceError(QStringLiteral("Index %1 out of range in %2").arg(aIndex).arg(Name()));
+    fObject->ContentChanging(this);
+    TItem item = fItems[size_t(aIndex)];
+    fItems.erase(fItems.begin() + aIndex);
+    ReleaseItem(item);
+    fModified = true;
+    fObject->ContentChanged(this);
+}
+
+void TAttribute::Clear()
+{
+    if (fItems.empty())
+        return;
+    if (!fMetadata->IsContainer()) {
+        SetValueObject(nullptr);
+        return;
+    }
+    fObject->ContentChanging(this);
+    ClearItemsQuietly();
+    fModified = true;
+    fObject->ContentChanged(this);
+}

@@ -1,0 +1,890 @@
+#include "Broker.h"
+#include "BrokerPlan.h"
+
+#include "Attribute.h"
+#include "ClassMetadata.h"
+#include "PersistenceError.h"
+#include "PersistentModel.h"
+#include "PersistentXML.h"
+#include "kvCurrency.h"
+
+#include <QAtomicInt>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+TBroker* gDefaultBroker = nullptr;
+
+const char* const kReservedWords[] = {
+    "ALL", "ANALYSE", "ANALYZE", "AND", "ANY", "ARRAY", "AS", "ASC", "ASYMMETRIC", "BETWEEN", "BOTH", "BY",
+    "CASE", "CAST", "CHECK", "COLLATE", "COLUMN", "CONSTRAINT", "CREATE", "CROSS", "CURRENT_DATE",
+    "CURRENT_ROLE", "CURRENT_TIME", "CURRENT_TIMESTAMP", "CURRENT_USER", "DEFAULT", "DEFERRABLE", "DELETE",
+    "DESC", "DISTINCT", "DO", "DROP", "ELSE", "END", "EXCEPT", "EXISTS", "FALSE", "FETCH", "FOR", "FOREIGN",
+    "FROM", "FULL", "GRANT", "GROUP", "HAVING", "IN", "INDEX", "INITIALLY", "INNER", "INSERT", "INTERSECT",
+    "INTO", "IS", "ISNULL", "JOIN", "KEY", "LATERAL", "LEADING", "LEFT", "LIKE", "LIMIT", "LOCALTIME",
+    "LOCALTIMESTAMP", "NATURAL", "NOT", "NOTNULL", "NULL", "OFFSET", "ON", "ONLY", "OR", "ORDER", "OUTER",
+    "OVERLAPS", "PLACING", "PRIMARY", "REFERENCES", "RETURNING", "RIGHT", "SELECT", "SESSION_USER", "SET",
+    "SIMILAR", "SOME", "SYMMETRIC", "TABLE", "THEN", "TO", "TRAILING", "TRUE", "UNION", "UNIQUE", "UPDATE",
+    "USER", "USING", "VALUES", "VARIADIC", "VERBOSE", "WHEN", "WHERE", "WINDOW", "WITH",
+};
+
+const QString kClassColumn = QStringLiteral("Class");
+const QString kIdColumn = QStringLiteral("Id");
+const QString kUpdateCountColumn = QStringLiteral("UpdateCount");
+
+bool IsExternalPart(const TAttributeMetadata& a)
+{
+    return a.IsPartKind() && a.Storage() == TPartStorage::External;
+}
+
+// Whether the attribute takes two columns (<Attr>Class, <Attr>Id).
+bool IsPairColumn(const TAttributeMetadata& a)
+{
+    return a.Kind() == TAttributeKind::Reference || (a.Kind() == TAttributeKind::Part && IsExternalPart(a));
+}
+
+QDateTime ReadDateTime(const QVariant& v)
+{
+    if (v.isNull())
+        return QDateTime();
+    if (v.metaType().id() == QMetaType::QDateTime) {
+        const QDateTime d = v.toDateTime();
+        return QDateTime(d.date(), d.time());
+    }
+    QString s = v.toString();
+    if (s.size() > 10 && s[10] == QLatin1Char(' '))
+        s[10] = QLatin1Char('T');
+    QDateTime d = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!d.isValid())
+        return QDateTime();
+    return QDateTime(d.date(), d.time());
+}
+
+} // namespace
+
+TBroker::TBroker(TPersistentModel* aModel) : fModel(aModel ? aModel : TPersistentModel::Live())
+{
+    static QAtomicInt counter;
+    fConnectionName = QStringLiteral("quillary-broker-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+TBroker::~TBroker()
+{
+    if (gDefaultBroker == this)
+        gDefaultBroker = nullptr;
+    for (TPersistentObject* o : std::as_const(fLive)) {
+        o->fInMap = false;
+        o->fBroker = nullptr;
+    }
+    fLive.clear();
+    fTouched.clear();
+    // The queries go before the connection they belong to.
+    fPlans.clear();
+    if (QSqlDatabase::contains(fConnectionName)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(fConnectionName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(fConnectionName);
+    }
+}
+
+TBroker* TBroker::Default()
+{
+    return gDefaultBroker;
+}
+
+void TBroker::SetDefault(TBroker* aBroker)
+{
+    gDefaultBroker = aBroker;
+}
+
+QSqlDatabase TBroker::Database() const
+{
+    return QSqlDatabase::database(fConnectionName, false);
+}
+
+void TBroker::Connect()
+{
+    if (IsConnected())
+        return;
+    QSqlDatabase db = QSqlDatabase::contains(fConnectionName) ? Database() : AddDatabase(fConnectionName);
+    if (!db.open())
+        throw EPersistenceError(QStringLiteral("Cannot open the database: %1").arg(db.lastError().text()));
+    AfterOpen();
+    if (!gDefaultBroker)
+        gDefaultBroker = this;
+}
+
+void TBroker::Disconnect()
+{
+    fPlans.clear();
+    fTransactionLevel = 0;
+    fTouched.clear();
+    if (QSqlDatabase::contains(fConnectionName)) {
+        QSqlDatabase db = Database();
+        db.close();
+    }
+}
+
+bool TBroker::IsConnected() const
+{
+    return QSqlDatabase::contains(fConnectionName) && Database().isOpen();
+}
+
+// ---- transactions -------------------------------------------------------------
+
+void TBroker::BeginTransaction()
+{
+    if (fTransactionLevel == 0) {
+        if (!Database().transaction())
+            throw EPersistenceError(QStringLiteral("Cannot start a transaction: %1").arg(Database().lastError().text()));
+        fRollbackOnly = false;
+        fTouched.clear();
+    }
+    ++fTransactionLevel;
+}
+
+void TBroker::CommitTransaction()
+{
+    if (fTransactionLevel == 0)
+        throw EPersistenceError(QStringLiteral("There is no transaction to commit"));
+    if (fTransactionLevel > 1) {
+        --fTransactionLevel;
+        return;
+    }
+    if (fRollbackOnly) {
+        RollbackTransaction();
+        throw EPersistenceError(QStringLiteral("The transaction failed and was rolled back"));
+    }
+    if (!Database().commit()) {
+        const QString why = Database().lastError().text();
+        RollbackTransaction();
+        throw EPersistenceError(QStringLiteral("Cannot commit the transaction: %1").arg(why));
+    }
+    fTransactionLevel = 0;
+    std::vector<TTouched> touched;
+    touched.swap(fTouched);
+    QSet<TPersistentObject*> told;
+    for (auto& t : touched)
+        if (t.Stored && t.Object->fUpdateCount > 0 && !told.contains(t.Object.Get())) {
+            told.insert(t.Object.Get());
+            t.Object->AfterCommitTransaction();
+        }
+}
+
+void TBroker::RollbackTransaction()
+{
+    if (fTransactionLevel == 0)
+        throw EPersistenceError(QStringLiteral("There is no transaction to roll back"));
+    if (fTransactionLevel > 1) {
+        // Only the outermost level can undo; the whole transaction is lost.
+        --fTransactionLevel;
+        fRollbackOnly = true;
+        return;
+    }
+    fTransactionLevel = 0;
+    Database().rollback();
+    for (auto it = fTouched.rbegin(); it != fTouched.rend(); ++it) {
+        TPersistentObject* o = it->Object.Get();
+        o->fUpdateCount = it->OldCount;
+        if (o->fUpdateCount > 0)
+            RememberObject(o);
+        else
+            ForgetObject(o);
+    }
+    fTouched.clear();
+}
+
+// ---- dialect -----------------------------------------------------------------
+
+bool TBroker::IsReservedWord(const QString& aName)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> s;
+        for (const char* w : kReservedWords)
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    return words.contains(aName.toUpper());
+}
+
+QString TBroker::Identifier(const QString& aName) const
+{
+    return IsReservedWord(aName) ? QuoteIdentifier(aName) : aName;
+}
+
+QVariant TBroker::BindDateTime(const QDateTime& aValue) const
+{
+    if (!aValue.isValid())
+        return QVariant(QMetaType::fromType<QString>());
+    return aValue.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+QVariant TBroker::BindCurrency(qint64 aRaw) const
+{
+    return Currency::FromRaw(aRaw).ToString();
+}
+
+QStringList TBroker::TableNames() const
+{
+    return Database().tables(QSql::Tables);
+}
+
+bool TBroker::HasTable(const QString& aTable) const
+{
+    return TableNames().contains(aTable, Qt::CaseInsensitive);
+}
+
+QStringList TBroker::ColumnNames(const QString& aTable) const
+{
+    QStringList names;
+    const QSqlRecord r = Database().record(aTable);
+    for (int i = 0; i < r.count(); ++i)
+        names << r.fieldName(i);
+    return names;
+}
+
+std::vector<std::pair<QString, QString>> TBroker::ColumnDefinitions(const TAttributeMetadata& a) const
+{
+    const QString s = a.StorageName();
+    if (IsPairColumn(a))
+        return {{s + kClassColumn, ClassType()}, {s + kIdColumn, IdType()}};
+    if (a.UsesLinkTable())
+        return {};
+    if (a.IsPartKind())
+        return {{s, TextType()}};
+    return {{s, ColumnType(a)}};
+}
+
+QSqlQuery TBroker::Execute(const QString& aSql, const QVariantList& aParams)
+{
+    QSqlQuery q(Database());
+    if (!q.prepare(aSql))
+        throw EPersistenceError(QStringLiteral("%1\n%2").arg(q.lastError().text(), aSql));
+    for (int i = 0; i < aParams.size(); ++i)
+        q.bindValue(i, aParams[i]);
+    if (!q.exec())
+        throw EPersistenceError(QStringLiteral("%1\n%2").arg(q.lastError().text(), aSql));
+    return q;
+}
+
+QSqlQuery& TBroker::Prepared(std::unique_ptr<QSqlQuery>& aSlot, const QString& aSql)
+{
+    if (!aSlot) {
+        auto q = std::make_unique<QSqlQuery>(Database());
+        q->setForwardOnly(true);
+        if (!q->prepare(aSql))
+            throw EPersistenceError(QStringLiteral("%1\n%2").arg(q->lastError().text(), aSql));
+        aSlot = std::move(q);
+    }
+    return *aSlot;
+}
+
+void TBroker::Exec(QSqlQuery& aQuery, const QString& aWhat)
+{
+    if (!aQuery.exec())
+        throw EPersistenceError(QStringLiteral("Cannot %1: %2").arg(aWhat, aQuery.lastError().text()));
+}
+
+// ---- plans -------------------------------------------------------------------
+
+TBroker::TClassPlan& TBroker::Plan(const TClassMetadata* aClass)
+{
+    auto it = fPlans.find(aClass);
+    if (it != fPlans.end())
+        return *it->second;
+    if (!aClass->IsStorable())
+        throw EPersistenceError(QStringLiteral("A %1 is not stored on its own").arg(aClass->Name()));
+
+    auto plan = std::make_unique<TClassPlan>();
+    const auto& attributes = aClass->AllAttributes();
+    const auto& layout = aClass->Layout();
+    const QString cls = Identifier(kClassColumn), id = Identifier(kIdColumn), uc = Identifier(kUpdateCountColumn);
+    QStringList selectList{QStringLiteral("t0.") + cls, QStringLiteral("t0.") + id, QStringLiteral("t0.") + uc};
+    plan->ColumnOf.insert(kClassColumn, QStringLiteral("t0.") + cls);
+    plan->ColumnOf.insert(kIdColumn, QStringLiteral("t0.") + id);
+    plan->ColumnOf.insert(kUpdateCountColumn, QStringLiteral("t0.") + uc);
+
+    for (size_t t = 0; t < layout.size(); ++t) {
+        TTablePlan tp;
+        tp.Table = layout[t].TableName;
+        const QString table = Identifier(tp.Table);
+        const QString alias = QStringLiteral("t%1").arg(t);
+        if (t == 0)
+            plan->From = table + QLatin1Char(' ') + alias;
+        else
+            plan->From += QStringLiteral(" JOIN %1 %2 ON %2.%3 = t0.%3").arg(table, alias, id);
+        QStringList columns;
+        for (int a : layout[t].Attributes) {
+            const TAttributeMetadata& m = *attributes[size_t(a)];
+            if (m.UsesLinkTable())
+                continue;
+            const auto defs = ColumnDefinitions(m);
+            for (size_t sub = 0; sub < defs.size(); ++sub) {
+                const QString column = Identifier(defs[sub].first);
+                columns << column;
+                tp.Columns.emplace_back(a, int(sub));
+                selectList << alias + QLatin1Char('.') + column;
+                plan->SelectColumns.emplace_back(a, int(sub));
+                const QString key = defs.size() == 2 ? m.Name() + (sub == 0 ? QStringLiteral(".Class") : QStringLiteral(".Id"))
+                                                     : m.Name();
+                plan->ColumnOf.insert(key, alias + QLatin1Char('.') + column);
+            }
+        }
+        QStringList marks;
+        for (int i = 0; i < columns.size() + 3; ++i)
+            marks << QStringLiteral("?");
+        tp.InsertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(table, (QStringList{cls, id, uc} + columns).join(QStringLiteral(", ")),
+                                marks.join(QStringLiteral(", ")));
+        QStringList sets{cls + QStringLiteral(" = ?"), uc + QStringLiteral(" = ?")};
+        for (const QString& c : columns)
+            sets << c + QStringLiteral(" = ?");
+        tp.UpdateAnySql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, sets.join(QStringLiteral(", ")), id);
+        tp.UpdateCheckSql = tp.UpdateAnySql + QStringLiteral(" AND %1 = ?").arg(uc);
+        tp.DeleteSql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, id);
+        tp.DeleteCheckSql = tp.DeleteSql + QStringLiteral(" AND %1 = ?").arg(uc);
+        plan->Tables.push_back(std::move(tp));
+    }
+    plan->SelectList = selectList.join(QStringLiteral(", "));
+    plan->SelectByIdSql = QStringLiteral("SELECT %1 FROM %2 WHERE t0.%3 = ?").arg(plan->SelectList, plan->From, id);
+
+    for (size_t a = 0; a < attributes.size(); ++a) {
+        const TAttributeMetadata& m = *attributes[a];
+        if (IsExternalPart(m))
+            plan->ExternalParts.push_back(int(a));
+        if (m.UsesLinkTable()) {
+            TLinkPlan lp;
+            lp.Attribute = int(a);
+            lp.Table = aClass->LinkTableName(int(a));
+            const QString table = Identifier(lp.Table);
+            lp.InsertSql = QStringLiteral("INSERT INTO %1 (%2, ParentClass, ParentID, ChildClass, ChildID, SequenceNo) "
+                                          "VALUES (?, ?, ?, ?, ?, ?)").arg(table, id);
+            lp.DeleteSql = QStringLiteral("DELETE FROM %1 WHERE ParentID = ?").arg(table);
+            lp.SelectSql = QStringLiteral("SELECT ChildClass, ChildID FROM %1 WHERE ParentID = ? ORDER BY SequenceNo").arg(table);
+            plan->Links.push_back(std::move(lp));
+        }
+    }
+    TClassPlan& result = *plan;
+    fPlans.emplace(aClass, std::move(plan));
+    return result;
+}
+
+// ---- identity ----------------------------------------------------------------
+
+QString TBroker::LiveKey(const TClassMetadata* aClass, const QString& aId) const
+{
+    const TClassMetadata* root = aClass->RootStoredClass();
+    return (root ? root->TableName() : aClass->Name()) + QLatin1Char('\x1f') + aId;
+}
+
+void TBroker::RememberObject(TPersistentObject* aObject)
+{
+    if (!aObject->fClass->IsStorable())
+        return;
+    if (aObject->fBroker != this) {
+        aObject->SetBroker(this);
+    }
+    fLive.insert(LiveKey(aObject->fClass, aObject->fId), aObject);
+    aObject->fInMap = true;
+}
+
+void TBroker::ForgetObject(TPersistentObject* aObject)
+{
+    if (!aObject->fInMap)
+        return;
+    const QString key = LiveKey(aObject->fClass, aObject->fId);
+    const auto it = fLive.find(key);
+    if (it != fLive.end() && it.value() == aObject)
+        fLive.erase(it);
+    aObject->fInMap = false;
+}
+
+TPersistentObject* TBroker::FindLiveObject(const QString& aClassName, const QString& aId) const
+{
+    const TClassMetadata* c = fModel->FindClass(aClassName);
+    if (!c)
+        return nullptr;
+    TPersistentObject* o = fLive.value(LiveKey(c, aId));
+    return (o && o->fClass->IsA(c)) ? o : nullptr;
+}
+
+// ---- reading -----------------------------------------------------------------
+
+TObjectRef<TPersistentObject> TBroker::RetrieveObject(const QString& aClassName, const QString& aId)
+{
+    const TClassMetadata* c = fModel->ClassByName(aClassName);
+    if (aId.isEmpty())
+        return {};
+    if (!c->IsStorable())
+        throw EPersistenceError(QStringLiteral("A %1 is not stored on its own").arg(aClassName));
+    if (TPersistentObject* live = fLive.value(LiveKey(c, aId)))
+        return live->fClass->IsA(c) ? TObjectRef<TPersistentObject>(live) : TObjectRef<TPersistentObject>();
+    return LoadObject(c, aId);
+}
+
+TObjectRef<TPersistentObject> TBroker::LoadObject(const TClassMetadata* aClass, const QString& aId)
+{
+    TClassPlan& plan = Plan(aClass);
+    QSqlQuery& q = Prepared(plan.SelectById, plan.SelectByIdSql);
+    q.bindValue(0, aId);
+    Exec(q, QStringLiteral("read a %1").arg(aClass->Name()));
+    if (!q.next()) {
+        q.finish();
+        return {};
+    }
+    const int n = int(plan.SelectColumns.size()) + 3;
+    std::vector<QVariant> row(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        row[size_t(i)] = q.value(i);
+    q.finish();
+    const QString stored = row[0].toString();
+    if (stored != aClass->Name()) {
+        // The row belongs to a class below the one asked for: read it whole.
+        const TClassMetadata* actual = fModel->FindClass(stored);
+        if (!actual || !actual->IsA(aClass) || actual == aClass)
+            return {};
+        return LoadObject(actual, aId);
+    }
+    return BuildObject(aClass, row);
+}
+
+TObjectRef<TPersistentObject> TBroker::BuildObject(const TClassMetadata* aClass, const std::vector<QVariant>& aRow)
+{
+    auto obj = TObjectRef<TPersistentObject>::Adopt(aClass->NewInstance());
+    TPersistentObject* o = obj.Get();
+    o->fBroker = this;
+    o->fLoading = true;
+    try {
+        o->Initialize();
+        o->fId = aRow[1].toString();
+        o->fUpdateCount = aRow[2].toInt();
+        RememberObject(o);
+        ReadRow(o, Plan(aClass), aRow);
+        LoadLinkedObjects(o);
+    } catch (...) {
+        o->fLoading = false;
+        throw;
+    }
+    for (int i = 0; i < o->fAttributeCount; ++i)
+        o->fAttributes[i].MarkStored();
+    o->fLoading = false;
+    o->fChanged = false;
+    o->AfterRetrieve();
+    return obj;
+}
+
+void TBroker::ReadRow(TPersistentObject* aObject, const TClassPlan& aPlan, const std::vector<QVariant>& aRow)
+{
+    QString pendingClass;
+    for (size_t k = 0; k < aPlan.SelectColumns.size(); ++k) {
+        const auto [index, sub] = aPlan.SelectColumns[k];
+        const QVariant& v = aRow[k + 3];
+        TAttribute& a = aObject->fAttributes[index];
+        const TAttributeMetadata& m = *a.fMetadata;
+        switch (m.Kind()) {
+        case TAttributeKind::String:
+        case TAttributeKind::Memo:
+            a.LoadValue(v.isNull() ? QString() : v.toString());
+            break;
+        case TAttributeKind::Integer:
+            a.LoadValue(v.toInt());
+            break;
+        case TAttributeKind::Float:
+            a.LoadValue(v.toDouble());
+            break;
+        case TAttributeKind::Currency: {
+            qint64 raw = 0;
+            if (v.metaType().id() == QMetaType::QString) {
+                const auto c = Currency::FromString(v.toString());
+                raw = c ? c->Raw() : 0;
+            } else if (!v.isNull()) {
+                raw = Currency::FromDouble(v.toDouble()).Raw();
+            }
+            a.LoadValue(QVariant::fromValue<qint64>(raw));
+            break;
+        }
+        case TAttributeKind::Boolean:
+            a.LoadValue(v.toBool());
+            break;
+        case TAttributeKind::DateTime:
+            a.LoadValue(ReadDateTime(v));
+            break;
+        case TAttributeKind::Blob:
+        case TAttributeKind::Graphic:
+            a.LoadValue(v.isNull() ? QByteArray() : v.toByteArray());
+            break;
+        case TAttributeKind::Reference:
+        case TAttributeKind::Part:
+            if (IsPairColumn(m)) {
+                if (sub == 0) {
+                    pendingClass = v.toString();
+                    break;
+                }
+                a.ClearItemsQuietly();
+                const QString id = v.toString();
+                if (id.isEmpty())
+                    break;
+                if (m.Kind() == TAttributeKind::Reference) {
+                    a.LoadItem(pendingClass, id, nullptr);
+                } else {
+                    auto part = RetrieveObject(pendingClass.isEmpty() ? m.TargetClassName() : pendingClass, id);
+                    if (part)
+                        a.LoadItem(part->ClassName(), part->Id(), part.Get());
+                }
+                break;
+            }
+            [[fallthrough]];
+        case TAttributeKind::Parts:
+            TPersistentXML::LoadEmbedded(&a, v.toString());
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void TBroker::LoadLinkedObjects(TPersistentObject* aObject)
+{
+    TClassPlan& plan = Plan(aObject->fClass);
+    for (TLinkPlan& lp : plan.Links) {
+        TAttribute& a = aObject->fAttributes[lp.Attribute];
+        a.ClearItemsQuietly();
+        QSqlQuery& q = Prepared(lp.Select, lp.SelectSql);
+        q.bindValue(0, aObject->fId);
+        Exec(q, QStringLiteral("read %1").arg(lp.Table));
+        std::vector<std::pair<QString, QString>> children;
+        while (q.next())
+            children.emplace_back(q.value(0).toString(), q.value(1).toString());
+        q.finish();
+        for (const auto& [cls, id] : children) {
+            if (a.Kind() == TAttributeKind::References) {
+                a.LoadItem(cls, id, nullptr);
+            } else if (auto part = RetrieveObject(cls, id)) {
+                if (part->Owner() && part->Owner() != aObject)
+                    continue; // held by another owner in memory: leave it there
+                part->SetOwner(nullptr, nullptr);
+                a.LoadItem(cls, id, part.Get());
+            }
+        }
+    }
+}
+
+void TBroker::RefreshObject(TPersistentObject* aObject)
+{
+    if (aObject->fUpdateCount == 0)
+        throw EPersistenceError(QStringLiteral("The %1 has never been stored").arg(aObject->ClassName()));
+    TClassPlan& plan = Plan(aObject->fClass);
+    QSqlQuery& q = Prepared(plan.SelectById, plan.SelectByIdSql);
+    q.bindValue(0, aObject->fId);
+    Exec(q, QStringLiteral("read a %1").arg(aObject->ClassName()));
+    if (!q.next()) {
+        q.finish();
+        throw EPersistenceError(QStringLiteral("The %1 %2 no longer exists").arg(aObject->ClassName(), aObject->fId));
+    }
+    const int n = int(plan.SelectColumns.size()) + 3;
+    std::vector<QVariant> row(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        row[size_t(i)] = q.value(i);
+    q.finish();
+    aObject->fLoading = true;
+    try {
+        aObject->fUpdateCount = row[2].toInt();
+        ReadRow(aObject, plan, row);
+        LoadLinkedObjects(aObject);
+    } catch (...) {
+        aObject->fLoading = false;
+        throw;
+    }
+    for (int i = 0; i < aObject->fAttributeCount; ++i)
+        aObject->fAttributes[i].MarkStored();
+    aObject->fLoading = false;
+    aObject->fChanged = false;
+    aObject->AfterRetrieve();
+}
+
+// ---- writing -----------------------------------------------------------------
+
+QVariant TBroker::ColumnValue(const TPersistentObject* aObject, int aAttribute, int aSub)
+{
+    const TAttribute& a = aObject->fAttributes[aAttribute];
+    const TAttributeMetadata& m = *a.fMetadata;
+    switch (m.Kind()) {
+    case TAttributeKind::String:
+    case TAttributeKind::Memo:
+    case TAttributeKind::Integer:
+    case TAttributeKind::Float:
+    case TAttributeKind::Blob:
+    case TAttributeKind::Graphic:
+        return a.fValue;
+    case TAttributeKind::Currency:
+        return BindCurrency(a.fValue.toLongLong());
+    case TAttributeKind::Boolean:
+        return BindBoolean(a.fValue.toBool());
+    case TAttributeKind::DateTime:
+        return BindDateTime(a.fValue.toDateTime());
+    case TAttributeKind::Reference:
+    case TAttributeKind::Part:
+        if (IsPairColumn(m)) {
+            if (a.fItems.empty())
+                return QString();
+            return aSub == 0 ? a.ReferenceClass() : a.ReferenceId();
+        }
+        [[fallthrough]];
+    case TAttributeKind::Parts:
+        return TPersistentXML::EmbeddedToXML(&a);
+    default:
+        return QVariant();
+    }
+}
+
+void TBroker::StoreObject(TPersistentObject* aObject, TConflictAction aAction)
+{
+    const size_t mark = fTouched.size();
+    const int level = fTransactionLevel;
+    BeginTransaction();
+    try {
+        StoreTree(aObject, aAction);
+    } catch (...) {
+        if (level == 0) {
+            RollbackTransaction();
+        } else {
+            // Inside the caller's transaction: undo what this store did to the
+            // objects; when rows were written the transaction cannot commit.
+            const bool wrote = fTouched.size() > mark;
+            for (size_t i = fTouched.size(); i > mark; --i) {
+                TPersistentObject* o = fTouched[i - 1].Object.Get();
+                o->fUpdateCount = fTouched[i - 1].OldCount;
+                if (o->fUpdateCount == 0)
+                    ForgetObject(o);
+            }
+            fTouched.resize(mark);
+            --fTransactionLevel;
+            if (wrote)
+                fRollbackOnly = true;
+        }
+        throw;
+    }
+    CommitTransaction();
+}
+
+void TBroker::StoreTree(TPersistentObject* aObject, TConflictAction aAction)
+{
+    TObjectRef<TPersistentObject> keep(aObject);
+    aObject->BeforeStore();
+    if (aObject->fBroker != this)
+        aObject->SetBroker(this);
+    TClassPlan& plan = Plan(aObject->fClass);
+
+    // Parts with rows of their own go first, and parts taken out go away.
+    for (int i : plan.ExternalParts) {
+        TAttribute& a = aObject->fAttributes[i];
+        for (const auto& s : a.fStored) {
+            bool kept = false;
+            for (size_t k = 0; k < a.fItems.size() && !kept; ++k)
+                kept = a.ItemId(int(k)) == s.Id;
+            if (!kept)
+                DisposeStored(s.ClassName, s.Id);
+        }
+        for (int k = 0; k < a.Count(); ++k) {
+            TPersistentObject* part = a.Item(k);
+            if (part && (part->fUpdateCount == 0 || part->fChanged || part->fBroker != this))
+                StoreTree(part, aAction);
+        }
+    }
+
+    const bool isNew = aObject->fUpdateCount == 0;
+    const qint32 newCount = aObject->fUpdateCount + 1;
+    WriteRows(aObject, aAction, newCount);
+    WriteLinks(aObject, isNew);
+    fTouched.push_back({TObjectRef<TPersistentObject>(aObject), aObject->fUpdateCount, true});
+    aObject->fUpdateCount = newCount;
+    RememberObject(aObject);
+    for (int i = 0; i < aObject->fAttributeCount; ++i)
+        aObject->fAttributes[i].MarkStored();
+    aObject->fChanged = false;
+    aObject->AfterStore();
+}
+
+void TBroker::WriteRows(TPersistentObject* aObject, TConflictAction aAction, qint32 aNewCount)
+{
+    TClassPlan& plan = Plan(aObject->fClass);
+    const QString what = QStringLiteral("store the %1 %2").arg(aObject->ClassName(), aObject->fId);
+    auto insert = [&](TTablePlan& tp) {
+        QSqlQuery& q = Prepared(tp.Insert, tp.InsertSql);
+        q.bindValue(0, aObject->ClassName());
+        q.bindValue(1, aObject->fId);
+        q.bindValue(2, aNewCount);
+        int p = 3;
+        for (const auto& [attr, sub] : tp.Columns)
+            q.bindValue(p++, ColumnValue(aObject, attr, sub));
+        Exec(q, what);
+    };
+    auto update = [&](TTablePlan& tp, bool aCheck) {
+        QSqlQuery& q = aCheck ? Prepared(tp.UpdateCheck, tp.UpdateCheckSql) : Prepared(tp.UpdateAny, tp.UpdateAnySql);
+        q.bindValue(0, aObject->ClassName());
+        q.bindValue(1, aNewCount);
+        int p = 2;
+        for (const auto& [attr, sub] : tp.Columns)
+            q.bindValue(p++, ColumnValue(aObject, attr, sub));
+        q.bindValue(p++, aObject->fId);
+        if (aCheck)
+            q.bindValue(p++, aObject->fUpdateCount);
+        Exec(q, what);
+        return q.numRowsAffected();
+    };
+
+    if (aObject->fUpdateCount == 0) {
+        for (TTablePlan& tp : plan.Tables)
+            insert(tp);
+        return;
+    }
+    const bool check = aAction == TConflictAction::Fail;
+    if (update(plan.Tables[0], check) == 0) {
+        if (check)
+            throw EPersistenceConflict(QStringLiteral("The %1 %2 was changed or deleted by someone else")
+                                           .arg(aObject->ClassName(), aObject->fId));
+        // Ignoring the conflict: the row is gone, write it anew.
+        for (size_t t = 1; t < plan.Tables.size(); ++t) {
+            QSqlQuery& d = Prepared(plan.Tables[t].Delete, plan.Tables[t].DeleteSql);
+            d.bindValue(0, aObject->fId);
+            Exec(d, what);
+        }
+        for (TTablePlan& tp : plan.Tables)
+            insert(tp);
+        return;
+    }
+    for (size_t t = 1; t < plan.Tables.size(); ++t)
+        if (update(plan.Tables[t], false) == 0)
+            insert(plan.Tables[t]);
+}
+
+void TBroker::WriteLinks(TPersistentObject* aObject, bool aIsNew)
+{
+    TClassPlan& plan = Plan(aObject->fClass);
+    for (TLinkPlan& lp : plan.Links) {
+        TAttribute& a = aObject->fAttributes[lp.Attribute];
+        if (aIsNew && a.fItems.empty())
+            continue;
+        if (!aIsNew) {
+            bool same = !a.fModified && a.fStored.size() == a.fItems.size();
+            for (size_t k = 0; same && k < a.fItems.size(); ++k)
+                same = a.ItemId(int(k)) == a.fStored[k].Id;
+            if (same)
+                continue;
+            QSqlQuery& d = Prepared(lp.Delete, lp.DeleteSql);
+            d.bindValue(0, aObject->fId);
+            Exec(d, QStringLiteral("write %1").arg(lp.Table));
+        }
+        QSqlQuery& q = Prepared(lp.Insert, lp.InsertSql);
+        for (int k = 0; k < a.Count(); ++k) {
+            q.bindValue(0, TPersistentObject::GenerateId());
+            q.bindValue(1, aObject->ClassName());
+            q.bindValue(2, aObject->fId);
+            q.bindValue(3, a.ItemClass(k));
+            q.bindValue(4, a.ItemId(k));
+            q.bindValue(5, k + 1);
+            Exec(q, QStringLiteral("write %1").arg(lp.Table));
+        }
+    }
+}
+
+// ---- disposing ---------------------------------------------------------------
+
+void TBroker::DisposeObject(TPersistentObject* aObject, TConflictAction aAction)
+{
+    TObjectRef<TPersistentObject> keep(aObject);
+    if (aObject->fUpdateCount == 0) {
+        // Never stored: nothing to remove, the hooks still run.
+        aObject->BeforeDispose();
+        aObject->AfterDispose();
+        return;
+    }
+    const size_t mark = fTouched.size();
+    const int level = fTransactionLevel;
+    BeginTransaction();
+    try {
+        DisposeTree(aObject, aAction);
+    } catch (...) {
+        if (level == 0) {
+            RollbackTransaction();
+        } else {
+            const bool wrote = fTouched.size() > mark;
+            for (size_t i = fTouched.size(); i > mark; --i) {
+                TPersistentObject* o = fTouched[i - 1].Object.Get();
+                o->fUpdateCount = fTouched[i - 1].OldCount;
+                if (o->fUpdateCount > 0)
+                    RememberObject(o);
+            }
+            fTouched.resize(mark);
+            --fTransactionLevel;
+            if (wrote)
+                fRollbackOnly = true;
+        }
+        throw;
+    }
+    CommitTransaction();
+}
+
+void TBroker::DisposeStored(const QString& aClassName, const QString& aId)
+{
+    if (aId.isEmpty() || !fModel->FindClass(aClassName))
+        return;
+    if (auto o = RetrieveObject(aClassName, aId))
+        DisposeTree(o.Get(), TConflictAction::Ignore);
+}
+
+void TBroker::DisposeTree(TPersistentObject* aObject, TConflictAction aAction)
+{
+    TObjectRef<TPersistentObject> keep(aObject);
+    aObject->BeforeDispose();
+    TClassPlan& plan = Plan(aObject->fClass);
+    const QString what = QStringLiteral("delete the %1 %2").arg(aObject->ClassName(), aObject->fId);
+
+    for (int i : plan.ExternalParts) {
+        TAttribute& a = aObject->fAttributes[i];
+        QSet<QString> done;
+        for (int k = 0; k < a.Count(); ++k) {
+            TPersistentObject* part = a.fItems[size_t(k)].Object;
+            if (part && part->fUpdateCount > 0) {
+                done.insert(part->fId);
+                DisposeTree(part, TConflictAction::Ignore);
+            }
+        }
+        for (const auto& s : a.fStored)
+            if (!done.contains(s.Id))
+                DisposeStored(s.ClassName, s.Id);
+        a.fStored.clear();
+    }
+    for (TLinkPlan& lp : plan.Links) {
+        QSqlQuery& d = Prepared(lp.Delete, lp.DeleteSql);
+        d.bindValue(0, aObject->fId);
+        Exec(d, what);
+        aObject->fAttributes[lp.Attribute].fStored.clear();
+    }
+    const bool check = aAction == TConflictAction::Fail;
+    {
+        TTablePlan& first = plan.Tables[0];
+        QSqlQuery& d = check ? Prepared(first.DeleteCheck, first.DeleteCheckSql) : Prepared(first.Delete, first.DeleteSql);
+        d.bindValue(0, aObject->fId);
+        if (check)
+            d.bindValue(1, aObject->fUpdateCount);
+        Exec(d, what);
+        if (check && d.numRowsAffected() == 0)
+            throw EPersistenceConflict(QStringLiteral("The %1 %2 was changed or deleted by someone else")
+                                           .arg(aObject->ClassName(), aObject->fId));
+    }
+    for (size_t t = 1; t < plan.Tables.size(); ++t) {
+        QSqlQuery& d = Prepared(plan.Tables[t].Delete, plan.Tables[t].DeleteSql);
+        d.bindValue(0, aObject->fId);
+        Exec(d, what);
+    }
+    fTouched.push_back({TObjectRef<TPersistentObject>(aObject), aObject->fUpdateCount, false});
+    ForgetObject(aObject);
+    aObject->fUpdateCount = 0;
+    aObject->AfterDispose();
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "PersistentObject.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class QSqlQuery;
+class TAttributeMetadata;
+class TClassMetadata;
+class TPersistentModel;
+
+// The link between persistent objects and one database. A broker reads and
+// writes objects through bound SQL built from the model, keeps one live
+// instance per stored object while it is referenced, and runs transactions.
+// TSqliteBroker and TPostgresBroker supply the engine's connection and
+// dialect.
+class TBroker
+{
+public:
+    explicit TBroker(TPersistentModel* aModel = nullptr);
+    virtual ~TBroker();
+    TBroker(const TBroker&) = delete;
+    TBroker& operator=(const TBroker&) = delete;
+
+    // The broker objects use when none is given (the first one connected
+    // unless set).
+    static TBroker* Default();
+    static void SetDefault(TBroker* aBroker);
+
+    TPersistentModel* Model() const { return fModel; }
+    QSqlDatabase Database() const;
+    QString ConnectionName() const { return fConnectionName; }
+    virtual QString EngineName() const = 0;
+
+    // Raises EPersistenceError when the database cannot be opened.
+    void Connect();
+    void Disconnect();
+    bool IsConnected() const;
+
+    // Transactions nest: only the outermost commit writes, and then every
+    // object stored in it hears AfterCommitTransaction. A rollback undoes
+    // the UpdateCount of the objects stored or disposed in it.
+    void BeginTransaction();
+    void CommitTransaction();
+    void RollbackTransaction();
+    bool InTransaction() const { return fTransactionLevel > 0; }
+
+    // Dialect.
+    // The SQL type of a plain attribute's column.
+    virtual QString ColumnType(const TAttributeMetadata& aAttribute) const = 0;
+    virtual QString TextType() const { return QStringLiteral("TEXT"); }
+    virtual QString IdType() const { return QStringLiteral("VARCHAR(255)"); }
+    virtual QString ClassType() const { return QStringLiteral("VARCHAR(100)"); }
+    // The quoted form of a name in this engine.
+    virtual QString QuoteIdentifier(const QString& aName) const = 0;
+    // A name as SQL text writes it: plain, quoted only when reserved.
+    QString Identifier(const QString& aName) const;
+    static bool IsReservedWord(const QString& aName);
+
+    // What the database holds (names compared without regard to case).
+    QStringList TableNames() const;
+    bool HasTable(const QString& aTable) const;
+    QStringList ColumnNames(const QString& aTable) const;
+    virtual QStringList IndexNames(const QString& aTable) const = 0;
+    // The columns (name, SQL type) that hold an attribute in its table: none
+    // for a link-table attribute, two for <Attr>Class and <Attr>Id.
+    std::vector<std::pair<QString, QString>> ColumnDefinitions(const TAttributeMetadata& aAttribute) const;
+
+    // Runs one SQL command with bound values; raises EPersistenceError with
+    // the database's message when it fails.
+    QSqlQuery Execute(const QString& aSql, const QVariantList& aParams = {});
+
+    // Objects.
+    TObjectRef<TPersistentObject> RetrieveObject(const QString& aClassName, const QString& aId);
+    void StoreObject(TPersistentObject* aObject, TConflictAction aAction);
+    void DisposeObject(TPersistentObject* aObject, TConflictAction aAction);
+    void RefreshObject(TPersistentObject* aObject);
+    // The live instance of a stored object, if one is in memory.
+    TPersistentObject* FindLiveObject(const QString& aClassName, const QString& aId) const;
+    int LiveObjectCount() const { return int(fLive.size()); }
+
+    // Values as this engine binds and reads them.
+    virtual QVariant BindDateTime(const QDateTime& aValue) const;
+    virtual QVariant BindBoolean(bool aValue) const = 0;
+    virtual QVariant BindCurrency(qint64 aRaw) const;
+
+protected:
+    // Sets up the QSqlDatabase of the connection (driver, names); called by
+    // Connect before open().
+    virtual QSqlDatabase AddDatabase(const QString& aConnectionName) = 0;
+    // Runs after the connection opened (pragmas and the like).
+    virtual void AfterOpen() {}
+
+private:
+    friend class TPersistentObject;
+    friend class TSelector;
+    struct TClassPlan;
+    struct TTablePlan;
+    struct TLinkPlan;
+
+    TClassPlan& Plan(const TClassMetadata* aClass);
+    QSqlQuery& Prepared(std::unique_ptr<QSqlQuery>& aSlot, const QString& aSql);
+    void Exec(QSqlQuery& aQuery, const QString& aWhat);
+
+    QString LiveKey(const TClassMetadata* aClass, const QString& aId) const;
+    void RememberObject(TPersistentObject* aObject);
+    void ForgetObject(TPersistentObject* aObject);
+
+    TObjectRef<TPersistentObject> LoadObject(const TClassMetadata* aClass, const QString& aId);
+    TObjectRef<TPersistentObject> BuildObject(const TClassMetadata* aClass, const std::vector<QVariant>& aRow);
+    void ReadRow(TPersistentObject* aObject, const TClassPlan& aPlan, const std::vector<QVariant>& aRow);
+    void LoadLinkedObjects(TPersistentObject* aObject);
+    QVariant ColumnValue(const TPersistentObject* aObject, int aAttribute, int aSub);
+    void StoreTree(TPersistentObject* aObject, TConflictAction aAction);
+    void WriteRows(TPersistentObject* aObject, TConflictAction aAction, qint32 aNewCount);
+    void WriteLinks(TPersistentObject* aObject, bool aIsNew);
+    void DisposeTree(TPersistentObject* aObject, TConflictAction aAction);
+    void DisposeStored(const QString& aClassName, const QString& aId);
+
+    TPersistentModel* fModel;
+    QString fConnectionName;
+    std::unordered_map<const TClassMetadata*, std::unique_ptr<TClassPlan>> fPlans;
+    QHash<QString, TPersistentObject*> fLive;
+    int fTransactionLevel = 0;
+    bool fRollbackOnly = false;
+    struct TTouched
+    {
+        TObjectRef<TPersistentObject> Object;
+        qint32 OldCount;
+        bool Stored;
+    };
+    std::vector<TTouched> fTouched;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+// The broker's prepared SQL for one class: its tables, columns and link
+// tables. Private to the library (the broker and the selector).
+
+#include "Broker.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+struct TBroker::TTablePlan
+{
+    QString Table;
+    std::vector<std::pair<int, int>> Columns; // (attribute, 0 or 1 for Class/Id of a pair)
+    QString InsertSql, UpdateCheckSql, UpdateAnySql, DeleteSql, DeleteCheckSql;
+    std::unique_ptr<QSqlQuery> Insert, UpdateCheck, UpdateAny, Delete, DeleteCheck;
+};
+
+struct TBroker::TLinkPlan
+{
+    int Attribute;
+    QString Table;
+    QString InsertSql, DeleteSql, SelectSql;
+    std::unique_ptr<QSqlQuery> Insert, Delete, Select;
+};
+
+struct TBroker::TClassPlan
+{
+    std::vector<TTablePlan> Tables;
+    QString SelectList;
+    QString From;
+    std::vector<std::pair<int, int>> SelectColumns;
+    QString SelectByIdSql;
+    std::unique_ptr<QSqlQuery> SelectById;
+    std::vector<TLinkPlan> Links;
+    std::vector<int> ExternalParts;
+    // Attribute name (and Name.Class / Name.Id of references) to "tN.Column".
+    QHash<QString, QString> ColumnOf;
+};

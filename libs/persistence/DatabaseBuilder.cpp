@@ -1,0 +1,203 @@
+#include "DatabaseBuilder.h"
+
+#include "Broker.h"
+#include "ClassMetadata.h"
+#include "PersistenceError.h"
+#include "PersistentModel.h"
+
+#include <QSet>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+
+// PostgreSQL keeps 63 characters of a name.
+QString IndexName(const QString& aTable, const QString& aColumn)
+{
+    return (QStringLiteral("IX_") + aTable + QLatin1Char('_') + aColumn).left(63);
+}
+
+} // namespace
+
+QString TBuildCommand::Description() const
+{
+    switch (Kind) {
+    case TBuildCommandKind::CreateTable:
+        return QStringLiteral("Create table %1").arg(TableName);
+    case TBuildCommandKind::AddColumn:
+        return QStringLiteral("Add column %1.%2").arg(TableName, ObjectName);
+    case TBuildCommandKind::CreateIndex:
+        return QStringLiteral("Create index %1 on %2").arg(ObjectName, TableName);
+    }
+    return QString();
+}
+
+TDatabaseBuilder::TDatabaseBuilder(TBroker* aBroker, const TPersistentModel* aModel)
+    : fBroker(aBroker), fModel(aModel ? aModel : aBroker->Model())
+{
+}
+
+void TDatabaseBuilder::AddIndex(const QString& aTable, const QString& aIndexName, const QStringList& aColumns,
+                                bool aUnique)
+{
+    fExtraIndexes.push_back({aTable, aIndexName, aColumns, aUnique});
+}
+
+void TDatabaseBuilder::Collect(std::vector<TTable>& aTables, std::vector<TIndex>& aIndexes) const
+{
+    auto tableNamed = [&](const QString& aName) -> TTable& {
+        for (TTable& t : aTables)
+            if (t.Name.compare(aName, Qt::CaseInsensitive) == 0)
+                return t;
+        aTables.push_back({aName, {}});
+        return aTables.back();
+    };
+    auto addColumn = [](TTable& t, const QString& aName, const QString& aType) {
+        for (const TColumn& c : t.Columns)
+            if (c.Name.compare(aName, Qt::CaseInsensitive) == 0)
+                return;
+        t.Columns.push_back({aName, aType});
+    };
+    QSet<QString> indexNames;
+    auto addIndex = [&](const TIndex& aIndex) {
+        if (indexNames.contains(aIndex.Name.toLower()))
+            return;
+        indexNames.insert(aIndex.Name.toLower());
+        aIndexes.push_back(aIndex);
+    };
+    const QString idType = fBroker->IdType(), classType = fBroker->ClassType();
+
+    for (const TClassMetadata* c : fModel->Classes()) {
+        const auto& layout = c->Layout();
+        if (layout.empty())
+            continue;
+        const auto& attributes = c->AllAttributes();
+        for (const TTableLayout& tl : layout) {
+            TTable& table = tableNamed(tl.TableName);
+            if (table.Columns.empty()) {
+                table.Columns.push_back({QStringLiteral("Class"), classType + QStringLiteral(" NOT NULL")});
+                table.Columns.push_back({QStringLiteral("Id"), idType + QStringLiteral(" NOT NULL")});
+                table.Columns.push_back({QStringLiteral("UpdateCount"), QStringLiteral("INTEGER NOT NULL")});
+            }
+            for (int i : tl.Attributes) {
+                const TAttributeMetadata& a = *attributes[size_t(i)];
+                const auto defs = fBroker->ColumnDefinitions(a);
+                for (const auto& [name, type] : defs)
+                    addColumn(table, name, type);
+                if (a.Indexed() && !defs.empty()) {
+                    const QString column = defs.back().first; // the Id column of a pair
+                    addIndex({tl.TableName, IndexName(tl.TableName, column), {column}, false});
+                }
+                if (a.UsesLinkTable()) {
+                    const QString link = c->LinkTableName(i);
+                    TTable& lt = tableNamed(link);
+                    if (lt.Columns.empty()) {
+                        lt.Columns = {{QStringLiteral("Id"), idType + QStringLiteral(" NOT NULL")},
+                                      {QStringLiteral("ParentClass"), classType},
+                                      {QStringLiteral("ParentID"), idType},
+                                      {QStringLiteral("ChildClass"), classType},
+                                      {QStringLiteral("ChildID"), idType},
+                                      {QStringLiteral("SequenceNo"), QStringLiteral("INTEGER")}};
+                        addIndex({link, IndexName(link, QStringLiteral("ParentID")), {QStringLiteral("ParentID")}, false});
+                    }
+                }
+            }
+        }
+    }
+    for (const TIndex& i : fExtraIndexes)
+        addIndex(i);
+}
+
+TBuildCommand TDatabaseBuilder::CreateTable(const TTable& aTable) const
+{
+    QStringList columns;
+    for (const TColumn& c : aTable.Columns)
+        columns << fBroker->Identifier(c.Name) + QLatin1Char(' ') + c.Type;
+    columns << QStringLiteral("PRIMARY KEY (%1)").arg(fBroker->Identifier(QStringLiteral("Id")));
+    return {TBuildCommandKind::CreateTable, aTable.Name, QString(),
+            QStringLiteral("CREATE TABLE %1 (%2)").arg(fBroker->Identifier(aTable.Name), columns.join(QStringLiteral(", ")))};
+}
+
+TBuildCommand TDatabaseBuilder::CreateIndex(const TIndex& aIndex) const
+{
+    QStringList columns;
+    for (const QString& c : aIndex.Columns)
+        columns << fBroker->Identifier(c);
+    return {TBuildCommandKind::CreateIndex, aIndex.Table, aIndex.Name,
+            QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                .arg(aIndex.Unique ? QStringLiteral("UNIQUE ") : QString(), fBroker->Identifier(aIndex.Name),
+                     fBroker->Identifier(aIndex.Table), columns.join(QStringLiteral(", ")))};
+}
+
+std::vector<TBuildCommand> TDatabaseBuilder::BuildCommands() const
+{
+    std::vector<TTable> tables;
+    std::vector<TIndex> indexes;
+    Collect(tables, indexes);
+    std::sort(tables.begin(), tables.end(), [](const TTable& a, const TTable& b) { return a.Name < b.Name; });
+    std::vector<TBuildCommand> commands;
+    for (const TTable& t : tables)
+        commands.push_back(CreateTable(t));
+    for (const TIndex& i : indexes)
+        commands.push_back(CreateIndex(i));
+    return commands;
+}
+
+std::vector<TBuildCommand> TDatabaseBuilder::UpgradeCommands() const
+{
+    std::vector<TTable> tables;
+    std::vector<TIndex> indexes;
+    Collect(tables, indexes);
+    std::sort(tables.begin(), tables.end(), [](const TTable& a, const TTable& b) { return a.Name < b.Name; });
+    const QStringList existing = fBroker->TableNames();
+    std::vector<TBuildCommand> commands;
+    for (const TTable& t : tables) {
+        if (!existing.contains(t.Name, Qt::CaseInsensitive)) {
+            commands.push_back(CreateTable(t));
+            continue;
+        }
+        const QStringList columns = fBroker->ColumnNames(t.Name);
+        for (const TColumn& c : t.Columns)
+            if (!columns.contains(c.Name, Qt::CaseInsensitive)) {
+                // A column added to rows that exist cannot be NOT NULL.
+                QString type = c.Type;
+                type.remove(QStringLiteral(" NOT NULL"));
+                commands.push_back({TBuildCommandKind::AddColumn, t.Name, c.Name,
+                                    QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                        .arg(fBroker->Identifier(t.Name), fBroker->Identifier(c.Name), type)});
+            }
+    }
+    QHash<QString, QStringList> indexesOf;
+    for (const TIndex& i : indexes) {
+        const QString key = i.Table.toLower();
+        if (!indexesOf.contains(key))
+            indexesOf.insert(key, existing.contains(i.Table, Qt::CaseInsensitive) ? fBroker->IndexNames(i.Table)
+                                                                                 : QStringList());
+        if (!indexesOf.value(key).contains(i.Name, Qt::CaseInsensitive))
+            commands.push_back(CreateIndex(i));
+    }
+    return commands;
+}
+
+int TDatabaseBuilder::Execute(const std::vector<TBuildCommand>& aCommands)
+{
+    if (OnBeforeCommands)
+        OnBeforeCommands(int(aCommands.size()));
+    int failed = 0;
+    for (size_t i = 0; i < aCommands.size(); ++i) {
+        const TBuildCommand& c = aCommands[i];
+        try {
+            fBroker->Execute(c.Sql);
+        } catch (const EPersistenceError& e) {
+            ++failed;
+            if (OnCommandError)
+                OnCommandError(c, e.Message());
+        }
+        if (OnAfterCommand)
+            OnAfterCommand(int(i), c);
+    }
+    if (OnAfterCommands)
+        OnAfterCommands();
+    return failed;
+}

@@ -1,0 +1,294 @@
+#include "PersistentObject.h"
+
+#include "Attribute.h"
+#include "Broker.h"
+#include "ClassMetadata.h"
+#include "PersistenceError.h"
+#include "PersistentModel.h"
+
+#include <QRandomGenerator>
+
+TPersistentObject::TPersistentObject(const TClassMetadata* aClass) : fClass(aClass)
+{
+    const auto& attributes = aClass->AllAttributes();
+    fAttributeCount = int(attributes.size());
+    if (fAttributeCount > 0) {
+        fAttributes = new TAttribute[size_t(fAttributeCount)];
+        for (int i = 0; i < fAttributeCount; ++i)
+            fAttributes[i].Init(attributes[size_t(i)], this);
+    }
+}
+
+TPersistentObject::~TPersistentObject()
+{
+    if (fInMap && fBroker)
+        fBroker->ForgetObject(this);
+    delete[] fAttributes;
+}
+
+namespace {
+
+TBroker* BrokerOrFail(TBroker* aBroker)
+{
+    TBroker* b = aBroker ? aBroker : TBroker::Default();
+    if (!b)
+        throw EPersistenceError(QStringLiteral("There is no database connection"));
+    return b;
+}
+
+} // namespace
+
+TObjectRef<TPersistentObject> TPersistentObject::Create(const QString& aClassName, TPersistentModel* aModel)
+{
+    const TClassMetadata* c = (aModel ? aModel : TPersistentModel::Live())->ClassByName(aClassName);
+    auto obj = TObjectRef<TPersistentObject>::Adopt(c->NewInstance());
+    obj->fId = GenerateId();
+    obj->Initialize();
+    obj->AfterCreate();
+    obj->fChanged = false;
+    return obj;
+}
+
+TObjectRef<TPersistentObject> TPersistentObject::Retrieve(const QString& aClassName, const QString& aId,
+                                                          TBroker* aBroker)
+{
+    return BrokerOrFail(aBroker)->RetrieveObject(aClassName, aId);
+}
+
+QString TPersistentObject::GenerateId()
+{
+    quint64 words[2];
+    QRandomGenerator::global()->fillRange(words);
+    static const char digits[] = "0123456789ABCDEF";
+    QString id(32, Qt::Uninitialized);
+    QChar* out = id.data();
+    for (int w = 0; w < 2; ++w)
+        for (int i = 0; i < 16; ++i)
+            *out++ = QLatin1Char(digits[(words[w] >> (60 - 4 * i)) & 0xF]);
+    return id;
+}
+
+QString TPersistentObject::ClassName() const
+{
+    return fClass->Name();
+}
+
+bool TPersistentObject::IsA(const QString& aClassName) const
+{
+    return fClass->IsA(aClassName);
+}
+
+void TPersistentObject::SetId(const QString& aId)
+{
+    if (aId == fId)
+        return;
+    if (fUpdateCount > 0)
+        throw EPersistenceError(QStringLiteral("The Id of a stored %1 cannot change").arg(ClassName()));
+    fId = aId;
+    fChanged = true;
+}
+
+QString TPersistentObject::OwnerAttributeName() const
+{
+    return fOwnerAttribute ? fOwnerAttribute->Name() : QString();
+}
+
+int TPersistentObject::Release()
+{
+    const int count = --fRefCount;
+    if (count == 0) {
+        try {
+            Finalize();
+        } catch (...) {
+        }
+        delete this;
+    }
+    return count;
+}
+
+TAttribute* TPersistentObject::AttributeAt(int aIndex) const
+{
+    if (aIndex < 0 || aIndex >= fAttributeCount)
+        throw EPersistenceError(QStringLiteral("Attribute index %1 out of range").arg(aIndex));
+    return &fAttributes[aIndex];
+}
+
+TAttribute* TPersistentObject::FindAttribute(const QString& aName) const
+{
+    const int i = fClass->AttributeIndex(aName);
+    return i < 0 ? nullptr : &fAttributes[i];
+}
+
+TAttribute* TPersistentObject::Attribute(const QString& aName) const
+{
+    if (TAttribute* a = FindAttribute(aName))
+        return a;
+    throw EPersistenceError(QStringLiteral("The class %1 has no attribute %2").arg(ClassName(), aName));
+}
+
+QVariant TPersistentObject::Value(const QString& aName) const
+{
+    return Attribute(aName)->Value();
+}
+
+void TPersistentObject::SetValue(const QString& aName, const QVariant& aValue)
+{
+    Attribute(aName)->SetValue(aValue);
+}
+
+void TPersistentObject::SetBroker(TBroker* aBroker)
+{
+    if (aBroker == fBroker)
+        return;
+    if (fInMap && fBroker)
+        fBroker->ForgetObject(this);
+    fBroker = aBroker;
+}
+
+void TPersistentObject::Store(TConflictAction aAction)
+{
+    if (!fClass->IsStorable()) {
+        if (fOwner)
+            return fOwner->Store(aAction);
+        throw EPersistenceError(QStringLiteral("A %1 is not stored on its own").arg(ClassName()));
+    }
+    BrokerOrFail(fBroker)->StoreObject(this, aAction);
+}
+
+void TPersistentObject::Dispose(TConflictAction aAction)
+{
+    BrokerOrFail(fBroker)->DisposeObject(this, aAction);
+}
+
+void TPersistentObject::Refresh()
+{
+    BrokerOrFail(fBroker)->RefreshObject(this);
+}
+
+void TPersistentObject::Assign(const TPersistentObject& aSource)
+{
+    if (&aSource == this)
+        return;
+    if (!fClass->IsA(aSource.fClass) && !aSource.fClass->IsA(fClass))
+        throw EPersistenceError(QStringLiteral("A %1 cannot take the values of a %2").arg(ClassName(), aSource.ClassName()));
+    BeforeAssign();
+    for (int i = 0; i < fAttributeCount; ++i) {
+        TAttribute& dst = fAttributes[i];
+        const TAttribute* src = aSource.FindAttribute(dst.Name());
+        if (!src || src->Kind() != dst.Kind())
+            continue;
+        switch (dst.Kind()) {
+        case TAttributeKind::Reference:
+            if (src->fItems.empty())
+                dst.SetValueObject(nullptr);
+            else if (src->fItems[0].Object)
+                dst.SetValueObject(src->fItems[0].Object);
+            else
+                dst.SetReference(src->fItems[0].ClassName, src->fItems[0].Id);
+            break;
+        case TAttributeKind::References:
+            dst.Clear();
+            for (const auto& item : src->fItems)
+                if (item.Object)
+                    dst.Add(item.Object);
+                else
+                    dst.AddReference(item.ClassName, item.Id);
+            break;
+        case TAttributeKind::Part:
+            if (src->fItems.empty()) {
+                dst.Clear();
+            } else {
+                auto copy = src->Item(0)->Clone();
+                dst.SetValueObject(copy.Get());
+            }
+            break;
+        case TAttributeKind::Parts:
+            dst.Clear();
+            for (int p = 0; p < src->Count(); ++p) {
+                auto copy = src->Item(p)->Clone();
+                dst.Add(copy.Get());
+            }
+            break;
+        default:
+            dst.Assign(src->fValue);
+        }
+    }
+    AfterAssign();
+}
+
+TObjectRef<TPersistentObject> TPersistentObject::Clone() const
+{
+    auto copy = Create(ClassName(), fClass->Model());
+    copy->fBroker = fBroker;
+    copy->Assign(*this);
+    return copy;
+}
+
+void TPersistentObject::DisableChanges()
+{
+    ++fDisableCount;
+}
+
+void TPersistentObject::EnableChanges()
+{
+    if (fDisableCount > 0)
+        --fDisableCount;
+}
+
+void TPersistentObject::SetOwner(TPersistentObject* aOwner, TAttribute* aAttribute)
+{
+    fOwner = aOwner;
+    fOwnerAttribute = aAttribute;
+}
+
+// A value set by code: the object and then its owners hear of it.
+void TPersistentObject::ValueChanged(TAttribute* aAttribute)
+{
+    if (fLoading)
+        return;
+    fChanged = true;
+    if (fDisableCount > 0)
+        return;
+    AttributeChanged(aAttribute);
+    Changed();
+    if (fOwner)
+        fOwner->PartChanged(this, fOwnerAttribute);
+}
+
+void TPersistentObject::ContentChanging(TAttribute* aContainer)
+{
+    if (fLoading || fDisableCount > 0)
+        return;
+    BeforeContentChange(aContainer);
+}
+
+void TPersistentObject::ContentChanged(TAttribute* aContainer)
+{
+    if (fLoading)
+        return;
+    fChanged = true;
+    if (fDisableCount > 0)
+        return;
+    AfterContentChange(aContainer);
+    AttributeChanged(aContainer);
+    Changed();
+    if (fOwner)
+        fOwner->PartChanged(this, fOwnerAttribute);
+}
+
+void TPersistentObject::PartChanged(TPersistentObject* aPart, TAttribute* aOwnerAttribute)
+{
+    if (fLoading)
+        return;
+    fChanged = true;
+    if (aOwnerAttribute)
+        aOwnerAttribute->fModified = true;
+    if (fDisableCount > 0)
+        return;
+    OwnedObjectChanged(aPart);
+    if (aOwnerAttribute)
+        AttributeChanged(aOwnerAttribute);
+    Changed();
+    if (fOwner)
+        fOwner->PartChanged(this, fOwnerAttribute);
+}

@@ -1,0 +1,235 @@
+#include "PersistentXML.h"
+
+#include "Attribute.h"
+#include "ClassMetadata.h"
+#include "PersistenceError.h"
+#include "PersistentModel.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+const QString kId = QStringLiteral("Id");
+
+[[noreturn]] void Malformed(const QXmlStreamReader& aReader, const QString& aWhy)
+{
+    throw EPersistenceError(QStringLiteral("The object's XML is not valid (line %1, column %2): %3")
+                                .arg(aReader.lineNumber())
+                                .arg(aReader.columnNumber())
+                                .arg(aWhy));
+}
+
+// Reads the text of a simple element, failing on nested elements.
+QString ReadText(QXmlStreamReader& aReader)
+{
+    const QString t = aReader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+    if (aReader.hasError())
+        Malformed(aReader, aReader.errorString());
+    return t;
+}
+
+} // namespace
+
+void TPersistentXML::WriteAttribute(QXmlStreamWriter& w, const TAttribute* a)
+{
+    const QString name = a->Name();
+    switch (a->Kind()) {
+    case TAttributeKind::Reference:
+        w.writeStartElement(name);
+        if (a->HasValueObject() && !a->ReferenceId().isEmpty()) {
+            w.writeStartElement(a->ReferenceClass());
+            w.writeTextElement(kId, a->ReferenceId());
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+        break;
+    case TAttributeKind::References:
+        w.writeStartElement(name);
+        for (int i = 0; i < a->Count(); ++i) {
+            w.writeStartElement(a->ItemClass(i));
+            w.writeTextElement(kId, a->ItemId(i));
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+        break;
+    case TAttributeKind::Part:
+        w.writeStartElement(name);
+        if (a->HasValueObject())
+            WriteObject(w, a->ValueObject());
+        w.writeEndElement();
+        break;
+    case TAttributeKind::Parts:
+        w.writeStartElement(name);
+        for (int i = 0; i < a->Count(); ++i)
+            WriteObject(w, a->Item(i));
+        w.writeEndElement();
+        break;
+    default:
+        w.writeTextElement(name, a->AsText());
+    }
+}
+
+void TPersistentXML::WriteObject(QXmlStreamWriter& w, const TPersistentObject* aObject)
+{
+    w.writeStartElement(aObject->ClassName());
+    w.writeTextElement(kId, aObject->Id());
+    for (int i = 0; i < aObject->AttributeCount(); ++i)
+        WriteAttribute(w, aObject->AttributeAt(i));
+    w.writeEndElement();
+}
+
+QString TPersistentXML::ObjectToXML(const TPersistentObject* aObject)
+{
+    return QString::fromUtf8(ObjectToUtf8(aObject));
+}
+
+QByteArray TPersistentXML::ObjectToUtf8(const TPersistentObject* aObject)
+{
+    QByteArray out;
+    if (!aObject)
+        return out;
+    QXmlStreamWriter w(&out);
+    WriteObject(w, aObject);
+    return out;
+}
+
+QString TPersistentXML::EmbeddedToXML(const TAttribute* aAttribute)
+{
+    if (aAttribute->Count() == 0)
+        return QString();
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    WriteAttribute(w, aAttribute);
+    return QString::fromUtf8(out);
+}
+
+TObjectRef<TPersistentObject> TPersistentXML::ObjectFromXML(const QString& aXml, TPersistentModel* aModel)
+{
+    if (aXml.trimmed().isEmpty())
+        return {};
+    QXmlStreamReader r(aXml);
+    return Parse(r, aModel);
+}
+
+TObjectRef<TPersistentObject> TPersistentXML::ObjectFromUtf8(const QByteArray& aXml, TPersistentModel* aModel)
+{
+    if (aXml.trimmed().isEmpty())
+        return {};
+    QXmlStreamReader r(aXml);
+    return Parse(r, aModel);
+}
+
+TObjectRef<TPersistentObject> TPersistentXML::Parse(QXmlStreamReader& r, TPersistentModel* aModel)
+{
+    if (!r.readNextStartElement())
+        Malformed(r, r.hasError() ? r.errorString() : QStringLiteral("no element"));
+    auto obj = ReadObject(r, aModel ? aModel : TPersistentModel::Live(), false, nullptr);
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement())
+            Malformed(r, QStringLiteral("more than one object"));
+    }
+    if (r.hasError())
+        Malformed(r, r.errorString());
+    return obj;
+}
+
+void TPersistentXML::LoadEmbedded(TAttribute* aAttribute, const QString& aXml)
+{
+    aAttribute->ClearItemsQuietly();
+    if (aXml.isEmpty())
+        return;
+    QXmlStreamReader r(aXml);
+    if (!r.readNextStartElement())
+        Malformed(r, r.hasError() ? r.errorString() : QStringLiteral("no element"));
+    TPersistentObject* owner = aAttribute->Object();
+    ReadAttribute(r, aAttribute, owner->ClassMetadata()->Model(), true, owner->Broker());
+}
+
+// The reader stands on the start element of an object.
+TObjectRef<TPersistentObject> TPersistentXML::ReadObject(QXmlStreamReader& r, TPersistentModel* aModel,
+                                                         bool aLoading, TBroker* aBroker)
+{
+    const QString className = r.name().toString();
+    const TClassMetadata* c = aModel->FindClass(className);
+    if (!c)
+        throw EPersistenceError(QStringLiteral("Unknown class \"%1\" in the object's XML").arg(className));
+    auto obj = TObjectRef<TPersistentObject>::Adopt(c->NewInstance());
+    obj->fBroker = aBroker;
+    obj->fLoading = true;
+    try {
+        obj->Initialize();
+        if (!aLoading) {
+            obj->fId = TPersistentObject::GenerateId();
+            obj->fLoading = false;
+            obj->AfterCreate();
+            obj->BeforeAssign();
+            obj->fLoading = true;
+        }
+        while (r.readNextStartElement()) {
+            if (r.name() == kId) {
+                obj->fId = ReadText(r);
+                continue;
+            }
+            TAttribute* a = obj->FindAttribute(r.name().toString());
+            if (!a) {
+                r.skipCurrentElement(); // an attribute this model no longer has
+                continue;
+            }
+            ReadAttribute(r, a, aModel, aLoading, aBroker);
+        }
+        if (r.hasError())
+            Malformed(r, r.errorString());
+        for (int i = 0; i < obj->AttributeCount(); ++i)
+            obj->AttributeAt(i)->fModified = false;
+        obj->fLoading = false;
+        obj->fChanged = false;
+        if (aLoading)
+            obj->AfterRetrieve();
+        else
+            obj->AfterAssign();
+    } catch (...) {
+        obj->fLoading = false;
+        throw;
+    }
+    return obj;
+}
+
+// The reader stands on the attribute's start element; leaves it on its end.
+void TPersistentXML::ReadAttribute(QXmlStreamReader& r, TAttribute* a, TPersistentModel* aModel, bool aLoading,
+                                   TBroker* aBroker)
+{
+    switch (a->Kind()) {
+    case TAttributeKind::Reference:
+    case TAttributeKind::References:
+        a->ClearItemsQuietly();
+        while (r.readNextStartElement()) {
+            const QString className = r.name().toString();
+            QString id;
+            while (r.readNextStartElement()) {
+                if (r.name() == kId)
+                    id = ReadText(r);
+                else
+                    r.skipCurrentElement();
+            }
+            if (!id.isEmpty())
+                a->LoadItem(className, id, nullptr);
+        }
+        break;
+    case TAttributeKind::Part:
+    case TAttributeKind::Parts:
+        a->ClearItemsQuietly();
+        while (r.readNextStartElement()) {
+            auto part = ReadObject(r, aModel, aLoading, aBroker);
+            if (!part->IsA(a->Metadata()->TargetClassName()))
+                Malformed(r, QStringLiteral("a %1 cannot go into %2").arg(part->ClassName(), a->Name()));
+            a->LoadItem(part->ClassName(), part->Id(), part.Get());
+        }
+        break;
+    default:
+        a->SetAsText(ReadText(r));
+    }
+    if (r.hasError())
+        Malformed(r, r.errorString());
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Broker.h"
+
+// A broker on a PostgreSQL database.
+class TPostgresBroker : public TBroker
+{
+public:
+    TPostgresBroker(const QString& aHost, int aPort, const QString& aDatabaseName, const QString& aUser,
+                    const QString& aPassword = QString(), TPersistentModel* aModel = nullptr);
+
+    QString EngineName() const override { return QStringLiteral("PostgreSQL"); }
+    QString ColumnType(const TAttributeMetadata& aAttribute) const override;
+    QString QuoteIdentifier(const QString& aName) const override;
+    QStringList IndexNames(const QString& aTable) const override;
+    QVariant BindBoolean(bool aValue) const override { return aValue; }
+
+protected:
+    QSqlDatabase AddDatabase(const QString& aConnectionName) override;
+
+private:
+    QString fHost;
+    int fPort;
+    QString fDatabaseName;
+    QString fUser;
+    QString fPassword;
+};

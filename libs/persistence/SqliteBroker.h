@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Broker.h"
+
+// A broker on an SQLite file (created when missing).
+class TSqliteBroker : public TBroker
+{
+public:
+    explicit TSqliteBroker(const QString& aFileName, TPersistentModel* aModel = nullptr);
+
+    QString FileName() const { return fFileName; }
+    QString EngineName() const override { return QStringLiteral("SQLite"); }
+    QString ColumnType(const TAttributeMetadata& aAttribute) const override;
+    QString QuoteIdentifier(const QString& aName) const override;
+    QStringList IndexNames(const QString& aTable) const override;
+    QVariant BindBoolean(bool aValue) const override { return aValue ? 1 : 0; }
+
+protected:
+    QSqlDatabase AddDatabase(const QString& aConnectionName) override;
+    void AfterOpen() override;
+
+private:
+    QString fFileName;
+};

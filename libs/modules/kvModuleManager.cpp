@@ -1,0 +1,237 @@
+#include "kvModuleManager.h"
+
+#include "PersistenceError.h"
+#include "PersistentModel.h"
+#include "kvuiDMCodeSite.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+#include <exception>
+
+// ---------------------------------------------------------------------------
+// TkvPluginHost
+
+void TkvPluginHost::AddDelegate(IInterface* aDelegate)
+{
+    if (aDelegate)
+        FDelegates.emplace_back(aDelegate);
+}
+
+bool TkvPluginHost::QueryDelegated(const QUuid& aIID, void** aObj)
+{
+    for (const auto& delegate : FDelegates)
+        if (delegate->QueryInterface(aIID, aObj))
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// TkvModuleManager
+
+TkvModuleManager::TkvModuleManager(IInterface* aHost)
+    : FHost(aHost)
+{
+}
+
+TkvModuleManager::~TkvModuleManager()
+{
+    for (auto& [instance, form] : FForms)
+        if (form && !form->parent())
+            delete form.data();
+    FForms.clear();
+    FDescriptors.clear();
+    for (auto it = FModules.rbegin(); it != FModules.rend(); ++it) {
+        try {
+            it->Controller->SetHost(nullptr);
+        } catch (const std::exception& e) {
+            CSErrors.SendException(e);
+        } catch (...) {
+        }
+    }
+    FModules.clear();
+    // The QLibrary objects go, the libraries stay loaded (QLibrary never
+    // unloads on destruction).
+}
+
+void TkvModuleManager::SetHost(IInterface* aHost)
+{
+    FHost = aHost;
+    for (TkvLoadedModule& module : FModules)
+        module.Controller->SetHost(aHost);
+}
+
+QString TkvModuleManager::DefaultPluginFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/plugins");
+}
+
+QStringList TkvModuleManager::GetModuleFileNames(const QString& aFolder)
+{
+    QStringList files;
+    const QDir dir(aFolder);
+    if (aFolder.isEmpty() || !dir.exists())
+        return files;
+    const QFileInfoList entries =
+        dir.entryInfoList({QStringLiteral("*.so")}, QDir::Files | QDir::Readable, QDir::Name);
+    for (const QFileInfo& entry : entries)
+        files << entry.absoluteFilePath();
+    return files;
+}
+
+void TkvModuleManager::Fail(const QString& aFileName, const QString& aReason)
+{
+    CSErrors.SendError(QStringLiteral("Failed to load module %1").arg(aFileName));
+    CSErrors.Send(aReason);
+    FFailed.emplace_back(aFileName, aReason);
+}
+
+bool TkvModuleManager::LoadModule(const QString& aFileName)
+{
+    auto library = std::make_unique<QLibrary>(aFileName);
+    // Never unloaded: instances, vtables and registered callbacks of the
+    // library may live as long as the process.
+    library->setLoadHints(QLibrary::PreventUnloadHint);
+    if (!library->load()) {
+        Fail(aFileName, library->errorString());
+        return false;
+    }
+    const auto entry = reinterpret_cast<THYGetModuleControllerProc>(library->resolve(HYGetModuleControllerName));
+    if (!entry) {
+        Fail(aFileName, QStringLiteral("The library exports no %1").arg(QLatin1String(HYGetModuleControllerName)));
+        FLibraries.push_back(std::move(library));
+        return false;
+    }
+
+    TkvLoadedModule module;
+    module.FileName = aFileName;
+    std::vector<TkvPluginDescriptor> descriptors;
+    try {
+        module.Controller = TkvIntfPtr<IHYModuleController>::Adopt(entry());
+        if (!module.Controller)
+            throw std::runtime_error("The library has no module controller");
+        module.Name = module.Controller->GetName();
+        module.Controller->SetHost(FHost.Get());
+        for (qint32 i = 0; i < module.Controller->GetFactoryCount(); ++i) {
+            TkvIntfPtr<IHYPluginFactory> factory = module.Controller->GetFactory(i);
+            if (!factory)
+                continue;
+            TkvPluginDescriptor d;
+            d.Name = factory->GetName();
+            d.Description = factory->GetDescription();
+            d.Kind = factory->GetKind();
+            d.Interfaces = factory->GetSupportedInterfaces();
+            d.ModuleFileName = aFileName;
+            d.Factory = factory;
+            descriptors.push_back(std::move(d));
+        }
+        module.ModelResource = module.Controller->GetModelResource();
+    } catch (const std::exception& e) {
+        Fail(aFileName, QString::fromLocal8Bit(e.what()));
+        FLibraries.push_back(std::move(library));
+        return false;
+    } catch (...) {
+        Fail(aFileName, QStringLiteral("Unknown exception"));
+        FLibraries.push_back(std::move(library));
+        return false;
+    }
+
+    FModules.push_back(std::move(module));
+    for (TkvPluginDescriptor& d : descriptors)
+        FDescriptors.push_back(std::move(d));
+    FLibraries.push_back(std::move(library));
+    CSMisc.Send(QStringLiteral("Successfully loaded module %1").arg(aFileName));
+    return true;
+}
+
+int TkvModuleManager::LoadModules(const QString& aFolder)
+{
+    int loaded = 0;
+    for (const QString& file : GetModuleFileNames(aFolder)) {
+        if (OnBeforeLoadModule)
+            OnBeforeLoadModule(QFileInfo(file).fileName());
+        if (LoadModule(file))
+            ++loaded;
+    }
+    return loaded;
+}
+
+const TkvPluginDescriptor* TkvModuleManager::FindPluginDescriptor(const QString& aName) const
+{
+    for (const TkvPluginDescriptor& d : FDescriptors)
+        if (d.Name == aName)
+            return &d;
+    return nullptr;
+}
+
+QStringList TkvModuleManager::PluginNamesSupporting(const QUuid& aIID) const
+{
+    QStringList names;
+    for (const TkvPluginDescriptor& d : FDescriptors)
+        if (d.Supports(aIID))
+            names << d.Name;
+    return names;
+}
+
+TkvIntfPtr<IHYPlugin> TkvModuleManager::CreateInstance(const QString& aName)
+{
+    const TkvPluginDescriptor* descriptor = FindPluginDescriptor(aName);
+    if (!descriptor)
+        return {};
+    TkvIntfPtr<IHYPlugin> instance = descriptor->Factory->CreateInstance();
+    if (!instance)
+        return {};
+    if (auto visual = kvQuery<IHYVisualPlugin>(instance))
+        FForms[kvQuery<IInterface>(instance).Get()] = visual->GetForm();
+    instance->SetHost(FHost.Get());
+    return instance;
+}
+
+TkvIntfPtr<IHYVisualPlugin> TkvModuleManager::CreateVisualPlugin(const QString& aName)
+{
+    const TkvPluginDescriptor* descriptor = FindPluginDescriptor(aName);
+    if (!descriptor || !descriptor->IsVisual())
+        return {};
+    return kvQuery<IHYVisualPlugin>(CreateInstance(aName));
+}
+
+TkvIntfPtr<IHYNonVisualPlugin> TkvModuleManager::CreateNonVisualPlugin(const QString& aName)
+{
+    const TkvPluginDescriptor* descriptor = FindPluginDescriptor(aName);
+    if (!descriptor || descriptor->IsVisual())
+        return {};
+    return kvQuery<IHYNonVisualPlugin>(CreateInstance(aName));
+}
+
+QPointer<QWidget> TkvModuleManager::TakeForm(IInterface* aInstance)
+{
+    // Forget windows that their owners have freed meanwhile.
+    for (auto it = FForms.begin(); it != FForms.end();)
+        it = it->second ? std::next(it) : FForms.erase(it);
+    const TkvIntfPtr<IInterface> identity = kvQuery<IInterface>(aInstance);
+    const auto it = FForms.find(identity.Get());
+    if (it == FForms.end())
+        return {};
+    QPointer<QWidget> form = it->second;
+    FForms.erase(it);
+    return form;
+}
+
+QStringList TkvModuleManager::MergeModelResources(TPersistentModel* aModel)
+{
+    TPersistentModel* model = aModel ? aModel : TPersistentModel::Live();
+    QStringList added;
+    for (auto it = FModules.rbegin(); it != FModules.rend(); ++it) {
+        if (it->ModelResource.isEmpty())
+            continue;
+        try {
+            added << model->LoadFromXML(it->ModelResource);
+        } catch (const std::exception& e) {
+            CSErrors.SendError(QStringLiteral("The model of module %1 could not be read").arg(it->FileName));
+            CSErrors.SendException(e);
+        }
+    }
+    return added;
+}

@@ -1,0 +1,214 @@
+// The module manager against real plug-in libraries loaded by the dynamic
+// loader from a real plugins folder (built beside the tests).
+#include "kvModuleManager.h"
+
+#include "PersistentModel.h"
+#include "QuillaryTest.h"
+#include "TestHostServices.h"
+#include "kvQ1MachinesIntf.h"
+#include "kvuiDMCodeSite.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLibrary>
+
+namespace {
+
+const QString FixtureFolder = QStringLiteral(QUILLARY_FIXTURE_PLUGIN_DIR);
+
+QStringList gMessages;
+
+void CollectMessage(QtMsgType, const QMessageLogContext&, const QString& aMessage)
+{
+    gMessages << aMessage;
+}
+
+// The fixture library's own counters.
+int FixtureCounter(const char* aName)
+{
+    QLibrary library(FixtureFolder + QStringLiteral("/fixture_good.so"));
+    const auto counter = reinterpret_cast<int (*)()>(library.resolve(aName));
+    return counter ? counter() : -1;
+}
+int LiveObjects() { return FixtureCounter("FixtureLiveObjects"); }
+int ModuleDeletes() { return FixtureCounter("FixtureModuleDeletes"); }
+
+class ModuleManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FServices = new TTestHostServices;
+        FHost = TkvIntfPtr<TkvPluginHost>(new TkvPluginHost);
+        FHost->AddDelegate(FServices->AsInterface());
+        FManager = std::make_unique<TkvModuleManager>(FHost->AsInterface());
+    }
+    void TearDown() override
+    {
+        FManager.reset();
+        FHost->ClearDelegates();
+    }
+
+    TTestHostServices* FServices = nullptr; // kept alive by the host
+    TkvIntfPtr<TkvPluginHost> FHost;
+    std::unique_ptr<TkvModuleManager> FManager;
+};
+
+TEST_F(ModuleManagerTest, LoadsTheLibrariesOfThePluginsFolderAndSkipsTheBrokenOnes)
+{
+    QStringList announced;
+    FManager->OnBeforeLoadModule = [&](const QString& aFile) { announced << aFile; };
+    const bool wasEnabled = DMCodeSite->Enabled();
+    DMCodeSite->SetEnabled(true);
+    gMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CollectMessage);
+    const int loaded = FManager->LoadModules(FixtureFolder);
+    qInstallMessageHandler(previous);
+    DMCodeSite->SetEnabled(wasEnabled);
+
+    // every *.so is tried in name order, other files are not
+    EXPECT_EQ(announced, QStringList({"fixture_garbage.so", "fixture_good.so", "fixture_noentry.so",
+                                      "fixture_throwing.so"}));
+    EXPECT_EQ(loaded, 1);
+    ASSERT_EQ(FManager->Modules().size(), 1u);
+    EXPECT_EQ(FManager->Modules()[0].Name, QStringLiteral("FixtureGood.Library"));
+    QStringList failed;
+    for (const auto& [file, reason] : FManager->FailedModules()) {
+        failed << QFileInfo(file).fileName();
+        EXPECT_FALSE(reason.isEmpty()) << file.toStdString();
+        EXPECT_TRUE(gMessages.contains(QStringLiteral("Failed to load module %1").arg(file)))
+            << gMessages.join('\n').toStdString();
+    }
+    EXPECT_EQ(failed, QStringList({"fixture_garbage.so", "fixture_noentry.so", "fixture_throwing.so"}));
+    EXPECT_TRUE(gMessages.contains(QStringLiteral("Successfully loaded module %1/fixture_good.so").arg(FixtureFolder)));
+
+    // the controller was handed the host and registered through its services
+    ASSERT_EQ(FServices->VisualPlugins.size(), 1u);
+    const TRegisteredVisualPlugin& visual = FServices->VisualPlugins[0];
+    EXPECT_EQ(visual.Name, QStringLiteral("FixturePricingPlugin"));
+    EXPECT_EQ(visual.ID, QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+    EXPECT_EQ(visual.RootMenu, kvrmQuickQuote);
+    EXPECT_EQ(visual.Caption, QStringLiteral("Fixture Printing"));
+    EXPECT_TRUE(visual.HasMenuBitmap);
+    ASSERT_EQ(FServices->ListManager()->Lists.size(), 1u);
+    EXPECT_EQ(FServices->ListManager()->Lists[0].Name, QStringLiteral("FixtureMedia"));
+    EXPECT_EQ(FServices->ListManager()->Lists[0].Type, ltTwoDimensionalItem);
+    EXPECT_EQ(FServices->ListManager()->Lists[0].HelpContext, 1234);
+
+    // factories by name, with the interfaces their instances answer; the
+    // throwing library's factory never became known
+    QStringList names;
+    for (const TkvPluginDescriptor& d : FManager->PluginDescriptors())
+        names << d.Name;
+    EXPECT_EQ(names, QStringList({"FixturePricingPlugin", "FixtureImportPlugin"}));
+    EXPECT_FALSE(FManager->PluginIsRegistered(QStringLiteral("NeverListedPlugin")));
+    const TkvPluginDescriptor* pricing = FManager->FindPluginDescriptor(QStringLiteral("FixturePricingPlugin"));
+    ASSERT_TRUE(pricing);
+    EXPECT_TRUE(pricing->IsVisual());
+    EXPECT_EQ(pricing->Description, QStringLiteral("Fixture Printing"));
+    for (const QUuid& iid : {IkvPricingPlugin::IID, IkvVisualPlugin::IID, IHYVisualPlugin::IID, IHYPlugin::IID})
+        EXPECT_TRUE(pricing->Supports(iid)) << iid.toString().toStdString();
+    EXPECT_FALSE(pricing->Supports(IqQ1ImportFactory::IID));
+    const TkvPluginDescriptor* import = FManager->FindPluginDescriptor(QStringLiteral("FixtureImportPlugin"));
+    ASSERT_TRUE(import);
+    EXPECT_FALSE(import->IsVisual());
+    EXPECT_TRUE(import->Supports(IqQ1ImportFactory::IID));
+    EXPECT_FALSE(import->Supports(IkvPricingPlugin::IID));
+    EXPECT_EQ(FManager->PluginNamesSupporting(IkvPricingPlugin::IID), QStringList({"FixturePricingPlugin"}));
+    EXPECT_EQ(FManager->FindPluginDescriptor(QStringLiteral("fixturepricingplugin")), nullptr); // exact names
+}
+
+TEST_F(ModuleManagerTest, AWindowNoOwnerTookIsFreedByItsOwnModuleOnRelease)
+{
+    ASSERT_TRUE(FManager->LoadModule(FixtureFolder + QStringLiteral("/fixture_good.so")));
+    const int live = LiveObjects();
+    const int deletes = ModuleDeletes();
+
+    TkvIntfPtr<IHYVisualPlugin> instance = FManager->CreateVisualPlugin(QStringLiteral("FixturePricingPlugin"));
+    ASSERT_TRUE(instance);
+    EXPECT_EQ(LiveObjects(), live + 1);
+    EXPECT_EQ(instance->GetHost(), FHost->AsInterface());
+    auto pricing = kvQuery<IkvPricingPlugin>(instance);
+    ASSERT_TRUE(pricing);
+    EXPECT_EQ(pricing->GetPluginID(), QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+    // the instance reached the host services through the host it was handed
+    EXPECT_TRUE(pricing->HasDefaultData());
+    EXPECT_EQ(pricing->GetDefaultData(), QStringLiteral("Fixture Printing"));
+    pricing.Reset(); // owner-held: dropping a reference frees nothing
+    EXPECT_EQ(LiveObjects(), live + 1);
+
+    FManager->ReleaseInstance(instance);
+    EXPECT_FALSE(instance);
+    EXPECT_EQ(LiveObjects(), live);
+    EXPECT_EQ(ModuleDeletes(), deletes + 1);
+
+    // unknown names and the wrong kind give nothing
+    EXPECT_FALSE(FManager->CreateInstance(QStringLiteral("NoSuchPlugin")));
+    EXPECT_FALSE(FManager->CreateVisualPlugin(QStringLiteral("FixtureImportPlugin")));
+    EXPECT_EQ(LiveObjects(), live);
+}
+
+TEST_F(ModuleManagerTest, AWindowShownInAHostWindowIsFreedByThatWindow)
+{
+    ASSERT_TRUE(FManager->LoadModule(FixtureFolder + QStringLiteral("/fixture_good.so")));
+    const int live = LiveObjects();
+    const int deletes = ModuleDeletes();
+
+    auto* hostWindow = new QWidget;
+    TkvIntfPtr<IHYVisualPlugin> instance = FManager->CreateVisualPlugin(QStringLiteral("FixturePricingPlugin"));
+    ASSERT_TRUE(instance);
+    instance->ShowParented(hostWindow);
+    EXPECT_EQ(instance->GetForm()->parentWidget(), hostWindow);
+    FManager->ReleaseInstance(instance);
+    EXPECT_EQ(LiveObjects(), live + 1); // the window still holds it
+
+    delete hostWindow;
+    EXPECT_EQ(LiveObjects(), live);
+    EXPECT_EQ(ModuleDeletes(), deletes + 1);
+}
+
+TEST_F(ModuleManagerTest, ANonVisualInstanceAndWhatItHandsOutAreFreedByTheirModule)
+{
+    ASSERT_TRUE(FManager->LoadModule(FixtureFolder + QStringLiteral("/fixture_good.so")));
+    const int live = LiveObjects();
+    const int deletes = ModuleDeletes();
+
+    TkvIntfPtr<IHYNonVisualPlugin> instance = FManager->CreateNonVisualPlugin(QStringLiteral("FixtureImportPlugin"));
+    ASSERT_TRUE(instance);
+    EXPECT_FALSE(FManager->CreateNonVisualPlugin(QStringLiteral("FixturePricingPlugin")));
+    auto factory = kvQuery<IqQ1ImportFactory>(instance);
+    ASSERT_TRUE(factory);
+    auto thermal = factory->TPMachines();
+    ASSERT_TRUE(thermal);
+    EXPECT_FALSE(kvQuery<IqInkjetMachines>(thermal)); // the lists keep their own GUIDs
+    EXPECT_EQ(LiveObjects(), live + 2);
+
+    FManager->ReleaseInstance(instance);
+    factory.Reset();
+    EXPECT_EQ(LiveObjects(), live + 1); // the machine list is still referenced
+    thermal.Reset();
+    EXPECT_EQ(LiveObjects(), live);
+    EXPECT_EQ(ModuleDeletes(), deletes + 2);
+}
+
+TEST_F(ModuleManagerTest, TheDefaultFolderIsPluginsBesideTheProgramAndAMissingFolderLoadsNothing)
+{
+    EXPECT_EQ(TkvModuleManager::DefaultPluginFolder(), QCoreApplication::applicationDirPath() + "/plugins");
+    EXPECT_EQ(FManager->LoadModules(QuillaryTest::NewTempFolder() + QStringLiteral("/none")), 0);
+    EXPECT_EQ(FManager->LoadModules(QuillaryTest::NewTempFolder()), 0);
+    EXPECT_TRUE(FManager->FailedModules().empty());
+    EXPECT_TRUE(FManager->PluginDescriptors().empty());
+}
+
+TEST_F(ModuleManagerTest, MergesTheLibrariesModelsWithoutReplacingClasses)
+{
+    ASSERT_TRUE(FManager->LoadModule(FixtureFolder + QStringLiteral("/fixture_good.so")));
+    TPersistentModel model;
+    EXPECT_EQ(FManager->MergeModelResources(&model), QStringList({"TFixturePluginObject"}));
+    EXPECT_TRUE(model.FindClass(QStringLiteral("TFixturePluginObject")));
+    EXPECT_TRUE(FManager->MergeModelResources(&model).isEmpty());
+}
+
+} // namespace

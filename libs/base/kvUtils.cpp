@@ -2,6 +2,7 @@
 
 #include "kvAssert.h"
 #include "kvBlowfish.h"
+#include "kvIntf.h"
 #include "kvVerLib.h"
 #include "md5.h"
 
@@ -49,6 +50,16 @@ int kvFloatCompare(long double A, long double B, long double aTolerance)
 QString kvCurrencyString(long double aValue)
 {
     return QLocale().toCurrencyString(static_cast<double>(aValue));
+}
+
+Currency kvHardNumbersTotal(IkvHardNumbers* aHardNumbers)
+{
+    if (!aHardNumbers)
+        return Currency();
+    IkvHardNumbers& h = *aHardNumbers;
+    return h.GetDesignLabor() + h.GetJobDiscount() + h.GetMarginAdjustment() + h.GetMarketLevelAdjustment()
+        + h.GetMaterialCost() + h.GetMaterialMarkup() + h.GetOverriddenPriceAdjustment() + h.GetProductionLabor()
+        + h.GetQuantityDiscount() + h.GetShopWorkloadAdjustment();
 }
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 class QAction;
 class QMenu;
 class QMetaObject;
+class IkvHardNumbers;
 
 // An error of these helpers that the user may see (a text that is not a
 // version, a text without digits ...). Message() is the user-facing text.
@@ -61,6 +62,10 @@ int kvFloatCompare(long double A, long double B, long double aTolerance);
 
 // The value in the user's currency format.
 QString kvCurrencyString(long double aValue);
+
+// The sum of the ten cost and price amounts of a breakdown; the
+// miscellaneous adjustments are not part of it. No breakdown sums to 0.
+Currency kvHardNumbersTotal(IkvHardNumbers* aHardNumbers);
 
 
 // ---------------------------------------------------------------------------

@@ -145,6 +145,7 @@ TEST(TextHelpers, FormatTimesSizesAndAddresses)
     };
     for (const SizeCase& c : sizes)
         EXPECT_EQ(kvFileSizeToString(c.bytes), QString::fromUtf8(c.text)) << c.bytes;
+    EXPECT_EQ(kvCurrencyString(1234.5L), QStringLiteral("$1,234.50"));
     QLocale::setDefault(saved);
 
     EXPECT_EQ(kvSecondsToTimeString(59), QStringLiteral("0h:00m:59s"));

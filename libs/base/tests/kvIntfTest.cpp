@@ -2,6 +2,8 @@
 // machinery: identity, queries along parent chains, the three lifetime kinds.
 #include "kvIntf.h"
 #include "kvQ1MachinesIntf.h"
+#include "PersistentModel.h"
+#include "PersistentObject.h"
 
 #include <gtest/gtest.h>
 
@@ -185,49 +187,30 @@ TEST_F(kvIntfLifetime, AnOwnedObjectOutlivesItsReferencesUntilTheOwnerFreesIt)
     EXPECT_EQ(gDestroyed, 1);
 }
 
-// A business object sharing the count of the object it is built on.
-class TCountedRecord
+// A business object: the interfaces share the count of its persistent object.
+class TTestBusinessObject : public TkvCountedBy<TPersistentObject, IkvObject>
 {
 public:
-    virtual ~TCountedRecord() = default;
-    int AddRef() { return ++FCount; }
-    int Release()
-    {
-        const int count = --FCount;
-        if (count == 0)
-            delete this;
-        return count;
-    }
-    int Count() const { return FCount; }
-
-private:
-    int FCount = 1; // born with the creator's reference
+    using TkvCountedBy::TkvCountedBy;
+    ~TTestBusinessObject() override { ++gDestroyed; }
+    QString GetID() override { return Id(); }
+    void SetID(const QString& aValue) override { SetId(aValue); }
+    void StoreMe() override {}
+    QString InstantClassName() override { return ClassName(); }
 };
 
-class TCountedDPI : public TkvCountedBy<TCountedRecord, IqTPMachineDPI>
+TEST_F(kvIntfLifetime, ABusinessObjectSharesOneCountWithItsPersistentObject)
 {
-public:
-    ~TCountedDPI() override { ++gDestroyed; }
-    qint32 GetDPI() override { return FDPI; }
-    double GetPrintSpeed() override { return 0; }
-    QString GetPrintSpeedUnits() override { return {}; }
-    void SetDPI(qint32 aValue) override { FDPI = aValue; }
-    void SetPrintSpeed(double) override {}
-    void SetPrintSpeedUnits(const QString&) override {}
-
-private:
-    qint32 FDPI = 300;
-};
-
-TEST_F(kvIntfLifetime, ABusinessObjectSharesOneCountWithItsRecord)
-{
-    auto* record = new TCountedDPI;
+    TPersistentModel model;
+    auto* object = new TTestBusinessObject(model.AddClass(QStringLiteral("TTestBusinessObject")));
     {
-        TkvIntfPtr<IqTPMachineDPI> dpi(record);
-        EXPECT_EQ(record->Count(), 2);
-        record->Release(); // the creator lets go: the interface keeps it alive
+        TkvIntfPtr<IkvObject> intf(object);
+        EXPECT_EQ(object->RefCount(), 2);
+        object->Release(); // the creator lets go: the interface keeps it alive
         EXPECT_EQ(gDestroyed, 0);
-        EXPECT_EQ(dpi->GetDPI(), 300);
+        intf->SetID(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+        EXPECT_EQ(object->Id(), QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+        EXPECT_EQ(intf->InstantClassName(), QStringLiteral("TTestBusinessObject"));
     }
     EXPECT_EQ(gDestroyed, 1);
 }

@@ -69,11 +69,12 @@ TEST_F(ModuleManagerTest, LoadsTheLibrariesOfThePluginsFolderAndSkipsTheBrokenOn
     DMCodeSite->SetEnabled(wasEnabled);
 
     // every *.so is tried in name order, other files are not
-    EXPECT_EQ(announced, QStringList({"fixture_garbage.so", "fixture_good.so", "fixture_noentry.so",
-                                      "fixture_throwing.so"}));
-    EXPECT_EQ(loaded, 1);
-    ASSERT_EQ(FManager->Modules().size(), 1u);
+    EXPECT_EQ(announced, QStringList({"fixture_garbage.so", "fixture_good.so", "fixture_model.so",
+                                      "fixture_noentry.so", "fixture_throwing.so"}));
+    EXPECT_EQ(loaded, 2);
+    ASSERT_EQ(FManager->Modules().size(), 2u);
     EXPECT_EQ(FManager->Modules()[0].Name, QStringLiteral("FixtureGood.Library"));
+    EXPECT_EQ(FManager->Modules()[1].Name, QStringLiteral("FixtureModel.Library"));
     QStringList failed;
     for (const auto& [file, reason] : FManager->FailedModules()) {
         failed << QFileInfo(file).fileName();
@@ -202,12 +203,19 @@ TEST_F(ModuleManagerTest, TheDefaultFolderIsPluginsBesideTheProgramAndAMissingFo
     EXPECT_TRUE(FManager->PluginDescriptors().empty());
 }
 
-TEST_F(ModuleManagerTest, MergesTheLibrariesModelsWithoutReplacingClasses)
+TEST_F(ModuleManagerTest, MergesTheLibrariesModelsLastLoadedFirstWithoutReplacingClasses)
 {
     ASSERT_TRUE(FManager->LoadModule(FixtureFolder + QStringLiteral("/fixture_good.so")));
+    ASSERT_TRUE(FManager->LoadModule(FixtureFolder + QStringLiteral("/fixture_model.so")));
     TPersistentModel model;
+    model.AddClass(QStringLiteral("TFixtureModelOnly"), QString(), TClassStorage::Stored,
+                   QStringLiteral("ProgramsOwnTable"));
+
+    // both libraries define TFixturePluginObject: the one loaded last keeps
+    // its definition; the class the program has already stays the program's
     EXPECT_EQ(FManager->MergeModelResources(&model), QStringList({"TFixturePluginObject"}));
-    EXPECT_TRUE(model.FindClass(QStringLiteral("TFixturePluginObject")));
+    EXPECT_EQ(model.TableName(QStringLiteral("TFixturePluginObject")), QStringLiteral("ModelFixtureObjects"));
+    EXPECT_EQ(model.TableName(QStringLiteral("TFixtureModelOnly")), QStringLiteral("ProgramsOwnTable"));
     EXPECT_TRUE(FManager->MergeModelResources(&model).isEmpty());
 }
 

@@ -2,6 +2,7 @@
 
 #include "kvAssert.h"
 #include "kvBlowfish.h"
+#include "kvConst.h"
 #include "kvIntf.h"
 #include "kvVerLib.h"
 #include "md5.h"
@@ -79,7 +80,7 @@ std::function<QByteArray()> gCipherKeyProvider;
 
 QByteArray kvDefaultStringCipherKey()
 {
-    return QByteArrayLiteral("Opal fed sixty quick owls along a dun 4-19-83%%%");
+    return BlowfishKey;
 }
 
 void kvSetStringCipherKeyProvider(std::function<QByteArray()> aProvider)

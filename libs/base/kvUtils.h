@@ -77,7 +77,7 @@ Currency kvHardNumbersTotal(IkvHardNumbers* aHardNumbers);
 QString QLGenerateMD5Checksum(const QString& S);
 
 // The name of the setting that holds the pass phrase of the string cipher,
-// and the built-in pass phrase that is its default.
+// and the built-in pass phrase that is its default (BlowfishKey).
 inline constexpr char kvStringCipherKeySetting[] = "StringCipherKey";
 QByteArray kvDefaultStringCipherKey();
 

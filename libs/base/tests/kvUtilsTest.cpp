@@ -67,7 +67,9 @@ TEST(StringCipher, ChainsBlocksAndEnciphersTheTailWithoutPadding)
 {
     // Worked out block by block: IV = E(0); C1 = E(P1 ^ IV); the tail is P2
     // combined with E(C1).
+    // Stored passwords were enciphered with this phrase: it must not change.
     const QByteArray passPhrase = kvDefaultStringCipherKey();
+    ASSERT_EQ(passPhrase, QByteArray("Opal fed sixty quick owls along a dun 4-19-83%%%"));
     const QByteArray key = QCryptographicHash::hash(passPhrase, QCryptographicHash::Sha1);
     const TkvBlowfish ecb(key);
     auto encipher = [&ecb](QByteArray block) {

@@ -21,5 +21,5 @@ std::shared_ptr<IPackedBins> TBinPackingStrategy::Pack(std::shared_ptr<IBin> aSa
 
 void TBinPackingStrategy::AddPiece(TbpOrientation aOrientation, TPackedBin& aPackedBin, double aLeft, double aTop)
 {
-    aPackedBin.AddPackedPiece(std::make_shared<TPackedPiece>(aTop, aLeft, aOrientation, *FSamplePiece));
+    aPackedBin.PlacePiece(aTop, aLeft, aOrientation, *FSamplePiece);
 }

@@ -3,6 +3,7 @@
 #include "BinPackingStrategies.h"
 #include "PackedBin.h"
 #include "PackedBins.h"
+#include "PackedPiece.h"
 #include "PackingArithmetic.h"
 
 using PackingArithmetic::AtLeast;
@@ -90,8 +91,10 @@ std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::Place(const TLayo
     auto result = std::make_shared<TPackedBins>();
     result->Reserve(sheets);
     int left = std::max(FQuantity, 0);
+    const auto store = left >= TPackedPieceStore::cWorthwhile ? std::make_shared<TPackedPieceStore>(left) : nullptr;
     for (int sheet = 0; sheet < sheets; ++sheet) {
         auto bin = std::make_shared<TPackedBin>(L, S);
+        bin->UseStore(store);
         bin->Reserve(std::min(left, perSheet));
         if (aLayout.ColumnsAlongLong) {
             for (int c = 0; c < aLayout.Groups1 && left > 0; ++c)

@@ -1,24 +1,7 @@
 #include "PackedBins.h"
 
+#include "PackedBin.h"
 #include "PackingArithmetic.h"
-
-namespace {
-
-// Compensated sum, so that thousands of equal areas add up to their product.
-struct TKahanSum
-{
-    double Sum = 0;
-    double Carry = 0;
-    void Add(double aValue)
-    {
-        const double y = aValue - Carry;
-        const double t = Sum + y;
-        Carry = (t - Sum) - y;
-        Sum = t;
-    }
-};
-
-} // namespace
 
 int TPackedBins::AddBin(std::shared_ptr<IPackedBin> aPackedBin)
 {
@@ -28,16 +11,20 @@ int TPackedBins::AddBin(std::shared_ptr<IPackedBin> aPackedBin)
 
 double TPackedBins::GetEfficiencyPercent() const
 {
-    TKahanSum sheetArea;
-    TKahanSum printArea;
+    double sheetArea = 0;
+    double printArea = 0;
     for (const auto& bin : fBins) {
-        sheetArea.Add(bin->GetLongDim() * bin->GetShortDim());
-        for (int i = 0, n = bin->NumPieces(); i < n; ++i) {
-            const auto piece = bin->GetPackedPieces(i);
-            printArea.Add(piece->GetLongDim() * piece->GetShortDim());
+        sheetArea += bin->GetLongDim() * bin->GetShortDim();
+        if (const auto* packed = dynamic_cast<const TPackedBin*>(bin.get())) {
+            printArea += packed->PrintArea();
+        } else {
+            for (int i = 0, n = bin->NumPieces(); i < n; ++i) {
+                const auto piece = bin->GetPackedPieces(i);
+                printArea += piece->GetLongDim() * piece->GetShortDim();
+            }
         }
     }
-    return PackingArithmetic::EfficiencyPercent(printArea.Sum, sheetArea.Sum);
+    return PackingArithmetic::EfficiencyPercent(printArea, sheetArea);
 }
 
 std::shared_ptr<IPackedBin> TPackedBins::GetPackedBins(int Index) const

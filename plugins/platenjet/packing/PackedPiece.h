@@ -21,3 +21,22 @@ private:
     double FLeft;
     TbpOrientation FOrientation;
 };
+
+#include <vector>
+
+// Room for the pieces of one packing in one block, so that laying out
+// thousands of prints does not cost one allocation each. Placed pieces keep
+// their address; the sheets and rolls that list them share the store.
+class TPackedPieceStore
+{
+public:
+    explicit TPackedPieceStore(int aCapacity);
+    // The new piece, or null when the store is full.
+    TPackedPiece* Emplace(double aTop, double aLeft, TbpOrientation aOrientation, const IPiece& aSamplePiece);
+
+    // Below this many pieces single allocations are cheaper than a store.
+    static constexpr int cWorthwhile = 8;
+
+private:
+    std::vector<TPackedPiece> fPieces;
+};

@@ -10,42 +10,6 @@
 
 namespace PackingArithmetic {
 
-double TruncTolerant(double aValue)
-{
-    if (!std::isfinite(aValue))
-        return aValue;
-    const double magnitude = std::fabs(aValue);
-    const double whole = std::trunc(magnitude + cRelativeSlack * std::max(1.0, magnitude));
-    return aValue < 0 ? -whole : whole;
-}
-
-int CountFits(double aNumerator, double aDenominator)
-{
-    if (!(aDenominator > 0) || !(aNumerator > 0))
-        return 0;
-    const double count = TruncTolerant(aNumerator / aDenominator);
-    if (!(count < double(INT_MAX)))
-        return INT_MAX;
-    return int(count);
-}
-
-bool AtLeast(double a, double b)
-{
-    return a >= b - cRelativeSlack * std::max({1.0, std::fabs(a), std::fabs(b)});
-}
-
-bool Exceeds(double a, double b)
-{
-    return !AtLeast(b, a);
-}
-
-double EfficiencyPercent(double aCovered, double aTotal)
-{
-    if (!(aTotal > 0) || !std::isfinite(aTotal) || !std::isfinite(aCovered))
-        return 0;
-    return TruncTolerant(aCovered / aTotal * 10000.0) / 100.0;
-}
-
 void CheckPieceBox(const IPiece* aPiece)
 {
     if (!aPiece)

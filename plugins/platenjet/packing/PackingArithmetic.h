@@ -5,6 +5,11 @@
 // doubles, yet a 1.2 m side holds three 0.4 m pieces. These helpers allow a
 // relative slack of one part in a billion, far below any real measurement.
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
 class IPiece;
 
 namespace PackingArithmetic {
@@ -13,19 +18,44 @@ constexpr double cRelativeSlack = 1e-9;
 
 // trunc(aValue), counting a value within the slack below a whole number as
 // that whole number. Negative values truncate towards zero.
-double TruncTolerant(double aValue);
+inline double TruncTolerant(double aValue)
+{
+    const double magnitude = std::fabs(aValue);
+    const double nudged = magnitude + cRelativeSlack * std::max(1.0, magnitude);
+    // A cast truncates fast where it is exact; beyond 2^62 (or NaN, infinity)
+    // the value is whole already or meaningless.
+    const double whole = nudged < 4.6e18 ? double(std::int64_t(nudged)) : std::trunc(nudged);
+    return aValue < 0 ? -whole : whole;
+}
 
 // trunc(aNumerator / aDenominator) as a count, clamped to [0, INT_MAX];
-// aDenominator must be positive.
-int CountFits(double aNumerator, double aDenominator);
+// 0 unless both are positive.
+inline int CountFits(double aNumerator, double aDenominator)
+{
+    if (!(aDenominator > 0) || !(aNumerator > 0))
+        return 0;
+    const double count = TruncTolerant(aNumerator / aDenominator);
+    return count < double(INT_MAX) ? int(count) : INT_MAX;
+}
 
 // a >= b and a > b with the slack.
-bool AtLeast(double a, double b);
-bool Exceeds(double a, double b);
+inline bool AtLeast(double a, double b)
+{
+    return a >= b - cRelativeSlack * std::max({1.0, std::fabs(a), std::fabs(b)});
+}
+inline bool Exceeds(double a, double b)
+{
+    return !AtLeast(b, a);
+}
 
 // trunc(aCovered / aTotal * 10000) / 100: a percentage truncated to two
 // decimals; 0 when aTotal is not positive.
-double EfficiencyPercent(double aCovered, double aTotal);
+inline double EfficiencyPercent(double aCovered, double aTotal)
+{
+    if (!(aTotal > 0) || !std::isfinite(aTotal) || !std::isfinite(aCovered))
+        return 0;
+    return TruncTolerant(aCovered / aTotal * 10000.0) / 100.0;
+}
 
 // Throws EPackingError unless the piece's margin box has a positive, finite
 // size in both directions.

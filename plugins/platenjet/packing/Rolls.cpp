@@ -20,8 +20,8 @@ using PackingArithmetic::Exceeds;
 double TSleeveList::Width() const
 {
     double width = 0;
-    for (const auto& sleeve : fSleeves)
-        width = std::max(width, sleeve->GetWidth());
+    for (const TSleeve& sleeve : fSleeves)
+        width = std::max(width, sleeve.GetWidth());
     return width;
 }
 
@@ -32,16 +32,32 @@ TPackedRoll::TPackedRoll(bool aDidOverflow)
 {
 }
 
+TPackedRoll::~TPackedRoll() = default;
+
 void TPackedRoll::AddPackedPiece(std::shared_ptr<IPackedPiece> aPackedPiece)
 {
-    fPackedPieces.push_back(std::move(aPackedPiece));
+    if (!aPackedPiece)
+        return;
+    fPackedPieces.push_back(aPackedPiece.get());
+    fAdded.push_back(std::move(aPackedPiece));
+}
+
+void TPackedRoll::PlacePiece(double aTop, double aLeft, TbpOrientation aOrientation, const IPiece& aSamplePiece)
+{
+    if (fStore) {
+        if (TPackedPiece* piece = fStore->Emplace(aTop, aLeft, aOrientation, aSamplePiece)) {
+            fPackedPieces.push_back(piece);
+            return;
+        }
+    }
+    AddPackedPiece(std::make_shared<TPackedPiece>(aTop, aLeft, aOrientation, aSamplePiece));
 }
 
 double TPackedRoll::EfficiencyPercent() const
 {
     if (fPackedPieces.empty())
         return 0;
-    const auto& first = fPackedPieces.front();
+    const IPackedPiece* first = fPackedPieces.front();
     return PackingArithmetic::EfficiencyPercent(
         double(fPackedPieces.size()) * (first->GetLongDim() * first->GetShortDim()), fHeight * FWidth);
 }
@@ -50,13 +66,16 @@ std::shared_ptr<IPackedPiece> TPackedRoll::GetPackedPieces(int Index) const
 {
     if (Index < 0 || Index >= int(fPackedPieces.size()))
         return nullptr;
-    return fPackedPieces[size_t(Index)];
+    // Shares ownership with the roll (none when the roll is not shared).
+    return std::shared_ptr<IPackedPiece>(weak_from_this().lock(), fPackedPieces[size_t(Index)]);
 }
 
 void TPackedRoll::SetPackedPieces(int Index, std::shared_ptr<IPackedPiece> Value)
 {
-    if (Index >= 0 && Index < int(fPackedPieces.size()) && Value)
-        fPackedPieces[size_t(Index)] = std::move(Value);
+    if (Index >= 0 && Index < int(fPackedPieces.size()) && Value) {
+        fPackedPieces[size_t(Index)] = Value.get();
+        fAdded.push_back(std::move(Value));
+    }
 }
 
 void TPackedRoll::Reserve(int aCount)
@@ -76,10 +95,9 @@ std::shared_ptr<IPackedRoll> TRollPacker::Pack(double aRollHeight, std::shared_p
     const double SM = aSamplePiece->GetShortMargin();
 
     if (Exceeds(LM, aRollHeight) && Exceeds(SM, aRollHeight)) {
-        auto roll = std::make_shared<TPackedRoll>(true);
-        roll->Reserve(quantity);
+        auto roll = NewRoll(true, quantity);
         for (int k = 0; k < quantity; ++k)
-            roll->AddPackedPiece(std::make_shared<TPackedPiece>(0.0, k * LM, oHorizontal, *aSamplePiece));
+            roll->PlacePiece(0.0, k * LM, oHorizontal, *aSamplePiece);
         roll->SetHeight(SM);
         roll->SetWidth(quantity * LM);
         return roll;
@@ -131,11 +149,10 @@ std::shared_ptr<IPackedRoll> TRollPacker::PlaceHorzStack(double aRollHeight, con
 {
     const double LM = aSamplePiece.GetLongMargin();
     const double SM = aSamplePiece.GetShortMargin();
-    auto roll = std::make_shared<TPackedRoll>(false);
-    roll->Reserve(aQuantity);
+    auto roll = NewRoll(false, aQuantity);
     for (int placed = 0, column = 0; placed < aQuantity; ++column)
         for (int i = 1; i <= aPlan.PerCol && placed < aQuantity; ++i, ++placed)
-            roll->AddPackedPiece(std::make_shared<TPackedPiece>((i - 1) * SM, column * LM, oHorizontal, aSamplePiece));
+            roll->PlacePiece((i - 1) * SM, column * LM, oHorizontal, aSamplePiece);
     roll->SetHeight(aRollHeight);
     roll->SetWidth(aPlan.Width);
     return roll;
@@ -150,11 +167,12 @@ TSleeveList TRollPacker::PlanVertFirst(double aRollHeight, const std::shared_ptr
     if (standing == 0)
         return rows;
     const int lying = CountFits(aRollHeight - standing * LM, SM);
+    rows.Reserve(standing + lying);
     for (int i = 0; i < standing; ++i)
-        rows.AddSleeve(std::make_shared<TSleeve>(aSamplePiece, 0, oVertical));
+        rows.AddSleeve(TSleeve(aSamplePiece, 0, oVertical));
     for (int i = 0; i < lying; ++i)
-        rows.AddSleeve(std::make_shared<TSleeve>(aSamplePiece, 0, oHorizontal));
-    const auto first = rows.FirstSleeve();
+        rows.AddSleeve(TSleeve(aSamplePiece, 0, oHorizontal));
+    TSleeve* first = rows.FirstSleeve();
     first->SetQuantity(aQuantity);
 
     // Each move takes one piece off the first row, so this ends after at most
@@ -168,7 +186,7 @@ TSleeveList TRollPacker::PlanVertFirst(double aRollHeight, const std::shared_ptr
                 break;
             }
             first->Decrement(1);
-            rows.GetSleeves(target)->Increment(1);
+            rows.GetSleeves(target).Increment(1);
         }
     }
     return rows;
@@ -181,8 +199,8 @@ int TRollPacker::FindSleeveForPiece(const TSleeveList& aRows, int aStart)
         return -1;
     // The test adds the bare print, not its margin box.
     auto fits = [&aRows](int i) {
-        const auto row = aRows.GetSleeves(i);
-        return AtLeast(aRows.GetSleeves(i - 1)->GetWidth(), row->GetWidth() + row->PieceWidth());
+        const TSleeve& row = aRows.GetSleeves(i);
+        return AtLeast(aRows.GetSleeves(i - 1).GetWidth(), row.GetWidth() + row.PieceWidth());
     };
     for (int i = std::max(aStart, 1); i < count; ++i)
         if (fits(i))
@@ -202,19 +220,18 @@ std::shared_ptr<IPackedRoll> TRollPacker::PlaceVertFirst(double aRollHeight, con
     double top = 0;
     int total = 0;
     for (int i = 0; i < aRows.Count(); ++i) {
-        const auto sleeve = std::static_pointer_cast<TSleeve>(aRows.GetSleeves(i));
-        rows.push_back({sleeve->GetQuantity(), sleeve->UnitWidth(), top, sleeve->GetOrientation()});
-        top += sleeve->GetHeight();
-        total += sleeve->GetQuantity();
+        const TSleeve& sleeve = aRows.GetSleeves(i);
+        rows.push_back({sleeve.GetQuantity(), sleeve.UnitWidth(), top, sleeve.GetOrientation()});
+        top += sleeve.GetHeight();
+        total += sleeve.GetQuantity();
     }
 
-    auto roll = std::make_shared<TPackedRoll>(false);
-    roll->Reserve(total);
+    auto roll = NewRoll(false, total);
     for (int j = 0;; ++j) {
         bool placed = false;
         for (const TRow& row : rows) {
             if (row.Quantity > j) {
-                roll->AddPackedPiece(std::make_shared<TPackedPiece>(row.Top, j * row.UnitWidth, row.Orientation, aSamplePiece));
+                roll->PlacePiece(row.Top, j * row.UnitWidth, row.Orientation, aSamplePiece);
                 placed = true;
             }
         }
@@ -223,6 +240,15 @@ std::shared_ptr<IPackedRoll> TRollPacker::PlaceVertFirst(double aRollHeight, con
     }
     roll->SetHeight(aRollHeight);
     roll->SetWidth(aRows.Width());
+    return roll;
+}
+
+std::shared_ptr<TPackedRoll> TRollPacker::NewRoll(bool aDidOverflow, int aQuantity)
+{
+    auto roll = std::make_shared<TPackedRoll>(aDidOverflow);
+    roll->Reserve(aQuantity);
+    if (aQuantity >= TPackedPieceStore::cWorthwhile)
+        roll->UseStore(std::make_shared<TPackedPieceStore>(aQuantity));
     return roll;
 }
 

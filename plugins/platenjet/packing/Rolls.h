@@ -2,31 +2,37 @@
 
 #include "BinPacking_Intf.h"
 #include "Renderer.h"
+#include "Sleeve.h"
 
 #include <vector>
 
 class QImage;
+class TPackedPieceStore;
 
-// The rows of one roll layout, in order from the top edge of the roll.
+// The rows of one roll layout, in order from the top edge of the roll. The
+// rows live in the list itself (one block for all of them).
 class TSleeveList
 {
 public:
-    void AddSleeve(std::shared_ptr<ISleeve> aSleeve) { fSleeves.push_back(std::move(aSleeve)); }
+    void AddSleeve(const TSleeve& aSleeve) { fSleeves.push_back(aSleeve); }
     int Count() const { return int(fSleeves.size()); }
-    std::shared_ptr<ISleeve> FirstSleeve() const { return fSleeves.empty() ? nullptr : fSleeves.front(); }
-    std::shared_ptr<ISleeve> GetSleeves(int Index) const { return fSleeves[size_t(Index)]; }
+    TSleeve* FirstSleeve() { return fSleeves.empty() ? nullptr : &fSleeves.front(); }
+    TSleeve& GetSleeves(int Index) { return fSleeves[size_t(Index)]; }
+    const TSleeve& GetSleeves(int Index) const { return fSleeves[size_t(Index)]; }
+    void Reserve(int aCount) { fSleeves.reserve(size_t(std::max(aCount, 0))); }
     // The largest row width; 0 without rows.
     double Width() const;
 
 private:
-    std::vector<std::shared_ptr<ISleeve>> fSleeves;
+    std::vector<TSleeve> fSleeves;
 };
 
 // A packed roll: Height is the roll's width across, Width the length used.
-class TPackedRoll : public IPackedRoll
+class TPackedRoll : public IPackedRoll, public std::enable_shared_from_this<TPackedRoll>
 {
 public:
     explicit TPackedRoll(bool aDidOverflow);
+    ~TPackedRoll() override;
 
     void AddPackedPiece(std::shared_ptr<IPackedPiece> aPackedPiece) override;
     int Count() const override { return int(fPackedPieces.size()); }
@@ -42,10 +48,15 @@ public:
     void SetWidth(double aValue) override { FWidth = aValue; }
 
     void Reserve(int aCount);
+    // Places a copy of aSamplePiece, in the store when it has room.
+    void PlacePiece(double aTop, double aLeft, TbpOrientation aOrientation, const IPiece& aSamplePiece);
+    void UseStore(std::shared_ptr<TPackedPieceStore> aStore) { fStore = std::move(aStore); }
 
 private:
     double fHeight = 0;
-    std::vector<std::shared_ptr<IPackedPiece>> fPackedPieces;
+    std::shared_ptr<TPackedPieceStore> fStore;
+    std::vector<IPackedPiece*> fPackedPieces;              // placing order
+    std::vector<std::shared_ptr<IPackedPiece>> fAdded;     // pieces given from outside, kept alive here
     double FWidth = 0;
     bool fDidOverflow = false;
 };
@@ -77,6 +88,7 @@ private:
                                                        const IPiece& aSamplePiece, int aQuantity);
     // The balanced rows, or no rows when a standing piece does not fit.
     static TSleeveList PlanVertFirst(double aRollHeight, const std::shared_ptr<IPiece>& aSamplePiece, int aQuantity);
+    static std::shared_ptr<TPackedRoll> NewRoll(bool aDidOverflow, int aQuantity);
     static std::shared_ptr<IPackedRoll> PlaceVertFirst(double aRollHeight, const TSleeveList& aRows,
                                                        const IPiece& aSamplePiece);
     // The first row from aStart on (wrapping to row 1) that takes one more

@@ -1,0 +1,580 @@
+// Our sheet and roll packers side by side with two open packers on the same
+// cases: stb_rect_pack (skyline, integer coordinates, no turning: run with
+// every piece lying, every piece standing and a mixed list, keeping the
+// best) and a MaxRects packer (best short side fit, turning allowed).
+//
+// Google Benchmark times a few named cases; then a table of generated cases
+// (sheets and rolls, piece sides 0.5 to 48 in steps of 0.5, margins 0 to
+// 1/4, quantities 1, a full sheet, a full sheet and one, 100 and 1000) is
+// packed by all three, every layout is checked for soundness, and a summary
+// (wins, ties and losses, worst gaps, speed ratio) is printed. The full
+// table goes to a CSV file (--packing_csv=PATH, default packing_cases.csv).
+// --packing_table=0 skips the table.
+
+#include "Bin.h"
+#include "BinPacker.h"
+#include "MaxRectsPacker.h"
+#include "MixedOrientationPackingStrategy.h"
+#include "PackingArithmetic.h"
+#include "PackingValidity.h"
+#include "Piece.h"
+#include "PlatenjetPacking.h"
+#include "Rolls.h"
+#include "StbPacking.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double cStbScale = 16; // 1/16 in: every side and margin of the cases is a whole number of these
+
+// --- the packers, called alike ------------------------------------------------
+
+struct TSheetSpec { std::string Label; double Long, Short; };
+struct TPieceSpec { double A, B, Margin; };
+
+struct TOutcome
+{
+    bool Fits = false;
+    int Bins = 0;        // sheets used (sheet cases)
+    int FirstBin = 0;    // pieces on the first sheet
+    double Length = 0;   // roll used (roll cases)
+    double Efficiency = 0;
+    bool Sound = true;
+    QString Problem;
+    double Ns = 0;       // median time per pack
+};
+
+double LongMargin(const TPieceSpec& p) { return std::max(p.A, p.B) + 2 * p.Margin; }
+double ShortMargin(const TPieceSpec& p) { return std::min(p.A, p.B) + 2 * p.Margin; }
+double PrintArea(const TPieceSpec& p) { return p.A * p.B; }
+
+IPackedBinsPtr OursSheet(const TSheetSpec& s, const TPieceSpec& p, int q)
+{
+    TBinPacker packer;
+    return packer.Pack(std::make_shared<TBin>(s.Short, s.Long), std::make_shared<TPiece>(p.A, p.B, p.Margin), q);
+}
+
+IPackedRollPtr OursRoll(double roll, const TPieceSpec& p, int q)
+{
+    return TRollPacker().Pack(roll, std::make_shared<TPiece>(p.A, p.B, p.Margin), q, true);
+}
+
+MaxRects::TResult MaxRectsSheet(const TSheetSpec& s, const TPieceSpec& p, int q)
+{
+    return MaxRects::Pack(s.Long, s.Short, LongMargin(p), ShortMargin(p), q);
+}
+
+// A roll is a bin as long as the pieces could ever need (all in one row).
+double RollBound(const TPieceSpec& p, int q) { return std::max(q, 1) * LongMargin(p); }
+
+MaxRects::TResult MaxRectsRoll(double roll, const TPieceSpec& p, int q)
+{
+    return MaxRects::Pack(RollBound(p, q), roll, LongMargin(p), ShortMargin(p), q);
+}
+
+// stb's skyline runs across its width: sheets lie with the long side across,
+// rolls with their width across, so its y is the roll's length.
+StbPacking::TResult StbBest(double w, double h, const TPieceSpec& p, int q, bool roll)
+{
+    StbPacking::TResult best;
+    bool have = false;
+    for (auto o : {StbPacking::AllLying, StbPacking::AllStanding, StbPacking::Mixed}) {
+        StbPacking::TResult r = roll ? StbPacking::Pack(w, h, ShortMargin(p), LongMargin(p), q, o, cStbScale)
+                                     : StbPacking::Pack(w, h, LongMargin(p), ShortMargin(p), q, o, cStbScale);
+        if (!r.Fits)
+            continue;
+        if (roll)
+            for (TPlacedBox& b : r.Boxes) {
+                std::swap(b.Left, b.Top);
+                std::swap(b.Width, b.Height);
+            }
+        auto length = [](const StbPacking::TResult& x) {
+            double l = 0;
+            for (const TPlacedBox& b : x.Boxes)
+                l = std::max(l, b.Left + b.Width);
+            return l;
+        };
+        auto first = [](const StbPacking::TResult& x) {
+            return int(std::count_if(x.Boxes.begin(), x.Boxes.end(), [](const TPlacedBox& b) { return b.Bin == 0; }));
+        };
+        const bool better = !have
+            || (roll ? length(r) < length(best) : (r.Bins < best.Bins || (r.Bins == best.Bins && first(r) > first(best))));
+        if (better) {
+            best = std::move(r);
+            have = true;
+        }
+    }
+    if (!have)
+        best.Fits = false;
+    return best;
+}
+
+template <class F>
+double MedianNs(F&& f)
+{
+    using Clock = std::chrono::steady_clock;
+    auto once = [&f] {
+        const auto t0 = Clock::now();
+        f();
+        return double(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count());
+    };
+    const double first = once();
+    if (first > 20e6)
+        return first;
+    const int reps = std::clamp(int(3e6 / std::max(first, 1.0)), 5, 41);
+    std::vector<double> times;
+    times.reserve(size_t(reps));
+    for (int i = 0; i < reps; ++i)
+        times.push_back(once());
+    std::nth_element(times.begin(), times.begin() + reps / 2, times.end());
+    return times[size_t(reps / 2)];
+}
+
+// --- Google Benchmark: named cases --------------------------------------------
+
+const TSheetSpec cSheets[] = {{"12x18", 18, 12},   {"18x24", 24, 18},   {"24x36", 36, 24},
+                              {"48x96", 96, 48},   {"60x120", 120, 60}, {"1220x2440mm", 2440 / 25.4, 1220 / 25.4}};
+const double cRolls[] = {24, 30, 54, 60, 64};
+const double cMargins[] = {0, 1.0 / 16, 1.0 / 8, 1.0 / 4};
+
+void RegisterNamedBenchmarks()
+{
+    struct TSheetBench { const char* name; TSheetSpec sheet; TPieceSpec piece; int q; };
+    static const TSheetBench sheetCases[] = {
+        {"96x48_10x5_q100", cSheets[3], {10, 5, 0}, 100},
+        {"96x48_12x18_m0.125_q40", cSheets[3], {12, 18, 0.125}, 40},
+        {"96x48_10x5_q1", cSheets[3], {10, 5, 0}, 1},
+        {"96x48_1x1_q10000", cSheets[3], {1, 1, 0}, 10000},
+        {"120x60_2x3_m1/16_q10000", cSheets[4], {2, 3, 1.0 / 16}, 10000},
+    };
+    for (const TSheetBench& c : sheetCases) {
+        benchmark::RegisterBenchmark((std::string("sheet/ours/") + c.name).c_str(), [c](benchmark::State& st) {
+            for (auto _ : st)
+                benchmark::DoNotOptimize(OursSheet(c.sheet, c.piece, c.q));
+        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("sheet/maxrects/") + c.name).c_str(), [c](benchmark::State& st) {
+            for (auto _ : st)
+                benchmark::DoNotOptimize(MaxRectsSheet(c.sheet, c.piece, c.q));
+        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("sheet/stb3/") + c.name).c_str(), [c](benchmark::State& st) {
+            for (auto _ : st)
+                benchmark::DoNotOptimize(StbBest(c.sheet.Long, c.sheet.Short, c.piece, c.q, false));
+        })->Unit(benchmark::kMicrosecond);
+    }
+    struct TRollBench { const char* name; double roll; TPieceSpec piece; int q; };
+    static const TRollBench rollCases[] = {
+        {"54_10x5_q7", 54, {10, 5, 0}, 7},
+        {"54_50x30_q4", 54, {50, 30, 0}, 4},
+        {"54_10x5_q10000", 54, {10, 5, 0}, 10000},
+        {"64_2x3_m1/16_q10000", 64, {2, 3, 1.0 / 16}, 10000},
+    };
+    for (const TRollBench& c : rollCases) {
+        benchmark::RegisterBenchmark((std::string("roll/ours/") + c.name).c_str(), [c](benchmark::State& st) {
+            for (auto _ : st)
+                benchmark::DoNotOptimize(OursRoll(c.roll, c.piece, c.q));
+        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("roll/maxrects/") + c.name).c_str(), [c](benchmark::State& st) {
+            for (auto _ : st)
+                benchmark::DoNotOptimize(MaxRectsRoll(c.roll, c.piece, c.q));
+        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("roll/stb3/") + c.name).c_str(), [c](benchmark::State& st) {
+            for (auto _ : st)
+                benchmark::DoNotOptimize(StbBest(c.roll, RollBound(c.piece, c.q), c.piece, c.q, true));
+        })->Unit(benchmark::kMicrosecond);
+    }
+}
+
+// --- the table of cases ---------------------------------------------------------
+
+struct TCase
+{
+    bool Roll = false;
+    bool Named = false;
+    std::string Container;
+    TSheetSpec Sheet;
+    double RollWidth = 0;
+    TPieceSpec Piece;
+    int Quantity = 0;
+};
+
+struct TRow
+{
+    TCase Case;
+    int Bound = 0; // floor(L x S / (LM x SM)) for sheets
+    TOutcome Ours, MaxRectsOut, Stb;
+};
+
+double Eff(const TPieceSpec& p, int placed, double area)
+{
+    return PackingArithmetic::EfficiencyPercent(placed * PrintArea(p), area);
+}
+
+TRow RunCase(const TCase& c)
+{
+    TRow row;
+    row.Case = c;
+    const TPieceSpec& p = c.Piece;
+    const int q = c.Quantity;
+    if (!c.Roll) {
+        const TSheetSpec& s = c.Sheet;
+        const double sheetArea = s.Long * s.Short;
+        row.Bound = int(PackingArithmetic::TruncTolerant(sheetArea / (LongMargin(p) * ShortMargin(p))));
+        if (const auto ours = OursSheet(s, p, q)) {
+            row.Ours.Fits = true;
+            row.Ours.Bins = ours->GetBinsRequired();
+            row.Ours.FirstBin = ours->GetCount() ? ours->GetPackedBins(0)->NumPieces() : 0;
+            row.Ours.Efficiency = ours->GetEfficiencyPercent();
+            const QStringList problems = PackingValidity::CheckPackedBins(
+                ours.get(), TBin(s.Short, s.Long), TPiece(p.A, p.B, p.Margin), q);
+            row.Ours.Sound = problems.isEmpty();
+            row.Ours.Problem = problems.value(0);
+        }
+        row.Ours.Ns = MedianNs([&] { benchmark::DoNotOptimize(OursSheet(s, p, q)); });
+
+        auto fill = [&](TOutcome& out, bool fits, int bins, const std::vector<TPlacedBox>& boxes) {
+            out.Fits = fits;
+            if (!fits)
+                return;
+            out.Bins = bins;
+            out.FirstBin = int(std::count_if(boxes.begin(), boxes.end(), [](const TPlacedBox& b) { return b.Bin == 0; }));
+            out.Efficiency = Eff(p, q, bins * sheetArea);
+            const QStringList problems = PackingValidity::CheckBoxes(boxes, s.Long, s.Short, LongMargin(p), ShortMargin(p), q);
+            out.Sound = problems.isEmpty();
+            out.Problem = problems.value(0);
+        };
+        const MaxRects::TResult mr = MaxRectsSheet(s, p, q);
+        fill(row.MaxRectsOut, mr.Fits, mr.Bins, mr.Boxes);
+        row.MaxRectsOut.Ns = MedianNs([&] { benchmark::DoNotOptimize(MaxRectsSheet(s, p, q)); });
+        const StbPacking::TResult stb = StbBest(s.Long, s.Short, p, q, false);
+        fill(row.Stb, stb.Fits, stb.Bins, stb.Boxes);
+        row.Stb.Ns = MedianNs([&] { benchmark::DoNotOptimize(StbBest(s.Long, s.Short, p, q, false)); });
+    } else {
+        const double roll = c.RollWidth;
+        if (const auto ours = OursRoll(roll, p, q)) {
+            row.Ours.Fits = !ours->DidOverflow();
+            row.Ours.Length = ours->GetWidth();
+            row.Ours.Efficiency = ours->EfficiencyPercent();
+            const QStringList problems = PackingValidity::CheckPackedRoll(ours.get(), TPiece(p.A, p.B, p.Margin), q);
+            row.Ours.Sound = problems.isEmpty();
+            row.Ours.Problem = problems.value(0);
+        }
+        row.Ours.Ns = MedianNs([&] { benchmark::DoNotOptimize(OursRoll(roll, p, q)); });
+        if (!row.Ours.Fits) // the overflow roll: no open packer lays out what does not fit across
+            return row;
+        auto fill = [&](TOutcome& out, bool fits, const std::vector<TPlacedBox>& boxes) {
+            out.Fits = fits;
+            if (!fits)
+                return;
+            for (const TPlacedBox& b : boxes)
+                out.Length = std::max(out.Length, b.Left + b.Width);
+            out.Efficiency = Eff(p, q, roll * out.Length);
+            const QStringList problems = PackingValidity::CheckBoxes(boxes, out.Length, roll, LongMargin(p), ShortMargin(p), q);
+            out.Sound = problems.isEmpty();
+            out.Problem = problems.value(0);
+        };
+        const MaxRects::TResult mr = MaxRectsRoll(roll, p, q);
+        fill(row.MaxRectsOut, mr.Fits, mr.Boxes);
+        row.MaxRectsOut.Ns = MedianNs([&] { benchmark::DoNotOptimize(MaxRectsRoll(roll, p, q)); });
+        const StbPacking::TResult stb = StbBest(roll, RollBound(p, q), p, q, true);
+        fill(row.Stb, stb.Fits, stb.Boxes);
+        row.Stb.Ns = MedianNs([&] { benchmark::DoNotOptimize(StbBest(roll, RollBound(p, q), p, q, true)); });
+    }
+    return row;
+}
+
+std::string PieceLabel(const TPieceSpec& p)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%gx%g m%g", p.A, p.B, p.Margin);
+    return text;
+}
+
+std::vector<TCase> BuildCases()
+{
+    std::vector<TCase> cases;
+    auto sheetCase = [&cases](const TSheetSpec& s, const TPieceSpec& p, int q, bool named) {
+        TCase c;
+        c.Container = s.Label;
+        c.Sheet = s;
+        c.Piece = p;
+        c.Quantity = q;
+        c.Named = named;
+        cases.push_back(c);
+    };
+    auto rollCase = [&cases](double roll, const TPieceSpec& p, int q, bool named) {
+        TCase c;
+        c.Roll = true;
+        c.Container = "roll " + std::to_string(int(roll));
+        c.RollWidth = roll;
+        c.Piece = p;
+        c.Quantity = q;
+        c.Named = named;
+        cases.push_back(c);
+    };
+
+    // The cases the packers' behaviour is known by.
+    const TSheetSpec sheet96x48 = cSheets[3];
+    sheetCase(sheet96x48, {10, 5, 0}, 100, true);
+    sheetCase({"48x96 given turned", 96, 48}, {5, 10, 0}, 100, true);
+    sheetCase(sheet96x48, {12, 18, 0.125}, 40, true);
+    sheetCase(sheet96x48, {100, 10, 0}, 5, true);
+    sheetCase(sheet96x48, {10, 5, 0}, 85, true);
+    sheetCase(sheet96x48, {10, 5, 0}, 86, true);
+    sheetCase(sheet96x48, {18, 24, 0}, 1, true);
+    sheetCase(sheet96x48, {1, 1, 0}, 10000, true);
+    sheetCase(cSheets[4], {2, 3, 1.0 / 16}, 10000, true);
+    rollCase(54, {10, 5, 0}, 7, true);
+    rollCase(54, {50, 30, 0}, 4, true);
+    rollCase(54, {10, 5, 0}, 1, true);
+    rollCase(60, {70, 80, 0}, 3, true);
+    rollCase(54, {10, 5, 0}, 10000, true);
+    rollCase(64, {2, 3, 1.0 / 16}, 10000, true);
+
+    // Every side from 0.5 to 48 in steps of 0.5 appears once, paired at random.
+    std::vector<double> sides;
+    for (int i = 1; i <= 96; ++i)
+        sides.push_back(i * 0.5);
+    std::mt19937 random(20261214);
+    std::shuffle(sides.begin(), sides.end(), random);
+    std::vector<std::pair<double, double>> pairs;
+    for (size_t i = 0; i + 1 < sides.size(); i += 2)
+        pairs.emplace_back(sides[i], sides[i + 1]);
+
+    for (const auto& [a, b] : pairs) {
+        for (const double margin : cMargins) {
+            const TPieceSpec p{a, b, margin};
+            for (const TSheetSpec& s : cSheets) {
+                const auto la = TMixedOrientationPackingStrategy::LayoutA(s.Long, s.Short, LongMargin(p), ShortMargin(p));
+                const auto lb = TMixedOrientationPackingStrategy::LayoutB(s.Long, s.Short, LongMargin(p), ShortMargin(p));
+                const int perSheet = std::max(la.Exists() ? la.PerSheet() : 0, lb.Exists() ? lb.PerSheet() : 0);
+                std::vector<int> qs = {1, 100, 1000};
+                if (perSheet > 0)
+                    qs.insert(qs.end(), {perSheet, perSheet + 1});
+                std::sort(qs.begin(), qs.end());
+                qs.erase(std::unique(qs.begin(), qs.end()), qs.end());
+                for (const int q : qs)
+                    sheetCase(s, p, q, false);
+            }
+            for (const double roll : cRolls) {
+                const int across = PackingArithmetic::CountFits(roll, ShortMargin(p));
+                std::vector<int> qs = {1, 100, 1000};
+                if (across > 0)
+                    qs.insert(qs.end(), {across, across + 1});
+                std::sort(qs.begin(), qs.end());
+                qs.erase(std::unique(qs.begin(), qs.end()), qs.end());
+                for (const int q : qs)
+                    rollCase(roll, p, q, false);
+            }
+        }
+    }
+    return cases;
+}
+
+struct TTally
+{
+    int Wins = 0, Ties = 0, Losses = 0;
+    double WorstLoss = 0; // sheets more, or roll length more in per cent
+    std::string WorstLossCase;
+    std::vector<double> SpeedRatios; // their time / our time
+    double SlowestRatio = 1e300;
+    std::string SlowestCase;
+    int Slower = 0;
+    int Unsound = 0;
+    int WorstGap = -1;
+    std::string WorstGapCase;
+};
+
+std::string Describe(const TRow& r)
+{
+    return r.Case.Container + " " + PieceLabel(r.Case.Piece) + " q" + std::to_string(r.Case.Quantity);
+}
+
+void Compare(const TRow& r, const TOutcome& theirs, TTally& t)
+{
+    if (!r.Ours.Fits || !theirs.Fits)
+        return;
+    if (!theirs.Sound)
+        ++t.Unsound;
+    double loss;
+    if (r.Case.Roll) {
+        const double slack = 1e-9 * std::max(1.0, theirs.Length);
+        loss = r.Ours.Length > theirs.Length + slack ? (r.Ours.Length - theirs.Length) / theirs.Length * 100
+             : r.Ours.Length < theirs.Length - slack ? -1 : 0;
+    } else {
+        loss = r.Ours.Bins - theirs.Bins;
+    }
+    if (loss < 0)
+        ++t.Wins;
+    else if (loss == 0)
+        ++t.Ties;
+    else
+        ++t.Losses;
+    if (loss > t.WorstLoss) {
+        t.WorstLoss = loss;
+        t.WorstLossCase = Describe(r);
+    }
+    const double ratio = theirs.Ns / std::max(r.Ours.Ns, 1.0);
+    t.SpeedRatios.push_back(ratio);
+    if (ratio < t.SlowestRatio) {
+        t.SlowestRatio = ratio;
+        t.SlowestCase = Describe(r);
+    }
+    if (ratio < 1)
+        ++t.Slower;
+    if (!r.Case.Roll && theirs.Bins >= 2 && r.Bound - theirs.FirstBin > t.WorstGap) {
+        t.WorstGap = r.Bound - theirs.FirstBin;
+        t.WorstGapCase = Describe(r);
+    }
+}
+
+void PrintTally(const char* aAgainst, const char* aKind, const TTally& t)
+{
+    std::vector<double> ratios = t.SpeedRatios;
+    double median = 0;
+    if (!ratios.empty()) {
+        std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+        median = ratios[ratios.size() / 2];
+    }
+    std::printf("  %-9s %-6s  wins %5d  ties %5d  losses %4d   worst loss %-8s %s\n", aAgainst, aKind, t.Wins, t.Ties,
+                t.Losses,
+                t.Losses ? (std::to_string(t.WorstLoss).substr(0, 6) + (std::strcmp(aKind, "rolls") ? " sh" : " %")).c_str()
+                         : "-",
+                t.Losses ? t.WorstLossCase.c_str() : "");
+    std::printf("  %-9s %-6s  speed: their time / ours median %.1fx, lowest %.2fx (%s), ours slower in %d cases; "
+                "their unsound layouts %d\n",
+                aAgainst, aKind, median, t.SlowestRatio, t.SlowestCase.c_str(), t.Slower, t.Unsound);
+    if (t.WorstGap >= 0)
+        std::printf("  %-9s %-6s  worst gap of a full sheet to the area bound: %d (%s)\n", aAgainst, aKind, t.WorstGap,
+                    t.WorstGapCase.c_str());
+}
+
+void RunTable(const std::string& aCsvPath)
+{
+    const auto started = std::chrono::steady_clock::now();
+    const std::vector<TCase> cases = BuildCases();
+    std::vector<TRow> rows;
+    rows.reserve(cases.size());
+    for (const TCase& c : cases)
+        rows.push_back(RunCase(c));
+
+    if (FILE* csv = std::fopen(aCsvPath.c_str(), "w")) {
+        std::fprintf(csv, "kind,container,piece,quantity,area_bound,"
+                          "ours_fits,ours_first_sheet,ours_sheets,ours_eff,ours_gap,ours_length,ours_ns,"
+                          "maxrects_fits,maxrects_first_sheet,maxrects_sheets,maxrects_eff,maxrects_gap,maxrects_length,maxrects_ns,"
+                          "stb_fits,stb_first_sheet,stb_sheets,stb_eff,stb_gap,stb_length,stb_ns\n");
+        for (const TRow& r : rows) {
+            std::fprintf(csv, "%s,%s,%s,%d,%d", r.Case.Roll ? "roll" : "sheet", r.Case.Container.c_str(),
+                         PieceLabel(r.Case.Piece).c_str(), r.Case.Quantity, r.Bound);
+            for (const TOutcome* o : {&r.Ours, &r.MaxRectsOut, &r.Stb})
+                std::fprintf(csv, ",%d,%d,%d,%.2f,%d,%.4f,%.0f", o->Fits, o->FirstBin, o->Bins, o->Efficiency,
+                             (!r.Case.Roll && o->Bins >= 2) ? r.Bound - o->FirstBin : -1, o->Length, o->Ns);
+            std::fprintf(csv, "\n");
+        }
+        std::fclose(csv);
+    }
+
+    std::printf("\nNamed cases (sheets: pieces on sheet 1 / sheets / efficiency %%; rolls: length / efficiency %%; median time)\n");
+    std::printf("  %-34s %-26s %-26s %-26s\n", "case", "ours", "maxrects", "stb (best of 3)");
+    for (const TRow& r : rows) {
+        if (!r.Case.Named)
+            continue;
+        auto cell = [&r](const TOutcome& o) {
+            char text[64];
+            if (!o.Fits)
+                std::snprintf(text, sizeof text, "%s", r.Case.Roll && &o == &r.Ours ? "overflow roll" : "no fit");
+            else if (r.Case.Roll)
+                std::snprintf(text, sizeof text, "%g / %.2f / %.1fus", o.Length, o.Efficiency, o.Ns / 1000);
+            else
+                std::snprintf(text, sizeof text, "%d / %d / %.2f / %.1fus", o.FirstBin, o.Bins, o.Efficiency, o.Ns / 1000);
+            return std::string(text);
+        };
+        std::printf("  %-34s %-26s %-26s %-26s\n", Describe(r).c_str(), cell(r.Ours).c_str(), cell(r.MaxRectsOut).c_str(),
+                    cell(r.Stb).c_str());
+    }
+
+    TTally sheetMr, sheetStb, rollMr, rollStb;
+    int unsoundOurs = 0, sheetCases = 0, rollCases = 0, noFit = 0, overflow = 0, oursWorstGap = -1;
+    std::string oursWorstGapCase;
+    double oursSheet10k = 0, oursRoll10k = 0;
+    for (const TRow& r : rows) {
+        if (!r.Ours.Sound) {
+            ++unsoundOurs;
+            std::printf("  UNSOUND: %s: %s\n", Describe(r).c_str(), qPrintable(r.Ours.Problem));
+        }
+        if (r.Case.Quantity == 10000)
+            (r.Case.Roll ? oursRoll10k : oursSheet10k) = std::max(r.Case.Roll ? oursRoll10k : oursSheet10k, r.Ours.Ns);
+        if (!r.Case.Roll) {
+            if (!r.Ours.Fits) {
+                ++noFit;
+                continue;
+            }
+            ++sheetCases;
+            if (r.Ours.Bins >= 2 && r.Bound - r.Ours.FirstBin > oursWorstGap) {
+                oursWorstGap = r.Bound - r.Ours.FirstBin;
+                oursWorstGapCase = Describe(r);
+            }
+            Compare(r, r.MaxRectsOut, sheetMr);
+            Compare(r, r.Stb, sheetStb);
+        } else {
+            if (!r.Ours.Fits) {
+                ++overflow;
+                continue;
+            }
+            ++rollCases;
+            Compare(r, r.MaxRectsOut, rollMr);
+            Compare(r, r.Stb, rollStb);
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("\nSummary over %zu generated and named cases (%d sheet cases packed, %d that fit no sheet; "
+                "%d roll cases, %d overflow rolls), %.0f s; full table in %s\n",
+                rows.size(), sheetCases, noFit, rollCases, overflow, seconds, aCsvPath.c_str());
+    std::printf("  ours: unsound layouts %d; worst gap of a full sheet to the area bound %d (%s)\n", unsoundOurs,
+                oursWorstGap, oursWorstGapCase.c_str());
+    std::printf("  ours: 10,000 pieces: sheets %.3f ms, roll %.3f ms (median, slowest of the 10,000-piece cases)\n",
+                oursSheet10k / 1e6, oursRoll10k / 1e6);
+    std::printf("  (win = ours uses fewer sheets / less roll; speed ratio > 1 = ours faster)\n");
+    PrintTally("maxrects", "sheets", sheetMr);
+    PrintTally("maxrects", "rolls", rollMr);
+    PrintTally("stb", "sheets", sheetStb);
+    PrintTally("stb", "rolls", rollStb);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string csvPath = "packing_cases.csv";
+    bool table = true;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--packing_csv=", 14) == 0)
+            csvPath = argv[i] + 14;
+        else if (std::strncmp(argv[i], "--packing_table=", 16) == 0)
+            table = std::strcmp(argv[i] + 16, "0") != 0;
+        else
+            rest.push_back(argv[i]);
+    }
+    int restCount = int(rest.size());
+
+    PlatenjetPackingInitialize();
+    RegisterNamedBenchmarks();
+    benchmark::Initialize(&restCount, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    if (table)
+        RunTable(csvPath);
+    benchmark::Shutdown();
+    PlatenjetPackingFinalize();
+    return 0;
+}

@@ -242,7 +242,9 @@ bool TBroker::HasTable(const QString& aTable) const
 QStringList TBroker::ColumnNames(const QString& aTable) const
 {
     QStringList names;
-    const QSqlRecord r = Database().record(aTable);
+    QSqlRecord r = Database().record(aTable);
+    if (r.isEmpty()) // PostgreSQL keeps unquoted names in lower case
+        r = Database().record(aTable.toLower());
     for (int i = 0; i < r.count(); ++i)
         names << r.fieldName(i);
     return names;
@@ -263,6 +265,13 @@ std::vector<std::pair<QString, QString>> TBroker::ColumnDefinitions(const TAttri
 QSqlQuery TBroker::Execute(const QString& aSql, const QVariantList& aParams)
 {
     QSqlQuery q(Database());
+    q.setForwardOnly(true);
+    if (aParams.isEmpty()) {
+        // Without values (DDL among them, which PostgreSQL cannot prepare).
+        if (!q.exec(aSql))
+            throw EPersistenceError(QStringLiteral("%1\n%2").arg(q.lastError().text(), aSql));
+        return q;
+    }
     if (!q.prepare(aSql))
         throw EPersistenceError(QStringLiteral("%1\n%2").arg(q.lastError().text(), aSql));
     for (int i = 0; i < aParams.size(); ++i)
@@ -348,6 +357,7 @@ TBroker::TClassPlan& TBroker::Plan(const TClassMetadata* aClass)
         tp.UpdateCheckSql = tp.UpdateAnySql + QStringLiteral(" AND %1 = ?").arg(uc);
         tp.DeleteSql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, id);
         tp.DeleteCheckSql = tp.DeleteSql + QStringLiteral(" AND %1 = ?").arg(uc);
+        tp.SelectCountSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(uc, table, id);
         plan->Tables.push_back(std::move(tp));
     }
     plan->SelectList = selectList.join(QStringLiteral(", "));
@@ -698,7 +708,18 @@ void TBroker::StoreTree(TPersistentObject* aObject, TConflictAction aAction)
     }
 
     const bool isNew = aObject->fUpdateCount == 0;
-    const qint32 newCount = aObject->fUpdateCount + 1;
+    qint32 newCount = aObject->fUpdateCount + 1;
+    if (!isNew && aAction == TConflictAction::Ignore) {
+        // Overwriting someone else's store: count on from theirs, so that
+        // their copy is stale from now on.
+        TTablePlan& root = plan.Tables[0];
+        QSqlQuery& q = Prepared(root.SelectCount, root.SelectCountSql);
+        q.bindValue(0, aObject->fId);
+        Exec(q, QStringLiteral("read a %1").arg(aObject->ClassName()));
+        if (q.next())
+            newCount = qMax(newCount, q.value(0).toInt() + 1);
+        q.finish();
+    }
     WriteRows(aObject, aAction, newCount);
     WriteLinks(aObject, isNew);
     fTouched.push_back({TObjectRef<TPersistentObject>(aObject), aObject->fUpdateCount, true});

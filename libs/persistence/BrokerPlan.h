@@ -16,8 +16,8 @@ struct TBroker::TTablePlan
 {
     QString Table;
     std::vector<std::pair<int, int>> Columns; // (attribute, 0 or 1 for Class/Id of a pair)
-    QString InsertSql, UpdateCheckSql, UpdateAnySql, DeleteSql, DeleteCheckSql;
-    std::unique_ptr<QSqlQuery> Insert, UpdateCheck, UpdateAny, Delete, DeleteCheck;
+    QString InsertSql, UpdateCheckSql, UpdateAnySql, DeleteSql, DeleteCheckSql, SelectCountSql;
+    std::unique_ptr<QSqlQuery> Insert, UpdateCheck, UpdateAny, Delete, DeleteCheck, SelectCount;
 };
 
 struct TBroker::TLinkPlan

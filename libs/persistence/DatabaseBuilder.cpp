@@ -44,7 +44,7 @@ void TDatabaseBuilder::AddIndex(const QString& aTable, const QString& aIndexName
     fExtraIndexes.push_back({aTable, aIndexName, aColumns, aUnique});
 }
 
-void TDatabaseBuilder::Collect(std::vector<TTable>& aTables, std::vector<TIndex>& aIndexes) const
+void TDatabaseBuilder::Collect(std::deque<TTable>& aTables, std::vector<TIndex>& aIndexes) const
 {
     auto tableNamed = [&](const QString& aName) -> TTable& {
         for (TTable& t : aTables)
@@ -132,7 +132,7 @@ TBuildCommand TDatabaseBuilder::CreateIndex(const TIndex& aIndex) const
 
 std::vector<TBuildCommand> TDatabaseBuilder::BuildCommands() const
 {
-    std::vector<TTable> tables;
+    std::deque<TTable> tables; // references stay valid as tables are added
     std::vector<TIndex> indexes;
     Collect(tables, indexes);
     std::sort(tables.begin(), tables.end(), [](const TTable& a, const TTable& b) { return a.Name < b.Name; });
@@ -146,7 +146,7 @@ std::vector<TBuildCommand> TDatabaseBuilder::BuildCommands() const
 
 std::vector<TBuildCommand> TDatabaseBuilder::UpgradeCommands() const
 {
-    std::vector<TTable> tables;
+    std::deque<TTable> tables; // references stay valid as tables are added
     std::vector<TIndex> indexes;
     Collect(tables, indexes);
     std::sort(tables.begin(), tables.end(), [](const TTable& a, const TTable& b) { return a.Name < b.Name; });

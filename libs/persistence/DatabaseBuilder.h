@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -66,7 +67,7 @@ private:
         QStringList Columns;
         bool Unique;
     };
-    void Collect(std::vector<TTable>& aTables, std::vector<TIndex>& aIndexes) const;
+    void Collect(std::deque<TTable>& aTables, std::vector<TIndex>& aIndexes) const;
     TBuildCommand CreateTable(const TTable& aTable) const;
     TBuildCommand CreateIndex(const TIndex& aIndex) const;
 

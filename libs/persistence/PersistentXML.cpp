@@ -65,8 +65,24 @@ void TPersistentXML::WriteAttribute(QXmlStreamWriter& w, const TAttribute* a)
             WriteObject(w, a->Item(i));
         w.writeEndElement();
         break;
-    default:
-        w.writeTextElement(name, a->AsText());
+    default: {
+        // A carriage return would come back as a line feed: write it as a
+        // character reference.
+        const QString text = a->AsText();
+        if (!text.contains(QLatin1Char('\r'))) {
+            w.writeTextElement(name, text);
+            break;
+        }
+        w.writeStartElement(name);
+        const QStringList pieces = text.split(QLatin1Char('\r'));
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (i > 0)
+                w.writeEntityReference(QStringLiteral("#13"));
+            if (!pieces[i].isEmpty())
+                w.writeCharacters(pieces[i]);
+        }
+        w.writeEndElement();
+    }
     }
 }
 

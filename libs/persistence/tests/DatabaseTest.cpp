@@ -1,0 +1,425 @@
+#include "PersistenceTestSupport.h"
+
+#include "ClassMetadata.h"
+#include "DatabaseBuilder.h"
+#include "PersistenceError.h"
+#include "PersistentModel.h"
+#include "PersistentXML.h"
+#include "Selector.h"
+#include "kvCurrency.h"
+
+#include <QSqlQuery>
+
+using namespace PersistenceTest;
+
+namespace {
+
+QStringList Lower(const QStringList& aNames)
+{
+    QStringList result;
+    for (const QString& n : aNames)
+        result << n.toLower();
+    result.sort();
+    return result;
+}
+
+QStringList Ids(const std::vector<TPersistentObjectRef>& aObjects)
+{
+    QStringList ids;
+    for (const auto& o : aObjects)
+        ids << o->Value(QStringLiteral("Name")).toString();
+    return ids;
+}
+
+} // namespace
+
+TEST_P(DatabaseTest, BuildsTablesJoinedOnIdAndLinkTables)
+{
+    EXPECT_EQ(Lower(fBroker->ColumnNames(QStringLiteral("Jobs"))),
+              Lower({"Class", "Id", "UpdateCount", "DueDate", "Deposits"}));
+    EXPECT_EQ(Lower(fBroker->ColumnNames(QStringLiteral("FinDocs"))),
+              Lower({"Class", "Id", "UpdateCount", "Initialized", "Number", "Total", "CustomerClass", "CustomerId"}));
+    EXPECT_EQ(Lower(fBroker->ColumnNames(QStringLiteral("DiscountLineItems"))),
+              Lower({"Class", "Id", "UpdateCount", "Percent"}));
+    const QStringList contacts = Lower(fBroker->ColumnNames(QStringLiteral("Contacts")));
+    for (const char* column : {"creditlimit", "friendclass", "friendid", "logoclass", "logoid", "address", "phones"})
+        EXPECT_TRUE(contacts.contains(QLatin1String(column))) << column;
+    EXPECT_FALSE(contacts.contains(QStringLiteral("tags")));
+    for (const char* link : {"FinDocs_LineItems", "LineItems_Children", "Contacts_Tags"})
+        EXPECT_EQ(Lower(fBroker->ColumnNames(QString::fromLatin1(link))),
+                  Lower({"Id", "ParentClass", "ParentID", "ChildClass", "ChildID", "SequenceNo"}))
+            << link;
+    EXPECT_TRUE(Lower(fBroker->IndexNames(QStringLiteral("Contacts"))).contains(QStringLiteral("ix_contacts_name")));
+    EXPECT_TRUE(Lower(fBroker->IndexNames(QStringLiteral("Contacts"))).contains(QStringLiteral("ix_contacts_friendid")));
+
+    // Raw SQL of reports names the tables and joins them on Id.
+    auto job = New(QStringLiteral("TTestJob"));
+    job->SetValue(QStringLiteral("Number"), QStringLiteral("J-1"));
+    job->Attribute(QStringLiteral("Total"))->SetAsCurrency(*Currency::FromString(QStringLiteral("10.0001")));
+    job->Store();
+    auto doc = New(QStringLiteral("TTestDoc"));
+    doc->Attribute(QStringLiteral("Total"))->SetAsCurrency(*Currency::FromString(QStringLiteral("0.0002")));
+    doc->Store();
+    QSqlQuery q = fBroker->Execute(QStringLiteral("SELECT f.Number FROM FinDocs f JOIN Jobs j ON j.Id = f.Id"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("J-1"));
+    EXPECT_FALSE(q.next());
+    QSqlQuery sum = fBroker->Execute(QStringLiteral("SELECT SUM(Total) FROM FinDocs"));
+    ASSERT_TRUE(sum.next());
+    EXPECT_EQ(Currency::FromDouble(sum.value(0).toDouble()).ToString(), QStringLiteral("10.0003"));
+}
+
+TEST_P(DatabaseTest, BuilderReportsProgressCarriesOnAndUpgradesWhatIsMissing)
+{
+    TDatabaseBuilder again(fBroker.get());
+    const auto commands = again.BuildCommands();
+    int before = -1, after = 0, done = 0, failed = 0;
+    again.OnBeforeCommands = [&](int n) { before = n; };
+    again.OnAfterCommand = [&](int, const TBuildCommand&) { ++after; };
+    again.OnAfterCommands = [&] { ++done; };
+    again.OnCommandError = [&](const TBuildCommand&, const QString& e) { ++failed; EXPECT_FALSE(e.isEmpty()); };
+    // Everything exists already: every command fails and the build goes on.
+    EXPECT_EQ(again.Build(), int(commands.size()));
+    EXPECT_EQ(before, int(commands.size()));
+    EXPECT_EQ(after, int(commands.size()));
+    EXPECT_EQ(failed, int(commands.size()));
+    EXPECT_EQ(done, 1);
+    EXPECT_TRUE(again.UpgradeCommands().empty());
+
+    // A newer model: a new attribute, a new class, an extra index.
+    auto newer = TPersistentModel::Live()->Clone();
+    const_cast<TClassMetadata*>(newer->FindClass(QStringLiteral("TTestContact")))
+        ->AddAttribute(QStringLiteral("Nickname"), TAttributeKind::String, 30)
+        ->SetIndexed(true);
+    newer->AddClass(QStringLiteral("TTestNote"), QString(), TClassStorage::Stored, QStringLiteral("Notes"))
+        ->AddAttribute(QStringLiteral("Text"), TAttributeKind::Memo);
+    TDatabaseBuilder upgrade(fBroker.get(), newer.get());
+    upgrade.AddIndex(QStringLiteral("Tags"), QStringLiteral("UniqueTagName"), {QStringLiteral("Name")}, true);
+    QStringList steps;
+    for (const auto& c : upgrade.UpgradeCommands())
+        steps << c.Description();
+    EXPECT_EQ(steps, (QStringList{"Add column Contacts.Nickname", "Create table Notes",
+                                  "Create index IX_Contacts_Nickname on Contacts",
+                                  "Create index UniqueTagName on Tags"}));
+    EXPECT_EQ(upgrade.Upgrade(), 0);
+    EXPECT_TRUE(upgrade.UpgradeCommands().empty());
+    EXPECT_TRUE(Lower(fBroker->ColumnNames(QStringLiteral("Contacts"))).contains(QStringLiteral("nickname")));
+}
+
+TEST_P(DatabaseTest, EveryAttributeKindRoundTrips)
+{
+    QString id;
+    QByteArray expected;
+    {
+        auto contact = FullContact(fBroker.get());
+        contact->Store();
+        id = contact->Id();
+        expected = TPersistentXML::ObjectToUtf8(contact.Get());
+    }
+    EXPECT_EQ(fBroker->LiveObjectCount(), 0);
+    auto loaded = TPersistentObject::Retrieve(QStringLiteral("TTestContact"), id);
+    ASSERT_TRUE(loaded);
+    ExpectSameValues(TPersistentXML::ObjectFromUtf8(expected).Get(), loaded.Get());
+    EXPECT_EQ(loaded->Attribute(QStringLiteral("Friend"))->ValueObject()->Value(QStringLiteral("Name")).toString(),
+              QStringLiteral("Friend"));
+    EXPECT_EQ(loaded->Attribute(QStringLiteral("Tags"))->Item(1)->Value(QStringLiteral("Name")).toString(),
+              QStringLiteral("blue"));
+    EXPECT_EQ(loaded->Attribute(QStringLiteral("Logo"))->ValueObject()->Owner(), loaded.Get());
+    EXPECT_FALSE(loaded->IsChanged());
+
+    // Defaults and empty values come back as they went.
+    auto blank = New(QStringLiteral("TTestCustomer"));
+    blank->Store();
+    const QString blankId = blank->Id();
+    const QByteArray blankXml = TPersistentXML::ObjectToUtf8(blank.Get());
+    blank = {};
+    ExpectSameValues(TPersistentXML::ObjectFromUtf8(blankXml).Get(),
+                     TPersistentObject::Retrieve(QStringLiteral("TTestContact"), blankId).Get());
+}
+
+TEST_P(DatabaseTest, OneLiveInstanceAndPolymorphicRetrieve)
+{
+    auto job = New(QStringLiteral("TTestJob"));
+    job->SetValue(QStringLiteral("DueDate"), QDateTime(QDate(2024, 2, 29), QTime(8, 0)));
+    job->Store();
+    auto doc = New(QStringLiteral("TTestDoc"));
+    doc->Store();
+    const QString jobId = job->Id(), docId = doc->Id();
+
+    EXPECT_EQ(TPersistentObject::Retrieve(QStringLiteral("TTestDoc"), jobId).Get(), job.Get());
+    job = {};
+    doc = {};
+    auto first = TPersistentObject::Retrieve(QStringLiteral("TTestDoc"), jobId);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->ClassName(), QStringLiteral("TTestJob"));
+    EXPECT_EQ(first->Value(QStringLiteral("DueDate")).toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(8, 0)));
+    EXPECT_EQ(TPersistentObject::Retrieve(QStringLiteral("TTestJob"), jobId).Get(), first.Get());
+    EXPECT_FALSE(TPersistentObject::Retrieve(QStringLiteral("TTestJob"), docId));
+    EXPECT_FALSE(TPersistentObject::Retrieve(QStringLiteral("TTestLine"), jobId));
+    EXPECT_FALSE(TPersistentObject::Retrieve(QStringLiteral("TTestDoc"), QStringLiteral("no such id")));
+    EXPECT_EQ(first->UpdateCount(), 1);
+}
+
+TEST_P(DatabaseTest, StaleStoreFailsAndIgnoringStoreSucceeds)
+{
+    auto mine = New(QStringLiteral("TTestContact"));
+    EXPECT_EQ(mine->UpdateCount(), 0);
+    mine->Store();
+    mine->SetValue(QStringLiteral("Name"), QStringLiteral("mine 2"));
+    mine->Store();
+    EXPECT_EQ(mine->UpdateCount(), 2);
+
+    auto otherBroker = NewBroker();
+    auto theirs = otherBroker->RetrieveObject(QStringLiteral("TTestContact"), mine->Id());
+    ASSERT_TRUE(theirs);
+    ASSERT_NE(theirs.Get(), mine.Get());
+    theirs->SetValue(QStringLiteral("Name"), QStringLiteral("theirs"));
+    theirs->Store();
+    EXPECT_EQ(theirs->UpdateCount(), 3);
+
+    mine->SetValue(QStringLiteral("Name"), QStringLiteral("mine 3"));
+    EXPECT_THROW(mine->Store(), EPersistenceConflict);
+    EXPECT_EQ(mine->UpdateCount(), 2);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE Name = ?"), {QStringLiteral("theirs")}), 1);
+    mine->Store(TConflictAction::Ignore);
+    EXPECT_EQ(mine->UpdateCount(), 4);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE Name = ? AND UpdateCount = 4"),
+                        {QStringLiteral("mine 3")}), 1);
+
+    // Their copy is stale now; so is a dispose of it.
+    EXPECT_THROW(theirs->Dispose(), EPersistenceConflict);
+    theirs->Refresh();
+    EXPECT_EQ(theirs->Value(QStringLiteral("Name")).toString(), QStringLiteral("mine 3"));
+    EXPECT_EQ(theirs->UpdateCount(), 4);
+    theirs->Dispose();
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Contacts")), 0);
+    EXPECT_THROW(mine->Refresh(), EPersistenceError);
+    EXPECT_THROW(mine->Store(), EPersistenceConflict);
+    mine->Store(TConflictAction::Ignore); // writes it anew
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Contacts")), 1);
+}
+
+TEST_P(DatabaseTest, HookOrderForNewLoadStoreAndDispose)
+{
+    auto c = New(QStringLiteral("TTestTag"));
+    EXPECT_EQ(gLog, (QStringList{"TTestTag.Initialize", c->Id() + ".AfterCreate"}));
+    c->SetId(QStringLiteral("T"));
+    gLog.clear();
+    c->Store();
+    EXPECT_EQ(gLog, (QStringList{"T.BeforeStore", "T.AfterStore", "T.AfterCommitTransaction"}));
+    c = {};
+
+    gLog.clear();
+    c = TPersistentObject::Retrieve(QStringLiteral("TTestTag"), QStringLiteral("T"));
+    EXPECT_EQ(gLog, (QStringList{"TTestTag.Initialize", "T.AfterRetrieve"}));
+
+    // Loading a full object runs no change handler.
+    QString id;
+    {
+        auto full = FullContact(fBroker.get());
+        full->Store();
+        id = full->Id();
+    }
+    gLog.clear();
+    auto full = TPersistentObject::Retrieve(QStringLiteral("TTestContact"), id);
+    for (const QString& entry : std::as_const(gLog))
+        EXPECT_FALSE(entry.contains(QStringLiteral("Change"))) << entry.toStdString();
+    EXPECT_EQ(gLog.last(), id + QStringLiteral(".AfterRetrieve"));
+
+    gLog.clear();
+    c->Dispose();
+    EXPECT_EQ(gLog, (QStringList{"T.BeforeDispose", "T.AfterDispose"}));
+    EXPECT_EQ(c->UpdateCount(), 0);
+}
+
+TEST_P(DatabaseTest, TransactionsCommitTogetherOrNotAtAll)
+{
+    auto a = New(QStringLiteral("TTestTag"), QStringLiteral("A"));
+    auto b = New(QStringLiteral("TTestTag"), QStringLiteral("B"));
+    fBroker->BeginTransaction();
+    a->Store();
+    b->Store();
+    EXPECT_FALSE(gLog.contains(QStringLiteral("A.AfterCommitTransaction")));
+    fBroker->CommitTransaction();
+    EXPECT_EQ(gLog.mid(gLog.size() - 2), (QStringList{"A.AfterCommitTransaction", "B.AfterCommitTransaction"}));
+
+    auto c = New(QStringLiteral("TTestTag"), QStringLiteral("C"));
+    fBroker->BeginTransaction();
+    c->Store();
+    a->SetValue(QStringLiteral("Name"), QStringLiteral("changed"));
+    a->Store();
+    fBroker->RollbackTransaction();
+    EXPECT_EQ(c->UpdateCount(), 0);
+    EXPECT_EQ(a->UpdateCount(), 1);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Tags")), 2);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Tags WHERE UpdateCount = 1")), 2);
+    a->Store(); // the rolled-back count still matches the row
+    EXPECT_EQ(a->UpdateCount(), 2);
+}
+
+TEST_P(DatabaseTest, RefusingHooksLeaveTheDatabaseAsItWas)
+{
+    auto tag = New(QStringLiteral("TTestTag"), QStringLiteral("T"));
+    gFailOn = QStringLiteral("T.BeforeStore");
+    EXPECT_THROW(tag->Store(), EPersistenceError);
+    EXPECT_EQ(tag->UpdateCount(), 0);
+
+    // A refused store inside a transaction wrote nothing: the rest commits.
+    auto other = New(QStringLiteral("TTestTag"), QStringLiteral("U"));
+    fBroker->BeginTransaction();
+    other->Store();
+    EXPECT_THROW(tag->Store(), EPersistenceError);
+    fBroker->CommitTransaction();
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Tags")), 1);
+
+    gFailOn = QStringLiteral("U.BeforeDispose");
+    EXPECT_THROW(other->Dispose(), EPersistenceError);
+    EXPECT_EQ(other->UpdateCount(), 1);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Tags")), 1);
+
+    // A part that refuses undoes its owner's whole store.
+    auto doc = New(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+    for (const char* id : {"L1", "L2"})
+        doc->Attribute(QStringLiteral("LineItems"))->Add(New(QStringLiteral("TTestLine"), QString::fromLatin1(id)).Get());
+    gFailOn = QStringLiteral("L2.BeforeStore");
+    EXPECT_THROW(doc->Store(), EPersistenceError);
+    EXPECT_EQ(doc->UpdateCount(), 0);
+    EXPECT_EQ(doc->Attribute(QStringLiteral("LineItems"))->Item(0)->UpdateCount(), 0);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM LineItems")), 0);
+    gFailOn.clear();
+    doc->Store();
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM LineItems")), 2);
+}
+
+TEST_P(DatabaseTest, StoreWritesOwnerPartsAndLinkRowsAndDisposeRemovesParts)
+{
+    auto customer = New(QStringLiteral("TTestContact"), QStringLiteral("C"));
+    customer->Store();
+    auto doc = New(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+    doc->Attribute(QStringLiteral("Customer"))->SetValueObject(customer.Get());
+    TAttribute* lines = doc->Attribute(QStringLiteral("LineItems"));
+    lines->Add(New(QStringLiteral("TTestLine"), QStringLiteral("L1")).Get());
+    auto discount = New(QStringLiteral("TTestDiscountLine"), QStringLiteral("L2"));
+    discount->SetValue(QStringLiteral("Percent"), 12.5);
+    for (const char* id : {"L2a", "L2b"})
+        discount->Attribute(QStringLiteral("Children"))->Add(New(QStringLiteral("TTestLine"), QString::fromLatin1(id)).Get());
+    lines->Add(discount.Get());
+    lines->Add(New(QStringLiteral("TTestLine"), QStringLiteral("L3")).Get());
+    discount = {};
+    doc->Store();
+
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM LineItems")), 5);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM DiscountLineItems WHERE Percent = 12.5")), 1);
+    QSqlQuery links = fBroker->Execute(QStringLiteral(
+        "SELECT ParentClass, ParentID, ChildClass, ChildID, SequenceNo FROM FinDocs_LineItems ORDER BY SequenceNo"));
+    QStringList rows;
+    while (links.next())
+        rows << QStringLiteral("%1 %2 %3 %4 %5").arg(links.value(0).toString(), links.value(1).toString(),
+                                                      links.value(2).toString(), links.value(3).toString(),
+                                                      links.value(4).toString());
+    EXPECT_EQ(rows, (QStringList{"TTestDoc D TTestLine L1 1", "TTestDoc D TTestDiscountLine L2 2", "TTestDoc D TTestLine L3 3"}));
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM LineItems_Children WHERE ParentID = 'L2'")), 2);
+
+    doc = {};
+    customer = {};
+    EXPECT_EQ(fBroker->LiveObjectCount(), 0);
+    doc = TPersistentObject::Retrieve(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+    lines = doc->Attribute(QStringLiteral("LineItems"));
+    ASSERT_EQ(lines->Count(), 3);
+    EXPECT_EQ(lines->Item(1)->ClassName(), QStringLiteral("TTestDiscountLine"));
+    EXPECT_EQ(lines->Item(1)->Owner(), doc.Get());
+    EXPECT_EQ(lines->Item(1)->OwnerAttributeName(), QStringLiteral("LineItems"));
+    TPersistentObject* nested = lines->Item(1)->Attribute(QStringLiteral("Children"))->Item(1);
+    EXPECT_EQ(nested->Id(), QStringLiteral("L2b"));
+
+    // A change deep down is stored with the owner; a removed part goes away.
+    nested->SetValue(QStringLiteral("Description"), QStringLiteral("deep"));
+    lines->RemoveAt(0);
+    doc->Store();
+    EXPECT_EQ(nested->UpdateCount(), 2);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM LineItems WHERE Description = 'deep'")), 1);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM LineItems WHERE Id = 'L1'")), 0);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT MIN(SequenceNo) FROM FinDocs_LineItems")), 1);
+
+    doc->Dispose();
+    for (const char* table : {"FinDocs", "LineItems", "DiscountLineItems", "FinDocs_LineItems", "LineItems_Children"})
+        EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 0) << table;
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Contacts")), 1); // references are not followed
+}
+
+TEST_P(DatabaseTest, SelectorBindsEveryValue)
+{
+    const struct
+    {
+        const char* Class;
+        const char* Name;
+        int Age;
+    } people[] = {{"TTestContact", "O'Brien", 30}, {"TTestContact", "x' OR '1'='1", 31},
+                  {"TTestContact", "Smith", 40},   {"TTestCustomer", "Smith", 50}};
+    for (const auto& p : people) {
+        auto c = New(QString::fromLatin1(p.Class));
+        c->SetValue(QStringLiteral("Name"), QString::fromLatin1(p.Name));
+        c->SetValue(QStringLiteral("Age"), p.Age);
+        c->Store();
+    }
+
+    TSelector s;
+    s.SetCommand(QStringLiteral("SELECT * FROM TTestContact WHERE Name = :Name"));
+    for (const char* name : {"O'Brien", "x' OR '1'='1"}) {
+        s.SetParam(QStringLiteral("Name"), QString::fromLatin1(name));
+        EXPECT_EQ(Ids(s.Open()), QStringList{QString::fromLatin1(name)});
+        EXPECT_FALSE(s.Sql().contains(QLatin1String(name)));
+    }
+    s.SetParam(QStringLiteral("Name"), QStringLiteral("'; DROP TABLE Contacts; --"));
+    EXPECT_TRUE(s.Open().empty());
+    EXPECT_TRUE(fBroker->HasTable(QStringLiteral("Contacts")));
+
+    const struct
+    {
+        const char* Command;
+        QStringList Expected;
+    } queries[] = {
+        {"select * from TTestContact where UPPER(Name) = UPPER(:Name)", {"Smith"}},
+        {"SELECT * FROM ANY TTestContact WHERE Name = 'Smith' ORDER BY Age DESC", {"Smith", "Smith"}},
+        {"SELECT * FROM TTestContact WHERE Name = 'O''Brien' AND Age = 30", {"O'Brien"}},
+        {"SELECT * FROM TTestContact WHERE Name = \"O'Brien\"", {"O'Brien"}},
+        {"SELECT * FROM TTestContact ORDER BY Age", {"O'Brien", "x' OR '1'='1", "Smith"}},
+        {"SELECT * FROM TTestCustomer", {"Smith"}},
+    };
+    for (const auto& q : queries) {
+        TSelector query;
+        query.SetCommand(QString::fromLatin1(q.Command));
+        query.SetParam(QStringLiteral("Name"), QStringLiteral("sMITH"));
+        const auto found = query.Open();
+        EXPECT_EQ(Ids(found), q.Expected) << q.Command;
+        if (QString::fromLatin1(q.Command).contains(QLatin1String("DESC"))) {
+            ASSERT_EQ(found.size(), 2u);
+            EXPECT_EQ(found[0]->ClassName(), QStringLiteral("TTestCustomer"));
+        }
+    }
+
+    // References compare by Id; a found object is the live instance.
+    auto customer = TSelector(fBroker.get());
+    customer.SetCommand(QStringLiteral("SELECT * FROM TTestCustomer"));
+    auto smith = customer.Open().front();
+    auto doc = New(QStringLiteral("TTestDoc"));
+    doc->Attribute(QStringLiteral("Customer"))->SetValueObject(smith.Get());
+    doc->Store();
+    TSelector byCustomer;
+    byCustomer.SetCommand(QStringLiteral("SELECT * FROM TTestDoc WHERE Customer = :c"));
+    byCustomer.SetParam(QStringLiteral("c"), smith->Id());
+    const auto docs = byCustomer.Open();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0].Get(), doc.Get());
+
+    for (const char* bad : {"SELECT * FROM TTestContact WHERE Nope = 1", "SELECT * FROM TTestContact WHERE Name = :Missing",
+                            "SELECT Name FROM TTestContact", "SELECT * FROM TNoSuchClass", "SELECT * FROM TTestAddress",
+                            "SELECT * FROM TTestContact WHERE Name = 'open", "SELECT * FROM TTestContact; DELETE"}) {
+        TSelector query;
+        query.SetCommand(QString::fromLatin1(bad));
+        EXPECT_THROW(query.Open(), EPersistenceError) << bad;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DatabaseTest, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const ::testing::TestParamInfo<const char*>& aInfo) { return std::string(aInfo.param); });

@@ -1,0 +1,160 @@
+#include "PersistenceTestSupport.h"
+
+#include "PersistenceError.h"
+#include "kvCurrency.h"
+
+#include <QRegularExpression>
+
+using namespace PersistenceTest;
+
+namespace {
+
+class ObjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { gLog.clear(); }
+};
+
+} // namespace
+
+TEST_F(ObjectTest, NewObjectGetsAnIdDefaultsAndTheCreationHooks)
+{
+    auto c = New(QStringLiteral("TTestCustomer"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(c->Id()).hasMatch()) << c->Id().toStdString();
+    EXPECT_NE(New(QStringLiteral("TTestCustomer"))->Id(), c->Id());
+    EXPECT_EQ(c->UpdateCount(), 0);
+    EXPECT_FALSE(c->IsChanged());
+    EXPECT_EQ(c->Value(QStringLiteral("Age")).toInt(), 7);
+    EXPECT_TRUE(c->Value(QStringLiteral("Active")).toBool());
+    EXPECT_EQ(c->Attribute(QStringLiteral("CreditLimit"))->AsCurrency(), Currency::FromRaw(1005000));
+    EXPECT_EQ(gLog.mid(0, 2), (QStringList{"TTestCustomer.Initialize", c->Id() + ".AfterCreate"}));
+    EXPECT_EQ(c->ClassName(), QStringLiteral("TTestCustomer"));
+    EXPECT_TRUE(c->IsA(QStringLiteral("TTestContact")));
+
+    c->SetId(QStringLiteral("qSystem - Any Length Id"));
+    EXPECT_EQ(c->Id(), QStringLiteral("qSystem - Any Length Id"));
+    EXPECT_THROW(TPersistentObject::Create(QStringLiteral("TNoSuchClass")), EPersistenceError);
+}
+
+// A value set deep inside part lists reaches every owner up to the root.
+TEST_F(ObjectTest, ChangeInNestedPartListReachesTheRootOwner)
+{
+    auto doc = New(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+    auto line = New(QStringLiteral("TTestLine"), QStringLiteral("L1"));
+    auto child = New(QStringLiteral("TTestLine"), QStringLiteral("L2"));
+    doc->Attribute(QStringLiteral("LineItems"))->Add(line.Get());
+    line->Attribute(QStringLiteral("Children"))->Add(child.Get());
+    EXPECT_EQ(child->Owner(), line.Get());
+    EXPECT_EQ(child->OwnerAttributeName(), QStringLiteral("Children"));
+    EXPECT_EQ(line->Owner(), doc.Get());
+    doc->SetChanged(false);
+
+    gLog.clear();
+    child->SetValue(QStringLiteral("Description"), QStringLiteral("Vinyl"));
+    EXPECT_EQ(gLog, (QStringList{
+                        "L2.AttributeChanged(Description)", "L2.Changed",
+                        "L1.OwnedObjectChanged(L2)", "L1.AttributeChanged(Children)", "L1.Changed",
+                        "D.OwnedObjectChanged(L1)", "D.AttributeChanged(LineItems)", "D.Changed",
+                    }));
+    EXPECT_TRUE(doc->IsChanged());
+
+    // An embedded part reaches its owner the same way.
+    auto contact = New(QStringLiteral("TTestContact"), QStringLiteral("C"));
+    TPersistentObject* address = contact->Attribute(QStringLiteral("Address"))->ValueObject();
+    address->SetId(QStringLiteral("A"));
+    gLog.clear();
+    address->SetValue(QStringLiteral("City"), QStringLiteral("Leeds"));
+    EXPECT_EQ(gLog, (QStringList{"A.AttributeChanged(City)", "A.Changed", "C.OwnedObjectChanged(A)",
+                                 "C.AttributeChanged(Address)", "C.Changed"}));
+}
+
+TEST_F(ObjectTest, ContainerChangesAndDisabledChanges)
+{
+    auto contact = New(QStringLiteral("TTestContact"), QStringLiteral("C"));
+    auto phone = New(QStringLiteral("TTestPhone"), QStringLiteral("P"));
+    TAttribute* phones = contact->Attribute(QStringLiteral("Phones"));
+    gLog.clear();
+    phones->Add(phone.Get());
+    phones->Remove(phone.Get());
+    const QStringList once{"C.BeforeContentChange(Phones)", "C.AfterContentChange(Phones)",
+                           "C.AttributeChanged(Phones)", "C.Changed"};
+    EXPECT_EQ(gLog, once + once);
+    EXPECT_EQ(phone->Owner(), nullptr);
+
+    // Setting the value it already has is no change.
+    contact->SetValue(QStringLiteral("Age"), 7);
+    EXPECT_EQ(gLog.size(), 8);
+
+    // DisableChanges counts: handlers stay off until the last EnableChanges.
+    contact->SetChanged(false);
+    contact->DisableChanges();
+    contact->DisableChanges();
+    gLog.clear();
+    contact->SetValue(QStringLiteral("Name"), QStringLiteral("quiet"));
+    contact->EnableChanges();
+    phones->Add(phone.Get());
+    EXPECT_TRUE(gLog.isEmpty()) << gLog.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(contact->IsChanged());
+    contact->EnableChanges();
+    contact->SetValue(QStringLiteral("Name"), QStringLiteral("loud"));
+    EXPECT_EQ(gLog, (QStringList{"C.AttributeChanged(Name)", "C.Changed"}));
+}
+
+TEST_F(ObjectTest, CloneCopiesValuesAndPartsWithANewId)
+{
+    auto original = FullContact();
+    gLog.clear();
+    auto copy = original->Clone();
+    EXPECT_NE(copy->Id(), original->Id());
+    EXPECT_TRUE(gLog.contains(copy->Id() + QStringLiteral(".BeforeAssign")));
+    EXPECT_EQ(gLog.last(), copy->Id() + QStringLiteral(".AfterAssign"));
+    for (const char* name : {"Name", "Remarks", "Age", "Rating", "Balance", "Active", "Born", "Photo", "Data"})
+        EXPECT_EQ(copy->Value(QString::fromLatin1(name)), original->Value(QString::fromLatin1(name))) << name;
+
+    // Parts are copies owned by the clone; references point to the same objects.
+    TPersistentObject* address = copy->Attribute(QStringLiteral("Address"))->ValueObject();
+    EXPECT_NE(address, original->Attribute(QStringLiteral("Address"))->ValueObject());
+    EXPECT_EQ(address->Owner(), copy.Get());
+    EXPECT_EQ(address->Value(QStringLiteral("City")).toString(), QStringLiteral("Springfield"));
+    ASSERT_EQ(copy->Attribute(QStringLiteral("Phones"))->Count(), 2);
+    EXPECT_EQ(copy->Attribute(QStringLiteral("Phones"))->Item(1)->Value(QStringLiteral("Number")).toString(),
+              QStringLiteral("555-0199"));
+    EXPECT_EQ(copy->Attribute(QStringLiteral("Friend"))->ValueObject(),
+              original->Attribute(QStringLiteral("Friend"))->ValueObject());
+    EXPECT_EQ(copy->Attribute(QStringLiteral("Tags"))->Item(0), original->Attribute(QStringLiteral("Tags"))->Item(0));
+
+    auto tag = New(QStringLiteral("TTestTag"));
+    EXPECT_THROW(tag->Assign(*original), EPersistenceError);
+}
+
+TEST_F(ObjectTest, ReferenceCountFreesObjectAndItsParts)
+{
+    const int before = gLiveObjects;
+    {
+        auto doc = New(QStringLiteral("TTestDoc"));
+        auto line = New(QStringLiteral("TTestLine"));
+        doc->Attribute(QStringLiteral("LineItems"))->Add(line.Get());
+        TPersistentObject* raw = doc.Get();
+        EXPECT_EQ(raw->AddRef(), 2);
+        EXPECT_EQ(raw->Release(), 1);
+        EXPECT_EQ(gLiveObjects, before + 2);
+    }
+    EXPECT_EQ(gLiveObjects, before);
+}
+
+TEST_F(ObjectTest, MisuseIsRefused)
+{
+    auto doc = New(QStringLiteral("TTestDoc"));
+    auto other = New(QStringLiteral("TTestDoc"));
+    auto line = New(QStringLiteral("TTestLine"));
+    TAttribute* lines = doc->Attribute(QStringLiteral("LineItems"));
+    lines->Add(line.Get());
+    EXPECT_THROW(other->Attribute(QStringLiteral("LineItems"))->Add(line.Get()), EPersistenceError); // owned already
+    EXPECT_THROW(line->Attribute(QStringLiteral("Children"))->Add(line.Get()), EPersistenceError);   // itself
+    EXPECT_THROW(lines->Add(New(QStringLiteral("TTestPhone")).Get()), EPersistenceError);             // wrong class
+    EXPECT_THROW(doc->Attribute(QStringLiteral("NoSuchAttribute")), EPersistenceError);
+    EXPECT_THROW(doc->Attribute(QStringLiteral("Number"))->SetAsInteger(3), EPersistenceError);
+    EXPECT_THROW(doc->Attribute(QStringLiteral("Total"))->SetValue(QStringLiteral("12,5")), EPersistenceError);
+    EXPECT_THROW(lines->Item(5), EPersistenceError);
+    EXPECT_EQ(lines->Count(), 1);
+}

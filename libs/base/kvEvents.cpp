@@ -232,3 +232,41 @@ void TkvEventDispatcher::LogEventToCodeSite(const TkvEvent& aEvent) const
         CSMisc.Send(QStringLiteral("Object Id"), info.InstantID);
     }
 }
+
+// ------------------------------------------- events about persistent objects
+
+TkvEvent::TkvEvent(quint16 aCode, const TPersistentObject* aObject)
+    : FCode(aCode)
+{
+    SetObject(aObject);
+}
+
+void TkvEvent::SetObject(const TPersistentObject* aObject)
+{
+    if (!aObject)
+        return;
+    TkvInstantObjectInfo& info = FInstantObjectInfo;
+    info.InstantObject = aObject;
+    info.InstantClassName = aObject->ClassName();
+    info.InstantID = aObject->Id();
+    info.InstantUpdateCount = aObject->UpdateCount();
+    if (const TPersistentObject* owner = aObject->Owner()) {
+        info.OwnerClassName = owner->ClassName();
+        info.OwnerID = owner->Id();
+        info.OwnerAttributeName = aObject->OwnerAttributeName();
+    }
+}
+
+void TkvEventDispatcher::SendEvent(quint16 aEventCode, const TPersistentObject* aObject)
+{
+    DispatchEvent(std::make_shared<TkvEvent>(aEventCode, aObject));
+}
+
+void TkvEventDispatcher::SendEvent(quint16 aEventCode, const QString& aStringData, qint32 aIntegerData,
+                                   const TPersistentObject* aObject)
+{
+    auto event = aObject ? std::make_shared<TkvEvent>(aEventCode, aObject) : std::make_shared<TkvEvent>(aEventCode);
+    event->FIntegerData = aIntegerData;
+    event->FStringData = aStringData;
+    DispatchEvent(std::move(event));
+}

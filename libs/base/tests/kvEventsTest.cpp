@@ -1,3 +1,6 @@
+#include "Attribute.h"
+#include "PersistentModel.h"
+#include "PersistentObject.h"
 #include "kvEvents.h"
 
 #include <QWidget>
@@ -234,4 +237,42 @@ TEST(TkvEvent, ConstructorsFillTheDocumentedFields)
     kvEventDispatcher->SendEvent(quint16(1004), QStringLiteral("text"), 7, static_cast<const QObject*>(&form));
     ASSERT_TRUE(last);
     EXPECT_EQ(last->StringData(), QStringLiteral("text"));
+}
+
+
+TEST(TkvEvent, BuiltFromAPersistentPartCarriesItsOwner)
+{
+    TPersistentModel model;
+    model.AddClass(QStringLiteral("TQLboAddress"));
+    TClassMetadata* customer =
+        model.AddClass(QStringLiteral("TQLboCustomer"), QString(), TClassStorage::Stored, QStringLiteral("Customer"));
+    customer->AddAttribute(QStringLiteral("BillingAddress"), TAttributeKind::Part)
+        ->SetTargetClassName(QStringLiteral("TQLboAddress"));
+
+    const TPersistentObjectRef owner = TPersistentObject::Create(QStringLiteral("TQLboCustomer"), &model);
+    const TPersistentObject* part = owner->Attribute(QStringLiteral("BillingAddress"))->ValueObject();
+    ASSERT_NE(part, nullptr);
+
+    const TkvEvent ofPart(quint16(kvecObjectStored), part);
+    const TkvInstantObjectInfo& info = ofPart.InstantObjectInfo();
+    EXPECT_EQ(info.InstantObject, part);
+    EXPECT_EQ(info.InstantClassName, QStringLiteral("TQLboAddress"));
+    EXPECT_EQ(info.InstantID, part->Id());
+    EXPECT_EQ(info.InstantUpdateCount, part->UpdateCount());
+    EXPECT_EQ(info.OwnerClassName, QStringLiteral("TQLboCustomer"));
+    EXPECT_EQ(info.OwnerID, owner->Id());
+    EXPECT_EQ(info.OwnerAttributeName, QStringLiteral("BillingAddress"));
+    EXPECT_EQ(ofPart.IntegerData(), -1);
+
+    // An object of its own has no owner; the combined send keeps the object.
+    QString ownerClass = QStringLiteral("unset");
+    TkvEventObserver observer([&](const TkvEvent& e) {
+        EXPECT_EQ(e.InstantObjectInfo().InstantObject, owner.Get());
+        EXPECT_EQ(e.InstantObjectInfo().InstantID, owner->Id());
+        EXPECT_EQ(e.StringData(), QStringLiteral("note"));
+        EXPECT_EQ(e.IntegerData(), 5);
+        ownerClass = e.InstantObjectInfo().OwnerClassName;
+    });
+    kvEventDispatcher->SendEvent(quint16(kvecTransactionCommitted), QStringLiteral("note"), 5, owner.Get());
+    EXPECT_TRUE(ownerClass.isEmpty());
 }

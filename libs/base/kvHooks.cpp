@@ -1,7 +1,9 @@
 #include "kvHooks.h"
 
+#include "kvIntf.h"
+
 bool kvgIsLoggedIn = false;
-IQLSettings* kvgSettings = nullptr;
+TkvIntfPtr<IQLSettings> kvgSettings;
 
 void kvHooksInitialize()
 {

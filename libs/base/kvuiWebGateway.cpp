@@ -8,7 +8,7 @@
 #include <QMessageBox>
 #include <QUrl>
 
-std::shared_ptr<IWebGateway> WebGate;
+TkvIntfPtr<IWebGateway> WebGate;
 
 namespace {
 
@@ -83,10 +83,10 @@ void TWebGateway::SetOpenFunction(TOpenFunction aFunction)
 void kvuiWebGatewayInitialize()
 {
     if (!WebGate)
-        WebGate = std::make_shared<TWebGateway>();
+        WebGate = TkvIntfPtr<IWebGateway>(new TWebGateway);
 }
 
 void kvuiWebGatewayFinalize()
 {
-    WebGate.reset();
+    WebGate = nullptr;
 }

@@ -3,24 +3,24 @@
 // Opens web links in the user's browser, asking first unless the user has
 // turned the question off. Only http and https addresses are opened.
 
+#include "kvInterface.h"
+
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 class QUrl;
 
-class IWebGateway
+class IWebGateway : public IInterface
 {
-public:
-    virtual ~IWebGateway() = default;
-    virtual bool GetWarnBeforeSurfing() const = 0;
+    KV_INTERFACE_ID(IInterface, "{4F99C395-3DB3-4313-9475-52EF8C6A9736}")
+    virtual bool GetWarnBeforeSurfing() = 0;
     virtual void SetWarnBeforeSurfing(bool aValue) = 0;
     // Returns whether the address was handed to the browser.
     virtual bool SurfTo(const QString& aURL) = 0;
 };
 
-class TWebGateway : public IWebGateway
+class TWebGateway : public TkvInterfacedObject<IWebGateway>
 {
 public:
     // The question asked before a link opens.
@@ -34,7 +34,7 @@ public:
     // Reads "Warn Before Surfing" (default on) from the user's "Web" key.
     TWebGateway();
 
-    bool GetWarnBeforeSurfing() const override { return FWarnBeforeSurfing; }
+    bool GetWarnBeforeSurfing() override { return FWarnBeforeSurfing; }
     // Stores the flag and writes it back at once.
     void SetWarnBeforeSurfing(bool aValue) override;
     bool SurfTo(const QString& aURL) override;
@@ -50,7 +50,7 @@ private:
 
 // The global gateway: created by QuillbaseInitialize after the registry
 // gateway, released by QuillbaseFinalize.
-extern std::shared_ptr<IWebGateway> WebGate;
+extern TkvIntfPtr<IWebGateway> WebGate;
 
 void kvuiWebGatewayInitialize();
 void kvuiWebGatewayFinalize();

@@ -42,30 +42,30 @@ protected:
 
 TEST_F(WebGatewayTest, AsksUntilTheQuestionIsTurnedOffAndRemembersThat)
 {
-    TWebGateway gate;
-    EXPECT_TRUE(gate.GetWarnBeforeSurfing());
+    const TkvIntfPtr<IWebGateway> gate(new TWebGateway);
+    EXPECT_TRUE(gate->GetWarnBeforeSurfing());
 
     Answer = false;
-    EXPECT_FALSE(gate.SurfTo(QStringLiteral("https://example.com/notes")));
+    EXPECT_FALSE(gate->SurfTo(QStringLiteral("https://example.com/notes")));
     Answer = true;
-    EXPECT_TRUE(gate.SurfTo(QStringLiteral("http://example.com/a?b=1")));
+    EXPECT_TRUE(gate->SurfTo(QStringLiteral("http://example.com/a?b=1")));
     EXPECT_EQ(Questions, QStringList(2, TWebGateway::WarningText));
     EXPECT_EQ(Opened, QStringList{QStringLiteral("http://example.com/a?b=1")});
 
-    gate.SetWarnBeforeSurfing(false);
-    TWebGateway nextStart; // reads the value written at once
-    EXPECT_FALSE(nextStart.GetWarnBeforeSurfing());
-    EXPECT_TRUE(nextStart.SurfTo(QStringLiteral("https://example.com/")));
+    gate->SetWarnBeforeSurfing(false);
+    const TkvIntfPtr<IWebGateway> nextStart(new TWebGateway); // reads the value written at once
+    EXPECT_FALSE(nextStart->GetWarnBeforeSurfing());
+    EXPECT_TRUE(nextStart->SurfTo(QStringLiteral("https://example.com/")));
     EXPECT_EQ(Questions.size(), 2);
     EXPECT_EQ(Opened.size(), 2);
 }
 
 TEST_F(WebGatewayTest, RefusesAnythingButWebAddressesWithoutAsking)
 {
-    TWebGateway gate;
+    const TkvIntfPtr<IWebGateway> gate(new TWebGateway);
     for (const char* address : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "ftp://example.com/x",
                                 "mailto:a@example.com", "", "http://", "notes.txt"})
-        EXPECT_FALSE(gate.SurfTo(QString::fromLatin1(address))) << address;
+        EXPECT_FALSE(gate->SurfTo(QString::fromLatin1(address))) << address;
     EXPECT_TRUE(Questions.isEmpty());
     EXPECT_TRUE(Opened.isEmpty());
 }

@@ -1,0 +1,52 @@
+#include "kvPluginObject.h"
+
+#include "Attribute.h"
+#include "kvEvents.h"
+#include "kvIntf.h"
+
+TkvIntfPtr<IQLHostServices> HostServices;
+
+TkvpboPluginObject::TkvpboPluginObject(const TClassMetadata* aClass) : TPersistentObject(aClass) {}
+
+TAttribute* TkvpboPluginObject::Attr(const char* aName) const
+{
+    return Attribute(QString::fromLatin1(aName));
+}
+
+void TkvpboPluginObject::Recalculate()
+{
+    if (fRecalculating || fInitializing)
+        return;
+    fRecalculating = true;
+    try {
+        Precalculate();
+        InternalRecalculate();
+    } catch (...) {
+        fRecalculating = false;
+        throw;
+    }
+    fRecalculating = false;
+}
+
+void TkvpboPluginObject::AfterCreate()
+{
+    TPersistentObject::AfterCreate();
+    fRecalculating = false;
+    fInitializing = true;
+    try {
+        InitializeDefaults();
+    } catch (...) {
+        fInitializing = false;
+        throw;
+    }
+    fInitializing = false;
+}
+
+void TkvpboPluginObject::Changed()
+{
+    TPersistentObject::Changed();
+    // An event nobody listens to is dropped by the dispatcher; not building
+    // it at all keeps recalculation cheap.
+    if (kvEventDispatcher && kvEventDispatcher->ObserverCount() > 0)
+        kvEventDispatcher->SendEvent(kvecPluginObjectChanged, static_cast<const TPersistentObject*>(this));
+}

@@ -50,7 +50,7 @@ void TWebGateway::SetWarnBeforeSurfing(bool aValue)
 bool TWebGateway::SurfTo(const QString& aURL)
 {
     // Only web addresses: no other scheme, no local path or program.
-    const QUrl url(aURL.trimmed(), QUrl::StrictMode);
+    const QUrl url(aURL.trimmed(), QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         || url.host().isEmpty()) {

@@ -1,0 +1,10 @@
+#include "TestLineItem.h"
+
+#include "PersistentModel.h"
+
+void RegisterTestClasses()
+{
+    TPersistentModel::RegisterFactory(QStringLiteral("TTestLineItem"), MakeObjectFactory<TTestLineItem>());
+    TPersistentModel::RegisterFactory(QStringLiteral("TTestVinyl"), MakeObjectFactory<TTestVinyl>());
+    TPersistentModel::Live()->LoadFromFile(QStringLiteral(":/quillmods-tests/TestModel.xml"));
+}

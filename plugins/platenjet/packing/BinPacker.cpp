@@ -7,8 +7,9 @@ TBinPacker::TBinPacker(std::shared_ptr<IBinPackingStrategies> aStrategies)
 {
 }
 
-std::shared_ptr<IPackedBins> TBinPacker::Pack(std::shared_ptr<IBin> aSampleBin, std::shared_ptr<IPiece> aSamplePiece,
-                                              int aQuantity, std::shared_ptr<IBinPackingStrategy> aStrategy)
+std::shared_ptr<IPackedBins> TBinPacker::Pack(const std::shared_ptr<IBin>& aSampleBin,
+                                              const std::shared_ptr<IPiece>& aSamplePiece, int aQuantity,
+                                              const std::shared_ptr<IBinPackingStrategy>& aStrategy)
 {
     SetPackedBins(nullptr);
     if (aStrategy) {
@@ -17,7 +18,7 @@ std::shared_ptr<IPackedBins> TBinPacker::Pack(std::shared_ptr<IBin> aSampleBin, 
         return FPackedBins;
     }
 
-    const auto strategies = FStrategies ? FStrategies : GlobalBinPackingStrategies();
+    const auto& strategies = FStrategies ? FStrategies : GlobalBinPackingStrategies();
     if (!strategies)
         return nullptr;
     for (int i = 0, n = strategies->GetCount(); i < n; ++i) {

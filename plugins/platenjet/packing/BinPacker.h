@@ -13,8 +13,9 @@ public:
     explicit TBinPacker(std::shared_ptr<IBinPackingStrategies> aStrategies = nullptr);
 
     QString GetNameOfStrategyUsed() const override { return FNameOfStrategyUsed; }
-    std::shared_ptr<IPackedBins> Pack(std::shared_ptr<IBin> aSampleBin, std::shared_ptr<IPiece> aSamplePiece,
-                                      int aQuantity, std::shared_ptr<IBinPackingStrategy> aStrategy = nullptr) override;
+    std::shared_ptr<IPackedBins> Pack(const std::shared_ptr<IBin>& aSampleBin,
+                                      const std::shared_ptr<IPiece>& aSamplePiece, int aQuantity,
+                                      const std::shared_ptr<IBinPackingStrategy>& aStrategy = nullptr) override;
 
     std::shared_ptr<IPackedBins> PackedBins() const { return FPackedBins; }
     void SetPackedBins(std::shared_ptr<IPackedBins> aValue) { FPackedBins = std::move(aValue); }

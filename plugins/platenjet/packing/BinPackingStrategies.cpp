@@ -28,7 +28,7 @@ void TBinPackingStrategies::SetBinPackingStrategies(int Index, std::shared_ptr<I
         fStrategies[size_t(Index)] = std::move(Value);
 }
 
-std::shared_ptr<IBinPackingStrategies> GlobalBinPackingStrategies()
+const std::shared_ptr<IBinPackingStrategies>& GlobalBinPackingStrategies()
 {
     return gStrategies;
 }

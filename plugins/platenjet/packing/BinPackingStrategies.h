@@ -21,6 +21,6 @@ private:
 // The one registry of the plug-in library: created by
 // CreateGlobalBinPackingStrategies, released by ReleaseGlobalBinPackingStrategies
 // (null outside that span).
-std::shared_ptr<IBinPackingStrategies> GlobalBinPackingStrategies();
+const std::shared_ptr<IBinPackingStrategies>& GlobalBinPackingStrategies();
 void CreateGlobalBinPackingStrategies();
 void ReleaseGlobalBinPackingStrategies();

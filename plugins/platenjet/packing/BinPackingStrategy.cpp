@@ -6,14 +6,14 @@
 
 #include <QCoreApplication>
 
-std::shared_ptr<IPackedBins> TBinPackingStrategy::Pack(std::shared_ptr<IBin> aSampleBin,
-                                                       std::shared_ptr<IPiece> aSamplePiece, int aQuantity)
+std::shared_ptr<IPackedBins> TBinPackingStrategy::Pack(const std::shared_ptr<IBin>& aSampleBin,
+                                                       const std::shared_ptr<IPiece>& aSamplePiece, int aQuantity)
 {
     if (!aSampleBin)
         throw EPackingError(QCoreApplication::translate("Packing", "No sheet was given to pack on."));
     PackingArithmetic::CheckPieceBox(aSamplePiece.get());
-    FSampleBin = std::move(aSampleBin);
-    FSamplePiece = std::move(aSamplePiece);
+    FSampleBin = aSampleBin;
+    FSamplePiece = aSamplePiece;
     FQuantity = aQuantity;
     FPackedBins = InternalPack();
     return FPackedBins;

@@ -13,8 +13,8 @@ public:
     // Stores the inputs and returns InternalPack's layout (null: the pieces
     // cannot be laid out on this sheet). Throws EPackingError for a piece
     // whose margin box has no size.
-    std::shared_ptr<IPackedBins> Pack(std::shared_ptr<IBin> aSampleBin, std::shared_ptr<IPiece> aSamplePiece,
-                                      int aQuantity) override;
+    std::shared_ptr<IPackedBins> Pack(const std::shared_ptr<IBin>& aSampleBin,
+                                      const std::shared_ptr<IPiece>& aSamplePiece, int aQuantity) override;
 
     std::shared_ptr<IPackedBins> PackedBins() const { return FPackedBins; }
 

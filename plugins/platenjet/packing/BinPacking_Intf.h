@@ -86,9 +86,8 @@ class IBinPackingStrategy
 public:
     virtual ~IBinPackingStrategy() = default;
     virtual QString GetName() const = 0;
-    virtual std::shared_ptr<IPackedBins> Pack(std::shared_ptr<IBin> aSampleBin,
-                                              std::shared_ptr<IPiece> aSamplePiece,
-                                              int aQuantity) = 0;
+    virtual std::shared_ptr<IPackedBins> Pack(const std::shared_ptr<IBin>& aSampleBin,
+                                              const std::shared_ptr<IPiece>& aSamplePiece, int aQuantity) = 0;
 };
 
 // Marks the strategies that may turn pieces; adds no operations.
@@ -111,9 +110,9 @@ class IBinPacker
 public:
     virtual ~IBinPacker() = default;
     virtual QString GetNameOfStrategyUsed() const = 0;
-    virtual std::shared_ptr<IPackedBins> Pack(std::shared_ptr<IBin> aSampleBin,
-                                              std::shared_ptr<IPiece> aSamplePiece, int aQuantity,
-                                              std::shared_ptr<IBinPackingStrategy> aStrategy = nullptr) = 0;
+    virtual std::shared_ptr<IPackedBins> Pack(const std::shared_ptr<IBin>& aSampleBin,
+                                              const std::shared_ptr<IPiece>& aSamplePiece, int aQuantity,
+                                              const std::shared_ptr<IBinPackingStrategy>& aStrategy = nullptr) = 0;
 };
 
 // A row of pieces of one orientation laid side by side along a roll.
@@ -153,7 +152,7 @@ class IRollPacker
 {
 public:
     virtual ~IRollPacker() = default;
-    virtual std::shared_ptr<IPackedRoll> Pack(double aRollHeight, std::shared_ptr<IPiece> aSamplePiece,
+    virtual std::shared_ptr<IPackedRoll> Pack(double aRollHeight, const std::shared_ptr<IPiece>& aSamplePiece,
                                               int aQuantity, bool aAllowOverflow) = 0;
 };
 

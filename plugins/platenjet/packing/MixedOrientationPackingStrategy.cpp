@@ -7,33 +7,47 @@
 #include "PackingArithmetic.h"
 
 using PackingArithmetic::AtLeast;
-using PackingArithmetic::CountFits;
+using PackingArithmetic::CountFitsTimes;
 
 const QString TMixedOrientationPackingStrategy::cName = QStringLiteral("Mixed Orientation Packing Strategy");
 
 TMixedOrientationPackingStrategy::TLayout TMixedOrientationPackingStrategy::LayoutA(double L, double S, double LM,
                                                                                     double SM)
 {
+    return LayoutA(L, S, LM, SM, 1 / LM, 1 / SM);
+}
+
+TMixedOrientationPackingStrategy::TLayout TMixedOrientationPackingStrategy::LayoutA(double L, double S, double LM,
+                                                                                    double SM, double perLM,
+                                                                                    double perSM)
+{
     TLayout layout;
     layout.ColumnsAlongLong = true;
-    layout.Groups1 = AtLeast(L, LM) ? CountFits(L, LM) : 0;
-    layout.PerGroup1 = CountFits(S, SM);
-    layout.Groups2 = AtLeast(S, SM) ? CountFits(L - layout.Groups1 * LM, SM) : 0;
-    layout.PerGroup2 = CountFits(S, LM);
+    layout.Groups1 = AtLeast(L, LM) ? CountFitsTimes(L, perLM) : 0;
+    layout.PerGroup1 = CountFitsTimes(S, perSM);
+    layout.Groups2 = AtLeast(S, SM) ? CountFitsTimes(L - layout.Groups1 * LM, perSM) : 0;
+    layout.PerGroup2 = CountFitsTimes(S, perLM);
     return layout;
 }
 
 TMixedOrientationPackingStrategy::TLayout TMixedOrientationPackingStrategy::LayoutB(double L, double S, double LM,
                                                                                     double SM)
 {
+    return LayoutB(L, S, LM, SM, 1 / LM, 1 / SM);
+}
+
+TMixedOrientationPackingStrategy::TLayout TMixedOrientationPackingStrategy::LayoutB(double L, double S, double LM,
+                                                                                    double SM, double perLM,
+                                                                                    double perSM)
+{
     TLayout layout;
     if (AtLeast(L, SM)) {
-        layout.PerGroup1 = CountFits(L, SM);
-        layout.Groups1 = CountFits(S, LM);
+        layout.PerGroup1 = CountFitsTimes(L, perSM);
+        layout.Groups1 = CountFitsTimes(S, perLM);
     }
     if (AtLeast(L, LM)) {
-        layout.PerGroup2 = CountFits(L, LM);
-        layout.Groups2 = CountFits(S - layout.Groups1 * LM, SM);
+        layout.PerGroup2 = CountFitsTimes(L, perLM);
+        layout.Groups2 = CountFitsTimes(S - layout.Groups1 * LM, perSM);
         if (layout.Groups2 == 0)
             layout.PerGroup2 = 0;
     }
@@ -51,11 +65,10 @@ int TMixedOrientationPackingStrategy::SheetsFor(const TLayout& aLayout, int aQua
 // The efficiency the placed layout will report: every placed piece is a copy
 // of the sample and every sheet has the sample's size, so the sums over the
 // result are these products.
-double TMixedOrientationPackingStrategy::Efficiency(const TLayout& aLayout) const
+double TMixedOrientationPackingStrategy::Efficiency(int aSheets) const
 {
-    const int sheets = SheetsFor(aLayout, FQuantity);
     const double printArea = double(std::max(FQuantity, 0)) * (FSamplePiece->GetLongDim() * FSamplePiece->GetShortDim());
-    const double sheetArea = double(sheets) * (FSampleBin->GetLongDim() * FSampleBin->GetShortDim());
+    const double sheetArea = double(aSheets) * (FSampleBin->GetLongDim() * FSampleBin->GetShortDim());
     return PackingArithmetic::EfficiencyPercent(printArea, sheetArea);
 }
 
@@ -66,36 +79,41 @@ std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::InternalPack()
     const double LM = FSamplePiece->GetLongMargin();
     const double SM = FSamplePiece->GetShortMargin();
 
-    const TLayout b = LayoutB(L, S, LM, SM);
-    const TLayout a = LayoutA(L, S, LM, SM);
+    const double perLM = 1 / LM, perSM = 1 / SM;
+    const TLayout b = LayoutB(L, S, LM, SM, perLM, perSM);
+    const TLayout a = LayoutA(L, S, LM, SM, perLM, perSM);
     if (!a.Exists() && !b.Exists())
         return nullptr;
     if (!a.Exists())
-        return Place(b);
+        return Place(b, SheetsFor(b, FQuantity));
     if (!b.Exists())
-        return Place(a);
+        return Place(a, SheetsFor(a, FQuantity));
     // Only the kept layout is placed; the other is judged by the efficiency
-    // its sheets would report.
-    return Efficiency(a) > Efficiency(b) ? Place(a) : Place(b);
+    // its sheets would report. Equal sheet counts give equal efficiencies.
+    const int sheetsA = SheetsFor(a, FQuantity);
+    const int sheetsB = SheetsFor(b, FQuantity);
+    if (sheetsA == sheetsB)
+        return Place(b, sheetsB);
+    return Efficiency(sheetsA) > Efficiency(sheetsB) ? Place(a, sheetsA) : Place(b, sheetsB);
 }
 
-std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::Place(const TLayout& aLayout)
+std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::Place(const TLayout& aLayout, int aSheets)
 {
+    const int sheets = aSheets;
     const double L = FSampleBin->GetLongDim();
     const double S = FSampleBin->GetShortDim();
     const double LM = FSamplePiece->GetLongMargin();
     const double SM = FSamplePiece->GetShortMargin();
     const int perSheet = aLayout.PerSheet();
-    const int sheets = SheetsFor(aLayout, FQuantity);
 
     auto result = std::make_shared<TPackedBins>();
     result->Reserve(sheets);
     int left = std::max(FQuantity, 0);
-    const auto store = left >= TPackedPieceStore::cWorthwhile ? std::make_shared<TPackedPieceStore>(left) : nullptr;
+    // Small packings keep their pieces in the sheets themselves.
+    const TPackedPieceStore store(std::min(left, perSheet) > TPackedBin::cInline ? left : 0, *FSamplePiece);
     for (int sheet = 0; sheet < sheets; ++sheet) {
         auto bin = std::make_shared<TPackedBin>(L, S);
-        bin->UseStore(store);
-        bin->Reserve(std::min(left, perSheet));
+        bin->UseStore(store, sheet * perSheet, std::min(left, perSheet));
         if (aLayout.ColumnsAlongLong) {
             for (int c = 0; c < aLayout.Groups1 && left > 0; ++c)
                 for (int k = 1; k <= aLayout.PerGroup1 && left > 0; ++k, --left)
@@ -120,6 +138,6 @@ std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::Place(const TLayo
 
 void RegisterMixedOrientationPackingStrategy()
 {
-    if (auto registry = GlobalBinPackingStrategies())
+    if (const auto& registry = GlobalBinPackingStrategies())
         registry->RegisterBinPackingStrategy(std::make_shared<TMixedOrientationPackingStrategy>());
 }

@@ -23,6 +23,9 @@ public:
     };
     static TLayout LayoutA(double L, double S, double LM, double SM);
     static TLayout LayoutB(double L, double S, double LM, double SM);
+    // The same with the reciprocals of the margin box's sides given.
+    static TLayout LayoutA(double L, double S, double LM, double SM, double perLM, double perSM);
+    static TLayout LayoutB(double L, double S, double LM, double SM, double perLM, double perSM);
 
     // Sheets needed for aQuantity pieces (0 for none).
     static int SheetsFor(const TLayout& aLayout, int aQuantity);
@@ -31,8 +34,9 @@ protected:
     std::shared_ptr<IPackedBins> InternalPack() override;
 
 private:
-    double Efficiency(const TLayout& aLayout) const;
-    std::shared_ptr<IPackedBins> Place(const TLayout& aLayout);
+    // The efficiency the result will report when it needs aSheets sheets.
+    double Efficiency(int aSheets) const;
+    std::shared_ptr<IPackedBins> Place(const TLayout& aLayout, int aSheets);
 };
 
 // Creates the one strategy the plug-in offers and adds it to the global

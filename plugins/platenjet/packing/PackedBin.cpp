@@ -1,56 +1,82 @@
 #include "PackedBin.h"
 
-#include "PackedPiece.h"
+namespace {
+
+// Compensated sum, so that thousands of equal areas add up to their product.
+struct TKahanSum
+{
+    double Sum = 0;
+    double Carry = 0;
+    void Add(double aValue)
+    {
+        const double y = aValue - Carry;
+        const double t = Sum + y;
+        Carry = (t - Sum) - y;
+        Sum = t;
+    }
+};
+
+} // namespace
 
 TPackedBin::TPackedBin(double aHeight, double aWidth)
     : TBin(aHeight, aWidth)
 {
 }
 
-TPackedBin::~TPackedBin() = default;
-
 void TPackedBin::AddPackedPiece(std::shared_ptr<IPackedPiece> aPackedPiece)
 {
-    if (!aPackedPiece)
-        return;
-    fPieces.push_back(aPackedPiece.get());
-    fAdded.push_back(std::move(aPackedPiece));
+    if (aPackedPiece)
+        fAdded.push_back(std::move(aPackedPiece));
 }
 
 std::shared_ptr<IPackedPiece> TPackedBin::GetPackedPieces(int Index) const
 {
-    if (Index < 0 || Index >= int(fPieces.size()))
+    if (Index < 0 || Index >= NumPieces())
         return nullptr;
-    // Shares ownership with the sheet (none when the sheet is not shared).
-    return std::shared_ptr<IPackedPiece>(weak_from_this().lock(), fPieces[size_t(Index)]);
+    if (Index < fStoreCount)
+        return fStore.Share(fStoreFirst + Index);
+    Index -= fStoreCount;
+    if (Index < fInlineCount) // shares ownership with the sheet (none when the sheet is not shared)
+        return std::shared_ptr<IPackedPiece>(weak_from_this().lock(), const_cast<TPackedPiece*>(&fInline[Index]));
+    return fAdded[size_t(Index - fInlineCount)];
+}
+
+void TPackedBin::UseStore(const TPackedPieceStore& aStore, int aFirst, int aCount)
+{
+    fStore = aStore;
+    fStoreFirst = aFirst;
+    fStoreRoom = std::max(0, std::min(aCount, aStore.Capacity() - aFirst));
+    fStoreCount = 0;
 }
 
 void TPackedBin::PlacePiece(double aTop, double aLeft, TbpOrientation aOrientation, const IPiece& aSamplePiece)
 {
-    if (fStore) {
-        if (TPackedPiece* piece = fStore->Emplace(aTop, aLeft, aOrientation, aSamplePiece)) {
-            fPieces.push_back(piece);
+    if (fAdded.empty()) {
+        TPackedPiece* piece = nullptr;
+        if (fStoreCount < fStoreRoom && fInlineCount == 0)
+            piece = &fStore[fStoreFirst + fStoreCount++];
+        else if (fInlineCount < cInline)
+            piece = &(fInline[fInlineCount++] = TPackedPiece(0, 0, oHorizontal, aSamplePiece));
+        if (piece) {
+            piece->SetTop(aTop);
+            piece->SetLeft(aLeft);
+            piece->SetOrientation(aOrientation);
             return;
         }
     }
     AddPackedPiece(std::make_shared<TPackedPiece>(aTop, aLeft, aOrientation, aSamplePiece));
 }
 
-void TPackedBin::Reserve(int aCount)
-{
-    if (aCount > 0)
-        fPieces.reserve(size_t(aCount));
-}
-
 double TPackedBin::PrintArea() const
 {
-    // Compensated sum, so that thousands of equal areas add up to their product.
-    double sum = 0, carry = 0;
-    for (const IPackedPiece* piece : fPieces) {
-        const double y = piece->GetLongDim() * piece->GetShortDim() - carry;
-        const double t = sum + y;
-        carry = (t - sum) - y;
-        sum = t;
+    TKahanSum sum;
+    for (int i = 0; i < fStoreCount; ++i) {
+        const TPackedPiece& piece = fStore[fStoreFirst + i];
+        sum.Add(piece.GetLongDim() * piece.GetShortDim());
     }
-    return sum;
+    for (int i = 0; i < fInlineCount; ++i)
+        sum.Add(fInline[i].GetLongDim() * fInline[i].GetShortDim());
+    for (const auto& piece : fAdded)
+        sum.Add(piece->GetLongDim() * piece->GetShortDim());
+    return sum.Sum;
 }

@@ -2,7 +2,7 @@
 
 #include "BinPacking_Intf.h"
 
-#include <vector>
+#include <QVarLengthArray>
 
 // The result of one packing: the sheets in filling order.
 class TPackedBins : public IPackedBins
@@ -19,5 +19,5 @@ public:
     void Reserve(int aCount);
 
 private:
-    std::vector<std::shared_ptr<IPackedBin>> fBins;
+    QVarLengthArray<std::shared_ptr<IPackedBin>, 2> fBins;
 };

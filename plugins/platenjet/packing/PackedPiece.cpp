@@ -1,21 +1,24 @@
 #include "PackedPiece.h"
 
+#include <algorithm>
+
 TPackedPiece::TPackedPiece(double aTop, double aLeft, TbpOrientation aOrientation, const IPiece& aSamplePiece)
     : TPiece(TCopy{}, aSamplePiece), FTop(aTop), FLeft(aLeft), FOrientation(aOrientation)
 {
 }
 
-TPackedPieceStore::TPackedPieceStore(int aCapacity)
+TPackedPieceStore::TPackedPieceStore(int aCapacity, const IPiece& aSamplePiece)
+    : fCapacity(std::max(aCapacity, 0))
 {
-    if (aCapacity > 0)
-        fPieces.reserve(size_t(aCapacity));
+    if (fCapacity == 0)
+        return;
+    fBlock = std::make_shared<TPackedPiece[]>(size_t(fCapacity));
+    const TPackedPiece sample(0, 0, oHorizontal, aSamplePiece);
+    for (int i = 0; i < fCapacity; ++i)
+        fBlock[size_t(i)] = sample;
 }
 
-TPackedPiece* TPackedPieceStore::Emplace(double aTop, double aLeft, TbpOrientation aOrientation,
-                                         const IPiece& aSamplePiece)
+std::shared_ptr<IPackedPiece> TPackedPieceStore::Share(int aIndex) const
 {
-    if (fPieces.size() == fPieces.capacity())
-        return nullptr; // growing would move the pieces already handed out
-    fPieces.emplace_back(aTop, aLeft, aOrientation, aSamplePiece);
-    return &fPieces.back();
+    return std::shared_ptr<IPackedPiece>(fBlock, &fBlock[size_t(aIndex)]);
 }

@@ -8,6 +8,9 @@ class TPackedPiece : public TPiece, public IPackedPiece
 {
 public:
     TPackedPiece(double aTop, double aLeft, TbpOrientation aOrientation, const IPiece& aSamplePiece);
+    // A piece of the minimum size at (0, 0), to be overwritten: the blocks of
+    // TPackedPieceStore are made of these.
+    TPackedPiece() = default;
 
     TbpOrientation GetOrientation() const override { return FOrientation; }
     double GetTop() const override { return FTop; }
@@ -17,26 +20,27 @@ public:
     void SetLeft(double aValue) override { FLeft = aValue; }
 
 private:
-    double FTop;
-    double FLeft;
-    TbpOrientation FOrientation;
+    double FTop = 0;
+    double FLeft = 0;
+    TbpOrientation FOrientation = oHorizontal;
 };
 
-#include <vector>
-
-// Room for the pieces of one packing in one block, so that laying out
-// thousands of prints does not cost one allocation each. Placed pieces keep
-// their address; the sheets and rolls that list them share the store.
+// One block holding the pieces of one packing, each made from the sample
+// piece, so that laying out thousands of prints costs one allocation. The
+// sheets or the roll of the packing place their pieces in consecutive parts
+// of the block and share its lifetime.
 class TPackedPieceStore
 {
 public:
-    explicit TPackedPieceStore(int aCapacity);
-    // The new piece, or null when the store is full.
-    TPackedPiece* Emplace(double aTop, double aLeft, TbpOrientation aOrientation, const IPiece& aSamplePiece);
+    TPackedPieceStore() = default;
+    TPackedPieceStore(int aCapacity, const IPiece& aSamplePiece);
 
-    // Below this many pieces single allocations are cheaper than a store.
-    static constexpr int cWorthwhile = 8;
+    int Capacity() const { return fCapacity; }
+    TPackedPiece& operator[](int aIndex) const { return fBlock[size_t(aIndex)]; }
+    // A handle on the piece at aIndex that keeps the block alive.
+    std::shared_ptr<IPackedPiece> Share(int aIndex) const;
 
 private:
-    std::vector<TPackedPiece> fPieces;
+    std::shared_ptr<TPackedPiece[]> fBlock;
+    int fCapacity = 0;
 };

@@ -38,6 +38,16 @@ inline int CountFits(double aNumerator, double aDenominator)
     return count < double(INT_MAX) ? int(count) : INT_MAX;
 }
 
+// CountFits with the reciprocal of the denominator given (aPerDenominator =
+// 1 / denominator), for layouts that divide by the same sizes again and again.
+inline int CountFitsTimes(double aNumerator, double aPerDenominator)
+{
+    if (!(aPerDenominator > 0) || !(aNumerator > 0))
+        return 0;
+    const double count = TruncTolerant(aNumerator * aPerDenominator);
+    return count < double(INT_MAX) ? int(count) : INT_MAX;
+}
+
 // a >= b and a > b with the slack.
 inline bool AtLeast(double a, double b)
 {

@@ -21,6 +21,7 @@ public:
     void SetShortDim(double aValue) override;
 
 protected:
+    TPiece() = default;
     struct TCopy {};
     // Copies the sizes of another piece as they are.
     TPiece(TCopy, const IPiece& aSamplePiece);

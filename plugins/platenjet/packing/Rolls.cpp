@@ -32,21 +32,24 @@ TPackedRoll::TPackedRoll(bool aDidOverflow)
 {
 }
 
-TPackedRoll::~TPackedRoll() = default;
-
 void TPackedRoll::AddPackedPiece(std::shared_ptr<IPackedPiece> aPackedPiece)
 {
-    if (!aPackedPiece)
-        return;
-    fPackedPieces.push_back(aPackedPiece.get());
-    fAdded.push_back(std::move(aPackedPiece));
+    if (aPackedPiece)
+        fAdded.push_back(std::move(aPackedPiece));
 }
 
 void TPackedRoll::PlacePiece(double aTop, double aLeft, TbpOrientation aOrientation, const IPiece& aSamplePiece)
 {
-    if (fStore) {
-        if (TPackedPiece* piece = fStore->Emplace(aTop, aLeft, aOrientation, aSamplePiece)) {
-            fPackedPieces.push_back(piece);
+    if (fAdded.empty()) {
+        TPackedPiece* piece = nullptr;
+        if (fStoreCount < fStore.Capacity() && fInlineCount == 0)
+            piece = &fStore[fStoreCount++];
+        else if (fInlineCount < cInline)
+            piece = &(fInline[fInlineCount++] = TPackedPiece(0, 0, oHorizontal, aSamplePiece));
+        if (piece) {
+            piece->SetTop(aTop);
+            piece->SetLeft(aLeft);
+            piece->SetOrientation(aOrientation);
             return;
         }
     }
@@ -55,38 +58,52 @@ void TPackedRoll::PlacePiece(double aTop, double aLeft, TbpOrientation aOrientat
 
 double TPackedRoll::EfficiencyPercent() const
 {
-    if (fPackedPieces.empty())
+    if (Count() == 0)
         return 0;
-    const IPackedPiece* first = fPackedPieces.front();
-    return PackingArithmetic::EfficiencyPercent(
-        double(fPackedPieces.size()) * (first->GetLongDim() * first->GetShortDim()), fHeight * FWidth);
+    const auto first = GetPackedPieces(0);
+    return PackingArithmetic::EfficiencyPercent(Count() * (first->GetLongDim() * first->GetShortDim()),
+                                                fHeight * FWidth);
 }
 
 std::shared_ptr<IPackedPiece> TPackedRoll::GetPackedPieces(int Index) const
 {
-    if (Index < 0 || Index >= int(fPackedPieces.size()))
+    if (Index < 0 || Index >= Count())
         return nullptr;
-    // Shares ownership with the roll (none when the roll is not shared).
-    return std::shared_ptr<IPackedPiece>(weak_from_this().lock(), fPackedPieces[size_t(Index)]);
+    if (Index < fStoreCount)
+        return fStore.Share(Index);
+    Index -= fStoreCount;
+    if (Index < fInlineCount) // shares ownership with the roll (none when the roll is not shared)
+        return std::shared_ptr<IPackedPiece>(weak_from_this().lock(), const_cast<TPackedPiece*>(&fInline[Index]));
+    return fAdded[size_t(Index - fInlineCount)];
 }
 
 void TPackedRoll::SetPackedPieces(int Index, std::shared_ptr<IPackedPiece> Value)
 {
-    if (Index >= 0 && Index < int(fPackedPieces.size()) && Value) {
-        fPackedPieces[size_t(Index)] = Value.get();
-        fAdded.push_back(std::move(Value));
-    }
+    if (Index < 0 || Index >= Count() || !Value)
+        return;
+    if (Index < fStoreCount)
+        Unstore();
+    fAdded[size_t(Index)] = std::move(Value);
 }
 
-void TPackedRoll::Reserve(int aCount)
+void TPackedRoll::Unstore()
 {
-    if (aCount > 0)
-        fPackedPieces.reserve(size_t(aCount));
+    std::vector<std::shared_ptr<IPackedPiece>> all;
+    all.reserve(size_t(Count()));
+    for (int i = 0; i < fStoreCount; ++i)
+        all.push_back(fStore.Share(i));
+    for (int i = 0; i < fInlineCount; ++i) // copies: the roll's own slots are reused no more
+        all.push_back(std::make_shared<TPackedPiece>(fInline[i]));
+    all.insert(all.end(), fAdded.begin(), fAdded.end());
+    fAdded = std::move(all);
+    fStoreCount = 0;
+    fInlineCount = 0;
+    fStore = TPackedPieceStore();
 }
 
 // --- TRollPacker -------------------------------------------------------------
 
-std::shared_ptr<IPackedRoll> TRollPacker::Pack(double aRollHeight, std::shared_ptr<IPiece> aSamplePiece,
+std::shared_ptr<IPackedRoll> TRollPacker::Pack(double aRollHeight, const std::shared_ptr<IPiece>& aSamplePiece,
                                                int aQuantity, bool /*aAllowOverflow*/)
 {
     PackingArithmetic::CheckPieceBox(aSamplePiece.get());
@@ -95,7 +112,7 @@ std::shared_ptr<IPackedRoll> TRollPacker::Pack(double aRollHeight, std::shared_p
     const double SM = aSamplePiece->GetShortMargin();
 
     if (Exceeds(LM, aRollHeight) && Exceeds(SM, aRollHeight)) {
-        auto roll = NewRoll(true, quantity);
+        auto roll = NewRoll(true, quantity, *aSamplePiece);
         for (int k = 0; k < quantity; ++k)
             roll->PlacePiece(0.0, k * LM, oHorizontal, *aSamplePiece);
         roll->SetHeight(SM);
@@ -115,7 +132,7 @@ std::shared_ptr<IPackedRoll> TRollPacker::Pack(double aRollHeight, std::shared_p
     return nullptr;
 }
 
-std::shared_ptr<IPackedRoll> TRollPacker::PackEmHorzStack(double aRollHeight, std::shared_ptr<IPiece> aSamplePiece,
+std::shared_ptr<IPackedRoll> TRollPacker::PackEmHorzStack(double aRollHeight, const std::shared_ptr<IPiece>& aSamplePiece,
                                                           int aQuantity)
 {
     PackingArithmetic::CheckPieceBox(aSamplePiece.get());
@@ -124,7 +141,7 @@ std::shared_ptr<IPackedRoll> TRollPacker::PackEmHorzStack(double aRollHeight, st
     return plan.PerCol > 0 ? PlaceHorzStack(aRollHeight, plan, *aSamplePiece, quantity) : nullptr;
 }
 
-std::shared_ptr<IPackedRoll> TRollPacker::PackEmVertFirst(double aRollHeight, std::shared_ptr<IPiece> aSamplePiece,
+std::shared_ptr<IPackedRoll> TRollPacker::PackEmVertFirst(double aRollHeight, const std::shared_ptr<IPiece>& aSamplePiece,
                                                           int aQuantity)
 {
     PackingArithmetic::CheckPieceBox(aSamplePiece.get());
@@ -149,7 +166,7 @@ std::shared_ptr<IPackedRoll> TRollPacker::PlaceHorzStack(double aRollHeight, con
 {
     const double LM = aSamplePiece.GetLongMargin();
     const double SM = aSamplePiece.GetShortMargin();
-    auto roll = NewRoll(false, aQuantity);
+    auto roll = NewRoll(false, aQuantity, aSamplePiece);
     for (int placed = 0, column = 0; placed < aQuantity; ++column)
         for (int i = 1; i <= aPlan.PerCol && placed < aQuantity; ++i, ++placed)
             roll->PlacePiece((i - 1) * SM, column * LM, oHorizontal, aSamplePiece);
@@ -214,26 +231,20 @@ int TRollPacker::FindSleeveForPiece(const TSleeveList& aRows, int aStart)
 std::shared_ptr<IPackedRoll> TRollPacker::PlaceVertFirst(double aRollHeight, const TSleeveList& aRows,
                                                          const IPiece& aSamplePiece)
 {
-    struct TRow { int Quantity; double UnitWidth, Top; TbpOrientation Orientation; };
-    std::vector<TRow> rows;
-    rows.reserve(size_t(aRows.Count()));
-    double top = 0;
     int total = 0;
-    for (int i = 0; i < aRows.Count(); ++i) {
-        const TSleeve& sleeve = aRows.GetSleeves(i);
-        rows.push_back({sleeve.GetQuantity(), sleeve.UnitWidth(), top, sleeve.GetOrientation()});
-        top += sleeve.GetHeight();
-        total += sleeve.GetQuantity();
-    }
-
-    auto roll = NewRoll(false, total);
+    for (int i = 0; i < aRows.Count(); ++i)
+        total += aRows.GetSleeves(i).GetQuantity();
+    auto roll = NewRoll(false, total, aSamplePiece);
     for (int j = 0;; ++j) {
         bool placed = false;
-        for (const TRow& row : rows) {
-            if (row.Quantity > j) {
-                roll->PlacePiece(row.Top, j * row.UnitWidth, row.Orientation, aSamplePiece);
+        double top = 0;
+        for (int i = 0; i < aRows.Count(); ++i) {
+            const TSleeve& row = aRows.GetSleeves(i);
+            if (row.GetQuantity() > j) {
+                roll->PlacePiece(top, j * row.UnitWidth(), row.GetOrientation(), aSamplePiece);
                 placed = true;
             }
+            top += row.GetHeight();
         }
         if (!placed)
             break;
@@ -243,12 +254,11 @@ std::shared_ptr<IPackedRoll> TRollPacker::PlaceVertFirst(double aRollHeight, con
     return roll;
 }
 
-std::shared_ptr<TPackedRoll> TRollPacker::NewRoll(bool aDidOverflow, int aQuantity)
+std::shared_ptr<TPackedRoll> TRollPacker::NewRoll(bool aDidOverflow, int aQuantity, const IPiece& aSamplePiece)
 {
     auto roll = std::make_shared<TPackedRoll>(aDidOverflow);
-    roll->Reserve(aQuantity);
-    if (aQuantity >= TPackedPieceStore::cWorthwhile)
-        roll->UseStore(std::make_shared<TPackedPieceStore>(aQuantity));
+    if (aQuantity > TPackedRoll::cInline)
+        roll->UseStore(TPackedPieceStore(aQuantity, aSamplePiece));
     return roll;
 }
 

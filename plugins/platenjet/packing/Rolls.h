@@ -1,13 +1,13 @@
 #pragma once
 
 #include "BinPacking_Intf.h"
+#include "PackedPiece.h"
 #include "Renderer.h"
 #include "Sleeve.h"
 
 #include <vector>
 
 class QImage;
-class TPackedPieceStore;
 
 // The rows of one roll layout, in order from the top edge of the roll. The
 // rows live in the list itself (one block for all of them).
@@ -32,10 +32,9 @@ class TPackedRoll : public IPackedRoll, public std::enable_shared_from_this<TPac
 {
 public:
     explicit TPackedRoll(bool aDidOverflow);
-    ~TPackedRoll() override;
 
     void AddPackedPiece(std::shared_ptr<IPackedPiece> aPackedPiece) override;
-    int Count() const override { return int(fPackedPieces.size()); }
+    int Count() const override { return fStoreCount + fInlineCount + int(fAdded.size()); }
     bool DidOverflow() const override { return fDidOverflow; }
     // Placed print area over roll area, truncated to two decimals, with the
     // first piece standing for all; 0 without pieces or area.
@@ -47,16 +46,26 @@ public:
     void SetPackedPieces(int Index, std::shared_ptr<IPackedPiece> Value) override;
     void SetWidth(double aValue) override { FWidth = aValue; }
 
-    void Reserve(int aCount);
-    // Places a copy of aSamplePiece, in the store when it has room.
+    // The roll places its pieces in aStore first.
+    void UseStore(const TPackedPieceStore& aStore) { fStore = aStore; }
+    // Places a piece of the store's sample size at (aLeft, aTop); once the
+    // store is full, a copy of aSamplePiece of its own.
     void PlacePiece(double aTop, double aLeft, TbpOrientation aOrientation, const IPiece& aSamplePiece);
-    void UseStore(std::shared_ptr<TPackedPieceStore> aStore) { fStore = std::move(aStore); }
+
+    // Pieces a roll holds without a store.
+    static constexpr int cInline = 8;
 
 private:
+    // Moves the pieces placed in the store or the roll itself to the list of
+    // single pieces.
+    void Unstore();
+
     double fHeight = 0;
-    std::shared_ptr<TPackedPieceStore> fStore;
-    std::vector<IPackedPiece*> fPackedPieces;              // placing order
-    std::vector<std::shared_ptr<IPackedPiece>> fAdded;     // pieces given from outside, kept alive here
+    TPackedPieceStore fStore;
+    TPackedPiece fInline[cInline];
+    int fInlineCount = 0;
+    int fStoreCount = 0;                                   // the first pieces, in the store
+    std::vector<std::shared_ptr<IPackedPiece>> fAdded;     // the pieces after them
     double FWidth = 0;
     bool fDidOverflow = false;
 };
@@ -70,11 +79,11 @@ public:
     // Throws EPackingError for a piece whose margin box has no size. The
     // overflow roll is made whenever the piece fits neither way, whatever
     // aAllowOverflow says.
-    std::shared_ptr<IPackedRoll> Pack(double aRollHeight, std::shared_ptr<IPiece> aSamplePiece, int aQuantity,
+    std::shared_ptr<IPackedRoll> Pack(double aRollHeight, const std::shared_ptr<IPiece>& aSamplePiece, int aQuantity,
                                       bool aAllowOverflow) override;
-    std::shared_ptr<IPackedRoll> PackEmHorzStack(double aRollHeight, std::shared_ptr<IPiece> aSamplePiece,
+    std::shared_ptr<IPackedRoll> PackEmHorzStack(double aRollHeight, const std::shared_ptr<IPiece>& aSamplePiece,
                                                  int aQuantity);
-    std::shared_ptr<IPackedRoll> PackEmVertFirst(double aRollHeight, std::shared_ptr<IPiece> aSamplePiece,
+    std::shared_ptr<IPackedRoll> PackEmVertFirst(double aRollHeight, const std::shared_ptr<IPiece>& aSamplePiece,
                                                  int aQuantity);
 
 private:
@@ -88,7 +97,7 @@ private:
                                                        const IPiece& aSamplePiece, int aQuantity);
     // The balanced rows, or no rows when a standing piece does not fit.
     static TSleeveList PlanVertFirst(double aRollHeight, const std::shared_ptr<IPiece>& aSamplePiece, int aQuantity);
-    static std::shared_ptr<TPackedRoll> NewRoll(bool aDidOverflow, int aQuantity);
+    static std::shared_ptr<TPackedRoll> NewRoll(bool aDidOverflow, int aQuantity, const IPiece& aSamplePiece);
     static std::shared_ptr<IPackedRoll> PlaceVertFirst(double aRollHeight, const TSleeveList& aRows,
                                                        const IPiece& aSamplePiece);
     // The first row from aStart on (wrapping to row 1) that takes one more

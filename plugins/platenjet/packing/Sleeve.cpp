@@ -3,24 +3,19 @@
 #include <climits>
 
 TSleeve::TSleeve(std::shared_ptr<IPiece> aSamplePiece, int aQuantity, TbpOrientation aOrientation)
-    : FOrientation(aOrientation), FSamplePiece(std::move(aSamplePiece))
+    : FSamplePiece(std::move(aSamplePiece))
 {
+    SetOrientation(aOrientation);
     SetQuantity(aQuantity);
 }
 
-double TSleeve::GetHeight() const
+void TSleeve::SetOrientation(TbpOrientation aValue)
 {
-    return FOrientation == oVertical ? FSamplePiece->GetLongMargin() : FSamplePiece->GetShortMargin();
-}
-
-double TSleeve::UnitWidth() const
-{
-    return FOrientation == oVertical ? FSamplePiece->GetShortMargin() : FSamplePiece->GetLongMargin();
-}
-
-double TSleeve::PieceWidth() const
-{
-    return FOrientation == oVertical ? FSamplePiece->GetShortDim() : FSamplePiece->GetLongDim();
+    FOrientation = aValue;
+    const bool standing = aValue == oVertical;
+    FHeight = standing ? FSamplePiece->GetLongMargin() : FSamplePiece->GetShortMargin();
+    FUnitWidth = standing ? FSamplePiece->GetShortMargin() : FSamplePiece->GetLongMargin();
+    FPieceWidth = standing ? FSamplePiece->GetShortDim() : FSamplePiece->GetLongDim();
 }
 
 int TSleeve::Decrement(int aCount)

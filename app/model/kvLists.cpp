@@ -1,0 +1,665 @@
+#include "kvLists.h"
+
+#include "Broker.h"
+#include "ClassMetadata.h"
+#include "PersistentModel.h"
+#include "PersistentXML.h"
+#include "kvAssert.h"
+#include "kvEvents.h"
+#include "kvuiDMCodeSite.h"
+#include "qlboErrors.h"
+#include "qlboListMember.h"
+#include "qlboServices.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+TkvListRegistry* kvgListRegistry = nullptr;
+
+namespace {
+
+// Positions of the fixed columns of every cache.
+enum : int { colClass, colID, colActive, colCategory, colUniqueListName, colAcctLinkID, colFixedCount };
+
+const QStringList& FixedColumns()
+{
+    static const QStringList columns{QStringLiteral("Class"), QStringLiteral("ID"), QStringLiteral("Active"),
+                                     QStringLiteral("Category"), QStringLiteral("UniqueListName"),
+                                     QStringLiteral("AcctLinkID")};
+    return columns;
+}
+
+// Two members of one list with the same unique name.
+class EDuplicateUniqueListName : public EQLboError
+{
+public:
+    explicit EDuplicateUniqueListName(const QString& aName)
+        : EQLboError(QStringLiteral("Key violation: the unique list name \"%1\" exists already").arg(aName))
+    {
+    }
+};
+
+bool AsBool(const QVariant& aValue)
+{
+    if (aValue.isNull())
+        return false;
+    if (aValue.metaType().id() == QMetaType::QString) {
+        const QString s = aValue.toString();
+        return s == QLatin1String("1") || s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+            || s.compare(QLatin1String("t"), Qt::CaseInsensitive) == 0;
+    }
+    return aValue.toBool();
+}
+
+} // namespace
+
+// The cache: rows in arrival order, found through a hash on the Id and an
+// ordered map on the unique name (both unique), so that look-ups are
+// O(1)/O(log n) and one changed row costs O(log n).
+struct TkvCachedList::TCache
+{
+    QStringList Columns;
+    std::vector<QVariantList> Rows;
+    QHash<QString, qint32> ById;
+    QMap<QString, qint32> ByName;
+
+    QString IdOf(qint32 aRow) const { return Rows[size_t(aRow)].at(colID).toString(); }
+    QString NameOf(qint32 aRow) const { return Rows[size_t(aRow)].at(colUniqueListName).toString(); }
+
+    void ClearRows()
+    {
+        Rows.clear();
+        ById.clear();
+        ByName.clear();
+    }
+
+    // Appends a row; a unique name or Id that exists already raises.
+    void Append(QVariantList&& aValues)
+    {
+        const QString id = aValues.at(colID).toString();
+        const QString name = aValues.at(colUniqueListName).toString();
+        if (ByName.contains(name))
+            throw EDuplicateUniqueListName(name);
+        if (ById.contains(id))
+            throw EDuplicateUniqueListName(name);
+        const qint32 row = qint32(Rows.size());
+        Rows.push_back(std::move(aValues));
+        ById.insert(id, row);
+        ByName.insert(name, row);
+    }
+
+    // Overwrites a row; a unique name taken by another row raises.
+    void Overwrite(qint32 aRow, QVariantList&& aValues)
+    {
+        const QString oldName = NameOf(aRow);
+        const QString name = aValues.at(colUniqueListName).toString();
+        if (name != oldName) {
+            if (ByName.contains(name))
+                throw EDuplicateUniqueListName(name);
+            ByName.remove(oldName);
+            ByName.insert(name, aRow);
+        }
+        Rows[size_t(aRow)] = std::move(aValues);
+    }
+
+    // Removes a row by moving the last row into its place.
+    void Remove(qint32 aRow)
+    {
+        ById.remove(IdOf(aRow));
+        ByName.remove(NameOf(aRow));
+        const qint32 last = qint32(Rows.size()) - 1;
+        if (aRow != last) {
+            Rows[size_t(aRow)] = std::move(Rows[size_t(last)]);
+            ById[IdOf(aRow)] = aRow;
+            ByName[NameOf(aRow)] = aRow;
+        }
+        Rows.pop_back();
+    }
+};
+
+// --- TkvCachedList
+
+TkvCachedList::TkvCachedList(const QString& AName, const QString& ADisplayNameSingular,
+                             const QString& ADisplayNamePlural, TkvListType AListType, const QString& ACategory,
+                             const TkvDisplayFieldMapArray& AColumns, const QString& aPluginID, const QImage& aGlyph,
+                             bool AShowInItemsMenu, const QString& aListMemberEditorPluginName, qint32 aHelpContext)
+    : FListName(AName)
+    , FDisplayNameSingular(ADisplayNameSingular)
+    , FDisplayNamePlural(ADisplayNamePlural)
+    , FListType(AListType)
+    , FCategory(ACategory)
+    , FMenuBitmap(aGlyph)
+    , FShowInItemsMenu(AShowInItemsMenu)
+    , FListMemberEditorPluginName(aListMemberEditorPluginName)
+    , fHelpContext(aHelpContext)
+{
+    if (!aPluginID.isEmpty())
+        fPluginIDList.append(aPluginID);
+    const bool hasName = std::any_of(AColumns.begin(), AColumns.end(), [](const TkvDisplayFieldMap& m) {
+        return m.FieldName.compare(QLatin1String("UniqueListName"), Qt::CaseInsensitive) == 0;
+    });
+    if (!hasName)
+        FDisplayFieldMapArray.push_back({QStringLiteral("UniqueListName"), QStringLiteral("Name")});
+    FDisplayFieldMapArray.insert(FDisplayFieldMapArray.end(), AColumns.begin(), AColumns.end());
+}
+
+TkvCachedList::~TkvCachedList() = default;
+
+QString TkvCachedList::InstantObjectClassNameFor(TkvListType aListType)
+{
+    switch (aListType) {
+    case ltUnknown: return QString();
+    case ltCustom: return QStringLiteral("TQLboCustom");
+    case ltCustomer: return QStringLiteral("TQLboCustomer");
+    case ltCoverLetter: return QStringLiteral("TQLboCoverLetter");
+    case ltVendor: return QStringLiteral("TQLboVendor");
+    case ltUser: return QStringLiteral("TQLboUser");
+    case ltSalesperson: return QStringLiteral("TQLboSalesperson");
+    case ltLaborItem: return QStringLiteral("TQLboLaborItem");
+    case ltLaborRate: return QStringLiteral("TQLboLaborRate");
+    case ltSalesTax: return QStringLiteral("TQLboSalesTax");
+    case ltProductionSpeed: return QStringLiteral("TQLboProductionSpeed");
+    case ltTerms: return QStringLiteral("TQLboTerms");
+    case ltDiscount: return QStringLiteral("TQLboDiscount");
+    case ltJobStatusFlag: return QStringLiteral("TQLboJobStatusFlag");
+    case ltAssembly: return QStringLiteral("TQLboAssemblyItem");
+    case ltMachine: return QStringLiteral("TQLboMachine");
+    case ltPartItem: return QStringLiteral("TQLboPartItem");
+    case ltLiquidItem: return QStringLiteral("TQLboLiquidItem");
+    case ltGarment: return QStringLiteral("TQLboGarment");
+    case ltOneDimensionalItem: return QStringLiteral("TQLboOneDimensionalItem");
+    case ltTwoDimensionalItem: return QStringLiteral("TQLboTwoDimensionalItem");
+    case ltThreeDimensionalItem: return QStringLiteral("TQLboThreeDimensionalItem");
+    case ltCustomMessage: return QStringLiteral("TQLboCustomMessage");
+    case ltQuantityDiscount: return QStringLiteral("TQLboQuantityDiscount");
+    case ltUpcharge: return QStringLiteral("TQLboUpcharge");
+    }
+    return QString();
+}
+
+const TClassMetadata* TkvCachedList::InstantObjectClass() const
+{
+    const QString name = InstantObjectClassName();
+    return name.isEmpty() ? nullptr : TPersistentModel::Live()->FindClass(name);
+}
+
+QString TkvCachedList::InstantTableName() const
+{
+    const TClassMetadata* c = InstantObjectClass();
+    kvAssert(c != nullptr, QStringLiteral("The list %1 has no member class").arg(FListName));
+    kvAssert(c->IsStorable(), QStringLiteral("The member class %1 is not stored").arg(c->Name()));
+    const QString table = c->Layout().front().TableName;
+    kvAssert(!table.isEmpty(), QStringLiteral("The member class %1 has no table").arg(c->Name()));
+    return table;
+}
+
+QStringList TkvCachedList::CacheColumns() const
+{
+    QStringList columns = FixedColumns();
+    for (const TkvDisplayFieldMap& m : FDisplayFieldMapArray)
+        if (!columns.contains(m.FieldName, Qt::CaseInsensitive))
+            columns << m.FieldName;
+    return columns;
+}
+
+QString TkvCachedList::LoadQuery() const
+{
+    TBroker* broker = qlBroker();
+    const auto ident = [broker](const QString& aName) { return broker ? broker->Identifier(aName) : aName; };
+    QStringList select;
+    for (const QString& column : CacheColumns())
+        select << ident(column == QLatin1String("ID") ? QStringLiteral("Id") : column);
+    return QStringLiteral("select %1 from %2 where %3=:ListID")
+        .arg(select.join(QLatin1Char(',')), ident(InstantTableName()), ident(QStringLiteral("ListID")));
+}
+
+namespace {
+
+QVariantList ReadRow(const QSqlQuery& aQuery, int aColumns)
+{
+    QVariantList row;
+    row.reserve(aColumns);
+    for (int i = 0; i < aColumns; ++i) {
+        QVariant v = aQuery.value(i);
+        switch (i) {
+        case colActive:
+            v = AsBool(v);
+            break;
+        case colClass: case colID: case colCategory: case colUniqueListName: case colAcctLinkID:
+            v = v.isNull() ? QString() : v.toString();
+            break;
+        default:
+            break;
+        }
+        row.append(std::move(v));
+    }
+    return row;
+}
+
+} // namespace
+
+void TkvCachedList::LoadAll()
+{
+    fLastRefreshRowCount = 0;
+    try {
+        if (!FCachedListTable) {
+            FCachedListTable = std::make_unique<TCache>();
+            FCachedListTable->Columns = CacheColumns();
+        }
+        FCachedListTable->ClearRows();
+        const QString sql = LoadQuery();
+        ++fQueryCount;
+        QSqlQuery q = qlCreateQuery(sql, {{QStringLiteral("ListID"), FListName}});
+        const int columns = int(FCachedListTable->Columns.size());
+        while (q.next()) {
+            FCachedListTable->Append(ReadRow(q, columns));
+            ++fLastRefreshRowCount;
+        }
+        fErrorLoadingList = leNone;
+    } catch (const EDuplicateUniqueListName&) {
+        fErrorLoadingList = leDuplicateUNLs;
+    } catch (...) {
+        fErrorLoadingList = leUnknown;
+    }
+    FMarkedForRefreshment = false;
+}
+
+void TkvCachedList::RefreshIncrementally(qint32 aSeconds)
+{
+    TBroker* broker = qlBroker();
+    const QDateTime since = fLastRefreshed.addSecs(-aSeconds);
+    const QString sql = LoadQuery() + QStringLiteral(" and ModifiedDateTime>:LastModified");
+    ++fQueryCount;
+    QSqlQuery q = qlCreateQuery(sql, {{QStringLiteral("ListID"), FListName},
+                                      {QStringLiteral("LastModified"),
+                                       broker ? broker->BindDateTime(since) : QVariant(since)}});
+    TCache& cache = *FCachedListTable;
+    const int columns = int(cache.Columns.size());
+    fLastRefreshRowCount = 0;
+    while (q.next()) {
+        QVariantList row = ReadRow(q, columns);
+        ++fLastRefreshRowCount;
+        const bool active = row.at(colActive).toBool();
+        const auto it = cache.ById.constFind(row.at(colID).toString());
+        try {
+            if (it != cache.ById.cend())
+                cache.Overwrite(it.value(), std::move(row));
+            else
+                cache.Append(std::move(row));
+        } catch (const EDuplicateUniqueListName&) {
+            // An inactive member whose name another member holds stays out
+            // of the cache; an active one is an error.
+            if (active)
+                throw;
+        }
+    }
+}
+
+void TkvCachedList::Refresh(bool aCompleteReload, qint32 aSeconds)
+{
+    if (!FCachedListTable || aCompleteReload || FMarkedForRefreshment)
+        LoadAll();
+    else
+        RefreshIncrementally(aSeconds);
+    fLastRefreshed = qlServerNow();
+}
+
+void TkvCachedList::Clear()
+{
+    FCachedListTable.reset();
+}
+
+QString TkvCachedList::ListMemberIDForName(const QString& aUniqueListName) const
+{
+    if (!FCachedListTable)
+        return QString();
+    const auto it = FCachedListTable->ByName.constFind(aUniqueListName);
+    return it == FCachedListTable->ByName.cend() ? QString() : FCachedListTable->IdOf(it.value());
+}
+
+QString TkvCachedList::ListMemberIDForAcctLinkID(const QString& aAcctLinkID) const
+{
+    if (!FCachedListTable)
+        return QString();
+    // In unique-name order, as the index walk finds the first one.
+    for (qint32 row : FCachedListTable->ByName)
+        if (FCachedListTable->Rows[size_t(row)].at(colAcctLinkID).toString() == aAcctLinkID)
+            return FCachedListTable->IdOf(row);
+    return QString();
+}
+
+TObjectRef<TQLboListMember> TkvCachedList::RetrieveListMemberByID(const QString& aID) const
+{
+    const TClassMetadata* c = InstantObjectClass();
+    if (!c || aID.isEmpty())
+        return {};
+    TObjectRef<TPersistentObject> obj = TPersistentObject::Retrieve(c->Name(), aID, qlBroker());
+    if (!obj)
+        return {};
+    obj->Refresh();
+    return TObjectRef<TQLboListMember>(dynamic_cast<TQLboListMember*>(obj.Get()));
+}
+
+TObjectRef<TQLboListMember> TkvCachedList::RetrieveListMemberByName(const QString& aUniqueListName) const
+{
+    return RetrieveListMemberByID(ListMemberIDForName(aUniqueListName));
+}
+
+TObjectRef<TQLboListMember> TkvCachedList::RetrieveListMemberByAcctLinkID(const QString& aAcctLinkID) const
+{
+    return RetrieveListMemberByID(ListMemberIDForAcctLinkID(aAcctLinkID));
+}
+
+bool TkvCachedList::UniqueListNameExists(const QString& aUniqueListName, const QString& aIDToExclude) const
+{
+    if (!FCachedListTable)
+        return false;
+    const auto it = FCachedListTable->ByName.constFind(aUniqueListName);
+    if (it == FCachedListTable->ByName.cend())
+        return false;
+    return aIDToExclude.isEmpty() || FCachedListTable->IdOf(it.value()) != aIDToExclude;
+}
+
+void TkvCachedList::GetIDs(QStringList& aStrings, bool aClearList, bool aUNLsAsValues) const
+{
+    if (aClearList)
+        aStrings.clear();
+    if (!FCachedListTable)
+        return;
+    for (auto it = FCachedListTable->ByName.cbegin(); it != FCachedListTable->ByName.cend(); ++it) {
+        const QString id = FCachedListTable->IdOf(it.value());
+        aStrings << (aUNLsAsValues ? id + QLatin1Char('=') + it.key() : id);
+    }
+}
+
+void TkvCachedList::GetUniqueListNames(QStringList& aStrings, bool aClearList, bool aIDsAsValues) const
+{
+    if (aClearList)
+        aStrings.clear();
+    if (!FCachedListTable)
+        return;
+    for (auto it = FCachedListTable->ByName.cbegin(); it != FCachedListTable->ByName.cend(); ++it)
+        aStrings << (aIDsAsValues ? it.key() + QLatin1Char('=') + FCachedListTable->IdOf(it.value()) : it.key());
+}
+
+bool TkvCachedList::HasAtLeastOneCategory() const
+{
+    if (!FCachedListTable)
+        return false;
+    return std::any_of(FCachedListTable->Rows.begin(), FCachedListTable->Rows.end(),
+                       [](const QVariantList& r) { return !r.at(colCategory).toString().isEmpty(); });
+}
+
+qint32 TkvCachedList::CachedRowCount() const
+{
+    return FCachedListTable ? qint32(FCachedListTable->Rows.size()) : 0;
+}
+
+QVariant TkvCachedList::CachedValue(const QString& aID, const QString& aColumn) const
+{
+    if (!FCachedListTable)
+        return {};
+    const auto it = FCachedListTable->ById.constFind(aID);
+    const qint32 column = qint32(FCachedListTable->Columns.indexOf(aColumn));
+    if (it == FCachedListTable->ById.cend() || column < 0)
+        return {};
+    return FCachedListTable->Rows[size_t(it.value())].at(column);
+}
+
+void TkvCachedList::FilterCachedCursor(MemTable& ACursor, bool AActiveOnly, const QStringList& AIDs) const
+{
+    ACursor.Clear();
+    const QStringList columns = FCachedListTable ? FCachedListTable->Columns : CacheColumns();
+    for (const QString& c : columns)
+        ACursor.AddColumn(c);
+    if (FCachedListTable) {
+        for (qint32 row : FCachedListTable->ByName) {
+            const QVariantList& values = FCachedListTable->Rows[size_t(row)];
+            if (AActiveOnly && !values.at(colActive).toBool() && !AIDs.contains(values.at(colID).toString()))
+                continue;
+            ACursor.AppendRow(values);
+        }
+    }
+    // Indexes last: the table orders its view again after every append.
+    ACursor.AddIndex(QStringLiteral("ID"), {QStringLiteral("ID")});
+    ACursor.AddIndex(QStringLiteral("UniqueListName"), {QStringLiteral("UniqueListName")});
+    ACursor.AddIndex(QStringLiteral("AcctLinkID"), {QStringLiteral("AcctLinkID")});
+    ACursor.SetActiveIndex(QStringLiteral("UniqueListName"));
+}
+
+void TkvCachedList::CloneCursor(MemTable& ACursor, bool AActiveOnly, const QStringList& AIDs) const
+{
+    FilterCachedCursor(ACursor, AActiveOnly, AIDs);
+}
+
+std::unique_ptr<MemTable> TkvCachedList::CreateDataSet() const
+{
+    auto table = std::make_unique<MemTable>();
+    FilterCachedCursor(*table, false, {});
+    return table;
+}
+
+void TkvCachedList::DisposeAllItemsInList(bool aAreYouSure)
+{
+    if (!aAreYouSure)
+        return;
+    const bool wasAuto = FAutoRefresh;
+    FAutoRefresh = false;
+    try {
+        TBroker* broker = qlBroker();
+        const auto ident = [broker](const QString& aName) { return broker ? broker->Identifier(aName) : aName; };
+        ++fQueryCount;
+        qlExecuteQuery(QStringLiteral("DELETE FROM %1 WHERE %2=:ListID")
+                           .arg(ident(InstantTableName()), ident(QStringLiteral("ListID"))),
+                       {{QStringLiteral("ListID"), FListName}});
+        Clear();
+    } catch (...) {
+        FAutoRefresh = wasAuto;
+        throw;
+    }
+    FAutoRefresh = wasAuto;
+}
+
+bool TkvCachedList::ExportItems(const QStringList& aIDList, const QString& aFileName, TkvImpExpType aImpExpType) const
+{
+    if (aImpExpType == ietXLS)
+        return false;
+    std::vector<TObjectRef<TQLboListMember>> members;
+    for (const QString& id : aIDList)
+        if (auto m = RetrieveListMemberByID(id))
+            members.push_back(std::move(m));
+    QString text;
+    if (aImpExpType == ietXML) {
+        text = QStringLiteral("<qlItems ListID=\"%1\">").arg(FListName.toHtmlEscaped());
+        try {
+            for (const auto& m : members)
+                text += TPersistentXML::ObjectToXML(m.Get());
+        } catch (...) {
+            return false;
+        }
+        text += QStringLiteral("</qlItems>");
+    } else {
+        if (!members.empty())
+            text = members.front()->CSVExportHeader(QString()) + QStringLiteral("\r\n");
+        for (const auto& m : members)
+            text += m->CSVExportData() + QStringLiteral("\r\n");
+    }
+    QSaveFile file(aFileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text.toUtf8());
+    return file.commit();
+}
+
+void TkvCachedList::DropRow(const QString& aID)
+{
+    const auto it = FCachedListTable->ById.constFind(aID);
+    if (it != FCachedListTable->ById.cend())
+        FCachedListTable->Remove(it.value());
+}
+
+void TkvCachedList::InternalObserveEvent(const TkvEvent& Event)
+{
+    TkvObject::InternalObserveEvent(Event);
+    if (!FAutoRefresh)
+        return;
+    const auto& info = Event.InstantObjectInfo();
+    switch (Event.Code()) {
+    case kvecObjectStored:
+        if (!info.InstantClassName.isEmpty() && info.InstantClassName == InstantObjectClassName())
+            Refresh(false, 45);
+        break;
+    case kvecObjectDisposed:
+        if (IsLoaded() && !info.InstantClassName.isEmpty() && info.InstantClassName == InstantObjectClassName())
+            DropRow(info.InstantID);
+        break;
+    default:
+        break;
+    }
+}
+
+// --- TkvListRegistry
+
+TkvListRegistry::TkvListRegistry()
+{
+    RegisterBuiltInLists();
+}
+
+TkvListRegistry::~TkvListRegistry() = default;
+
+void TkvListRegistry::RegisterBuiltInLists()
+{
+    const TkvDisplayFieldMapArray company{{QStringLiteral("UniqueListName"), QStringLiteral("Company")},
+                                          {QStringLiteral("ContactName"), QStringLiteral("Contact")},
+                                          {QStringLiteral("Phone1"), QStringLiteral("Phone")}};
+    struct TBuiltIn
+    {
+        const char* Name;
+        const char* Singular;
+        const char* Plural;
+        TkvListType Type;
+        TkvDisplayFieldMapArray Columns;
+        qint32 Help;
+    };
+    const TBuiltIn lists[] = {
+        {"Customers", "Customer", "Customers", ltCustomer, company, 1500},
+        {"Upcharges", "Upcharge", "Upcharges", ltUpcharge, {}, 1660},
+        {"JobStatusFlags", "Job Status Flag", "Job Status Flags", ltJobStatusFlag,
+         {{QStringLiteral("StatusFlagType"), QStringLiteral("Applies To")}}, 1670},
+        {"CoverLetters", "Cover Letter", "Cover Letters", ltCoverLetter, {}, 1640},
+        {"Vendors", "Vendor", "Vendors", ltVendor, company, 1530},
+        {"Users", "User", "Users", ltUser, {}, 1120},
+        {"LaborRates_AcctLink", "Labor Rate", "Labor Rates", ltLaborRate,
+         {{QStringLiteral("BaseRate"), QStringLiteral("Rate")}}, 1570},
+        {"SalesTaxes", "Sales Tax", "Sales Taxes", ltSalesTax, {}, 1580},
+        {"ProductionSpeeds", "Production Speed", "Production Speeds", ltProductionSpeed, {}, 0},
+        {"Terms", "Terms", "Terms", ltTerms, {}, 1620},
+        {"Discounts", "Discount", "Discounts", ltDiscount, {}, 1610},
+        {"QuantityDiscounts", "Quantity Discount", "Quantity Discounts", ltQuantityDiscount, {}, 1650},
+        {"Salespeople", "Salesperson", "Salespeople", ltSalesperson, {}, 1550},
+        {"CustomMessages", "Custom Message", "Custom Messages", ltCustomMessage, {}, 1630},
+    };
+    for (const TBuiltIn& l : lists)
+        RegisterList(QString::fromLatin1(l.Name), QString::fromLatin1(l.Singular), QString::fromLatin1(l.Plural),
+                     l.Type, QString(), l.Columns, QString(), QImage(), false, QString(), l.Help);
+}
+
+TkvCachedList* TkvListRegistry::RegisterList(const QString& AName, const QString& ADisplayNameSingular,
+                                             const QString& ADisplayNamePlural, TkvListType AListType,
+                                             const QString& ACategory, const TkvDisplayFieldMapArray& AColumns,
+                                             const QString& aPluginID, const QImage& aGlyph, bool AShowInItemsMenu,
+                                             const QString& aListMemberEditorPluginName, qint32 aHelpContext)
+{
+    if (TkvCachedList* existing = FindList(AName)) {
+        existing->SetCategory(QString());
+        existing->ClearMenuBitmap();
+        if (!aPluginID.isEmpty())
+            existing->AddPluginID(aPluginID);
+        return existing;
+    }
+    auto list = std::make_unique<TkvCachedList>(AName, ADisplayNameSingular, ADisplayNamePlural, AListType, ACategory,
+                                                AColumns, aPluginID, aGlyph, AShowInItemsMenu,
+                                                aListMemberEditorPluginName, aHelpContext);
+    list->SetAutoRefresh(FAutoRefresh);
+    fCachedLists.push_back(std::move(list));
+    return fCachedLists.back().get();
+}
+
+void TkvListRegistry::UnRegisterList(const QString& AName)
+{
+    const auto it = std::find_if(fCachedLists.begin(), fCachedLists.end(),
+                                 [&](const auto& l) { return l->ListName() == AName; });
+    if (it != fCachedLists.end())
+        fCachedLists.erase(it);
+}
+
+TkvCachedList* TkvListRegistry::FindList(const QString& AName) const
+{
+    for (const auto& l : fCachedLists)
+        if (l->ListName() == AName)
+            return l.get();
+    return nullptr;
+}
+
+TkvCachedList* TkvListRegistry::FindListByDisplayName(const QString& ASingularOrPluralName) const
+{
+    for (const auto& l : fCachedLists)
+        if (l->DisplayNameSingular().compare(ASingularOrPluralName, Qt::CaseInsensitive) == 0
+            || l->DisplayNamePlural().compare(ASingularOrPluralName, Qt::CaseInsensitive) == 0)
+            return l.get();
+    return nullptr;
+}
+
+TkvListType TkvListRegistry::ListTypeForListName(const QString& aListName) const
+{
+    const TkvCachedList* l = FindList(aListName);
+    return l ? l->ListType() : ltUnknown;
+}
+
+void TkvListRegistry::MarkAllListsForRefreshment()
+{
+    for (const auto& l : fCachedLists)
+        l->SetMarkedForRefreshment(true);
+}
+
+void TkvListRegistry::RefreshAllLists(bool aCompleteReload)
+{
+    for (const auto& l : fCachedLists) {
+        try {
+            l->Refresh(aCompleteReload, 45);
+        } catch (const std::exception& e) {
+            CSErrors.SendError(QStringLiteral("Failed to load list %1: %2").arg(l->ListName(), QString::fromUtf8(e.what())));
+        }
+    }
+}
+
+void TkvListRegistry::Clear()
+{
+    for (const auto& l : fCachedLists)
+        l->Clear();
+}
+
+void TkvListRegistry::SetAutoRefresh(bool aValue)
+{
+    FAutoRefresh = aValue;
+    for (const auto& l : fCachedLists)
+        l->SetAutoRefresh(aValue);
+}
+
+void TkvListRegistry::InternalObserveEvent(const TkvEvent& Event)
+{
+    TkvObject::InternalObserveEvent(Event);
+    switch (Event.Code()) {
+    case kvecLoggedIn:
+        Clear();
+        RefreshAllLists(true);
+        break;
+    case kvecLoggedOut:
+        Clear();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,417 @@
+#include "qlboObject.h"
+
+#include "Attribute.h"
+#include "ClassMetadata.h"
+#include "kvEvents.h"
+#include "kvUtils.h"
+#include "qlboErrors.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace {
+
+bool gModelRegistered = false;
+
+QHash<QString, QString>& PluralNames()
+{
+    static QHash<QString, QString> names;
+    return names;
+}
+
+void Send(quint16 aCode, const TPersistentObject* aObject)
+{
+    if (kvEventDispatcher)
+        kvEventDispatcher->SendEvent(aCode, aObject);
+}
+
+// A CSV field: in double quotes, a double quote inside it doubled, so texts
+// with quotes and commas survive a round trip.
+QString CSVField(const QString& aText)
+{
+    QString t = aText;
+    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + t + QStringLiteral("\",");
+}
+
+} // namespace
+
+TQLboObject::TQLboObject(const TClassMetadata* aClass) : TPersistentObject(aClass)
+{
+}
+
+TQLboObject::~TQLboObject() = default;
+
+bool TQLboObject::ModelRegistered()
+{
+    return gModelRegistered;
+}
+
+void TQLboObject::SetModelRegistered(bool aValue)
+{
+    gModelRegistered = aValue;
+}
+
+// --- attribute helpers
+
+QString TQLboObject::StringValue(const QString& aName) const
+{
+    return Attribute(aName)->AsString();
+}
+
+void TQLboObject::SetStringValue(const QString& aName, const QString& aValue)
+{
+    Attribute(aName)->SetAsString(aValue);
+}
+
+bool TQLboObject::BoolValue(const QString& aName) const
+{
+    return Attribute(aName)->AsBoolean();
+}
+
+void TQLboObject::SetBoolValue(const QString& aName, bool aValue)
+{
+    Attribute(aName)->SetAsBoolean(aValue);
+}
+
+qint32 TQLboObject::IntValue(const QString& aName) const
+{
+    return Attribute(aName)->AsInteger();
+}
+
+void TQLboObject::SetIntValue(const QString& aName, qint32 aValue)
+{
+    Attribute(aName)->SetAsInteger(aValue);
+}
+
+double TQLboObject::FloatValue(const QString& aName) const
+{
+    return Attribute(aName)->AsFloat();
+}
+
+void TQLboObject::SetFloatValue(const QString& aName, double aValue)
+{
+    Attribute(aName)->SetAsFloat(aValue);
+}
+
+QDateTime TQLboObject::DateTimeValue(const QString& aName) const
+{
+    return Attribute(aName)->AsDateTime();
+}
+
+void TQLboObject::SetDateTimeValue(const QString& aName, const QDateTime& aValue)
+{
+    Attribute(aName)->SetAsDateTime(aValue);
+}
+
+bool TQLboObject::Initialized() const
+{
+    return BoolValue(QStringLiteral("Initialized"));
+}
+
+void TQLboObject::SetInitialized(bool aValue)
+{
+    SetBoolValue(QStringLiteral("Initialized"), aValue);
+}
+
+// --- recalculation
+
+void TQLboObject::Recalculate()
+{
+    InternalRecalculate();
+}
+
+void TQLboObject::InternalRecalculate()
+{
+    if (Recalculating || !FCanRecalculate || !gModelRegistered)
+        return;
+    DoBeforeRecalculate();
+    RecalculateOff();
+    Recalculating = true;
+    DisableChanges();
+    try {
+        DoRecalculate();
+    } catch (...) {
+        // A failed pass must not leave the object stuck with recalculation
+        // off or marked as running.
+        EnableChanges();
+        Recalculating = false;
+        RecalculateOn();
+        throw;
+    }
+    EnableChanges();
+    Recalculating = false;
+    RecalculateOn();
+    SetChanged(true);
+    Changed();
+    NotifyOwnerOfChange();
+    Send(kvecObjectRecalculated, this);
+    DoAfterRecalculate();
+}
+
+// The pass ran with change handling off; its owner hears of it now, as it
+// would have heard of a value set inside the part.
+void TQLboObject::NotifyOwnerOfChange()
+{
+    auto* owner = dynamic_cast<TQLboObject*>(Owner());
+    if (!owner || owner->ChangesDisabled())
+        return;
+    owner->OwnedObjectChanged(this);
+    if (OwnerAttribute())
+        owner->AttributeChanged(OwnerAttribute());
+    owner->Changed();
+}
+
+void TQLboObject::DoAfterRecalculate()
+{
+    if (FAfterRecalculate)
+        FAfterRecalculate(this);
+}
+
+void TQLboObject::DoBeforeRecalculate()
+{
+    if (FBeforeRecalculate)
+        FBeforeRecalculate(this);
+}
+
+// --- validation
+
+void TQLboObject::Validate()
+{
+    FValidationResults.clear();
+}
+
+bool TQLboObject::IsValid()
+{
+    Validate();
+    return FValidationResults.isEmpty();
+}
+
+void TQLboObject::AddValidationError(bool aCondition, const QString& aMessage)
+{
+    if (!aCondition)
+        FValidationResults.append(aMessage);
+}
+
+// --- triggers and export list
+
+void TQLboObject::AddRecalcTriggers(const QStringList& aAttributeNames)
+{
+    fAttributesThatTriggerRecalc.append(aAttributeNames);
+}
+
+bool TQLboObject::IsRecalcTrigger(const TAttribute* aAttribute) const
+{
+    return aAttribute && IsRecalcTrigger(aAttribute->Name());
+}
+
+bool TQLboObject::IsRecalcTrigger(const QString& aAttributeName) const
+{
+    return fAttributesThatTriggerRecalc.contains(aAttributeName);
+}
+
+void TQLboObject::AddExportableAttribute(const QString& aName)
+{
+    if (fAttributeNamesAvailableForExport.contains(aName) || !ClassMetadata()->FindAttribute(aName))
+        return;
+    const auto pos = std::lower_bound(fAttributeNamesAvailableForExport.begin(),
+                                      fAttributeNamesAvailableForExport.end(), aName);
+    fAttributeNamesAvailableForExport.insert(pos, aName);
+}
+
+// --- CSV
+
+QString TQLboObject::CSVWalk(bool aHeader, const QString& aPrefix) const
+{
+    QStringList names;
+    for (const TAttributeMetadata* m : ClassMetadata()->AllAttributes())
+        names << m->Name();
+    names.sort();
+    QString line;
+    for (const QString& name : names) {
+        const TAttribute* a = Attribute(name);
+        const TAttributeKind kind = a->Kind();
+        if (kind == TAttributeKind::Part || kind == TAttributeKind::Reference) {
+            auto* nested = a->HasValueObject() ? dynamic_cast<const TQLboObject*>(a->ValueObject()) : nullptr;
+            if (nested)
+                line += (aHeader ? nested->CSVExportHeader(aPrefix + name) : nested->CSVExportData())
+                      + QLatin1Char(',');
+            continue;
+        }
+        if (a->Metadata()->IsContainer() || !fAttributeNamesAvailableForExport.contains(name))
+            continue;
+        if (aHeader) {
+            line += CSVField(aPrefix + name);
+        } else if (kind == TAttributeKind::Boolean) {
+            line += CSVField(a->AsBoolean() ? QStringLiteral("True") : QStringLiteral("False"));
+        } else {
+            line += CSVField(a->AsText());
+        }
+    }
+    line.chop(1);
+    return line;
+}
+
+QString TQLboObject::CSVExportHeader(const QString& aPrependStr) const
+{
+    return CSVWalk(true, aPrependStr.isEmpty() ? QString() : aPrependStr + QLatin1Char('.'));
+}
+
+QString TQLboObject::CSVExportData() const
+{
+    return CSVWalk(false, QString());
+}
+
+// --- names
+
+QString TQLboObject::SingularNameOf(const QString& aClassName)
+{
+    QString s = aClassName.mid(5);
+    if (s.endsWith(QLatin1Char('s')))
+        s.chop(1);
+    QString result;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (i > 0 && c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            result += QLatin1Char(' ');
+        result += c;
+    }
+    return result;
+}
+
+QString TQLboObject::PluralNameOf(const QString& aClassName)
+{
+    const auto it = PluralNames().constFind(aClassName);
+    if (it != PluralNames().cend())
+        return it.value();
+    const QString s = SingularNameOf(aClassName);
+    return s.endsWith(QLatin1Char('s')) ? s : s + QLatin1Char('s');
+}
+
+void TQLboObject::RegisterPluralName(const QString& aClassName, const QString& aPluralName)
+{
+    PluralNames().insert(aClassName, aPluralName);
+}
+
+QString TQLboObject::SingularName() const
+{
+    return SingularNameOf(ClassName());
+}
+
+QString TQLboObject::PluralName() const
+{
+    return PluralNameOf(ClassName());
+}
+
+void TQLboObject::StoreMe()
+{
+    Store(TConflictAction::Fail);
+}
+
+bool TQLboObject::QueryBoInterface(const QUuid&, void** aObj)
+{
+    if (aObj)
+        *aObj = nullptr;
+    return false;
+}
+
+// --- life cycle
+
+void TQLboObject::Initialize()
+{
+    TPersistentObject::Initialize();
+    RecalculateOff();
+    if (!Initialized()) {
+        InitializeDefaults();
+        SetInitialized(true);
+    }
+}
+
+void TQLboObject::InitializeDefaults()
+{
+    fAttributesThatTriggerRecalc.clear();
+    fAttributeNamesAvailableForExport.clear();
+    FBeforeRecalculate = nullptr;
+    FAfterRecalculate = nullptr;
+    SetId(GenerateId());
+}
+
+void TQLboObject::AfterCreate()
+{
+    TPersistentObject::AfterCreate();
+    RecalculateOn();
+}
+
+void TQLboObject::AfterRetrieve()
+{
+    TPersistentObject::AfterRetrieve();
+    RecalculateOn();
+}
+
+void TQLboObject::BeforeAssign()
+{
+    TPersistentObject::BeforeAssign();
+    RecalculateOff();
+}
+
+void TQLboObject::AfterAssign()
+{
+    TPersistentObject::AfterAssign();
+    RecalculateOn();
+}
+
+void TQLboObject::BeforeStore()
+{
+    TPersistentObject::BeforeStore();
+    if (!IsValid())
+        throw EQLboInvalidOperation(QStringLiteral("Cannot save %1: %2")
+                                        .arg(SingularName(), FValidationResults.join(QLatin1Char('\n'))));
+}
+
+void TQLboObject::AfterStore()
+{
+    TPersistentObject::AfterStore();
+    Send(kvecObjectStored, this);
+}
+
+void TQLboObject::AfterCommitTransaction()
+{
+    TPersistentObject::AfterCommitTransaction();
+    Send(kvecTransactionCommitted, this);
+}
+
+void TQLboObject::BeforeDispose()
+{
+    TPersistentObject::BeforeDispose();
+    if (kvObjectIsBaseSystemEntity(Id()))
+        throw EQLboError(QStringLiteral("This item cannot be deleted because it is a basic part of Quillary."));
+}
+
+void TQLboObject::AfterDispose()
+{
+    Send(kvecObjectDisposed, this);
+    TPersistentObject::AfterDispose();
+}
+
+void TQLboObject::AttributeChanged(TAttribute* aAttribute)
+{
+    TPersistentObject::AttributeChanged(aAttribute);
+    if (FRecalcOnAnyChangingAttribute || IsRecalcTrigger(aAttribute))
+        Recalculate();
+    if (auto* owner = dynamic_cast<TQLboObject*>(Owner()))
+        owner->Recalculate();
+}
+
+void TQLboObject::AfterContentChange(TAttribute*)
+{
+    // An addition to or removal from a container is absorbed here.
+}
+
+void TQLboObject::Finalize()
+{
+    FValidationResults.clear();
+    fAttributeNamesAvailableForExport.clear();
+    fAttributesThatTriggerRecalc.clear();
+    TPersistentObject::Finalize();
+}

@@ -1,0 +1,198 @@
+#include "qlboSalesTax.h"
+
+#include "Attribute.h"
+#include "PersistentModel.h"
+#include "kvUtils.h"
+
+#include <QLocale>
+#include <QSet>
+
+namespace {
+
+const QString kPercentage = QStringLiteral("Percentage");
+const QString kTaxType = QStringLiteral("TaxType");
+
+// The groups being walked: a group met again inside itself contributes
+// nothing, so a cycle of groups cannot recurse without end.
+QSet<const TQLboSalesTax*>& Walking()
+{
+    static QSet<const TQLboSalesTax*> walking;
+    return walking;
+}
+
+struct TWalkGuard
+{
+    const TQLboSalesTax* Tax;
+    bool Entered;
+    explicit TWalkGuard(const TQLboSalesTax* aTax) : Tax(aTax), Entered(!Walking().contains(aTax))
+    {
+        if (Entered)
+            Walking().insert(aTax);
+    }
+    ~TWalkGuard()
+    {
+        if (Entered)
+            Walking().remove(Tax);
+    }
+};
+
+} // namespace
+
+TQLboSalesTax::TQLboSalesTax(const TClassMetadata* aClass) : TQLboListMemberIntf(aClass)
+{
+}
+
+void TQLboSalesTax::InitializeDefaults()
+{
+    TQLboListMember::InitializeDefaults();
+    SetIntValue(kTaxType, stRate);
+    SetFloatValue(kPercentage, 0);
+    SetListID(QStringLiteral("SalesTaxes"));
+    AddExportableAttribute(kPercentage);
+}
+
+TAttribute* TQLboSalesTax::Members() const
+{
+    return Attribute(QStringLiteral("SalesTaxes"));
+}
+
+TQLboSalesTaxType TQLboSalesTax::TaxType() const
+{
+    return TQLboSalesTaxType(IntValue(kTaxType));
+}
+
+void TQLboSalesTax::SetTaxType(TQLboSalesTaxType aValue)
+{
+    if (aValue == TaxType())
+        return;
+    SetIntValue(kTaxType, aValue);
+    if (aValue == stRate)
+        ClearSalesTaxes();
+}
+
+double TQLboSalesTax::CombinedPercentage()
+{
+    TWalkGuard guard(this);
+    if (!guard.Entered)
+        return 0;
+    double sum = 0;
+    for (int i = 0; i < SalesTaxCount(); ++i)
+        if (TQLboSalesTax* member = GetSalesTaxes(i))
+            sum += member->Percentage();
+    return sum;
+}
+
+double TQLboSalesTax::Percentage()
+{
+    if (TaxType() == stGroup) {
+        if (Walking().contains(this))
+            return 0;
+        SetFloatValue(kPercentage, CombinedPercentage());
+    }
+    return FloatValue(kPercentage);
+}
+
+void TQLboSalesTax::SetPercentage(double aValue)
+{
+    SetFloatValue(kPercentage, TaxType() == stGroup ? CombinedPercentage() : aValue);
+}
+
+void TQLboSalesTax::SetFactor(double aValue)
+{
+    SetFloatValue(kPercentage, aValue * 100.0);
+}
+
+Currency TQLboSalesTax::TaxTotalFor(double aTotal)
+{
+    if (TaxType() != stGroup)
+        return Currency::FromDouble(kvRoundTo4(Factor() * aTotal));
+    TWalkGuard guard(this);
+    Currency sum;
+    if (!guard.Entered)
+        return sum;
+    for (int i = 0; i < SalesTaxCount(); ++i)
+        if (TQLboSalesTax* member = GetSalesTaxes(i))
+            sum = sum + Currency::FromDouble(kvRoundTo2(member->TaxTotalFor(aTotal).ToLongDouble()));
+    return sum;
+}
+
+void TQLboSalesTax::FetchAmountsForTotal(QStringList& aStrings, double aTotal, double aDiscountPercent)
+{
+    aStrings.clear();
+    if (TaxType() == stGroup) {
+        TWalkGuard guard(this);
+        if (!guard.Entered)
+            return;
+        for (int i = 0; i < SalesTaxCount(); ++i) {
+            if (TQLboSalesTax* member = GetSalesTaxes(i)) {
+                QStringList lines;
+                member->FetchAmountsForTotal(lines, aTotal, aDiscountPercent);
+                aStrings.append(lines);
+            }
+        }
+        return;
+    }
+    const double amount = double(kvRoundTo2(Factor() * aTotal * (1.0 - aDiscountPercent / 100.0)));
+    aStrings.append(Id() + QLatin1Char('=') + QLocale().toString(amount, 'g', QLocale::FloatingPointShortest));
+}
+
+int TQLboSalesTax::AddSalesTax(TQLboSalesTax* aTax)
+{
+    return Members()->Add(aTax);
+}
+
+void TQLboSalesTax::InsertSalesTax(int aIndex, TQLboSalesTax* aTax)
+{
+    Members()->Insert(aIndex, aTax);
+}
+
+void TQLboSalesTax::DeleteSalesTax(int aIndex)
+{
+    Members()->RemoveAt(aIndex);
+}
+
+int TQLboSalesTax::RemoveSalesTax(TQLboSalesTax* aTax)
+{
+    const int index = IndexOfSalesTax(aTax);
+    if (index >= 0)
+        Members()->RemoveAt(index);
+    return index;
+}
+
+int TQLboSalesTax::IndexOfSalesTax(TQLboSalesTax* aTax) const
+{
+    return Members()->IndexOf(aTax);
+}
+
+void TQLboSalesTax::ClearSalesTaxes()
+{
+    Members()->Clear();
+}
+
+TQLboSalesTax* TQLboSalesTax::GetSalesTaxes(int aIndex) const
+{
+    return dynamic_cast<TQLboSalesTax*>(Members()->Item(aIndex));
+}
+
+void TQLboSalesTax::SetSalesTaxes(int aIndex, TQLboSalesTax* aTax)
+{
+    TAttribute* members = Members();
+    members->RemoveAt(aIndex);
+    members->Insert(aIndex, aTax);
+}
+
+int TQLboSalesTax::SalesTaxCount() const
+{
+    return Members()->Count();
+}
+
+TkvIntfPtr<IkvSalesTax> TQLboSalesTax::_GetSalesTaxes(qint32 aIndex)
+{
+    return TkvIntfPtr<IkvSalesTax>(GetSalesTaxes(aIndex));
+}
+
+void qlboSalesTaxRegister()
+{
+    TPersistentModel::RegisterFactory(QStringLiteral("TQLboSalesTax"), MakeObjectFactory<TQLboSalesTax>());
+    TQLboObject::RegisterPluralName(QStringLiteral("TQLboSalesTax"), QStringLiteral("Sales Taxes"));
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// A sales tax: a single rate, or a group whose rate is the sum of its
+// member rates and whose tax is the sum of its members' taxes, each rounded
+// to cents.
+
+#include "qlboListMember.h"
+
+class TQLboSalesTax : public TQLboListMemberIntf<TQLboListMember, IkvSalesTax>
+{
+public:
+    explicit TQLboSalesTax(const TClassMetadata* aClass);
+
+    // A group first stores its combined percentage, then answers it.
+    double Percentage();
+    // A group stores its combined percentage instead of aValue.
+    void SetPercentage(double aValue) override;
+    double Factor() { return Percentage() / 100.0; }
+    // Stores aValue x 100 as the percentage, also for a group.
+    void SetFactor(double aValue) override;
+    TQLboSalesTaxType TaxType() const;
+    // Switching to a rate removes every member tax.
+    void SetTaxType(TQLboSalesTaxType aValue) override;
+
+    // The tax on an amount: a rate rounds to four decimals, a group adds its
+    // members' taxes each rounded to cents.
+    Currency TaxTotalFor(double aTotal);
+    // One line "Id=amount" per rate (a group lists its members') on the
+    // discounted total.
+    void FetchAmountsForTotal(QStringList& aStrings, double aTotal, double aDiscountPercent);
+
+    // Member taxes of a group.
+    int AddSalesTax(TQLboSalesTax* aTax);
+    void InsertSalesTax(int aIndex, TQLboSalesTax* aTax);
+    void DeleteSalesTax(int aIndex);
+    int RemoveSalesTax(TQLboSalesTax* aTax);
+    int IndexOfSalesTax(TQLboSalesTax* aTax) const;
+    void ClearSalesTaxes();
+    TQLboSalesTax* GetSalesTaxes(int aIndex) const;
+    void SetSalesTaxes(int aIndex, TQLboSalesTax* aTax);
+    int SalesTaxCount() const;
+
+    // IkvSalesTax
+    double GetFactor() override { return Factor(); }
+    double GetPercentage() override { return Percentage(); }
+    qint32 GetSalesTaxCount() override { return SalesTaxCount(); }
+    TkvIntfPtr<IkvSalesTax> _GetSalesTaxes(qint32 aIndex) override;
+    TQLboSalesTaxType GetTaxType() override { return TaxType(); }
+
+protected:
+    void InitializeDefaults() override;
+
+private:
+    double CombinedPercentage();
+    TAttribute* Members() const;
+};
+
+void qlboSalesTaxRegister();

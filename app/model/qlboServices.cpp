@@ -1,0 +1,57 @@
+#include "qlboServices.h"
+
+#include "Broker.h"
+#include "PersistenceError.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+TqlDBServices& qlDBServices()
+{
+    static TqlDBServices services;
+    return services;
+}
+
+QDateTime qlServerNow()
+{
+    const auto& s = qlDBServices();
+    return s.ServerNow ? s.ServerNow() : QDateTime::currentDateTime();
+}
+
+TBroker* qlBroker()
+{
+    const auto& s = qlDBServices();
+    return s.Broker ? s.Broker() : TBroker::Default();
+}
+
+QSqlQuery qlRunQuery(TBroker* aBroker, const QString& aSQL, const QVariantMap& aParams, bool aForwardOnly)
+{
+    if (!aBroker || !aBroker->IsConnected())
+        throw EPersistenceError(QStringLiteral("There is no database connection"));
+    QSqlQuery q(aBroker->Database());
+    q.setForwardOnly(aForwardOnly);
+    if (!q.prepare(aSQL))
+        throw EPersistenceError(QStringLiteral("%1\n%2").arg(q.lastError().text(), aSQL));
+    for (auto it = aParams.cbegin(); it != aParams.cend(); ++it)
+        q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(), it.value());
+    if (!q.exec())
+        throw EPersistenceError(QStringLiteral("%1\n%2").arg(q.lastError().text(), aSQL));
+    return q;
+}
+
+QSqlQuery qlCreateQuery(const QString& aSQL, const QVariantMap& aParams)
+{
+    const auto& s = qlDBServices();
+    if (s.CreateQuery)
+        return s.CreateQuery(aSQL, aParams);
+    return qlRunQuery(qlBroker(), aSQL, aParams);
+}
+
+void qlExecuteQuery(const QString& aSQL, const QVariantMap& aParams)
+{
+    const auto& s = qlDBServices();
+    if (s.ExecuteQuery)
+        s.ExecuteQuery(aSQL, aParams);
+    else
+        qlRunQuery(qlBroker(), aSQL, aParams);
+}

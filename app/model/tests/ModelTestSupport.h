@@ -1,0 +1,38 @@
+#pragma once
+
+// Both engines for every database test of the model: a fresh SQLite file or
+// a fresh database on the throwaway PostgreSQL server, with the tables of
+// the live model built and its broker made the default.
+
+#include "Broker.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <memory>
+
+enum class TTestEngine { SQLite, PostgreSQL };
+
+std::string EngineName(const ::testing::TestParamInfo<TTestEngine>& aInfo);
+
+class ModelDbTest : public ::testing::TestWithParam<TTestEngine>
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    TBroker* Broker() const { return fBroker.get(); }
+    // The number of rows of a table.
+    int RowCount(const QString& aTable, const QString& aWhere = QString(), const QVariantList& aParams = {});
+    // Moves every row's modification stamp of a table into the past, so that
+    // the next incremental refresh sees only what is stored afterwards.
+    void AgeRows(const QString& aTable, int aSeconds);
+
+private:
+    std::unique_ptr<TBroker> fBroker;
+    QString fPgDatabase;
+};
+
+#define INSTANTIATE_BOTH_ENGINES(aSuite)                                                           \
+    INSTANTIATE_TEST_SUITE_P(Engines, aSuite,                                                      \
+                             ::testing::Values(TTestEngine::SQLite, TTestEngine::PostgreSQL), EngineName)

@@ -218,7 +218,7 @@ public:
     static void AddJobManifestXMLItem(QString& aXML, const QString& aID, const QString& aListName,
                                       const QString& aDescription, const QString& aQuantity);
 
-    virtual int IndexOfCommonTaskByID(const QString& aID) { return -1; }
+    int IndexOfCommonTaskByID(const QString& aID) const { return -1; }
 
     // What a plug-in supplies.
     virtual void Calc_Materials(Currency& aCost, Currency& aTotal);

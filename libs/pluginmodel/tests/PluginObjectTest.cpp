@@ -102,8 +102,9 @@ TEST(PluginModelTest, TheModelHoldsEveryClassEmbedded)
         // Every class makes objects of its own C++ class.
         auto object = TPersistentObject::Create(QLatin1String(name));
         EXPECT_EQ(object->ClassName(), QLatin1String(name));
-        if (QLatin1String(name) != QLatin1String("TkvpboLineItemCalculator"))
+        if (QLatin1String(name) != QLatin1String("TkvpboLineItemCalculator")) {
             EXPECT_TRUE(dynamic_cast<TkvpboPluginObject*>(object.Get())) << name;
+        }
     }
     EXPECT_FALSE(TPersistentModel::Live()->IsA(QStringLiteral("TkvpboLineItemCalculator"),
                                                QStringLiteral("TkvpboPluginObject")));

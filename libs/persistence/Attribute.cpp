@@ -1,6 +1,7 @@
 #include "Attribute.h"
 
 #include "ClassMetadata.h"
+#include "IsoDateTime.h"
 #include "PersistenceError.h"
 #include "PersistentObject.h"
 #include "kvCurrency.h"
@@ -72,9 +73,16 @@ QVariant TAttribute::Normalized(const QVariant& aValue) const
     }
 }
 
+const QVariant& TAttribute::Materialized() const
+{
+    if (Kind() == TAttributeKind::DateTime && fValue.metaType().id() == QMetaType::QString)
+        fValue = ParseIsoDateTime(fValue.toString());
+    return fValue;
+}
+
 void TAttribute::Assign(const QVariant& aValue)
 {
-    if (fValue == aValue)
+    if (Materialized() == aValue)
         return;
     fValue = aValue;
     fModified = true;
@@ -87,7 +95,7 @@ QVariant TAttribute::Value() const
         return QVariant::fromValue(AsCurrency());
     if (fMetadata->IsObjectKind())
         return fMetadata->IsContainer() ? QVariant(Count()) : QVariant(ReferenceId());
-    return fValue;
+    return Materialized();
 }
 
 void TAttribute::SetValue(const QVariant& aValue)
@@ -150,7 +158,7 @@ void TAttribute::SetAsBoolean(bool aValue)
     Assign(aValue);
 }
 
-QDateTime TAttribute::AsDateTime() const { return fValue.toDateTime(); }
+QDateTime TAttribute::AsDateTime() const { return Materialized().toDateTime(); }
 void TAttribute::SetAsDateTime(const QDateTime& aValue)
 {
     CheckKind(Kind() == TAttributeKind::DateTime, "a date");
@@ -179,7 +187,7 @@ QString TAttribute::AsText() const
     case TAttributeKind::Boolean:
         return fValue.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case TAttributeKind::DateTime: {
-        const QDateTime d = fValue.toDateTime();
+        const QDateTime d = Materialized().toDateTime();
         return d.isValid() ? d.toString(Qt::ISODateWithMs) : QString();
     }
     case TAttributeKind::Blob:

@@ -102,11 +102,13 @@ private:
     void LoadValue(const QVariant& aValue) { fValue = aValue; }
     void LoadItem(const QString& aClassName, const QString& aId, TPersistentObject* aObject);
     void ClearItemsQuietly();
+    const QVariant& Materialized() const;
     void MarkStored();
 
     const TAttributeMetadata* fMetadata = nullptr;
     TPersistentObject* fObject = nullptr;
-    QVariant fValue;
+    // Plain value; a DateTime read from text stays text until it is used.
+    mutable QVariant fValue;
     mutable std::vector<TItem> fItems;
     // The parts or link rows the database holds (external parts, references),
     // so that a store removes what was taken out.

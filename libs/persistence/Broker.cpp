@@ -5,6 +5,7 @@
 #include "ClassMetadata.h"
 #include "PersistenceError.h"
 #include "PersistentModel.h"
+#include "IsoDateTime.h"
 #include "PersistentXML.h"
 #include "kvCurrency.h"
 
@@ -13,6 +14,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <cstdio>
 
 namespace {
 
@@ -54,14 +57,30 @@ QDateTime ReadDateTime(const QVariant& v)
         const QDateTime d = v.toDateTime();
         return QDateTime(d.date(), d.time());
     }
-    QString s = v.toString();
-    if (s.size() > 10 && s[10] == QLatin1Char(' '))
-        s[10] = QLatin1Char('T');
-    QDateTime d = QDateTime::fromString(s, Qt::ISODateWithMs);
-    if (!d.isValid())
-        return QDateTime();
-    return QDateTime(d.date(), d.time());
+    return ParseIsoDateTime(v.toString());
 }
+
+} // namespace
+
+namespace {
+
+// A statement through Qt's driver.
+class TQtStatement : public TBrokerStatement
+{
+public:
+    explicit TQtStatement(const QSqlDatabase& aDatabase) : fQuery(aDatabase) { fQuery.setForwardOnly(true); }
+    bool PrepareSql(const QString& aSql) { return fQuery.prepare(aSql); }
+    void Bind(int aIndex, const QVariant& aValue) override { fQuery.bindValue(aIndex, aValue); }
+    bool Execute() override { return fQuery.exec(); }
+    bool Next() override { return fQuery.next(); }
+    QVariant Value(int aColumn) const override { return fQuery.value(aColumn); }
+    int RowsAffected() const override { return fQuery.numRowsAffected(); }
+    void Finish() override { fQuery.finish(); }
+    QString ErrorText() const override { return fQuery.lastError().text(); }
+
+private:
+    QSqlQuery fQuery;
+};
 
 } // namespace
 
@@ -75,10 +94,11 @@ TBroker::~TBroker()
 {
     if (gDefaultBroker == this)
         gDefaultBroker = nullptr;
-    for (TPersistentObject* o : std::as_const(fLive)) {
-        o->fInMap = false;
-        o->fBroker = nullptr;
-    }
+    for (auto& [root, objects] : fLive)
+        for (TPersistentObject* o : std::as_const(objects)) {
+            o->fInMap = false;
+            o->fBroker = nullptr;
+        }
     fLive.clear();
     fTouched.clear();
     // The queries go before the connection they belong to.
@@ -221,7 +241,12 @@ QVariant TBroker::BindDateTime(const QDateTime& aValue) const
 {
     if (!aValue.isValid())
         return QVariant(QMetaType::fromType<QString>());
-    return aValue.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    const QDate d = aValue.date();
+    const QTime t = aValue.time();
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", d.year(), d.month(), d.day(), t.hour(),
+                  t.minute(), t.second(), t.msec());
+    return QString::fromLatin1(text);
 }
 
 QVariant TBroker::BindCurrency(qint64 aRaw) const
@@ -281,22 +306,33 @@ QSqlQuery TBroker::Execute(const QString& aSql, const QVariantList& aParams)
     return q;
 }
 
-QSqlQuery& TBroker::Prepared(std::unique_ptr<QSqlQuery>& aSlot, const QString& aSql)
+std::unique_ptr<TBrokerStatement> TBroker::Prepare(const QString& aSql)
 {
-    if (!aSlot) {
-        auto q = std::make_unique<QSqlQuery>(Database());
-        q->setForwardOnly(true);
-        if (!q->prepare(aSql))
-            throw EPersistenceError(QStringLiteral("%1\n%2").arg(q->lastError().text(), aSql));
-        aSlot = std::move(q);
-    }
+    auto s = std::make_unique<TQtStatement>(Database());
+    if (!s->PrepareSql(aSql))
+        throw EPersistenceError(QStringLiteral("%1\n%2").arg(s->ErrorText(), aSql));
+    return s;
+}
+
+TBrokerStatement& TBroker::Prepared(std::unique_ptr<TBrokerStatement>& aSlot, const QString& aSql)
+{
+    if (!aSlot)
+        aSlot = Prepare(aSql);
     return *aSlot;
 }
 
-void TBroker::Exec(QSqlQuery& aQuery, const QString& aWhat)
+// Runs a statement; the message names what failed only when it failed.
+void TBroker::Exec(TBrokerStatement& aStatement, const char* aWhat, const TPersistentObject* aObject,
+                   const TClassMetadata* aClass)
 {
-    if (!aQuery.exec())
-        throw EPersistenceError(QStringLiteral("Cannot %1: %2").arg(aWhat, aQuery.lastError().text()));
+    if (aStatement.Execute())
+        return;
+    QString what = QString::fromLatin1(aWhat);
+    if (aObject)
+        what += QStringLiteral(" the %1 %2").arg(aObject->ClassName(), aObject->Id());
+    else if (aClass)
+        what += QStringLiteral(" a %1").arg(aClass->Name());
+    throw EPersistenceError(QStringLiteral("Cannot %1: %2").arg(what, aStatement.ErrorText()));
 }
 
 // ---- plans -------------------------------------------------------------------
@@ -386,20 +422,28 @@ TBroker::TClassPlan& TBroker::Plan(const TClassMetadata* aClass)
 
 // ---- identity ----------------------------------------------------------------
 
-QString TBroker::LiveKey(const TClassMetadata* aClass, const QString& aId) const
+TPersistentObject* TBroker::Live(const TClassMetadata* aClass, const QString& aId) const
 {
-    const TClassMetadata* root = aClass->RootStoredClass();
-    return (root ? root->TableName() : aClass->Name()) + QLatin1Char('\x1f') + aId;
+    const auto it = fLive.find(aClass->RootStoredClass());
+    return it == fLive.end() ? nullptr : it->second.value(aId);
+}
+
+int TBroker::LiveObjectCount() const
+{
+    int n = 0;
+    for (const auto& [root, objects] : fLive)
+        n += int(objects.size());
+    return n;
 }
 
 void TBroker::RememberObject(TPersistentObject* aObject)
 {
-    if (!aObject->fClass->IsStorable())
+    const TClassMetadata* root = aObject->fClass->RootStoredClass();
+    if (!root)
         return;
-    if (aObject->fBroker != this) {
+    if (aObject->fBroker != this)
         aObject->SetBroker(this);
-    }
-    fLive.insert(LiveKey(aObject->fClass, aObject->fId), aObject);
+    fLive[root].insert(aObject->fId, aObject);
     aObject->fInMap = true;
 }
 
@@ -407,19 +451,21 @@ void TBroker::ForgetObject(TPersistentObject* aObject)
 {
     if (!aObject->fInMap)
         return;
-    const QString key = LiveKey(aObject->fClass, aObject->fId);
-    const auto it = fLive.find(key);
-    if (it != fLive.end() && it.value() == aObject)
-        fLive.erase(it);
     aObject->fInMap = false;
+    const auto it = fLive.find(aObject->fClass->RootStoredClass());
+    if (it == fLive.end())
+        return;
+    const auto found = it->second.find(aObject->fId);
+    if (found != it->second.end() && found.value() == aObject)
+        it->second.erase(found);
 }
 
 TPersistentObject* TBroker::FindLiveObject(const QString& aClassName, const QString& aId) const
 {
     const TClassMetadata* c = fModel->FindClass(aClassName);
-    if (!c)
+    if (!c || !c->IsStorable())
         return nullptr;
-    TPersistentObject* o = fLive.value(LiveKey(c, aId));
+    TPersistentObject* o = Live(c, aId);
     return (o && o->fClass->IsA(c)) ? o : nullptr;
 }
 
@@ -432,7 +478,7 @@ TObjectRef<TPersistentObject> TBroker::RetrieveObject(const QString& aClassName,
         return {};
     if (!c->IsStorable())
         throw EPersistenceError(QStringLiteral("A %1 is not stored on its own").arg(aClassName));
-    if (TPersistentObject* live = fLive.value(LiveKey(c, aId)))
+    if (TPersistentObject* live = Live(c, aId))
         return live->fClass->IsA(c) ? TObjectRef<TPersistentObject>(live) : TObjectRef<TPersistentObject>();
     return LoadObject(c, aId);
 }
@@ -440,18 +486,18 @@ TObjectRef<TPersistentObject> TBroker::RetrieveObject(const QString& aClassName,
 TObjectRef<TPersistentObject> TBroker::LoadObject(const TClassMetadata* aClass, const QString& aId)
 {
     TClassPlan& plan = Plan(aClass);
-    QSqlQuery& q = Prepared(plan.SelectById, plan.SelectByIdSql);
-    q.bindValue(0, aId);
-    Exec(q, QStringLiteral("read a %1").arg(aClass->Name()));
-    if (!q.next()) {
-        q.finish();
+    TBrokerStatement& q = Prepared(plan.SelectById, plan.SelectByIdSql);
+    q.Bind(0, aId);
+    Exec(q, "read", nullptr, aClass);
+    if (!q.Next()) {
+        q.Finish();
         return {};
     }
     const int n = int(plan.SelectColumns.size()) + 3;
     std::vector<QVariant> row(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        row[size_t(i)] = q.value(i);
-    q.finish();
+        row[size_t(i)] = q.Value(i);
+    q.Finish();
     const QString stored = row[0].toString();
     if (stored != aClass->Name()) {
         // The row belongs to a class below the one asked for: read it whole.
@@ -522,7 +568,9 @@ void TBroker::ReadRow(TPersistentObject* aObject, const TClassPlan& aPlan, const
             a.LoadValue(v.toBool());
             break;
         case TAttributeKind::DateTime:
-            a.LoadValue(ReadDateTime(v));
+            // SQLite's text is kept as it is until someone reads the value:
+            // making a local date-time costs a time-zone look-up.
+            a.LoadValue(v.metaType().id() == QMetaType::QString ? v : QVariant(ReadDateTime(v)));
             break;
         case TAttributeKind::Blob:
         case TAttributeKind::Graphic:
@@ -564,13 +612,13 @@ void TBroker::LoadLinkedObjects(TPersistentObject* aObject)
     for (TLinkPlan& lp : plan.Links) {
         TAttribute& a = aObject->fAttributes[lp.Attribute];
         a.ClearItemsQuietly();
-        QSqlQuery& q = Prepared(lp.Select, lp.SelectSql);
-        q.bindValue(0, aObject->fId);
-        Exec(q, QStringLiteral("read %1").arg(lp.Table));
+        TBrokerStatement& q = Prepared(lp.Select, lp.SelectSql);
+        q.Bind(0, aObject->fId);
+        Exec(q, "read the parts of", aObject);
         std::vector<std::pair<QString, QString>> children;
-        while (q.next())
-            children.emplace_back(q.value(0).toString(), q.value(1).toString());
-        q.finish();
+        while (q.Next())
+            children.emplace_back(q.Value(0).toString(), q.Value(1).toString());
+        q.Finish();
         for (const auto& [cls, id] : children) {
             if (a.Kind() == TAttributeKind::References) {
                 a.LoadItem(cls, id, nullptr);
@@ -589,18 +637,18 @@ void TBroker::RefreshObject(TPersistentObject* aObject)
     if (aObject->fUpdateCount == 0)
         throw EPersistenceError(QStringLiteral("The %1 has never been stored").arg(aObject->ClassName()));
     TClassPlan& plan = Plan(aObject->fClass);
-    QSqlQuery& q = Prepared(plan.SelectById, plan.SelectByIdSql);
-    q.bindValue(0, aObject->fId);
-    Exec(q, QStringLiteral("read a %1").arg(aObject->ClassName()));
-    if (!q.next()) {
-        q.finish();
+    TBrokerStatement& q = Prepared(plan.SelectById, plan.SelectByIdSql);
+    q.Bind(0, aObject->fId);
+    Exec(q, "read", aObject);
+    if (!q.Next()) {
+        q.Finish();
         throw EPersistenceError(QStringLiteral("The %1 %2 no longer exists").arg(aObject->ClassName(), aObject->fId));
     }
     const int n = int(plan.SelectColumns.size()) + 3;
     std::vector<QVariant> row(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        row[size_t(i)] = q.value(i);
-    q.finish();
+        row[size_t(i)] = q.Value(i);
+    q.Finish();
     aObject->fLoading = true;
     try {
         aObject->fUpdateCount = row[2].toInt();
@@ -636,6 +684,8 @@ QVariant TBroker::ColumnValue(const TPersistentObject* aObject, int aAttribute, 
     case TAttributeKind::Boolean:
         return BindBoolean(a.fValue.toBool());
     case TAttributeKind::DateTime:
+        if (a.fValue.metaType().id() == QMetaType::QString)
+            return a.fValue; // as read, not touched since
         return BindDateTime(a.fValue.toDateTime());
     case TAttributeKind::Reference:
     case TAttributeKind::Part:
@@ -713,12 +763,12 @@ void TBroker::StoreTree(TPersistentObject* aObject, TConflictAction aAction)
         // Overwriting someone else's store: count on from theirs, so that
         // their copy is stale from now on.
         TTablePlan& root = plan.Tables[0];
-        QSqlQuery& q = Prepared(root.SelectCount, root.SelectCountSql);
-        q.bindValue(0, aObject->fId);
-        Exec(q, QStringLiteral("read a %1").arg(aObject->ClassName()));
-        if (q.next())
-            newCount = qMax(newCount, q.value(0).toInt() + 1);
-        q.finish();
+        TBrokerStatement& q = Prepared(root.SelectCount, root.SelectCountSql);
+        q.Bind(0, aObject->fId);
+        Exec(q, "read", aObject);
+        if (q.Next())
+            newCount = qMax(newCount, q.Value(0).toInt() + 1);
+        q.Finish();
     }
     WriteRows(aObject, aAction, newCount);
     WriteLinks(aObject, isNew);
@@ -734,29 +784,28 @@ void TBroker::StoreTree(TPersistentObject* aObject, TConflictAction aAction)
 void TBroker::WriteRows(TPersistentObject* aObject, TConflictAction aAction, qint32 aNewCount)
 {
     TClassPlan& plan = Plan(aObject->fClass);
-    const QString what = QStringLiteral("store the %1 %2").arg(aObject->ClassName(), aObject->fId);
     auto insert = [&](TTablePlan& tp) {
-        QSqlQuery& q = Prepared(tp.Insert, tp.InsertSql);
-        q.bindValue(0, aObject->ClassName());
-        q.bindValue(1, aObject->fId);
-        q.bindValue(2, aNewCount);
+        TBrokerStatement& q = Prepared(tp.Insert, tp.InsertSql);
+        q.Bind(0, aObject->ClassName());
+        q.Bind(1, aObject->fId);
+        q.Bind(2, aNewCount);
         int p = 3;
         for (const auto& [attr, sub] : tp.Columns)
-            q.bindValue(p++, ColumnValue(aObject, attr, sub));
-        Exec(q, what);
+            q.Bind(p++, ColumnValue(aObject, attr, sub));
+        Exec(q, "store", aObject);
     };
     auto update = [&](TTablePlan& tp, bool aCheck) {
-        QSqlQuery& q = aCheck ? Prepared(tp.UpdateCheck, tp.UpdateCheckSql) : Prepared(tp.UpdateAny, tp.UpdateAnySql);
-        q.bindValue(0, aObject->ClassName());
-        q.bindValue(1, aNewCount);
+        TBrokerStatement& q = aCheck ? Prepared(tp.UpdateCheck, tp.UpdateCheckSql) : Prepared(tp.UpdateAny, tp.UpdateAnySql);
+        q.Bind(0, aObject->ClassName());
+        q.Bind(1, aNewCount);
         int p = 2;
         for (const auto& [attr, sub] : tp.Columns)
-            q.bindValue(p++, ColumnValue(aObject, attr, sub));
-        q.bindValue(p++, aObject->fId);
+            q.Bind(p++, ColumnValue(aObject, attr, sub));
+        q.Bind(p++, aObject->fId);
         if (aCheck)
-            q.bindValue(p++, aObject->fUpdateCount);
-        Exec(q, what);
-        return q.numRowsAffected();
+            q.Bind(p++, aObject->fUpdateCount);
+        Exec(q, "store", aObject);
+        return q.RowsAffected();
     };
 
     if (aObject->fUpdateCount == 0) {
@@ -771,9 +820,9 @@ void TBroker::WriteRows(TPersistentObject* aObject, TConflictAction aAction, qin
                                            .arg(aObject->ClassName(), aObject->fId));
         // Ignoring the conflict: the row is gone, write it anew.
         for (size_t t = 1; t < plan.Tables.size(); ++t) {
-            QSqlQuery& d = Prepared(plan.Tables[t].Delete, plan.Tables[t].DeleteSql);
-            d.bindValue(0, aObject->fId);
-            Exec(d, what);
+            TBrokerStatement& d = Prepared(plan.Tables[t].Delete, plan.Tables[t].DeleteSql);
+            d.Bind(0, aObject->fId);
+            Exec(d, "delete", aObject);
         }
         for (TTablePlan& tp : plan.Tables)
             insert(tp);
@@ -797,19 +846,19 @@ void TBroker::WriteLinks(TPersistentObject* aObject, bool aIsNew)
                 same = a.ItemId(int(k)) == a.fStored[k].Id;
             if (same)
                 continue;
-            QSqlQuery& d = Prepared(lp.Delete, lp.DeleteSql);
-            d.bindValue(0, aObject->fId);
-            Exec(d, QStringLiteral("write %1").arg(lp.Table));
+            TBrokerStatement& d = Prepared(lp.Delete, lp.DeleteSql);
+            d.Bind(0, aObject->fId);
+            Exec(d, "store", aObject);
         }
-        QSqlQuery& q = Prepared(lp.Insert, lp.InsertSql);
+        TBrokerStatement& q = Prepared(lp.Insert, lp.InsertSql);
         for (int k = 0; k < a.Count(); ++k) {
-            q.bindValue(0, TPersistentObject::GenerateId());
-            q.bindValue(1, aObject->ClassName());
-            q.bindValue(2, aObject->fId);
-            q.bindValue(3, a.ItemClass(k));
-            q.bindValue(4, a.ItemId(k));
-            q.bindValue(5, k + 1);
-            Exec(q, QStringLiteral("write %1").arg(lp.Table));
+            q.Bind(0, TPersistentObject::GenerateId());
+            q.Bind(1, aObject->ClassName());
+            q.Bind(2, aObject->fId);
+            q.Bind(3, a.ItemClass(k));
+            q.Bind(4, a.ItemId(k));
+            q.Bind(5, k + 1);
+            Exec(q, "store", aObject);
         }
     }
 }
@@ -864,7 +913,6 @@ void TBroker::DisposeTree(TPersistentObject* aObject, TConflictAction aAction)
     TObjectRef<TPersistentObject> keep(aObject);
     aObject->BeforeDispose();
     TClassPlan& plan = Plan(aObject->fClass);
-    const QString what = QStringLiteral("delete the %1 %2").arg(aObject->ClassName(), aObject->fId);
 
     for (int i : plan.ExternalParts) {
         TAttribute& a = aObject->fAttributes[i];
@@ -882,27 +930,27 @@ void TBroker::DisposeTree(TPersistentObject* aObject, TConflictAction aAction)
         a.fStored.clear();
     }
     for (TLinkPlan& lp : plan.Links) {
-        QSqlQuery& d = Prepared(lp.Delete, lp.DeleteSql);
-        d.bindValue(0, aObject->fId);
-        Exec(d, what);
+        TBrokerStatement& d = Prepared(lp.Delete, lp.DeleteSql);
+        d.Bind(0, aObject->fId);
+        Exec(d, "delete", aObject);
         aObject->fAttributes[lp.Attribute].fStored.clear();
     }
     const bool check = aAction == TConflictAction::Fail;
     {
         TTablePlan& first = plan.Tables[0];
-        QSqlQuery& d = check ? Prepared(first.DeleteCheck, first.DeleteCheckSql) : Prepared(first.Delete, first.DeleteSql);
-        d.bindValue(0, aObject->fId);
+        TBrokerStatement& d = check ? Prepared(first.DeleteCheck, first.DeleteCheckSql) : Prepared(first.Delete, first.DeleteSql);
+        d.Bind(0, aObject->fId);
         if (check)
-            d.bindValue(1, aObject->fUpdateCount);
-        Exec(d, what);
-        if (check && d.numRowsAffected() == 0)
+            d.Bind(1, aObject->fUpdateCount);
+        Exec(d, "delete", aObject);
+        if (check && d.RowsAffected() == 0)
             throw EPersistenceConflict(QStringLiteral("The %1 %2 was changed or deleted by someone else")
                                            .arg(aObject->ClassName(), aObject->fId));
     }
     for (size_t t = 1; t < plan.Tables.size(); ++t) {
-        QSqlQuery& d = Prepared(plan.Tables[t].Delete, plan.Tables[t].DeleteSql);
-        d.bindValue(0, aObject->fId);
-        Exec(d, what);
+        TBrokerStatement& d = Prepared(plan.Tables[t].Delete, plan.Tables[t].DeleteSql);
+        d.Bind(0, aObject->fId);
+        Exec(d, "delete", aObject);
     }
     fTouched.push_back({TObjectRef<TPersistentObject>(aObject), aObject->fUpdateCount, false});
     ForgetObject(aObject);

@@ -17,6 +17,21 @@ class TAttributeMetadata;
 class TClassMetadata;
 class TPersistentModel;
 
+// One prepared SQL statement of a broker's engine, bound by position.
+class TBrokerStatement
+{
+public:
+    virtual ~TBrokerStatement() = default;
+    virtual void Bind(int aIndex, const QVariant& aValue) = 0;
+    virtual bool Execute() = 0;
+    virtual bool Next() = 0;
+    virtual QVariant Value(int aColumn) const = 0;
+    virtual int RowsAffected() const = 0;
+    // Ends the reading of a result so that the statement can run again.
+    virtual void Finish() = 0;
+    virtual QString ErrorText() const = 0;
+};
+
 // The link between persistent objects and one database. A broker reads and
 // writes objects through bound SQL built from the model, keeps one live
 // instance per stored object while it is referenced, and runs transactions.
@@ -85,12 +100,17 @@ public:
     void RefreshObject(TPersistentObject* aObject);
     // The live instance of a stored object, if one is in memory.
     TPersistentObject* FindLiveObject(const QString& aClassName, const QString& aId) const;
-    int LiveObjectCount() const { return int(fLive.size()); }
+    int LiveObjectCount() const;
 
     // Values as this engine binds and reads them.
     virtual QVariant BindDateTime(const QDateTime& aValue) const;
     virtual QVariant BindBoolean(bool aValue) const = 0;
     virtual QVariant BindCurrency(qint64 aRaw) const;
+
+    // A prepared statement (raises EPersistenceError when the SQL is wrong).
+    // The broker's own reads and writes use these; the base prepares through
+    // Qt's driver.
+    virtual std::unique_ptr<TBrokerStatement> Prepare(const QString& aSql);
 
 protected:
     // Sets up the QSqlDatabase of the connection (driver, names); called by
@@ -107,10 +127,11 @@ private:
     struct TLinkPlan;
 
     TClassPlan& Plan(const TClassMetadata* aClass);
-    QSqlQuery& Prepared(std::unique_ptr<QSqlQuery>& aSlot, const QString& aSql);
-    void Exec(QSqlQuery& aQuery, const QString& aWhat);
+    TBrokerStatement& Prepared(std::unique_ptr<TBrokerStatement>& aSlot, const QString& aSql);
+    void Exec(TBrokerStatement& aStatement, const char* aWhat, const TPersistentObject* aObject = nullptr,
+              const TClassMetadata* aClass = nullptr);
 
-    QString LiveKey(const TClassMetadata* aClass, const QString& aId) const;
+    TPersistentObject* Live(const TClassMetadata* aClass, const QString& aId) const;
     void RememberObject(TPersistentObject* aObject);
     void ForgetObject(TPersistentObject* aObject);
 
@@ -128,7 +149,8 @@ private:
     TPersistentModel* fModel;
     QString fConnectionName;
     std::unordered_map<const TClassMetadata*, std::unique_ptr<TClassPlan>> fPlans;
-    QHash<QString, TPersistentObject*> fLive;
+    // The live objects by the root stored class of their hierarchy and Id.
+    std::unordered_map<const TClassMetadata*, QHash<QString, TPersistentObject*>> fLive;
     int fTransactionLevel = 0;
     bool fRollbackOnly = false;
     struct TTouched

@@ -17,7 +17,7 @@ struct TBroker::TTablePlan
     QString Table;
     std::vector<std::pair<int, int>> Columns; // (attribute, 0 or 1 for Class/Id of a pair)
     QString InsertSql, UpdateCheckSql, UpdateAnySql, DeleteSql, DeleteCheckSql, SelectCountSql;
-    std::unique_ptr<QSqlQuery> Insert, UpdateCheck, UpdateAny, Delete, DeleteCheck, SelectCount;
+    std::unique_ptr<TBrokerStatement> Insert, UpdateCheck, UpdateAny, Delete, DeleteCheck, SelectCount;
 };
 
 struct TBroker::TLinkPlan
@@ -25,7 +25,7 @@ struct TBroker::TLinkPlan
     int Attribute;
     QString Table;
     QString InsertSql, DeleteSql, SelectSql;
-    std::unique_ptr<QSqlQuery> Insert, Delete, Select;
+    std::unique_ptr<TBrokerStatement> Insert, Delete, Select;
 };
 
 struct TBroker::TClassPlan
@@ -35,7 +35,7 @@ struct TBroker::TClassPlan
     QString From;
     std::vector<std::pair<int, int>> SelectColumns;
     QString SelectByIdSql;
-    std::unique_ptr<QSqlQuery> SelectById;
+    std::unique_ptr<TBrokerStatement> SelectById;
     std::vector<TLinkPlan> Links;
     std::vector<int> ExternalParts;
     // Attribute name (and Name.Class / Name.Id of references) to "tN.Column".

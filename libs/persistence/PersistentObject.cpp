@@ -210,7 +210,7 @@ void TPersistentObject::Assign(const TPersistentObject& aSource)
             }
             break;
         default:
-            dst.Assign(src->fValue);
+            dst.Assign(src->Materialized());
         }
     }
     AfterAssign();

@@ -8,7 +8,6 @@
 #include "kvCurrency.h"
 
 #include <QDateTime>
-#include <QSqlQuery>
 
 #include <functional>
 
@@ -274,22 +273,25 @@ std::vector<TObjectRef<TPersistentObject>> TSelector::Open()
     TBroker* broker = BrokerOrFail();
     const TClassMetadata* c = broker->Model()->ClassByName(fClassName);
     const TBroker::TClassPlan& plan = broker->Plan(c);
-    QSqlQuery q = broker->Execute(fSql, fBound);
+    auto q = broker->Prepare(fSql);
+    for (int i = 0; i < fBound.size(); ++i)
+        q->Bind(i, fBound[i]);
+    broker->Exec(*q, "select", nullptr, c);
     const int n = int(plan.SelectColumns.size()) + 3;
     std::vector<std::vector<QVariant>> rows;
-    while (q.next()) {
+    while (q->Next()) {
         std::vector<QVariant> row(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
-            row[size_t(i)] = q.value(i);
+            row[size_t(i)] = q->Value(i);
         rows.push_back(std::move(row));
     }
-    q.finish();
+    q->Finish();
     std::vector<TObjectRef<TPersistentObject>> result;
     result.reserve(rows.size());
     for (const auto& row : rows) {
         const QString cls = row[0].toString();
         const QString id = row[1].toString();
-        if (TPersistentObject* live = broker->fLive.value(broker->LiveKey(c, id))) {
+        if (TPersistentObject* live = broker->Live(c, id)) {
             result.emplace_back(live);
         } else if (cls == c->Name()) {
             result.push_back(broker->BuildObject(c, row));

@@ -1,6 +1,10 @@
 #include "SqliteBroker.h"
 
 #include "AttributeMetadata.h"
+#include "PersistenceError.h"
+#include "SqliteStatement.h"
+
+#include <QSqlDriver>
 
 #include <QSqlQuery>
 
@@ -17,11 +21,24 @@ QSqlDatabase TSqliteBroker::AddDatabase(const QString& aConnectionName)
     return db;
 }
 
+std::unique_ptr<TBrokerStatement> TSqliteBroker::Prepare(const QString& aSql)
+{
+    const QVariant handle = Database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return TBroker::Prepare(aSql);
+    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+    if (!db)
+        throw EPersistenceError(QStringLiteral("The database is not open"));
+    return std::make_unique<TSqliteStatement>(db, aSql);
+}
+
 void TSqliteBroker::AfterOpen()
 {
     // Write-ahead logging: readers do not wait for the writer.
     Execute(QStringLiteral("PRAGMA journal_mode=WAL"));
     Execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // Random Ids spread inserts over the whole key index: keep it in memory.
+    Execute(QStringLiteral("PRAGMA cache_size=-65536"));
 }
 
 QString TSqliteBroker::ColumnType(const TAttributeMetadata& a) const

@@ -14,6 +14,9 @@ public:
     QString QuoteIdentifier(const QString& aName) const override;
     QStringList IndexNames(const QString& aTable) const override;
     QVariant BindBoolean(bool aValue) const override { return aValue ? 1 : 0; }
+    // Amounts are REAL in SQLite whatever is bound: a double spares the text.
+    QVariant BindCurrency(qint64 aRaw) const override { return double(aRaw) / 10000.0; }
+    std::unique_ptr<TBrokerStatement> Prepare(const QString& aSql) override;
 
 protected:
     QSqlDatabase AddDatabase(const QString& aConnectionName) override;

@@ -127,6 +127,15 @@ TEST_P(DatabaseTest, EveryAttributeKindRoundTrips)
     EXPECT_EQ(loaded->Attribute(QStringLiteral("Logo"))->ValueObject()->Owner(), loaded.Get());
     EXPECT_FALSE(loaded->IsChanged());
 
+    // Values read and stored again untouched stay as they were.
+    loaded->SetValue(QStringLiteral("Age"), 43);
+    loaded->Store();
+    loaded = {};
+    auto again = TPersistentObject::Retrieve(QStringLiteral("TTestContact"), id);
+    EXPECT_EQ(again->Value(QStringLiteral("Born")).toDateTime(), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58, 123)));
+    EXPECT_EQ(again->Value(QStringLiteral("Age")).toInt(), 43);
+    EXPECT_EQ(again->UpdateCount(), 2);
+
     // Defaults and empty values come back as they went.
     auto blank = New(QStringLiteral("TTestCustomer"));
     blank->Store();

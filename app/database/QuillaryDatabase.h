@@ -1,0 +1,9 @@
+#pragma once
+
+// Start-up of the database layer: registers the settings class, creates the
+// settings store (also handed to Quillbase as kvgSettings) and the SQL
+// helper, and points the business objects at the database's clock and SQL
+// helper. Needs QuillaryModelInitialize first. The connection module itself
+// (TDM_DB, kvgDatabase) is created by the program's start-up.
+void QuillaryDatabaseInitialize();
+void QuillaryDatabaseFinalize();

@@ -1,0 +1,43 @@
+#pragma once
+
+// The program's one database connection, as the rest of the program sees it.
+
+#include "kvInterface.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class TBroker;
+
+class IkvDatabase : public IInterface
+{
+    KV_INTERFACE_ID(IInterface, "{0EDA31BE-7F9E-433E-9703-FDBA746BA91D}")
+    // Opens a server ("name@address") or a data folder, builds a missing
+    // database (asking first unless aQuiet), purges stale sessions and checks
+    // the model version. False only when the user declined to create a
+    // database; any failure after the open closes everything (4007) and is
+    // raised again.
+    virtual bool Connect(const QString& aPathToData, bool aQuiet) = 0;
+    // Closes what Connect opened; event 4007 when asked.
+    virtual void Disconnect(bool aSendNotificationEvent) = 0;
+    virtual bool IsLocalDatabaseSession() = 0;
+    virtual void StartTransaction() = 0;
+    virtual void CommitTransaction() = 0;
+    // The data folder (local) or the server path (remote).
+    virtual QString DatabaseLocation() = 0;
+    virtual bool DefaultLocalDBFolderExists() = 0;
+    virtual bool CreateDatabaseInFolder(const QString& aFolderName) = 0;
+    virtual void GetTableNames(QStringList& AStringList) = 0;
+    // The server's clock (the workstation's before login, for a local
+    // database, or when the server cannot be asked). Never fails.
+    virtual QDateTime ServerDateTime() = 0;
+    // The broker of the open database; null when disconnected.
+    virtual TBroker* Broker() = 0;
+};
+
+// Set by the program's start-up (and by tests); cleared at finalisation.
+extern TkvIntfPtr<IkvDatabase> kvgDatabase;
+
+// The server's clock through kvgDatabase; the workstation's without one.
+QDateTime ServerNow();

@@ -1,0 +1,69 @@
+#include "kvSettingsController.h"
+
+#include "kvSettingsConst.h"
+#include "kvboSettings.h"
+#include "qlboErrors.h"
+#include "qlboServices.h"
+
+TkvIntfPtr<IQLSettings> kvgSettingsStore;
+
+namespace {
+
+const QString kSettingClass = QStringLiteral("TkvboSetting");
+
+TObjectRef<TkvboSetting> Find(const QString& aName)
+{
+    auto o = TPersistentObject::Retrieve(kSettingClass, aName, qlBroker());
+    if (o)
+        o->Refresh();
+    return TObjectRef<TkvboSetting>(dynamic_cast<TkvboSetting*>(o.Get()));
+}
+
+void Store(TkvboSetting* aSetting, const QString& aValue)
+{
+    aSetting->SetValue(aValue);
+    aSetting->SetBroker(qlBroker());
+    aSetting->Store();
+}
+
+} // namespace
+
+void TkvSettings::AddSetting(const QString& aName, const QString& aValue)
+{
+    if (auto existing = Find(aName)) {
+        Store(existing.Get(), aValue);
+        return;
+    }
+    auto created = TPersistentObject::Create(kSettingClass);
+    created->SetId(aName);
+    Store(dynamic_cast<TkvboSetting*>(created.Get()), aValue);
+}
+
+QString TkvSettings::GetSettingValue(const QString& aName, const QString& aDefault)
+{
+    const auto setting = Find(aName);
+    return setting ? setting->Value() : aDefault;
+}
+
+bool TkvSettings::SettingExists(const QString& aName)
+{
+    return bool(Find(aName));
+}
+
+void TkvSettings::UpdateSetting(const QString& aName, const QString& aValue)
+{
+    AddSetting(aName, aValue);
+}
+
+qint32 kvQueryTimeoutSetting()
+{
+    const QString text = kvgSettingsStore
+        ? kvgSettingsStore->GetSettingValue(QString(kvSettingsConst::QueryTimeoutMS),
+                                            QString(kvSettingsConst::QueryTimeoutMSDefault))
+        : QString(kvSettingsConst::QueryTimeoutMSDefault);
+    bool ok = false;
+    const qint32 value = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw EQLboError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return value;
+}

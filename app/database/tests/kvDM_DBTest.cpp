@@ -1,0 +1,221 @@
+#include "Broker.h"
+#include "DatabaseTestSupport.h"
+#include "EventRecorder.h"
+#include "PersistenceError.h"
+#include "QuillaryTest.h"
+#include "kvHooks.h"
+#include "qlboErrors.h"
+#include "qlboTerms.h"
+
+#include <QDir>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+TEST(DM_DB, PathsAndMissingFolder)
+{
+    QString host;
+    int port = 0;
+    const struct
+    {
+        const char* Path;
+        const char* Host;
+        int Port;
+    } cases[] = {{"SHOP@192.168.1.20", "192.168.1.20", 16000},
+                 {"shop@127.0.0.1:5433", "127.0.0.1", 5433},
+                 {"shop@fe80::1", "fe80::1", 16000}};
+    for (const auto& c : cases) {
+        TDM_DB::SplitServerPath(QString::fromLatin1(c.Path), host, port);
+        EXPECT_EQ(host, QString::fromLatin1(c.Host)) << c.Path;
+        EXPECT_EQ(port, c.Port) << c.Path;
+    }
+    EXPECT_TRUE(TDM_DB::IsServerPath(QStringLiteral("/data/a@b/shop")));
+    EXPECT_FALSE(TDM_DB::IsServerPath(QStringLiteral("//fileserver/share/data")));
+    EXPECT_TRUE(TDM_DB::DefaultLocalDBFolder().endsWith(QStringLiteral("/Quillary/Data/3.0")));
+
+    TkvIntfPtr<IkvDatabase> holder(new TDM_DB);
+    auto* db = static_cast<TDM_DB*>(holder.Get());
+    const QString missing = QuillaryTest::NewTempFolder() + QStringLiteral("/nope");
+    TEventRecorder events;
+    try {
+        db->Connect(missing, true);
+        FAIL();
+    } catch (const EQLboError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("The folder %1 cannot be found.").arg(missing));
+    }
+    EXPECT_FALSE(db->IsConnected());
+    EXPECT_EQ(events.Count(kvecDatabaseConnected), 0);
+    EXPECT_TRUE(QDir(TDM_DB::BackupFolder()).exists());
+}
+
+class DM_DBTest : public DatabaseTest
+{
+};
+
+TEST_P(DM_DBTest, NewDatabaseIsBuiltFromTheModel)
+{
+    int seeded = 0;
+    QStringList progress;
+    DB()->OnLoadDefaultData = [&](const TkvProgressCallback&) {
+        EXPECT_TRUE(DB()->DBWasJustBuilt());
+        ++seeded;
+    };
+    DB()->OnShowProgress = [&](const QString& aCaption) { progress << aCaption; };
+    DB()->OnHideProgress = [&] { progress << QStringLiteral("hidden"); };
+    TEventRecorder events;
+    ASSERT_TRUE(DB()->Connect(Path(), true));
+
+    // 4006, 4012 with the count, one 4014 per command, 4013; nothing failed.
+    const auto codes = events.Codes();
+    ASSERT_GE(codes.size(), 4u);
+    EXPECT_EQ(codes.front(), kvecDatabaseConnected);
+    EXPECT_EQ(codes[1], kvecSchemaBuildStart);
+    const int commands = events.Events[1].IntegerData;
+    EXPECT_GT(commands, 10);
+    EXPECT_EQ(events.Count(kvecSchemaBuildCommandDone), commands);
+    EXPECT_EQ(events.Count(kvecSchemaBuildCommandFailed), 0);
+    const auto done = std::find(codes.begin(), codes.end(), kvecSchemaBuildDone);
+    ASSERT_NE(done, codes.end());
+    EXPECT_EQ(std::count(codes.begin(), done, kvecSchemaBuildCommandDone), commands);
+    EXPECT_EQ(seeded, 1);
+    EXPECT_EQ(progress, QStringList({"Ready", "hidden"}));
+    EXPECT_FALSE(DB()->DBWasJustBuilt());
+
+    QStringList tables;
+    DB()->GetTableNames(tables);
+    for (const char* t : {"ModelVersion", "Settings", "SalesTaxes", "Terms", "Boilerplate", "JobStatusFlags"})
+        EXPECT_TRUE(tables.contains(QString::fromLatin1(t), Qt::CaseInsensitive)) << t;
+    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT ModelVersionNumber FROM ModelVersion WHERE Id=?"),
+                            {QStringLiteral("qSystem - Model Version Object")}).toDouble(), 3.03);
+    EXPECT_EQ(DB()->DatabaseLocation(), IsPostgres() ? Path() : QDir(Path()).absolutePath());
+    EXPECT_EQ(DB()->IsLocalDatabaseSession(), !IsPostgres());
+
+    // The unique index refuses a second member of a list with the same name.
+    auto store = [](const QString& aName, const QString& aList) {
+        auto o = TPersistentObject::Create(QStringLiteral("TQLboTerms"));
+        auto* t = dynamic_cast<TQLboTerms*>(o.Get());
+        t->SetUniqueListName(aName);
+        t->SetListID(aList);
+        t->StoreMe();
+    };
+    store(QStringLiteral("Net 30"), QStringLiteral("Terms"));
+    EXPECT_THROW(store(QStringLiteral("Net 30"), QStringLiteral("Terms")), EPersistenceError);
+    store(QStringLiteral("Net 30"), QStringLiteral("OtherTerms"));
+    store(QStringLiteral("net 30"), QStringLiteral("Terms"));
+
+    // Connecting again builds and seeds nothing.
+    TEventRecorder again;
+    ASSERT_TRUE(DB()->Connect(Path(), false));
+    EXPECT_EQ(again.Count(kvecSchemaBuildStart), 0);
+    EXPECT_EQ(again.Count(kvecDatabaseDisconnected), 1); // the first connection closed
+    EXPECT_EQ(seeded, 1);
+}
+
+TEST_P(DM_DBTest, DecliningTheNewDatabaseLeavesItOpenAndEmpty)
+{
+    QString asked;
+    DB()->OnConfirm = [&](const QString& aMessage) {
+        asked = aMessage;
+        return false;
+    };
+    EXPECT_FALSE(DB()->Connect(Path(), false));
+    EXPECT_TRUE(asked.startsWith(IsPostgres() ? QStringLiteral("It appears this is the first time")
+                                              : QStringLiteral("The folder you selected does not appear")));
+    EXPECT_TRUE(DB()->IsConnected());
+    QStringList tables;
+    DB()->GetTableNames(tables);
+    EXPECT_TRUE(tables.isEmpty());
+}
+
+TEST_P(DM_DBTest, ModelVersionDecidesWhetherTheDataIsUsable)
+{
+    ASSERT_TRUE(DB()->Connect(Path(), true));
+    auto setVersion = [this](double aVersion) {
+        DB()->Broker()->Execute(QStringLiteral("UPDATE ModelVersion SET ModelVersionNumber=?"), {aVersion});
+    };
+
+    // Older data: the upgrade wizard runs; closing it without OK fails the
+    // connect with the upgrade message and closes everything.
+    setVersion(3.02);
+    QString wizardGot;
+    QStringList errors;
+    DB()->OnRunUpgradeWizard = [&](const QString& aVersion) {
+        wizardGot = aVersion;
+        return false;
+    };
+    DB()->OnShowError = [&](const QString& aMessage) { errors << aMessage; };
+    TEventRecorder events;
+    EXPECT_THROW(DB()->Connect(Path(), true), EkvSilentAbort);
+    EXPECT_EQ(wizardGot, QStringLiteral("3.02"));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Quillary failed to upgrade your database.")));
+    EXPECT_TRUE(errors[0].endsWith(QStringLiteral("\r\nError: Operation aborted")));
+    EXPECT_FALSE(DB()->IsConnected());
+    EXPECT_EQ(events.Codes().back(), kvecDatabaseDisconnected);
+
+    // A wizard that ends with OK lets the connect go on.
+    DB()->OnRunUpgradeWizard = [](const QString&) { return true; };
+    EXPECT_TRUE(DB()->Connect(Path(), true));
+
+    // Newer data: the user is offered the update and the program ends.
+    setVersion(3.04);
+    bool surfed = false, terminated = false;
+    DB()->OnAskYesNo = [](const QString& aMessage) {
+        EXPECT_TRUE(aMessage.startsWith(QStringLiteral("You are using an earlier version of Quillary")));
+        return true;
+    };
+    DB()->OnSurfToUpdatePage = [&] { surfed = true; };
+    DB()->OnTerminateApplication = [&] { terminated = true; };
+    EXPECT_THROW(DB()->Connect(Path(), true), EkvSilentAbort);
+    EXPECT_TRUE(surfed);
+    EXPECT_TRUE(terminated);
+    EXPECT_FALSE(DB()->IsConnected());
+}
+
+TEST_P(DM_DBTest, StaleSessionsArePurged)
+{
+    ASSERT_TRUE(DB()->Connect(Path(), true));
+    TBroker* b = DB()->Broker();
+    b->Execute(QStringLiteral("CREATE TABLE Sessions (Id VARCHAR(40), KeepAliveDateTime %1)")
+                   .arg(IsPostgres() ? QStringLiteral("TIMESTAMP") : QStringLiteral("DATETIME")));
+    b->Execute(QStringLiteral("INSERT INTO Sessions VALUES ('old', ?)"),
+               {b->BindDateTime(QDateTime::currentDateTime().addSecs(-600))});
+    b->Execute(QStringLiteral("INSERT INTO Sessions VALUES ('fresh', ?)"), {b->BindDateTime(QDateTime::currentDateTime())});
+    ASSERT_TRUE(DB()->Connect(Path(), true));
+    // Embedded: every row; server: only those three minutes behind.
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Sessions")).toInt(), IsPostgres() ? 1 : 0);
+}
+
+TEST_P(DM_DBTest, ClockAndTransactions)
+{
+    ASSERT_TRUE(DB()->Connect(Path(), true));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    EXPECT_GE(ServerNow(), before);
+    kvgIsLoggedIn = true;
+    const QDateTime server = ServerNow();
+    kvgIsLoggedIn = false;
+    EXPECT_LT(qAbs(server.secsTo(QDateTime::currentDateTime())), 120);
+    DB()->StartTransaction();
+    DB()->CommitTransaction();
+}
+
+TEST_P(DM_DBTest, CreateDatabaseInFolder)
+{
+    if (IsPostgres())
+        GTEST_SKIP() << "folders only";
+    const QString folder = QuillaryTest::NewTempFolder(QStringLiteral("create"));
+    EXPECT_TRUE(DB()->CreateDatabaseInFolder(folder));
+    EXPECT_FALSE(DB()->IsConnected());
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/") + TDM_DB::DatabaseFileName()));
+    DB()->OnConfirm = [](const QString& aMessage) {
+        EXPECT_EQ(aMessage, QStringLiteral("The folder you have selected is not empty.  Create database anyway?"));
+        return false;
+    };
+    EXPECT_FALSE(DB()->CreateDatabaseInFolder(folder));
+    DB()->OnConfirm = [](const QString&) { return true; };
+    TEventRecorder events;
+    EXPECT_TRUE(DB()->CreateDatabaseInFolder(folder));
+    EXPECT_EQ(events.Count(kvecSchemaBuildStart), 1);
+}
+
+INSTANTIATE_BOTH_ENGINES(DM_DBTest);

@@ -148,6 +148,9 @@ QStringList TPersistentModel::LoadFromXML(const QByteArray& aXml)
                 a->SetStorage(TPartStorage::External);
             a->SetStorageName(aa.value(QLatin1String("StorageName")).toString());
             a->SetDefaultText(aa.value(QLatin1String("Default")).toString());
+            for (const char* system : {"Id", "Class", "UpdateCount"})
+                if (a->Name().compare(QLatin1String(system), Qt::CaseInsensitive) == 0)
+                    fail(QStringLiteral("the attribute name %1 of class %2 is taken by the system").arg(a->Name(), name));
             if (a->IsObjectKind() && a->TargetClassName().isEmpty())
                 fail(QStringLiteral("the attribute %1.%2 names no class").arg(name, a->Name()));
             c->AddAttribute(std::move(a));

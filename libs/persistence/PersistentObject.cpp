@@ -43,7 +43,15 @@ TObjectRef<TPersistentObject> TPersistentObject::Create(const QString& aClassNam
     const TClassMetadata* c = (aModel ? aModel : TPersistentModel::Live())->ClassByName(aClassName);
     auto obj = TObjectRef<TPersistentObject>::Adopt(c->NewInstance());
     obj->fId = GenerateId();
-    obj->Initialize();
+    // Values set while the object is being built are no changes.
+    obj->fLoading = true;
+    try {
+        obj->Initialize();
+    } catch (...) {
+        obj->fLoading = false;
+        throw;
+    }
+    obj->fLoading = false;
     obj->AfterCreate();
     obj->fChanged = false;
     return obj;

@@ -295,6 +295,16 @@ TEST_P(DatabaseTest, RefusingHooksLeaveTheDatabaseAsItWas)
     EXPECT_EQ(doc->UpdateCount(), 0);
     EXPECT_EQ(doc->Attribute(QStringLiteral("LineItems"))->Item(0)->UpdateCount(), 0);
     EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM LineItems")), 0);
+
+    // Inside the caller's transaction the first line was written already:
+    // the transaction cannot commit any more.
+    fBroker->BeginTransaction();
+    EXPECT_THROW(doc->Store(), EPersistenceError);
+    EXPECT_THROW(fBroker->CommitTransaction(), EPersistenceError);
+    EXPECT_FALSE(fBroker->InTransaction());
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM LineItems")), 0);
+    EXPECT_EQ(doc->Attribute(QStringLiteral("LineItems"))->Item(0)->UpdateCount(), 0);
+
     gFailOn.clear();
     doc->Store();
     EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM LineItems")), 2);

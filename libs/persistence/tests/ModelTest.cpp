@@ -130,6 +130,7 @@ TEST(ModelTest, MalformedModelIsAnError)
         "<Model><Class Name=\"A\"><Attribute Name=\"X\" Kind=\"Reference\"/></Class></Model>",
         "<Model><Class Name=\"A\" Storage=\"Sometimes\"/></Model>",
         "<Model><Class Name=\"A\"><Attribute Name=\"X\" Kind=\"String\"></Class></Model>",
+        "<Model><Class Name=\"A\"><Attribute Name=\"Id\" Kind=\"String\"/></Class></Model>",
     };
     for (const char* text : cases) {
         TPersistentModel m;

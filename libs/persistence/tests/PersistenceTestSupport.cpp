@@ -40,7 +40,14 @@ void TRecordingObject::Log(const QString& aHook)
         throw EPersistenceError(QStringLiteral("refused: ") + entry);
 }
 
-void TRecordingObject::Initialize() { gLog << ClassName() + QStringLiteral(".Initialize"); }
+// Like the business objects, a new object marks itself initialised while it
+// is built; that is no change of a value.
+void TRecordingObject::Initialize()
+{
+    gLog << ClassName() + QStringLiteral(".Initialize");
+    if (FindAttribute(QStringLiteral("Initialized")))
+        SetValue(QStringLiteral("Initialized"), true);
+}
 void TRecordingObject::AfterCreate() { Log(QStringLiteral("AfterCreate")); }
 void TRecordingObject::AfterRetrieve() { Log(QStringLiteral("AfterRetrieve")); }
 void TRecordingObject::BeforeAssign() { Log(QStringLiteral("BeforeAssign")); }

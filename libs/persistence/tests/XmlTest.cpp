@@ -28,9 +28,9 @@ TEST(XmlTest, WritesReferencesPartsAndListsNested)
     line->SetValue(QStringLiteral("Price"), 1.5);
     doc->Attribute(QStringLiteral("LineItems"))->Add(line.Get());
     EXPECT_EQ(TPersistentXML::ObjectToXML(doc.Get()),
-              QStringLiteral("<TTestDoc><Id>D1</Id><Initialized>false</Initialized><Number>N&lt;1&gt;</Number>"
+              QStringLiteral("<TTestDoc><Id>D1</Id><Initialized>true</Initialized><Number>N&lt;1&gt;</Number>"
                              "<Total>0.0000</Total><Customer><TTestContact><Id>C1</Id></TTestContact></Customer>"
-                             "<LineItems><TTestLine><Id>L1</Id><Initialized>false</Initialized><Description></Description>"
+                             "<LineItems><TTestLine><Id>L1</Id><Initialized>true</Initialized><Description></Description>"
                              "<Price>1.5000</Price><Order>0</Order><Children/></TTestLine></LineItems></TTestDoc>"));
 }
 

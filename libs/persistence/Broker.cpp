@@ -327,12 +327,20 @@ void TBroker::Exec(TBrokerStatement& aStatement, const char* aWhat, const TPersi
 {
     if (aStatement.Execute())
         return;
+    ++fTaint; // PostgreSQL gives up the whole transaction after a failed statement
     QString what = QString::fromLatin1(aWhat);
     if (aObject)
         what += QStringLiteral(" the %1 %2").arg(aObject->ClassName(), aObject->Id());
     else if (aClass)
         what += QStringLiteral(" a %1").arg(aClass->Name());
     throw EPersistenceError(QStringLiteral("Cannot %1: %2").arg(what, aStatement.ErrorText()));
+}
+
+void TBroker::ExecWrite(TBrokerStatement& aStatement, const char* aWhat, const TPersistentObject* aObject)
+{
+    Exec(aStatement, aWhat, aObject);
+    if (aStatement.RowsAffected() != 0)
+        ++fTaint;
 }
 
 // ---- plans -------------------------------------------------------------------
@@ -707,6 +715,7 @@ void TBroker::StoreObject(TPersistentObject* aObject, TConflictAction aAction)
     const size_t mark = fTouched.size();
     const int level = fTransactionLevel;
     BeginTransaction();
+    const int taint = fTaint;
     try {
         StoreTree(aObject, aAction);
     } catch (...) {
@@ -714,8 +723,9 @@ void TBroker::StoreObject(TPersistentObject* aObject, TConflictAction aAction)
             RollbackTransaction();
         } else {
             // Inside the caller's transaction: undo what this store did to the
-            // objects; when rows were written the transaction cannot commit.
-            const bool wrote = fTouched.size() > mark;
+            // objects; when rows were written (or a statement failed) the
+            // transaction cannot commit.
+            const bool wrote = fTaint != taint;
             for (size_t i = fTouched.size(); i > mark; --i) {
                 TPersistentObject* o = fTouched[i - 1].Object.Get();
                 o->fUpdateCount = fTouched[i - 1].OldCount;
@@ -748,7 +758,7 @@ void TBroker::StoreTree(TPersistentObject* aObject, TConflictAction aAction)
             for (size_t k = 0; k < a.fItems.size() && !kept; ++k)
                 kept = a.ItemId(int(k)) == s.Id;
             if (!kept)
-                DisposeStored(s.ClassName, s.Id);
+                DisposeStored(s.ClassName, s.Id, aObject);
         }
         for (int k = 0; k < a.Count(); ++k) {
             TPersistentObject* part = a.Item(k);
@@ -792,7 +802,7 @@ void TBroker::WriteRows(TPersistentObject* aObject, TConflictAction aAction, qin
         int p = 3;
         for (const auto& [attr, sub] : tp.Columns)
             q.Bind(p++, ColumnValue(aObject, attr, sub));
-        Exec(q, "store", aObject);
+        ExecWrite(q, "store", aObject);
     };
     auto update = [&](TTablePlan& tp, bool aCheck) {
         TBrokerStatement& q = aCheck ? Prepared(tp.UpdateCheck, tp.UpdateCheckSql) : Prepared(tp.UpdateAny, tp.UpdateAnySql);
@@ -804,7 +814,7 @@ void TBroker::WriteRows(TPersistentObject* aObject, TConflictAction aAction, qin
         q.Bind(p++, aObject->fId);
         if (aCheck)
             q.Bind(p++, aObject->fUpdateCount);
-        Exec(q, "store", aObject);
+        ExecWrite(q, "store", aObject);
         return q.RowsAffected();
     };
 
@@ -822,7 +832,7 @@ void TBroker::WriteRows(TPersistentObject* aObject, TConflictAction aAction, qin
         for (size_t t = 1; t < plan.Tables.size(); ++t) {
             TBrokerStatement& d = Prepared(plan.Tables[t].Delete, plan.Tables[t].DeleteSql);
             d.Bind(0, aObject->fId);
-            Exec(d, "delete", aObject);
+            ExecWrite(d, "delete", aObject);
         }
         for (TTablePlan& tp : plan.Tables)
             insert(tp);
@@ -848,7 +858,7 @@ void TBroker::WriteLinks(TPersistentObject* aObject, bool aIsNew)
                 continue;
             TBrokerStatement& d = Prepared(lp.Delete, lp.DeleteSql);
             d.Bind(0, aObject->fId);
-            Exec(d, "store", aObject);
+            ExecWrite(d, "store", aObject);
         }
         TBrokerStatement& q = Prepared(lp.Insert, lp.InsertSql);
         for (int k = 0; k < a.Count(); ++k) {
@@ -858,7 +868,7 @@ void TBroker::WriteLinks(TPersistentObject* aObject, bool aIsNew)
             q.Bind(3, a.ItemClass(k));
             q.Bind(4, a.ItemId(k));
             q.Bind(5, k + 1);
-            Exec(q, "store", aObject);
+            ExecWrite(q, "store", aObject);
         }
     }
 }
@@ -877,13 +887,14 @@ void TBroker::DisposeObject(TPersistentObject* aObject, TConflictAction aAction)
     const size_t mark = fTouched.size();
     const int level = fTransactionLevel;
     BeginTransaction();
+    const int taint = fTaint;
     try {
         DisposeTree(aObject, aAction);
     } catch (...) {
         if (level == 0) {
             RollbackTransaction();
         } else {
-            const bool wrote = fTouched.size() > mark;
+            const bool wrote = fTaint != taint;
             for (size_t i = fTouched.size(); i > mark; --i) {
                 TPersistentObject* o = fTouched[i - 1].Object.Get();
                 o->fUpdateCount = fTouched[i - 1].OldCount;
@@ -900,11 +911,13 @@ void TBroker::DisposeObject(TPersistentObject* aObject, TConflictAction aAction)
     CommitTransaction();
 }
 
-void TBroker::DisposeStored(const QString& aClassName, const QString& aId)
+void TBroker::DisposeStored(const QString& aClassName, const QString& aId, const TPersistentObject* aOwner)
 {
     if (aId.isEmpty() || !fModel->FindClass(aClassName))
         return;
-    if (auto o = RetrieveObject(aClassName, aId))
+    auto o = RetrieveObject(aClassName, aId);
+    // A part moved to another owner in memory is that owner's now.
+    if (o && (!o->Owner() || o->Owner() == aOwner))
         DisposeTree(o.Get(), TConflictAction::Ignore);
 }
 
@@ -926,13 +939,13 @@ void TBroker::DisposeTree(TPersistentObject* aObject, TConflictAction aAction)
         }
         for (const auto& s : a.fStored)
             if (!done.contains(s.Id))
-                DisposeStored(s.ClassName, s.Id);
+                DisposeStored(s.ClassName, s.Id, aObject);
         a.fStored.clear();
     }
     for (TLinkPlan& lp : plan.Links) {
         TBrokerStatement& d = Prepared(lp.Delete, lp.DeleteSql);
         d.Bind(0, aObject->fId);
-        Exec(d, "delete", aObject);
+        ExecWrite(d, "delete", aObject);
         aObject->fAttributes[lp.Attribute].fStored.clear();
     }
     const bool check = aAction == TConflictAction::Fail;
@@ -942,7 +955,7 @@ void TBroker::DisposeTree(TPersistentObject* aObject, TConflictAction aAction)
         d.Bind(0, aObject->fId);
         if (check)
             d.Bind(1, aObject->fUpdateCount);
-        Exec(d, "delete", aObject);
+        ExecWrite(d, "delete", aObject);
         if (check && d.RowsAffected() == 0)
             throw EPersistenceConflict(QStringLiteral("The %1 %2 was changed or deleted by someone else")
                                            .arg(aObject->ClassName(), aObject->fId));
@@ -950,7 +963,7 @@ void TBroker::DisposeTree(TPersistentObject* aObject, TConflictAction aAction)
     for (size_t t = 1; t < plan.Tables.size(); ++t) {
         TBrokerStatement& d = Prepared(plan.Tables[t].Delete, plan.Tables[t].DeleteSql);
         d.Bind(0, aObject->fId);
-        Exec(d, "delete", aObject);
+        ExecWrite(d, "delete", aObject);
     }
     fTouched.push_back({TObjectRef<TPersistentObject>(aObject), aObject->fUpdateCount, false});
     ForgetObject(aObject);

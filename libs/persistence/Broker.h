@@ -130,6 +130,8 @@ private:
     TBrokerStatement& Prepared(std::unique_ptr<TBrokerStatement>& aSlot, const QString& aSql);
     void Exec(TBrokerStatement& aStatement, const char* aWhat, const TPersistentObject* aObject = nullptr,
               const TClassMetadata* aClass = nullptr);
+    // A statement that changes rows: counts towards fTaint when it did.
+    void ExecWrite(TBrokerStatement& aStatement, const char* aWhat, const TPersistentObject* aObject);
 
     TPersistentObject* Live(const TClassMetadata* aClass, const QString& aId) const;
     void RememberObject(TPersistentObject* aObject);
@@ -144,7 +146,7 @@ private:
     void WriteRows(TPersistentObject* aObject, TConflictAction aAction, qint32 aNewCount);
     void WriteLinks(TPersistentObject* aObject, bool aIsNew);
     void DisposeTree(TPersistentObject* aObject, TConflictAction aAction);
-    void DisposeStored(const QString& aClassName, const QString& aId);
+    void DisposeStored(const QString& aClassName, const QString& aId, const TPersistentObject* aOwner);
 
     TPersistentModel* fModel;
     QString fConnectionName;
@@ -153,6 +155,9 @@ private:
     std::unordered_map<const TClassMetadata*, QHash<QString, TPersistentObject*>> fLive;
     int fTransactionLevel = 0;
     bool fRollbackOnly = false;
+    // Grows with every row written and every failed statement: a store that
+    // fails after it grew cannot leave the transaction open for commit.
+    int fTaint = 0;
     struct TTouched
     {
         TObjectRef<TPersistentObject> Object;

@@ -155,7 +155,6 @@ private:
     friend class TAttribute;
     friend class TBroker;
     friend class TPersistentXML;
-    friend class TObjectLifecycle;
 
     void ValueChanged(TAttribute* aAttribute);
     void ContentChanging(TAttribute* aContainer);

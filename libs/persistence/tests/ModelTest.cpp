@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QHashFunctions>
 
 namespace {
 
@@ -81,6 +82,14 @@ TEST(ModelTest, WrittenFormIsStable)
     TPersistentModel reread;
     reread.LoadFromXML(text);
     EXPECT_EQ(reread.ToXML(), text);
+
+    // Another run hashes with another seed: the text must not follow it.
+    QHashSeed::setDeterministicGlobalSeed();
+    TPersistentModel otherRun;
+    otherRun.LoadFromFile(kModelResource);
+    const QByteArray otherText = otherRun.ToXML();
+    QHashSeed::resetRandomGlobalSeed();
+    EXPECT_EQ(otherText, text);
 
     // The same classes added in another order write the same text.
     TPersistentModel other;

@@ -59,6 +59,8 @@ int TMixedOrientationPackingStrategy::SheetsFor(const TLayout& aLayout, int aQua
     const int perSheet = aLayout.PerSheet();
     if (perSheet <= 0 || aQuantity <= 0)
         return 0;
+    if (aQuantity <= perSheet)
+        return 1;
     return aQuantity / perSheet + (aQuantity % perSheet != 0 ? 1 : 0);
 }
 
@@ -81,6 +83,10 @@ std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::InternalPack()
 
     const double perLM = 1 / LM, perSM = 1 / SM;
     const TLayout b = LayoutB(L, S, LM, SM, perLM, perSM);
+    // When one sheet of layout B holds them all, A cannot need fewer sheets,
+    // and a tie goes to B.
+    if (b.Exists() && FQuantity <= b.PerSheet())
+        return Place(b, SheetsFor(b, FQuantity));
     const TLayout a = LayoutA(L, S, LM, SM, perLM, perSM);
     if (!a.Exists() && !b.Exists())
         return nullptr;

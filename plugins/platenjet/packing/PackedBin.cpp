@@ -55,8 +55,10 @@ void TPackedBin::PlacePiece(double aTop, double aLeft, TbpOrientation aOrientati
         TPackedPiece* piece = nullptr;
         if (fStoreCount < fStoreRoom && fInlineCount == 0)
             piece = &fStore[fStoreFirst + fStoreCount++];
-        else if (fInlineCount < cInline)
-            piece = &(fInline[fInlineCount++] = TPackedPiece(0, 0, oHorizontal, aSamplePiece));
+        else if (fInlineCount < cInline) {
+            fInline[fInlineCount++].Place(aTop, aLeft, aOrientation, aSamplePiece);
+            return;
+        }
         if (piece) {
             piece->SetTop(aTop);
             piece->SetLeft(aLeft);

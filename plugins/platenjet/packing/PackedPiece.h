@@ -12,6 +12,15 @@ public:
     // TPackedPieceStore are made of these.
     TPackedPiece() = default;
 
+    // Puts the piece, with the sizes of aSamplePiece, at (aLeft, aTop).
+    void Place(double aTop, double aLeft, TbpOrientation aOrientation, const IPiece& aSamplePiece)
+    {
+        CopySizes(aSamplePiece);
+        FTop = aTop;
+        FLeft = aLeft;
+        FOrientation = aOrientation;
+    }
+
     TbpOrientation GetOrientation() const override { return FOrientation; }
     double GetTop() const override { return FTop; }
     double GetLeft() const override { return FLeft; }

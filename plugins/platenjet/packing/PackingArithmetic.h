@@ -51,7 +51,7 @@ inline int CountFitsTimes(double aNumerator, double aPerDenominator)
 // a >= b and a > b with the slack.
 inline bool AtLeast(double a, double b)
 {
-    return a >= b - cRelativeSlack * std::max({1.0, std::fabs(a), std::fabs(b)});
+    return a >= b - cRelativeSlack * std::max(1.0, std::max(std::fabs(a), std::fabs(b)));
 }
 inline bool Exceeds(double a, double b)
 {

@@ -22,6 +22,13 @@ public:
 
 protected:
     TPiece() = default;
+    // Takes the sizes of another piece as they are.
+    void CopySizes(const IPiece& aSamplePiece)
+    {
+        FLongDim = aSamplePiece.GetLongDim();
+        FShortDim = aSamplePiece.GetShortDim();
+        FMargin = aSamplePiece.GetMargin();
+    }
     struct TCopy {};
     // Copies the sizes of another piece as they are.
     TPiece(TCopy, const IPiece& aSamplePiece);

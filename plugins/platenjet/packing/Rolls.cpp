@@ -44,8 +44,10 @@ void TPackedRoll::PlacePiece(double aTop, double aLeft, TbpOrientation aOrientat
         TPackedPiece* piece = nullptr;
         if (fStoreCount < fStore.Capacity() && fInlineCount == 0)
             piece = &fStore[fStoreCount++];
-        else if (fInlineCount < cInline)
-            piece = &(fInline[fInlineCount++] = TPackedPiece(0, 0, oHorizontal, aSamplePiece));
+        else if (fInlineCount < cInline) {
+            fInline[fInlineCount++].Place(aTop, aLeft, aOrientation, aSamplePiece);
+            return;
+        }
         if (piece) {
             piece->SetTop(aTop);
             piece->SetLeft(aLeft);
@@ -155,7 +157,8 @@ TRollPacker::THorzStackPlan TRollPacker::PlanHorzStack(double aRollHeight, const
     plan.PerCol = CountFits(aRollHeight, aSamplePiece.GetShortMargin());
     if (plan.PerCol > 0) {
         // A started column counts whole.
-        const int columns = aQuantity / plan.PerCol + (aQuantity % plan.PerCol != 0 ? 1 : 0);
+        const int columns = aQuantity <= plan.PerCol ? (aQuantity > 0 ? 1 : 0)
+                                                     : aQuantity / plan.PerCol + (aQuantity % plan.PerCol != 0 ? 1 : 0);
         plan.Width = columns * aSamplePiece.GetLongMargin();
     }
     return plan;
@@ -184,11 +187,16 @@ TSleeveList TRollPacker::PlanVertFirst(double aRollHeight, const std::shared_ptr
     if (standing == 0)
         return rows;
     const int lying = CountFits(aRollHeight - standing * LM, SM);
+    // The rows live only during this call, while the caller holds the piece:
+    // they refer to it without sharing its ownership.
+    const std::shared_ptr<IPiece> piece(std::shared_ptr<IPiece>(), aSamplePiece.get());
     rows.Reserve(standing + lying);
+    const TSleeve standingRow(piece, 0, oVertical);
+    const TSleeve lyingRow(piece, 0, oHorizontal);
     for (int i = 0; i < standing; ++i)
-        rows.AddSleeve(TSleeve(aSamplePiece, 0, oVertical));
+        rows.AddSleeve(standingRow);
     for (int i = 0; i < lying; ++i)
-        rows.AddSleeve(TSleeve(aSamplePiece, 0, oHorizontal));
+        rows.AddSleeve(lyingRow);
     TSleeve* first = rows.FirstSleeve();
     first->SetQuantity(aQuantity);
 

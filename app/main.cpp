@@ -1,3 +1,5 @@
+#include "QuillaryDatabase.h"
+#include "QuillaryModel.h"
 #include "Quillbase.h"
 
 #include <QCoreApplication>
@@ -10,10 +12,14 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLARY_VERSION));
 
     QuillbaseInitialize();
+    QuillaryModelInitialize();
+    QuillaryDatabaseInitialize();
 
     QTextStream(stdout) << "Quillary " << QUILLARY_VERSION
                         << ": libraries initialised; the main window is not built yet.\n";
 
+    QuillaryDatabaseFinalize();
+    QuillaryModelFinalize();
     QuillbaseFinalize();
     return 0;
 }

@@ -340,6 +340,10 @@ void TDM_DB::BuildDatabase()
         indexed.insert(table.toLower());
         builder.AddIndex(table, QStringLiteral("UQ_%1_UniqueListName").arg(table).left(63),
                          {QStringLiteral("ListID"), QStringLiteral("UniqueListName")}, true);
+        // What the list caches' incremental refresh looks for: the rows of
+        // one list modified since a moment.
+        builder.AddIndex(table, QStringLiteral("IX_%1_ListModified").arg(table).left(63),
+                         {QStringLiteral("ListID"), QStringLiteral("ModifiedDateTime")}, false);
     }
     QStringList failures;
     builder.OnBeforeCommands = [this](int aCount) { SendEvent(kvecSchemaBuildStart, aCount); };

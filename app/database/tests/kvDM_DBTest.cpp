@@ -199,10 +199,11 @@ TEST_P(DM_DBTest, ClockAndTransactions)
     DB()->CommitTransaction();
 }
 
-TEST_P(DM_DBTest, CreateDatabaseInFolder)
+TEST(DM_DB, CreateDatabaseInFolder)
 {
-    if (IsPostgres())
-        GTEST_SKIP() << "folders only";
+    TkvIntfPtr<IkvDatabase> holder(new TDM_DB);
+    auto* db = static_cast<TDM_DB*>(holder.Get());
+    auto DB = [db] { return db; };
     const QString folder = QuillaryTest::NewTempFolder(QStringLiteral("create"));
     EXPECT_TRUE(DB()->CreateDatabaseInFolder(folder));
     EXPECT_FALSE(DB()->IsConnected());

@@ -12,6 +12,28 @@
 // A set of persistent classes. The live model (Live()) is what objects are
 // created from; each library adds the classes of its model resource to it.
 // A copy taken before plug-ins load stays as it was (Clone()).
+//
+// The XML form of a model (a library's model resource):
+//
+//   <Model>
+//     <Class Name="TQLboFinDoc" Parent="TQLboBaseDoc" Storage="Stored" Table="FinDocs">
+//       <Attribute Name="Number" Kind="String" Size="20" Indexed="true"/>
+//       <Attribute Name="Total" Kind="Currency"/>
+//       <Attribute Name="Customer" Kind="Reference" Class="TQLboCustomer"/>
+//       <Attribute Name="LineItems" Kind="Parts" Class="TQLboLineItem" Storage="External"/>
+//       <Attribute Name="Discount" Kind="Part" Class="TQLboDiscountInfo"/>
+//       <Attribute Name="Status" Kind="Integer" Default="2"/>
+//     </Class>
+//   </Model>
+//
+// Class: Name (required), Parent, Storage "Stored" or "Embedded" (the
+// default), Table (a stored class's table; its name when left out).
+// Attribute: Name (required; not Id, Class or UpdateCount), Kind (String,
+// Memo, Integer, Float, Currency, Boolean, DateTime, Blob, Graphic,
+// Reference, References, Part, Parts), Size (String), Indexed, Class (the
+// target class of the object kinds), Storage "External" or "Embedded" (Part
+// and Parts), StorageName (the column, or column prefix, when it differs
+// from the name), Default (invariant text: "12.5", "true", ISO date).
 class TPersistentModel
 {
 public:

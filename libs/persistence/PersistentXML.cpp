@@ -237,6 +237,8 @@ void TPersistentXML::ReadAttribute(QXmlStreamReader& r, TAttribute* a, TPersiste
     case TAttributeKind::Parts:
         a->ClearItemsQuietly();
         while (r.readNextStartElement()) {
+            if (a->Kind() == TAttributeKind::Part && a->Count() > 0)
+                Malformed(r, QStringLiteral("%1 holds one object only").arg(a->Name()));
             auto part = ReadObject(r, aModel, aLoading, aBroker);
             if (!part->IsA(a->Metadata()->TargetClassName()))
                 Malformed(r, QStringLiteral("a %1 cannot go into %2").arg(part->ClassName(), a->Name()));

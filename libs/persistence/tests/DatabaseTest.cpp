@@ -440,5 +440,33 @@ TEST_P(DatabaseTest, SelectorBindsEveryValue)
     }
 }
 
+// Names that are SQL words are quoted wherever the layer writes them.
+TEST_P(DatabaseTest, ReservedWordsServeAsTableAndColumnNames)
+{
+    auto member = New(QStringLiteral("TTestContact"));
+    member->Store();
+    auto group = New(QStringLiteral("TTestGroup"));
+    group->SetValue(QStringLiteral("Select"), QStringLiteral("from"));
+    group->Attribute(QStringLiteral("Members"))->Add(member.Get());
+    group->Store();
+    const QString id = group->Id();
+    group = {};
+    group = TPersistentObject::Retrieve(QStringLiteral("TTestGroup"), id);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->Value(QStringLiteral("Select")).toString(), QStringLiteral("from"));
+    EXPECT_EQ(group->Attribute(QStringLiteral("Members"))->Item(0), member.Get());
+
+    TSelector s;
+    s.SetCommand(QStringLiteral("SELECT * FROM TTestGroup WHERE Select = :s ORDER BY Select"));
+    s.SetParam(QStringLiteral("s"), QStringLiteral("from"));
+    EXPECT_EQ(s.Open().size(), 1u);
+    const QString table = fBroker->Identifier(QStringLiteral("Group"));
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM %1_Members").arg(QStringLiteral("Group"))), 1);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, fBroker->Identifier(QStringLiteral("Select"))),
+                        {QStringLiteral("from")}), 1);
+    group->Dispose();
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DatabaseTest, ::testing::Values("SQLite", "PostgreSQL"),
                          [](const ::testing::TestParamInfo<const char*>& aInfo) { return std::string(aInfo.param); });

@@ -80,6 +80,7 @@ TEST(XmlTest, BadTextIsAClearError)
         {"<TTestContact><Born>yesterday</Born></TTestContact>", "yesterday"},
         {"<TTestDoc><LineItems><TTestPhone/></LineItems></TTestDoc>", "TTestPhone"},
         {"<TTestTag/><TTestTag/>", "not valid"},
+        {"<TTestContact><Address><TTestAddress/><TTestAddress/></Address></TTestContact>", "one object only"},
         {"plain text", "not valid"},
     };
     for (const auto& c : cases) {

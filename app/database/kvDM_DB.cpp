@@ -301,6 +301,77 @@ QDateTime TDM_DB::ServerDateTime()
     return QDateTime::currentDateTime();
 }
 
+// --- tables and files
+
+bool TDM_DB::FolderContainsQ2DataFiles(const QString& aFolder)
+{
+    return QFileInfo(QDir(aFolder).filePath(DatabaseFileName())).isFile();
+}
+
+bool TDM_DB::FolderContainsQ2DataFiles()
+{
+    if (!fBroker)
+        return false;
+    const QStringList tables = fBroker->TableNames();
+    for (const TClassMetadata* c : kvCoreModelOrLive()->Classes())
+        if (c->IsStored() && !tables.contains(c->TableName(), Qt::CaseInsensitive))
+            return false;
+    return true;
+}
+
+void TDM_DB::GetTablesInFolder(const QString& aFolder, QStringList& aTables)
+{
+    aTables.clear();
+    if (!FolderContainsQ2DataFiles(aFolder))
+        return;
+    TSqliteBroker probe(QDir(aFolder).filePath(DatabaseFileName()));
+    probe.Connect();
+    aTables = probe.TableNames();
+    probe.Disconnect();
+}
+
+void TDM_DB::DeleteDataFilesFromFolder(const QString& aFolder)
+{
+    QDir folder(aFolder);
+    for (const QString& f : folder.entryList({DatabaseFileName() + QLatin1Char('*')}, QDir::Files))
+        folder.remove(f);
+}
+
+std::unique_ptr<MemTable> TDM_DB::CreateMemTable(const QString& aSQLQuery, const QVariantMap& aParams)
+{
+    auto table = std::make_unique<MemTable>();
+    try {
+        kvgSqlTunnel->kvSQLtoMemTable(aSQLQuery, *table, fBroker.get(), aParams);
+    } catch (...) {
+        return nullptr;
+    }
+    return table;
+}
+
+void TDM_DB::GetCompleteList(const QString& AListObjectTableName, MemTable& AMemTable, bool AActiveOnly)
+{
+    if (!fBroker || !fBroker->HasTable(AListObjectTableName))
+        throw EQLboError(QStringLiteral("There is no table %1").arg(AListObjectTableName));
+    kvgSqlTunnel->kvSQLtoMemTable(QStringLiteral("SELECT * FROM %1\nORDER BY UniqueListName")
+                                      .arg(fBroker->Identifier(AListObjectTableName)),
+                                  AMemTable, fBroker.get());
+    const QString id = QStringLiteral("ID"), cls = QStringLiteral("Class"), unl = QStringLiteral("UniqueListName");
+    AMemTable.AddIndex(id, {id});
+    if (AMemTable.HasColumn(QStringLiteral("ListID"))) {
+        const QString list = QStringLiteral("ListID");
+        AMemTable.AddIndex(QStringLiteral("ListID_ID"), {list, id});
+        AMemTable.AddIndex(unl, {list, unl});
+        AMemTable.AddIndex(QStringLiteral("Class_ID"), {cls, list, id});
+        AMemTable.AddIndex(QStringLiteral("Class_UniqueListName"), {cls, list, unl});
+    } else {
+        AMemTable.AddIndex(unl, {unl});
+        AMemTable.AddIndex(QStringLiteral("Class_ID"), {cls, id});
+        AMemTable.AddIndex(QStringLiteral("Class_UniqueListName"), {cls, unl});
+    }
+    AMemTable.SetActiveOnly(AActiveOnly);
+    AMemTable.SetActiveIndex(id);
+}
+
 // --- building and checking
 
 bool TDM_DB::VerifyDataFiles()

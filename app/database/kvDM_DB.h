@@ -12,8 +12,11 @@
 // reached through the On... seams below; each has a safe default for a run
 // without windows.
 
+#include "MemTable.h"
 #include "kvDBIntf.h"
 #include "kvTypes.h"
+
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -58,6 +61,22 @@ public:
     bool IsConnected() const;
     bool DBWasJustBuilt() const { return fDBWasJustBuilt; }
     qint32 QueryTimeoutMS() const { return fQueryTimeoutMS; }
+
+    // --- tables and files
+    // Whether the folder holds a database file.
+    static bool FolderContainsQ2DataFiles(const QString& aFolder);
+    // Whether every table of the program's model exists in the open database.
+    bool FolderContainsQ2DataFiles();
+    // The tables of the database in a folder (none when it holds no database).
+    static void GetTablesInFolder(const QString& aFolder, QStringList& aTables);
+    // Deletes the database files of a folder.
+    static void DeleteDataFilesFromFolder(const QString& aFolder);
+    // A new table with the query's rows; null when the query fails.
+    std::unique_ptr<MemTable> CreateMemTable(const QString& aSQLQuery, const QVariantMap& aParams = {});
+    // Every row of a table of the model, by unique name, with the indexes the
+    // list windows search by ("ID" current); with AActiveOnly only active
+    // rows show.
+    void GetCompleteList(const QString& AListObjectTableName, MemTable& AMemTable, bool AActiveOnly);
 
     // --- the steps of Connect
     void ConnectLocal(const QString& aFolder, bool aNotify);

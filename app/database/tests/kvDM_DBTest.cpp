@@ -219,4 +219,37 @@ TEST(DM_DB, CreateDatabaseInFolder)
     EXPECT_EQ(events.Count(kvecSchemaBuildStart), 1);
 }
 
+TEST_P(DM_DBTest, CompleteListAndTables)
+{
+    ASSERT_TRUE(DB()->Connect(Path(), true));
+    for (const char* name : {"Net 30", "COD"}) {
+        auto o = TPersistentObject::Create(QStringLiteral("TQLboTerms"));
+        auto* t = dynamic_cast<TQLboTerms*>(o.Get());
+        t->SetUniqueListName(QString::fromLatin1(name));
+        t->SetActive(QString::fromLatin1(name) != QLatin1String("COD"));
+        t->StoreMe();
+    }
+    MemTable table;
+    DB()->GetCompleteList(QStringLiteral("Terms"), table, true);
+    EXPECT_EQ(table.RowCount(), 1);
+    EXPECT_EQ(table.TotalRowCount(), 2);
+    EXPECT_EQ(table.ActiveIndex(), QStringLiteral("ID"));
+    for (const char* index : {"ListID_ID", "UniqueListName", "Class_ID", "Class_UniqueListName"})
+        EXPECT_TRUE(table.HasIndex(QString::fromLatin1(index))) << index;
+    DB()->GetCompleteList(QStringLiteral("Terms"), table, false);
+    EXPECT_EQ(table.RowCount(), 2);
+    EXPECT_THROW(DB()->GetCompleteList(QStringLiteral("Terms; DROP TABLE Terms"), table, false), EQLboError);
+    EXPECT_FALSE(DB()->CreateMemTable(QStringLiteral("SELECT * FROM NoSuchTable")));
+    EXPECT_TRUE(DB()->FolderContainsQ2DataFiles());
+    if (!IsPostgres()) {
+        QStringList tables;
+        TDM_DB::GetTablesInFolder(Path(), tables);
+        EXPECT_TRUE(tables.contains(QStringLiteral("Terms"), Qt::CaseInsensitive));
+        DB()->Disconnect(true);
+        EXPECT_TRUE(TDM_DB::FolderContainsQ2DataFiles(Path()));
+        TDM_DB::DeleteDataFilesFromFolder(Path());
+        EXPECT_FALSE(TDM_DB::FolderContainsQ2DataFiles(Path()));
+    }
+}
+
 INSTANTIATE_BOTH_ENGINES(DM_DBTest);

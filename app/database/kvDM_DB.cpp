@@ -405,8 +405,10 @@ void TDM_DB::BuildDatabase()
         if (!c->Name().left(5).toUpper().startsWith(QLatin1String("TQLBO")) || !c->IsA(QStringLiteral("TQLboListMember"))
             || !c->IsStored())
             continue;
-        const QString table = c->TableName();
-        if (indexed.contains(table.toLower()))
+        // The table that holds the list columns (a parent's, when the class
+        // keeps only its own attributes in its table).
+        const QString table = c->AttributeTable(c->AttributeIndex(QStringLiteral("UniqueListName")));
+        if (table.isEmpty() || indexed.contains(table.toLower()))
             continue;
         indexed.insert(table.toLower());
         builder.AddIndex(table, QStringLiteral("UQ_%1_UniqueListName").arg(table).left(63),

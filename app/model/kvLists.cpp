@@ -190,7 +190,10 @@ QString TkvCachedList::InstantTableName() const
     const TClassMetadata* c = InstantObjectClass();
     kvAssert(c != nullptr, QStringLiteral("The list %1 has no member class").arg(FListName));
     kvAssert(c->IsStorable(), QStringLiteral("The member class %1 is not stored").arg(c->Name()));
-    const QString table = c->Layout().front().TableName;
+    // The table that holds the list columns.
+    QString table = c->AttributeTable(c->AttributeIndex(QStringLiteral("UniqueListName")));
+    if (table.isEmpty())
+        table = c->Layout().front().TableName;
     kvAssert(!table.isEmpty(), QStringLiteral("The member class %1 has no table").arg(c->Name()));
     return table;
 }

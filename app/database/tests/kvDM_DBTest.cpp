@@ -125,6 +125,14 @@ TEST_P(DM_DBTest, DecliningTheNewDatabaseLeavesItOpenAndEmpty)
     QStringList tables;
     DB()->GetTableNames(tables);
     EXPECT_TRUE(tables.isEmpty());
+
+    // A build that cannot finish fails the connect and closes everything.
+    DB()->Broker()->Execute(QStringLiteral("CREATE TABLE Terms (Id VARCHAR(10))"));
+    TEventRecorder events;
+    EXPECT_THROW(DB()->Connect(Path(), true), EQLboError);
+    EXPECT_GE(events.Count(kvecSchemaBuildCommandFailed), 1);
+    EXPECT_EQ(events.Codes().back(), kvecDatabaseDisconnected);
+    EXPECT_FALSE(DB()->IsConnected());
 }
 
 TEST_P(DM_DBTest, ModelVersionDecidesWhetherTheDataIsUsable)

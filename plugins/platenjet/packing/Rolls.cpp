@@ -127,8 +127,9 @@ std::shared_ptr<IPackedRoll> TRollPacker::Pack(double aRollHeight, const std::sh
     const TSleeveList rows = PlanVertFirst(aRollHeight, aSamplePiece, quantity);
     const bool horzExists = horz.PerCol > 0;
     const bool vertExists = rows.Count() > 0;
-    if (vertExists && (!horzExists || Exceeds(horz.Width, rows.Width())))
-        return PlaceVertFirst(aRollHeight, rows, *aSamplePiece);
+    const double vertWidth = rows.Width();
+    if (vertExists && (!horzExists || Exceeds(horz.Width, vertWidth)))
+        return PlaceVertFirst(aRollHeight, rows, vertWidth, *aSamplePiece);
     if (horzExists)
         return PlaceHorzStack(aRollHeight, horz, *aSamplePiece, quantity);
     return nullptr;
@@ -148,7 +149,7 @@ std::shared_ptr<IPackedRoll> TRollPacker::PackEmVertFirst(double aRollHeight, co
 {
     PackingArithmetic::CheckPieceBox(aSamplePiece.get());
     const TSleeveList rows = PlanVertFirst(aRollHeight, aSamplePiece, std::max(aQuantity, 0));
-    return rows.Count() > 0 ? PlaceVertFirst(aRollHeight, rows, *aSamplePiece) : nullptr;
+    return rows.Count() > 0 ? PlaceVertFirst(aRollHeight, rows, rows.Width(), *aSamplePiece) : nullptr;
 }
 
 TRollPacker::THorzStackPlan TRollPacker::PlanHorzStack(double aRollHeight, const IPiece& aSamplePiece, int aQuantity)
@@ -237,28 +238,33 @@ int TRollPacker::FindSleeveForPiece(const TSleeveList& aRows, int aStart)
 }
 
 std::shared_ptr<IPackedRoll> TRollPacker::PlaceVertFirst(double aRollHeight, const TSleeveList& aRows,
-                                                         const IPiece& aSamplePiece)
+                                                         double aWidth, const IPiece& aSamplePiece)
 {
+    // Only rows holding pieces take part; each keeps its distance from the
+    // top edge, which counts the empty rows above it too.
+    struct TRow { const TSleeve* Sleeve; double Top; };
+    std::vector<TRow> filled;
     int total = 0;
-    for (int i = 0; i < aRows.Count(); ++i)
-        total += aRows.GetSleeves(i).GetQuantity();
-    auto roll = NewRoll(false, total, aSamplePiece);
-    for (int j = 0;; ++j) {
-        bool placed = false;
-        double top = 0;
-        for (int i = 0; i < aRows.Count(); ++i) {
-            const TSleeve& row = aRows.GetSleeves(i);
-            if (row.GetQuantity() > j) {
-                roll->PlacePiece(top, j * row.UnitWidth(), row.GetOrientation(), aSamplePiece);
-                placed = true;
-            }
-            top += row.GetHeight();
+    double top = 0;
+    for (int i = 0; i < aRows.Count(); ++i) {
+        const TSleeve& row = aRows.GetSleeves(i);
+        if (row.GetQuantity() > 0) {
+            filled.push_back({&row, top});
+            total += row.GetQuantity();
         }
-        if (!placed)
-            break;
+        top += row.GetHeight();
+    }
+    auto roll = NewRoll(false, total, aSamplePiece);
+    for (int j = 0; !filled.empty(); ++j) {
+        // Column j: one piece for every row holding more than j.
+        for (const TRow& row : filled)
+            roll->PlacePiece(row.Top, j * row.Sleeve->UnitWidth(), row.Sleeve->GetOrientation(), aSamplePiece);
+        filled.erase(std::remove_if(filled.begin(), filled.end(),
+                                    [j](const TRow& row) { return row.Sleeve->GetQuantity() <= j + 1; }),
+                     filled.end());
     }
     roll->SetHeight(aRollHeight);
-    roll->SetWidth(aRows.Width());
+    roll->SetWidth(aWidth);
     return roll;
 }
 

@@ -98,7 +98,8 @@ private:
     // The balanced rows, or no rows when a standing piece does not fit.
     static TSleeveList PlanVertFirst(double aRollHeight, const std::shared_ptr<IPiece>& aSamplePiece, int aQuantity);
     static std::shared_ptr<TPackedRoll> NewRoll(bool aDidOverflow, int aQuantity, const IPiece& aSamplePiece);
-    static std::shared_ptr<IPackedRoll> PlaceVertFirst(double aRollHeight, const TSleeveList& aRows,
+    // Places the rows' pieces column by column; aWidth is the rows' width.
+    static std::shared_ptr<IPackedRoll> PlaceVertFirst(double aRollHeight, const TSleeveList& aRows, double aWidth,
                                                        const IPiece& aSamplePiece);
     // The first row from aStart on (wrapping to row 1) that takes one more
     // print without passing the row before it; -1 when none.

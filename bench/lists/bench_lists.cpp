@@ -107,6 +107,17 @@ void BM_LookupByName(benchmark::State& state)
 }
 BENCHMARK(BM_LookupByName);
 
+// A clone for a browse window: a copy of the cache in a memory table.
+void BM_CloneCursor(benchmark::State& state)
+{
+    gCustomers->Refresh(true);
+    MemTable cursor;
+    for (auto _ : state)
+        gCustomers->CloneCursor(cursor, true, {});
+    state.counters["rows"] = cursor.RowCount();
+}
+BENCHMARK(BM_CloneCursor)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)

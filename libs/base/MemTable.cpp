@@ -84,12 +84,22 @@ qint32 MemTable::AppendRow(const QVariantList& aValues)
     QVariantList row = aValues;
     while (row.size() < ColumnCount())
         row.append(QVariant());
-    FRows.push_back(std::move(row));
-    Invalidate();
+    // The view is kept up to date row by row, so filling a table stays
+    // linear (ordered insertion under an active index).
     BuildView();
+    FRows.push_back(std::move(row));
     const qint32 stored = qint32(FRows.size() - 1);
-    const auto it = std::find(FView.begin(), FView.end(), stored);
-    return it == FView.end() ? -1 : qint32(it - FView.begin());
+    if (!RowPassesFilter(FRows.back()))
+        return -1;
+    auto at = FView.end();
+    if (const Index* index = ActiveIndexDef()) {
+        const std::vector<qint32> columns = IndexColumns(*index);
+        at = std::upper_bound(FView.begin(), FView.end(), stored, [&](qint32 a, qint32 b) {
+            return RowLess(FRows[size_t(a)], FRows[size_t(b)], *index, columns);
+        });
+    }
+    at = FView.insert(at, stored);
+    return qint32(at - FView.begin());
 }
 
 void MemTable::RemoveRow(qint32 aRow)
@@ -143,7 +153,12 @@ void MemTable::SetValue(qint32 aRow, qint32 aColumn, const QVariant& aValue)
                  QStringLiteral("Value does not fit column %1").arg(column.Name));
     }
     FRows[size_t(StoredRow(aRow))][aColumn] = value;
-    Invalidate();
+    // Only a value the view depends on (the filter column or a key of the
+    // active index) can move or hide the row.
+    const Index* index = ActiveIndexDef();
+    if ((FActiveOnly && ColumnIndex(FActiveColumn) == aColumn)
+        || (index && index->Fields.contains(column.Name, Qt::CaseInsensitive)))
+        Invalidate();
 }
 
 void MemTable::SetValue(qint32 aRow, const QString& aColumnName, const QVariant& aValue)
@@ -218,30 +233,47 @@ int MemTable::CompareKeys(const QVariantList& aRow, const Index& aIndex, const Q
     return 0;
 }
 
+std::vector<qint32> MemTable::IndexColumns(const Index& aIndex) const
+{
+    std::vector<qint32> columns;
+    for (const QString& field : aIndex.Fields)
+        columns.push_back(ColumnIndex(field));
+    return columns;
+}
+
+bool MemTable::RowLess(const QVariantList& a, const QVariantList& b, const Index& aIndex,
+                       const std::vector<qint32>& aColumns)
+{
+    for (qint32 c : aColumns) {
+        int cmp = CompareValues(a.at(c), b.at(c), aIndex.CaseInsensitive);
+        if (aIndex.Descending)
+            cmp = -cmp;
+        if (cmp != 0)
+            return cmp < 0;
+    }
+    return false;
+}
+
+bool MemTable::RowPassesFilter(const QVariantList& aRow) const
+{
+    if (!FActiveOnly)
+        return true;
+    const qint32 activeColumn = ColumnIndex(FActiveColumn);
+    return activeColumn >= 0 && aRow.at(activeColumn).toBool();
+}
+
 void MemTable::BuildView() const
 {
     if (FViewValid)
         return;
     FView.clear();
-    const qint32 activeColumn = FActiveOnly ? ColumnIndex(FActiveColumn) : -1;
-    for (size_t r = 0; r < FRows.size(); ++r) {
-        if (FActiveOnly && (activeColumn < 0 || !FRows[r].at(activeColumn).toBool()))
-            continue;
-        FView.push_back(qint32(r));
-    }
+    for (size_t r = 0; r < FRows.size(); ++r)
+        if (RowPassesFilter(FRows[r]))
+            FView.push_back(qint32(r));
     if (const Index* index = ActiveIndexDef()) {
-        std::vector<qint32> columns;
-        for (const QString& field : index->Fields)
-            columns.push_back(ColumnIndex(field));
+        const std::vector<qint32> columns = IndexColumns(*index);
         std::stable_sort(FView.begin(), FView.end(), [&](qint32 a, qint32 b) {
-            for (qint32 c : columns) {
-                int cmp = CompareValues(FRows[size_t(a)].at(c), FRows[size_t(b)].at(c), index->CaseInsensitive);
-                if (index->Descending)
-                    cmp = -cmp;
-                if (cmp != 0)
-                    return cmp < 0;
-            }
-            return false;
+            return RowLess(FRows[size_t(a)], FRows[size_t(b)], *index, columns);
         });
     }
     FViewValid = true;
@@ -250,15 +282,21 @@ void MemTable::BuildView() const
 qint32 MemTable::Find(const QVariantList& aKeys) const
 {
     BuildView();
-    Index fallback;
-    const Index* index = ActiveIndexDef();
-    if (!index) {
-        for (qsizetype k = 0; k < aKeys.size() && k < ColumnCount(); ++k)
-            fallback.Fields << FColumns[size_t(k)].Name;
-        index = &fallback;
+    if (const Index* index = ActiveIndexDef()) {
+        // The view is ordered by the index: the first match by binary search.
+        const auto order = [&](qint32 aStored) {
+            const int c = CompareKeys(FRows[size_t(aStored)], *index, aKeys);
+            return index->Descending ? -c : c;
+        };
+        const auto it = std::partition_point(FView.begin(), FView.end(),
+                                             [&](qint32 stored) { return order(stored) < 0; });
+        return (it != FView.end() && order(*it) == 0) ? qint32(it - FView.begin()) : -1;
     }
+    Index fallback;
+    for (qsizetype k = 0; k < aKeys.size() && k < ColumnCount(); ++k)
+        fallback.Fields << FColumns[size_t(k)].Name;
     for (size_t v = 0; v < FView.size(); ++v)
-        if (CompareKeys(FRows[size_t(FView[v])], *index, aKeys) == 0)
+        if (CompareKeys(FRows[size_t(FView[v])], fallback, aKeys) == 0)
             return qint32(v);
     return -1;
 }

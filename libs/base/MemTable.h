@@ -93,6 +93,10 @@ private:
     qint32 StoredRow(qint32 aRow) const;
     void Invalidate() { FViewValid = false; }
     void BuildView() const;
+    bool RowPassesFilter(const QVariantList& aRow) const;
+    std::vector<qint32> IndexColumns(const Index& aIndex) const;
+    static bool RowLess(const QVariantList& a, const QVariantList& b, const Index& aIndex,
+                        const std::vector<qint32>& aColumns);
     const Index* ActiveIndexDef() const;
     int CompareKeys(const QVariantList& aRow, const Index& aIndex, const QVariantList& aKeys) const;
 

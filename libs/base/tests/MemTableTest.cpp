@@ -115,3 +115,36 @@ TEST(MemTable, ValuesTakeTheColumnsTypeAndCopiesAreIndependent)
 }
 
 } // namespace
+
+TEST(MemTable, RowsAppendedUnderAnIndexAndFilterLandWhereARebuildPutsThem)
+{
+    MemTable t = ListTable();
+    t.SetActiveIndex(QStringLiteral("UniqueListName"));
+    t.SetActiveOnly(true);
+    const QStringList names = {"mesh", "Acrylic", "vinyl", "coroplast", "MESH", "banner", "zinc", "Banner"};
+    for (int i = 0; i < names.size(); ++i) {
+        const bool active = i % 3 != 1;
+        const qint32 at = t.AppendRow({QStringLiteral("B%1").arg(i), names[i], active, double(i)});
+        if (active)
+            EXPECT_EQ(t.Value(at, QStringLiteral("ID")).toString(), QStringLiteral("B%1").arg(i));
+        else
+            EXPECT_EQ(at, -1);
+    }
+    const QStringList incremental = Column(t, QStringLiteral("ID"));
+    MemTable rebuilt = t;
+    rebuilt.SetActiveIndex(QString());
+    rebuilt.SetActiveIndex(QStringLiteral("UniqueListName")); // forces a full rebuild
+    EXPECT_EQ(Column(rebuilt, QStringLiteral("ID")), incremental);
+    // equal keys keep insertion order; the search finds the first of them
+    EXPECT_EQ(t.Find({QStringLiteral("mesh")}), incremental.indexOf(QStringLiteral("B0")));
+    EXPECT_EQ(t.Find({QStringLiteral("Banner")}), incremental.indexOf(QStringLiteral("B5"))); // A2, B7 inactive
+    EXPECT_EQ(t.Find({QStringLiteral("coroplast")}), incremental.indexOf(QStringLiteral("B3")));
+
+    // a value outside the keys and the filter leaves the view alone
+    const qint32 row = t.Find({QStringLiteral("zinc")});
+    t.SetValue(row, QStringLiteral("Total"), 1.5);
+    EXPECT_EQ(Column(t, QStringLiteral("ID")), incremental);
+    // clearing the active flag hides the row
+    t.SetValue(row, QStringLiteral("Active"), false);
+    EXPECT_EQ(t.Find({QStringLiteral("zinc")}), -1);
+}

@@ -50,8 +50,11 @@ TEST(PackingValidity, GeneratedSheetAndRollPackingsAreSound)
                 for (const auto& [h, w] : sheets) {
                     const auto bin = std::make_shared<TBin>(h, w);
                     // A full sheet of the layout the packer keeps.
-                    const int most = std::max(TMixedOrientationPackingStrategy::LayoutA(bin->GetLongDim(), bin->GetShortDim(), piece->GetLongMargin(), piece->GetShortMargin()).PerSheet(),
-                                              TMixedOrientationPackingStrategy::LayoutB(bin->GetLongDim(), bin->GetShortDim(), piece->GetLongMargin(), piece->GetShortMargin()).PerSheet());
+                    using TStrategy = TMixedOrientationPackingStrategy;
+                    const double L = bin->GetLongDim(), S = bin->GetShortDim();
+                    const double LM = piece->GetLongMargin(), SM = piece->GetShortMargin();
+                    const int most = std::max(TStrategy::LayoutA(L, S, LM, SM).PerSheet(),
+                                              TStrategy::LayoutB(L, S, LM, SM).PerSheet());
                     if (most == 0) {
                         EXPECT_FALSE(TBinPacker().Pack(bin, piece, 1));
                         continue;

@@ -18,8 +18,9 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        if (!IsSkipped() && !HasFatalFailure())
+        if (!IsSkipped() && !HasFatalFailure()) {
             ASSERT_TRUE(DB()->Connect(Path(), true));
+        }
     }
     int Rows(const QString& aName)
     {
@@ -76,8 +77,9 @@ TEST_P(SettingsTest, QueryTimeout)
     // Event 4016 sets the connection's time-out without touching the setting.
     kvEventDispatcher->SendEvent(kvecQueryTimeoutChanged, 60000);
     EXPECT_EQ(DB()->QueryTimeoutMS(), 60000);
-    if (IsPostgres())
+    if (IsPostgres()) {
         EXPECT_EQ(Scalar(QStringLiteral("SHOW statement_timeout")).toString(), QStringLiteral("1min"));
+    }
     EXPECT_EQ(s->GetSettingValue(QStringLiteral("QueryTimeoutMS"), QString()), QStringLiteral("200"));
     // Login reads the setting.
     kvEventDispatcher->SendEvent(kvecLoggedIn);

@@ -7,9 +7,13 @@
 
 #include "PersistentObject.h"
 
+#include <QByteArray>
 #include <QString>
 
-// The XML text of a persistent business object (UTF-8 when written out).
+// The XML text of any streamable object (UTF-8 when written out).
+QString kvPersistentToXML(const TPersistentObject* aObject);
+
+// The XML text of a persistent business object.
 QString kvInstantObjectToXML(const TPersistentObject* aObject);
 
 // A new object read from XML text: its class is the root element's, looked up
@@ -17,3 +21,11 @@ QString kvInstantObjectToXML(const TPersistentObject* aObject);
 // owns the object. Raises EPersistenceError for an unknown class or a text
 // that is not well-formed.
 TPersistentObjectRef kvXMLToInstantObject(const QString& XML);
+
+// The same for any streamable object.
+TPersistentObjectRef kvXMLToPersistent(const QString& XML);
+
+// The same from the persistence library's binary form of an object: its
+// XML text as UTF-8, zlib-compressed (qCompress). Null for empty data;
+// data that does not decompress raises EPersistenceError.
+TPersistentObjectRef kvBinaryToInstantObject(const QByteArray& Data);

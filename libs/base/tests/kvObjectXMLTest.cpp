@@ -57,3 +57,18 @@ TEST(kvObjectXMLTest, EmptyTextGivesNothingAndBadTextRaises)
     EXPECT_THROW(kvXMLToInstantObject(QStringLiteral("<TkvNoSuchClass/>")), EPersistenceError);
     EXPECT_THROW(kvXMLToInstantObject(QStringLiteral("<TkvObjectXMLTestSettings><Caption>")), EPersistenceError);
 }
+
+TEST(kvObjectXMLTest, BinaryFormCarriesTheSameObject)
+{
+    AddSettingsClass();
+    auto settings = TPersistentObject::Create(QStringLiteral("TkvObjectXMLTestSettings"));
+    settings->SetValue(QStringLiteral("Caption"), QStringLiteral("Sandblast <deep>"));
+    const QByteArray data = qCompress(kvPersistentToXML(settings.Get()).toUtf8());
+
+    auto copy = kvBinaryToInstantObject(data);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->Id(), settings->Id());
+    EXPECT_EQ(copy->Value(QStringLiteral("Caption")).toString(), QStringLiteral("Sandblast <deep>"));
+    EXPECT_FALSE(kvBinaryToInstantObject(QByteArray()));
+    EXPECT_THROW(kvBinaryToInstantObject(QByteArray("not compressed")), EPersistenceError);
+}

@@ -3,7 +3,7 @@
 #include "Broker.h"
 #include "ClassMetadata.h"
 #include "PersistentModel.h"
-#include "PersistentXML.h"
+#include "kvObjectXML.h"
 #include "kvAssert.h"
 #include "kvEvents.h"
 #include "kvuiDMCodeSite.h"
@@ -478,7 +478,7 @@ bool TkvCachedList::ExportItems(const QStringList& aIDList, const QString& aFile
         text = QStringLiteral("<qlItems ListID=\"%1\">").arg(FListName.toHtmlEscaped());
         try {
             for (const auto& m : members)
-                text += TPersistentXML::ObjectToXML(m.Get());
+                text += kvInstantObjectToXML(m.Get());
         } catch (...) {
             return false;
         }

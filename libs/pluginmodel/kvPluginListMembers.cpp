@@ -1,7 +1,7 @@
 #include "kvPluginListMembers.h"
 
 #include "PersistenceError.h"
-#include "PersistentXML.h"
+#include "kvObjectXML.h"
 #include "kvAssert.h"
 #include "kvPluginSettings.h"
 #include "kvuiDMCodeSite.h"
@@ -67,7 +67,7 @@ TPersistentObjectRef TkvpboListMember::XMLToInstantObject(const QString& aXML)
 {
     if (aXML.trimmed().isEmpty())
         return {};
-    return TPersistentXML::ObjectFromXML(aXML);
+    return kvXMLToInstantObject(aXML);
 }
 
 // Copies the persistent attributes of the object that aXML describes into

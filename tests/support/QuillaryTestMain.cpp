@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 int main(int argc, char** argv)
@@ -17,8 +18,10 @@ int main(int argc, char** argv)
         return 2;
     }
     const QDir root(runRoot.path());
-    for (const char* sub : {"data", "config", "cache", "home", "tmp"})
+    for (const char* sub : {"data", "config", "cache", "home", "tmp", "runtime"})
         root.mkpath(QString::fromLatin1(sub));
+    QFile::setPermissions(root.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                        | QFileDevice::ExeOwner);
 
     qputenv("QUILLARY_DATA_ROOT", root.filePath("data").toLocal8Bit());
     qputenv("QUILLARY_CONFIG_ROOT", root.filePath("config").toLocal8Bit());
@@ -27,6 +30,7 @@ int main(int argc, char** argv)
     qputenv("XDG_DATA_HOME", root.filePath("data").toLocal8Bit());
     qputenv("XDG_CACHE_HOME", root.filePath("cache").toLocal8Bit());
     qputenv("HOME", root.filePath("home").toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", root.filePath("runtime").toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 

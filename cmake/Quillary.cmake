@@ -5,6 +5,7 @@ if(CCACHE_PROGRAM)
   # Precompiled headers and ccache agree only with this sloppiness.
   set(QUILLARY_LAUNCHER ${CMAKE_COMMAND} -E env
       "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+      "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}"
       ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${QUILLARY_LAUNCHER})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${QUILLARY_LAUNCHER})

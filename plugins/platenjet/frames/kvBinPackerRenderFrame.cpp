@@ -1,0 +1,75 @@
+#include "kvBinPackerRenderFrame.h"
+
+#include "PackedBinRenderer.h"
+
+#include <cmath>
+
+TBinPackerRenderFrame::TBinPackerRenderFrame(QWidget* aParent)
+    : QFrame(aParent)
+{
+    setObjectName(QStringLiteral("BinPackerRenderFrame"));
+    MakeTransparent(*this);
+    resize(cDesignedWidth, cDesignedHeight);
+    pnlBkgnd = new TColorPanel(Qt::white, QStringLiteral("pnlBkgnd"), this);
+    pnlBkgnd->setGeometry(rect());
+    pnlMain = new TColorPanel(cMainPanelColor, QStringLiteral("pnlMain"), pnlBkgnd);
+    pnlMain->setGeometry(pnlBkgnd->rect());
+    fTopDimension = TDimensionBar::Create(true, QStringLiteral("pnlTopDimension"), QStringLiteral("lblTopDimension"),
+                                          QStringLiteral("imgTopStart"), QStringLiteral("imgTopEnd"), pnlMain);
+    fLeftDimension = TDimensionBar::Create(false, QStringLiteral("pnlLeftDimension"), QStringLiteral("lblLeftDimension"),
+                                           QStringLiteral("imgLeftStart"), QStringLiteral("imgLeftEnd"), pnlMain);
+    ThePanel = new TColorPanel(cPicturePanelColor, QStringLiteral("ThePanel"), pnlMain);
+    Image6 = new TImage(QStringLiteral("Image6"), ThePanel);
+    Shape1 = new TShape(QStringLiteral("Shape1"), ThePanel);
+    LayOutMain();
+}
+
+void TBinPackerRenderFrame::RefreshImage(double aWidth, double aLength, TQLUnit aUnits, const IPackedBinPtr& aPackedBin)
+{
+    if (aWidth > 0 && aLength > 0 && std::isfinite(aWidth) && std::isfinite(aLength)) {
+        const int roomW = width() - cDimensionBarSize;
+        const int roomH = height() - cDimensionBarSize;
+        const int fitHeight = int(std::trunc(aWidth * roomW / aLength)) + cDimensionBarSize;
+        // A sheet nearly as wide as long would not fit the frame's height
+        // when fitted to its width; it is fitted to the height instead.
+        if (aLength >= aWidth && fitHeight <= height()) {
+            pnlMain->setGeometry(0, (height() - fitHeight) / 2, roomW, fitHeight);
+        } else {
+            const int fitWidth = int(std::trunc(aLength * roomH / aWidth)) + cDimensionBarSize;
+            pnlMain->setGeometry((width() - fitWidth) / 2, 0, fitWidth, roomH);
+        }
+    }
+    fTopDimension.Label->setText(FormatDimension(aLength, aUnits));
+    fLeftDimension.Label->setText(FormatDimension(aWidth, aUnits));
+    LayOutMain();
+
+    if (aPackedBin) {
+        TPackedBinRenderer renderer;
+        QImage bitmap;
+        renderer.Render(aPackedBin.get(), bitmap, Image6->width(), Image6->height());
+        if (!bitmap.isNull())
+            Image6->SetPicture(bitmap);
+    }
+    update();
+}
+
+void TBinPackerRenderFrame::resizeEvent(QResizeEvent* aEvent)
+{
+    QFrame::resizeEvent(aEvent);
+    pnlBkgnd->setGeometry(rect());
+}
+
+void TBinPackerRenderFrame::LayOutMain()
+{
+    const int w = pnlMain->width();
+    const int h = pnlMain->height();
+    const int bar = cDimensionBarSize;
+    // The top bar runs the whole width; the left bar starts below it.
+    fTopDimension.SetGeometry(QRect(0, 0, w, bar));
+    fLeftDimension.SetGeometry(QRect(0, bar, bar, std::max(0, h - bar)));
+    ThePanel->setGeometry(bar, bar, std::max(0, w - bar), std::max(0, h - bar));
+    Image6->setGeometry(cImageMargin, cImageMargin, std::max(0, ThePanel->width() - 2 * cImageMargin),
+                        std::max(0, ThePanel->height() - 2 * cImageMargin));
+    Shape1->setGeometry(ThePanel->rect());
+    Shape1->raise();
+}

@@ -143,24 +143,11 @@ void TQLboObject::InternalRecalculate()
     EnableChanges();
     Recalculating = false;
     RecalculateOn();
-    SetChanged(true);
-    Changed();
-    NotifyOwnerOfChange();
+    // The pass ran with change handling off: the object's change
+    // notification now tells its owners, as a value set inside it would.
+    NotifyChanged();
     Send(kvecObjectRecalculated, this);
     DoAfterRecalculate();
-}
-
-// The pass ran with change handling off; its owner hears of it now, as it
-// would have heard of a value set inside the part.
-void TQLboObject::NotifyOwnerOfChange()
-{
-    auto* owner = dynamic_cast<TQLboObject*>(Owner());
-    if (!owner || owner->ChangesDisabled())
-        return;
-    owner->OwnedObjectChanged(this);
-    if (OwnerAttribute())
-        owner->AttributeChanged(OwnerAttribute());
-    owner->Changed();
 }
 
 void TQLboObject::DoAfterRecalculate()
@@ -317,6 +304,20 @@ bool TQLboObject::QueryBoInterface(const QUuid&, void** aObj)
 }
 
 // --- life cycle
+
+// Defaults given to the attributes as the object is built start no
+// recalculation.
+void TQLboObject::BeforeCreateAttributes()
+{
+    TPersistentObject::BeforeCreateAttributes();
+    RecalculateOff();
+}
+
+void TQLboObject::AfterCreateAttributes()
+{
+    TPersistentObject::AfterCreateAttributes();
+    RecalculateOn();
+}
 
 void TQLboObject::Initialize()
 {

@@ -102,6 +102,8 @@ protected:
     virtual void DoBeforeRecalculate();
 
     // --- framework hooks
+    void BeforeCreateAttributes() override;
+    void AfterCreateAttributes() override;
     void Initialize() override;
     void AfterCreate() override;
     void AfterRetrieve() override;
@@ -130,7 +132,6 @@ protected:
 
 private:
     void InternalRecalculate();
-    void NotifyOwnerOfChange();
     QString CSVWalk(bool aHeader, const QString& aPrefix) const;
 
     QStringList FValidationResults;

@@ -20,11 +20,15 @@ TAttribute::~TAttribute()
     ClearItemsQuietly();
 }
 
-void TAttribute::Init(const TAttributeMetadata* aMetadata, TPersistentObject* aObject)
+void TAttribute::Bind(const TAttributeMetadata* aMetadata, TPersistentObject* aObject)
 {
     fMetadata = aMetadata;
     fObject = aObject;
-    fValue = aMetadata->DefaultValue();
+}
+
+void TAttribute::CreateValue()
+{
+    fValue = fMetadata->DefaultValue();
 }
 
 void TAttribute::CheckKind(bool aOk, const char* aWhat) const

@@ -92,7 +92,10 @@ private:
         TPersistentObject* Object = nullptr; // counted
     };
 
-    void Init(const TAttributeMetadata* aMetadata, TPersistentObject* aObject);
+    // Ties the attribute to its metadata and object; CreateValue gives it the
+    // model's default (no hooks).
+    void Bind(const TAttributeMetadata* aMetadata, TPersistentObject* aObject);
+    void CreateValue();
     QVariant Normalized(const QVariant& aValue) const;
     void Assign(const QVariant& aValue); // with hooks when it differs
     TItem MakeItem(TPersistentObject* aObject, bool aOwned);

@@ -174,8 +174,15 @@ void TClassMetadata::Resolve() const
 
 TPersistentObject* TClassMetadata::NewInstance() const
 {
-    for (const TClassMetadata* c = this; c; c = c->Parent())
-        if (const TObjectFactory* f = TPersistentModel::FindFactory(c->fName))
-            return (*f)(this);
-    return new TPersistentObject(this);
+    const TObjectFactory* factory = nullptr;
+    for (const TClassMetadata* c = this; c && !factory; c = c->Parent())
+        factory = TPersistentModel::FindFactory(c->fName);
+    TPersistentObject* object = factory ? (*factory)(this) : new TPersistentObject(this);
+    try {
+        object->CreateAttributes();
+    } catch (...) {
+        object->Release();
+        throw;
+    }
+    return object;
 }

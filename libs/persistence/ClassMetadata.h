@@ -72,7 +72,10 @@ public:
     const TClassMetadata* RootStoredClass() const;
 
     // Creates the C++ object: the factory registered for this class or for
-    // its nearest ancestor, else a plain TPersistentObject. No hooks run.
+    // its nearest ancestor, else a plain TPersistentObject; then its
+    // attributes (BeforeCreateAttributes, the default values,
+    // AfterCreateAttributes). No other hook runs. The caller gets the one
+    // reference.
     TPersistentObject* NewInstance() const;
 
 private:

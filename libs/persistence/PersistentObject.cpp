@@ -15,8 +15,23 @@ TPersistentObject::TPersistentObject(const TClassMetadata* aClass) : fClass(aCla
     if (fAttributeCount > 0) {
         fAttributes = new TAttribute[size_t(fAttributeCount)];
         for (int i = 0; i < fAttributeCount; ++i)
-            fAttributes[i].Init(attributes[size_t(i)], this);
+            fAttributes[i].Bind(attributes[size_t(i)], this);
     }
+}
+
+void TPersistentObject::CreateAttributes()
+{
+    fLoading = true;
+    try {
+        BeforeCreateAttributes();
+        for (int i = 0; i < fAttributeCount; ++i)
+            fAttributes[i].CreateValue();
+        AfterCreateAttributes();
+    } catch (...) {
+        fLoading = false;
+        throw;
+    }
+    fLoading = false;
 }
 
 TPersistentObject::~TPersistentObject()
@@ -258,6 +273,18 @@ void TPersistentObject::ValueChanged(TAttribute* aAttribute)
     if (fDisableCount > 0)
         return;
     AttributeChanged(aAttribute);
+    Changed();
+    if (fOwner)
+        fOwner->PartChanged(this, fOwnerAttribute);
+}
+
+void TPersistentObject::NotifyChanged()
+{
+    if (fLoading)
+        return;
+    fChanged = true;
+    if (fDisableCount > 0)
+        return;
     Changed();
     if (fOwner)
         fOwner->PartChanged(this, fOwnerAttribute);

@@ -60,8 +60,11 @@ private:
 class TPersistentObject
 {
 public:
-    // Objects are made by the factory of their class (TClassMetadata) and
-    // then brought to life by Create/Retrieve, which run the hooks.
+    // Objects are made by their class (TClassMetadata::NewInstance), which
+    // builds the C++ object and then creates its attributes; Create/Retrieve
+    // and XML reading then run the other hooks. The constructor lays out the
+    // attribute block (so a subclass may keep pointers to its attributes)
+    // but gives the attributes no values yet.
     explicit TPersistentObject(const TClassMetadata* aClass);
     virtual ~TPersistentObject();
     TPersistentObject(const TPersistentObject&) = delete;
@@ -129,10 +132,21 @@ public:
     // Whether a value was set since the object was created, loaded or stored.
     bool IsChanged() const { return fChanged; }
     void SetChanged(bool aChanged) { fChanged = aChanged; }
+    // Raises the object's change notification as a value set by code would,
+    // for changes made while change handling was off: marks the object
+    // changed, runs Changed, and its owner hears OwnedObjectChanged,
+    // AttributeChanged of the owning attribute and Changed, and so on up to
+    // the root. Nothing runs while the object is being built or loaded, or
+    // while DisableChanges is open.
+    void NotifyChanged();
 
 protected:
     // Hooks, in the order the framework calls them (see the library notes in
     // PersistenceLibrary.h). The base implementations do nothing.
+    // Around the creation of the attribute values, before Initialize; value
+    // changes are not handled in them.
+    virtual void BeforeCreateAttributes() {}
+    virtual void AfterCreateAttributes() {}
     virtual void Initialize() {}
     virtual void AfterCreate() {}
     virtual void AfterRetrieve() {}
@@ -154,8 +168,11 @@ protected:
 private:
     friend class TAttribute;
     friend class TBroker;
+    friend class TClassMetadata;
     friend class TPersistentXML;
 
+    // Gives every attribute its default value between the two hooks.
+    void CreateAttributes();
     void ValueChanged(TAttribute* aAttribute);
     void ContentChanging(TAttribute* aContainer);
     void ContentChanged(TAttribute* aContainer);

@@ -210,8 +210,9 @@ TEST_P(DatabaseTest, StaleStoreFailsAndIgnoringStoreSucceeds)
 
 TEST_P(DatabaseTest, HookOrderForNewLoadStoreAndDispose)
 {
+    const QStringList built{"TTestTag.BeforeCreateAttributes", "TTestTag.AfterCreateAttributes", "TTestTag.Initialize"};
     auto c = New(QStringLiteral("TTestTag"));
-    EXPECT_EQ(gLog, (QStringList{"TTestTag.Initialize", c->Id() + ".AfterCreate"}));
+    EXPECT_EQ(gLog, built + QStringList({c->Id() + ".AfterCreate"}));
     c->SetId(QStringLiteral("T"));
     gLog.clear();
     c->Store();
@@ -220,20 +221,34 @@ TEST_P(DatabaseTest, HookOrderForNewLoadStoreAndDispose)
 
     gLog.clear();
     c = TPersistentObject::Retrieve(QStringLiteral("TTestTag"), QStringLiteral("T"));
-    EXPECT_EQ(gLog, (QStringList{"TTestTag.Initialize", "T.AfterRetrieve"}));
+    EXPECT_EQ(gLog, built + QStringList({"T.AfterRetrieve"}));
 
-    // Loading a full object runs no change handler.
-    QString id;
+    // Loading a full object runs no change handler; its embedded part is
+    // read from its XML column as a loaded object, with the same hooks.
+    QString id, addressId;
     {
         auto full = FullContact(fBroker.get());
         full->Store();
         id = full->Id();
+        addressId = full->Attribute(QStringLiteral("Address"))->ValueObject()->Id();
     }
     gLog.clear();
     auto full = TPersistentObject::Retrieve(QStringLiteral("TTestContact"), id);
     for (const QString& entry : std::as_const(gLog))
         EXPECT_FALSE(entry.contains(QStringLiteral("Change"))) << entry.toStdString();
+    EXPECT_EQ(gLog.mid(0, 3), (QStringList{"TTestContact.BeforeCreateAttributes", "TTestContact.AfterCreateAttributes",
+                                           "TTestContact.Initialize"}));
+    EXPECT_EQ(gLog.mid(gLog.indexOf(QStringLiteral("TTestAddress.BeforeCreateAttributes")), 4),
+              (QStringList{"TTestAddress.BeforeCreateAttributes", "TTestAddress.AfterCreateAttributes",
+                           "TTestAddress.Initialize", addressId + ".AfterRetrieve"}));
     EXPECT_EQ(gLog.last(), id + QStringLiteral(".AfterRetrieve"));
+
+    // Read from XML: built, created new, then the values assigned.
+    gLog.clear();
+    auto read = TPersistentXML::ObjectFromXML(QStringLiteral("<TTestTag><Id>X</Id><Name>n</Name></TTestTag>"));
+    ASSERT_EQ(gLog.size(), 6) << gLog.join(QLatin1Char(' ')).toStdString();
+    const QString fresh = gLog[3].section(QLatin1Char('.'), 0, 0);
+    EXPECT_EQ(gLog, built + QStringList({fresh + ".AfterCreate", fresh + ".BeforeAssign", "X.AfterAssign"}));
 
     gLog.clear();
     c->Dispose();

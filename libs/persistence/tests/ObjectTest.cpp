@@ -27,7 +27,8 @@ TEST_F(ObjectTest, NewObjectGetsAnIdDefaultsAndTheCreationHooks)
     EXPECT_EQ(c->Value(QStringLiteral("Age")).toInt(), 7);
     EXPECT_TRUE(c->Value(QStringLiteral("Active")).toBool());
     EXPECT_EQ(c->Attribute(QStringLiteral("CreditLimit"))->AsCurrency(), Currency::FromRaw(1005000));
-    EXPECT_EQ(gLog.mid(0, 2), (QStringList{"TTestCustomer.Initialize", c->Id() + ".AfterCreate"}));
+    EXPECT_EQ(gLog.mid(0, 4), (QStringList{"TTestCustomer.BeforeCreateAttributes", "TTestCustomer.AfterCreateAttributes",
+                                           "TTestCustomer.Initialize", c->Id() + ".AfterCreate"}));
     EXPECT_EQ(c->ClassName(), QStringLiteral("TTestCustomer"));
     EXPECT_TRUE(c->IsA(QStringLiteral("TTestContact")));
 
@@ -56,6 +57,19 @@ TEST_F(ObjectTest, ChangeInNestedPartListReachesTheRootOwner)
                         "L1.OwnedObjectChanged(L2)", "L1.AttributeChanged(Children)", "L1.Changed",
                         "D.OwnedObjectChanged(L1)", "D.AttributeChanged(LineItems)", "D.Changed",
                     }));
+    EXPECT_TRUE(doc->IsChanged());
+
+    // Changes made with handling off are announced through the same chain;
+    // nothing is announced while the part's changes are disabled.
+    gLog.clear();
+    doc->SetChanged(false);
+    child->DisableChanges();
+    child->NotifyChanged();
+    EXPECT_TRUE(gLog.isEmpty()) << gLog.join(QLatin1Char(' ')).toStdString();
+    child->EnableChanges();
+    child->NotifyChanged();
+    EXPECT_EQ(gLog, (QStringList{"L2.Changed", "L1.OwnedObjectChanged(L2)", "L1.AttributeChanged(Children)", "L1.Changed",
+                                 "D.OwnedObjectChanged(L1)", "D.AttributeChanged(LineItems)", "D.Changed"}));
     EXPECT_TRUE(doc->IsChanged());
 
     // An embedded part reaches its owner the same way.

@@ -40,6 +40,22 @@ void TRecordingObject::Log(const QString& aHook)
         throw EPersistenceError(QStringLiteral("refused: ") + entry);
 }
 
+// Logged by class name: an object has no Id before Initialize. The values
+// exist only after the attributes are created.
+void TRecordingObject::BeforeCreateAttributes()
+{
+    gLog << ClassName() + QStringLiteral(".BeforeCreateAttributes");
+    if (AttributeCount() > 0 && AttributeAt(0)->Value().isValid())
+        gLog << QStringLiteral("values before BeforeCreateAttributes");
+}
+
+void TRecordingObject::AfterCreateAttributes()
+{
+    gLog << ClassName() + QStringLiteral(".AfterCreateAttributes");
+    if (AttributeCount() > 0 && !AttributeAt(0)->Value().isValid())
+        gLog << QStringLiteral("no values after AfterCreateAttributes");
+}
+
 // Like the business objects, a new object marks itself initialised while it
 // is built; that is no change of a value.
 void TRecordingObject::Initialize()

@@ -42,6 +42,8 @@ public:
     ~TRecordingObject() override;
 
 protected:
+    void BeforeCreateAttributes() override;
+    void AfterCreateAttributes() override;
     void Initialize() override;
     void AfterCreate() override;
     void AfterRetrieve() override;

@@ -56,7 +56,8 @@ TEST(XmlTest, ReadingCreatesANewObjectOfAPluginClass)
     EXPECT_EQ(gadget->UpdateCount(), 0);
     for (const QString& entry : std::as_const(gLog))
         EXPECT_FALSE(entry.contains(QStringLiteral("Changed"))) << entry.toStdString();
-    EXPECT_EQ(gLog.first(), QStringLiteral("TPluginGadget.Initialize"));
+    EXPECT_EQ(gLog.mid(0, 3), (QStringList{"TPluginGadget.BeforeCreateAttributes", "TPluginGadget.AfterCreateAttributes",
+                                           "TPluginGadget.Initialize"}));
     EXPECT_TRUE(gLog.contains(QStringLiteral("S1.AfterAssign")));
     EXPECT_EQ(gLog.last(), QStringLiteral("G1.AfterAssign"));
     const qsizetype created = gLog.indexOf(QRegularExpression(QStringLiteral(".*\\.AfterCreate$")));

@@ -208,15 +208,49 @@ void TBroker::RollbackTransaction()
     }
     fTransactionLevel = 0;
     Database().rollback();
-    for (auto it = fTouched.rbegin(); it != fTouched.rend(); ++it) {
-        TPersistentObject* o = it->Object.Get();
-        o->fUpdateCount = it->OldCount;
+    RestoreTouched(0);
+}
+
+// Gives the objects stored or disposed since entry aMark of fTouched their
+// UpdateCount back, the latest first, and drops those entries.
+void TBroker::RestoreTouched(size_t aMark)
+{
+    for (size_t i = fTouched.size(); i > aMark; --i) {
+        TPersistentObject* o = fTouched[i - 1].Object.Get();
+        o->fUpdateCount = fTouched[i - 1].OldCount;
         if (o->fUpdateCount > 0)
             RememberObject(o);
         else
             ForgetObject(o);
     }
-    fTouched.clear();
+    fTouched.resize(aMark);
+}
+
+// Runs a store or dispose in a transaction of its own or in the caller's.
+void TBroker::RunInTransaction(const std::function<void()>& aWork)
+{
+    const size_t mark = fTouched.size();
+    const int level = fTransactionLevel;
+    BeginTransaction();
+    const int taint = fTaint;
+    try {
+        aWork();
+    } catch (...) {
+        if (level == 0) {
+            RollbackTransaction();
+        } else {
+            // Inside the caller's transaction: undo what this call did to the
+            // objects; when rows were written (or a statement failed) the
+            // transaction cannot commit.
+            const bool wrote = fTaint != taint;
+            RestoreTouched(mark);
+            --fTransactionLevel;
+            if (wrote)
+                fRollbackOnly = true;
+        }
+        throw;
+    }
+    CommitTransaction();
 }
 
 // ---- dialect -----------------------------------------------------------------
@@ -247,6 +281,48 @@ QVariant TBroker::BindDateTime(const QDateTime& aValue) const
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", d.year(), d.month(), d.day(), t.hour(),
                   t.minute(), t.second(), t.msec());
     return QString::fromLatin1(text);
+}
+
+QString TBroker::ColumnType(const TAttributeMetadata& a) const
+{
+    switch (a.Kind()) {
+    case TAttributeKind::String:
+        return QStringLiteral("VARCHAR(%1)").arg(a.Size() > 0 ? a.Size() : 255);
+    case TAttributeKind::Integer:
+        return QStringLiteral("INTEGER");
+    case TAttributeKind::Float:
+        return QStringLiteral("DOUBLE PRECISION");
+    case TAttributeKind::Currency:
+        return QStringLiteral("NUMERIC(19,4)");
+    case TAttributeKind::Boolean:
+        return QStringLiteral("BOOLEAN");
+    case TAttributeKind::DateTime:
+        return DateTimeType();
+    case TAttributeKind::Blob:
+    case TAttributeKind::Graphic:
+        return BinaryType();
+    default:
+        return QStringLiteral("TEXT");
+    }
+}
+
+QString TBroker::DoubleQuoted(const QString& aName)
+{
+    QString n = aName;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+QStringList TBroker::CatalogueNames(const QString& aSql, const QString& aValue) const
+{
+    QSqlQuery q(Database());
+    q.prepare(aSql);
+    q.bindValue(0, aValue);
+    QStringList names;
+    if (q.exec())
+        while (q.next())
+            names << q.value(0).toString();
+    return names;
 }
 
 QVariant TBroker::BindCurrency(qint64 aRaw) const
@@ -497,15 +573,9 @@ TObjectRef<TPersistentObject> TBroker::LoadObject(const TClassMetadata* aClass, 
     TBrokerStatement& q = Prepared(plan.SelectById, plan.SelectByIdSql);
     q.Bind(0, aId);
     Exec(q, "read", nullptr, aClass);
-    if (!q.Next()) {
-        q.Finish();
+    std::vector<QVariant> row;
+    if (!FetchRow(q, plan, row))
         return {};
-    }
-    const int n = int(plan.SelectColumns.size()) + 3;
-    std::vector<QVariant> row(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        row[size_t(i)] = q.Value(i);
-    q.Finish();
     const QString stored = row[0].toString();
     if (stored != aClass->Name()) {
         // The row belongs to a class below the one asked for: read it whole.
@@ -526,20 +596,47 @@ TObjectRef<TPersistentObject> TBroker::BuildObject(const TClassMetadata* aClass,
     try {
         o->Initialize();
         o->fId = aRow[1].toString();
-        o->fUpdateCount = aRow[2].toInt();
         RememberObject(o);
-        ReadRow(o, Plan(aClass), aRow);
-        LoadLinkedObjects(o);
     } catch (...) {
         o->fLoading = false;
         throw;
     }
-    for (int i = 0; i < o->fAttributeCount; ++i)
-        o->fAttributes[i].MarkStored();
-    o->fLoading = false;
-    o->fChanged = false;
-    o->AfterRetrieve();
+    LoadRow(o, Plan(aClass), aRow);
     return obj;
+}
+
+bool TBroker::FetchRow(TBrokerStatement& aQuery, const TClassPlan& aPlan, std::vector<QVariant>& aRow)
+{
+    if (!aQuery.Next()) {
+        aQuery.Finish();
+        return false;
+    }
+    const int n = int(aPlan.SelectColumns.size()) + 3;
+    aRow.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        aRow[size_t(i)] = aQuery.Value(i);
+    aQuery.Finish();
+    return true;
+}
+
+// The stored values of a row (the object is loading: no change handlers),
+// its linked objects, then AfterRetrieve.
+void TBroker::LoadRow(TPersistentObject* aObject, const TClassPlan& aPlan, const std::vector<QVariant>& aRow)
+{
+    aObject->fLoading = true;
+    try {
+        aObject->fUpdateCount = aRow[2].toInt();
+        ReadRow(aObject, aPlan, aRow);
+        LoadLinkedObjects(aObject);
+    } catch (...) {
+        aObject->fLoading = false;
+        throw;
+    }
+    for (int i = 0; i < aObject->fAttributeCount; ++i)
+        aObject->fAttributes[i].MarkStored();
+    aObject->fLoading = false;
+    aObject->fChanged = false;
+    aObject->AfterRetrieve();
 }
 
 void TBroker::ReadRow(TPersistentObject* aObject, const TClassPlan& aPlan, const std::vector<QVariant>& aRow)
@@ -648,29 +745,10 @@ void TBroker::RefreshObject(TPersistentObject* aObject)
     TBrokerStatement& q = Prepared(plan.SelectById, plan.SelectByIdSql);
     q.Bind(0, aObject->fId);
     Exec(q, "read", aObject);
-    if (!q.Next()) {
-        q.Finish();
+    std::vector<QVariant> row;
+    if (!FetchRow(q, plan, row))
         throw EPersistenceError(QStringLiteral("The %1 %2 no longer exists").arg(aObject->ClassName(), aObject->fId));
-    }
-    const int n = int(plan.SelectColumns.size()) + 3;
-    std::vector<QVariant> row(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        row[size_t(i)] = q.Value(i);
-    q.Finish();
-    aObject->fLoading = true;
-    try {
-        aObject->fUpdateCount = row[2].toInt();
-        ReadRow(aObject, plan, row);
-        LoadLinkedObjects(aObject);
-    } catch (...) {
-        aObject->fLoading = false;
-        throw;
-    }
-    for (int i = 0; i < aObject->fAttributeCount; ++i)
-        aObject->fAttributes[i].MarkStored();
-    aObject->fLoading = false;
-    aObject->fChanged = false;
-    aObject->AfterRetrieve();
+    LoadRow(aObject, plan, row);
 }
 
 // ---- writing -----------------------------------------------------------------
@@ -712,34 +790,7 @@ QVariant TBroker::ColumnValue(const TPersistentObject* aObject, int aAttribute, 
 
 void TBroker::StoreObject(TPersistentObject* aObject, TConflictAction aAction)
 {
-    const size_t mark = fTouched.size();
-    const int level = fTransactionLevel;
-    BeginTransaction();
-    const int taint = fTaint;
-    try {
-        StoreTree(aObject, aAction);
-    } catch (...) {
-        if (level == 0) {
-            RollbackTransaction();
-        } else {
-            // Inside the caller's transaction: undo what this store did to the
-            // objects; when rows were written (or a statement failed) the
-            // transaction cannot commit.
-            const bool wrote = fTaint != taint;
-            for (size_t i = fTouched.size(); i > mark; --i) {
-                TPersistentObject* o = fTouched[i - 1].Object.Get();
-                o->fUpdateCount = fTouched[i - 1].OldCount;
-                if (o->fUpdateCount == 0)
-                    ForgetObject(o);
-            }
-            fTouched.resize(mark);
-            --fTransactionLevel;
-            if (wrote)
-                fRollbackOnly = true;
-        }
-        throw;
-    }
-    CommitTransaction();
+    RunInTransaction([&] { StoreTree(aObject, aAction); });
 }
 
 void TBroker::StoreTree(TPersistentObject* aObject, TConflictAction aAction)
@@ -826,14 +877,9 @@ void TBroker::WriteRows(TPersistentObject* aObject, TConflictAction aAction, qin
     const bool check = aAction == TConflictAction::Fail;
     if (update(plan.Tables[0], check) == 0) {
         if (check)
-            throw EPersistenceConflict(QStringLiteral("The %1 %2 was changed or deleted by someone else")
-                                           .arg(aObject->ClassName(), aObject->fId));
+            ThrowConflict(aObject);
         // Ignoring the conflict: the row is gone, write it anew.
-        for (size_t t = 1; t < plan.Tables.size(); ++t) {
-            TBrokerStatement& d = Prepared(plan.Tables[t].Delete, plan.Tables[t].DeleteSql);
-            d.Bind(0, aObject->fId);
-            ExecWrite(d, "delete", aObject);
-        }
+        DeleteJoinedRows(aObject, plan);
         for (TTablePlan& tp : plan.Tables)
             insert(tp);
         return;
@@ -841,6 +887,22 @@ void TBroker::WriteRows(TPersistentObject* aObject, TConflictAction aAction, qin
     for (size_t t = 1; t < plan.Tables.size(); ++t)
         if (update(plan.Tables[t], false) == 0)
             insert(plan.Tables[t]);
+}
+
+void TBroker::ThrowConflict(const TPersistentObject* aObject)
+{
+    throw EPersistenceConflict(QStringLiteral("The %1 %2 was changed or deleted by someone else")
+                                   .arg(aObject->ClassName(), aObject->fId));
+}
+
+// The rows of the object in the tables joined to the first one.
+void TBroker::DeleteJoinedRows(TPersistentObject* aObject, TClassPlan& aPlan)
+{
+    for (size_t t = 1; t < aPlan.Tables.size(); ++t) {
+        TBrokerStatement& d = Prepared(aPlan.Tables[t].Delete, aPlan.Tables[t].DeleteSql);
+        d.Bind(0, aObject->fId);
+        ExecWrite(d, "delete", aObject);
+    }
 }
 
 void TBroker::WriteLinks(TPersistentObject* aObject, bool aIsNew)
@@ -884,31 +946,7 @@ void TBroker::DisposeObject(TPersistentObject* aObject, TConflictAction aAction)
         aObject->AfterDispose();
         return;
     }
-    const size_t mark = fTouched.size();
-    const int level = fTransactionLevel;
-    BeginTransaction();
-    const int taint = fTaint;
-    try {
-        DisposeTree(aObject, aAction);
-    } catch (...) {
-        if (level == 0) {
-            RollbackTransaction();
-        } else {
-            const bool wrote = fTaint != taint;
-            for (size_t i = fTouched.size(); i > mark; --i) {
-                TPersistentObject* o = fTouched[i - 1].Object.Get();
-                o->fUpdateCount = fTouched[i - 1].OldCount;
-                if (o->fUpdateCount > 0)
-                    RememberObject(o);
-            }
-            fTouched.resize(mark);
-            --fTransactionLevel;
-            if (wrote)
-                fRollbackOnly = true;
-        }
-        throw;
-    }
-    CommitTransaction();
+    RunInTransaction([&] { DisposeTree(aObject, aAction); });
 }
 
 void TBroker::DisposeStored(const QString& aClassName, const QString& aId, const TPersistentObject* aOwner)
@@ -957,14 +995,9 @@ void TBroker::DisposeTree(TPersistentObject* aObject, TConflictAction aAction)
             d.Bind(1, aObject->fUpdateCount);
         ExecWrite(d, "delete", aObject);
         if (check && d.RowsAffected() == 0)
-            throw EPersistenceConflict(QStringLiteral("The %1 %2 was changed or deleted by someone else")
-                                           .arg(aObject->ClassName(), aObject->fId));
+            ThrowConflict(aObject);
     }
-    for (size_t t = 1; t < plan.Tables.size(); ++t) {
-        TBrokerStatement& d = Prepared(plan.Tables[t].Delete, plan.Tables[t].DeleteSql);
-        d.Bind(0, aObject->fId);
-        ExecWrite(d, "delete", aObject);
-    }
+    DeleteJoinedRows(aObject, plan);
     fTouched.push_back({TObjectRef<TPersistentObject>(aObject), aObject->fUpdateCount, false});
     ForgetObject(aObject);
     aObject->fUpdateCount = 0;

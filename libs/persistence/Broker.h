@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -69,8 +70,11 @@ public:
     bool InTransaction() const { return fTransactionLevel > 0; }
 
     // Dialect.
-    // The SQL type of a plain attribute's column.
-    virtual QString ColumnType(const TAttributeMetadata& aAttribute) const = 0;
+    // The SQL type of a plain attribute's column: the common types, with the
+    // engine's own for date-times and binary values.
+    virtual QString ColumnType(const TAttributeMetadata& aAttribute) const;
+    virtual QString DateTimeType() const = 0;
+    virtual QString BinaryType() const = 0;
     virtual QString TextType() const { return QStringLiteral("TEXT"); }
     virtual QString IdType() const { return QStringLiteral("VARCHAR(255)"); }
     virtual QString ClassType() const { return QStringLiteral("VARCHAR(100)"); }
@@ -118,6 +122,11 @@ protected:
     virtual QSqlDatabase AddDatabase(const QString& aConnectionName) = 0;
     // Runs after the connection opened (pragmas and the like).
     virtual void AfterOpen() {}
+    // aName in double quotes, a double quote inside it doubled.
+    static QString DoubleQuoted(const QString& aName);
+    // The first column of a catalogue query with one bound value; empty when
+    // the query fails.
+    QStringList CatalogueNames(const QString& aSql, const QString& aValue) const;
 
 private:
     friend class TPersistentObject;
@@ -139,13 +148,19 @@ private:
 
     TObjectRef<TPersistentObject> LoadObject(const TClassMetadata* aClass, const QString& aId);
     TObjectRef<TPersistentObject> BuildObject(const TClassMetadata* aClass, const std::vector<QVariant>& aRow);
+    static bool FetchRow(TBrokerStatement& aQuery, const TClassPlan& aPlan, std::vector<QVariant>& aRow);
+    void LoadRow(TPersistentObject* aObject, const TClassPlan& aPlan, const std::vector<QVariant>& aRow);
     void ReadRow(TPersistentObject* aObject, const TClassPlan& aPlan, const std::vector<QVariant>& aRow);
     void LoadLinkedObjects(TPersistentObject* aObject);
     QVariant ColumnValue(const TPersistentObject* aObject, int aAttribute, int aSub);
     void StoreTree(TPersistentObject* aObject, TConflictAction aAction);
     void WriteRows(TPersistentObject* aObject, TConflictAction aAction, qint32 aNewCount);
     void WriteLinks(TPersistentObject* aObject, bool aIsNew);
+    void DeleteJoinedRows(TPersistentObject* aObject, TClassPlan& aPlan);
+    [[noreturn]] static void ThrowConflict(const TPersistentObject* aObject);
     void DisposeTree(TPersistentObject* aObject, TConflictAction aAction);
+    void RunInTransaction(const std::function<void()>& aWork);
+    void RestoreTouched(size_t aMark);
     void DisposeStored(const QString& aClassName, const QString& aId, const TPersistentObject* aOwner);
 
     TPersistentModel* fModel;

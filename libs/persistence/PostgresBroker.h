@@ -10,7 +10,8 @@ public:
                     const QString& aPassword = QString(), TPersistentModel* aModel = nullptr);
 
     QString EngineName() const override { return QStringLiteral("PostgreSQL"); }
-    QString ColumnType(const TAttributeMetadata& aAttribute) const override;
+    QString DateTimeType() const override { return QStringLiteral("TIMESTAMP"); }
+    QString BinaryType() const override { return QStringLiteral("BYTEA"); }
     QString QuoteIdentifier(const QString& aName) const override;
     QStringList IndexNames(const QString& aTable) const override;
     QVariant BindBoolean(bool aValue) const override { return aValue; }

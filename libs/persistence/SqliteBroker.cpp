@@ -5,7 +5,6 @@
 #include "SqliteStatement.h"
 
 #include <QSqlDriver>
-
 #include <QSqlQuery>
 
 TSqliteBroker::TSqliteBroker(const QString& aFileName, TPersistentModel* aModel)
@@ -41,44 +40,13 @@ void TSqliteBroker::AfterOpen()
     Execute(QStringLiteral("PRAGMA cache_size=-65536"));
 }
 
-QString TSqliteBroker::ColumnType(const TAttributeMetadata& a) const
-{
-    switch (a.Kind()) {
-    case TAttributeKind::String:
-        return QStringLiteral("VARCHAR(%1)").arg(a.Size() > 0 ? a.Size() : 255);
-    case TAttributeKind::Integer:
-        return QStringLiteral("INTEGER");
-    case TAttributeKind::Float:
-        return QStringLiteral("DOUBLE PRECISION");
-    case TAttributeKind::Currency:
-        return QStringLiteral("NUMERIC(19,4)");
-    case TAttributeKind::Boolean:
-        return QStringLiteral("BOOLEAN");
-    case TAttributeKind::DateTime:
-        return QStringLiteral("DATETIME");
-    case TAttributeKind::Blob:
-    case TAttributeKind::Graphic:
-        return QStringLiteral("BLOB");
-    default:
-        return QStringLiteral("TEXT");
-    }
-}
-
 QString TSqliteBroker::QuoteIdentifier(const QString& aName) const
 {
-    QString n = aName;
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
+    return DoubleQuoted(aName);
 }
 
 QStringList TSqliteBroker::IndexNames(const QString& aTable) const
 {
-    QSqlQuery q(Database());
-    q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND lower(tbl_name) = lower(?)"));
-    q.bindValue(0, aTable);
-    QStringList names;
-    if (q.exec())
-        while (q.next())
-            names << q.value(0).toString();
-    return names;
+    return CatalogueNames(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND lower(tbl_name) = lower(?)"), aTable);
 }

@@ -10,7 +10,8 @@ public:
 
     QString FileName() const { return fFileName; }
     QString EngineName() const override { return QStringLiteral("SQLite"); }
-    QString ColumnType(const TAttributeMetadata& aAttribute) const override;
+    QString DateTimeType() const override { return QStringLiteral("DATETIME"); }
+    QString BinaryType() const override { return QStringLiteral("BLOB"); }
     QString QuoteIdentifier(const QString& aName) const override;
     QStringList IndexNames(const QString& aTable) const override;
     QVariant BindBoolean(bool aValue) const override { return aValue ? 1 : 0; }

@@ -4,13 +4,10 @@
 // (SQLite) or a fresh database on the throwaway PostgreSQL server reached
 // through a server path, with the credentials in the user's settings.
 
+#include "EngineTestSupport.h"
 #include "kvDM_DB.h"
 
 #include <gtest/gtest.h>
-
-enum class TTestEngine { SQLite, PostgreSQL };
-
-std::string EngineName(const ::testing::TestParamInfo<TTestEngine>& aInfo);
 
 class DatabaseTest : public ::testing::TestWithParam<TTestEngine>
 {
@@ -27,9 +24,5 @@ protected:
 private:
     TDM_DB* fDB = nullptr;
     QString fPath;
-    QString fPgDatabase;
+    TScratchDatabase fDatabase;
 };
-
-#define INSTANTIATE_BOTH_ENGINES(aSuite)                                                           \
-    INSTANTIATE_TEST_SUITE_P(Engines, aSuite,                                                      \
-                             ::testing::Values(TTestEngine::SQLite, TTestEngine::PostgreSQL), EngineName)

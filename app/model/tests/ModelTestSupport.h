@@ -5,16 +5,13 @@
 // the live model built and its broker made the default.
 
 #include "Broker.h"
+#include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QString>
 
 #include <memory>
-
-enum class TTestEngine { SQLite, PostgreSQL };
-
-std::string EngineName(const ::testing::TestParamInfo<TTestEngine>& aInfo);
 
 class ModelDbTest : public ::testing::TestWithParam<TTestEngine>
 {
@@ -29,10 +26,6 @@ protected:
     void AgeRows(const QString& aTable, int aSeconds);
 
 private:
+    TScratchDatabase fDatabase;
     std::unique_ptr<TBroker> fBroker;
-    QString fPgDatabase;
 };
-
-#define INSTANTIATE_BOTH_ENGINES(aSuite)                                                           \
-    INSTANTIATE_TEST_SUITE_P(Engines, aSuite,                                                      \
-                             ::testing::Values(TTestEngine::SQLite, TTestEngine::PostgreSQL), EngineName)

@@ -483,5 +483,4 @@ TEST_P(DatabaseTest, ReservedWordsServeAsTableAndColumnNames)
     EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, DatabaseTest, ::testing::Values("SQLite", "PostgreSQL"),
-                         [](const ::testing::TestParamInfo<const char*>& aInfo) { return std::string(aInfo.param); });
+INSTANTIATE_BOTH_ENGINES(DatabaseTest);

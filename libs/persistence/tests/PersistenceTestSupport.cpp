@@ -5,15 +5,8 @@
 #include "PersistenceError.h"
 #include "PersistenceLibrary.h"
 #include "PersistentModel.h"
-#include "PostgresBroker.h"
-#include "QuillaryTest.h"
-#include "SqliteBroker.h"
 #include "kvCurrency.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace PersistenceTest {
@@ -99,28 +92,6 @@ public:
 };
 
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new PersistenceEnvironment);
-
-void AdminCommand(const QuillaryTest::TPostgresConnection& c, const QString& aSql)
-{
-    const QString name = QStringLiteral("persistence-test-admin");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(c.Host);
-        db.setPort(c.Port);
-        db.setUserName(c.User);
-        db.setPassword(c.Password);
-        db.setDatabaseName(QStringLiteral("postgres"));
-        if (!db.open())
-            ADD_FAILURE() << db.lastError().text().toStdString();
-        QSqlQuery q(db);
-        if (!q.exec(aSql))
-            ADD_FAILURE() << q.lastError().text().toStdString() << " in " << aSql.toStdString();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
-int gDatabaseCounter = 0;
 
 } // namespace
 
@@ -217,25 +188,9 @@ void ExpectSameValues(const TPersistentObject* aExpected, const TPersistentObjec
     }
 }
 
-bool DatabaseTest::IsPostgres() const
-{
-    return QString::fromLatin1(GetParam()) == QLatin1String("PostgreSQL");
-}
-
 void DatabaseTest::SetUp()
 {
-    if (IsPostgres()) {
-        const auto c = QuillaryTest::PostgresConnection();
-        if (!c.Available) {
-            if (QuillaryTest::PostgresRequired())
-                FAIL() << "PostgreSQL is required on CI: " << c.Reason.toStdString();
-            GTEST_SKIP() << "PostgreSQL is not available: " << c.Reason.toStdString();
-        }
-        fDatabaseName = QStringLiteral("persistence_%1_%2").arg(QCoreApplication::applicationPid()).arg(++gDatabaseCounter);
-        AdminCommand(c, QStringLiteral("CREATE DATABASE ") + fDatabaseName);
-    } else {
-        fFile = QDir(QuillaryTest::NewTempFolder(QStringLiteral("sqlite"))).filePath(QStringLiteral("test.db"));
-    }
+    CREATE_SCRATCH_DATABASE_OR_SKIP(fDatabase, GetParam(), QStringLiteral("persistence"));
     fBroker = NewBroker();
     TBroker::SetDefault(fBroker.get());
     TDatabaseBuilder builder(fBroker.get());
@@ -252,22 +207,7 @@ void DatabaseTest::TearDown()
     gFailOn.clear();
     TBroker::SetDefault(nullptr);
     fBroker.reset();
-    if (!fDatabaseName.isEmpty())
-        AdminCommand(QuillaryTest::PostgresConnection(),
-                     QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(fDatabaseName));
-}
-
-std::unique_ptr<TBroker> DatabaseTest::NewBroker(TPersistentModel* aModel)
-{
-    std::unique_ptr<TBroker> b;
-    if (IsPostgres()) {
-        const auto c = QuillaryTest::PostgresConnection();
-        b = std::make_unique<TPostgresBroker>(c.Host, c.Port, fDatabaseName, c.User, c.Password, aModel);
-    } else {
-        b = std::make_unique<TSqliteBroker>(fFile, aModel);
-    }
-    b->Connect();
-    return b;
+    fDatabase.Drop();
 }
 
 int DatabaseTest::CountRows(const QString& aSql, const QVariantList& aParams)

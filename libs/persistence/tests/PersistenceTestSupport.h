@@ -6,6 +6,7 @@
 
 #include "Attribute.h"
 #include "Broker.h"
+#include "EngineTestSupport.h"
 #include "PersistentObject.h"
 
 #include <gtest/gtest.h>
@@ -73,23 +74,22 @@ TPersistentObjectRef FullContact(TBroker* aBroker = nullptr);
 // deeply, references by class and Id).
 void ExpectSameValues(const TPersistentObject* aExpected, const TPersistentObject* aActual);
 
-// Runs on the engine named by the parameter ("SQLite" or "PostgreSQL") with
-// a fresh database built from the test model.
-class DatabaseTest : public ::testing::TestWithParam<const char*>
+// Runs on the engine of the parameter with a fresh database built from the
+// test model.
+class DatabaseTest : public ::testing::TestWithParam<TTestEngine>
 {
 protected:
     void SetUp() override;
     void TearDown() override;
-    bool IsPostgres() const;
+    bool IsPostgres() const { return GetParam() == TTestEngine::PostgreSQL; }
     // Another connection to the same database.
-    std::unique_ptr<TBroker> NewBroker(TPersistentModel* aModel = nullptr);
+    std::unique_ptr<TBroker> NewBroker(TPersistentModel* aModel = nullptr) { return fDatabase.NewBroker(aModel); }
     int CountRows(const QString& aSql, const QVariantList& aParams = {});
 
     std::unique_ptr<TBroker> fBroker;
 
 private:
-    QString fFile;
-    QString fDatabaseName;
+    TScratchDatabase fDatabase;
 };
 
 } // namespace PersistenceTest

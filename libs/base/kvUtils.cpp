@@ -193,6 +193,12 @@ QString kvLoadTextFileResource(const QString& aName)
     return QString::fromUtf8(file.readAll());
 }
 
+QString kvFormStateRegistryKey(const QString& aClassName, bool aFull)
+{
+    const QString key = QStringLiteral("Form States\\") + aClassName.mid(1) + QStringLiteral("State");
+    return aFull ? QStringLiteral("SOFTWARE\\Quillary\\3.0\\") + key : key;
+}
+
 QString kvConfinedFilePath(const QString& aFolder, const QString& aFileName)
 {
     // Names from archives and other machines may use either separator.
@@ -245,7 +251,10 @@ qint32 kvExtractNumbersFromString(const QString& S)
 
 QString kvFileSizeToString(qint64 aBytes)
 {
-    const QLocale locale;
+    // Always with thousands separators, even where the locale's own
+    // options leave them out (the C locale does).
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
     const double k = aBytes / 1024.0;
     const double m = k / 1024.0;
     const double g = m / 1024.0;

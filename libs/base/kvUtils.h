@@ -123,6 +123,13 @@ QString kvAssetsFolderPath();
 // there is none.
 QString kvLoadTextFileResource(const QString& aName);
 
+// The registry key under which a window keeps its form and grid layouts:
+// "Form States\" + the class name without its first character + "State"
+// ("TMainForm" gives "Form States\MainFormState"); with aFull the same
+// below "SOFTWARE\Quillary\3.0\". Callers append a grid name where a
+// window keeps several grids.
+QString kvFormStateRegistryKey(const QString& aClassName, bool aFull);
+
 // The full path of aFileName inside aFolder. aFileName comes from outside
 // (an archive, a stored name, a user): an empty name, an absolute name or
 // one that climbs out with ".." raises EkvUtilsException.

@@ -1,5 +1,6 @@
 #include "QuillaryTest.h"
 #include "kvRegistry.h"
+#include "kvUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -77,4 +78,16 @@ TEST(TRegistryGateway, RoundTripKeepsOrderAndOddNamesAcrossProcesses)
     EXPECT_FALSE(cu->SectionExists(QStringLiteral("Form States")));
     EXPECT_TRUE(cu->ReadSection(QStringLiteral("Form States\\MainFormState")).isEmpty());
     EXPECT_EQ(cu->ReadInteger(QString(), QStringLiteral("Count"), 0), -42);
+}
+
+TEST(TRegistryGateway, FormStateKeysAreNamedAfterTheWindowClass)
+{
+    const QString root = QuillaryTest::NewTempFolder(QStringLiteral("registry"));
+    TRegistryGateway gate(root);
+    const QString shortKey = kvFormStateRegistryKey(QStringLiteral("TMainForm"), false);
+    const QString fullKey = kvFormStateRegistryKey(QStringLiteral("TMainForm"), true);
+    EXPECT_EQ(shortKey, QStringLiteral("Form States\\MainFormState"));
+    EXPECT_EQ(fullKey, QStringLiteral("SOFTWARE\\Quillary\\3.0\\Form States\\MainFormState"));
+    // The short key is a section of the user's key; the full one names the same place.
+    EXPECT_EQ(gate.RegCU()->KeyPath(shortKey), fullKey);
 }

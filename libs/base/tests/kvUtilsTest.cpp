@@ -148,6 +148,10 @@ TEST(TextHelpers, FormatTimesSizesAndAddresses)
     for (const SizeCase& c : sizes)
         EXPECT_EQ(kvFileSizeToString(c.bytes), QString::fromUtf8(c.text)) << c.bytes;
     EXPECT_EQ(kvCurrencyString(1234.5L), QStringLiteral("$1,234.50"));
+    // The C locale leaves group separators out of its numbers by default.
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(kvFileSizeToString(1023), QStringLiteral("1,023 bytes"));
+    EXPECT_EQ(kvFileSizeToString(1023LL * 1024), QStringLiteral("1,023 KB"));
     QLocale::setDefault(saved);
 
     EXPECT_EQ(kvSecondsToTimeString(59), QStringLiteral("0h:00m:59s"));

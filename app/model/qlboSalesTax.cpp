@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QSet>
 
+#include <cmath>
+
 namespace {
 
 const QString kPercentage = QStringLiteral("Percentage");
@@ -35,6 +37,17 @@ struct TWalkGuard
             Walking().remove(Tax);
     }
 };
+
+// An amount as the general number text: the shortest digits that read back
+// to the same value, the locale's decimal separator, no group separators and
+// no exponent for amounts of money.
+QString GeneralFloatText(double aValue)
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    const char format = std::fabs(aValue) < 1e15 ? 'f' : 'g';
+    return locale.toString(aValue, format, QLocale::FloatingPointShortest);
+}
 
 } // namespace
 
@@ -133,7 +146,7 @@ void TQLboSalesTax::FetchAmountsForTotal(QStringList& aStrings, double aTotal, d
         return;
     }
     const double amount = double(kvRoundTo2(Factor() * aTotal * (1.0 - aDiscountPercent / 100.0)));
-    aStrings.append(Id() + QLatin1Char('=') + QLocale().toString(amount, 'g', QLocale::FloatingPointShortest));
+    aStrings.append(Id() + QLatin1Char('=') + GeneralFloatText(amount));
 }
 
 int TQLboSalesTax::AddSalesTax(TQLboSalesTax* aTax)

@@ -9,6 +9,8 @@
 #include "qlboTerms.h"
 #include "qlboUpcharge.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,6 +104,26 @@ TEST(SalesTax, AmountLinesPerRate)
     EXPECT_EQ(intf->GetSalesTaxCount(), 2);
     EXPECT_EQ(intf->_GetSalesTaxes(1)->GetID(), QStringLiteral("Y"));
     EXPECT_DOUBLE_EQ(intf->GetFactor(), 0.075);
+
+    // Large amounts: plain digits, no group separators and no exponent, in
+    // the user's decimal separator.
+    const QLocale saved;
+    const struct
+    {
+        QLocale::Language Language;
+        QLocale::Territory Territory;
+        double Total;
+        const char* Line;
+    } cases[] = {{QLocale::English, QLocale::UnitedStates, 20000, "X=900"},
+                 {QLocale::English, QLocale::UnitedStates, 400000, "X=18000"},
+                 {QLocale::English, QLocale::UnitedStates, 22222222.2, "X=1000000"},
+                 {QLocale::German, QLocale::Germany, 30000.3, "X=1350,01"}};
+    for (const auto& c : cases) {
+        QLocale::setDefault(QLocale(c.Language, c.Territory));
+        x->FetchAmountsForTotal(lines, c.Total, 10);
+        EXPECT_EQ(lines, QStringList{QString::fromLatin1(c.Line)}) << c.Line;
+    }
+    QLocale::setDefault(saved);
 }
 
 TEST(QuantityDiscount, StepsUpToTheCeiling)

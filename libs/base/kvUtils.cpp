@@ -434,10 +434,16 @@ QAction* kvAddItemToMenu(const QString& aCaption, const QString& aParentCaption,
     if (!aParentCaption.isEmpty()) {
         target = nullptr;
         for (QAction* action : aMenu->actions()) {
-            if (action->text() == aParentCaption && action->menu()) {
-                target = action->menu();
-                break;
+            if (action->isSeparator() || action->text() != aParentCaption)
+                continue;
+            // The first item of that caption holds the new one, even when
+            // it was added as a plain item: it then opens a submenu.
+            target = action->menu<QMenu*>();
+            if (!target) {
+                target = new QMenu(aParentCaption, aMenu);
+                action->setMenu(target);
             }
+            break;
         }
         if (!target)
             target = aMenu->addMenu(aParentCaption);

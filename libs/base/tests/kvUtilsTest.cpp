@@ -253,4 +253,11 @@ TEST(MenuHelpers, PlacesItemsUnderTheirParentCaption)
     EXPECT_TRUE(menu.actions().at(2)->isSeparator());
     top->trigger();
     EXPECT_EQ(clicks, 1);
+
+    // A plain top-level item of the parent caption takes the children: no
+    // second item of the same caption appears.
+    QAction* three = kvAddItemToMenu(QStringLiteral("Three"), QStringLiteral("Top"), {}, &menu);
+    ASSERT_EQ(menu.actions().size(), 3);
+    ASSERT_NE(top->menu(), nullptr);
+    EXPECT_EQ(top->menu()->actions(), QList<QAction*>{three});
 }

@@ -174,6 +174,8 @@ void RegisterNamedBenchmarks()
     }
     struct TRollBench { const char* name; double roll; TPieceSpec piece; int q; };
     static const TRollBench rollCases[] = {
+        {"54_10x5_q1", 54, {10, 5, 0}, 1},
+        {"64_24x0.5_q1", 64, {24, 0.5, 0}, 1},
         {"54_10x5_q7", 54, {10, 5, 0}, 7},
         {"54_50x30_q4", 54, {50, 30, 0}, 4},
         {"54_10x5_q10000", 54, {10, 5, 0}, 10000},

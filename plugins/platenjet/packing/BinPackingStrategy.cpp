@@ -1,7 +1,5 @@
 #include "BinPackingStrategy.h"
 
-#include "PackedBin.h"
-#include "PackedPiece.h"
 #include "PackingArithmetic.h"
 
 #include <QCoreApplication>
@@ -11,15 +9,12 @@ std::shared_ptr<IPackedBins> TBinPackingStrategy::Pack(const std::shared_ptr<IBi
 {
     if (!aSampleBin)
         throw EPackingError(QCoreApplication::translate("Packing", "No sheet was given to pack on."));
-    PackingArithmetic::CheckPieceBox(aSamplePiece.get());
+    FSampleSizes = PackingArithmetic::CheckedSizes(aSamplePiece.get());
+    FBinLongDim = aSampleBin->GetLongDim();
+    FBinShortDim = aSampleBin->GetShortDim();
     FSampleBin = aSampleBin;
     FSamplePiece = aSamplePiece;
     FQuantity = aQuantity;
     FPackedBins = InternalPack();
     return FPackedBins;
-}
-
-void TBinPackingStrategy::AddPiece(TbpOrientation aOrientation, TPackedBin& aPackedBin, double aLeft, double aTop)
-{
-    aPackedBin.PlacePiece(aTop, aLeft, aOrientation, *FSamplePiece);
 }

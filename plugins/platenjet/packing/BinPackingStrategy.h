@@ -1,8 +1,7 @@
 #pragma once
 
 #include "BinPacking_Intf.h"
-
-class TPackedBin;
+#include "PackedBin.h"
 
 // Base of all sheet-packing strategies: keeps the inputs of the packing in
 // progress and its last result.
@@ -22,10 +21,16 @@ protected:
     virtual std::shared_ptr<IPackedBins> InternalPack() = 0;
 
     // Places a copy of the sample piece on the sheet at (aLeft, aTop).
-    void AddPiece(TbpOrientation aOrientation, TPackedBin& aPackedBin, double aLeft, double aTop);
+    void AddPiece(TbpOrientation aOrientation, TPackedBin& aPackedBin, double aLeft, double aTop)
+    {
+        aPackedBin.PlacePiece(aTop, aLeft, aOrientation, FSampleSizes);
+    }
 
     std::shared_ptr<IPackedBins> FPackedBins;
     int FQuantity = 0;
     std::shared_ptr<IBin> FSampleBin;
     std::shared_ptr<IPiece> FSamplePiece;
+    // The sizes of the sample sheet and piece, read once for the packing.
+    double FBinLongDim = 0, FBinShortDim = 0;
+    TPieceSizes FSampleSizes;
 };

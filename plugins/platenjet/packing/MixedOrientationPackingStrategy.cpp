@@ -69,17 +69,17 @@ int TMixedOrientationPackingStrategy::SheetsFor(const TLayout& aLayout, int aQua
 // result are these products.
 double TMixedOrientationPackingStrategy::Efficiency(int aSheets) const
 {
-    const double printArea = double(std::max(FQuantity, 0)) * (FSamplePiece->GetLongDim() * FSamplePiece->GetShortDim());
-    const double sheetArea = double(aSheets) * (FSampleBin->GetLongDim() * FSampleBin->GetShortDim());
+    const double printArea = double(std::max(FQuantity, 0)) * (FSampleSizes.LongDim * FSampleSizes.ShortDim);
+    const double sheetArea = double(aSheets) * (FBinLongDim * FBinShortDim);
     return PackingArithmetic::EfficiencyPercent(printArea, sheetArea);
 }
 
 std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::InternalPack()
 {
-    const double L = FSampleBin->GetLongDim();
-    const double S = FSampleBin->GetShortDim();
-    const double LM = FSamplePiece->GetLongMargin();
-    const double SM = FSamplePiece->GetShortMargin();
+    const double L = FBinLongDim;
+    const double S = FBinShortDim;
+    const double LM = FSampleSizes.LongMargin;
+    const double SM = FSampleSizes.ShortMargin;
 
     const double perLM = 1 / LM, perSM = 1 / SM;
     const TLayout b = LayoutB(L, S, LM, SM, perLM, perSM);
@@ -106,17 +106,17 @@ std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::InternalPack()
 std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::Place(const TLayout& aLayout, int aSheets)
 {
     const int sheets = aSheets;
-    const double L = FSampleBin->GetLongDim();
-    const double S = FSampleBin->GetShortDim();
-    const double LM = FSamplePiece->GetLongMargin();
-    const double SM = FSamplePiece->GetShortMargin();
+    const double L = FBinLongDim;
+    const double S = FBinShortDim;
+    const double LM = FSampleSizes.LongMargin;
+    const double SM = FSampleSizes.ShortMargin;
     const int perSheet = aLayout.PerSheet();
 
     auto result = std::make_shared<TPackedBins>();
     result->Reserve(sheets);
     int left = std::max(FQuantity, 0);
     // Small packings keep their pieces in the sheets themselves.
-    const TPackedPieceStore store(std::min(left, perSheet) > TPackedBin::cInline ? left : 0, *FSamplePiece);
+    const TPackedPieceStore store(std::min(left, perSheet) > TPackedBin::cInline ? left : 0, FSampleSizes);
     for (int sheet = 0; sheet < sheets; ++sheet) {
         auto bin = std::make_shared<TPackedBin>(L, S);
         bin->UseStore(store, sheet * perSheet, std::min(left, perSheet));

@@ -2,12 +2,7 @@
 
 #include <algorithm>
 
-TPackedPiece::TPackedPiece(double aTop, double aLeft, TbpOrientation aOrientation, const IPiece& aSamplePiece)
-    : TPiece(TCopy{}, aSamplePiece), FTop(aTop), FLeft(aLeft), FOrientation(aOrientation)
-{
-}
-
-TPackedPieceStore::TPackedPieceStore(int aCapacity, const IPiece& aSamplePiece)
+TPackedPieceStore::TPackedPieceStore(int aCapacity, const TPieceSizes& aSamplePiece)
     : fCapacity(std::max(aCapacity, 0))
 {
     if (fCapacity == 0)

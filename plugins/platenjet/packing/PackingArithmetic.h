@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdint>
 
-class IPiece;
+#include "Piece.h"
 
 namespace PackingArithmetic {
 
@@ -70,5 +70,7 @@ inline double EfficiencyPercent(double aCovered, double aTotal)
 // Throws EPackingError unless the piece's margin box has a positive, finite
 // size in both directions.
 void CheckPieceBox(const IPiece* aPiece);
+// The same, returning the piece's sizes once checked.
+TPieceSizes CheckedSizes(const IPiece* aPiece);
 
 } // namespace PackingArithmetic

@@ -14,11 +14,6 @@ TPiece::TPiece(double aHeight, double aWidth, double aMargin)
     }
 }
 
-TPiece::TPiece(TCopy, const IPiece& aSamplePiece)
-    : FLongDim(aSamplePiece.GetLongDim()), FShortDim(aSamplePiece.GetShortDim()), FMargin(aSamplePiece.GetMargin())
-{
-}
-
 void TPiece::SetLongDim(double aValue)
 {
     FLongDim = std::max(cMinimumDim, aValue);

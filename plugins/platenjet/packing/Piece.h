@@ -2,6 +2,20 @@
 
 #include "BinPacking_Intf.h"
 
+// The sizes of a piece, read once through its interface, for layouts that
+// use them again and again.
+struct TPieceSizes
+{
+    double LongDim = 0, ShortDim = 0, Margin = 0, LongMargin = 0, ShortMargin = 0;
+
+    TPieceSizes() = default;
+    explicit TPieceSizes(const IPiece& aPiece)
+        : LongDim(aPiece.GetLongDim()), ShortDim(aPiece.GetShortDim()), Margin(aPiece.GetMargin()),
+          LongMargin(aPiece.GetLongMargin()), ShortMargin(aPiece.GetShortMargin())
+    {
+    }
+};
+
 // One print. The margin surrounds it on all four sides; margin boxes are
 // tiled edge to edge.
 class TPiece : public virtual IPiece
@@ -23,15 +37,10 @@ public:
 protected:
     TPiece() = default;
     // Takes the sizes of another piece as they are.
-    void CopySizes(const IPiece& aSamplePiece)
+    explicit TPiece(const TPieceSizes& aSizes)
+        : FLongDim(aSizes.LongDim), FShortDim(aSizes.ShortDim), FMargin(aSizes.Margin)
     {
-        FLongDim = aSamplePiece.GetLongDim();
-        FShortDim = aSamplePiece.GetShortDim();
-        FMargin = aSamplePiece.GetMargin();
     }
-    struct TCopy {};
-    // Copies the sizes of another piece as they are.
-    TPiece(TCopy, const IPiece& aSamplePiece);
 
 private:
     double FLongDim = cMinimumDim;

@@ -2,7 +2,6 @@
 
 #include "PackedPiece.h"
 #include "PackingArithmetic.h"
-#include "Sleeve.h"
 
 #include <QImage>
 #include <QPainter>
@@ -17,11 +16,53 @@ using PackingArithmetic::Exceeds;
 
 // --- TSleeveList -------------------------------------------------------------
 
+void TSleeveList::Reset(const TPieceSizes& aSamplePiece, int aStanding, int aLying)
+{
+    fStanding = std::max(aStanding, 0);
+    fLongMargin = aSamplePiece.LongMargin;
+    fShortMargin = aSamplePiece.ShortMargin;
+    fLongDim = aSamplePiece.LongDim;
+    fShortDim = aSamplePiece.ShortDim;
+    fQuantities.resize(qsizetype(fStanding) + std::max(aLying, 0));
+    std::fill(fQuantities.begin(), fQuantities.end(), 0);
+    fLastFilled = -1;
+}
+
+void TSleeveList::SetQuantity(int Index, int aValue)
+{
+    fQuantities[Index] = std::max(aValue, 0);
+    if (fQuantities[Index] > 0)
+        fLastFilled = std::max(fLastFilled, Index);
+    else if (Index == fLastFilled)
+        FindLastFilled();
+}
+
+void TSleeveList::FindLastFilled()
+{
+    int last = Count() - 1;
+    while (last >= 0 && fQuantities[last] == 0)
+        --last;
+    fLastFilled = last;
+}
+
 double TSleeveList::Width() const
 {
+    // The rows of one orientation share their unit width, and a product
+    // grows with its factor, so the widest row of each kind is its fullest;
+    // rows after the last filled one are empty.
+    const auto most = [this](int aFrom, int aTo) {
+        int quantity = 0;
+        for (int i = aFrom; i < aTo; ++i)
+            quantity = std::max(quantity, fQuantities[i]);
+        return quantity;
+    };
+    const int rows = fLastFilled + 1;
+    const int standing = std::min(fStanding, rows);
     double width = 0;
-    for (const TSleeve& sleeve : fSleeves)
-        width = std::max(width, sleeve.GetWidth());
+    if (standing > 0)
+        width = std::max(width, most(0, standing) * fShortMargin);
+    if (rows > standing)
+        width = std::max(width, most(standing, rows) * fLongMargin);
     return width;
 }
 
@@ -30,32 +71,6 @@ double TSleeveList::Width() const
 TPackedRoll::TPackedRoll(bool aDidOverflow)
     : fDidOverflow(aDidOverflow)
 {
-}
-
-void TPackedRoll::AddPackedPiece(std::shared_ptr<IPackedPiece> aPackedPiece)
-{
-    if (aPackedPiece)
-        fAdded.push_back(std::move(aPackedPiece));
-}
-
-void TPackedRoll::PlacePiece(double aTop, double aLeft, TbpOrientation aOrientation, const IPiece& aSamplePiece)
-{
-    if (fAdded.empty()) {
-        TPackedPiece* piece = nullptr;
-        if (fStoreCount < fStore.Capacity() && fInlineCount == 0)
-            piece = &fStore[fStoreCount++];
-        else if (fInlineCount < cInline) {
-            fInline[fInlineCount++].Place(aTop, aLeft, aOrientation, aSamplePiece);
-            return;
-        }
-        if (piece) {
-            piece->SetTop(aTop);
-            piece->SetLeft(aLeft);
-            piece->SetOrientation(aOrientation);
-            return;
-        }
-    }
-    AddPackedPiece(std::make_shared<TPackedPiece>(aTop, aLeft, aOrientation, aSamplePiece));
 }
 
 double TPackedRoll::EfficiencyPercent() const
@@ -67,109 +82,75 @@ double TPackedRoll::EfficiencyPercent() const
                                                 fHeight * FWidth);
 }
 
-std::shared_ptr<IPackedPiece> TPackedRoll::GetPackedPieces(int Index) const
-{
-    if (Index < 0 || Index >= Count())
-        return nullptr;
-    if (Index < fStoreCount)
-        return fStore.Share(Index);
-    Index -= fStoreCount;
-    if (Index < fInlineCount) // shares ownership with the roll (none when the roll is not shared)
-        return std::shared_ptr<IPackedPiece>(weak_from_this().lock(), const_cast<TPackedPiece*>(&fInline[Index]));
-    return fAdded[size_t(Index - fInlineCount)];
-}
-
-void TPackedRoll::SetPackedPieces(int Index, std::shared_ptr<IPackedPiece> Value)
-{
-    if (Index < 0 || Index >= Count() || !Value)
-        return;
-    if (Index < fStoreCount)
-        Unstore();
-    fAdded[size_t(Index)] = std::move(Value);
-}
-
-void TPackedRoll::Unstore()
-{
-    std::vector<std::shared_ptr<IPackedPiece>> all;
-    all.reserve(size_t(Count()));
-    for (int i = 0; i < fStoreCount; ++i)
-        all.push_back(fStore.Share(i));
-    for (int i = 0; i < fInlineCount; ++i) // copies: the roll's own slots are reused no more
-        all.push_back(std::make_shared<TPackedPiece>(fInline[i]));
-    all.insert(all.end(), fAdded.begin(), fAdded.end());
-    fAdded = std::move(all);
-    fStoreCount = 0;
-    fInlineCount = 0;
-    fStore = TPackedPieceStore();
-}
-
 // --- TRollPacker -------------------------------------------------------------
 
 std::shared_ptr<IPackedRoll> TRollPacker::Pack(double aRollHeight, const std::shared_ptr<IPiece>& aSamplePiece,
                                                int aQuantity, bool /*aAllowOverflow*/)
 {
-    PackingArithmetic::CheckPieceBox(aSamplePiece.get());
+    const TPieceSizes piece = PackingArithmetic::CheckedSizes(aSamplePiece.get());
     const int quantity = std::max(aQuantity, 0);
-    const double LM = aSamplePiece->GetLongMargin();
-    const double SM = aSamplePiece->GetShortMargin();
+    const double LM = piece.LongMargin;
+    const double SM = piece.ShortMargin;
 
     if (Exceeds(LM, aRollHeight) && Exceeds(SM, aRollHeight)) {
-        auto roll = NewRoll(true, quantity, *aSamplePiece);
+        auto roll = NewRoll(true, quantity, piece);
         for (int k = 0; k < quantity; ++k)
-            roll->PlacePiece(0.0, k * LM, oHorizontal, *aSamplePiece);
+            roll->PlacePiece(0.0, k * LM, oHorizontal, piece);
         roll->SetHeight(SM);
         roll->SetWidth(quantity * LM);
         return roll;
     }
 
     // Both layouts are planned; only the one kept is placed.
-    const THorzStackPlan horz = PlanHorzStack(aRollHeight, *aSamplePiece, quantity);
-    const TSleeveList rows = PlanVertFirst(aRollHeight, aSamplePiece, quantity);
+    const THorzStackPlan horz = PlanHorzStack(aRollHeight, piece, quantity);
+    TSleeveList rows;
+    PlanVertFirst(aRollHeight, piece, quantity, rows);
     const bool horzExists = horz.PerCol > 0;
     const bool vertExists = rows.Count() > 0;
     const double vertWidth = rows.Width();
     if (vertExists && (!horzExists || Exceeds(horz.Width, vertWidth)))
-        return PlaceVertFirst(aRollHeight, rows, vertWidth, *aSamplePiece);
+        return PlaceVertFirst(aRollHeight, rows, vertWidth, piece);
     if (horzExists)
-        return PlaceHorzStack(aRollHeight, horz, *aSamplePiece, quantity);
+        return PlaceHorzStack(aRollHeight, horz, piece, quantity);
     return nullptr;
 }
 
 std::shared_ptr<IPackedRoll> TRollPacker::PackEmHorzStack(double aRollHeight, const std::shared_ptr<IPiece>& aSamplePiece,
                                                           int aQuantity)
 {
-    PackingArithmetic::CheckPieceBox(aSamplePiece.get());
+    const TPieceSizes piece = PackingArithmetic::CheckedSizes(aSamplePiece.get());
     const int quantity = std::max(aQuantity, 0);
-    const THorzStackPlan plan = PlanHorzStack(aRollHeight, *aSamplePiece, quantity);
-    return plan.PerCol > 0 ? PlaceHorzStack(aRollHeight, plan, *aSamplePiece, quantity) : nullptr;
+    const THorzStackPlan plan = PlanHorzStack(aRollHeight, piece, quantity);
+    return plan.PerCol > 0 ? PlaceHorzStack(aRollHeight, plan, piece, quantity) : nullptr;
 }
 
 std::shared_ptr<IPackedRoll> TRollPacker::PackEmVertFirst(double aRollHeight, const std::shared_ptr<IPiece>& aSamplePiece,
                                                           int aQuantity)
 {
-    PackingArithmetic::CheckPieceBox(aSamplePiece.get());
-    const TSleeveList rows = PlanVertFirst(aRollHeight, aSamplePiece, std::max(aQuantity, 0));
-    return rows.Count() > 0 ? PlaceVertFirst(aRollHeight, rows, rows.Width(), *aSamplePiece) : nullptr;
+    const TPieceSizes piece = PackingArithmetic::CheckedSizes(aSamplePiece.get());
+    TSleeveList rows;
+    PlanVertFirst(aRollHeight, piece, std::max(aQuantity, 0), rows);
+    return rows.Count() > 0 ? PlaceVertFirst(aRollHeight, rows, rows.Width(), piece) : nullptr;
 }
 
-TRollPacker::THorzStackPlan TRollPacker::PlanHorzStack(double aRollHeight, const IPiece& aSamplePiece, int aQuantity)
+TRollPacker::THorzStackPlan TRollPacker::PlanHorzStack(double aRollHeight, const TPieceSizes& aSamplePiece, int aQuantity)
 {
     THorzStackPlan plan;
-    plan.PerCol = CountFits(aRollHeight, aSamplePiece.GetShortMargin());
+    plan.PerCol = CountFits(aRollHeight, aSamplePiece.ShortMargin);
     if (plan.PerCol > 0) {
         // A started column counts whole.
         const int columns = aQuantity <= plan.PerCol ? (aQuantity > 0 ? 1 : 0)
                                                      : aQuantity / plan.PerCol + (aQuantity % plan.PerCol != 0 ? 1 : 0);
-        plan.Width = columns * aSamplePiece.GetLongMargin();
+        plan.Width = columns * aSamplePiece.LongMargin;
     }
     return plan;
 }
 
 std::shared_ptr<IPackedRoll> TRollPacker::PlaceHorzStack(double aRollHeight, const THorzStackPlan& aPlan,
-                                                         const IPiece& aSamplePiece, int aQuantity)
+                                                         const TPieceSizes& aSamplePiece, int aQuantity)
 {
-    const double LM = aSamplePiece.GetLongMargin();
-    const double SM = aSamplePiece.GetShortMargin();
+    const double LM = aSamplePiece.LongMargin;
+    const double SM = aSamplePiece.ShortMargin;
     auto roll = NewRoll(false, aQuantity, aSamplePiece);
     for (int placed = 0, column = 0; placed < aQuantity; ++column)
         for (int i = 1; i <= aPlan.PerCol && placed < aQuantity; ++i, ++placed)
@@ -179,43 +160,31 @@ std::shared_ptr<IPackedRoll> TRollPacker::PlaceHorzStack(double aRollHeight, con
     return roll;
 }
 
-TSleeveList TRollPacker::PlanVertFirst(double aRollHeight, const std::shared_ptr<IPiece>& aSamplePiece, int aQuantity)
+void TRollPacker::PlanVertFirst(double aRollHeight, const TPieceSizes& aSamplePiece, int aQuantity, TSleeveList& aRows)
 {
-    TSleeveList rows;
-    const double LM = aSamplePiece->GetLongMargin();
-    const double SM = aSamplePiece->GetShortMargin();
+    const double LM = aSamplePiece.LongMargin;
+    const double SM = aSamplePiece.ShortMargin;
     const int standing = CountFits(aRollHeight, LM);
     if (standing == 0)
-        return rows;
+        return;
     const int lying = CountFits(aRollHeight - standing * LM, SM);
-    // The rows live only during this call, while the caller holds the piece:
-    // they refer to it without sharing its ownership.
-    const std::shared_ptr<IPiece> piece(std::shared_ptr<IPiece>(), aSamplePiece.get());
-    rows.Reserve(standing + lying);
-    const TSleeve standingRow(piece, 0, oVertical);
-    const TSleeve lyingRow(piece, 0, oHorizontal);
-    for (int i = 0; i < standing; ++i)
-        rows.AddSleeve(standingRow);
-    for (int i = 0; i < lying; ++i)
-        rows.AddSleeve(lyingRow);
-    TSleeve* first = rows.FirstSleeve();
-    first->SetQuantity(aQuantity);
+    TSleeveList& rows = aRows;
+    rows.Reset(aSamplePiece, standing, lying);
+    rows.SetQuantity(0, aQuantity);
 
     // Each move takes one piece off the first row, so this ends after at most
     // aQuantity moves.
     const int count = rows.Count();
     for (bool balancing = count >= 2; balancing;) {
         for (int c = 1; c < count; ++c) {
-            const int target = FindSleeveForPiece(rows, c);
-            if (target < 0 || first->GetQuantity() == 0) {
+            const int target = rows.GetQuantity(0) == 0 ? -1 : FindSleeveForPiece(rows, c);
+            if (target < 0) {
                 balancing = false;
                 break;
             }
-            first->Decrement(1);
-            rows.GetSleeves(target).Increment(1);
+            rows.MovePiece(0, target);
         }
     }
-    return rows;
 }
 
 int TRollPacker::FindSleeveForPiece(const TSleeveList& aRows, int aStart)
@@ -224,10 +193,7 @@ int TRollPacker::FindSleeveForPiece(const TSleeveList& aRows, int aStart)
     if (count < 2)
         return -1;
     // The test adds the bare print, not its margin box.
-    auto fits = [&aRows](int i) {
-        const TSleeve& row = aRows.GetSleeves(i);
-        return AtLeast(aRows.GetSleeves(i - 1).GetWidth(), row.GetWidth() + row.PieceWidth());
-    };
+    auto fits = [&aRows](int i) { return AtLeast(aRows.GetWidth(i - 1), aRows.GetWidth(i) + aRows.PieceWidth(i)); };
     for (int i = std::max(aStart, 1); i < count; ++i)
         if (fits(i))
             return i;
@@ -238,37 +204,42 @@ int TRollPacker::FindSleeveForPiece(const TSleeveList& aRows, int aStart)
 }
 
 std::shared_ptr<IPackedRoll> TRollPacker::PlaceVertFirst(double aRollHeight, const TSleeveList& aRows,
-                                                         double aWidth, const IPiece& aSamplePiece)
+                                                         double aWidth, const TPieceSizes& aSamplePiece)
 {
     // Only rows holding pieces take part; each keeps its distance from the
     // top edge, which counts the empty rows above it too.
-    struct TRow { const TSleeve* Sleeve; double Top; };
-    std::vector<TRow> filled;
+    struct TRow { int Index; double Top; };
+    const int last = aRows.LastFilled();
+    QVarLengthArray<TRow, 64> filled(std::max(last + 1, 0));
+    int rows = 0;
     int total = 0;
     double top = 0;
-    for (int i = 0; i < aRows.Count(); ++i) {
-        const TSleeve& row = aRows.GetSleeves(i);
-        if (row.GetQuantity() > 0) {
-            filled.push_back({&row, top});
-            total += row.GetQuantity();
+    for (int i = 0; i <= last; ++i) {
+        if (aRows.GetQuantity(i) > 0) {
+            filled[rows++] = {i, top};
+            total += aRows.GetQuantity(i);
         }
-        top += row.GetHeight();
+        top += aRows.GetHeight(i);
     }
     auto roll = NewRoll(false, total, aSamplePiece);
-    for (int j = 0; !filled.empty(); ++j) {
-        // Column j: one piece for every row holding more than j.
-        for (const TRow& row : filled)
-            roll->PlacePiece(row.Top, j * row.Sleeve->UnitWidth(), row.Sleeve->GetOrientation(), aSamplePiece);
-        filled.erase(std::remove_if(filled.begin(), filled.end(),
-                                    [j](const TRow& row) { return row.Sleeve->GetQuantity() <= j + 1; }),
-                     filled.end());
+    for (int j = 0; rows > 0; ++j) {
+        // Column j: one piece for every row holding more than j; then the
+        // rows that hold more than j + 1 stay.
+        int staying = 0;
+        for (int r = 0; r < rows; ++r) {
+            const TRow row = filled[r];
+            roll->PlacePiece(row.Top, j * aRows.UnitWidth(row.Index), aRows.GetOrientation(row.Index), aSamplePiece);
+            if (aRows.GetQuantity(row.Index) > j + 1)
+                filled[staying++] = row;
+        }
+        rows = staying;
     }
     roll->SetHeight(aRollHeight);
     roll->SetWidth(aWidth);
     return roll;
 }
 
-std::shared_ptr<TPackedRoll> TRollPacker::NewRoll(bool aDidOverflow, int aQuantity, const IPiece& aSamplePiece)
+std::shared_ptr<TPackedRoll> TRollPacker::NewRoll(bool aDidOverflow, int aQuantity, const TPieceSizes& aSamplePiece)
 {
     auto roll = std::make_shared<TPackedRoll>(aDidOverflow);
     if (aQuantity > TPackedRoll::cInline)

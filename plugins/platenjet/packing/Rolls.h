@@ -3,28 +3,58 @@
 #include "BinPacking_Intf.h"
 #include "PackedPiece.h"
 #include "Renderer.h"
-#include "Sleeve.h"
 
-#include <vector>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 class QImage;
 
-// The rows of one roll layout, in order from the top edge of the roll. The
-// rows live in the list itself (one block for all of them).
+// The rows of one roll layout, in order from the top edge of the roll:
+// standing rows first, then lying ones, all of one sample piece. A row is
+// its count of pieces; its sizes follow from its orientation, so the rows
+// cost one number each.
 class TSleeveList
 {
 public:
-    void AddSleeve(const TSleeve& aSleeve) { fSleeves.push_back(aSleeve); }
-    int Count() const { return int(fSleeves.size()); }
-    TSleeve* FirstSleeve() { return fSleeves.empty() ? nullptr : &fSleeves.front(); }
-    TSleeve& GetSleeves(int Index) { return fSleeves[size_t(Index)]; }
-    const TSleeve& GetSleeves(int Index) const { return fSleeves[size_t(Index)]; }
-    void Reserve(int aCount) { fSleeves.reserve(size_t(std::max(aCount, 0))); }
+    TSleeveList() = default;
+    // aStanding standing rows, then aLying lying rows, all empty.
+    TSleeveList(const TPieceSizes& aSamplePiece, int aStanding, int aLying) { Reset(aSamplePiece, aStanding, aLying); }
+    void Reset(const TPieceSizes& aSamplePiece, int aStanding, int aLying);
+
+    int Count() const { return int(fQuantities.size()); }
+    TbpOrientation GetOrientation(int Index) const { return Index < fStanding ? oVertical : oHorizontal; }
+    int GetQuantity(int Index) const { return fQuantities[Index]; }
+    void SetQuantity(int Index, int aValue);
+    // Moves one piece from one row to another.
+    void MovePiece(int aFrom, int aTo)
+    {
+        --fQuantities[aFrom];
+        ++fQuantities[aTo];
+        fLastFilled = std::max(fLastFilled, aTo);
+        if (aFrom == fLastFilled && fQuantities[aFrom] == 0)
+            FindLastFilled();
+    }
+    // The margin box across the roll.
+    double GetHeight(int Index) const { return Index < fStanding ? fLongMargin : fShortMargin; }
+    // The margin box along the roll.
+    double UnitWidth(int Index) const { return Index < fStanding ? fShortMargin : fLongMargin; }
+    // The bare print along the roll, without margins.
+    double PieceWidth(int Index) const { return Index < fStanding ? fShortDim : fLongDim; }
+    // Quantity x the margin box along the roll.
+    double GetWidth(int Index) const { return GetQuantity(Index) * UnitWidth(Index); }
     // The largest row width; 0 without rows.
     double Width() const;
+    // The last row holding pieces; -1 when none does.
+    int LastFilled() const { return fLastFilled; }
 
 private:
-    std::vector<TSleeve> fSleeves;
+    void FindLastFilled();
+
+    int fStanding = 0;
+    int fLastFilled = -1;
+    double fLongMargin = 0, fShortMargin = 0, fLongDim = 0, fShortDim = 0;
+    QVarLengthArray<int, 128> fQuantities;
 };
 
 // A packed roll: Height is the roll's width across, Width the length used.
@@ -33,39 +63,34 @@ class TPackedRoll : public IPackedRoll, public std::enable_shared_from_this<TPac
 public:
     explicit TPackedRoll(bool aDidOverflow);
 
-    void AddPackedPiece(std::shared_ptr<IPackedPiece> aPackedPiece) override;
-    int Count() const override { return fStoreCount + fInlineCount + int(fAdded.size()); }
+    void AddPackedPiece(std::shared_ptr<IPackedPiece> aPackedPiece) override { fPieces.Add(std::move(aPackedPiece)); }
+    int Count() const override { return fPieces.Count(); }
     bool DidOverflow() const override { return fDidOverflow; }
     // Placed print area over roll area, truncated to two decimals, with the
     // first piece standing for all; 0 without pieces or area.
     double EfficiencyPercent() const override;
     double GetHeight() const override { return fHeight; }
-    std::shared_ptr<IPackedPiece> GetPackedPieces(int Index) const override;
+    std::shared_ptr<IPackedPiece> GetPackedPieces(int Index) const override { return fPieces.Get(Index, *this); }
     double GetWidth() const override { return FWidth; }
     void SetHeight(double aValue) override { fHeight = aValue; }
-    void SetPackedPieces(int Index, std::shared_ptr<IPackedPiece> Value) override;
+    void SetPackedPieces(int Index, std::shared_ptr<IPackedPiece> Value) override { fPieces.Set(Index, std::move(Value)); }
     void SetWidth(double aValue) override { FWidth = aValue; }
 
     // The roll places its pieces in aStore first.
-    void UseStore(const TPackedPieceStore& aStore) { fStore = aStore; }
+    void UseStore(const TPackedPieceStore& aStore) { fPieces.UseStore(aStore, 0, aStore.Capacity()); }
     // Places a piece of the store's sample size at (aLeft, aTop); once the
     // store is full, a copy of aSamplePiece of its own.
-    void PlacePiece(double aTop, double aLeft, TbpOrientation aOrientation, const IPiece& aSamplePiece);
+    void PlacePiece(double aTop, double aLeft, TbpOrientation aOrientation, const TPieceSizes& aSamplePiece)
+    {
+        fPieces.Place(aTop, aLeft, aOrientation, aSamplePiece);
+    }
 
     // Pieces a roll holds without a store.
     static constexpr int cInline = 8;
 
 private:
-    // Moves the pieces placed in the store or the roll itself to the list of
-    // single pieces.
-    void Unstore();
-
     double fHeight = 0;
-    TPackedPieceStore fStore;
-    TPackedPiece fInline[cInline];
-    int fInlineCount = 0;
-    int fStoreCount = 0;                                   // the first pieces, in the store
-    std::vector<std::shared_ptr<IPackedPiece>> fAdded;     // the pieces after them
+    TPlacedPieces<cInline> fPieces;
     double FWidth = 0;
     bool fDidOverflow = false;
 };
@@ -92,15 +117,15 @@ private:
         int PerCol = 0;
         double Width = 0;
     };
-    static THorzStackPlan PlanHorzStack(double aRollHeight, const IPiece& aSamplePiece, int aQuantity);
+    static THorzStackPlan PlanHorzStack(double aRollHeight, const TPieceSizes& aSamplePiece, int aQuantity);
     static std::shared_ptr<IPackedRoll> PlaceHorzStack(double aRollHeight, const THorzStackPlan& aPlan,
-                                                       const IPiece& aSamplePiece, int aQuantity);
+                                                       const TPieceSizes& aSamplePiece, int aQuantity);
     // The balanced rows, or no rows when a standing piece does not fit.
-    static TSleeveList PlanVertFirst(double aRollHeight, const std::shared_ptr<IPiece>& aSamplePiece, int aQuantity);
-    static std::shared_ptr<TPackedRoll> NewRoll(bool aDidOverflow, int aQuantity, const IPiece& aSamplePiece);
+    static void PlanVertFirst(double aRollHeight, const TPieceSizes& aSamplePiece, int aQuantity, TSleeveList& aRows);
+    static std::shared_ptr<TPackedRoll> NewRoll(bool aDidOverflow, int aQuantity, const TPieceSizes& aSamplePiece);
     // Places the rows' pieces column by column; aWidth is the rows' width.
     static std::shared_ptr<IPackedRoll> PlaceVertFirst(double aRollHeight, const TSleeveList& aRows, double aWidth,
-                                                       const IPiece& aSamplePiece);
+                                                       const TPieceSizes& aSamplePiece);
     // The first row from aStart on (wrapping to row 1) that takes one more
     // print without passing the row before it; -1 when none.
     static int FindSleeveForPiece(const TSleeveList& aRows, int aStart);

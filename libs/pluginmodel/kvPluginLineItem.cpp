@@ -1,5 +1,6 @@
 #include "kvPluginLineItem.h"
 
+#include "PersistenceError.h"
 #include "kvPluginListMembers.h"
 #include "kvPluginSettings.h"
 #include "kvPluginUtils.h"
@@ -249,8 +250,7 @@ TkvpboHarnessedUpcharge* TkvpboPluginLineItem::Upcharges(int aIndex) const
 
 void TkvpboPluginLineItem::SetUpcharges(int aIndex, TkvpboHarnessedUpcharge* aUpcharge)
 {
-    fUpchargesAttr->RemoveAt(aIndex);
-    fUpchargesAttr->Insert(aIndex, aUpcharge);
+    ReplaceListItem(fUpchargesAttr, aIndex, aUpcharge);
 }
 
 TkvpboQuantityDiscount* TkvpboPluginLineItem::QuantityDiscount() const
@@ -274,8 +274,15 @@ TkvpboPluginSettings* TkvpboPluginLineItem::Settings()
     if (HostServices)
         settings = TPersistentObjectRef::Adopt(
             HostServices->RetrievePluginObject(settingsClass, QLatin1String(kvPluginSettingsUniqueID)));
-    if (!settings)
-        settings = TPersistentObject::Create(settingsClass);
+    if (!settings) {
+        // A settings class the model does not hold gives no settings at all.
+        try {
+            settings = TPersistentObject::Create(settingsClass);
+        } catch (const EPersistenceError& e) {
+            FailAssertion(QStringLiteral("Assertion failure: no settings of the class %1 can be made (%2)")
+                              .arg(settingsClass, e.Message()));
+        }
+    }
     fSettings = kvObjectAs<TkvpboPluginSettings>(settings, "TkvpboPluginSettings");
     if (!fSettings)
         FailAssertion(QStringLiteral("Assertion failure"));

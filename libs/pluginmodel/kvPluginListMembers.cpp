@@ -110,7 +110,9 @@ void TkvpboListMember::LoadListMember()
     }
     if (!fListMember)
         throw EkvAssertionFailed(QStringLiteral("Assertion failure"), QStringLiteral(__FILE__), __LINE__);
-    Changed();
+    // Marked changed as a value set by code would be: the object that owns
+    // the wrapper hears of the new member too (a line reprices with it).
+    NotifyChanged();
 }
 
 void TkvpboListMember::SetListMember(IkvListMember* aValue)
@@ -234,8 +236,7 @@ TkvpboPrintSpeed* TkvpboPrinter::PrintSpeeds(int aIndex) const
 
 void TkvpboPrinter::SetPrintSpeeds(int aIndex, TkvpboPrintSpeed* aPrintSpeed)
 {
-    fPrintSpeedsAttr->RemoveAt(aIndex);
-    fPrintSpeedsAttr->Insert(aIndex, aPrintSpeed);
+    ReplaceListItem(fPrintSpeedsAttr, aIndex, aPrintSpeed);
 }
 
 TkvpboPrintSpeed* TkvpboPrinter::FindPrintSpeedByDescription(const QString& aDescription) const

@@ -13,6 +13,16 @@ TAttribute* TkvpboPluginObject::Attr(const char* aName) const
     return Attribute(QString::fromLatin1(aName));
 }
 
+void TkvpboPluginObject::ReplaceListItem(TAttribute* aList, int aIndex, TPersistentObject* aObject)
+{
+    if (aList->Item(aIndex) == aObject)
+        return;
+    // The new item goes in before the old one leaves, so that a failure
+    // loses nothing (and the old item is not freed while still named).
+    aList->Insert(aIndex, aObject);
+    aList->RemoveAt(aIndex + 1);
+}
+
 void TkvpboPluginObject::Recalculate()
 {
     if (fRecalculating || fInitializing)

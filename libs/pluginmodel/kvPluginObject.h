@@ -91,6 +91,11 @@ protected:
 
     // Helpers for subclasses: an attribute of the class, looked up once.
     TAttribute* Attr(const char* aName) const;
+    // Puts aObject in the place of the item at aIndex of a list of parts.
+    // Writing back the item that is there changes nothing; an object that
+    // cannot go into the list (or an index out of range) raises and leaves
+    // the list as it was.
+    static void ReplaceListItem(TAttribute* aList, int aIndex, TPersistentObject* aObject);
 
 private:
     bool fInitializing = false;

@@ -197,6 +197,13 @@ TEST_F(ListMemberWrapperTest, PrinterPrintSpeeds)
     EXPECT_EQ(printer->FindPrintSpeedByDescription(QString()), nullptr);
     EXPECT_EQ(printer->RemovePrintSpeed(fine2.Get()), 0);
     EXPECT_EQ(printer->IndexOfPrintSpeed(fine.Get()), 1);
+    // Writing a speed back into its own place keeps it; one that belongs to
+    // the printer already cannot take another place.
+    printer->SetPrintSpeeds(1, fine.Get());
+    EXPECT_EQ(printer->PrintSpeeds(1), fine.Get());
+    EXPECT_THROW(printer->SetPrintSpeeds(0, fine.Get()), EPersistenceError);
+    EXPECT_EQ(printer->PrintSpeeds(0), draft.Get());
+    EXPECT_EQ(printer->PrintSpeedCount(), 2);
 
     // The speeds travel with the printer's XML.
     auto copy = kvObjectAs<TkvpboPrinter>(TPersistentXML::ObjectFromXML(TPersistentXML::ObjectToXML(printer.Get())),
@@ -205,6 +212,19 @@ TEST_F(ListMemberWrapperTest, PrinterPrintSpeeds)
     EXPECT_EQ(copy->PrintSpeeds(1)->Description(), QStringLiteral("Fine"));
     printer->ClearPrintSpeeds();
     EXPECT_EQ(printer->PrintSpeedCount(), 0);
+}
+
+TEST_F(ListMemberWrapperTest, RebindingAWrapperPartRepricesItsLine)
+{
+    Vinyl->CostValue = C("2");
+    Host->AddMember<TTestTwoDimItem>(QStringLiteral("Vinyls"), QStringLiteral("V2"))->CostValue = C("5");
+    auto line = NewObject<TTestMediaLine>(QStringLiteral("TTestMediaLine"));
+    line->Media()->SetListName(QStringLiteral("Vinyls"));
+    line->Media()->SetListMemberID(QStringLiteral("V1"));
+    EXPECT_EQ(line->Total(), C("2"));
+    line->Media()->SetListMemberID(QStringLiteral("V2"));
+    EXPECT_EQ(line->Total(), C("5"));
+    EXPECT_TRUE(line->Media()->IsChanged());
 }
 
 TEST_F(ListMemberWrapperTest, ALineBindsItsQuantityDiscountAndSalesTaxByID)

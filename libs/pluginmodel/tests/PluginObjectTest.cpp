@@ -62,6 +62,36 @@ TEST(PluginObjectTest, AChangedPartRecalculatesItsLine)
     EXPECT_EQ(line->Total(), C("200"));
 }
 
+TEST(PluginObjectTest, WritingAnUpchargeByIndexReplacesItSafely)
+{
+    THostScope host;
+    auto line = NewObject<TTestLineItem>(QStringLiteral("TTestLineItem"));
+    line->SetMatTotal(C("100"));
+    line->AddUpcharge(NewUpcharge(utDollarAmount, 5, 1, QStringLiteral("Rush")).Get());
+    line->AddUpcharge(NewUpcharge(utDollarAmount, 7, 1, QStringLiteral("Install")).Get());
+    EXPECT_EQ(line->Total(), C("112"));
+
+    // Writing back the upcharge that is already there keeps it.
+    line->SetUpcharges(0, line->Upcharges(0));
+    ASSERT_EQ(line->UpchargeCount(), 2);
+    EXPECT_EQ(line->Upcharges(0)->Description(), QStringLiteral("Rush"));
+
+    // A new one takes the place of the old one and reprices the line.
+    line->SetUpcharges(1, NewUpcharge(utDollarAmount, 9, 1, QStringLiteral("Night")).Get());
+    ASSERT_EQ(line->UpchargeCount(), 2);
+    EXPECT_EQ(line->Upcharges(1)->Description(), QStringLiteral("Night"));
+    EXPECT_EQ(line->Total(), C("114"));
+
+    // One that cannot go there (it belongs to the line already, or the
+    // index is out of range) leaves the list as it was.
+    EXPECT_THROW(line->SetUpcharges(1, line->Upcharges(0)), EPersistenceError);
+    EXPECT_THROW(line->SetUpcharges(2, NewUpcharge(utDollarAmount, 1, 1).Get()), EPersistenceError);
+    ASSERT_EQ(line->UpchargeCount(), 2);
+    EXPECT_EQ(line->Upcharges(0)->Description(), QStringLiteral("Rush"));
+    EXPECT_EQ(line->Upcharges(1)->Description(), QStringLiteral("Night"));
+    EXPECT_EQ(line->Total(), C("114"));
+}
+
 TEST(PluginObjectTest, EachChangeSendsOnePluginObjectChangedEvent)
 {
     std::vector<std::pair<quint16, const TPersistentObject*>> events;

@@ -197,15 +197,21 @@ TEST_F(PriceCalculationTest, StoredSettingsOfAnotherClassAreAClearError)
 
 TEST_F(PriceCalculationTest, LineWithoutSettingsClassCannotBePriced)
 {
-    auto line = NewObject<TkvpboPluginLineItem>(QStringLiteral("TkvpboPluginLineItem"));
-    try {
-        line->Recalculate();
-        FAIL() << "priced without settings";
-    } catch (const EkvAssertionFailed& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Assertion failure")));
-        EXPECT_EQ(e.SourceFile(), QStringLiteral("kvPluginModel"));
+    // No settings class at all, and one that names no class of the model.
+    auto unknown = NewLine();
+    unknown->SettingsClass = QStringLiteral("TNoSuchSettings");
+    const TObjectRef<TkvpboPluginLineItem> lines[] = {
+        NewObject<TkvpboPluginLineItem>(QStringLiteral("TkvpboPluginLineItem")), unknown};
+    for (const auto& line : lines) {
+        try {
+            line->Recalculate();
+            ADD_FAILURE() << "priced without settings";
+        } catch (const EkvAssertionFailed& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Assertion failure"))) << e.Message().toStdString();
+            EXPECT_EQ(e.SourceFile(), QStringLiteral("kvPluginModel"));
+        }
+        EXPECT_FALSE(line->Recalculating());
     }
-    EXPECT_FALSE(line->Recalculating());
 }
 
 TEST_F(PriceCalculationTest, AutoDescriptionReplacesTypedTextUnlessTheCalculationChangesIt)

@@ -42,7 +42,32 @@ public:
         if (QuantityCorrection)
             QuantityCorrection(aQuantity);
     }
-    TkvpboPluginSettingsClass PluginSettingsClass() const override { return QStringLiteral("TTestPluginSettings"); }
+    // The settings class the line names.
+    QString SettingsClass = QStringLiteral("TTestPluginSettings");
+    TkvpboPluginSettingsClass PluginSettingsClass() const override { return SettingsClass; }
+};
+
+// A line that also charges the cost of its media, a wrapper held as a part.
+class TTestMediaLine : public TTestLineItem
+{
+public:
+    explicit TTestMediaLine(const TClassMetadata* aClass) : TTestLineItem(aClass) {}
+
+    TkvpboTwoDimensionalItem* Media() const
+    {
+        return dynamic_cast<TkvpboTwoDimensionalItem*>(fMediaAttr->ValueObject());
+    }
+    void Calc_Materials(Currency& aCost, Currency& aTotal) override
+    {
+        TTestLineItem::Calc_Materials(aCost, aTotal);
+        if (!Media()->ListMemberID().isEmpty()) {
+            aCost += Media()->Cost();
+            aTotal += Media()->Cost();
+        }
+    }
+
+private:
+    TAttribute* const fMediaAttr = Attr("Media");
 };
 
 class TTestVinyl : public TkvpboVinyl

@@ -372,6 +372,94 @@ void TDM_DB::GetCompleteList(const QString& AListObjectTableName, MemTable& AMem
     AMemTable.SetActiveIndex(id);
 }
 
+namespace {
+
+// A consistent copy of an open SQLite database into a file that does not
+// exist yet (its folder must).
+void CopySqliteDatabase(TBroker* aBroker, const QString& aTargetFile)
+{
+    QDir folder = QFileInfo(aTargetFile).absoluteDir();
+    for (const QString& f : folder.entryList({QFileInfo(aTargetFile).fileName() + QLatin1Char('*')}, QDir::Files))
+        folder.remove(f);
+    aBroker->Execute(QStringLiteral("VACUUM INTO ?"), {aTargetFile});
+}
+
+} // namespace
+
+void TDM_DB::BackupDatabase(bool aExcludeFileAttachments)
+{
+    if (!fBroker)
+        throw EQLboError(QStringLiteral("There is no database connection"));
+    if (fRemote) {
+        if (!OnBackupRemoteDatabase)
+            throw EQLboError(QStringLiteral("The database on the server cannot be backed up from here."));
+        OnBackupRemoteDatabase(BackupFolder(), aExcludeFileAttachments);
+        return;
+    }
+    QDir().mkpath(BackupFolder());
+    const QString target = QDir(BackupFolder()).filePath(DatabaseFileName());
+    CopySqliteDatabase(fBroker.get(), target);
+    if (!aExcludeFileAttachments)
+        return;
+    TSqliteBroker clone(target);
+    clone.Connect();
+    try {
+        for (const char* t : {"FileAttachments", "Customers_FileAttachments", "FinDocs_FileAttachments",
+                              "Vendors_FileAttachments"}) {
+            const QString table = QString::fromLatin1(t);
+            if (clone.HasTable(table))
+                clone.Execute(QStringLiteral("DELETE FROM %1").arg(clone.Identifier(table)));
+        }
+    } catch (...) {
+        clone.Disconnect();
+        throw;
+    }
+    clone.Disconnect();
+}
+
+void TDM_DB::CopyDataFilesToChildFolder(const QString& aFolderName)
+{
+    if (!fBroker)
+        throw EQLboError(QStringLiteral("There is no database connection"));
+    // One folder name inside the data folder, never a path out of it.
+    if (aFolderName.trimmed().isEmpty() || aFolderName.contains(QLatin1Char('/'))
+        || aFolderName.contains(QLatin1Char('\\')) || aFolderName == QLatin1String(".")
+        || aFolderName == QLatin1String(".."))
+        throw EQLboError(QStringLiteral("\"%1\" is not a folder name").arg(aFolderName));
+    if (fRemote) {
+        const auto serviceConnected = [this] {
+            return OnIsMultiUserServiceConnected ? OnIsMultiUserServiceConnected() : false;
+        };
+        const bool connectHere = !serviceConnected();
+        if (connectHere && OnConnectMultiUserService)
+            OnConnectMultiUserService(fPathToData.mid(fPathToData.indexOf(QLatin1Char('@')) + 1).left(15));
+        if (!serviceConnected())
+            throw EQLboError(QStringLiteral("Could not connect to remote service."));
+        bool copied = false;
+        try {
+            copied = OnCopyTablesToChildFolder && OnCopyTablesToChildFolder(aFolderName);
+        } catch (...) {
+            if (connectHere && OnDisconnectMultiUserService)
+                OnDisconnectMultiUserService();
+            throw;
+        }
+        if (connectHere && OnDisconnectMultiUserService)
+            OnDisconnectMultiUserService();
+        if (!copied)
+            throw EQLboError(QStringLiteral("Multi-User Server Failed To Copy New Tables."));
+        return;
+    }
+    QDir child(QDir(fPathToData).filePath(aFolderName));
+    if (child.exists()) {
+        if (!Confirm(QStringLiteral("The destination folder for the preserved copy of your database already exists.  "
+                                    "Do you want to overwrite it?")))
+            throw EkvSilentAbort();
+        child.removeRecursively();
+    }
+    QDir().mkpath(child.path());
+    CopySqliteDatabase(fBroker.get(), child.filePath(DatabaseFileName()));
+}
+
 // --- building and checking
 
 bool TDM_DB::VerifyDataFiles()

@@ -73,6 +73,15 @@ public:
     static void DeleteDataFilesFromFolder(const QString& aFolder);
     // A new table with the query's rows; null when the query fails.
     std::unique_ptr<MemTable> CreateMemTable(const QString& aSQLQuery, const QVariantMap& aParams = {});
+    // A consistent copy of the open database in the backup folder; with
+    // aExcludeFileAttachments the copy's attachment tables are emptied. A
+    // server database is backed up through OnBackupRemoteDatabase.
+    void BackupDatabase(bool aExcludeFileAttachments);
+    // A preserved copy of the database in the child folder aFolderName (one
+    // folder name, no path) of the data folder; an existing copy is replaced
+    // only when the user agrees (otherwise a silent abort). On a server the
+    // multi-user service makes the copy.
+    void CopyDataFilesToChildFolder(const QString& aFolderName);
     // Every row of a table of the model, by unique name, with the indexes the
     // list windows search by ("ID" current); with AActiveOnly only active
     // rows show.
@@ -114,6 +123,11 @@ public:
     std::function<bool()> OnIsMultiUserServiceConnected;
     std::function<void(const QString& aAddress)> OnConnectMultiUserService;
     std::function<void()> OnDisconnectMultiUserService;
+    // The service's copy of the server's tables into a child folder; false
+    // when the server could not make it.
+    std::function<bool(const QString& aFolderName)> OnCopyTablesToChildFolder;
+    // The backup of a server database into the backup folder.
+    std::function<void(const QString& aBackupFolder, bool aExcludeFileAttachments)> OnBackupRemoteDatabase;
 
 private:
     void ObserveEvent(const TkvEvent& aEvent);

@@ -3,6 +3,7 @@
 #include "EventRecorder.h"
 #include "PersistenceError.h"
 #include "QuillaryTest.h"
+#include "SqliteBroker.h"
 #include "kvHooks.h"
 #include "qlboErrors.h"
 #include "qlboTerms.h"
@@ -258,6 +259,105 @@ TEST_P(DM_DBTest, CompleteListAndTables)
         TDM_DB::DeleteDataFilesFromFolder(Path());
         EXPECT_FALSE(TDM_DB::FolderContainsQ2DataFiles(Path()));
     }
+}
+
+TEST_P(DM_DBTest, BackupAndPreservedCopy)
+{
+    ASSERT_TRUE(DB()->Connect(Path(), true));
+    if (IsPostgres()) {
+        // The multi-user service makes the copy; it is connected for the call
+        // (to at most 15 characters of the address) when it was not.
+        bool connected = false, refuse = false;
+        QStringList calls;
+        DB()->OnIsMultiUserServiceConnected = [&] { return connected; };
+        DB()->OnConnectMultiUserService = [&](const QString& aAddress) {
+            calls << QStringLiteral("connect ") + aAddress;
+            connected = !refuse;
+        };
+        DB()->OnDisconnectMultiUserService = [&] {
+            calls << QStringLiteral("disconnect");
+            connected = false;
+        };
+        bool answer = false;
+        DB()->OnCopyTablesToChildFolder = [&](const QString& aFolder) {
+            calls << QStringLiteral("copy ") + aFolder;
+            return answer;
+        };
+        const QString address = Path().mid(Path().indexOf(QLatin1Char('@')) + 1).left(15);
+        const struct
+        {
+            bool Refuse;
+            bool Answer;
+            const char* Error;
+        } cases[] = {{true, false, "Could not connect to remote service."},
+                     {false, false, "Multi-User Server Failed To Copy New Tables."},
+                     {false, true, nullptr}};
+        for (const auto& c : cases) {
+            refuse = c.Refuse;
+            answer = c.Answer;
+            calls.clear();
+            try {
+                DB()->CopyDataFilesToChildFolder(QStringLiteral("Before"));
+                EXPECT_EQ(c.Error, nullptr);
+            } catch (const EQLboError& e) {
+                EXPECT_EQ(e.Message(), QString::fromLatin1(c.Error));
+            }
+            QStringList expected{QStringLiteral("connect ") + address};
+            if (!c.Refuse)
+                expected << QStringLiteral("copy Before") << QStringLiteral("disconnect");
+            EXPECT_EQ(calls, expected) << c.Answer;
+        }
+        EXPECT_THROW(DB()->BackupDatabase(false), EQLboError);
+        // The seams hold this test's locals: gone before the module closes.
+        DB()->OnIsMultiUserServiceConnected = nullptr;
+        DB()->OnConnectMultiUserService = nullptr;
+        DB()->OnDisconnectMultiUserService = nullptr;
+        DB()->OnCopyTablesToChildFolder = nullptr;
+        return;
+    }
+
+    auto o = TPersistentObject::Create(QStringLiteral("TQLboTerms"));
+    dynamic_cast<TQLboTerms*>(o.Get())->SetUniqueListName(QStringLiteral("Net 30"));
+    dynamic_cast<TQLboTerms*>(o.Get())->StoreMe();
+    TBroker* b = DB()->Broker();
+    b->Execute(QStringLiteral("CREATE TABLE FileAttachments (Id VARCHAR(10))"));
+    b->Execute(QStringLiteral("INSERT INTO FileAttachments VALUES ('a')"));
+    const auto count = [](const QString& aFile, const char* aTable) {
+        TSqliteBroker copy(aFile);
+        copy.Connect();
+        QSqlQuery q = copy.Execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(aTable)));
+        const int n = q.next() ? q.value(0).toInt() : -1;
+        q = QSqlQuery();
+        copy.Disconnect();
+        return n;
+    };
+    const QString backup = QDir(TDM_DB::BackupFolder()).filePath(TDM_DB::DatabaseFileName());
+    for (bool exclude : {false, true}) {
+        DB()->BackupDatabase(exclude);
+        EXPECT_EQ(count(backup, "Terms"), 1);
+        EXPECT_EQ(count(backup, "FileAttachments"), exclude ? 0 : 1);
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM FileAttachments")).toInt(), 1);
+
+    // The preserved copy; an existing one is replaced only with consent.
+    const QString copy = QDir(Path()).filePath(QStringLiteral("Before upgrade/") + TDM_DB::DatabaseFileName());
+    DB()->CopyDataFilesToChildFolder(QStringLiteral("Before upgrade"));
+    EXPECT_EQ(count(copy, "Terms"), 1);
+    b->Execute(QStringLiteral("DELETE FROM Terms"));
+    QString asked;
+    DB()->OnConfirm = [&](const QString& aMessage) {
+        asked = aMessage;
+        return false;
+    };
+    EXPECT_THROW(DB()->CopyDataFilesToChildFolder(QStringLiteral("Before upgrade")), EkvSilentAbort);
+    EXPECT_EQ(asked, QStringLiteral("The destination folder for the preserved copy of your database already exists.  "
+                                    "Do you want to overwrite it?"));
+    EXPECT_EQ(count(copy, "Terms"), 1);
+    DB()->OnConfirm = [](const QString&) { return true; };
+    DB()->CopyDataFilesToChildFolder(QStringLiteral("Before upgrade"));
+    EXPECT_EQ(count(copy, "Terms"), 0);
+    for (const char* bad : {"../outside", "a/b", "..", ""})
+        EXPECT_THROW(DB()->CopyDataFilesToChildFolder(QString::fromLatin1(bad)), EQLboError) << bad;
 }
 
 INSTANTIATE_BOTH_ENGINES(DM_DBTest);

@@ -113,12 +113,14 @@ std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::Place(const TLayo
     const int perSheet = aLayout.PerSheet();
 
     auto result = std::make_shared<TPackedBins>();
-    result->Reserve(sheets);
+    result->Reserve(sheets - 1);
     int left = std::max(FQuantity, 0);
     // Small packings keep their pieces in the sheets themselves.
     const TPackedPieceStore store(std::min(left, perSheet) > TPackedBin::cInline ? left : 0, FSampleSizes);
     for (int sheet = 0; sheet < sheets; ++sheet) {
-        auto bin = std::make_shared<TPackedBin>(L, S);
+        // The first sheet lives in the result itself.
+        std::shared_ptr<TPackedBin> own = sheet > 0 ? std::make_shared<TPackedBin>(L, S) : nullptr;
+        TPackedBin* const bin = own ? own.get() : result->AddFirstBin(L, S);
         bin->UseStore(store, sheet * perSheet, std::min(left, perSheet));
         if (aLayout.ColumnsAlongLong) {
             for (int c = 0; c < aLayout.Groups1 && left > 0; ++c)
@@ -137,7 +139,8 @@ std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::Place(const TLayo
                 for (int k = 0; k < aLayout.PerGroup2 && left > 0; ++k, --left)
                     AddPiece(oHorizontal, *bin, k * LM, above - j * SM);
         }
-        result->AddBin(std::move(bin));
+        if (own)
+            result->AddBin(std::move(own));
     }
     return result;
 }

@@ -3,6 +3,8 @@
 #include "Bin.h"
 #include "PackedPiece.h"
 
+class TPackedBins;
+
 // One sheet with the pieces placed on it, in placing order: first those
 // placed in its part of the packing's piece store, then those placed in the
 // sheet itself (a few, for small packings that need no store), then any
@@ -13,7 +15,7 @@ public:
     TPackedBin(double aHeight, double aWidth);
 
     void AddPackedPiece(std::shared_ptr<IPackedPiece> aPackedPiece) override { fPieces.Add(std::move(aPackedPiece)); }
-    std::shared_ptr<IPackedPiece> GetPackedPieces(int Index) const override { return fPieces.Get(Index, *this); }
+    std::shared_ptr<IPackedPiece> GetPackedPieces(int Index) const override;
     int NumPieces() const override { return fPieces.Count(); }
 
     // The sheet places up to aCount pieces in aStore from aFirst on.
@@ -31,5 +33,10 @@ public:
     static constexpr int cInline = 2;
 
 private:
+    friend class TPackedBins;
+
     TPlacedPieces<cInline> fPieces;
+    // The result that holds this sheet inside itself, whose ownership the
+    // sheet's pieces then share; null for a sheet of its own.
+    const TPackedBins* fOwner = nullptr;
 };

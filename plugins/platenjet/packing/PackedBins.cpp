@@ -1,41 +1,66 @@
 #include "PackedBins.h"
 
-#include "PackedBin.h"
 #include "PackingArithmetic.h"
+
+#include <new>
+
+TPackedBins::~TPackedBins()
+{
+    if (fFirst)
+        fFirst->~TPackedBin();
+}
 
 int TPackedBins::AddBin(std::shared_ptr<IPackedBin> aPackedBin)
 {
     fBins.push_back(std::move(aPackedBin));
-    return int(fBins.size()) - 1;
+    return GetCount() - 1;
+}
+
+TPackedBin* TPackedBins::AddFirstBin(double aHeight, double aWidth)
+{
+    if (GetCount() > 0)
+        return nullptr;
+    fFirst = new (fFirstSpace) TPackedBin(aHeight, aWidth);
+    fFirst->fOwner = this;
+    return fFirst;
 }
 
 double TPackedBins::GetEfficiencyPercent() const
 {
     double sheetArea = 0;
     double printArea = 0;
-    for (const auto& bin : fBins) {
-        sheetArea += bin->GetLongDim() * bin->GetShortDim();
-        if (const auto* packed = dynamic_cast<const TPackedBin*>(bin.get())) {
+    auto add = [&sheetArea, &printArea](const IPackedBin& aBin) {
+        sheetArea += aBin.GetLongDim() * aBin.GetShortDim();
+        if (const auto* packed = dynamic_cast<const TPackedBin*>(&aBin)) {
             printArea += packed->PrintArea();
         } else {
-            for (int i = 0, n = bin->NumPieces(); i < n; ++i) {
-                const auto piece = bin->GetPackedPieces(i);
+            for (int i = 0, n = aBin.NumPieces(); i < n; ++i) {
+                const auto piece = aBin.GetPackedPieces(i);
                 printArea += piece->GetLongDim() * piece->GetShortDim();
             }
         }
-    }
+    };
+    if (fFirst)
+        add(*fFirst);
+    for (const auto& bin : fBins)
+        add(*bin);
     return PackingArithmetic::EfficiencyPercent(printArea, sheetArea);
 }
 
 std::shared_ptr<IPackedBin> TPackedBins::GetPackedBins(int Index) const
 {
-    if (Index < 0 || Index >= int(fBins.size()))
+    if (Index < 0 || Index >= GetCount())
         return nullptr;
-    return fBins[size_t(Index)];
+    if (fFirst) {
+        if (Index == 0) // shares ownership with the result (none when the result is not shared)
+            return std::shared_ptr<IPackedBin>(weak_from_this().lock(), fFirst);
+        --Index;
+    }
+    return fBins[Index];
 }
 
 void TPackedBins::Reserve(int aCount)
 {
     if (aCount > 0)
-        fBins.reserve(size_t(aCount));
+        fBins.reserve(aCount);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BinPacking_Intf.h"
+#include "PackingSides.h"
 
 // The sizes of a piece, read once through its interface, for layouts that
 // use them again and again.
@@ -18,32 +18,27 @@ struct TPieceSizes
 
 // One print. The margin surrounds it on all four sides; margin boxes are
 // tiled edge to edge.
-class TPiece : public virtual IPiece
+class TPiece : public TPackingSides<IPiece>
 {
 public:
-    static constexpr double cMinimumDim = 0.1;
+    TPiece(double aHeight, double aWidth, double aMargin)
+        : TPackingSides(aHeight, aWidth), FMargin(aMargin)
+    {
+    }
 
-    TPiece(double aHeight, double aWidth, double aMargin);
-
-    double GetLongDim() const override { return FLongDim; }
     double GetLongMargin() const override { return FLongDim + 2 * FMargin; }
     double GetMargin() const override { return FMargin; }
-    double GetShortDim() const override { return FShortDim; }
     double GetShortMargin() const override { return FShortDim + 2 * FMargin; }
-    void SetLongDim(double aValue) override;
     void SetMargin(double aValue) override { FMargin = aValue; }
-    void SetShortDim(double aValue) override;
 
 protected:
     TPiece() = default;
     // Takes the sizes of another piece as they are.
     explicit TPiece(const TPieceSizes& aSizes)
-        : FLongDim(aSizes.LongDim), FShortDim(aSizes.ShortDim), FMargin(aSizes.Margin)
+        : TPackingSides(TAsTheyAre{}, aSizes.LongDim, aSizes.ShortDim), FMargin(aSizes.Margin)
     {
     }
 
 private:
-    double FLongDim = cMinimumDim;
-    double FShortDim = cMinimumDim;
     double FMargin = 0;
 };

@@ -156,3 +156,20 @@ TEST(RollPacking, SleeveCountsNeverGoNegative)
     EXPECT_EQ(lying.GetWidth(), 22);
     EXPECT_EQ(lying.PieceWidth(), 10);
 }
+
+TEST(RollPacking, PiecesCanBeReplacedWhereverTheyAreKept)
+{
+    // Three pieces are kept in the roll itself, twenty in a shared block.
+    for (const int quantity : {3, 20}) {
+        auto roll = TRollPacker().Pack(54, std::make_shared<TPiece>(10, 5, 0), quantity, true);
+        ASSERT_TRUE(roll);
+        const double firstTop = roll->GetPackedPieces(0)->GetTop();
+        auto other = std::make_shared<TPackedPiece>(1, 2, oVertical, TPiece(3, 4, 0));
+        roll->SetPackedPieces(1, other);
+        roll->SetPackedPieces(quantity, other); // out of range: nothing
+        EXPECT_EQ(roll->Count(), quantity);
+        EXPECT_EQ(roll->GetPackedPieces(1), other) << quantity;
+        EXPECT_EQ(roll->GetPackedPieces(0)->GetTop(), firstTop) << quantity;
+        EXPECT_EQ(roll->GetPackedPieces(quantity - 1)->GetLongDim(), 10) << quantity;
+    }
+}

@@ -242,3 +242,25 @@ TEST(SheetPacking, RegistryRefusesTheSameStrategyTwice)
     EXPECT_EQ(GlobalBinPackingStrategies()->GetBinPackingStrategies(0)->GetName(),
               QStringLiteral("Mixed Orientation Packing Strategy"));
 }
+
+TEST(SheetPacking, PlacedPiecesKeepTheirPackingAliveAndNoLonger)
+{
+    // One piece lives in the first sheet, which lives in the result; a
+    // hundred live in one block shared by the sheets.
+    for (const int quantity : {1, 100}) {
+        TMixedOrientationPackingStrategy strategy;
+        auto result = strategy.Pack(std::make_shared<TBin>(48, 96), std::make_shared<TPiece>(10, 5, 0), quantity);
+        ASSERT_TRUE(result);
+        const std::weak_ptr<IPackedBins> watch = result;
+        auto sheet = result->GetPackedBins(0);
+        auto piece = sheet->GetPackedPieces(0);
+        const double top = piece->GetTop();
+        result.reset();
+        sheet.reset();
+        strategy.Pack(std::make_shared<TBin>(10, 10), std::make_shared<TPiece>(1, 1, 0), 1); // lets go of the first
+        EXPECT_EQ(piece->GetTop(), top);
+        EXPECT_EQ(piece->GetLongDim(), 10);
+        piece.reset();
+        EXPECT_TRUE(watch.expired()) << quantity;
+    }
+}

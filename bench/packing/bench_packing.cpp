@@ -148,6 +148,16 @@ const TSheetSpec cSheets[] = {{"12x18", 18, 12},   {"18x24", 24, 18},   {"24x36"
 const double cRolls[] = {24, 30, 54, 60, 64};
 const double cMargins[] = {0, 1.0 / 16, 1.0 / 8, 1.0 / 4};
 
+// Times aPack, which packs one case and returns its result.
+template <class F>
+void RegisterPack(const std::string& aName, F aPack)
+{
+    benchmark::RegisterBenchmark(aName.c_str(), [aPack](benchmark::State& st) {
+        for (auto _ : st)
+            benchmark::DoNotOptimize(aPack());
+    })->Unit(benchmark::kMicrosecond);
+}
+
 void RegisterNamedBenchmarks()
 {
     struct TSheetBench { const char* name; TSheetSpec sheet; TPieceSpec piece; int q; };
@@ -159,18 +169,10 @@ void RegisterNamedBenchmarks()
         {"120x60_2x3_m1/16_q10000", cSheets[4], {2, 3, 1.0 / 16}, 10000},
     };
     for (const TSheetBench& c : sheetCases) {
-        benchmark::RegisterBenchmark((std::string("sheet/ours/") + c.name).c_str(), [c](benchmark::State& st) {
-            for (auto _ : st)
-                benchmark::DoNotOptimize(OursSheet(c.sheet, c.piece, c.q));
-        })->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("sheet/maxrects/") + c.name).c_str(), [c](benchmark::State& st) {
-            for (auto _ : st)
-                benchmark::DoNotOptimize(MaxRectsSheet(c.sheet, c.piece, c.q));
-        })->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("sheet/stb3/") + c.name).c_str(), [c](benchmark::State& st) {
-            for (auto _ : st)
-                benchmark::DoNotOptimize(StbBest(c.sheet.Long, c.sheet.Short, c.piece, c.q, false));
-        })->Unit(benchmark::kMicrosecond);
+        const std::string name = c.name;
+        RegisterPack("sheet/ours/" + name, [c] { return OursSheet(c.sheet, c.piece, c.q); });
+        RegisterPack("sheet/maxrects/" + name, [c] { return MaxRectsSheet(c.sheet, c.piece, c.q); });
+        RegisterPack("sheet/stb3/" + name, [c] { return StbBest(c.sheet.Long, c.sheet.Short, c.piece, c.q, false); });
     }
     struct TRollBench { const char* name; double roll; TPieceSpec piece; int q; };
     static const TRollBench rollCases[] = {
@@ -182,18 +184,10 @@ void RegisterNamedBenchmarks()
         {"64_2x3_m1/16_q10000", 64, {2, 3, 1.0 / 16}, 10000},
     };
     for (const TRollBench& c : rollCases) {
-        benchmark::RegisterBenchmark((std::string("roll/ours/") + c.name).c_str(), [c](benchmark::State& st) {
-            for (auto _ : st)
-                benchmark::DoNotOptimize(OursRoll(c.roll, c.piece, c.q));
-        })->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("roll/maxrects/") + c.name).c_str(), [c](benchmark::State& st) {
-            for (auto _ : st)
-                benchmark::DoNotOptimize(MaxRectsRoll(c.roll, c.piece, c.q));
-        })->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("roll/stb3/") + c.name).c_str(), [c](benchmark::State& st) {
-            for (auto _ : st)
-                benchmark::DoNotOptimize(StbBest(c.roll, RollBound(c.piece, c.q), c.piece, c.q, true));
-        })->Unit(benchmark::kMicrosecond);
+        const std::string name = c.name;
+        RegisterPack("roll/ours/" + name, [c] { return OursRoll(c.roll, c.piece, c.q); });
+        RegisterPack("roll/maxrects/" + name, [c] { return MaxRectsRoll(c.roll, c.piece, c.q); });
+        RegisterPack("roll/stb3/" + name, [c] { return StbBest(c.roll, RollBound(c.piece, c.q), c.piece, c.q, true); });
     }
 }
 
@@ -302,6 +296,19 @@ std::string PieceLabel(const TPieceSpec& p)
     return text;
 }
 
+// The quantities a case is packed for: 1, 100, 1000, and when aFull pieces
+// fill the sheet (or one column across the roll), aFull and aFull + 1; in
+// ascending order without repeats.
+std::vector<int> Quantities(int aFull)
+{
+    std::vector<int> qs = {1, 100, 1000};
+    if (aFull > 0)
+        qs.insert(qs.end(), {aFull, aFull + 1});
+    std::sort(qs.begin(), qs.end());
+    qs.erase(std::unique(qs.begin(), qs.end()), qs.end());
+    return qs;
+}
+
 std::vector<TCase> BuildCases()
 {
     std::vector<TCase> cases;
@@ -360,22 +367,11 @@ std::vector<TCase> BuildCases()
                 const auto la = TMixedOrientationPackingStrategy::LayoutA(s.Long, s.Short, LongMargin(p), ShortMargin(p));
                 const auto lb = TMixedOrientationPackingStrategy::LayoutB(s.Long, s.Short, LongMargin(p), ShortMargin(p));
                 const int perSheet = std::max(la.Exists() ? la.PerSheet() : 0, lb.Exists() ? lb.PerSheet() : 0);
-                std::vector<int> qs = {1, 100, 1000};
-                if (perSheet > 0)
-                    qs.insert(qs.end(), {perSheet, perSheet + 1});
-                std::sort(qs.begin(), qs.end());
-                qs.erase(std::unique(qs.begin(), qs.end()), qs.end());
-                for (const int q : qs)
+                for (const int q : Quantities(perSheet))
                     sheetCase(s, p, q, false);
             }
             for (const double roll : cRolls) {
-                const int across = PackingArithmetic::CountFits(roll, ShortMargin(p));
-                std::vector<int> qs = {1, 100, 1000};
-                if (across > 0)
-                    qs.insert(qs.end(), {across, across + 1});
-                std::sort(qs.begin(), qs.end());
-                qs.erase(std::unique(qs.begin(), qs.end()), qs.end());
-                for (const int q : qs)
+                for (const int q : Quantities(PackingArithmetic::CountFits(roll, ShortMargin(p))))
                     rollCase(roll, p, q, false);
             }
         }

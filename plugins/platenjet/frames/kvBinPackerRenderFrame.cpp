@@ -5,21 +5,10 @@
 #include <cmath>
 
 TBinPackerRenderFrame::TBinPackerRenderFrame(QWidget* aParent)
-    : QFrame(aParent)
+    : TPackerRenderFrame(QStringLiteral("BinPackerRenderFrame"), QSize(cDesignedWidth, cDesignedHeight), aParent)
 {
-    setObjectName(QStringLiteral("BinPackerRenderFrame"));
-    MakeTransparent(*this);
-    resize(cDesignedWidth, cDesignedHeight);
-    pnlBkgnd = new TColorPanel(Qt::white, QStringLiteral("pnlBkgnd"), this);
-    pnlBkgnd->setGeometry(rect());
-    pnlMain = new TColorPanel(cMainPanelColor, QStringLiteral("pnlMain"), pnlBkgnd);
-    pnlMain->setGeometry(pnlBkgnd->rect());
     fTopDimension = TDimensionBar::Create(true, QStringLiteral("pnlTopDimension"), QStringLiteral("lblTopDimension"),
                                           QStringLiteral("imgTopStart"), QStringLiteral("imgTopEnd"), pnlMain);
-    fLeftDimension = TDimensionBar::Create(false, QStringLiteral("pnlLeftDimension"), QStringLiteral("lblLeftDimension"),
-                                           QStringLiteral("imgLeftStart"), QStringLiteral("imgLeftEnd"), pnlMain);
-    ThePanel = new TColorPanel(cPicturePanelColor, QStringLiteral("ThePanel"), pnlMain);
-    Image6 = new TImage(QStringLiteral("Image6"), ThePanel);
     Shape1 = new TShape(QStringLiteral("Shape1"), ThePanel);
     LayOutMain();
 }
@@ -42,14 +31,7 @@ void TBinPackerRenderFrame::RefreshImage(double aWidth, double aLength, TQLUnit 
     fTopDimension.Label->setText(FormatDimension(aLength, aUnits));
     fLeftDimension.Label->setText(FormatDimension(aWidth, aUnits));
     LayOutMain();
-
-    if (aPackedBin) {
-        TPackedBinRenderer renderer;
-        QImage bitmap;
-        renderer.Render(aPackedBin.get(), bitmap, Image6->width(), Image6->height());
-        if (!bitmap.isNull())
-            Image6->SetPicture(bitmap);
-    }
+    DrawPicture<TPackedBinRenderer>(aPackedBin.get());
     update();
 }
 

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "BinPacking_Intf.h"
-#include "PackerFrameParts.h"
-
-#include <QFrame>
+#include "kvPackerRenderFrame.h"
 
 // Shows one packed sheet on the flatbed pricing form: the sheet drawn to its
 // proportions, its length written along the top and its width down the left.
-class TBinPackerRenderFrame : public QFrame
+class TBinPackerRenderFrame : public TPackerRenderFrame
 {
     Q_OBJECT
 public:
@@ -32,11 +30,6 @@ private:
     // pnlMain.
     void LayOutMain();
 
-    TColorPanel* pnlBkgnd;
-    TColorPanel* pnlMain;
-    TDimensionBar fLeftDimension;
     TDimensionBar fTopDimension;
-    TColorPanel* ThePanel;
-    TImage* Image6;
     TShape* Shape1;
 };

@@ -3,17 +3,8 @@
 #include "Rolls.h"
 
 TRollPackerRenderFrame::TRollPackerRenderFrame(QWidget* aParent)
-    : QFrame(aParent)
+    : TPackerRenderFrame(QStringLiteral("RollPackerRenderFrame"), QSize(cDesignedWidth, cDesignedHeight), aParent)
 {
-    setObjectName(QStringLiteral("RollPackerRenderFrame"));
-    MakeTransparent(*this);
-    resize(cDesignedWidth, cDesignedHeight);
-    pnlBkgnd = new TColorPanel(Qt::white, QStringLiteral("pnlBkgnd"), this);
-    pnlMain = new TColorPanel(cMainPanelColor, QStringLiteral("pnlMain"), pnlBkgnd);
-    fLeftDimension = TDimensionBar::Create(false, QStringLiteral("pnlLeftDimension"), QStringLiteral("lblLeftDimension"),
-                                           QStringLiteral("imgLeftStart"), QStringLiteral("imgLeftEnd"), pnlMain);
-    ThePanel = new TColorPanel(cPicturePanelColor, QStringLiteral("ThePanel"), pnlMain);
-    Image6 = new TImage(QStringLiteral("Image6"), ThePanel);
     LayOut();
 }
 
@@ -21,13 +12,7 @@ void TRollPackerRenderFrame::RefreshImage(double aRollHeight, TQLUnit aUnits, co
 {
     fLeftDimension.Label->setText(FormatDimension(aRollHeight, aUnits));
     LayOut();
-    if (aPackedRoll) {
-        TPackedRollRenderer renderer;
-        QImage bitmap;
-        renderer.Render(aPackedRoll.get(), bitmap, Image6->width(), Image6->height());
-        if (!bitmap.isNull())
-            Image6->SetPicture(bitmap);
-    }
+    DrawPicture<TPackedRollRenderer>(aPackedRoll.get());
     update();
 }
 

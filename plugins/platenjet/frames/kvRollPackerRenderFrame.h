@@ -1,13 +1,11 @@
 #pragma once
 
 #include "BinPacking_Intf.h"
-#include "PackerFrameParts.h"
-
-#include <QFrame>
+#include "kvPackerRenderFrame.h"
 
 // Shows a packed roll on the flatbed pricing form: the start of the roll with
 // its prints, and the roll's width across written down the left.
-class TRollPackerRenderFrame : public QFrame
+class TRollPackerRenderFrame : public TPackerRenderFrame
 {
     Q_OBJECT
 public:
@@ -27,10 +25,4 @@ private:
     // Fills the frame with the panels: the bar on the left, the picture in
     // the rest.
     void LayOut();
-
-    TColorPanel* pnlBkgnd;
-    TColorPanel* pnlMain;
-    TDimensionBar fLeftDimension;
-    TColorPanel* ThePanel;
-    TImage* Image6;
 };

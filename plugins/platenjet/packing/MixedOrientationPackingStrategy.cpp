@@ -12,12 +12,6 @@ using PackingArithmetic::CountFitsTimes;
 const QString TMixedOrientationPackingStrategy::cName = QStringLiteral("Mixed Orientation Packing Strategy");
 
 TMixedOrientationPackingStrategy::TLayout TMixedOrientationPackingStrategy::LayoutA(double L, double S, double LM,
-                                                                                    double SM)
-{
-    return LayoutA(L, S, LM, SM, 1 / LM, 1 / SM);
-}
-
-TMixedOrientationPackingStrategy::TLayout TMixedOrientationPackingStrategy::LayoutA(double L, double S, double LM,
                                                                                     double SM, double perLM,
                                                                                     double perSM)
 {
@@ -28,12 +22,6 @@ TMixedOrientationPackingStrategy::TLayout TMixedOrientationPackingStrategy::Layo
     layout.Groups2 = AtLeast(S, SM) ? CountFitsTimes(L - layout.Groups1 * LM, perSM) : 0;
     layout.PerGroup2 = CountFitsTimes(S, perLM);
     return layout;
-}
-
-TMixedOrientationPackingStrategy::TLayout TMixedOrientationPackingStrategy::LayoutB(double L, double S, double LM,
-                                                                                    double SM)
-{
-    return LayoutB(L, S, LM, SM, 1 / LM, 1 / SM);
 }
 
 TMixedOrientationPackingStrategy::TLayout TMixedOrientationPackingStrategy::LayoutB(double L, double S, double LM,

@@ -21,11 +21,13 @@ public:
         int PerSheet() const { return Groups1 * PerGroup1 + Groups2 * PerGroup2; }
         bool Exists() const { return (Groups1 > 0 || Groups2 > 0) && PerSheet() > 0; }
     };
-    static TLayout LayoutA(double L, double S, double LM, double SM);
-    static TLayout LayoutB(double L, double S, double LM, double SM);
-    // The same with the reciprocals of the margin box's sides given.
+    // Layouts A and B of a margin box LM x SM on a sheet L x S; perLM and
+    // perSM are the reciprocals of the box's sides, which a packing works
+    // out once for both layouts.
     static TLayout LayoutA(double L, double S, double LM, double SM, double perLM, double perSM);
     static TLayout LayoutB(double L, double S, double LM, double SM, double perLM, double perSM);
+    static TLayout LayoutA(double L, double S, double LM, double SM) { return LayoutA(L, S, LM, SM, 1 / LM, 1 / SM); }
+    static TLayout LayoutB(double L, double S, double LM, double SM) { return LayoutB(L, S, LM, SM, 1 / LM, 1 / SM); }
 
     // Sheets needed for aQuantity pieces (0 for none).
     static int SheetsFor(const TLayout& aLayout, int aQuantity);

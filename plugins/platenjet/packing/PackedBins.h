@@ -11,7 +11,9 @@
 class TPackedBins : public IPackedBins, public std::enable_shared_from_this<TPackedBins>
 {
 public:
-    TPackedBins() = default;
+    // User-provided, so that making a result does not first clear the room
+    // of its first sheet.
+    TPackedBins() {}
     TPackedBins(const TPackedBins&) = delete;
     TPackedBins& operator=(const TPackedBins&) = delete;
     ~TPackedBins() override;

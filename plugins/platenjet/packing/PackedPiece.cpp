@@ -7,10 +7,8 @@ TPackedPieceStore::TPackedPieceStore(int aCapacity, const TPieceSizes& aSamplePi
 {
     if (fCapacity == 0)
         return;
-    fBlock = std::make_shared<TPackedPiece[]>(size_t(fCapacity));
-    const TPackedPiece sample(0, 0, oHorizontal, aSamplePiece);
-    for (int i = 0; i < fCapacity; ++i)
-        fBlock[size_t(i)] = sample;
+    // Every piece is made as a copy of the sample, in one pass.
+    fBlock = std::make_shared<TPackedPiece[]>(size_t(fCapacity), TPackedPiece(0, 0, oHorizontal, aSamplePiece));
 }
 
 std::shared_ptr<IPackedPiece> TPackedPieceStore::Share(int aIndex) const

@@ -165,7 +165,7 @@ private:
     void DestroyInline()
     {
         for (int i = 0; i < fInlineCount; ++i)
-            Inline(i)->~TPackedPiece();
+            Inline(i)->TPackedPiece::~TPackedPiece(); // the type is known: no virtual call
         fInlineCount = 0;
     }
     // Moves the pieces in the store and those held inline (as copies) to the

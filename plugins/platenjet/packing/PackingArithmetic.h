@@ -28,14 +28,21 @@ inline double TruncTolerant(double aValue)
     return aValue < 0 ? -whole : whole;
 }
 
+// TruncTolerant of a positive quotient as a count, clamped to INT_MAX (also
+// for infinity and NaN); straight from the nudged value to the count.
+inline int TruncTolerantCount(double aPositive)
+{
+    const double nudged = aPositive + cRelativeSlack * std::max(1.0, aPositive);
+    return nudged < double(INT_MAX) ? int(nudged) : INT_MAX;
+}
+
 // trunc(aNumerator / aDenominator) as a count, clamped to [0, INT_MAX];
 // 0 unless both are positive.
 inline int CountFits(double aNumerator, double aDenominator)
 {
     if (!(aDenominator > 0) || !(aNumerator > 0))
         return 0;
-    const double count = TruncTolerant(aNumerator / aDenominator);
-    return count < double(INT_MAX) ? int(count) : INT_MAX;
+    return TruncTolerantCount(aNumerator / aDenominator);
 }
 
 // CountFits with the reciprocal of the denominator given (aPerDenominator =
@@ -44,8 +51,7 @@ inline int CountFitsTimes(double aNumerator, double aPerDenominator)
 {
     if (!(aPerDenominator > 0) || !(aNumerator > 0))
         return 0;
-    const double count = TruncTolerant(aNumerator * aPerDenominator);
-    return count < double(INT_MAX) ? int(count) : INT_MAX;
+    return TruncTolerantCount(aNumerator * aPerDenominator);
 }
 
 // a >= b and a > b with the slack.

@@ -11,18 +11,20 @@ std::shared_ptr<IPackedBins> TBinPacker::Pack(const std::shared_ptr<IBin>& aSamp
                                               const std::shared_ptr<IPiece>& aSamplePiece, int aQuantity,
                                               const std::shared_ptr<IBinPackingStrategy>& aStrategy)
 {
-    SetPackedBins(nullptr);
+    FPackedBins.reset();
     if (aStrategy) {
-        FNameOfStrategyUsed = aStrategy->GetName();
-        SetPackedBins(aStrategy->Pack(aSampleBin, aSamplePiece, aQuantity));
+        FStrategyUsed = aStrategy;
+        FPackedBins = aStrategy->Pack(aSampleBin, aSamplePiece, aQuantity);
         return FPackedBins;
     }
 
-    const auto& strategies = FStrategies ? FStrategies : GlobalBinPackingStrategies();
+    // Read through references: neither the registry nor its strategies are
+    // copied.
+    const IBinPackingStrategies* const strategies = FStrategies ? FStrategies.get() : GlobalBinPackingStrategies().get();
     if (!strategies)
         return nullptr;
     for (int i = 0, n = strategies->GetCount(); i < n; ++i) {
-        const auto strategy = strategies->GetBinPackingStrategies(i);
+        const std::shared_ptr<IBinPackingStrategy>& strategy = strategies->GetBinPackingStrategies(i);
         auto result = strategy->Pack(aSampleBin, aSamplePiece, aQuantity);
         if (!result)
             continue;
@@ -34,8 +36,8 @@ std::shared_ptr<IPackedBins> TBinPacker::Pack(const std::shared_ptr<IBin>& aSamp
         else
             replace = result->GetBinsRequired() < FPackedBins->GetBinsRequired();
         if (replace) {
-            SetPackedBins(std::move(result));
-            FNameOfStrategyUsed = strategy->GetName();
+            FPackedBins = std::move(result);
+            FStrategyUsed = strategy;
         }
     }
     return FPackedBins;

@@ -6,10 +6,11 @@ namespace {
 std::shared_ptr<IBinPackingStrategies> gStrategies;
 }
 
-std::shared_ptr<IBinPackingStrategy> TBinPackingStrategies::GetBinPackingStrategies(int Index) const
+const std::shared_ptr<IBinPackingStrategy>& TBinPackingStrategies::GetBinPackingStrategies(int Index) const
 {
+    static const std::shared_ptr<IBinPackingStrategy> cNone;
     if (Index < 0 || Index >= int(fStrategies.size()))
-        return nullptr;
+        return cNone;
     return fStrategies[size_t(Index)];
 }
 

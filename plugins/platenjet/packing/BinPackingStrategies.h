@@ -8,7 +8,7 @@
 class TBinPackingStrategies : public IBinPackingStrategies
 {
 public:
-    std::shared_ptr<IBinPackingStrategy> GetBinPackingStrategies(int Index) const override;
+    const std::shared_ptr<IBinPackingStrategy>& GetBinPackingStrategies(int Index) const override;
     int GetCount() const override { return int(fStrategies.size()); }
     // The new index, or -1 when this very strategy is registered already.
     int RegisterBinPackingStrategy(std::shared_ptr<IBinPackingStrategy> aBinPackingStrategy) override;

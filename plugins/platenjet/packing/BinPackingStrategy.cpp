@@ -12,9 +12,6 @@ std::shared_ptr<IPackedBins> TBinPackingStrategy::Pack(const std::shared_ptr<IBi
     FSampleSizes = PackingArithmetic::CheckedSizes(aSamplePiece.get());
     FBinLongDim = aSampleBin->GetLongDim();
     FBinShortDim = aSampleBin->GetShortDim();
-    FSampleBin = aSampleBin;
-    FSamplePiece = aSamplePiece;
     FQuantity = aQuantity;
-    FPackedBins = InternalPack();
-    return FPackedBins;
+    return InternalPack();
 }

@@ -3,8 +3,9 @@
 #include "BinPacking_Intf.h"
 #include "PackedBin.h"
 
-// Base of all sheet-packing strategies: keeps the inputs of the packing in
-// progress and its last result.
+// Base of all sheet-packing strategies: keeps the sizes and quantity of the
+// packing in progress. Neither the inputs nor the result are held after the
+// packing: the caller owns them.
 class TBinPackingStrategy : public virtual IBinPackingStrategy
 {
 public:
@@ -15,8 +16,6 @@ public:
     std::shared_ptr<IPackedBins> Pack(const std::shared_ptr<IBin>& aSampleBin,
                                       const std::shared_ptr<IPiece>& aSamplePiece, int aQuantity) override;
 
-    std::shared_ptr<IPackedBins> PackedBins() const { return FPackedBins; }
-
 protected:
     virtual std::shared_ptr<IPackedBins> InternalPack() = 0;
 
@@ -26,10 +25,7 @@ protected:
         aPackedBin.PlacePiece(aTop, aLeft, aOrientation, FSampleSizes);
     }
 
-    std::shared_ptr<IPackedBins> FPackedBins;
     int FQuantity = 0;
-    std::shared_ptr<IBin> FSampleBin;
-    std::shared_ptr<IPiece> FSamplePiece;
     // The sizes of the sample sheet and piece, read once for the packing.
     double FBinLongDim = 0, FBinShortDim = 0;
     TPieceSizes FSampleSizes;

@@ -99,7 +99,8 @@ class IBinPackingStrategies
 {
 public:
     virtual ~IBinPackingStrategies() = default;
-    virtual std::shared_ptr<IBinPackingStrategy> GetBinPackingStrategies(int Index) const = 0;
+    // The strategy at Index, held by the registry; a null pointer out of range.
+    virtual const std::shared_ptr<IBinPackingStrategy>& GetBinPackingStrategies(int Index) const = 0;
     virtual int GetCount() const = 0;
     virtual int RegisterBinPackingStrategy(std::shared_ptr<IBinPackingStrategy> aBinPackingStrategy) = 0;
     virtual void SetBinPackingStrategies(int Index, std::shared_ptr<IBinPackingStrategy> Value) = 0;

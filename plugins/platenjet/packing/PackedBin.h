@@ -9,7 +9,7 @@ class TPackedBins;
 // placed in its part of the packing's piece store, then those placed in the
 // sheet itself (a few, for small packings that need no store), then any
 // added from outside.
-class TPackedBin : public TBin, public IPackedBin, public std::enable_shared_from_this<TPackedBin>
+class TPackedBin final : public TBin, public IPackedBin, public std::enable_shared_from_this<TPackedBin>
 {
 public:
     TPackedBin(double aHeight, double aWidth);

@@ -8,7 +8,7 @@
 // The result of one packing: the sheets in filling order. The first sheet
 // may live inside the result itself, so that a packing of one sheet costs
 // one allocation.
-class TPackedBins : public IPackedBins, public std::enable_shared_from_this<TPackedBins>
+class TPackedBins final : public IPackedBins, public std::enable_shared_from_this<TPackedBins>
 {
 public:
     // User-provided, so that making a result does not first clear the room

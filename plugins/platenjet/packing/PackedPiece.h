@@ -9,7 +9,7 @@
 
 // A print placed on a sheet or roll; Left and Top are the top-left corner of
 // its margin box.
-class TPackedPiece : public TPiece, public IPackedPiece
+class TPackedPiece final : public TPiece, public IPackedPiece
 {
 public:
     TPackedPiece(double aTop, double aLeft, TbpOrientation aOrientation, const TPieceSizes& aSizes)

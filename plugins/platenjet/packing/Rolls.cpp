@@ -194,13 +194,26 @@ int TRollPacker::FindSleeveForPiece(const TSleeveList& aRows, int aStart)
         return -1;
     // The test adds the bare print, not its margin box.
     auto fits = [&aRows](int i) { return AtLeast(aRows.GetWidth(i - 1), aRows.GetWidth(i) + aRows.PieceWidth(i)); };
-    for (int i = std::max(aStart, 1); i < count; ++i)
-        if (fits(i))
-            return i;
-    for (int i = 1; i < aStart && i < count; ++i)
-        if (fits(i))
-            return i;
-    return -1;
+    // Past the row after the last filled one, a row and the one before it
+    // are both empty, so the test depends on the row's orientation only:
+    // those rows are judged once per orientation, not one by one.
+    const int firstEmptyPair = std::max(aRows.LastFilled() + 2, 1);
+    const int standing = aRows.Standing();
+    auto first = [&](int aFrom, int aTo) {
+        const int scanTo = std::min(aTo, firstEmptyPair);
+        for (int i = aFrom; i < scanTo; ++i)
+            if (fits(i))
+                return i;
+        const int from = std::max(aFrom, firstEmptyPair);
+        if (from < aTo && from < standing && AtLeast(0, aRows.PieceWidth(from)))
+            return from;
+        const int lying = std::max(from, standing);
+        if (lying < aTo && AtLeast(0, aRows.PieceWidth(lying)))
+            return lying;
+        return -1;
+    };
+    const int found = first(std::max(aStart, 1), count);
+    return found >= 0 ? found : first(1, std::min(aStart, count));
 }
 
 std::shared_ptr<IPackedRoll> TRollPacker::PlaceVertFirst(double aRollHeight, const TSleeveList& aRows,

@@ -23,6 +23,8 @@ public:
     void Reset(const TPieceSizes& aSamplePiece, int aStanding, int aLying);
 
     int Count() const { return int(fQuantities.size()); }
+    // The standing rows, which come first.
+    int Standing() const { return fStanding; }
     TbpOrientation GetOrientation(int Index) const { return Index < fStanding ? oVertical : oHorizontal; }
     int GetQuantity(int Index) const { return fQuantities[Index]; }
     void SetQuantity(int Index, int aValue);
@@ -58,7 +60,7 @@ private:
 };
 
 // A packed roll: Height is the roll's width across, Width the length used.
-class TPackedRoll : public IPackedRoll, public std::enable_shared_from_this<TPackedRoll>
+class TPackedRoll final : public IPackedRoll, public std::enable_shared_from_this<TPackedRoll>
 {
 public:
     explicit TPackedRoll(bool aDidOverflow);

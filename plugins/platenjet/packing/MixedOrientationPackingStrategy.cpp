@@ -8,6 +8,7 @@
 
 using PackingArithmetic::AtLeast;
 using PackingArithmetic::CountFitsTimes;
+using PackingArithmetic::CountFitsUpTo;
 
 const QString TMixedOrientationPackingStrategy::cName = QStringLiteral("Mixed Orientation Packing Strategy");
 
@@ -62,8 +63,51 @@ double TMixedOrientationPackingStrategy::Efficiency(int aSheets) const
     return PackingArithmetic::EfficiencyPercent(printArea, sheetArea);
 }
 
+// Layout B wins whenever one sheet of it holds all pieces (see
+// InternalPack), and placing at most q pieces needs each count only up to q:
+// a count of q or more places the same pieces as the full count. The start
+// of B's lying rows, above its standing ones, needs the exact number of
+// standing rows; when that is unknown, or a count is too close to call, or
+// B holds fewer than q, the full packing decides.
+std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::PackFewOnOneSheet()
+{
+    const int q = FQuantity;
+    const double L = FBinLongDim;
+    const double S = FBinShortDim;
+    const double LM = FSampleSizes.LongMargin;
+    const double SM = FSampleSizes.ShortMargin;
+    // Below these bounds no full count passes 30,000, so the full counts'
+    // products cannot leave the range of int either (nor is a side NaN).
+    if (!(L < 3e4 * SM) || !(S < 3e4 * SM))
+        return nullptr;
+
+    TLayout b;
+    if (AtLeast(L, SM)) {
+        b.PerGroup1 = CountFitsUpTo(L, SM, q);
+        b.Groups1 = CountFitsUpTo(S, LM, q);
+        if (b.PerGroup1 < 0 || b.Groups1 < 0)
+            return nullptr;
+    }
+    const int standing = std::min(b.Groups1 * b.PerGroup1, q);
+    if (standing < q && AtLeast(L, LM)) {
+        if (b.Groups1 >= q) // no standing piece, and the rows' count is not exact
+            return nullptr;
+        b.PerGroup2 = CountFitsUpTo(L, LM, q);
+        b.Groups2 = CountFitsUpTo(S - b.Groups1 * LM, SM, q);
+        if (b.PerGroup2 < 0 || b.Groups2 < 0)
+            return nullptr;
+    }
+    if (standing + std::min(b.Groups2 * b.PerGroup2, q) < q)
+        return nullptr;
+    return Place(b, 1);
+}
+
 std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::InternalPack()
 {
+    if (fShortcutForFewPieces && FQuantity >= 1 && FQuantity <= cFewPieces)
+        if (auto result = PackFewOnOneSheet())
+            return result;
+
     const double L = FBinLongDim;
     const double S = FBinShortDim;
     const double LM = FSampleSizes.LongMargin;

@@ -32,13 +32,26 @@ public:
     // Sheets needed for aQuantity pieces (0 for none).
     static int SheetsFor(const TLayout& aLayout, int aQuantity);
 
+    // Packings of at most this many pieces first try a shortcut that reaches
+    // the same result with less work.
+    static constexpr int cFewPieces = 3;
+    // Whether the packing may take that shortcut (on by default); off, every
+    // packing takes the full way, so that the two can be compared.
+    void SetShortcutForFewPieces(bool aValue) { fShortcutForFewPieces = aValue; }
+
 protected:
     std::shared_ptr<IPackedBins> InternalPack() override;
 
 private:
+    // Layout B placed for a few pieces that one sheet of it holds, its
+    // counts taken only up to the quantity and decided by comparisons; null
+    // when it cannot tell this way and the full packing has to decide.
+    std::shared_ptr<IPackedBins> PackFewOnOneSheet();
     // The efficiency the result will report when it needs aSheets sheets.
     double Efficiency(int aSheets) const;
     std::shared_ptr<IPackedBins> Place(const TLayout& aLayout, int aSheets);
+
+    bool fShortcutForFewPieces = true;
 };
 
 // Creates the one strategy the plug-in offers and adds it to the global

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <typeinfo>
 
 namespace PackingArithmetic {
 
@@ -19,7 +20,11 @@ TPieceSizes CheckedSizes(const IPiece* aPiece)
 {
     if (!aPiece)
         throw EPackingError(QCoreApplication::translate("Packing", "No print was given to pack."));
-    const TPieceSizes sizes(*aPiece);
+    // A plain TPiece is read without virtual calls: the most derived object
+    // is then the TPiece itself.
+    const TPieceSizes sizes = typeid(*aPiece) == typeid(TPiece)
+                                  ? static_cast<const TPiece*>(dynamic_cast<const void*>(aPiece))->OwnSizes()
+                                  : TPieceSizes(*aPiece);
     const double longMargin = sizes.LongMargin;
     const double shortMargin = sizes.ShortMargin;
     if (!(longMargin > 0) || !(shortMargin > 0) || !std::isfinite(longMargin) || !std::isfinite(shortMargin))

@@ -54,6 +54,32 @@ inline int CountFitsTimes(double aNumerator, double aPerDenominator)
     return TruncTolerantCount(aNumerator * aPerDenominator);
 }
 
+// CountFits(aNumerator, aDenominator) (and CountFitsTimes with the
+// reciprocal) taken up to aCap, decided by comparing products instead of
+// dividing; -1 when the numerator lies so close to a multiple of the
+// denominator that only the quotient itself can tell. aDenominator must be
+// positive and finite. Outside a band of one part in ten million around each
+// multiple, the rounding of the quotient and the slack (far smaller) cannot
+// change the count.
+inline int CountFitsUpTo(double aNumerator, double aDenominator, int aCap)
+{
+    if (!(aNumerator > 0))
+        return 0;
+    constexpr double cBand = 1e-7;
+    const auto reaches = [aNumerator, aDenominator](int aCount) {
+        const double multiple = aCount * aDenominator;
+        return aNumerator >= multiple * (1 + cBand) ? 1 : aNumerator <= multiple * (1 - cBand) ? 0 : -1;
+    };
+    const int all = reaches(aCap);
+    if (all != 0)
+        return all > 0 ? aCap : -1;
+    int count = 0;
+    for (int next; count + 1 < aCap && (next = reaches(count + 1)) != 0; ++count)
+        if (next < 0)
+            return -1;
+    return count;
+}
+
 // a >= b and a > b with the slack.
 inline bool AtLeast(double a, double b)
 {

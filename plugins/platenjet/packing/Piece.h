@@ -26,6 +26,19 @@ public:
     {
     }
 
+    // The sizes of a piece whose class is TPiece itself (no subclass), as
+    // its virtual reads give them, read straight from its fields.
+    TPieceSizes OwnSizes() const
+    {
+        TPieceSizes sizes;
+        sizes.LongDim = FLongDim;
+        sizes.ShortDim = FShortDim;
+        sizes.Margin = FMargin;
+        sizes.LongMargin = FLongDim + 2 * FMargin;
+        sizes.ShortMargin = FShortDim + 2 * FMargin;
+        return sizes;
+    }
+
     double GetLongMargin() const override { return FLongDim + 2 * FMargin; }
     double GetMargin() const override { return FMargin; }
     double GetShortMargin() const override { return FShortDim + 2 * FMargin; }

@@ -12,6 +12,7 @@
 
 using PackingArithmetic::AtLeast;
 using PackingArithmetic::CountFits;
+using PackingArithmetic::CountFitsUpTo;
 using PackingArithmetic::Exceeds;
 
 // --- TSleeveList -------------------------------------------------------------
@@ -101,6 +102,12 @@ std::shared_ptr<IPackedRoll> TRollPacker::Pack(double aRollHeight, const std::sh
         return roll;
     }
 
+    if (fShortcutForFewPieces && quantity >= 1 && quantity <= cFewPieces) {
+        std::shared_ptr<IPackedRoll> roll;
+        if (PackFew(aRollHeight, piece, quantity, roll))
+            return roll;
+    }
+
     // Both layouts are planned; only the one kept is placed.
     const THorzStackPlan horz = PlanHorzStack(aRollHeight, piece, quantity);
     TSleeveList rows;
@@ -168,8 +175,14 @@ void TRollPacker::PlanVertFirst(double aRollHeight, const TPieceSizes& aSamplePi
     if (standing == 0)
         return;
     const int lying = CountFits(aRollHeight - standing * LM, SM);
+    BalanceRows(aSamplePiece, aQuantity, standing, lying, aRows);
+}
+
+void TRollPacker::BalanceRows(const TPieceSizes& aSamplePiece, int aQuantity, int aStanding, int aLying,
+                              TSleeveList& aRows)
+{
     TSleeveList& rows = aRows;
-    rows.Reset(aSamplePiece, standing, lying);
+    rows.Reset(aSamplePiece, aStanding, aLying);
     rows.SetQuantity(0, aQuantity);
 
     // Each move takes one piece off the first row, so this ends after at most
@@ -185,6 +198,46 @@ void TRollPacker::PlanVertFirst(double aRollHeight, const TPieceSizes& aSamplePi
             rows.MovePiece(0, target);
         }
     }
+}
+
+// The same choice as Pack's full way, with shorter lists. q pieces need the
+// columns' count only up to q. Balancing moves the pieces off the first row
+// one at a time, each to a row at most one past the last filled one, or to
+// a row past those that takes a piece while empty, which no row does when
+// both sides of the print are longer than the slack. Then the first q moves
+// look at the first q + 2 rows only, the same whichever rows follow, and
+// balancing ends by the (q + 1)th: the rows past q + 2 are left out. The
+// count of lying rows needs the exact count of standing ones before them;
+// a count too close to call leaves the choice to the full way.
+bool TRollPacker::PackFew(double aRollHeight, const TPieceSizes& aSamplePiece, int aQuantity,
+                          std::shared_ptr<IPackedRoll>& aResult)
+{
+    const int q = aQuantity;
+    const double LM = aSamplePiece.LongMargin;
+    const double SM = aSamplePiece.ShortMargin;
+    if (!std::isfinite(aRollHeight) || AtLeast(0, aSamplePiece.ShortDim) || AtLeast(0, aSamplePiece.LongDim))
+        return false;
+    THorzStackPlan horz;
+    horz.PerCol = CountFitsUpTo(aRollHeight, SM, q);
+    const int rowCap = q + 2;
+    const int standing = CountFitsUpTo(aRollHeight, LM, rowCap);
+    if (horz.PerCol < 0 || standing < 0)
+        return false;
+    const int lying = standing > 0 && standing < rowCap ? CountFitsUpTo(aRollHeight - standing * LM, SM, rowCap - standing) : 0;
+    if (lying < 0)
+        return false;
+    if (horz.PerCol > 0)
+        horz.Width = (q <= horz.PerCol ? 1 : q / horz.PerCol + (q % horz.PerCol != 0 ? 1 : 0)) * LM;
+
+    TSleeveList rows;
+    if (standing > 0)
+        BalanceRows(aSamplePiece, q, standing, lying, rows);
+    const double vertWidth = rows.Width();
+    if (rows.Count() > 0 && (horz.PerCol == 0 || Exceeds(horz.Width, vertWidth)))
+        aResult = PlaceVertFirst(aRollHeight, rows, vertWidth, aSamplePiece);
+    else if (horz.PerCol > 0)
+        aResult = PlaceHorzStack(aRollHeight, horz, aSamplePiece, q);
+    return true;
 }
 
 int TRollPacker::FindSleeveForPiece(const TSleeveList& aRows, int aStart)

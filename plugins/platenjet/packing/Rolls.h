@@ -113,6 +113,13 @@ public:
     std::shared_ptr<IPackedRoll> PackEmVertFirst(double aRollHeight, const std::shared_ptr<IPiece>& aSamplePiece,
                                                  int aQuantity);
 
+    // Packings of at most this many pieces first try a shortcut that reaches
+    // the same result with less work.
+    static constexpr int cFewPieces = 3;
+    // Whether Pack may take that shortcut (on by default); off, every packing
+    // takes the full way, so that the two can be compared.
+    void SetShortcutForFewPieces(bool aValue) { fShortcutForFewPieces = aValue; }
+
 private:
     struct THorzStackPlan
     {
@@ -124,6 +131,15 @@ private:
                                                        const TPieceSizes& aSamplePiece, int aQuantity);
     // The balanced rows, or no rows when a standing piece does not fit.
     static void PlanVertFirst(double aRollHeight, const TPieceSizes& aSamplePiece, int aQuantity, TSleeveList& aRows);
+    // Puts aQuantity pieces in aStanding standing and aLying lying rows,
+    // balanced.
+    static void BalanceRows(const TPieceSizes& aSamplePiece, int aQuantity, int aStanding, int aLying,
+                            TSleeveList& aRows);
+    // Pack for a few pieces that fit the roll, with counts taken only up to
+    // what the pieces need and decided by comparisons; false (nothing made)
+    // when it cannot tell this way and the full packing has to decide.
+    static bool PackFew(double aRollHeight, const TPieceSizes& aSamplePiece, int aQuantity,
+                        std::shared_ptr<IPackedRoll>& aResult);
     static std::shared_ptr<TPackedRoll> NewRoll(bool aDidOverflow, int aQuantity, const TPieceSizes& aSamplePiece);
     // Places the rows' pieces column by column; aWidth is the rows' width.
     static std::shared_ptr<IPackedRoll> PlaceVertFirst(double aRollHeight, const TSleeveList& aRows, double aWidth,
@@ -131,6 +147,8 @@ private:
     // The first row from aStart on (wrapping to row 1) that takes one more
     // print without passing the row before it; -1 when none.
     static int FindSleeveForPiece(const TSleeveList& aRows, int aStart);
+
+    bool fShortcutForFewPieces = true;
 };
 
 // Draws a packed roll: the roll's start with a torn right edge, and the

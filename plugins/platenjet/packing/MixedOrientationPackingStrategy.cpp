@@ -99,7 +99,17 @@ std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::PackFewOnOneSheet
     }
     if (standing + std::min(b.Groups2 * b.PerGroup2, q) < q)
         return nullptr;
-    return Place(b, 1);
+    if (q > 1)
+        return Place(b, 1);
+    // Place's first piece: it needs no piece store, and its sheet keeps it
+    // itself.
+    auto result = std::make_shared<TPackedBins>();
+    TPackedBin& bin = *result->AddFirstBin(L, S);
+    if (standing > 0)
+        AddPiece(oVertical, bin, 0 * SM, S - 1 * LM);
+    else
+        AddPiece(oHorizontal, bin, 0 * LM, (S - b.Groups1 * LM) - 1 * SM);
+    return result;
 }
 
 std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::InternalPack()

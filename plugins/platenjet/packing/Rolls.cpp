@@ -217,6 +217,8 @@ bool TRollPacker::PackFew(double aRollHeight, const TPieceSizes& aSamplePiece, i
     const double SM = aSamplePiece.ShortMargin;
     if (!std::isfinite(aRollHeight) || AtLeast(0, aSamplePiece.ShortDim) || AtLeast(0, aSamplePiece.LongDim))
         return false;
+    if (q == 1)
+        return PackOne(aRollHeight, aSamplePiece, aResult);
     THorzStackPlan horz;
     horz.PerCol = CountFitsUpTo(aRollHeight, SM, q);
     const int rowCap = q + 2;
@@ -237,6 +239,47 @@ bool TRollPacker::PackFew(double aRollHeight, const TPieceSizes& aSamplePiece, i
         aResult = PlaceVertFirst(aRollHeight, rows, vertWidth, aSamplePiece);
     else if (horz.PerCol > 0)
         aResult = PlaceHorzStack(aRollHeight, horz, aSamplePiece, q);
+    return true;
+}
+
+// PackFew for one piece, the rows worked out by hand: balancing looks at the
+// second row only, whose one test is whether the piece's side along the roll
+// fits beside the first row's margin box; the piece moves there when it
+// does, and stays in the first row otherwise.
+bool TRollPacker::PackOne(double aRollHeight, const TPieceSizes& aSamplePiece, std::shared_ptr<IPackedRoll>& aResult)
+{
+    const double LM = aSamplePiece.LongMargin;
+    const double SM = aSamplePiece.ShortMargin;
+    const int perCol = CountFitsUpTo(aRollHeight, SM, 1);
+    const int standing = CountFitsUpTo(aRollHeight, LM, 2);
+    if (perCol < 0 || standing < 0)
+        return false;
+    const int lying = standing == 1 ? CountFitsUpTo(aRollHeight - LM, SM, 1) : 0;
+    if (lying < 0)
+        return false;
+    bool vert = false;
+    bool secondRow = false;
+    bool secondStands = standing >= 2;
+    double vertWidth = 0;
+    if (standing > 0) {
+        secondRow = (secondStands || lying > 0)
+                    && AtLeast(SM, secondStands ? aSamplePiece.ShortDim : aSamplePiece.LongDim);
+        vertWidth = !secondRow || secondStands ? SM : LM;
+        vert = perCol == 0 || Exceeds(LM, vertWidth);
+    }
+    if (vert) {
+        auto roll = NewRoll(false, 1, aSamplePiece);
+        roll->PlacePiece(secondRow ? LM : 0.0, 0.0, !secondRow || secondStands ? oVertical : oHorizontal, aSamplePiece);
+        roll->SetHeight(aRollHeight);
+        roll->SetWidth(vertWidth);
+        aResult = std::move(roll);
+    } else if (perCol > 0) {
+        auto roll = NewRoll(false, 1, aSamplePiece);
+        roll->PlacePiece(0.0, 0.0, oHorizontal, aSamplePiece);
+        roll->SetHeight(aRollHeight);
+        roll->SetWidth(LM);
+        aResult = std::move(roll);
+    }
     return true;
 }
 

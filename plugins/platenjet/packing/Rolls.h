@@ -140,6 +140,7 @@ private:
     // when it cannot tell this way and the full packing has to decide.
     static bool PackFew(double aRollHeight, const TPieceSizes& aSamplePiece, int aQuantity,
                         std::shared_ptr<IPackedRoll>& aResult);
+    static bool PackOne(double aRollHeight, const TPieceSizes& aSamplePiece, std::shared_ptr<IPackedRoll>& aResult);
     static std::shared_ptr<TPackedRoll> NewRoll(bool aDidOverflow, int aQuantity, const TPieceSizes& aSamplePiece);
     // Places the rows' pieces column by column; aWidth is the rows' width.
     static std::shared_ptr<IPackedRoll> PlaceVertFirst(double aRollHeight, const TSleeveList& aRows, double aWidth,

@@ -21,6 +21,10 @@ namespace {
 // that pieces fit exactly, fit one way only or fit no way at all.
 const double cSides[] = {0.1, 0.4, 0.5, 1, 1.2, 2.4, 3, 3.6, 5, 10, 12, 17.5, 24, 36, 48, 54, 96};
 const double cMargins[] = {0, 0.0625, 0.1, 0.25};
+// Rolls also of widths that hold one standing row of a small piece with a
+// wide margin and one lying row under it, where the lying row takes the
+// piece.
+const double cRolls[] = {0.1, 0.4, 0.5, 1, 1.2, 1.5, 1.6, 1.9, 2.4, 3, 3.6, 5, 10, 12, 17.5, 24, 36, 48, 54, 96};
 
 std::string PieceText(const IPackedPiece& p)
 {
@@ -130,7 +134,7 @@ TEST(FewPiecesShortcut, RollPackingsOfOneToThreePiecesEqualTheFullWay)
     TRollPacker full;
     full.SetShortcutForFewPieces(false);
     int overflowing = 0;
-    for (const double roll : cSides)
+    for (const double roll : cRolls)
         for (const double pieceA : cSides)
             for (const double pieceB : cSides) {
                 if (pieceB < pieceA)

@@ -616,3 +616,10 @@ void TDM_DB::ObserveEvent(const TkvEvent& aEvent)
         break;
     }
 }
+
+bool TDM_DB::CheckServerExists(const QString& aServerName)
+{
+    if (!OnDiscoverServers)
+        return false;
+    return OnDiscoverServers(120).contains(aServerName, Qt::CaseInsensitive);
+}

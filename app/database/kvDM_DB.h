@@ -82,6 +82,9 @@ public:
     // only when the user agrees (otherwise a silent abort). On a server the
     // multi-user service makes the copy.
     void CopyDataFilesToChildFolder(const QString& aFolderName);
+    // True when a multi-user server of that name answers the discovery
+    // broadcast within 120 ms (through OnDiscoverServers; none without it).
+    bool CheckServerExists(const QString& aServerName);
     // Every row of a table of the model, by unique name, with the indexes the
     // list windows search by ("ID" current); with AActiveOnly only active
     // rows show.
@@ -126,6 +129,9 @@ public:
     // The service's copy of the server's tables into a child folder; false
     // when the server could not make it.
     std::function<bool(const QString& aFolderName)> OnCopyTablesToChildFolder;
+    // The names of the multi-user servers that answer a discovery broadcast
+    // within the given time.
+    std::function<QStringList(int aTimeoutMS)> OnDiscoverServers;
     // The backup of a server database into the backup folder.
     std::function<void(const QString& aBackupFolder, bool aExcludeFileAttachments)> OnBackupRemoteDatabase;
 

@@ -13,6 +13,21 @@
 
 #include <gtest/gtest.h>
 
+TEST(DM_DB, CheckServerExistsAsksTheDiscoveryForTheName)
+{
+    TkvIntfPtr<IkvDatabase> holder(new TDM_DB);
+    auto* db = static_cast<TDM_DB*>(holder.Get());
+    EXPECT_FALSE(db->CheckServerExists(QStringLiteral("SHOP"))); // nothing to ask
+    int askedFor = 0;
+    db->OnDiscoverServers = [&](int aTimeoutMS) {
+        askedFor = aTimeoutMS;
+        return QStringList{QStringLiteral("Shop"), QStringLiteral("Backroom")};
+    };
+    EXPECT_TRUE(db->CheckServerExists(QStringLiteral("SHOP")));
+    EXPECT_EQ(askedFor, 120);
+    EXPECT_FALSE(db->CheckServerExists(QStringLiteral("Office")));
+}
+
 TEST(DM_DB, PathsAndMissingFolder)
 {
     QString host;

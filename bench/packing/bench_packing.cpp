@@ -7,7 +7,9 @@
 // (sheets and rolls, piece sides 0.5 to 48 in steps of 0.5, margins 0 to
 // 1/4, quantities 1, a full sheet, a full sheet and one, 100 and 1000) is
 // packed by all three, every layout is checked for soundness, and a summary
-// (wins, ties and losses, worst gaps, speed ratio) is printed. The full
+// (wins, ties and losses, worst gaps, speed ratio) is printed; cases a
+// reference packer cannot pack (overflow rolls among them) are counted apart,
+// neither compared nor timed against ours. The full
 // table goes to a CSV file (--packing_csv=PATH, default packing_cases.csv).
 // --packing_table=0 skips the table.
 
@@ -389,6 +391,9 @@ struct TTally
     std::string SlowestCase;
     int Slower = 0;
     int Unsound = 0;
+    // Cases ours packs (an overflow roll included) and the reference cannot:
+    // it gives up at once, which is no layout and so no speed to compare.
+    int CouldNotPack = 0;
     int WorstGap = -1;
     std::string WorstGapCase;
 };
@@ -400,8 +405,12 @@ std::string Describe(const TRow& r)
 
 void Compare(const TRow& r, const TOutcome& theirs, TTally& t)
 {
-    if (!r.Ours.Fits || !theirs.Fits)
+    if (!r.Ours.Fits)
         return;
+    if (!theirs.Fits) {
+        ++t.CouldNotPack;
+        return;
+    }
     if (!theirs.Sound)
         ++t.Unsound;
     double loss;
@@ -452,6 +461,9 @@ void PrintTally(const char* aAgainst, const char* aKind, const TTally& t)
     std::printf("  %-9s %-6s  speed: their time / ours median %.1fx, lowest %.2fx (%s), ours slower in %d cases; "
                 "their unsound layouts %d\n",
                 aAgainst, aKind, median, t.SlowestRatio, t.SlowestCase.c_str(), t.Slower, t.Unsound);
+    std::printf("  %-9s %-6s  reference could not pack %d cases that ours packs (not counted as wins, ties, losses "
+                "or in the speed figures)\n",
+                aAgainst, aKind, t.CouldNotPack);
     if (t.WorstGap >= 0)
         std::printf("  %-9s %-6s  worst gap of a full sheet to the area bound: %d (%s)\n", aAgainst, aKind, t.WorstGap,
                     t.WorstGapCase.c_str());
@@ -526,7 +538,11 @@ void RunTable(const std::string& aCsvPath)
             Compare(r, r.Stb, sheetStb);
         } else {
             if (!r.Ours.Fits) {
+                // Ours builds the overflow roll; no open packer lays out a
+                // piece wider than the roll.
                 ++overflow;
+                ++rollMr.CouldNotPack;
+                ++rollStb.CouldNotPack;
                 continue;
             }
             ++rollCases;

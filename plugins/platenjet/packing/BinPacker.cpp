@@ -11,34 +11,36 @@ std::shared_ptr<IPackedBins> TBinPacker::Pack(const std::shared_ptr<IBin>& aSamp
                                               const std::shared_ptr<IPiece>& aSamplePiece, int aQuantity,
                                               const std::shared_ptr<IBinPackingStrategy>& aStrategy)
 {
-    FPackedBins.reset();
     if (aStrategy) {
-        FStrategyUsed = aStrategy;
-        FPackedBins = aStrategy->Pack(aSampleBin, aSamplePiece, aQuantity);
-        return FPackedBins;
+        FStrategyUsedName = aStrategy->GetName();
+        return aStrategy->Pack(aSampleBin, aSamplePiece, aQuantity);
     }
 
-    // Read through references: neither the registry nor its strategies are
-    // copied.
+    // Read through references and plain pointers: neither the registry nor
+    // its strategies are shared, so no reference count moves.
     const IBinPackingStrategies* const strategies = FStrategies ? FStrategies.get() : GlobalBinPackingStrategies().get();
     if (!strategies)
         return nullptr;
+    std::shared_ptr<IPackedBins> best;
+    const IBinPackingStrategy* used = nullptr;
     for (int i = 0, n = strategies->GetCount(); i < n; ++i) {
-        const std::shared_ptr<IBinPackingStrategy>& strategy = strategies->GetBinPackingStrategies(i);
+        IBinPackingStrategy* const strategy = strategies->GetBinPackingStrategies(i).get();
         auto result = strategy->Pack(aSampleBin, aSamplePiece, aQuantity);
         if (!result)
             continue;
         bool replace;
-        if (!FPackedBins)
+        if (!best)
             replace = true;
-        else if (result->GetBinsRequired() == FPackedBins->GetBinsRequired())
-            replace = result->GetEfficiencyPercent() > FPackedBins->GetEfficiencyPercent();
+        else if (result->GetBinsRequired() == best->GetBinsRequired())
+            replace = result->GetEfficiencyPercent() > best->GetEfficiencyPercent();
         else
-            replace = result->GetBinsRequired() < FPackedBins->GetBinsRequired();
+            replace = result->GetBinsRequired() < best->GetBinsRequired();
         if (replace) {
-            FPackedBins = std::move(result);
-            FStrategyUsed = strategy;
+            best = std::move(result);
+            used = strategy;
         }
     }
-    return FPackedBins;
+    if (used)
+        FStrategyUsedName = used->GetName();
+    return best;
 }

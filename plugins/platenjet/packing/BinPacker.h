@@ -13,18 +13,16 @@ public:
     explicit TBinPacker(std::shared_ptr<IBinPackingStrategies> aStrategies = nullptr);
 
     // The name of the strategy whose result the last Pack returned (of the
-    // strategy given, even when it found no layout); empty before any.
-    // Asked of the strategy only here, so a packing makes no name.
-    QString GetNameOfStrategyUsed() const override { return FStrategyUsed ? FStrategyUsed->GetName() : QString(); }
+    // strategy given, even when it found no layout); empty before any. Asked
+    // once per packing, of the strategy kept, so the packer holds no share of
+    // a strategy.
+    QString GetNameOfStrategyUsed() const override { return FStrategyUsedName; }
     std::shared_ptr<IPackedBins> Pack(const std::shared_ptr<IBin>& aSampleBin,
                                       const std::shared_ptr<IPiece>& aSamplePiece, int aQuantity,
                                       const std::shared_ptr<IBinPackingStrategy>& aStrategy = nullptr) override;
 
-    const std::shared_ptr<IPackedBins>& PackedBins() const { return FPackedBins; }
-    void SetPackedBins(std::shared_ptr<IPackedBins> aValue) { FPackedBins = std::move(aValue); }
-
 private:
     std::shared_ptr<IBinPackingStrategies> FStrategies;
-    std::shared_ptr<IBinPackingStrategy> FStrategyUsed;
-    std::shared_ptr<IPackedBins> FPackedBins;
+    // The result goes to the caller alone: the packer keeps no share of it.
+    QString FStrategyUsedName;
 };

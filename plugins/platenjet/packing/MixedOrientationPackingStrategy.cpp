@@ -10,6 +10,9 @@ using PackingArithmetic::AtLeast;
 using PackingArithmetic::CountFitsTimes;
 using PackingArithmetic::CountFitsUpTo;
 
+static_assert(TPackedBin::cInline >= TMixedOrientationPackingStrategy::cFewPieces,
+              "a packing of a few pieces keeps them in its sheets, without a store");
+
 const QString TMixedOrientationPackingStrategy::cName = QStringLiteral("Mixed Orientation Packing Strategy");
 
 TMixedOrientationPackingStrategy::TLayout TMixedOrientationPackingStrategy::LayoutA(double L, double S, double LM,

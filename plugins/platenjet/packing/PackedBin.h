@@ -29,8 +29,9 @@ public:
     // The bare print area of the pieces on the sheet.
     double PrintArea() const { return fPieces.PrintArea(); }
 
-    // Pieces a sheet holds without a store.
-    static constexpr int cInline = 2;
+    // Pieces a sheet holds without a store: as many as a packing of a few
+    // pieces places, so that such a packing needs no store.
+    static constexpr int cInline = 3;
 
 private:
     friend class TPackedBins;

@@ -224,7 +224,6 @@ TEST(SheetPacking, PackerKeepsFewestSheetsThenStrictlyBetterEfficiency)
     EXPECT_FALSE(packer.Pack(bin, piece, 1)); // nothing registered
     EXPECT_FALSE(packer.Pack(bin, piece, 1, std::make_shared<TFixedStrategy>(QStringLiteral("none"), 0, 0)));
     EXPECT_EQ(packer.GetNameOfStrategyUsed(), QStringLiteral("none"));
-    EXPECT_FALSE(packer.PackedBins());
 }
 
 TEST(SheetPacking, RegistryRefusesTheSameStrategyTwice)

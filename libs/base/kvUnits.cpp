@@ -71,6 +71,17 @@ bool InRange(int aValue, int aFirst, int aLast)
     return aValue >= aFirst && aValue <= aLast;
 }
 
+// The ordinal (from 1: 0 is the unknown unit) whose translated name or
+// abbreviation is aText; 0 when none is.
+template <std::size_t N>
+int OrdinalOfText(const UnitText (&aTexts)[N], const char* UnitText::*aField, const QString& aText)
+{
+    for (std::size_t u = 1; u < N; ++u)
+        if (Tr(aTexts[u].*aField) == aText)
+            return int(u);
+    return 0;
+}
+
 // Factors to each family's base unit, in extended precision.
 long double DistanceFactor(TQLUnit u)
 {
@@ -173,18 +184,12 @@ QString QLGetQLUnitAbbreviation(TQLUnit aUnit)
 
 TQLUnit QLGetQLUnitFromName(const QString& aName)
 {
-    for (int u = euInches; u < QLUnitCount; ++u)
-        if (Tr(cUnitTexts[u].Name) == aName)
-            return TQLUnit(u);
-    return euUnknown;
+    return TQLUnit(OrdinalOfText(cUnitTexts, &UnitText::Name, aName));
 }
 
 TQLUnit QLGetQLUnitFromAbbreviation(const QString& aAbbreviation)
 {
-    for (int u = euInches; u < QLUnitCount; ++u)
-        if (Tr(cUnitTexts[u].Abbr) == aAbbreviation)
-            return TQLUnit(u);
-    return euUnknown;
+    return TQLUnit(OrdinalOfText(cUnitTexts, &UnitText::Abbr, aAbbreviation));
 }
 
 TQLUnit QLGetSquareUnitFor(TQLUnit aUnit)
@@ -209,18 +214,12 @@ QString kvGetTimeUnitAbbreviation(TkvTimeUnit aUnit)
 
 TkvTimeUnit kvGetTimeUnitFromName(const QString& aName)
 {
-    for (int u = euHours; u < kvTimeUnitCount; ++u)
-        if (Tr(cTimeTexts[u].Name) == aName)
-            return TkvTimeUnit(u);
-    return euUnknownTime;
+    return TkvTimeUnit(OrdinalOfText(cTimeTexts, &UnitText::Name, aName));
 }
 
 TkvTimeUnit kvGetTimeUnitFromAbbreviation(const QString& aAbbreviation)
 {
-    for (int u = euHours; u < kvTimeUnitCount; ++u)
-        if (Tr(cTimeTexts[u].Abbr) == aAbbreviation)
-            return TkvTimeUnit(u);
-    return euUnknownTime;
+    return TkvTimeUnit(OrdinalOfText(cTimeTexts, &UnitText::Abbr, aAbbreviation));
 }
 
 TQLUnit kvQ1UnitToQ2Unit(const QString& aText)

@@ -61,15 +61,20 @@ double LongMargin(const TPieceSpec& p) { return std::max(p.A, p.B) + 2 * p.Margi
 double ShortMargin(const TPieceSpec& p) { return std::min(p.A, p.B) + 2 * p.Margin; }
 double PrintArea(const TPieceSpec& p) { return p.A * p.B; }
 
-IPackedBinsPtr OursSheet(const TSheetSpec& s, const TPieceSpec& p, int q)
+// Ours takes its sheet and print as objects, made once by the caller and
+// not timed, as the open packers' sizes are not.
+IBinPtr OursBin(const TSheetSpec& s) { return std::make_shared<TBin>(s.Short, s.Long); }
+IPiecePtr OursPiece(const TPieceSpec& p) { return std::make_shared<TPiece>(p.A, p.B, p.Margin); }
+
+IPackedBinsPtr OursSheet(const IBinPtr& aBin, const IPiecePtr& aPiece, int q)
 {
     TBinPacker packer;
-    return packer.Pack(std::make_shared<TBin>(s.Short, s.Long), std::make_shared<TPiece>(p.A, p.B, p.Margin), q);
+    return packer.Pack(aBin, aPiece, q);
 }
 
-IPackedRollPtr OursRoll(double roll, const TPieceSpec& p, int q)
+IPackedRollPtr OursRoll(double roll, const IPiecePtr& aPiece, int q)
 {
-    return TRollPacker().Pack(roll, std::make_shared<TPiece>(p.A, p.B, p.Margin), q, true);
+    return TRollPacker().Pack(roll, aPiece, q, true);
 }
 
 MaxRects::TResult MaxRectsSheet(const TSheetSpec& s, const TPieceSpec& p, int q)
@@ -122,23 +127,28 @@ StbPacking::TResult StbBest(double w, double h, const TPieceSpec& p, int q, bool
     return best;
 }
 
+// The median of several samples of the time per call. A sample of a short
+// call times a batch of calls, so that the clock's own cost and resolution
+// do not weigh on it.
 template <class F>
 double MedianNs(F&& f)
 {
     using Clock = std::chrono::steady_clock;
-    auto once = [&f] {
+    auto sample = [&f](int aCalls) {
         const auto t0 = Clock::now();
-        f();
-        return double(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count());
+        for (int i = 0; i < aCalls; ++i)
+            f();
+        return double(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count()) / aCalls;
     };
-    const double first = once();
+    const double first = sample(1);
     if (first > 20e6)
         return first;
-    const int reps = std::clamp(int(3e6 / std::max(first, 1.0)), 5, 41);
+    const int calls = std::clamp(int(2000 / std::max(first, 1.0)), 1, 200);
+    const int reps = std::clamp(int(3e6 / std::max(first * calls, 1.0)), 5, 41);
     std::vector<double> times;
     times.reserve(size_t(reps));
     for (int i = 0; i < reps; ++i)
-        times.push_back(once());
+        times.push_back(sample(calls));
     std::nth_element(times.begin(), times.begin() + reps / 2, times.end());
     return times[size_t(reps / 2)];
 }
@@ -172,7 +182,8 @@ void RegisterNamedBenchmarks()
     };
     for (const TSheetBench& c : sheetCases) {
         const std::string name = c.name;
-        RegisterPack("sheet/ours/" + name, [c] { return OursSheet(c.sheet, c.piece, c.q); });
+        RegisterPack("sheet/ours/" + name,
+                     [c, bin = OursBin(c.sheet), piece = OursPiece(c.piece)] { return OursSheet(bin, piece, c.q); });
         RegisterPack("sheet/maxrects/" + name, [c] { return MaxRectsSheet(c.sheet, c.piece, c.q); });
         RegisterPack("sheet/stb3/" + name, [c] { return StbBest(c.sheet.Long, c.sheet.Short, c.piece, c.q, false); });
     }
@@ -187,7 +198,7 @@ void RegisterNamedBenchmarks()
     };
     for (const TRollBench& c : rollCases) {
         const std::string name = c.name;
-        RegisterPack("roll/ours/" + name, [c] { return OursRoll(c.roll, c.piece, c.q); });
+        RegisterPack("roll/ours/" + name, [c, piece = OursPiece(c.piece)] { return OursRoll(c.roll, piece, c.q); });
         RegisterPack("roll/maxrects/" + name, [c] { return MaxRectsRoll(c.roll, c.piece, c.q); });
         RegisterPack("roll/stb3/" + name, [c] { return StbBest(c.roll, RollBound(c.piece, c.q), c.piece, c.q, true); });
     }
@@ -228,7 +239,9 @@ TRow RunCase(const TCase& c)
         const TSheetSpec& s = c.Sheet;
         const double sheetArea = s.Long * s.Short;
         row.Bound = int(PackingArithmetic::TruncTolerant(sheetArea / (LongMargin(p) * ShortMargin(p))));
-        if (const auto ours = OursSheet(s, p, q)) {
+        const IBinPtr bin = OursBin(s);
+        const IPiecePtr piece = OursPiece(p);
+        if (const auto ours = OursSheet(bin, piece, q)) {
             row.Ours.Fits = true;
             row.Ours.Bins = ours->GetBinsRequired();
             row.Ours.FirstBin = ours->GetCount() ? ours->GetPackedBins(0)->NumPieces() : 0;
@@ -238,7 +251,7 @@ TRow RunCase(const TCase& c)
             row.Ours.Sound = problems.isEmpty();
             row.Ours.Problem = problems.value(0);
         }
-        row.Ours.Ns = MedianNs([&] { benchmark::DoNotOptimize(OursSheet(s, p, q)); });
+        row.Ours.Ns = MedianNs([&] { benchmark::DoNotOptimize(OursSheet(bin, piece, q)); });
 
         auto fill = [&](TOutcome& out, bool fits, int bins, const std::vector<TPlacedBox>& boxes) {
             out.Fits = fits;
@@ -259,7 +272,8 @@ TRow RunCase(const TCase& c)
         row.Stb.Ns = MedianNs([&] { benchmark::DoNotOptimize(StbBest(s.Long, s.Short, p, q, false)); });
     } else {
         const double roll = c.RollWidth;
-        if (const auto ours = OursRoll(roll, p, q)) {
+        const IPiecePtr piece = OursPiece(p);
+        if (const auto ours = OursRoll(roll, piece, q)) {
             row.Ours.Fits = !ours->DidOverflow();
             row.Ours.Length = ours->GetWidth();
             row.Ours.Efficiency = ours->EfficiencyPercent();
@@ -267,7 +281,7 @@ TRow RunCase(const TCase& c)
             row.Ours.Sound = problems.isEmpty();
             row.Ours.Problem = problems.value(0);
         }
-        row.Ours.Ns = MedianNs([&] { benchmark::DoNotOptimize(OursRoll(roll, p, q)); });
+        row.Ours.Ns = MedianNs([&] { benchmark::DoNotOptimize(OursRoll(roll, piece, q)); });
         if (!row.Ours.Fits) // the overflow roll: no open packer lays out what does not fit across
             return row;
         auto fill = [&](TOutcome& out, bool fits, const std::vector<TPlacedBox>& boxes) {

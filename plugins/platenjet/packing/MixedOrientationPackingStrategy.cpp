@@ -70,8 +70,8 @@ double TMixedOrientationPackingStrategy::Efficiency(int aSheets) const
 // InternalPack), and placing at most q pieces needs each count only up to q:
 // a count of q or more places the same pieces as the full count. The start
 // of B's lying rows, above its standing ones, needs the exact number of
-// standing rows; when that is unknown, or a count is too close to call, or
-// B holds fewer than q, the full packing decides.
+// standing rows; when that is unknown, or B holds fewer than q, the full
+// packing decides.
 std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::PackFewOnOneSheet()
 {
     const int q = FQuantity;
@@ -84,21 +84,22 @@ std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::PackFewOnOneSheet
     if (!(L < 3e4 * SM) || !(S < 3e4 * SM))
         return nullptr;
 
+    // Counted the exact way, a count agrees with LayoutB's, which multiplies
+    // by the reciprocal.
+    const auto upTo = [q](double aNumerator, double aDenominator) {
+        return CountFitsUpTo(aNumerator, aDenominator, q, PackingArithmetic::TExactCount::ByReciprocal);
+    };
     TLayout b;
     if (AtLeast(L, SM)) {
-        b.PerGroup1 = CountFitsUpTo(L, SM, q);
-        b.Groups1 = CountFitsUpTo(S, LM, q);
-        if (b.PerGroup1 < 0 || b.Groups1 < 0)
-            return nullptr;
+        b.PerGroup1 = upTo(L, SM);
+        b.Groups1 = upTo(S, LM);
     }
     const int standing = std::min(b.Groups1 * b.PerGroup1, q);
     if (standing < q && AtLeast(L, LM)) {
         if (b.Groups1 >= q) // no standing piece, and the rows' count is not exact
             return nullptr;
-        b.PerGroup2 = CountFitsUpTo(L, LM, q);
-        b.Groups2 = CountFitsUpTo(S - b.Groups1 * LM, SM, q);
-        if (b.PerGroup2 < 0 || b.Groups2 < 0)
-            return nullptr;
+        b.PerGroup2 = upTo(L, LM);
+        b.Groups2 = upTo(S - b.Groups1 * LM, SM);
     }
     if (standing + std::min(b.Groups2 * b.PerGroup2, q) < q)
         return nullptr;

@@ -54,14 +54,19 @@ inline int CountFitsTimes(double aNumerator, double aPerDenominator)
     return TruncTolerantCount(aNumerator * aPerDenominator);
 }
 
-// CountFits(aNumerator, aDenominator) (and CountFitsTimes with the
-// reciprocal) taken up to aCap, decided by comparing products instead of
-// dividing; -1 when the numerator lies so close to a multiple of the
-// denominator that only the quotient itself can tell. aDenominator must be
-// positive and finite. Outside a band of one part in ten million around each
-// multiple, the rounding of the quotient and the slack (far smaller) cannot
-// change the count.
-inline int CountFitsUpTo(double aNumerator, double aDenominator, int aCap)
+// How a count that comparisons cannot decide is worked out: as the quotient
+// (CountFits) or as the product with the reciprocal (CountFitsTimes), the
+// way the full layout that the count must agree with works it out.
+enum class TExactCount { ByQuotient, ByReciprocal };
+
+// CountFits(aNumerator, aDenominator) (or CountFitsTimes with the
+// reciprocal, by aExact) taken up to aCap, decided by comparing products
+// instead of dividing. aDenominator must be positive and finite. Outside a
+// band of one part in ten million around each multiple, the rounding of the
+// quotient and the slack (far smaller) cannot change the count; a numerator
+// inside that band (an exact fit, as a rule) is counted the exact way.
+inline int CountFitsUpTo(double aNumerator, double aDenominator, int aCap,
+                         TExactCount aExact = TExactCount::ByQuotient)
 {
     if (!(aNumerator > 0))
         return 0;
@@ -70,13 +75,18 @@ inline int CountFitsUpTo(double aNumerator, double aDenominator, int aCap)
         const double multiple = aCount * aDenominator;
         return aNumerator >= multiple * (1 + cBand) ? 1 : aNumerator <= multiple * (1 - cBand) ? 0 : -1;
     };
+    const auto exact = [=] {
+        const int count = aExact == TExactCount::ByReciprocal ? CountFitsTimes(aNumerator, 1 / aDenominator)
+                                                              : CountFits(aNumerator, aDenominator);
+        return std::min(count, aCap);
+    };
     const int all = reaches(aCap);
     if (all != 0)
-        return all > 0 ? aCap : -1;
+        return all > 0 ? aCap : exact();
     int count = 0;
     for (int next; count + 1 < aCap && (next = reaches(count + 1)) != 0; ++count)
         if (next < 0)
-            return -1;
+            return exact();
     return count;
 }
 

@@ -207,8 +207,8 @@ void TRollPacker::BalanceRows(const TPieceSizes& aSamplePiece, int aQuantity, in
 // both sides of the print are longer than the slack. Then the first q moves
 // look at the first q + 2 rows only, the same whichever rows follow, and
 // balancing ends by the (q + 1)th: the rows past q + 2 are left out. The
-// count of lying rows needs the exact count of standing ones before them;
-// a count too close to call leaves the choice to the full way.
+// count of lying rows needs the exact count of standing ones before them,
+// which it has whenever lying rows are among the first q + 2.
 bool TRollPacker::PackFew(double aRollHeight, const TPieceSizes& aSamplePiece, int aQuantity,
                           std::shared_ptr<IPackedRoll>& aResult)
 {
@@ -217,17 +217,15 @@ bool TRollPacker::PackFew(double aRollHeight, const TPieceSizes& aSamplePiece, i
     const double SM = aSamplePiece.ShortMargin;
     if (!std::isfinite(aRollHeight) || AtLeast(0, aSamplePiece.ShortDim) || AtLeast(0, aSamplePiece.LongDim))
         return false;
-    if (q == 1)
-        return PackOne(aRollHeight, aSamplePiece, aResult);
+    if (q == 1) {
+        PackOne(aRollHeight, aSamplePiece, aResult);
+        return true;
+    }
     THorzStackPlan horz;
     horz.PerCol = CountFitsUpTo(aRollHeight, SM, q);
     const int rowCap = q + 2;
     const int standing = CountFitsUpTo(aRollHeight, LM, rowCap);
-    if (horz.PerCol < 0 || standing < 0)
-        return false;
     const int lying = standing > 0 && standing < rowCap ? CountFitsUpTo(aRollHeight - standing * LM, SM, rowCap - standing) : 0;
-    if (lying < 0)
-        return false;
     if (horz.PerCol > 0)
         horz.Width = (q <= horz.PerCol ? 1 : q / horz.PerCol + (q % horz.PerCol != 0 ? 1 : 0)) * LM;
 
@@ -246,17 +244,13 @@ bool TRollPacker::PackFew(double aRollHeight, const TPieceSizes& aSamplePiece, i
 // second row only, whose one test is whether the piece's side along the roll
 // fits beside the first row's margin box; the piece moves there when it
 // does, and stays in the first row otherwise.
-bool TRollPacker::PackOne(double aRollHeight, const TPieceSizes& aSamplePiece, std::shared_ptr<IPackedRoll>& aResult)
+void TRollPacker::PackOne(double aRollHeight, const TPieceSizes& aSamplePiece, std::shared_ptr<IPackedRoll>& aResult)
 {
     const double LM = aSamplePiece.LongMargin;
     const double SM = aSamplePiece.ShortMargin;
     const int perCol = CountFitsUpTo(aRollHeight, SM, 1);
     const int standing = CountFitsUpTo(aRollHeight, LM, 2);
-    if (perCol < 0 || standing < 0)
-        return false;
     const int lying = standing == 1 ? CountFitsUpTo(aRollHeight - LM, SM, 1) : 0;
-    if (lying < 0)
-        return false;
     bool vert = false;
     bool secondRow = false;
     bool secondStands = standing >= 2;
@@ -280,7 +274,6 @@ bool TRollPacker::PackOne(double aRollHeight, const TPieceSizes& aSamplePiece, s
         roll->SetWidth(LM);
         aResult = std::move(roll);
     }
-    return true;
 }
 
 int TRollPacker::FindSleeveForPiece(const TSleeveList& aRows, int aStart)

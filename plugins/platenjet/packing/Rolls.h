@@ -137,10 +137,11 @@ private:
                             TSleeveList& aRows);
     // Pack for a few pieces that fit the roll, with counts taken only up to
     // what the pieces need and decided by comparisons; false (nothing made)
-    // when it cannot tell this way and the full packing has to decide.
+    // for sizes it does not take (a roll of no finite width, a print side
+    // within the slack of nothing), which the full packing decides.
     static bool PackFew(double aRollHeight, const TPieceSizes& aSamplePiece, int aQuantity,
                         std::shared_ptr<IPackedRoll>& aResult);
-    static bool PackOne(double aRollHeight, const TPieceSizes& aSamplePiece, std::shared_ptr<IPackedRoll>& aResult);
+    static void PackOne(double aRollHeight, const TPieceSizes& aSamplePiece, std::shared_ptr<IPackedRoll>& aResult);
     static std::shared_ptr<TPackedRoll> NewRoll(bool aDidOverflow, int aQuantity, const TPieceSizes& aSamplePiece);
     // Places the rows' pieces column by column; aWidth is the rows' width.
     static std::shared_ptr<IPackedRoll> PlaceVertFirst(double aRollHeight, const TSleeveList& aRows, double aWidth,

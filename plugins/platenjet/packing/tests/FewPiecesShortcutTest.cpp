@@ -68,30 +68,30 @@ std::string Describe(const IPackedRoll* aRoll)
 
 } // namespace
 
-// Wherever the comparisons decide, they give the count the quotient gives.
-TEST(FewPiecesShortcut, CountsByComparisonAgreeWithTheQuotientOrDoNotDecide)
+// Counts taken by comparison give the count the full layouts work out, the
+// exact fits (decided the exact way) among them.
+TEST(FewPiecesShortcut, CountsByComparisonAgreeWithTheFullCounts)
 {
     using PackingArithmetic::CountFits;
+    using PackingArithmetic::CountFitsTimes;
     using PackingArithmetic::CountFitsUpTo;
-    int decided = 0, total = 0;
+    using PackingArithmetic::TExactCount;
     for (const double num : cSides)
         for (const double den : cSides)
             for (const double margin : cMargins)
                 for (int cap = 1; cap <= 5; ++cap) {
                     const double d = den + 2 * margin;
-                    const int count = CountFitsUpTo(num, d, cap);
-                    ++total;
-                    if (count < 0)
-                        continue;
-                    ++decided;
-                    EXPECT_EQ(count, std::min(CountFits(num, d), cap)) << num << " / " << d << " up to " << cap;
+                    EXPECT_EQ(CountFitsUpTo(num, d, cap), std::min(CountFits(num, d), cap))
+                        << num << " / " << d << " up to " << cap;
+                    EXPECT_EQ(CountFitsUpTo(num, d, cap, TExactCount::ByReciprocal),
+                              std::min(CountFitsTimes(num, 1 / d), cap))
+                        << num << " x 1/" << d << " up to " << cap;
                 }
-    // Only quotients near a whole number up to the cap are left undecided.
-    EXPECT_GT(decided, total * 9 / 10);
 
     EXPECT_EQ(CountFitsUpTo(10, 3, 5), 3);
     EXPECT_EQ(CountFitsUpTo(1.2, 0.4, 2), 2);
-    EXPECT_EQ(CountFitsUpTo(1.2, 0.4, 3), -1); // 1.2 / 0.4 needs the slack
+    EXPECT_EQ(CountFitsUpTo(1.2, 0.4, 3), 3); // 1.2 / 0.4 needs the slack
+    EXPECT_EQ(CountFitsUpTo(1.2, 0.4, 3, TExactCount::ByReciprocal), 3);
     EXPECT_EQ(CountFitsUpTo(0, 1, 3), 0);
     EXPECT_EQ(CountFitsUpTo(-2, 1, 3), 0);
     EXPECT_EQ(CountFitsUpTo(std::numeric_limits<double>::quiet_NaN(), 1, 3), 0);

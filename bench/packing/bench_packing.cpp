@@ -9,8 +9,10 @@
 // packed by all three, every layout is checked for soundness, and a summary
 // (wins, ties and losses, worst gaps, speed ratio) is printed; cases a
 // reference packer cannot pack (overflow rolls among them) are counted apart,
-// neither compared nor timed against ours. The full
-// table goes to a CSV file (--packing_csv=PATH, default packing_cases.csv).
+// neither compared nor timed against ours. A case's times are medians of
+// samples; close calls against MaxRects are timed again with more samples.
+// The full table goes to a CSV file (--packing_csv=PATH, default
+// packing_cases.csv).
 // --packing_table=0 skips the table.
 
 #include "Bin.h"
@@ -31,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <string>
@@ -127,30 +130,46 @@ StbPacking::TResult StbBest(double w, double h, const TPieceSpec& p, int q, bool
     return best;
 }
 
-// The median of several samples of the time per call. A sample of a short
-// call times a batch of calls, so that the clock's own cost and resolution
-// do not weigh on it.
+// Times one call of f, or of a batch of aCalls calls, in ns per call.
 template <class F>
-double MedianNs(F&& f)
+std::function<double(int)> Sampler(F f)
 {
-    using Clock = std::chrono::steady_clock;
-    auto sample = [&f](int aCalls) {
+    return [f](int aCalls) {
+        using Clock = std::chrono::steady_clock;
         const auto t0 = Clock::now();
         for (int i = 0; i < aCalls; ++i)
             f();
         return double(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count()) / aCalls;
     };
-    const double first = sample(1);
-    if (first > 20e6)
-        return first;
-    const int calls = std::clamp(int(2000 / std::max(first, 1.0)), 1, 200);
-    const int reps = std::clamp(int(3e6 / std::max(first * calls, 1.0)), 5, 41);
-    std::vector<double> times;
-    times.reserve(size_t(reps));
-    for (int i = 0; i < reps; ++i)
-        times.push_back(sample(calls));
-    std::nth_element(times.begin(), times.begin() + reps / 2, times.end());
-    return times[size_t(reps / 2)];
+}
+
+// The median time per call of each packer, each timed in a run of its own
+// samples, so that it finds the caches and the heap as it leaves them. A
+// sample of a short call times a batch of calls, so that the clock's own
+// cost and resolution do not weigh on it. aMoreSamples multiplies the number
+// of samples.
+std::vector<double> MedianNs(const std::vector<std::function<double(int)>>& aSamplers, int aMoreSamples)
+{
+    std::vector<double> result;
+    for (const auto& sample : aSamplers) {
+        const double first = sample(1);
+        if (first > 20e6) { // slow cases: the first time tells enough
+            result.push_back(first);
+            continue;
+        }
+        // Warmed up, the call is timed again to size the batches: about 5 us each.
+        const double warm = first > 1e5 ? first : sample(first > 5000 ? 2 : 16);
+        const int calls = std::clamp(int(5000 / std::max(warm, 1.0)), 1, 500);
+        const int reps = std::clamp(int(3e6 * aMoreSamples / std::max(warm * calls, 1.0)), 5 * aMoreSamples,
+                                    41 * aMoreSamples);
+        std::vector<double> times;
+        times.reserve(size_t(reps));
+        for (int r = 0; r < reps; ++r)
+            times.push_back(sample(calls));
+        std::nth_element(times.begin(), times.begin() + reps / 2, times.end());
+        result.push_back(times[size_t(reps / 2)]);
+    }
+    return result;
 }
 
 // --- Google Benchmark: named cases --------------------------------------------
@@ -229,7 +248,9 @@ double Eff(const TPieceSpec& p, int placed, double area)
     return PackingArithmetic::EfficiencyPercent(placed * PrintArea(p), area);
 }
 
-TRow RunCase(const TCase& c)
+// Packs and times one case; aMoreSamples multiplies the number of samples
+// timed.
+TRow RunCase(const TCase& c, int aMoreSamples = 1)
 {
     TRow row;
     row.Case = c;
@@ -251,7 +272,6 @@ TRow RunCase(const TCase& c)
             row.Ours.Sound = problems.isEmpty();
             row.Ours.Problem = problems.value(0);
         }
-        row.Ours.Ns = MedianNs([&] { benchmark::DoNotOptimize(OursSheet(bin, piece, q)); });
 
         auto fill = [&](TOutcome& out, bool fits, int bins, const std::vector<TPlacedBox>& boxes) {
             out.Fits = fits;
@@ -266,10 +286,16 @@ TRow RunCase(const TCase& c)
         };
         const MaxRects::TResult mr = MaxRectsSheet(s, p, q);
         fill(row.MaxRectsOut, mr.Fits, mr.Bins, mr.Boxes);
-        row.MaxRectsOut.Ns = MedianNs([&] { benchmark::DoNotOptimize(MaxRectsSheet(s, p, q)); });
         const StbPacking::TResult stb = StbBest(s.Long, s.Short, p, q, false);
         fill(row.Stb, stb.Fits, stb.Bins, stb.Boxes);
-        row.Stb.Ns = MedianNs([&] { benchmark::DoNotOptimize(StbBest(s.Long, s.Short, p, q, false)); });
+        const std::vector<double> ns = MedianNs({
+            Sampler([&] { benchmark::DoNotOptimize(OursSheet(bin, piece, q)); }),
+            Sampler([&] { benchmark::DoNotOptimize(MaxRectsSheet(s, p, q)); }),
+            Sampler([&] { benchmark::DoNotOptimize(StbBest(s.Long, s.Short, p, q, false)); }),
+        }, aMoreSamples);
+        row.Ours.Ns = ns[0];
+        row.MaxRectsOut.Ns = ns[1];
+        row.Stb.Ns = ns[2];
     } else {
         const double roll = c.RollWidth;
         const IPiecePtr piece = OursPiece(p);
@@ -281,9 +307,11 @@ TRow RunCase(const TCase& c)
             row.Ours.Sound = problems.isEmpty();
             row.Ours.Problem = problems.value(0);
         }
-        row.Ours.Ns = MedianNs([&] { benchmark::DoNotOptimize(OursRoll(roll, piece, q)); });
-        if (!row.Ours.Fits) // the overflow roll: no open packer lays out what does not fit across
+        const auto oursSampler = Sampler([&] { benchmark::DoNotOptimize(OursRoll(roll, piece, q)); });
+        if (!row.Ours.Fits) { // the overflow roll: no open packer lays out what does not fit across
+            row.Ours.Ns = MedianNs({oursSampler}, aMoreSamples)[0];
             return row;
+        }
         auto fill = [&](TOutcome& out, bool fits, const std::vector<TPlacedBox>& boxes) {
             out.Fits = fits;
             if (!fits)
@@ -297,10 +325,16 @@ TRow RunCase(const TCase& c)
         };
         const MaxRects::TResult mr = MaxRectsRoll(roll, p, q);
         fill(row.MaxRectsOut, mr.Fits, mr.Boxes);
-        row.MaxRectsOut.Ns = MedianNs([&] { benchmark::DoNotOptimize(MaxRectsRoll(roll, p, q)); });
         const StbPacking::TResult stb = StbBest(roll, RollBound(p, q), p, q, true);
         fill(row.Stb, stb.Fits, stb.Boxes);
-        row.Stb.Ns = MedianNs([&] { benchmark::DoNotOptimize(StbBest(roll, RollBound(p, q), p, q, true)); });
+        const std::vector<double> ns = MedianNs({
+            oursSampler,
+            Sampler([&] { benchmark::DoNotOptimize(MaxRectsRoll(roll, p, q)); }),
+            Sampler([&] { benchmark::DoNotOptimize(StbBest(roll, RollBound(p, q), p, q, true)); }),
+        }, aMoreSamples);
+        row.Ours.Ns = ns[0];
+        row.MaxRectsOut.Ns = ns[1];
+        row.Stb.Ns = ns[2];
     }
     return row;
 }
@@ -491,6 +525,19 @@ void RunTable(const std::string& aCsvPath)
     rows.reserve(cases.size());
     for (const TCase& c : cases)
         rows.push_back(RunCase(c));
+    // Close calls against the MaxRects packer, either way, are timed again
+    // with four times the samples.
+    int rechecked = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const TRow& r = rows[i];
+        if (!r.Ours.Fits || !r.MaxRectsOut.Fits)
+            continue;
+        const double ratio = r.MaxRectsOut.Ns / std::max(r.Ours.Ns, 1.0);
+        if (ratio >= 0.8 && ratio <= 1.25) {
+            rows[i] = RunCase(cases[i], 4);
+            ++rechecked;
+        }
+    }
 
     if (FILE* csv = std::fopen(aCsvPath.c_str(), "w")) {
         std::fprintf(csv, "kind,container,piece,quantity,area_bound,"
@@ -572,7 +619,9 @@ void RunTable(const std::string& aCsvPath)
                 oursWorstGap, oursWorstGapCase.c_str());
     std::printf("  ours: 10,000 pieces: sheets %.3f ms, roll %.3f ms (median, slowest of the 10,000-piece cases)\n",
                 oursSheet10k / 1e6, oursRoll10k / 1e6);
-    std::printf("  (win = ours uses fewer sheets / less roll; speed ratio > 1 = ours faster)\n");
+    std::printf("  (win = ours uses fewer sheets / less roll; speed ratio > 1 = ours faster; %d close calls against "
+                "maxrects, a speed ratio from 0.8 to 1.25, timed again with four times the samples)\n",
+                rechecked);
     PrintTally("maxrects", "sheets", sheetMr);
     PrintTally("maxrects", "rolls", rollMr);
     PrintTally("stb", "sheets", sheetStb);

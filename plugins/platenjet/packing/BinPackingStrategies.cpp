@@ -8,10 +8,10 @@ std::shared_ptr<IBinPackingStrategies> gStrategies;
 
 const std::shared_ptr<IBinPackingStrategy>& TBinPackingStrategies::GetBinPackingStrategies(int Index) const
 {
+    if (Index >= 0 && Index < int(fStrategies.size()))
+        return fStrategies[size_t(Index)];
     static const std::shared_ptr<IBinPackingStrategy> cNone;
-    if (Index < 0 || Index >= int(fStrategies.size()))
-        return cNone;
-    return fStrategies[size_t(Index)];
+    return cNone;
 }
 
 int TBinPackingStrategies::RegisterBinPackingStrategy(std::shared_ptr<IBinPackingStrategy> aBinPackingStrategy)

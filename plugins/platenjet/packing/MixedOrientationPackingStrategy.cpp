@@ -7,54 +7,9 @@
 #include "PackingArithmetic.h"
 
 using PackingArithmetic::AtLeast;
-using PackingArithmetic::CountFitsTimes;
 using PackingArithmetic::CountFitsUpTo;
 
-static_assert(TPackedBin::cInline >= TMixedOrientationPackingStrategy::cFewPieces,
-              "a packing of a few pieces keeps them in its sheets, without a store");
-
 const QString TMixedOrientationPackingStrategy::cName = QStringLiteral("Mixed Orientation Packing Strategy");
-
-TMixedOrientationPackingStrategy::TLayout TMixedOrientationPackingStrategy::LayoutA(double L, double S, double LM,
-                                                                                    double SM, double perLM,
-                                                                                    double perSM)
-{
-    TLayout layout;
-    layout.ColumnsAlongLong = true;
-    layout.Groups1 = AtLeast(L, LM) ? CountFitsTimes(L, perLM) : 0;
-    layout.PerGroup1 = CountFitsTimes(S, perSM);
-    layout.Groups2 = AtLeast(S, SM) ? CountFitsTimes(L - layout.Groups1 * LM, perSM) : 0;
-    layout.PerGroup2 = CountFitsTimes(S, perLM);
-    return layout;
-}
-
-TMixedOrientationPackingStrategy::TLayout TMixedOrientationPackingStrategy::LayoutB(double L, double S, double LM,
-                                                                                    double SM, double perLM,
-                                                                                    double perSM)
-{
-    TLayout layout;
-    if (AtLeast(L, SM)) {
-        layout.PerGroup1 = CountFitsTimes(L, perSM);
-        layout.Groups1 = CountFitsTimes(S, perLM);
-    }
-    if (AtLeast(L, LM)) {
-        layout.PerGroup2 = CountFitsTimes(L, perLM);
-        layout.Groups2 = CountFitsTimes(S - layout.Groups1 * LM, perSM);
-        if (layout.Groups2 == 0)
-            layout.PerGroup2 = 0;
-    }
-    return layout;
-}
-
-int TMixedOrientationPackingStrategy::SheetsFor(const TLayout& aLayout, int aQuantity)
-{
-    const int perSheet = aLayout.PerSheet();
-    if (perSheet <= 0 || aQuantity <= 0)
-        return 0;
-    if (aQuantity <= perSheet)
-        return 1;
-    return aQuantity / perSheet + (aQuantity % perSheet != 0 ? 1 : 0);
-}
 
 // The efficiency the placed layout will report: every placed piece is a copy
 // of the sample and every sheet has the sample's size, so the sums over the
@@ -66,60 +21,45 @@ double TMixedOrientationPackingStrategy::Efficiency(int aSheets) const
     return PackingArithmetic::EfficiencyPercent(printArea, sheetArea);
 }
 
-// Layout B wins whenever one sheet of it holds all pieces (see
-// InternalPack), and placing at most q pieces needs each count only up to q:
-// a count of q or more places the same pieces as the full count. The start
-// of B's lying rows, above its standing ones, needs the exact number of
-// standing rows; when that is unknown, or B holds fewer than q, the full
-// packing decides.
-std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::PackFewOnOneSheet()
+// One piece goes where layout B places its first: standing in the first
+// row when a standing piece fits, otherwise lying in the first lying row,
+// which then starts at the top edge (no standing row takes a piece). Each
+// count is needed only up to 1. When B holds no piece, the full packing
+// decides.
+std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::PackOne()
 {
-    const int q = FQuantity;
     const double L = FBinLongDim;
     const double S = FBinShortDim;
     const double LM = FSampleSizes.LongMargin;
     const double SM = FSampleSizes.ShortMargin;
-    // Below these bounds no full count passes 30,000, so the full counts'
-    // products cannot leave the range of int either (nor is a side NaN).
-    if (!(L < 3e4 * SM) || !(S < 3e4 * SM))
-        return nullptr;
-
     // Counted the exact way, a count agrees with LayoutB's, which multiplies
     // by the reciprocal.
-    const auto upTo = [q](double aNumerator, double aDenominator) {
-        return CountFitsUpTo(aNumerator, aDenominator, q, PackingArithmetic::TExactCount::ByReciprocal);
+    const auto fits = [](double aNumerator, double aDenominator) {
+        return CountFitsUpTo(aNumerator, aDenominator, 1, PackingArithmetic::TExactCount::ByReciprocal) > 0;
     };
-    TLayout b;
-    if (AtLeast(L, SM)) {
-        b.PerGroup1 = upTo(L, SM);
-        b.Groups1 = upTo(S, LM);
-    }
-    const int standing = std::min(b.Groups1 * b.PerGroup1, q);
-    if (standing < q && AtLeast(L, LM)) {
-        if (b.Groups1 >= q) // no standing piece, and the rows' count is not exact
-            return nullptr;
-        b.PerGroup2 = upTo(L, LM);
-        b.Groups2 = upTo(S - b.Groups1 * LM, SM);
-    }
-    if (standing + std::min(b.Groups2 * b.PerGroup2, q) < q)
+    const bool standingRows = AtLeast(L, SM);
+    const bool standingFitAlong = standingRows && fits(L, SM);
+    if (standingRows != standingFitAlong) // at the very edge of the slack: the full way decides
         return nullptr;
-    if (q > 1)
-        return Place(b, 1);
-    // Place's first piece: it needs no piece store, and its sheet keeps it
-    // itself.
+    const bool standing = standingFitAlong && fits(S, LM);
+    // Without a standing row, the lying rows start at the top edge.
+    const bool lying = !standing && AtLeast(L, LM) && fits(L, LM) && fits(S, SM);
+    if (!standing && !lying)
+        return nullptr;
     auto result = std::make_shared<TPackedBins>();
-    TPackedBin& bin = *result->AddFirstBin(L, S);
-    if (standing > 0)
-        AddPiece(oVertical, bin, 0 * SM, S - 1 * LM);
+    result->AddSheets(1, L, S);
+    TPackedBin& bin = result->Sheet(0);
+    if (standing)
+        AddPiece(oVertical, bin, 0, S - LM);
     else
-        AddPiece(oHorizontal, bin, 0 * LM, (S - b.Groups1 * LM) - 1 * SM);
+        AddPiece(oHorizontal, bin, 0, S - SM);
     return result;
 }
 
 std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::InternalPack()
 {
-    if (fShortcutForFewPieces && FQuantity >= 1 && FQuantity <= cFewPieces)
-        if (auto result = PackFewOnOneSheet())
+    if (fShortcutForOnePiece && FQuantity == 1)
+        if (auto result = PackOne())
             return result;
 
     const double L = FBinLongDim;
@@ -133,7 +73,11 @@ std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::InternalPack()
     // and a tie goes to B.
     if (b.Exists() && FQuantity <= b.PerSheet())
         return Place(b, SheetsFor(b, FQuantity));
-    const TLayout a = LayoutA(L, S, LM, SM, perLM, perSM);
+    return PlaceBetter(LayoutA(L, S, LM, SM, perLM, perSM), b);
+}
+
+std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::PlaceBetter(const TLayout& a, const TLayout& b)
+{
     if (!a.Exists() && !b.Exists())
         return nullptr;
     if (!a.Exists())
@@ -141,10 +85,12 @@ std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::InternalPack()
     if (!b.Exists())
         return Place(a, SheetsFor(a, FQuantity));
     // Only the kept layout is placed; the other is judged by the efficiency
-    // its sheets would report. Equal sheet counts give equal efficiencies.
+    // its sheets would report. More sheets never report a higher
+    // efficiency; fewer may report the same once truncated, and then B wins
+    // the tie.
     const int sheetsA = SheetsFor(a, FQuantity);
     const int sheetsB = SheetsFor(b, FQuantity);
-    if (sheetsA == sheetsB)
+    if (sheetsA >= sheetsB)
         return Place(b, sheetsB);
     return Efficiency(sheetsA) > Efficiency(sheetsB) ? Place(a, sheetsA) : Place(b, sheetsB);
 }
@@ -159,14 +105,12 @@ std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::Place(const TLayo
     const int perSheet = aLayout.PerSheet();
 
     auto result = std::make_shared<TPackedBins>();
-    result->Reserve(sheets - 1);
     int left = std::max(FQuantity, 0);
     // Small packings keep their pieces in the sheets themselves.
     const TPackedPieceStore store(std::min(left, perSheet) > TPackedBin::cInline ? left : 0, FSampleSizes);
+    result->AddSheets(sheets, L, S);
     for (int sheet = 0; sheet < sheets; ++sheet) {
-        // The first sheet lives in the result itself.
-        std::shared_ptr<TPackedBin> own = sheet > 0 ? std::make_shared<TPackedBin>(L, S) : nullptr;
-        TPackedBin* const bin = own ? own.get() : result->AddFirstBin(L, S);
+        TPackedBin* const bin = &result->Sheet(sheet);
         bin->UseStore(store, sheet * perSheet, std::min(left, perSheet));
         if (aLayout.ColumnsAlongLong) {
             for (int c = 0; c < aLayout.Groups1 && left > 0; ++c)
@@ -185,8 +129,6 @@ std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::Place(const TLayo
                 for (int k = 0; k < aLayout.PerGroup2 && left > 0; ++k, --left)
                     AddPiece(oHorizontal, *bin, k * LM, above - j * SM);
         }
-        if (own)
-            result->AddBin(std::move(own));
     }
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BinPackingStrategy.h"
+#include "PackingArithmetic.h"
 
 // Tries two layouts that mix lying and standing pieces and keeps the better:
 // A, columns along the long side with lying pieces first; B, rows across the
@@ -23,35 +24,69 @@ public:
     };
     // Layouts A and B of a margin box LM x SM on a sheet L x S; perLM and
     // perSM are the reciprocals of the box's sides, which a packing works
-    // out once for both layouts.
-    static TLayout LayoutA(double L, double S, double LM, double SM, double perLM, double perSM);
-    static TLayout LayoutB(double L, double S, double LM, double SM, double perLM, double perSM);
+    // out once for both layouts. Inline, so that a packing works out both
+    // layouts side by side.
+    static TLayout LayoutA(double L, double S, double LM, double SM, double perLM, double perSM)
+    {
+        using namespace PackingArithmetic;
+        TLayout layout;
+        layout.ColumnsAlongLong = true;
+        layout.Groups1 = AtLeast(L, LM) ? CountFitsTimes(L, perLM) : 0;
+        layout.PerGroup1 = CountFitsTimes(S, perSM);
+        layout.Groups2 = AtLeast(S, SM) ? CountFitsTimes(L - layout.Groups1 * LM, perSM) : 0;
+        layout.PerGroup2 = CountFitsTimes(S, perLM);
+        return layout;
+    }
+    static TLayout LayoutB(double L, double S, double LM, double SM, double perLM, double perSM)
+    {
+        using namespace PackingArithmetic;
+        TLayout layout;
+        if (AtLeast(L, SM)) {
+            layout.PerGroup1 = CountFitsTimes(L, perSM);
+            layout.Groups1 = CountFitsTimes(S, perLM);
+        }
+        if (AtLeast(L, LM)) {
+            layout.PerGroup2 = CountFitsTimes(L, perLM);
+            layout.Groups2 = CountFitsTimes(S - layout.Groups1 * LM, perSM);
+            if (layout.Groups2 == 0)
+                layout.PerGroup2 = 0;
+        }
+        return layout;
+    }
     static TLayout LayoutA(double L, double S, double LM, double SM) { return LayoutA(L, S, LM, SM, 1 / LM, 1 / SM); }
     static TLayout LayoutB(double L, double S, double LM, double SM) { return LayoutB(L, S, LM, SM, 1 / LM, 1 / SM); }
 
     // Sheets needed for aQuantity pieces (0 for none).
-    static int SheetsFor(const TLayout& aLayout, int aQuantity);
+    static int SheetsFor(const TLayout& aLayout, int aQuantity)
+    {
+        const int perSheet = aLayout.PerSheet();
+        if (perSheet <= 0 || aQuantity <= 0)
+            return 0;
+        if (aQuantity <= perSheet)
+            return 1;
+        return aQuantity / perSheet + (aQuantity % perSheet != 0 ? 1 : 0);
+    }
 
-    // Packings of at most this many pieces first try a shortcut that reaches
-    // the same result with less work.
-    static constexpr int cFewPieces = 3;
-    // Whether the packing may take that shortcut (on by default); off, every
-    // packing takes the full way, so that the two can be compared.
-    void SetShortcutForFewPieces(bool aValue) { fShortcutForFewPieces = aValue; }
+    // Whether a packing of one piece may take a shortcut that reaches the
+    // same result with less work (on by default); off, it takes the full
+    // way, so that the two can be compared.
+    void SetShortcutForOnePiece(bool aValue) { fShortcutForOnePiece = aValue; }
 
 protected:
     std::shared_ptr<IPackedBins> InternalPack() override;
 
 private:
-    // Layout B placed for a few pieces that one sheet of it holds, its
-    // counts taken only up to the quantity and decided by comparisons; null
-    // when it cannot tell this way and the full packing has to decide.
-    std::shared_ptr<IPackedBins> PackFewOnOneSheet();
+    // The packing of one piece that layout B holds; null otherwise, and the
+    // full packing decides.
+    std::shared_ptr<IPackedBins> PackOne();
+    // Places the better of layouts A and B when B's one sheet does not hold
+    // the quantity.
+    std::shared_ptr<IPackedBins> PlaceBetter(const TLayout& a, const TLayout& b);
     // The efficiency the result will report when it needs aSheets sheets.
     double Efficiency(int aSheets) const;
     std::shared_ptr<IPackedBins> Place(const TLayout& aLayout, int aSheets);
 
-    bool fShortcutForFewPieces = true;
+    bool fShortcutForOnePiece = true;
 };
 
 // Creates the one strategy the plug-in offers and adds it to the global

@@ -37,7 +37,8 @@ private:
     friend class TPackedBins;
 
     TPlacedPieces<cInline> fPieces;
-    // The result that holds this sheet inside itself, whose ownership the
-    // sheet's pieces then share; null for a sheet of its own.
+    // The result that holds this sheet (inside itself or in its block),
+    // whose ownership the sheet's pieces then share; null for a sheet of its
+    // own.
     const TPackedBins* fOwner = nullptr;
 };

@@ -2,12 +2,19 @@
 
 #include "PackingArithmetic.h"
 
+#include <memory>
 #include <new>
 
 TPackedBins::~TPackedBins()
 {
-    if (fFirst)
-        fFirst->~TPackedBin();
+    // The sheets' types are known: no virtual calls.
+    for (int i = 0, n = std::min(fSheetCount, cInlineSheets); i < n; ++i)
+        Sheet(i).~TPackedBin();
+    if (fMore) {
+        const int more = fSheetCount - cInlineSheets;
+        std::destroy_n(fMore, more);
+        std::allocator<TPackedBin>().deallocate(fMore, size_t(more));
+    }
 }
 
 int TPackedBins::AddBin(std::shared_ptr<IPackedBin> aPackedBin)
@@ -16,13 +23,21 @@ int TPackedBins::AddBin(std::shared_ptr<IPackedBin> aPackedBin)
     return GetCount() - 1;
 }
 
-TPackedBin* TPackedBins::AddFirstBin(double aHeight, double aWidth)
+bool TPackedBins::AddSheets(int aCount, double aHeight, double aWidth)
 {
-    if (GetCount() > 0)
-        return nullptr;
-    fFirst = new (fFirstSpace) TPackedBin(aHeight, aWidth);
-    fFirst->fOwner = this;
-    return fFirst;
+    if (aCount <= 0 || GetCount() > 0)
+        return false;
+    const int inlineCount = std::min(aCount, cInlineSheets);
+    for (int i = 0; i < inlineCount; ++i)
+        (new (fInlineSpace + size_t(i) * sizeof(TPackedBin)) TPackedBin(aHeight, aWidth))->fOwner = this;
+    if (aCount > cInlineSheets) {
+        const int more = aCount - cInlineSheets;
+        fMore = std::allocator<TPackedBin>().allocate(size_t(more));
+        for (int i = 0; i < more; ++i)
+            (new (fMore + i) TPackedBin(aHeight, aWidth))->fOwner = this;
+    }
+    fSheetCount = aCount;
+    return true;
 }
 
 double TPackedBins::GetEfficiencyPercent() const
@@ -40,27 +55,24 @@ double TPackedBins::GetEfficiencyPercent() const
             }
         }
     };
-    if (fFirst)
-        add(*fFirst);
+    for (int i = 0; i < fSheetCount; ++i)
+        add(Sheet(i));
     for (const auto& bin : fBins)
         add(*bin);
     return PackingArithmetic::EfficiencyPercent(printArea, sheetArea);
+}
+
+std::shared_ptr<IPackedBin> TPackedBins::Share(const TPackedBin* aBin) const
+{
+    // None when the result itself is not shared.
+    return std::shared_ptr<IPackedBin>(weak_from_this().lock(), const_cast<TPackedBin*>(aBin));
 }
 
 std::shared_ptr<IPackedBin> TPackedBins::GetPackedBins(int Index) const
 {
     if (Index < 0 || Index >= GetCount())
         return nullptr;
-    if (fFirst) {
-        if (Index == 0) // shares ownership with the result (none when the result is not shared)
-            return std::shared_ptr<IPackedBin>(weak_from_this().lock(), fFirst);
-        --Index;
-    }
-    return fBins[Index];
-}
-
-void TPackedBins::Reserve(int aCount)
-{
-    if (aCount > 0)
-        fBins.reserve(aCount);
+    if (Index < fSheetCount)
+        return Share(&Sheet(Index));
+    return fBins[Index - fSheetCount];
 }

@@ -5,14 +5,16 @@
 
 #include <QVarLengthArray>
 
-// The result of one packing: the sheets in filling order. The first sheet
-// may live inside the result itself, so that a packing of one sheet costs
-// one allocation.
+// The result of one packing: the sheets in filling order. The sheets a
+// packing lays out live inside the result (the first cInlineSheets) and in
+// one block (the rest), so that a packing of one or two sheets costs one
+// allocation and one of a thousand sheets two; sheets added from outside
+// follow them.
 class TPackedBins final : public IPackedBins, public std::enable_shared_from_this<TPackedBins>
 {
 public:
     // User-provided, so that making a result does not first clear the room
-    // of its first sheet.
+    // of its sheets.
     TPackedBins() {}
     TPackedBins(const TPackedBins&) = delete;
     TPackedBins& operator=(const TPackedBins&) = delete;
@@ -20,19 +22,33 @@ public:
 
     int AddBin(std::shared_ptr<IPackedBin> aPackedBin) override;
     int GetBinsRequired() const override { return GetCount(); }
-    int GetCount() const override { return (fFirst ? 1 : 0) + int(fBins.size()); }
+    int GetCount() const override { return fSheetCount + int(fBins.size()); }
     // Bare print area over sheet area, truncated to two decimals; recomputed
     // on every read. 0 without sheets.
     double GetEfficiencyPercent() const override;
     std::shared_ptr<IPackedBin> GetPackedBins(int Index) const override;
 
-    // Makes the first sheet inside the result and returns it; null once the
-    // result has a sheet.
-    TPackedBin* AddFirstBin(double aHeight, double aWidth);
-    void Reserve(int aCount);
+    // Makes the packing's aCount empty sheets, reached through Sheet; false
+    // (nothing made) once the result has a sheet.
+    bool AddSheets(int aCount, double aHeight, double aWidth);
+    // The packing's sheet aIndex, 0 <= aIndex < the count made by AddSheets.
+    TPackedBin& Sheet(int aIndex) const
+    {
+        return aIndex < cInlineSheets ? const_cast<TPackedBin&>(Inline(aIndex)) : fMore[aIndex - cInlineSheets];
+    }
+
+    static constexpr int cInlineSheets = 2;
 
 private:
-    alignas(TPackedBin) unsigned char fFirstSpace[sizeof(TPackedBin)];
-    TPackedBin* fFirst = nullptr;
-    QVarLengthArray<std::shared_ptr<IPackedBin>, 2> fBins; // the sheets after fFirst
+    const TPackedBin& Inline(int aIndex) const
+    {
+        return *std::launder(reinterpret_cast<const TPackedBin*>(fInlineSpace + size_t(aIndex) * sizeof(TPackedBin)));
+    }
+    // The sheets share the result's ownership.
+    std::shared_ptr<IPackedBin> Share(const TPackedBin* aBin) const;
+
+    alignas(TPackedBin) unsigned char fInlineSpace[cInlineSheets * sizeof(TPackedBin)];
+    TPackedBin* fMore = nullptr; // the sheets past the inline ones
+    int fSheetCount = 0;
+    QVarLengthArray<std::shared_ptr<IPackedBin>, 1> fBins; // the sheets added from outside
 };

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <typeinfo>
 
 #include "Piece.h"
 
@@ -70,6 +71,11 @@ inline int CountFitsUpTo(double aNumerator, double aDenominator, int aCap,
 {
     if (!(aNumerator > 0))
         return 0;
+    // The commonest exact fit, a side that takes the piece once, needs no
+    // division: its quotient is 1 either way, up to one unit in the last
+    // place, which the slack absorbs.
+    if (aNumerator == aDenominator)
+        return std::min(1, aCap);
     constexpr double cBand = 1e-7;
     const auto reaches = [aNumerator, aDenominator](int aCount) {
         const double multiple = aCount * aDenominator;
@@ -109,10 +115,26 @@ inline double EfficiencyPercent(double aCovered, double aTotal)
     return TruncTolerant(aCovered / aTotal * 10000.0) / 100.0;
 }
 
-// Throws EPackingError unless the piece's margin box has a positive, finite
-// size in both directions.
-void CheckPieceBox(const IPiece* aPiece);
-// The same, returning the piece's sizes once checked.
-TPieceSizes CheckedSizes(const IPiece* aPiece);
+// Throw EPackingError: no piece was given; the piece's margin box
+// (aLongMargin x aShortMargin) has no positive size.
+[[noreturn]] void ThrowNoPiece();
+[[noreturn]] void ThrowNoPieceBox(double aLongMargin, double aShortMargin);
+
+// The piece's sizes; throws EPackingError unless its margin box has a
+// positive, finite size in both directions.
+inline TPieceSizes CheckedSizes(const IPiece* aPiece)
+{
+    if (!aPiece)
+        ThrowNoPiece();
+    // A plain TPiece is read without virtual calls: the most derived object
+    // is then the TPiece itself.
+    const TPieceSizes sizes = typeid(*aPiece) == typeid(TPiece)
+                                  ? static_cast<const TPiece*>(dynamic_cast<const void*>(aPiece))->OwnSizes()
+                                  : TPieceSizes(*aPiece);
+    if (!(sizes.LongMargin > 0) || !(sizes.ShortMargin > 0) || !std::isfinite(sizes.LongMargin)
+        || !std::isfinite(sizes.ShortMargin))
+        ThrowNoPieceBox(sizes.LongMargin, sizes.ShortMargin);
+    return sizes;
+}
 
 } // namespace PackingArithmetic

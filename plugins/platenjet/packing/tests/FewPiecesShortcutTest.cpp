@@ -1,5 +1,6 @@
-// Packings of one to three pieces take a shortcut in the sheet strategy and
-// the roll packer; it must reach exactly what the full way reaches.
+// A packing of one piece takes a shortcut in the sheet strategy, and
+// packings of one to three pieces one in the roll packer; it must reach
+// exactly what the full way reaches.
 
 #include "Bin.h"
 #include "MixedOrientationPackingStrategy.h"
@@ -98,11 +99,11 @@ TEST(FewPiecesShortcut, CountsByComparisonAgreeWithTheFullCounts)
     EXPECT_EQ(CountFitsUpTo(std::numeric_limits<double>::infinity(), 1, 3), 3);
 }
 
-TEST(FewPiecesShortcut, SheetPackingsOfOneToThreePiecesEqualTheFullWay)
+TEST(FewPiecesShortcut, SheetPackingsOfOnePieceEqualTheFullWay)
 {
     TMixedOrientationPackingStrategy fast;
     TMixedOrientationPackingStrategy full;
-    full.SetShortcutForFewPieces(false);
+    full.SetShortcutForOnePiece(false);
     int packed = 0;
     for (const double sheetA : cSides)
         for (const double sheetB : cSides) {
@@ -115,13 +116,11 @@ TEST(FewPiecesShortcut, SheetPackingsOfOneToThreePiecesEqualTheFullWay)
                         continue;
                     for (const double margin : cMargins) {
                         const auto piece = std::make_shared<TPiece>(pieceA, pieceB, margin);
-                        for (int q = 1; q <= TMixedOrientationPackingStrategy::cFewPieces; ++q) {
-                            const auto expected = full.Pack(bin, piece, q);
-                            packed += expected ? 1 : 0;
-                            ASSERT_EQ(Describe(fast.Pack(bin, piece, q).get()), Describe(expected.get()))
-                                << "sheet " << sheetA << "x" << sheetB << ", piece " << pieceA << "x" << pieceB
-                                << " margin " << margin << ", " << q << " pieces";
-                        }
+                        const auto expected = full.Pack(bin, piece, 1);
+                        packed += expected ? 1 : 0;
+                        ASSERT_EQ(Describe(fast.Pack(bin, piece, 1).get()), Describe(expected.get()))
+                            << "sheet " << sheetA << "x" << sheetB << ", piece " << pieceA << "x" << pieceB
+                            << " margin " << margin;
                     }
                 }
         }

@@ -244,22 +244,31 @@ TEST(SheetPacking, RegistryRefusesTheSameStrategyTwice)
 
 TEST(SheetPacking, PlacedPiecesKeepTheirPackingAliveAndNoLonger)
 {
-    // One piece lives in the first sheet, which lives in the result; a
-    // hundred live in one block shared by the sheets.
-    for (const int quantity : {1, 100}) {
+    // One piece lives in the first sheet, which lives in the result; the
+    // further sheets live in one block, each keeping a piece of its own or
+    // its share of the block of a hundred pieces.
+    struct TCase { double PieceA, PieceB; int Quantity, Sheet; double Top; };
+    for (const TCase& c : {TCase{10, 5, 1, 0, 38}, TCase{10, 5, 100, 0, 38}, TCase{10, 5, 100, 1, 38},
+                           TCase{90, 40, 3, 2, 8}}) {
         TMixedOrientationPackingStrategy strategy;
-        auto result = strategy.Pack(std::make_shared<TBin>(48, 96), std::make_shared<TPiece>(10, 5, 0), quantity);
+        auto result = strategy.Pack(std::make_shared<TBin>(48, 96), std::make_shared<TPiece>(c.PieceA, c.PieceB, 0),
+                                    c.Quantity);
         ASSERT_TRUE(result);
         const std::weak_ptr<IPackedBins> watch = result;
-        auto sheet = result->GetPackedBins(0);
+        auto sheet = result->GetPackedBins(c.Sheet);
+        ASSERT_TRUE(sheet) << c.Quantity << " on sheet " << c.Sheet;
         auto piece = sheet->GetPackedPieces(0);
-        const double top = piece->GetTop();
+        // A sheet added from outside comes after those of the packing.
+        const auto added = std::make_shared<TPackedBin>(10, 10);
+        const int index = result->AddBin(added);
+        EXPECT_EQ(index, result->GetCount() - 1);
+        EXPECT_EQ(result->GetPackedBins(result->GetCount() - 1), added);
         result.reset();
         sheet.reset();
         strategy.Pack(std::make_shared<TBin>(10, 10), std::make_shared<TPiece>(1, 1, 0), 1); // lets go of the first
-        EXPECT_EQ(piece->GetTop(), top);
-        EXPECT_EQ(piece->GetLongDim(), 10);
+        EXPECT_EQ(piece->GetTop(), c.Top) << c.Quantity << " on sheet " << c.Sheet;
+        EXPECT_EQ(piece->GetLongDim(), c.PieceA);
         piece.reset();
-        EXPECT_TRUE(watch.expired()) << quantity;
+        EXPECT_TRUE(watch.expired()) << c.Quantity << " on sheet " << c.Sheet;
     }
 }

@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <malloc.h>
 #include <numeric>
 #include <random>
 #include <string>
@@ -144,14 +145,17 @@ std::function<double(int)> Sampler(F f)
 }
 
 // The median time per call of each packer, each timed in a run of its own
-// samples, so that it finds the caches and the heap as it leaves them. A
-// sample of a short call times a batch of calls, so that the clock's own
-// cost and resolution do not weigh on it. aMoreSamples multiplies the number
-// of samples.
+// samples, so that it finds the caches and the heap as it leaves them: the
+// heap is first trimmed, so that memory another packer freed at its top
+// does not make the allocator hand memory back to the system (and fetch it
+// again) on every call. A sample of a short call times a batch of calls, so
+// that the clock's own cost and resolution do not weigh on it. aMoreSamples
+// multiplies the number of samples.
 std::vector<double> MedianNs(const std::vector<std::function<double(int)>>& aSamplers, int aMoreSamples)
 {
     std::vector<double> result;
     for (const auto& sample : aSamplers) {
+        malloc_trim(0);
         const double first = sample(1);
         if (first > 20e6) { // slow cases: the first time tells enough
             result.push_back(first);

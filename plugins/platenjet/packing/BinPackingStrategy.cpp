@@ -1,8 +1,11 @@
 #include "BinPackingStrategy.h"
 
+#include "Bin.h"
 #include "PackingArithmetic.h"
 
 #include <QCoreApplication>
+
+#include <typeinfo>
 
 std::shared_ptr<IPackedBins> TBinPackingStrategy::Pack(const std::shared_ptr<IBin>& aSampleBin,
                                                        const std::shared_ptr<IPiece>& aSamplePiece, int aQuantity)
@@ -10,8 +13,16 @@ std::shared_ptr<IPackedBins> TBinPackingStrategy::Pack(const std::shared_ptr<IBi
     if (!aSampleBin)
         throw EPackingError(QCoreApplication::translate("Packing", "No sheet was given to pack on."));
     FSampleSizes = PackingArithmetic::CheckedSizes(aSamplePiece.get());
-    FBinLongDim = aSampleBin->GetLongDim();
-    FBinShortDim = aSampleBin->GetShortDim();
+    // A plain TBin is read without virtual calls: the most derived object
+    // is then the TBin itself.
+    if (typeid(*aSampleBin) == typeid(TBin)) {
+        const auto* bin = static_cast<const TBin*>(dynamic_cast<const void*>(aSampleBin.get()));
+        FBinLongDim = bin->OwnLongDim();
+        FBinShortDim = bin->OwnShortDim();
+    } else {
+        FBinLongDim = aSampleBin->GetLongDim();
+        FBinShortDim = aSampleBin->GetShortDim();
+    }
     FQuantity = aQuantity;
     return InternalPack();
 }

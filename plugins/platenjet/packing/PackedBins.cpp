@@ -74,5 +74,5 @@ std::shared_ptr<IPackedBin> TPackedBins::GetPackedBins(int Index) const
         return nullptr;
     if (Index < fSheetCount)
         return Share(&Sheet(Index));
-    return fBins[Index - fSheetCount];
+    return fBins[size_t(Index - fSheetCount)];
 }

@@ -3,7 +3,7 @@
 #include "BinPacking_Intf.h"
 #include "PackedBin.h"
 
-#include <QVarLengthArray>
+#include <vector>
 
 // The result of one packing: the sheets in filling order. The sheets a
 // packing lays out live inside the result (the first cInlineSheets) and in
@@ -50,5 +50,5 @@ private:
     alignas(TPackedBin) unsigned char fInlineSpace[cInlineSheets * sizeof(TPackedBin)];
     TPackedBin* fMore = nullptr; // the sheets past the inline ones
     int fSheetCount = 0;
-    QVarLengthArray<std::shared_ptr<IPackedBin>, 1> fBins; // the sheets added from outside
+    std::vector<std::shared_ptr<IPackedBin>> fBins; // the sheets added from outside
 };

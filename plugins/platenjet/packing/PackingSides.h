@@ -16,6 +16,10 @@ public:
 
     double GetLongDim() const override { return FLongDim; }
     double GetShortDim() const override { return FShortDim; }
+    // The sides as the virtual reads of this very class give them, read
+    // without virtual calls (for objects whose class does not override them).
+    double OwnLongDim() const { return FLongDim; }
+    double OwnShortDim() const { return FShortDim; }
     void SetLongDim(double aValue) override { FLongDim = std::max(cMinimumDim, aValue); }
     void SetShortDim(double aValue) override { FShortDim = std::max(cMinimumDim, aValue); }
 

@@ -29,6 +29,27 @@ IPackedBinsPtr PackSheets(double aHeight, double aWidth, double aPieceHeight, do
     return result;
 }
 
+// A sheet and a print of the caller's own classes, whose sizes the packer
+// can only read through their interfaces: here in tenths of the sizes
+// given.
+class TTenthsSheet final : public TBin
+{
+public:
+    TTenthsSheet(double aLong, double aShort) : TBin(aShort, aLong) {}
+    double GetShortDim() const override { return TBin::GetShortDim() / 10; }
+    double GetLongDim() const override { return TBin::GetLongDim() / 10; }
+};
+
+class TTenthsPiece final : public TPiece
+{
+public:
+    TTenthsPiece(double aHeight, double aWidth) : TPiece(aHeight, aWidth, 0) {}
+    double GetLongDim() const override { return TPiece::GetLongDim() / 10; }
+    double GetShortDim() const override { return TPiece::GetShortDim() / 10; }
+    double GetLongMargin() const override { return GetLongDim(); }
+    double GetShortMargin() const override { return GetShortDim(); }
+};
+
 } // namespace
 
 TEST(SheetPacking, SidesAreSortedAndRaisedToTheMinimum)
@@ -271,4 +292,16 @@ TEST(SheetPacking, PlacedPiecesKeepTheirPackingAliveAndNoLonger)
         piece.reset();
         EXPECT_TRUE(watch.expired()) << c.Quantity << " on sheet " << c.Sheet;
     }
+}
+
+TEST(SheetPacking, SheetsAndPrintsOfOtherClassesAreReadThroughTheirInterfaces)
+{
+    TBinPacker packer;
+    const auto result = packer.Pack(std::make_shared<TTenthsSheet>(960, 480), std::make_shared<TTenthsPiece>(100, 50), 100);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->GetBinsRequired(), 2);
+    EXPECT_EQ(result->GetPackedBins(0)->NumPieces(), 85);
+    EXPECT_DOUBLE_EQ(result->GetPackedBins(0)->GetLongDim(), 96);
+    EXPECT_DOUBLE_EQ(result->GetPackedBins(0)->GetPackedPieces(0)->GetLongDim(), 10);
+    EXPECT_DOUBLE_EQ(result->GetEfficiencyPercent(), 54.25);
 }

@@ -341,14 +341,6 @@ std::shared_ptr<IPackedRoll> TRollPacker::PlaceVertFirst(double aRollHeight, con
     return roll;
 }
 
-std::shared_ptr<TPackedRoll> TRollPacker::NewRoll(bool aDidOverflow, int aQuantity, const TPieceSizes& aSamplePiece)
-{
-    auto roll = std::make_shared<TPackedRoll>(aDidOverflow);
-    if (aQuantity > TPackedRoll::cInline)
-        roll->UseStore(TPackedPieceStore(aQuantity, aSamplePiece));
-    return roll;
-}
-
 // --- TPackedRollRenderer -----------------------------------------------------
 
 void TPackedRollRenderer::Render(const IPackedRoll* aPackedRoll, QImage& aBitmap, int aWidth, int aHeight)

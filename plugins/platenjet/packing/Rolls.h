@@ -142,7 +142,13 @@ private:
     static bool PackFew(double aRollHeight, const TPieceSizes& aSamplePiece, int aQuantity,
                         std::shared_ptr<IPackedRoll>& aResult);
     static void PackOne(double aRollHeight, const TPieceSizes& aSamplePiece, std::shared_ptr<IPackedRoll>& aResult);
-    static std::shared_ptr<TPackedRoll> NewRoll(bool aDidOverflow, int aQuantity, const TPieceSizes& aSamplePiece);
+    static std::shared_ptr<TPackedRoll> NewRoll(bool aDidOverflow, int aQuantity, const TPieceSizes& aSamplePiece)
+    {
+        auto roll = std::make_shared<TPackedRoll>(aDidOverflow);
+        if (aQuantity > TPackedRoll::cInline)
+            roll->UseStore(TPackedPieceStore(aQuantity, aSamplePiece));
+        return roll;
+    }
     // Places the rows' pieces column by column; aWidth is the rows' width.
     static std::shared_ptr<IPackedRoll> PlaceVertFirst(double aRollHeight, const TSleeveList& aRows, double aWidth,
                                                        const TPieceSizes& aSamplePiece);

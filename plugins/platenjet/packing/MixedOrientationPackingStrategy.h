@@ -64,6 +64,12 @@ public:
             return 0;
         if (aQuantity <= perSheet)
             return 1;
+        // A few sheets are counted without an integer division, which takes
+        // longer than the rest of a small packing's counting.
+        if (aQuantity <= 2 * perSheet)
+            return 2;
+        if (aQuantity <= 3 * perSheet)
+            return 3;
         return aQuantity / perSheet + (aQuantity % perSheet != 0 ? 1 : 0);
     }
 

@@ -305,3 +305,17 @@ TEST(SheetPacking, SheetsAndPrintsOfOtherClassesAreReadThroughTheirInterfaces)
     EXPECT_DOUBLE_EQ(result->GetPackedBins(0)->GetPackedPieces(0)->GetLongDim(), 10);
     EXPECT_DOUBLE_EQ(result->GetEfficiencyPercent(), 54.25);
 }
+
+TEST(SheetPacking, SheetsNeededRoundUpAtEveryMultiple)
+{
+    TMixedOrientationPackingStrategy::TLayout layout;
+    layout.Groups1 = 5;
+    layout.PerGroup1 = 17; // 85 a sheet
+    const std::pair<int, int> cases85[] = {{0, 0},   {1, 1},   {85, 1},  {86, 2},   {170, 2},
+                                           {171, 3}, {255, 3}, {256, 4}, {8500, 100}, {8501, 101}};
+    for (const auto& [quantity, sheets] : cases85)
+        EXPECT_EQ(TMixedOrientationPackingStrategy::SheetsFor(layout, quantity), sheets) << quantity;
+    layout.Groups1 = layout.PerGroup1 = 1; // one a sheet
+    for (const int quantity : {1, 2, 3, 4, 1000})
+        EXPECT_EQ(TMixedOrientationPackingStrategy::SheetsFor(layout, quantity), quantity);
+}

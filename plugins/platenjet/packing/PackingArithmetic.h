@@ -9,7 +9,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <typeinfo>
 
 #include "Piece.h"
 
@@ -126,11 +125,8 @@ inline TPieceSizes CheckedSizes(const IPiece* aPiece)
 {
     if (!aPiece)
         ThrowNoPiece();
-    // A plain TPiece is read without virtual calls: the most derived object
-    // is then the TPiece itself.
-    const TPieceSizes sizes = typeid(*aPiece) == typeid(TPiece)
-                                  ? static_cast<const TPiece*>(dynamic_cast<const void*>(aPiece))->OwnSizes()
-                                  : TPieceSizes(*aPiece);
+    const TPiece* const plain = ExactlyOf<TPiece>(aPiece);
+    const TPieceSizes sizes = plain ? plain->OwnSizes() : TPieceSizes(*aPiece);
     if (!(sizes.LongMargin > 0) || !(sizes.ShortMargin > 0) || !std::isfinite(sizes.LongMargin)
         || !std::isfinite(sizes.ShortMargin))
         ThrowNoPieceBox(sizes.LongMargin, sizes.ShortMargin);

@@ -3,6 +3,17 @@
 #include "BinPacking_Intf.h"
 
 #include <algorithm>
+#include <typeinfo>
+
+// aObject as a T when its class is T itself, no subclass; null otherwise.
+// The packers read such an object's fields without virtual calls, since
+// nothing overrides its reads.
+template <class T, class TIntf>
+const T* ExactlyOf(const TIntf* aObject)
+{
+    return aObject && typeid(*aObject) == typeid(T) ? static_cast<const T*>(dynamic_cast<const void*>(aObject))
+                                                    : nullptr;
+}
 
 // The two sides of a sheet or a print as the packers keep them: the larger
 // is the long side, and neither is below cMinimumDim (std::max(c, NaN) keeps

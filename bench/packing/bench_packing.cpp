@@ -252,6 +252,22 @@ double Eff(const TPieceSpec& p, int placed, double area)
     return PackingArithmetic::EfficiencyPercent(placed * PrintArea(p), area);
 }
 
+// The outcome's soundness from a layout check's problems.
+void Judge(TOutcome& aOutcome, const QStringList& aProblems)
+{
+    aOutcome.Sound = aProblems.isEmpty();
+    aOutcome.Problem = aProblems.value(0);
+}
+
+// Times ours, MaxRects and stb on one case, in that order.
+void Time(TRow& aRow, const std::vector<std::function<double(int)>>& aSamplers, int aMoreSamples)
+{
+    const std::vector<double> ns = MedianNs(aSamplers, aMoreSamples);
+    aRow.Ours.Ns = ns[0];
+    aRow.MaxRectsOut.Ns = ns[1];
+    aRow.Stb.Ns = ns[2];
+}
+
 // Packs and times one case; aMoreSamples multiplies the number of samples
 // timed.
 TRow RunCase(const TCase& c, int aMoreSamples = 1)
@@ -271,10 +287,8 @@ TRow RunCase(const TCase& c, int aMoreSamples = 1)
             row.Ours.Bins = ours->GetBinsRequired();
             row.Ours.FirstBin = ours->GetCount() ? ours->GetPackedBins(0)->NumPieces() : 0;
             row.Ours.Efficiency = ours->GetEfficiencyPercent();
-            const QStringList problems = PackingValidity::CheckPackedBins(
-                ours.get(), TBin(s.Short, s.Long), TPiece(p.A, p.B, p.Margin), q);
-            row.Ours.Sound = problems.isEmpty();
-            row.Ours.Problem = problems.value(0);
+            Judge(row.Ours, PackingValidity::CheckPackedBins(ours.get(), TBin(s.Short, s.Long),
+                                                             TPiece(p.A, p.B, p.Margin), q));
         }
 
         auto fill = [&](TOutcome& out, bool fits, int bins, const std::vector<TPlacedBox>& boxes) {
@@ -284,22 +298,17 @@ TRow RunCase(const TCase& c, int aMoreSamples = 1)
             out.Bins = bins;
             out.FirstBin = int(std::count_if(boxes.begin(), boxes.end(), [](const TPlacedBox& b) { return b.Bin == 0; }));
             out.Efficiency = Eff(p, q, bins * sheetArea);
-            const QStringList problems = PackingValidity::CheckBoxes(boxes, s.Long, s.Short, LongMargin(p), ShortMargin(p), q);
-            out.Sound = problems.isEmpty();
-            out.Problem = problems.value(0);
+            Judge(out, PackingValidity::CheckBoxes(boxes, s.Long, s.Short, LongMargin(p), ShortMargin(p), q));
         };
         const MaxRects::TResult mr = MaxRectsSheet(s, p, q);
         fill(row.MaxRectsOut, mr.Fits, mr.Bins, mr.Boxes);
         const StbPacking::TResult stb = StbBest(s.Long, s.Short, p, q, false);
         fill(row.Stb, stb.Fits, stb.Bins, stb.Boxes);
-        const std::vector<double> ns = MedianNs({
-            Sampler([&] { benchmark::DoNotOptimize(OursSheet(bin, piece, q)); }),
-            Sampler([&] { benchmark::DoNotOptimize(MaxRectsSheet(s, p, q)); }),
-            Sampler([&] { benchmark::DoNotOptimize(StbBest(s.Long, s.Short, p, q, false)); }),
-        }, aMoreSamples);
-        row.Ours.Ns = ns[0];
-        row.MaxRectsOut.Ns = ns[1];
-        row.Stb.Ns = ns[2];
+        Time(row,
+             {Sampler([&] { benchmark::DoNotOptimize(OursSheet(bin, piece, q)); }),
+              Sampler([&] { benchmark::DoNotOptimize(MaxRectsSheet(s, p, q)); }),
+              Sampler([&] { benchmark::DoNotOptimize(StbBest(s.Long, s.Short, p, q, false)); })},
+             aMoreSamples);
     } else {
         const double roll = c.RollWidth;
         const IPiecePtr piece = OursPiece(p);
@@ -307,9 +316,7 @@ TRow RunCase(const TCase& c, int aMoreSamples = 1)
             row.Ours.Fits = !ours->DidOverflow();
             row.Ours.Length = ours->GetWidth();
             row.Ours.Efficiency = ours->EfficiencyPercent();
-            const QStringList problems = PackingValidity::CheckPackedRoll(ours.get(), TPiece(p.A, p.B, p.Margin), q);
-            row.Ours.Sound = problems.isEmpty();
-            row.Ours.Problem = problems.value(0);
+            Judge(row.Ours, PackingValidity::CheckPackedRoll(ours.get(), TPiece(p.A, p.B, p.Margin), q));
         }
         const auto oursSampler = Sampler([&] { benchmark::DoNotOptimize(OursRoll(roll, piece, q)); });
         if (!row.Ours.Fits) { // the overflow roll: no open packer lays out what does not fit across
@@ -323,22 +330,16 @@ TRow RunCase(const TCase& c, int aMoreSamples = 1)
             for (const TPlacedBox& b : boxes)
                 out.Length = std::max(out.Length, b.Left + b.Width);
             out.Efficiency = Eff(p, q, roll * out.Length);
-            const QStringList problems = PackingValidity::CheckBoxes(boxes, out.Length, roll, LongMargin(p), ShortMargin(p), q);
-            out.Sound = problems.isEmpty();
-            out.Problem = problems.value(0);
+            Judge(out, PackingValidity::CheckBoxes(boxes, out.Length, roll, LongMargin(p), ShortMargin(p), q));
         };
         const MaxRects::TResult mr = MaxRectsRoll(roll, p, q);
         fill(row.MaxRectsOut, mr.Fits, mr.Boxes);
         const StbPacking::TResult stb = StbBest(roll, RollBound(p, q), p, q, true);
         fill(row.Stb, stb.Fits, stb.Boxes);
-        const std::vector<double> ns = MedianNs({
-            oursSampler,
-            Sampler([&] { benchmark::DoNotOptimize(MaxRectsRoll(roll, p, q)); }),
-            Sampler([&] { benchmark::DoNotOptimize(StbBest(roll, RollBound(p, q), p, q, true)); }),
-        }, aMoreSamples);
-        row.Ours.Ns = ns[0];
-        row.MaxRectsOut.Ns = ns[1];
-        row.Stb.Ns = ns[2];
+        Time(row,
+             {oursSampler, Sampler([&] { benchmark::DoNotOptimize(MaxRectsRoll(roll, p, q)); }),
+              Sampler([&] { benchmark::DoNotOptimize(StbBest(roll, RollBound(p, q), p, q, true)); })},
+             aMoreSamples);
     }
     return row;
 }

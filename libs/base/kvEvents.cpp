@@ -168,13 +168,20 @@ void TkvEventDispatcher::SendEvent(quint16 aEventCode, const QObject* aObject)
     DispatchEvent(std::make_shared<TkvEvent>(aEventCode, aObject));
 }
 
-void TkvEventDispatcher::SendEvent(quint16 aEventCode, const QString& aStringData, qint32 aIntegerData,
-                                   const QObject* aObject)
+template <class TObject>
+void TkvEventDispatcher::SendEventWithData(quint16 aEventCode, const QString& aStringData, qint32 aIntegerData,
+                                           const TObject* aObject)
 {
     auto event = aObject ? std::make_shared<TkvEvent>(aEventCode, aObject) : std::make_shared<TkvEvent>(aEventCode);
     event->FIntegerData = aIntegerData;
     event->FStringData = aStringData;
     DispatchEvent(std::move(event));
+}
+
+void TkvEventDispatcher::SendEvent(quint16 aEventCode, const QString& aStringData, qint32 aIntegerData,
+                                   const QObject* aObject)
+{
+    SendEventWithData(aEventCode, aStringData, aIntegerData, aObject);
 }
 
 void TkvEventDispatcher::SendEvent(const QByteArray& aSenderID, quint16 aEventCode, const QString& aStringData,
@@ -265,8 +272,5 @@ void TkvEventDispatcher::SendEvent(quint16 aEventCode, const TPersistentObject* 
 void TkvEventDispatcher::SendEvent(quint16 aEventCode, const QString& aStringData, qint32 aIntegerData,
                                    const TPersistentObject* aObject)
 {
-    auto event = aObject ? std::make_shared<TkvEvent>(aEventCode, aObject) : std::make_shared<TkvEvent>(aEventCode);
-    event->FIntegerData = aIntegerData;
-    event->FStringData = aStringData;
-    DispatchEvent(std::move(event));
+    SendEventWithData(aEventCode, aStringData, aIntegerData, aObject);
 }

@@ -201,6 +201,12 @@ public:
     const std::deque<std::shared_ptr<TkvEvent>>& Events() const { return FEvents; }
 
 private:
+    // Sends an event carrying aStringData and aIntegerData and, when given,
+    // aObject (a QObject or a persistent object).
+    template <class TObject>
+    void SendEventWithData(quint16 aEventCode, const QString& aStringData, qint32 aIntegerData,
+                           const TObject* aObject);
+
     std::vector<TkvEventObserver*> FEventObservers;
     std::deque<std::shared_ptr<TkvEvent>> FEvents;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BinPacking_Intf.h"
-#include "PackedBin.h"
+#include "PackedBins.h"
 
 // Base of all sheet-packing strategies: keeps the sizes and quantity of the
 // packing in progress. Neither the inputs nor the result are held after the
@@ -23,6 +23,12 @@ protected:
     void AddPiece(TbpOrientation aOrientation, TPackedBin& aPackedBin, double aLeft, double aTop)
     {
         aPackedBin.PlacePiece(aTop, aLeft, aOrientation, FSampleSizes);
+    }
+    // The same on a planned sheet (TPackedBins::PlanSheets): writes where
+    // aPlacement points and moves it on to the next placement.
+    static void AddPiece(TbpOrientation aOrientation, TPlacement*& aPlacement, double aLeft, double aTop)
+    {
+        *aPlacement++ = TPlacement{aTop, aLeft, aOrientation};
     }
 
     int FQuantity = 0;

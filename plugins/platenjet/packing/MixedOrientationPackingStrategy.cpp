@@ -47,12 +47,11 @@ std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::PackOne()
     if (!standing && !lying)
         return nullptr;
     auto result = std::make_shared<TPackedBins>();
-    result->AddSheets(1, L, S);
-    TPackedBin& bin = result->Sheet(0);
+    TPlacement* placement = result->PlanSheets(1, L, S, 1, 1, FSampleSizes);
     if (standing)
-        AddPiece(oVertical, bin, 0, S - LM);
+        AddPiece(oVertical, placement, 0, S - LM);
     else
-        AddPiece(oHorizontal, bin, 0, S - SM);
+        AddPiece(oHorizontal, placement, 0, S - SM);
     return result;
 }
 
@@ -106,28 +105,24 @@ std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::Place(const TLayo
 
     auto result = std::make_shared<TPackedBins>();
     int left = std::max(FQuantity, 0);
-    // Small packings keep their pieces in the sheets themselves.
-    const TPackedPieceStore store(std::min(left, perSheet) > TPackedBin::cInline ? left : 0, FSampleSizes);
-    result->AddSheets(sheets, L, S);
+    TPlacement* placement = result->PlanSheets(sheets, L, S, perSheet, left, FSampleSizes);
     for (int sheet = 0; sheet < sheets; ++sheet) {
-        TPackedBin* const bin = &result->Sheet(sheet);
-        bin->UseStore(store, sheet * perSheet, std::min(left, perSheet));
         if (aLayout.ColumnsAlongLong) {
             for (int c = 0; c < aLayout.Groups1 && left > 0; ++c)
                 for (int k = 1; k <= aLayout.PerGroup1 && left > 0; ++k, --left)
-                    AddPiece(oHorizontal, *bin, c * LM, S - k * SM);
+                    AddPiece(oHorizontal, placement, c * LM, S - k * SM);
             const double start = aLayout.Groups1 * LM;
             for (int r = 0; r < aLayout.Groups2 && left > 0; ++r)
                 for (int k = 1; k <= aLayout.PerGroup2 && left > 0; ++k, --left)
-                    AddPiece(oVertical, *bin, start + r * SM, S - k * LM);
+                    AddPiece(oVertical, placement, start + r * SM, S - k * LM);
         } else {
             for (int j = 1; j <= aLayout.Groups1 && left > 0; ++j)
                 for (int k = 0; k < aLayout.PerGroup1 && left > 0; ++k, --left)
-                    AddPiece(oVertical, *bin, k * SM, S - j * LM);
+                    AddPiece(oVertical, placement, k * SM, S - j * LM);
             const double above = S - aLayout.Groups1 * LM;
             for (int j = 1; j <= aLayout.Groups2 && left > 0; ++j)
                 for (int k = 0; k < aLayout.PerGroup2 && left > 0; ++k, --left)
-                    AddPiece(oHorizontal, *bin, k * LM, above - j * SM);
+                    AddPiece(oHorizontal, placement, k * LM, above - j * SM);
         }
     }
     return result;

@@ -3,13 +3,18 @@
 #include "BinPacking_Intf.h"
 #include "PackedBin.h"
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
-// The result of one packing: the sheets in filling order. The sheets a
-// packing lays out live inside the result (the first cInlineSheets) and in
-// one block (the rest), so that a packing of one or two sheets costs one
-// allocation and one of a thousand sheets two; sheets added from outside
-// follow them.
+// The result of one packing: the sheets in filling order. A packing plans
+// its sheets (PlanSheets): their size and where each piece goes, in placing
+// order. The sheets and their pieces are made objects of their own when a
+// sheet is first read, so that a packing costs one allocation for a few
+// pieces and no more than its placements for many. The sheets made live
+// inside the result (the first cInlineSheets) and in one block (the rest);
+// sheets added from outside follow them. Reading a sheet makes them, so a
+// result is read from one thread at a time.
 class TPackedBins final : public IPackedBins, public std::enable_shared_from_this<TPackedBins>
 {
 public:
@@ -28,27 +33,51 @@ public:
     double GetEfficiencyPercent() const override;
     std::shared_ptr<IPackedBin> GetPackedBins(int Index) const override;
 
-    // Makes the packing's aCount empty sheets, reached through Sheet; false
-    // (nothing made) once the result has a sheet.
-    bool AddSheets(int aCount, double aHeight, double aWidth);
-    // The packing's sheet aIndex, 0 <= aIndex < the count made by AddSheets.
-    TPackedBin& Sheet(int aIndex) const
-    {
-        return aIndex < cInlineSheets ? const_cast<TPackedBin&>(Inline(aIndex)) : fMore[aIndex - cInlineSheets];
-    }
+    // Plans the packing's aSheets sheets of aHeight x aWidth holding
+    // aPieces copies of aSamplePiece, aPerSheet to a sheet and the rest on
+    // the last; returns the room for the aPieces placements, in placing
+    // order, which the packing then fills. Once only, on a new result: null
+    // (nothing planned) once the result has a sheet.
+    TPlacement* PlanSheets(int aSheets, double aHeight, double aWidth, int aPerSheet, int aPieces,
+                           const TPieceSizes& aSamplePiece);
 
     static constexpr int cInlineSheets = 2;
+    // Placements a result holds without a block of its own: as many as a
+    // sheet holds pieces without a store.
+    static constexpr int cInlinePlacements = TPackedBin::cInline;
 
 private:
-    const TPackedBin& Inline(int aIndex) const
+    // Pieces the planned sheet aIndex holds.
+    int PlannedOn(int aIndex) const { return std::min(fPerSheet, fPieceCount - aIndex * fPerSheet); }
+    const TPlacement* Placements() const { return fMorePlacements ? fMorePlacements.get() : fInlinePlacements; }
+    // Makes the planned sheets and their pieces, once.
+    void MakeSheets() const
     {
-        return *std::launder(reinterpret_cast<const TPackedBin*>(fInlineSpace + size_t(aIndex) * sizeof(TPackedBin)));
+        if (!fMade)
+            Make();
+    }
+    void Make() const;
+    TPackedBin& Sheet(int aIndex) const
+    {
+        return *std::launder(aIndex < cInlineSheets
+                                 ? reinterpret_cast<TPackedBin*>(fInlineSpace + size_t(aIndex) * sizeof(TPackedBin))
+                                 : fMore + (aIndex - cInlineSheets));
     }
     // The sheets share the result's ownership.
     std::shared_ptr<IPackedBin> Share(const TPackedBin* aBin) const;
 
-    alignas(TPackedBin) unsigned char fInlineSpace[cInlineSheets * sizeof(TPackedBin)];
-    TPackedBin* fMore = nullptr; // the sheets past the inline ones
+    // The plan.
     int fSheetCount = 0;
+    int fPerSheet = 0;
+    int fPieceCount = 0;
+    double fSheetHeight = 0, fSheetWidth = 0;
+    TPieceSizes fSample;
+    TPlacement fInlinePlacements[cInlinePlacements];
+    mutable std::unique_ptr<TPlacement[]> fMorePlacements; // let go once the sheets are made
+
+    // The sheets made from it.
+    mutable bool fMade = false;
+    alignas(TPackedBin) mutable unsigned char fInlineSpace[cInlineSheets * sizeof(TPackedBin)];
+    mutable TPackedBin* fMore = nullptr; // the sheets past the inline ones
     std::vector<std::shared_ptr<IPackedBin>> fBins; // the sheets added from outside
 };

@@ -37,6 +37,32 @@ private:
     TbpOrientation FOrientation = oHorizontal;
 };
 
+// Where a packing places one piece, before the piece is made an object of
+// its own.
+struct TPlacement
+{
+    double Top, Left;
+    TbpOrientation Orientation;
+};
+
+// A sum of areas with compensation, so that thousands of equal areas add up
+// to their product.
+class TAreaSum
+{
+public:
+    void Add(double aArea)
+    {
+        const double y = aArea - fCarry;
+        const double t = fSum + y;
+        fCarry = (t - fSum) - y;
+        fSum = t;
+    }
+    double Sum() const { return fSum; }
+
+private:
+    double fSum = 0, fCarry = 0;
+};
+
 // One block holding the pieces of one packing, each made from the sample
 // piece, so that laying out thousands of prints costs one allocation. The
 // sheets or the roll of the packing place their pieces in consecutive parts
@@ -135,24 +161,18 @@ public:
         fAdded[size_t(Index - fStoreCount - fInlineCount)] = std::move(Value);
     }
 
-    // The bare print area of the pieces, summed with compensation so that
-    // thousands of equal areas add up to their product.
+    // The bare print area of the pieces (TAreaSum).
     double PrintArea() const
     {
-        double sum = 0, carry = 0;
-        auto add = [&sum, &carry](const IPiece& aPiece) {
-            const double y = aPiece.GetLongDim() * aPiece.GetShortDim() - carry;
-            const double t = sum + y;
-            carry = (t - sum) - y;
-            sum = t;
-        };
+        TAreaSum sum;
+        auto add = [&sum](const IPiece& aPiece) { sum.Add(aPiece.GetLongDim() * aPiece.GetShortDim()); };
         for (int i = 0; i < fStoreCount; ++i)
             add(fStore[fStoreFirst + i]);
         for (int i = 0; i < fInlineCount; ++i)
             add(*Inline(i));
         for (const auto& piece : fAdded)
             add(*piece);
-        return sum;
+        return sum.Sum();
     }
 
 private:

@@ -74,13 +74,44 @@ TPackedRoll::TPackedRoll(bool aDidOverflow)
 {
 }
 
+void TPackedRoll::PlanPieces(int aCount, const TPieceSizes& aSamplePiece)
+{
+    if (fPlanRoom > 0 || fPieces.Count() > 0)
+        return;
+    fSample = aSamplePiece;
+    fPlanRoom = std::max(aCount, 0);
+    if (fPlanRoom > cInline)
+        fMorePlacements = std::make_unique_for_overwrite<TPlacement[]>(size_t(fPlanRoom));
+}
+
+void TPackedRoll::Make() const
+{
+    const int count = fPlanned;
+    // The store comes first: should it fail, the roll is left as it was.
+    const TPackedPieceStore store = count > cInline ? TPackedPieceStore(count, fSample) : TPackedPieceStore();
+    fPlanned = fPlanRoom = 0;
+    if (count > cInline)
+        fPieces.UseStore(store, 0, count);
+    const TPlacement* const placements = Placements();
+    for (int i = 0; i < count; ++i)
+        fPieces.Place(placements[i].Top, placements[i].Left, placements[i].Orientation, fSample);
+    fMorePlacements.reset(); // the pieces hold them now
+}
+
 double TPackedRoll::EfficiencyPercent() const
 {
     if (Count() == 0)
         return 0;
-    const auto first = GetPackedPieces(0);
-    return PackingArithmetic::EfficiencyPercent(Count() * (first->GetLongDim() * first->GetShortDim()),
-                                                fHeight * FWidth);
+    // The first piece is a planned one, a copy of the sample, while any are
+    // planned.
+    double firstArea;
+    if (fPlanned > 0) {
+        firstArea = fSample.LongDim * fSample.ShortDim;
+    } else {
+        const auto first = GetPackedPieces(0);
+        firstArea = first->GetLongDim() * first->GetShortDim();
+    }
+    return PackingArithmetic::EfficiencyPercent(Count() * firstArea, fHeight * FWidth);
 }
 
 // --- TRollPacker -------------------------------------------------------------

@@ -60,30 +60,53 @@ private:
 };
 
 // A packed roll: Height is the roll's width across, Width the length used.
+// A packing plans the roll's pieces (PlanPieces) and places them as plain
+// placements; they are made objects of their own when the pieces are first
+// read or changed, so that a packing costs one allocation for a few pieces
+// and no more than its placements for many. Reading the pieces makes them,
+// so a roll is read from one thread at a time.
 class TPackedRoll final : public IPackedRoll, public std::enable_shared_from_this<TPackedRoll>
 {
 public:
     explicit TPackedRoll(bool aDidOverflow);
 
-    void AddPackedPiece(std::shared_ptr<IPackedPiece> aPackedPiece) override { fPieces.Add(std::move(aPackedPiece)); }
-    int Count() const override { return fPieces.Count(); }
+    void AddPackedPiece(std::shared_ptr<IPackedPiece> aPackedPiece) override
+    {
+        MakePieces();
+        fPieces.Add(std::move(aPackedPiece));
+    }
+    int Count() const override { return fPlanned + fPieces.Count(); }
     bool DidOverflow() const override { return fDidOverflow; }
     // Placed print area over roll area, truncated to two decimals, with the
     // first piece standing for all; 0 without pieces or area.
     double EfficiencyPercent() const override;
     double GetHeight() const override { return fHeight; }
-    std::shared_ptr<IPackedPiece> GetPackedPieces(int Index) const override { return fPieces.Get(Index, *this); }
+    std::shared_ptr<IPackedPiece> GetPackedPieces(int Index) const override
+    {
+        MakePieces();
+        return fPieces.Get(Index, *this);
+    }
     double GetWidth() const override { return FWidth; }
     void SetHeight(double aValue) override { fHeight = aValue; }
-    void SetPackedPieces(int Index, std::shared_ptr<IPackedPiece> Value) override { fPieces.Set(Index, std::move(Value)); }
+    void SetPackedPieces(int Index, std::shared_ptr<IPackedPiece> Value) override
+    {
+        MakePieces();
+        fPieces.Set(Index, std::move(Value));
+    }
     void SetWidth(double aValue) override { FWidth = aValue; }
 
-    // The roll places its pieces in aStore first.
-    void UseStore(const TPackedPieceStore& aStore) { fPieces.UseStore(aStore, 0, aStore.Capacity()); }
-    // Places a piece of the store's sample size at (aLeft, aTop); once the
-    // store is full, a copy of aSamplePiece of its own.
+    // Makes room for the placements of aCount copies of aSamplePiece; once
+    // only, on a new roll.
+    void PlanPieces(int aCount, const TPieceSizes& aSamplePiece);
+    // Places a copy of the planned sample at (aLeft, aTop); past the planned
+    // count, a copy of aSamplePiece of its own.
     void PlacePiece(double aTop, double aLeft, TbpOrientation aOrientation, const TPieceSizes& aSamplePiece)
     {
+        if (fPlanned < fPlanRoom) {
+            Placements()[fPlanned++] = TPlacement{aTop, aLeft, aOrientation};
+            return;
+        }
+        MakePieces();
         fPieces.Place(aTop, aLeft, aOrientation, aSamplePiece);
     }
 
@@ -91,10 +114,27 @@ public:
     static constexpr int cInline = 8;
 
 private:
+    TPlacement* Placements() { return fMorePlacements ? fMorePlacements.get() : fInlinePlacements; }
+    const TPlacement* Placements() const { return fMorePlacements ? fMorePlacements.get() : fInlinePlacements; }
+    // Makes the pieces placed so far, once.
+    void MakePieces() const
+    {
+        if (fPlanned > 0 || fPlanRoom > 0)
+            Make();
+    }
+    void Make() const;
+
     double fHeight = 0;
-    TPlacedPieces<cInline> fPieces;
     double FWidth = 0;
     bool fDidOverflow = false;
+    // The plan: placements not yet made pieces.
+    mutable int fPlanned = 0;
+    mutable int fPlanRoom = 0;
+    TPieceSizes fSample;
+    TPlacement fInlinePlacements[cInline];
+    mutable std::unique_ptr<TPlacement[]> fMorePlacements;
+    // The pieces made.
+    mutable TPlacedPieces<cInline> fPieces;
 };
 
 // Lays identical prints along a roll: columns of lying prints, or rows with
@@ -145,8 +185,7 @@ private:
     static std::shared_ptr<TPackedRoll> NewRoll(bool aDidOverflow, int aQuantity, const TPieceSizes& aSamplePiece)
     {
         auto roll = std::make_shared<TPackedRoll>(aDidOverflow);
-        if (aQuantity > TPackedRoll::cInline)
-            roll->UseStore(TPackedPieceStore(aQuantity, aSamplePiece));
+        roll->PlanPieces(aQuantity, aSamplePiece);
         return roll;
     }
     // Places the rows' pieces column by column; aWidth is the rows' width.

@@ -173,3 +173,27 @@ TEST(RollPacking, PiecesCanBeReplacedWhereverTheyAreKept)
         EXPECT_EQ(roll->GetPackedPieces(quantity - 1)->GetLongDim(), 10) << quantity;
     }
 }
+
+TEST(RollPacking, ReadingThePiecesChangesNothingTheRollReports)
+{
+    // A roll makes its pieces when they are first read or changed; a few are
+    // kept in the roll itself, more in a shared block.
+    for (const int quantity : {1, 8, 9, 1000}) {
+        auto roll = TRollPacker().Pack(54, std::make_shared<TPiece>(10, 5, 0), quantity, true);
+        ASSERT_TRUE(roll);
+        const double before = roll->EfficiencyPercent();
+        EXPECT_GT(before, 0) << quantity;
+        EXPECT_EQ(roll->Count(), quantity);
+        EXPECT_EQ(roll->GetPackedPieces(quantity - 1)->GetLongDim(), 10) << quantity;
+        EXPECT_EQ(roll->Count(), quantity);
+        EXPECT_EQ(roll->EfficiencyPercent(), before) << quantity;
+    }
+
+    // A piece added before any is read follows the packing's own.
+    auto roll = TRollPacker().Pack(54, std::make_shared<TPiece>(10, 5, 0), 7, true);
+    auto added = std::make_shared<TPackedPiece>(1, 2, oVertical, TPiece(3, 4, 0));
+    roll->AddPackedPiece(added);
+    EXPECT_EQ(roll->Count(), 8);
+    EXPECT_EQ(roll->GetPackedPieces(7), added);
+    EXPECT_EQ(roll->GetPackedPieces(0)->GetLongDim(), 10);
+}

@@ -319,3 +319,34 @@ TEST(SheetPacking, SheetsNeededRoundUpAtEveryMultiple)
     for (const int quantity : {1, 2, 3, 4, 1000})
         EXPECT_EQ(TMixedOrientationPackingStrategy::SheetsFor(layout, quantity), quantity);
 }
+
+TEST(SheetPacking, ReadingTheSheetsChangesNothingTheResultReports)
+{
+    // A result makes its sheets and pieces when they are first read: what it
+    // reports before must be what it reports after.
+    struct TCase { double SheetA, SheetB, PieceA, PieceB, Margin; int Quantity; double Efficiency; };
+    const TCase cases[] = {{48, 96, 10, 5, 0, 1, 1.08},         {48, 96, 10, 5, 0, 85, 92.23},
+                           {48, 96, 10, 5, 0, 100, 54.25},      {48, 96, 1, 1, 0, 10000, 72.33},
+                           {60, 120, 2, 3, 1.0 / 16, 10000, 83.33}, {24, 36, 9.5, 6.5, 0.25, 1000, 71.46}};
+    for (const TCase& c : cases) {
+        TBinPacker packer;
+        const auto result = packer.Pack(std::make_shared<TBin>(c.SheetA, c.SheetB),
+                                        std::make_shared<TPiece>(c.PieceA, c.PieceB, c.Margin), c.Quantity);
+        ASSERT_TRUE(result);
+        const int sheets = result->GetCount();
+        const double before = result->GetEfficiencyPercent();
+        EXPECT_DOUBLE_EQ(before, c.Efficiency) << c.Quantity;
+        int pieces = 0;
+        for (int i = 0; i < sheets; ++i)
+            pieces += result->GetPackedBins(i)->NumPieces();
+        EXPECT_EQ(pieces, c.Quantity);
+        EXPECT_EQ(result->GetCount(), sheets);
+        EXPECT_EQ(result->GetEfficiencyPercent(), before) << c.Quantity;
+    }
+
+    // Once made, the sheets count what is added to them.
+    TBinPacker packer;
+    const auto result = packer.Pack(std::make_shared<TBin>(48, 96), std::make_shared<TPiece>(10, 5, 0), 100);
+    result->GetPackedBins(1)->AddPackedPiece(std::make_shared<TPackedPiece>(0, 0, oHorizontal, TPiece(10, 5, 0)));
+    EXPECT_DOUBLE_EQ(result->GetEfficiencyPercent(), 54.79); // 101 x 50 over 2 x 4608
+}

@@ -339,10 +339,22 @@ int TRollPacker::FindSleeveForPiece(const TSleeveList& aRows, int aStart)
 std::shared_ptr<IPackedRoll> TRollPacker::PlaceVertFirst(double aRollHeight, const TSleeveList& aRows,
                                                          double aWidth, const TPieceSizes& aSamplePiece)
 {
+    const int last = aRows.LastFilled();
+    if (last == 0) {
+        // One row, at the top edge: its pieces side by side.
+        const int count = aRows.GetQuantity(0);
+        const double unit = aRows.UnitWidth(0);
+        const TbpOrientation orientation = aRows.GetOrientation(0);
+        auto roll = NewRoll(false, count, aSamplePiece);
+        for (int j = 0; j < count; ++j)
+            roll->PlacePiece(0.0, j * unit, orientation, aSamplePiece);
+        roll->SetHeight(aRollHeight);
+        roll->SetWidth(aWidth);
+        return roll;
+    }
     // Only rows holding pieces take part; each keeps its distance from the
     // top edge, which counts the empty rows above it too.
     struct TRow { int Index; double Top; };
-    const int last = aRows.LastFilled();
     QVarLengthArray<TRow, 64> filled(std::max(last + 1, 0));
     int rows = 0;
     int total = 0;

@@ -3,6 +3,7 @@
 #include "Piece.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <new>
 #include <vector>
@@ -87,7 +88,7 @@ private:
 // its part of the packing's piece store, then up to N placed in the holder
 // itself (for small packings that need no store), then any added from
 // outside, each a piece of its own. The pieces held inline are made as they
-// are placed.
+// are placed; with N = 0 none is held inline.
 template <int N>
 class TPlacedPieces
 {
@@ -146,8 +147,10 @@ public:
         if (Index < fStoreCount)
             return fStore.Share(fStoreFirst + Index);
         Index -= fStoreCount;
-        if (Index < fInlineCount)
-            return std::shared_ptr<IPackedPiece>(aOwner.weak_from_this().lock(), const_cast<TPackedPiece*>(Inline(Index)));
+        if constexpr (N > 0)
+            if (Index < fInlineCount)
+                return std::shared_ptr<IPackedPiece>(aOwner.weak_from_this().lock(),
+                                                     const_cast<TPackedPiece*>(Inline(Index)));
         return fAdded[size_t(Index - fInlineCount)];
     }
 
@@ -176,11 +179,11 @@ public:
     }
 
 private:
-    void* InlineSlot(int aIndex) { return fInline + size_t(aIndex) * sizeof(TPackedPiece); }
+    void* InlineSlot(int aIndex) { return fInline.data() + size_t(aIndex) * sizeof(TPackedPiece); }
     TPackedPiece* Inline(int aIndex) { return std::launder(reinterpret_cast<TPackedPiece*>(InlineSlot(aIndex))); }
     const TPackedPiece* Inline(int aIndex) const
     {
-        return std::launder(reinterpret_cast<const TPackedPiece*>(fInline + size_t(aIndex) * sizeof(TPackedPiece)));
+        return std::launder(reinterpret_cast<const TPackedPiece*>(fInline.data() + size_t(aIndex) * sizeof(TPackedPiece)));
     }
     void DestroyInline()
     {
@@ -210,6 +213,6 @@ private:
     int fStoreRoom = 0;
     int fStoreCount = 0;
     int fInlineCount = 0;
-    alignas(TPackedPiece) unsigned char fInline[N * sizeof(TPackedPiece)];
+    alignas(TPackedPiece) std::array<unsigned char, N * sizeof(TPackedPiece)> fInline;
     std::vector<std::shared_ptr<IPackedPiece>> fAdded;
 };

@@ -69,29 +69,18 @@ double TSleeveList::Width() const
 
 // --- TPackedRoll -------------------------------------------------------------
 
-TPackedRoll::TPackedRoll(bool aDidOverflow)
-    : fDidOverflow(aDidOverflow)
+void TPackedRoll::MakeRoomForPlacements()
 {
-}
-
-void TPackedRoll::PlanPieces(int aCount, const TPieceSizes& aSamplePiece)
-{
-    if (fPlanRoom > 0 || fPieces.Count() > 0)
-        return;
-    fSample = aSamplePiece;
-    fPlanRoom = std::max(aCount, 0);
-    if (fPlanRoom > cInline)
-        fMorePlacements = std::make_unique_for_overwrite<TPlacement[]>(size_t(fPlanRoom));
+    fMorePlacements = std::make_unique_for_overwrite<TPlacement[]>(size_t(fPlanRoom));
 }
 
 void TPackedRoll::Make() const
 {
     const int count = fPlanned;
     // The store comes first: should it fail, the roll is left as it was.
-    const TPackedPieceStore store = count > cInline ? TPackedPieceStore(count, fSample) : TPackedPieceStore();
+    const TPackedPieceStore store(count, fSample);
     fPlanned = fPlanRoom = 0;
-    if (count > cInline)
-        fPieces.UseStore(store, 0, count);
+    fPieces.UseStore(store, 0, count);
     const TPlacement* const placements = Placements();
     for (int i = 0; i < count; ++i)
         fPieces.Place(placements[i].Top, placements[i].Left, placements[i].Orientation, fSample);
@@ -133,23 +122,25 @@ std::shared_ptr<IPackedRoll> TRollPacker::Pack(double aRollHeight, const std::sh
         return roll;
     }
 
-    if (fShortcutForFewPieces && quantity >= 1 && quantity <= cFewPieces) {
-        std::shared_ptr<IPackedRoll> roll;
-        if (PackFew(aRollHeight, piece, quantity, roll))
-            return roll;
-    }
+    std::shared_ptr<IPackedRoll> roll;
+    if (fShortcutForFewPieces && quantity >= 1 && quantity <= cFewPieces && PackFew(aRollHeight, piece, quantity, roll))
+        return roll;
+    return PackAll(aRollHeight, piece, quantity);
+}
 
+std::shared_ptr<IPackedRoll> TRollPacker::PackAll(double aRollHeight, const TPieceSizes& aSamplePiece, int aQuantity)
+{
     // Both layouts are planned; only the one kept is placed.
-    const THorzStackPlan horz = PlanHorzStack(aRollHeight, piece, quantity);
+    const THorzStackPlan horz = PlanHorzStack(aRollHeight, aSamplePiece, aQuantity);
     TSleeveList rows;
-    PlanVertFirst(aRollHeight, piece, quantity, rows);
+    PlanVertFirst(aRollHeight, aSamplePiece, aQuantity, rows);
     const bool horzExists = horz.PerCol > 0;
     const bool vertExists = rows.Count() > 0;
     const double vertWidth = rows.Width();
     if (vertExists && (!horzExists || Exceeds(horz.Width, vertWidth)))
-        return PlaceVertFirst(aRollHeight, rows, vertWidth, piece);
+        return PlaceVertFirst(aRollHeight, rows, vertWidth, aSamplePiece);
     if (horzExists)
-        return PlaceHorzStack(aRollHeight, horz, piece, quantity);
+        return PlaceHorzStack(aRollHeight, horz, aSamplePiece, aQuantity);
     return nullptr;
 }
 

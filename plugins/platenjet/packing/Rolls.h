@@ -61,14 +61,15 @@ private:
 
 // A packed roll: Height is the roll's width across, Width the length used.
 // A packing plans the roll's pieces (PlanPieces) and places them as plain
-// placements; they are made objects of their own when the pieces are first
-// read or changed, so that a packing costs one allocation for a few pieces
-// and no more than its placements for many. Reading the pieces makes them,
-// so a roll is read from one thread at a time.
-class TPackedRoll final : public IPackedRoll, public std::enable_shared_from_this<TPackedRoll>
+// placements; they are made objects of their own, in one shared block, when
+// the pieces are first read or changed, so that a packing costs one
+// allocation for a few pieces and no more than its placements for many.
+// Reading the pieces makes them, so a roll is read from one thread at a
+// time.
+class TPackedRoll final : public IPackedRoll
 {
 public:
-    explicit TPackedRoll(bool aDidOverflow);
+    explicit TPackedRoll(bool aDidOverflow) : fDidOverflow(aDidOverflow) {}
 
     void AddPackedPiece(std::shared_ptr<IPackedPiece> aPackedPiece) override
     {
@@ -97,7 +98,15 @@ public:
 
     // Makes room for the placements of aCount copies of aSamplePiece; once
     // only, on a new roll.
-    void PlanPieces(int aCount, const TPieceSizes& aSamplePiece);
+    void PlanPieces(int aCount, const TPieceSizes& aSamplePiece)
+    {
+        if (fPlanRoom > 0 || fPieces.Count() > 0)
+            return;
+        fSample = aSamplePiece;
+        fPlanRoom = std::max(aCount, 0);
+        if (fPlanRoom > cInlinePlacements)
+            MakeRoomForPlacements();
+    }
     // Places a copy of the planned sample at (aLeft, aTop); past the planned
     // count, a copy of aSamplePiece of its own.
     void PlacePiece(double aTop, double aLeft, TbpOrientation aOrientation, const TPieceSizes& aSamplePiece)
@@ -110,8 +119,8 @@ public:
         fPieces.Place(aTop, aLeft, aOrientation, aSamplePiece);
     }
 
-    // Pieces a roll holds without a store.
-    static constexpr int cInline = 8;
+    // Placements a roll holds without a block of its own.
+    static constexpr int cInlinePlacements = 8;
 
 private:
     TPlacement* Placements() { return fMorePlacements ? fMorePlacements.get() : fInlinePlacements; }
@@ -123,6 +132,7 @@ private:
             Make();
     }
     void Make() const;
+    void MakeRoomForPlacements();
 
     double fHeight = 0;
     double FWidth = 0;
@@ -131,10 +141,10 @@ private:
     mutable int fPlanned = 0;
     mutable int fPlanRoom = 0;
     TPieceSizes fSample;
-    TPlacement fInlinePlacements[cInline];
+    TPlacement fInlinePlacements[cInlinePlacements];
     mutable std::unique_ptr<TPlacement[]> fMorePlacements;
-    // The pieces made.
-    mutable TPlacedPieces<cInline> fPieces;
+    // The pieces made: those planned in a store, any others each of its own.
+    mutable TPlacedPieces<0> fPieces;
 };
 
 // Lays identical prints along a roll: columns of lying prints, or rows with
@@ -161,6 +171,8 @@ public:
     void SetShortcutForFewPieces(bool aValue) { fShortcutForFewPieces = aValue; }
 
 private:
+    // Pack's full way, for a piece that fits the roll.
+    static std::shared_ptr<IPackedRoll> PackAll(double aRollHeight, const TPieceSizes& aSamplePiece, int aQuantity);
     struct THorzStackPlan
     {
         int PerCol = 0;

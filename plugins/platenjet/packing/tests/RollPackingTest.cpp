@@ -159,7 +159,8 @@ TEST(RollPacking, SleeveCountsNeverGoNegative)
 
 TEST(RollPacking, PiecesCanBeReplacedWhereverTheyAreKept)
 {
-    // Three pieces are kept in the roll itself, twenty in a shared block.
+    // Three placements are kept in the roll itself, twenty in a block of
+    // their own; either way the pieces are made in one shared block.
     for (const int quantity : {3, 20}) {
         auto roll = TRollPacker().Pack(54, std::make_shared<TPiece>(10, 5, 0), quantity, true);
         ASSERT_TRUE(roll);
@@ -176,8 +177,9 @@ TEST(RollPacking, PiecesCanBeReplacedWhereverTheyAreKept)
 
 TEST(RollPacking, ReadingThePiecesChangesNothingTheRollReports)
 {
-    // A roll makes its pieces when they are first read or changed; a few are
-    // kept in the roll itself, more in a shared block.
+    // A roll makes its pieces when they are first read or changed; a few
+    // placements are kept in the roll itself, more in a block of their own.
+    // The pieces made outlive the roll.
     for (const int quantity : {1, 8, 9, 1000}) {
         auto roll = TRollPacker().Pack(54, std::make_shared<TPiece>(10, 5, 0), quantity, true);
         ASSERT_TRUE(roll);
@@ -187,6 +189,9 @@ TEST(RollPacking, ReadingThePiecesChangesNothingTheRollReports)
         EXPECT_EQ(roll->GetPackedPieces(quantity - 1)->GetLongDim(), 10) << quantity;
         EXPECT_EQ(roll->Count(), quantity);
         EXPECT_EQ(roll->EfficiencyPercent(), before) << quantity;
+        const auto first = roll->GetPackedPieces(0);
+        roll.reset();
+        EXPECT_EQ(first->GetLongDim(), 10) << quantity;
     }
 
     // A piece added before any is read follows the packing's own.

@@ -182,12 +182,12 @@ double Median(std::vector<double>& aTimes)
 // heap is first trimmed, so that memory another packer freed at its top
 // does not make the allocator hand memory back to the system (and fetch it
 // again) on every call.
-std::vector<double> MedianNs(const std::vector<std::function<double(int)>>& aSamplers, int aMoreSamples)
+std::vector<double> MedianNs(const std::vector<std::function<double(int)>>& aSamplers)
 {
     std::vector<double> result;
     for (const auto& sample : aSamplers) {
         malloc_trim(0);
-        const TSampling sampling = PlanSampling(sample, aMoreSamples);
+        const TSampling sampling = PlanSampling(sample, 1);
         if (sampling.Final >= 0) {
             result.push_back(sampling.Final);
             continue;
@@ -318,7 +318,7 @@ enum class TTiming { Runs, CloseCall };
 void Time(TRow& aRow, const std::vector<std::function<double(int)>>& aSamplers, TTiming aTiming)
 {
     const std::vector<double> ns =
-        aTiming == TTiming::CloseCall ? TurnsMedianNs(aSamplers, 4) : MedianNs(aSamplers, 1);
+        aTiming == TTiming::CloseCall ? TurnsMedianNs(aSamplers, 4) : MedianNs(aSamplers);
     aRow.Ours.Ns = ns[0];
     aRow.MaxRectsOut.Ns = ns[1];
     aRow.Stb.Ns = ns[2];
@@ -375,7 +375,7 @@ TRow RunCase(const TCase& c, TTiming aTiming = TTiming::Runs)
         }
         const auto oursSampler = Sampler([&] { benchmark::DoNotOptimize(OursRoll(roll, piece, q)); });
         if (!row.Ours.Fits) { // the overflow roll: no open packer lays out what does not fit across
-            row.Ours.Ns = MedianNs({oursSampler}, 1)[0];
+            row.Ours.Ns = MedianNs({oursSampler})[0];
             return row;
         }
         auto fill = [&](TOutcome& out, bool fits, const std::vector<TPlacedBox>& boxes) {

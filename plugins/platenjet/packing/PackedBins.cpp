@@ -36,10 +36,7 @@ TPlacement* TPackedBins::PlanSheets(int aSheets, double aHeight, double aWidth, 
     fSheetHeight = aHeight;
     fSheetWidth = aWidth;
     fSample = aSamplePiece;
-    if (fPieceCount <= cInlinePlacements)
-        return fInlinePlacements;
-    fMorePlacements = std::make_unique_for_overwrite<TPlacement[]>(size_t(fPieceCount));
-    return fMorePlacements.get();
+    return fPlacements.Make(fPieceCount);
 }
 
 void TPackedBins::Make() const
@@ -58,7 +55,7 @@ void TPackedBins::Make() const
         (new (room) TPackedBin(fSheetHeight, fSheetWidth))->fOwner = this;
     }
     fMade = true;
-    const TPlacement* placement = Placements();
+    const TPlacement* placement = fPlacements.Data();
     for (int sheet = 0; sheet < fSheetCount; ++sheet) {
         TPackedBin& bin = Sheet(sheet);
         const int count = PlannedOn(sheet);
@@ -67,7 +64,7 @@ void TPackedBins::Make() const
         for (int i = 0; i < count; ++i, ++placement)
             bin.PlacePiece(placement->Top, placement->Left, placement->Orientation, fSample);
     }
-    fMorePlacements.reset(); // the pieces hold them now
+    fPlacements.Release(); // the pieces hold them now
 }
 
 double TPackedBins::GetEfficiencyPercent() const

@@ -49,7 +49,6 @@ public:
 private:
     // Pieces the planned sheet aIndex holds.
     int PlannedOn(int aIndex) const { return std::min(fPerSheet, fPieceCount - aIndex * fPerSheet); }
-    const TPlacement* Placements() const { return fMorePlacements ? fMorePlacements.get() : fInlinePlacements; }
     // Makes the planned sheets and their pieces, once.
     void MakeSheets() const
     {
@@ -72,8 +71,7 @@ private:
     int fPieceCount = 0;
     double fSheetHeight = 0, fSheetWidth = 0;
     TPieceSizes fSample;
-    TPlacement fInlinePlacements[cInlinePlacements];
-    mutable std::unique_ptr<TPlacement[]> fMorePlacements; // let go once the sheets are made
+    mutable TPlacementRoom<cInlinePlacements> fPlacements; // let go once the sheets are made
 
     // The sheets made from it.
     mutable bool fMade = false;

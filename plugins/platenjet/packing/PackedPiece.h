@@ -46,6 +46,30 @@ struct TPlacement
     TbpOrientation Orientation;
 };
 
+// Room for the placements a packing plans: up to N inside the holder, more
+// in a block of their own, which can be let go once they have been made
+// pieces.
+template <int N>
+class TPlacementRoom
+{
+public:
+    // Room for aCount placements, in placing order.
+    TPlacement* Make(int aCount)
+    {
+        if (aCount <= N)
+            return fInline;
+        fMore = std::make_unique_for_overwrite<TPlacement[]>(size_t(aCount));
+        return fMore.get();
+    }
+    TPlacement* Data() { return fMore ? fMore.get() : fInline; }
+    const TPlacement* Data() const { return fMore ? fMore.get() : fInline; }
+    void Release() { fMore.reset(); }
+
+private:
+    TPlacement fInline[N];
+    std::unique_ptr<TPlacement[]> fMore;
+};
+
 // A sum of areas with compensation, so that thousands of equal areas add up
 // to their product.
 class TAreaSum

@@ -69,11 +69,6 @@ double TSleeveList::Width() const
 
 // --- TPackedRoll -------------------------------------------------------------
 
-void TPackedRoll::MakeRoomForPlacements()
-{
-    fMorePlacements = std::make_unique_for_overwrite<TPlacement[]>(size_t(fPlanRoom));
-}
-
 void TPackedRoll::Make() const
 {
     const int count = fPlanned;
@@ -81,10 +76,10 @@ void TPackedRoll::Make() const
     const TPackedPieceStore store(count, fSample);
     fPlanned = fPlanRoom = 0;
     fPieces.UseStore(store, 0, count);
-    const TPlacement* const placements = Placements();
+    const TPlacement* const placements = fPlacements.Data();
     for (int i = 0; i < count; ++i)
         fPieces.Place(placements[i].Top, placements[i].Left, placements[i].Orientation, fSample);
-    fMorePlacements.reset(); // the pieces hold them now
+    fPlacements.Release(); // the pieces hold them now
 }
 
 double TPackedRoll::EfficiencyPercent() const

@@ -104,15 +104,14 @@ public:
             return;
         fSample = aSamplePiece;
         fPlanRoom = std::max(aCount, 0);
-        if (fPlanRoom > cInlinePlacements)
-            MakeRoomForPlacements();
+        fPlacements.Make(fPlanRoom);
     }
     // Places a copy of the planned sample at (aLeft, aTop); past the planned
     // count, a copy of aSamplePiece of its own.
     void PlacePiece(double aTop, double aLeft, TbpOrientation aOrientation, const TPieceSizes& aSamplePiece)
     {
         if (fPlanned < fPlanRoom) {
-            Placements()[fPlanned++] = TPlacement{aTop, aLeft, aOrientation};
+            fPlacements.Data()[fPlanned++] = TPlacement{aTop, aLeft, aOrientation};
             return;
         }
         MakePieces();
@@ -123,8 +122,6 @@ public:
     static constexpr int cInlinePlacements = 8;
 
 private:
-    TPlacement* Placements() { return fMorePlacements ? fMorePlacements.get() : fInlinePlacements; }
-    const TPlacement* Placements() const { return fMorePlacements ? fMorePlacements.get() : fInlinePlacements; }
     // Makes the pieces placed so far, once.
     void MakePieces() const
     {
@@ -132,7 +129,6 @@ private:
             Make();
     }
     void Make() const;
-    void MakeRoomForPlacements();
 
     double fHeight = 0;
     double FWidth = 0;
@@ -141,8 +137,7 @@ private:
     mutable int fPlanned = 0;
     mutable int fPlanRoom = 0;
     TPieceSizes fSample;
-    TPlacement fInlinePlacements[cInlinePlacements];
-    mutable std::unique_ptr<TPlacement[]> fMorePlacements;
+    mutable TPlacementRoom<cInlinePlacements> fPlacements; // let go once the pieces are made
     // The pieces made: those planned in a store, any others each of its own.
     mutable TPlacedPieces<0> fPieces;
 };

@@ -632,8 +632,8 @@ void TkvListRegistry::RefreshAllLists(bool aCompleteReload)
     for (const auto& l : fCachedLists) {
         try {
             l->Refresh(aCompleteReload, 45);
-        } catch (const std::exception& e) {
-            CSErrors.SendError(QStringLiteral("Failed to load list %1: %2").arg(l->ListName(), QString::fromUtf8(e.what())));
+        } catch (const EkvError& e) {
+            CSErrors.SendError(QStringLiteral("Failed to load list %1: %2").arg(l->ListName(), e.Message()));
         }
     }
 }

@@ -17,6 +17,12 @@
 #include "qlboSalesTax.h"
 #include "qlboTerms.h"
 #include "qlboUpcharge.h"
+#include "qlboFileAttachment.h"
+#include "qlboNote.h"
+#include "qlboProofImage.h"
+#include "qlboTimesheet.h"
+#include "qlboUser.h"
+#include "qlboUserPermissions.h"
 
 #include <QFile>
 
@@ -24,6 +30,7 @@ static void LoadModelResource()
 {
     Q_INIT_RESOURCE(QuillaryModel);
     TPersistentModel::Live()->LoadFromFile(QStringLiteral(":/model/QuillaryModel.xml"));
+    TPersistentModel::Live()->LoadFromFile(QStringLiteral(":/model/QuillaryModelPeople.xml"));
 }
 
 namespace {
@@ -53,6 +60,12 @@ void QuillaryModelInitialize()
     qlboCustomMessageRegister();
     qlboFinDocCustomMessageRegister();
     qlboCustomRegister();
+    qlboFileAttachmentRegister();
+    qlboNoteRegister();
+    qlboProofImageRegister();
+    qlboTimesheetRegister();
+    qlboUserPermissionsRegister();
+    qlboUserRegister();
 
     kvgListRegistry = new TkvListRegistry;
 }

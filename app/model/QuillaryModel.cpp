@@ -17,12 +17,19 @@
 #include "qlboSalesTax.h"
 #include "qlboTerms.h"
 #include "qlboUpcharge.h"
+#include "qlboCommission.h"
+#include "qlboCompany.h"
+#include "qlboContact.h"
+#include "qlboCustomer.h"
 #include "qlboFileAttachment.h"
 #include "qlboNote.h"
 #include "qlboProofImage.h"
+#include "qlboSalesperson.h"
+#include "qlboShopInfo.h"
 #include "qlboTimesheet.h"
 #include "qlboUser.h"
 #include "qlboUserPermissions.h"
+#include "qlboVendor.h"
 
 #include <QFile>
 
@@ -66,6 +73,13 @@ void QuillaryModelInitialize()
     qlboTimesheetRegister();
     qlboUserPermissionsRegister();
     qlboUserRegister();
+    qlboContactRegister();
+    qlboCompanyRegister();
+    qlboCustomerRegister();
+    qlboVendorRegister();
+    qlboShopInfoRegister();
+    qlboCommissionRegister();
+    qlboSalespersonRegister();
 
     kvgListRegistry = new TkvListRegistry;
 }

@@ -1,14 +1,75 @@
-// Users with their permissions and passwords.
+// Salespeople with their commissions, users with their permissions and
+// passwords.
 #include "ModelTestSupport.h"
 #include "PeopleTestSupport.h"
 #include "kvUtils.h"
+#include "qlboCommission.h"
 #include "qlboErrors.h"
+#include "qlboSalesperson.h"
 #include "qlboUser.h"
 #include "qlboUserPermissions.h"
 
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
+
+TEST(Salesperson, DefaultsNamesAndCommission)
+{
+    auto s = NewBo<TQLboSalesperson>("TQLboSalesperson");
+    EXPECT_EQ(s->ListID(), QStringLiteral("Salespeople"));
+    EXPECT_EQ(s->SingularName(), QStringLiteral("Salesperson"));
+    EXPECT_EQ(s->PluralName(), QStringLiteral("Salespeople"));
+    ASSERT_NE(s->Commission(), nullptr);
+    EXPECT_EQ(s->Commission()->CommissionPercent(), 0);
+    EXPECT_FALSE(s->Commission()->PayOnProfitsOnly());
+
+    // Plug-ins reach the rule through the salesperson's interface.
+    auto intf = qlQueryBo<IkvSalesperson>(s.Get());
+    ASSERT_TRUE(intf);
+    intf->SetCity(QStringLiteral("Town"));
+    auto commission = intf->_GetCommission();
+    ASSERT_TRUE(commission);
+    commission->SetCommissionPercent(7.5);
+    commission->SetPayOnProfitsOnly(true);
+    EXPECT_EQ(s->Commission()->CommissionPercent(), 7.5);
+    EXPECT_TRUE(s->Commission()->PayOnProfitsOnly());
+    EXPECT_EQ(s->City(), QStringLiteral("Town"));
+    EXPECT_TRUE(qlQueryBo<IkvContact>(s.Get()));
+}
+
+TEST(Salesperson, NamesFillOnlyAnEmptyUniqueName)
+{
+    struct TStep
+    {
+        const char* Field; // "F" first name, "L" last name, "U" unique name
+        const char* Value;
+        const char* UniqueName; // after the step
+    };
+    const std::vector<std::vector<TStep>> cases = {
+        {{"L", "Lee", "Lee"}},
+        {{"F", "Ann", "Ann"}, {"L", "Lee", "Ann"}},
+        {{"F", "Ann", "Ann"}, {"U", "", ""}, {"L", "Lee", "Ann Lee"}},
+        {{"U", "Top Seller", "Top Seller"}, {"F", "Ann", "Top Seller"}, {"L", "Lee", "Top Seller"}},
+        {{"F", "", ""}, {"L", "", ""}},
+    };
+    for (const auto& steps : cases) {
+        auto s = NewBo<TQLboSalesperson>("TQLboSalesperson");
+        for (const TStep& step : steps) {
+            const QString value = QString::fromLatin1(step.Value);
+            switch (step.Field[0]) {
+            case 'F': s->SetFirstName(value); break;
+            case 'L': s->SetLastName(value); break;
+            default: s->SetUniqueListName(value); break;
+            }
+            EXPECT_EQ(s->UniqueListName(), QString::fromLatin1(step.UniqueName))
+                << step.Field << "=" << step.Value;
+        }
+    }
+    // Through the contract interface the same rule holds.
+    auto s = NewBo<TQLboSalesperson>("TQLboSalesperson");
+    qlQueryBo<IkvContact>(s.Get())->SetLastName(QStringLiteral("Lee"));
+    EXPECT_EQ(s->UniqueListName(), QStringLiteral("Lee"));
+}
 
 TEST(User, DefaultsAndTheBuiltInAdministrator)
 {
@@ -68,7 +129,7 @@ class UsersDb : public ModelDbTest
 {
 };
 
-TEST_P(UsersDb, StoredUsers)
+TEST_P(UsersDb, StoredUsersAndSalespeople)
 {
     auto user = NewBo<TQLboUser>("TQLboUser");
     user->SetUniqueListName(QStringLiteral("Dana"));
@@ -87,9 +148,25 @@ TEST_P(UsersDb, StoredUsers)
     EXPECT_FALSE(reread->CheckPassword(QStringLiteral("Correct horse")));
     EXPECT_EQ(reread->PermissionLevel(), plManager);
 
-    // A user without a name is refused.
+    // A user and a salesperson without a name are refused.
     auto nameless = NewBo<TQLboUser>("TQLboUser");
     EXPECT_THROW(nameless->StoreMe(), EQLboInvalidOperation);
+    auto salesperson = NewBo<TQLboSalesperson>("TQLboSalesperson");
+    try {
+        salesperson->StoreMe();
+        FAIL();
+    } catch (const EQLboInvalidOperation& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Cannot save Salesperson: Unique list name cannot be blank"));
+    }
+    salesperson->SetFirstName(QStringLiteral("Ann"));
+    salesperson->Commission()->SetCommissionPercent(4);
+    salesperson->StoreMe();
+    const QString salespersonId = salesperson->Id();
+    salesperson = {};
+    auto storedSalesperson = Reread<TQLboSalesperson>("TQLboSalesperson", salespersonId);
+    ASSERT_TRUE(storedSalesperson);
+    EXPECT_EQ(storedSalesperson->UniqueListName(), QStringLiteral("Ann"));
+    EXPECT_EQ(storedSalesperson->Commission()->CommissionPercent(), 4);
 }
 
 INSTANTIATE_BOTH_ENGINES(UsersDb);

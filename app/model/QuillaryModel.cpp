@@ -30,6 +30,7 @@
 #include "qlboUser.h"
 #include "qlboUserPermissions.h"
 #include "qlboVendor.h"
+#include "qlboWorkHours.h"
 
 #include <QFile>
 
@@ -80,6 +81,7 @@ void QuillaryModelInitialize()
     qlboShopInfoRegister();
     qlboCommissionRegister();
     qlboSalespersonRegister();
+    qlboWorkHoursRegister();
 
     kvgListRegistry = new TkvListRegistry;
 }

@@ -1,5 +1,6 @@
 #include "QuillaryModel.h"
 
+#include "PersistenceError.h"
 #include "PersistenceLibrary.h"
 #include "PersistentModel.h"
 #include "kvCoreModel.h"
@@ -19,11 +20,52 @@
 #include "qlboUpcharge.h"
 
 #include <QFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+// The program's model resources, read as one model: a class of one may
+// refer to a class of another, in either direction.
+static const char* const kModelResources[] = {
+    ":/model/QuillaryModel.xml",
+};
+
+// The classes of every resource under one Model element.
+static QByteArray JoinedModelResources()
+{
+    QByteArray joined;
+    QXmlStreamWriter out(&joined);
+    out.writeStartDocument();
+    out.writeStartElement(QStringLiteral("Model"));
+    for (const char* name : kModelResources) {
+        QFile file(QString::fromLatin1(name));
+        if (!file.open(QIODevice::ReadOnly))
+            throw EPersistenceError(QStringLiteral("The model resource %1 cannot be read").arg(file.fileName()));
+        QXmlStreamReader in(&file);
+        int depth = 0;
+        while (!in.atEnd()) {
+            in.readNext();
+            if (in.isStartElement())
+                ++depth;
+            // Everything inside the resource's Model element, but not the
+            // element itself.
+            if (depth > 1 || (depth == 1 && !in.isStartElement() && !in.isEndElement()))
+                out.writeCurrentToken(in);
+            if (in.isEndElement())
+                --depth;
+        }
+        if (in.hasError())
+            throw EPersistenceError(QStringLiteral("The model resource %1 is not well-formed: %2")
+                                        .arg(file.fileName(), in.errorString()));
+    }
+    out.writeEndElement();
+    out.writeEndDocument();
+    return joined;
+}
 
 static void LoadModelResource()
 {
     Q_INIT_RESOURCE(QuillaryModel);
-    TPersistentModel::Live()->LoadFromFile(QStringLiteral(":/model/QuillaryModel.xml"));
+    TPersistentModel::Live()->LoadFromXML(JoinedModelResources());
 }
 
 namespace {

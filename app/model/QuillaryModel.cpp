@@ -12,8 +12,10 @@
 #include "qlboCustomMessage.h"
 #include "qlboDiscount.h"
 #include "qlboFinDocCustomMessage.h"
+#include "qlboHRW.h"
 #include "qlboJobStatusFlag.h"
 #include "qlboListMember.h"
+#include "qlboMeasure.h"
 #include "qlboQuantityDiscount.h"
 #include "qlboSalesTax.h"
 #include "qlboTerms.h"
@@ -27,6 +29,7 @@
 // refer to a class of another, in either direction.
 static const char* const kModelResources[] = {
     ":/model/QuillaryModel.xml",
+    ":/model/QuillaryModelItems.xml",
 };
 
 // The classes of every resource under one Model element.
@@ -95,6 +98,8 @@ void QuillaryModelInitialize()
     qlboCustomMessageRegister();
     qlboFinDocCustomMessageRegister();
     qlboCustomRegister();
+    qlboMeasureRegister();
+    qlboHRWRegister();
 
     kvgListRegistry = new TkvListRegistry;
 }

@@ -12,13 +12,21 @@
 #include "qlboCustomMessage.h"
 #include "qlboDiscount.h"
 #include "qlboFinDocCustomMessage.h"
+#include "qlboGarment.h"
+#include "qlboGarmentImageArea.h"
 #include "qlboHRW.h"
 #include "qlboJobStatusFlag.h"
+#include "qlboLiquidItem.h"
 #include "qlboListMember.h"
+#include "qlboMarkup.h"
 #include "qlboMeasure.h"
+#include "qlboOneDimensionalItem.h"
+#include "qlboPartItem.h"
 #include "qlboQuantityDiscount.h"
 #include "qlboSalesTax.h"
 #include "qlboTerms.h"
+#include "qlboThreeDimensionalItem.h"
+#include "qlboTwoDimensionalItem.h"
 #include "qlboUpcharge.h"
 
 #include <QFile>
@@ -100,6 +108,14 @@ void QuillaryModelInitialize()
     qlboCustomRegister();
     qlboMeasureRegister();
     qlboHRWRegister();
+    qlboMarkupRegister();
+    qlboLiquidItemRegister();
+    qlboPartItemRegister();
+    qlboGarmentImageAreaRegister();
+    qlboGarmentRegister();
+    qlboOneDimensionalItemRegister();
+    qlboTwoDimensionalItemRegister();
+    qlboThreeDimensionalItemRegister();
 
     kvgListRegistry = new TkvListRegistry;
 }

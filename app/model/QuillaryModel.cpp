@@ -7,6 +7,7 @@
 #include "kvLists.h"
 #include "kvboModelVersion.h"
 #include "qlboCommission.h"
+#include "qlboCompanyLogo.h"
 #include "qlboCompany.h"
 #include "qlboContact.h"
 #include "qlboControlData.h"
@@ -33,6 +34,7 @@
 #include "qlboSalesTax.h"
 #include "qlboSalesperson.h"
 #include "qlboShopInfo.h"
+#include "qlboSystemSettings.h"
 #include "qlboTerms.h"
 #include "qlboThreeDimensionalItem.h"
 #include "qlboTimesheet.h"
@@ -145,6 +147,8 @@ void QuillaryModelInitialize()
     qlboCommissionRegister();
     qlboSalespersonRegister();
     qlboWorkHoursRegister();
+    qlboCompanyLogoRegister();
+    qlboSystemSettingsRegister();
 
     kvgListRegistry = new TkvListRegistry;
 }
@@ -153,6 +157,7 @@ void QuillaryModelFinalize()
 {
     if (!gInitialized)
         return;
+    qlboSystemSettingsFinalize();
     delete kvgListRegistry;
     kvgListRegistry = nullptr;
     kvCoreModelFinalize();

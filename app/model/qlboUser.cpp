@@ -14,11 +14,11 @@ const QString kPassword = QStringLiteral("Password");
 
 // Argon2id with 19 MiB of memory, five passes and one lane: the memory of
 // the common minimum recommendation for password storage, with two and a
-// half times its passes, so that one hash costs about a tenth of a second
-// (50-500 ms on the machines we measured, see bench/passwords): slow for a
-// guesser, unnoticed at a login. More memory would leave the processor's
-// cache and make the cost swing with the machine's memory traffic. One
-// lane, because the hash is computed on one thread.
+// half times its passes, so that hashing or checking a password costs about
+// a tenth of a second (bench/passwords times it): slow for a guesser,
+// unnoticed at a login. More memory would leave the processor's cache and
+// make the cost swing with the machine's memory traffic. One lane, because
+// the hash is computed on one thread.
 constexpr size_t kArgon2Lanes = 1;
 constexpr size_t kArgon2MemoryKiB = 19 * 1024;
 constexpr size_t kArgon2Passes = 5;

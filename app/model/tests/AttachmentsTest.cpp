@@ -171,9 +171,7 @@ TEST_P(AttachmentsDb, NotesAndIntervalsStore)
     }
     EXPECT_EQ(RowCount(QStringLiteral("Notes")), 0);
 
-    auto user = NewBo<TQLboUser>("TQLboUser");
-    user->SetUniqueListName(QStringLiteral("Dana"));
-    user->StoreMe();
+    auto user = StoredMember<TQLboUser>("TQLboUser", QStringLiteral("Dana"));
     note->SetUser(user.Get());
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     note->StoreMe();

@@ -140,21 +140,13 @@ class ContactsDb : public ModelDbTest
 TEST_P(ContactsDb, CustomerWithDefaultsNotesAndFilesRoundTrip)
 {
     auto tax = NewBo<TQLboSalesTax>("TQLboSalesTax");
-    tax->SetUniqueListName(QStringLiteral("State"));
     tax->SetPercentage(6);
+    tax->SetUniqueListName(QStringLiteral("State"));
     tax->StoreMe();
-    auto terms = NewBo<TQLboTerms>("TQLboTerms");
-    terms->SetUniqueListName(QStringLiteral("Net 30"));
-    terms->StoreMe();
-    auto discount = NewBo<TQLboDiscount>("TQLboDiscount");
-    discount->SetUniqueListName(QStringLiteral("Friends"));
-    discount->StoreMe();
-    auto salesperson = NewBo<TQLboSalesperson>("TQLboSalesperson");
-    salesperson->SetLastName(QStringLiteral("Lee"));
-    salesperson->StoreMe();
-    auto user = NewBo<TQLboUser>("TQLboUser");
-    user->SetUniqueListName(QStringLiteral("Dana"));
-    user->StoreMe();
+    auto terms = StoredMember<TQLboTerms>("TQLboTerms", QStringLiteral("Net 30"));
+    auto discount = StoredMember<TQLboDiscount>("TQLboDiscount", QStringLiteral("Friends"));
+    auto salesperson = StoredMember<TQLboSalesperson>("TQLboSalesperson", QStringLiteral("Lee"));
+    auto user = StoredMember<TQLboUser>("TQLboUser", QStringLiteral("Dana"));
 
     auto customer = NewBo<TQLboCustomer>("TQLboCustomer");
     customer->SetCompanyName(QStringLiteral("Acme"));

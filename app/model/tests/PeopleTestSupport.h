@@ -4,7 +4,7 @@
 // attachments: a new object of a model class as its C++ class, and files
 // written for a test.
 
-#include "PersistentObject.h"
+#include "qlboListMember.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,6 +14,19 @@ TObjectRef<T> NewBo(const char* aClassName)
 {
     auto object = TPersistentObject::Create(QString::fromLatin1(aClassName));
     return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
+}
+
+// A new list member of that class with that unique name (and that Id,
+// when one is given), stored.
+template <class T>
+TObjectRef<T> StoredMember(const char* aClassName, const QString& aUniqueName, const QString& aId = QString())
+{
+    auto member = NewBo<T>(aClassName);
+    if (!aId.isEmpty())
+        member->SetId(aId);
+    member->SetUniqueListName(aUniqueName);
+    member->StoreMe();
+    return member;
 }
 
 // The stored object of that class and Id, read afresh (the caller has let

@@ -197,10 +197,8 @@ TEST_P(SystemSettingsDb, StoredDefaultsRoundTripAndAnEmptyWeek)
     tax->SetUniqueListName(QStringLiteral("Default Sales Tax"));
     tax->SetPercentage(7);
     tax->StoreMe();
-    auto flag = NewBo<TQLboJobStatusFlag>("TQLboJobStatusFlag");
-    flag->SetId(QStringLiteral("qSystem - InProcessFlag"));
-    flag->SetUniqueListName(QStringLiteral("In Process"));
-    flag->StoreMe();
+    StoredMember<TQLboJobStatusFlag>("TQLboJobStatusFlag", QStringLiteral("In Process"),
+                                     QStringLiteral("qSystem - InProcessFlag"));
 
     auto settings = NewSettings();
     EXPECT_EQ(settings->GetDefSalesTaxID(), QStringLiteral("Default Sales Tax"));

@@ -165,6 +165,14 @@ void TkvMUServerChannel::Handle(const QJsonObject& aMessage)
     }
 }
 
+void TkvMUServerChannel::Flush()
+{
+    QDeadlineTimer deadline(RequestTimeoutMS);
+    while (fSocket && fSocket->bytesToWrite() > 0 && fSocket->state() == QAbstractSocket::ConnectedState
+           && !deadline.hasExpired())
+        fSocket->waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime())));
+}
+
 bool TkvMUServerChannel::WaitForData(int aTimeoutMS)
 {
     if (!fSocket || fSocket->state() != QAbstractSocket::ConnectedState)

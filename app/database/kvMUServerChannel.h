@@ -42,6 +42,8 @@ public:
     QJsonObject Call(const QString& aOperation, const QJsonObject& aParams);
     // Sends an event for the server to relay; does not wait.
     void SendEvent(const TkvServerEvent& aEvent);
+    // Waits until everything sent has left this process.
+    void Flush();
     // Reads what has arrived without waiting (also done by the event loop).
     void ReadAvailable();
     // Waits up to aTimeoutMS for more to arrive; false when nothing came.

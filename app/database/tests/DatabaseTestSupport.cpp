@@ -2,7 +2,7 @@
 
 #include "Broker.h"
 #include "kvRegistry.h"
-#include "kvUtils.h"
+#include "kvSecretStore.h"
 
 #include <QSqlQuery>
 
@@ -14,8 +14,7 @@ void DatabaseTest::SetUp()
         TkvRegIniFile* reg = RegGate->RegCU();
         reg->WriteString(QStringLiteral("Connection"), QStringLiteral("ServerUserName"), c.User);
         reg->WriteString(QStringLiteral("Connection"), QStringLiteral("ServerDatabase"), fDatabase.DatabaseName());
-        reg->WriteString(QStringLiteral("Connection"), QStringLiteral("ServerPassword"),
-                         c.Password.isEmpty() ? QString() : QString::fromUtf8(kvEncryptString(c.Password.toUtf8())));
+        kvSetServerAccessSecret(c.Password.toUtf8());
         fPath = QStringLiteral("shop-server@%1:%2").arg(c.Host).arg(c.Port);
     } else {
         fPath = fDatabase.Folder();

@@ -116,12 +116,13 @@ void TkvMUServerChannel::Lose(const QString& aReason)
     }
 }
 
-void TkvMUServerChannel::Write(const QJsonObject& aMessage)
+void TkvMUServerChannel::Write(const QJsonObject& aMessage, bool aFlush)
 {
     if (!fSocket || fSocket->state() != QAbstractSocket::ConnectedState)
         throw EkvError(fLostReason.isEmpty() ? QStringLiteral("The multi-user service is not connected.") : fLostReason);
     fSocket->write(kvEncodeFrame(aMessage));
-    fSocket->flush();
+    if (aFlush)
+        fSocket->flush();
 }
 
 void TkvMUServerChannel::ReadAvailable()
@@ -226,5 +227,7 @@ void TkvMUServerChannel::SendEvent(const TkvServerEvent& aEvent)
 {
     if (!IsOpen())
         throw EkvError(fLostReason.isEmpty() ? QStringLiteral("The multi-user service is not connected.") : fLostReason);
-    Write({{kType, QStringLiteral("event")}, {QStringLiteral("event"), aEvent.ToJson()}});
+    // Leaves with the next turn of the event loop, together with the other
+    // events sent meanwhile.
+    Write({{kType, QStringLiteral("event")}, {QStringLiteral("event"), aEvent.ToJson()}}, false);
 }

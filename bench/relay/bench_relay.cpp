@@ -1,8 +1,9 @@
 // The multi-user server's relay on loopback: one station sends 10,000 events,
 // nine others each receive all of them, in order. The server runs the real
-// service in a thread of its own, each station in its own thread, every one
+// service in a thread of its own, the receiving stations in three more, every station
 // over its own TCP connection. Events a second through the server: the
 // "events/s" counter (10,000 events per iteration, however many receivers).
+// The stations' events leave in batches, as a station's burst of stores does.
 
 #include "MUServerLibrary_Intf.h"
 #include "kvMUServerChannel.h"
@@ -24,6 +25,7 @@ namespace {
 const QByteArray kSecret = "relay-benchmark-secret";
 constexpr int kEvents = 10000;
 constexpr int kReceivers = 9;
+constexpr int kReceiverThreads = 3;
 
 // Runs aSetUp in a new thread with an event loop until Stop.
 class TLoopThread
@@ -64,19 +66,26 @@ struct TRelay
             port = service->Port();
             return std::function<void()>([service] { delete service; });
         });
-        for (int r = 0; r < kReceivers; ++r)
-            receivers.push_back(std::make_unique<TLoopThread>([this, r] {
-                auto* channel = new TkvMUServerChannel;
-                channel->Open(QStringLiteral("127.0.0.1"), port, kSecret, "receiver-" + QByteArray::number(r));
-                channel->OnServerEvent = [this, last = -1](const TkvServerEvent& e) mutable {
-                    if (e.IntegerData != last + 1)
-                        outOfOrder.fetch_add(1);
-                    last = e.IntegerData;
-                    if (e.IntegerData == target.load())
-                        done.release();
-                };
-                return std::function<void()>([channel] { delete channel; });
+        // The receiving stations share three threads: what is timed is the
+        // server, not the switching between many threads.
+        for (int t = 0; t < kReceiverThreads; ++t) {
+            receivers.push_back(std::make_unique<TLoopThread>([this, t] {
+                auto channels = std::make_shared<std::vector<std::unique_ptr<TkvMUServerChannel>>>();
+                for (int r = t; r < kReceivers; r += kReceiverThreads) {
+                    auto channel = std::make_unique<TkvMUServerChannel>();
+                    channel->Open(QStringLiteral("127.0.0.1"), port, kSecret, "receiver-" + QByteArray::number(r));
+                    channel->OnServerEvent = [this, last = -1](const TkvServerEvent& e) mutable {
+                        if (e.IntegerData != last + 1)
+                            outOfOrder.fetch_add(1);
+                        last = e.IntegerData;
+                        if (e.IntegerData == target.load())
+                            done.release();
+                    };
+                    channels->push_back(std::move(channel));
+                }
+                return std::function<void()>([channels] { channels->clear(); });
             }));
+        }
         sender.Open(QStringLiteral("127.0.0.1"), port, kSecret, "sender");
     }
 

@@ -1,12 +1,8 @@
 // The multi-user server as the stations meet it: a throwaway quillary-server
 // on loopback, stations in this process and in processes of their own.
 #include "MUServerLibrary_Intf.h"
-#include "Quillbase.h"
-#include "QuillaryDatabase.h"
-#include "QuillaryModel.h"
 #include "QuillaryTest.h"
 #include "TestServer.h"
-#include "kvCoreModel.h"
 #include "kvDMMuServerService.h"
 #include "kvDM_DB.h"
 #include "kvEvents.h"
@@ -39,27 +35,19 @@ namespace {
 TTestServer* gShared = nullptr;
 QString gSharedError;
 
-class ServerTestEnvironment : public ::testing::Environment
+// The shared server stops with the test program (the database layer is
+// started by the database tests' environment).
+class SharedServerEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        QuillbaseInitialize();
-        QuillaryModelInitialize();
-        QuillaryDatabaseInitialize();
-        BuildCoreModel();
-    }
     void TearDown() override
     {
         delete gShared;
         gShared = nullptr;
-        QuillaryDatabaseFinalize();
-        QuillaryModelFinalize();
-        QuillbaseFinalize();
     }
 };
 
-const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new ServerTestEnvironment);
+const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new SharedServerEnvironment);
 
 // One server for the tests that do not stop it.
 class ServerTest : public ::testing::Test

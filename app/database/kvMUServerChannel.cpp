@@ -116,13 +116,12 @@ void TkvMUServerChannel::Lose(const QString& aReason)
     }
 }
 
-void TkvMUServerChannel::Write(const QJsonObject& aMessage, bool aFlush)
+void TkvMUServerChannel::Write(const QJsonObject& aMessage)
 {
     if (!fSocket || fSocket->state() != QAbstractSocket::ConnectedState)
         throw EkvError(fLostReason.isEmpty() ? QStringLiteral("The multi-user service is not connected.") : fLostReason);
     fSocket->write(kvEncodeFrame(aMessage));
-    if (aFlush)
-        fSocket->flush();
+    fSocket->flush();
 }
 
 void TkvMUServerChannel::ReadAvailable()
@@ -227,7 +226,7 @@ void TkvMUServerChannel::SendEvent(const TkvServerEvent& aEvent)
 {
     if (!IsOpen())
         throw EkvError(fLostReason.isEmpty() ? QStringLiteral("The multi-user service is not connected.") : fLostReason);
-    // Leaves with the next turn of the event loop, together with the other
-    // events sent meanwhile.
-    Write({{kType, QStringLiteral("event")}, {QStringLiteral("event"), aEvent.ToJson()}}, false);
+    // Handed to the system at once (what it cannot take yet leaves with the
+    // event loop): a station busy after a store still tells the others.
+    Write({{kType, QStringLiteral("event")}, {QStringLiteral("event"), aEvent.ToJson()}});
 }

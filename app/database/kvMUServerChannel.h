@@ -40,8 +40,7 @@ public:
     // server's message (or the channel's, when the connection is lost or the
     // answer does not come within RequestTimeoutMS).
     QJsonObject Call(const QString& aOperation, const QJsonObject& aParams);
-    // Sends an event for the server to relay; does not wait. It leaves when
-    // the thread's event loop next runs (or a request or Flush waits).
+    // Sends an event for the server to relay; does not wait for an answer.
     void SendEvent(const TkvServerEvent& aEvent);
     // Waits until everything sent has left this process.
     void Flush();
@@ -60,7 +59,7 @@ public:
 private:
     void Handle(const QJsonObject& aMessage);
     void Lose(const QString& aReason);
-    void Write(const QJsonObject& aMessage, bool aFlush = true);
+    void Write(const QJsonObject& aMessage);
     // Waits until aReady holds; raises when the connection ends or time runs out.
     void WaitUntil(const std::function<bool()>& aReady, const QString& aWhat);
     QJsonObject TakeControl(const QString& aWhat);

@@ -3,7 +3,6 @@
 // service in a thread of its own, the receiving stations in three more, every station
 // over its own TCP connection. Events a second through the server: the
 // "events/s" counter (10,000 events per iteration, however many receivers).
-// The stations' events leave in batches, as a station's burst of stores does.
 
 #include "MUServerLibrary_Intf.h"
 #include "kvMUServerChannel.h"

@@ -20,6 +20,10 @@ void DatabaseTest::SetUp()
         fPath = fDatabase.Folder();
     }
     fDB = new TDM_DB;
+    // The test's server is PostgreSQL alone, without the multi-user service.
+    fDB->OnConnectMultiUserService = nullptr;
+    fDB->OnIsMultiUserServiceConnected = nullptr;
+    fDB->OnDisconnectMultiUserService = nullptr;
     kvgDatabase = TkvIntfPtr<IkvDatabase>(fDB);
     DM_DB = fDB;
 }

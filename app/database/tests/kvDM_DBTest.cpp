@@ -335,8 +335,8 @@ TEST_P(DM_DBTest, BackupAndPreservedCopy)
     dynamic_cast<TQLboTerms*>(o.Get())->SetUniqueListName(QStringLiteral("Net 30"));
     dynamic_cast<TQLboTerms*>(o.Get())->StoreMe();
     TBroker* b = DB()->Broker();
-    b->Execute(QStringLiteral("CREATE TABLE FileAttachments (Id VARCHAR(10))"));
-    b->Execute(QStringLiteral("INSERT INTO FileAttachments VALUES ('a')"));
+    b->Execute(QStringLiteral("INSERT INTO FileAttachments (Class, Id, UpdateCount) "
+                              "VALUES ('TQLboFileAttachment', 'a', 1)"));
     const auto count = [](const QString& aFile, const char* aTable) {
         TSqliteBroker copy(aFile);
         copy.Connect();

@@ -62,6 +62,24 @@ QDateTime ReadDateTime(const QVariant& v)
 
 } // namespace
 
+// The persistence state of an object as a store or dispose found it.
+struct TBroker::TTouched
+{
+    struct TAttributeState
+    {
+        int Index;
+        bool Modified;
+        std::vector<TAttribute::TItem> Stored;
+    };
+    TObjectRef<TPersistentObject> Object;
+    bool Store; // or a dispose
+    qint32 UpdateCount;
+    bool Changed;
+    // The attributes that were modified or knew stored items; the others
+    // were neither.
+    std::vector<TAttributeState> Attributes;
+};
+
 namespace {
 
 // A statement through Qt's driver.
@@ -190,7 +208,7 @@ void TBroker::CommitTransaction()
     touched.swap(fTouched);
     QSet<TPersistentObject*> told;
     for (auto& t : touched)
-        if (t.Stored && t.Object->fUpdateCount > 0 && !told.contains(t.Object.Get())) {
+        if (t.Store && t.Object->fUpdateCount > 0 && !told.contains(t.Object.Get())) {
             told.insert(t.Object.Get());
             t.Object->AfterCommitTransaction();
         }
@@ -211,13 +229,34 @@ void TBroker::RollbackTransaction()
     RestoreTouched(0);
 }
 
-// Gives the objects stored or disposed since entry aMark of fTouched their
-// UpdateCount back, the latest first, and drops those entries.
+void TBroker::Touch(TPersistentObject* aObject, bool aStore)
+{
+    TTouched t{TObjectRef<TPersistentObject>(aObject), aStore, aObject->fUpdateCount, aObject->fChanged, {}};
+    for (int i = 0; i < aObject->fAttributeCount; ++i) {
+        const TAttribute& a = aObject->fAttributes[i];
+        if (a.fModified || !a.fStored.empty() || !a.fItems.empty())
+            t.Attributes.push_back({i, a.fModified, a.fStored});
+    }
+    fTouched.push_back(std::move(t));
+}
+
+// Gives the objects stored or disposed since entry aMark of fTouched the
+// state they had before, the latest first, and drops those entries.
 void TBroker::RestoreTouched(size_t aMark)
 {
     for (size_t i = fTouched.size(); i > aMark; --i) {
-        TPersistentObject* o = fTouched[i - 1].Object.Get();
-        o->fUpdateCount = fTouched[i - 1].OldCount;
+        TTouched& t = fTouched[i - 1];
+        TPersistentObject* o = t.Object.Get();
+        o->fUpdateCount = t.UpdateCount;
+        o->fChanged = t.Changed;
+        for (int k = 0; k < o->fAttributeCount; ++k) {
+            o->fAttributes[k].fModified = false;
+            o->fAttributes[k].fStored.clear();
+        }
+        for (auto& a : t.Attributes) {
+            o->fAttributes[a.Index].fModified = a.Modified;
+            o->fAttributes[a.Index].fStored = std::move(a.Stored);
+        }
         if (o->fUpdateCount > 0)
             RememberObject(o);
         else
@@ -833,7 +872,7 @@ void TBroker::StoreTree(TPersistentObject* aObject, TConflictAction aAction)
     }
     WriteRows(aObject, aAction, newCount);
     WriteLinks(aObject, isNew);
-    fTouched.push_back({TObjectRef<TPersistentObject>(aObject), aObject->fUpdateCount, true});
+    Touch(aObject, true);
     aObject->fUpdateCount = newCount;
     RememberObject(aObject);
     for (int i = 0; i < aObject->fAttributeCount; ++i)
@@ -964,6 +1003,7 @@ void TBroker::DisposeTree(TPersistentObject* aObject, TConflictAction aAction)
     TObjectRef<TPersistentObject> keep(aObject);
     aObject->BeforeDispose();
     TClassPlan& plan = Plan(aObject->fClass);
+    Touch(aObject, false);
 
     for (int i : plan.ExternalParts) {
         TAttribute& a = aObject->fAttributes[i];
@@ -998,7 +1038,6 @@ void TBroker::DisposeTree(TPersistentObject* aObject, TConflictAction aAction)
             ThrowConflict(aObject);
     }
     DeleteJoinedRows(aObject, plan);
-    fTouched.push_back({TObjectRef<TPersistentObject>(aObject), aObject->fUpdateCount, false});
     ForgetObject(aObject);
     aObject->fUpdateCount = 0;
     aObject->AfterDispose();

@@ -62,8 +62,12 @@ public:
     bool IsConnected() const;
 
     // Transactions nest: only the outermost commit writes, and then every
-    // object stored in it hears AfterCommitTransaction. A rollback undoes
-    // the UpdateCount of the objects stored or disposed in it.
+    // object stored in it hears AfterCommitTransaction. A rollback gives the
+    // objects stored or disposed in it their persistence state back (whether
+    // they are stored, UpdateCount, what is marked changed, which parts and
+    // link rows the database holds), so that storing them again writes
+    // everything again; so does a store or dispose that fails.
+
     void BeginTransaction();
     void CommitTransaction();
     void RollbackTransaction();
@@ -160,6 +164,9 @@ private:
     [[noreturn]] static void ThrowConflict(const TPersistentObject* aObject);
     void DisposeTree(TPersistentObject* aObject, TConflictAction aAction);
     void RunInTransaction(const std::function<void()>& aWork);
+    // Notes the persistence state of an object before a store or dispose
+    // changes it.
+    void Touch(TPersistentObject* aObject, bool aStore);
     void RestoreTouched(size_t aMark);
     void DisposeStored(const QString& aClassName, const QString& aId, const TPersistentObject* aOwner);
 
@@ -173,11 +180,8 @@ private:
     // Grows with every row written and every failed statement: a store that
     // fails after it grew cannot leave the transaction open for commit.
     int fTaint = 0;
-    struct TTouched
-    {
-        TObjectRef<TPersistentObject> Object;
-        qint32 OldCount;
-        bool Stored;
-    };
+    // The objects stored or disposed in the open transaction, with the state
+    // each had before.
+    struct TTouched;
     std::vector<TTouched> fTouched;
 };

@@ -325,6 +325,75 @@ TEST_P(DatabaseTest, RefusingHooksLeaveTheDatabaseAsItWas)
     EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM LineItems")), 2);
 }
 
+// A store that fails leaves every object as it was before, so that the
+// retry writes the parts stored before the failure again.
+TEST_P(DatabaseTest, StoreRetriedAfterAConflictWritesEveryPart)
+{
+    auto doc = New(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+    auto group = New(QStringLiteral("TTestLine"), QStringLiteral("G"));
+    group->Attribute(QStringLiteral("Children"))->Add(New(QStringLiteral("TTestLine"), QStringLiteral("C1")).Get());
+    doc->Attribute(QStringLiteral("LineItems"))->Add(group.Get());
+    doc->Store();
+    {
+        auto other = NewBroker();
+        auto theirs = other->RetrieveObject(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+        theirs->SetValue(QStringLiteral("Number"), QStringLiteral("theirs"));
+        theirs->Store();
+    }
+
+    group->SetValue(QStringLiteral("Description"), QStringLiteral("two children"));
+    group->Attribute(QStringLiteral("Children"))->Add(New(QStringLiteral("TTestLine"), QStringLiteral("C2")).Get());
+    EXPECT_THROW(doc->Store(), EPersistenceConflict);
+    EXPECT_TRUE(group->IsChanged());
+    EXPECT_TRUE(group->Attribute(QStringLiteral("Children"))->IsModified());
+    EXPECT_EQ(group->UpdateCount(), 1);
+    EXPECT_EQ(group->Attribute(QStringLiteral("Children"))->Item(1)->UpdateCount(), 0);
+
+    doc->Store(TConflictAction::Ignore);
+    auto reader = NewBroker();
+    auto read = reader->RetrieveObject(QStringLiteral("TTestLine"), QStringLiteral("G"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Value(QStringLiteral("Description")).toString(), QStringLiteral("two children"));
+    ASSERT_EQ(read->Attribute(QStringLiteral("Children"))->Count(), 2);
+    EXPECT_EQ(read->Attribute(QStringLiteral("Children"))->ItemId(1), QStringLiteral("C2"));
+}
+
+// Rolled back, a store or dispose is as if it never ran.
+TEST_P(DatabaseTest, StoreAfterARollbackWritesEverythingAgain)
+{
+    auto doc = New(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+    TAttribute* lines = doc->Attribute(QStringLiteral("LineItems"));
+    lines->Add(New(QStringLiteral("TTestLine"), QStringLiteral("L1")).Get());
+    doc->Store();
+
+    fBroker->BeginTransaction();
+    lines->Item(0)->SetValue(QStringLiteral("Description"), QStringLiteral("changed"));
+    lines->Add(New(QStringLiteral("TTestLine"), QStringLiteral("L2")).Get());
+    doc->Store();
+    fBroker->RollbackTransaction();
+    EXPECT_TRUE(doc->IsChanged());
+    doc->Store();
+    {
+        auto reader = NewBroker();
+        auto read = reader->RetrieveObject(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+        TAttribute* readLines = read->Attribute(QStringLiteral("LineItems"));
+        ASSERT_EQ(readLines->Count(), 2);
+        EXPECT_EQ(readLines->Item(0)->Value(QStringLiteral("Description")).toString(), QStringLiteral("changed"));
+    }
+
+    // After a rolled-back dispose the document still knows the parts the
+    // database holds, so one taken out afterwards is deleted.
+    fBroker->BeginTransaction();
+    doc->Dispose();
+    fBroker->RollbackTransaction();
+    EXPECT_EQ(doc->UpdateCount(), 2);
+    EXPECT_EQ(lines->Item(1)->UpdateCount(), 1);
+    lines->RemoveAt(1);
+    doc->Store();
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM LineItems WHERE Id = 'L2'")), 0);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM FinDocs_LineItems")), 1);
+}
+
 TEST_P(DatabaseTest, StoreWritesOwnerPartsAndLinkRowsAndDisposeRemovesParts)
 {
     auto customer = New(QStringLiteral("TTestContact"), QStringLiteral("C"));

@@ -43,12 +43,6 @@ bool IsExternalPart(const TAttributeMetadata& a)
     return a.IsPartKind() && a.Storage() == TPartStorage::External;
 }
 
-// Whether the attribute takes two columns (<Attr>Class, <Attr>Id).
-bool IsPairColumn(const TAttributeMetadata& a)
-{
-    return a.Kind() == TAttributeKind::Reference || (a.Kind() == TAttributeKind::Part && IsExternalPart(a));
-}
-
 QDateTime ReadDateTime(const QVariant& v)
 {
     if (v.isNull())
@@ -393,7 +387,7 @@ QStringList TBroker::ColumnNames(const QString& aTable) const
 std::vector<std::pair<QString, QString>> TBroker::ColumnDefinitions(const TAttributeMetadata& a) const
 {
     const QString s = a.StorageName();
-    if (IsPairColumn(a))
+    if (a.UsesPairColumns())
         return {{s + kClassColumn, ClassType()}, {s + kIdColumn, IdType()}};
     if (a.UsesLinkTable())
         return {};
@@ -467,6 +461,9 @@ TBroker::TClassPlan& TBroker::Plan(const TClassMetadata* aClass)
         return *it->second;
     if (!aClass->IsStorable())
         throw EPersistenceError(QStringLiteral("A %1 is not stored on its own").arg(aClass->Name()));
+    // Names reach the SQL text as they are: only a sound class gets there.
+    if (aClass->Model())
+        aClass->Model()->ValidateClass(*aClass);
 
     auto plan = std::make_unique<TClassPlan>();
     const auto& attributes = aClass->AllAttributes();
@@ -722,7 +719,7 @@ void TBroker::ReadRow(TPersistentObject* aObject, const TClassPlan& aPlan, const
             break;
         case TAttributeKind::Reference:
         case TAttributeKind::Part:
-            if (IsPairColumn(m)) {
+            if (m.UsesPairColumns()) {
                 if (sub == 0) {
                     pendingClass = v.toString();
                     break;
@@ -814,7 +811,7 @@ QVariant TBroker::ColumnValue(const TPersistentObject* aObject, int aAttribute, 
         return BindDateTime(a.fValue.toDateTime());
     case TAttributeKind::Reference:
     case TAttributeKind::Part:
-        if (IsPairColumn(m)) {
+        if (m.UsesPairColumns()) {
             if (a.fItems.empty())
                 return QString();
             return aSub == 0 ? a.ReferenceClass() : a.ReferenceId();

@@ -31,6 +31,24 @@ QStringList Ids(const std::vector<TPersistentObjectRef>& aObjects)
     return ids;
 }
 
+// The test model grown by a column, two classes (one with a link table)
+// and a unique index on two columns.
+std::unique_ptr<TPersistentModel> NewerModel()
+{
+    auto newer = TPersistentModel::Live()->Clone();
+    const_cast<TClassMetadata*>(newer->FindClass(QStringLiteral("TTestContact")))
+        ->AddAttribute(QStringLiteral("Nickname"), TAttributeKind::String, 30)
+        ->SetIndexed(true);
+    TClassMetadata* note = newer->AddClass(QStringLiteral("TTestNote"), QString(), TClassStorage::Stored, QStringLiteral("Notes"));
+    note->AddAttribute(QStringLiteral("Text"), TAttributeKind::Memo);
+    note->AddAttribute(QStringLiteral("Tags"), TAttributeKind::References)->SetTargetClassName(QStringLiteral("TTestTag"));
+    note->AddAttribute(QStringLiteral("Kind"), TAttributeKind::String, 10);
+    note->AddIndex({QStringLiteral("KindText"), {QStringLiteral("Kind"), QStringLiteral("Id")}, true});
+    newer->AddClass(QStringLiteral("TTestMemo"), QString(), TClassStorage::Stored, QStringLiteral("Memos"))
+        ->AddAttribute(QStringLiteral("Text"), TAttributeKind::Memo);
+    return newer;
+}
+
 } // namespace
 
 TEST_P(DatabaseTest, BuildsTablesJoinedOnIdAndLinkTables)
@@ -51,6 +69,16 @@ TEST_P(DatabaseTest, BuildsTablesJoinedOnIdAndLinkTables)
             << link;
     EXPECT_TRUE(Lower(fBroker->IndexNames(QStringLiteral("Contacts"))).contains(QStringLiteral("ix_contacts_name")));
     EXPECT_TRUE(Lower(fBroker->IndexNames(QStringLiteral("Contacts"))).contains(QStringLiteral("ix_contacts_friendid")));
+    const struct
+    {
+        const char* Table;
+        const char* Index;
+    } declared[] = {{"Contacts", "ix_contacts_bykind"},
+                    {"FinDocs", "ix_findocs_bykind"},
+                    {"LineItems", "ix_lineitems_bykind"},
+                    {"FinDocs", "ix_findocs_numberpercustomer"}};
+    for (const auto& d : declared)
+        EXPECT_TRUE(Lower(fBroker->IndexNames(QString::fromLatin1(d.Table))).contains(QLatin1String(d.Index))) << d.Index;
 
     // Raw SQL of reports names the tables and joins them on Id.
     auto job = New(QStringLiteral("TTestJob"));
@@ -69,41 +97,121 @@ TEST_P(DatabaseTest, BuildsTablesJoinedOnIdAndLinkTables)
     EXPECT_EQ(Currency::FromDouble(sum.value(0).toDouble()).ToString(), QStringLiteral("10.0003"));
 }
 
-TEST_P(DatabaseTest, BuilderReportsProgressCarriesOnAndUpgradesWhatIsMissing)
+// A database built from a smaller model: connecting with the current one
+// adds what the database lacks, reports each step, and drops nothing.
+TEST_P(DatabaseTest, BuilderAddsWhatTheModelHasAndTheDatabaseLacks)
 {
-    TDatabaseBuilder again(fBroker.get());
-    const auto commands = again.BuildCommands();
-    int before = -1, after = 0, done = 0, failed = 0;
-    again.OnBeforeCommands = [&](int n) { before = n; };
-    again.OnAfterCommand = [&](int, const TBuildCommand&) { ++after; };
-    again.OnAfterCommands = [&] { ++done; };
-    again.OnCommandError = [&](const TBuildCommand&, const QString& e) { ++failed; EXPECT_FALSE(e.isEmpty()); };
-    // Everything exists already: every command fails and the build goes on.
-    EXPECT_EQ(again.Build(), int(commands.size()));
-    EXPECT_EQ(before, int(commands.size()));
-    EXPECT_EQ(after, int(commands.size()));
-    EXPECT_EQ(failed, int(commands.size()));
-    EXPECT_EQ(done, 1);
-    EXPECT_TRUE(again.UpgradeCommands().empty());
+    fBroker->Execute(QStringLiteral("CREATE TABLE Legacy (Id VARCHAR(10))"));
+    fBroker->Execute(QStringLiteral("INSERT INTO Legacy (Id) VALUES ('kept')"));
+    fBroker->Execute(QStringLiteral("ALTER TABLE Tags ADD COLUMN Retired INTEGER"));
+    auto contact = New(QStringLiteral("TTestContact"), QStringLiteral("C"));
+    contact->SetValue(QStringLiteral("Name"), QStringLiteral("before"));
+    contact->Store();
+    auto tag = New(QStringLiteral("TTestTag"), QStringLiteral("T"));
+    tag->Store();
 
-    // A newer model: a new attribute, a new class, an extra index.
-    auto newer = TPersistentModel::Live()->Clone();
-    const_cast<TClassMetadata*>(newer->FindClass(QStringLiteral("TTestContact")))
-        ->AddAttribute(QStringLiteral("Nickname"), TAttributeKind::String, 30)
-        ->SetIndexed(true);
-    newer->AddClass(QStringLiteral("TTestNote"), QString(), TClassStorage::Stored, QStringLiteral("Notes"))
-        ->AddAttribute(QStringLiteral("Text"), TAttributeKind::Memo);
-    TDatabaseBuilder upgrade(fBroker.get(), newer.get());
-    upgrade.AddIndex(QStringLiteral("Tags"), QStringLiteral("UniqueTagName"), {QStringLiteral("Name")}, true);
-    QStringList steps;
-    for (const auto& c : upgrade.UpgradeCommands())
-        steps << c.Description();
-    EXPECT_EQ(steps, (QStringList{"Add column Contacts.Nickname", "Create table Notes",
-                                  "Create index IX_Contacts_Nickname on Contacts",
-                                  "Create index UniqueTagName on Tags"}));
-    EXPECT_EQ(upgrade.Upgrade(), 0);
-    EXPECT_TRUE(upgrade.UpgradeCommands().empty());
-    EXPECT_TRUE(Lower(fBroker->ColumnNames(QStringLiteral("Contacts"))).contains(QStringLiteral("nickname")));
+    struct TEvents
+    {
+        int Before = -1, Done = 0;
+        QStringList Steps, Errors;
+    };
+    auto watch = [](TDatabaseBuilder& aBuilder, TEvents& aEvents) {
+        aBuilder.OnBeforeCommands = [&](int n) { aEvents.Before = n; };
+        aBuilder.OnAfterCommand = [&](int, const TBuildCommand& c) { aEvents.Steps << c.Description(); };
+        aBuilder.OnAfterCommands = [&] { ++aEvents.Done; };
+        aBuilder.OnCommandError = [&](const TBuildCommand& c, const QString&) { aEvents.Errors << c.Description(); };
+    };
+
+    // Nothing lacking: no command runs; the events still come.
+    TEvents same;
+    TDatabaseBuilder current(fBroker.get());
+    watch(current, same);
+    EXPECT_EQ(current.Build(), 0);
+    EXPECT_EQ(same.Before, 0);
+    EXPECT_EQ(same.Done, 1);
+
+    auto newer = NewerModel();
+    auto broker = NewBroker(newer.get());
+    TEvents events;
+    TDatabaseBuilder upgrade(broker.get());
+    watch(upgrade, events);
+    EXPECT_EQ(upgrade.Build(), 0);
+    EXPECT_EQ(events.Steps, (QStringList{"Add column Contacts.Nickname", "Create table Memos", "Create table Notes",
+                                         "Create table Notes_Tags", "Create index IX_Contacts_Nickname on Contacts",
+                                         "Create index IX_Notes_Tags_ParentID on Notes_Tags",
+                                         "Create index UQ_Notes_KindText on Notes"}));
+    EXPECT_EQ(events.Before, int(events.Steps.size()));
+    EXPECT_EQ(events.Done, 1);
+    EXPECT_TRUE(events.Errors.isEmpty());
+    EXPECT_TRUE(TDatabaseBuilder(broker.get()).BuildCommands().empty());
+
+    // The new classes store and read back; the old rows keep their values.
+    auto note = TPersistentObject::Create(QStringLiteral("TTestNote"), newer.get());
+    note->SetBroker(broker.get());
+    note->SetValue(QStringLiteral("Text"), QStringLiteral("hello"));
+    note->Attribute(QStringLiteral("Tags"))->AddReference(QStringLiteral("TTestTag"), QStringLiteral("T"));
+    note->Store();
+    auto memo = TPersistentObject::Create(QStringLiteral("TTestMemo"), newer.get());
+    memo->SetBroker(broker.get());
+    memo->Store();
+    auto reader = NewBroker(newer.get());
+    auto read = reader->RetrieveObject(QStringLiteral("TTestNote"), note->Id());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Value(QStringLiteral("Text")).toString(), QStringLiteral("hello"));
+    EXPECT_EQ(read->Attribute(QStringLiteral("Tags"))->ItemId(0), QStringLiteral("T"));
+    EXPECT_TRUE(reader->RetrieveObject(QStringLiteral("TTestMemo"), memo->Id()));
+    auto old = reader->RetrieveObject(QStringLiteral("TTestContact"), QStringLiteral("C"));
+    EXPECT_EQ(old->Value(QStringLiteral("Name")).toString(), QStringLiteral("before"));
+    EXPECT_EQ(old->Value(QStringLiteral("Nickname")).toString(), QString());
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Legacy WHERE Id = 'kept'")), 1);
+    EXPECT_TRUE(Lower(fBroker->ColumnNames(QStringLiteral("Tags"))).contains(QStringLiteral("retired")));
+}
+
+// The steps run in one transaction: when one fails, the others are still
+// tried and reported, then none of them stays.
+TEST_P(DatabaseTest, BuildThatFailsChangesNothing)
+{
+    for (const char* id : {"A", "B"}) {
+        auto tag = New(QStringLiteral("TTestTag"), QString::fromLatin1(id));
+        tag->SetValue(QStringLiteral("Name"), QStringLiteral("same"));
+        tag->Store();
+    }
+    auto newer = NewerModel();
+    const_cast<TClassMetadata*>(newer->FindClass(QStringLiteral("TTestTag")))
+        ->AddIndex({QStringLiteral("Name"), {QStringLiteral("Name")}, true});
+    TDatabaseBuilder builder(fBroker.get(), newer.get());
+    QStringList errors, steps;
+    builder.OnAfterCommand = [&](int, const TBuildCommand& c) { steps << c.Description(); };
+    builder.OnCommandError = [&](const TBuildCommand& c, const QString&) { errors << c.Description(); };
+    EXPECT_EQ(builder.Build(), 1);
+    EXPECT_EQ(errors, QStringList{"Create index UQ_Tags_Name on Tags"});
+    EXPECT_EQ(steps.size(), 8);
+    EXPECT_FALSE(fBroker->HasTable(QStringLiteral("Notes")));
+    EXPECT_FALSE(Lower(fBroker->ColumnNames(QStringLiteral("Contacts"))).contains(QStringLiteral("nickname")));
+
+    fBroker->Execute(QStringLiteral("UPDATE Tags SET Name = 'other' WHERE Id = 'B'"));
+    EXPECT_EQ(builder.Build(), 0);
+    EXPECT_TRUE(fBroker->HasTable(QStringLiteral("Notes")));
+    auto third = New(QStringLiteral("TTestTag"));
+    third->SetValue(QStringLiteral("Name"), QStringLiteral("same"));
+    EXPECT_THROW(third->Store(), EPersistenceError);
+}
+
+// Names from a model reach SQL text as they are: a model that is not sound
+// is refused before any of it does, on the engine where it once dropped a
+// table too.
+TEST_P(DatabaseTest, UnsoundModelNeverReachesTheDatabase)
+{
+    auto evil = TPersistentModel::Live()->Clone();
+    evil->AddClass(QStringLiteral("TEvil"), QString(), TClassStorage::Stored, QStringLiteral("Evil"))
+        ->AddAttribute(QStringLiteral("X INT); DROP TABLE Tags; --"), TAttributeKind::String);
+    EXPECT_THROW(TDatabaseBuilder(fBroker.get(), evil.get()).Build(), EPersistenceError);
+    auto broker = NewBroker(evil.get());
+    auto o = TPersistentObject::Create(QStringLiteral("TEvil"), evil.get());
+    o->SetBroker(broker.get());
+    EXPECT_THROW(o->Store(), EPersistenceError);
+    EXPECT_TRUE(fBroker->HasTable(QStringLiteral("Tags")));
+    EXPECT_FALSE(fBroker->HasTable(QStringLiteral("Evil")));
 }
 
 TEST_P(DatabaseTest, EveryAttributeKindRoundTrips)

@@ -54,6 +54,12 @@ QDateTime ReadDateTime(const QVariant& v)
     return ParseIsoDateTime(v.toString());
 }
 
+bool HoldsNul(const QVariant& aValue)
+{
+    return aValue.metaType().id() == QMetaType::QString
+        && static_cast<const QString*>(aValue.constData())->contains(QChar(u'\0'));
+}
+
 } // namespace
 
 // The persistence state of an object as a store or dispose found it.
@@ -396,8 +402,16 @@ std::vector<std::pair<QString, QString>> TBroker::ColumnDefinitions(const TAttri
     return {{s, ColumnType(a)}};
 }
 
+void TBroker::CheckText(const QVariant& aValue, const QString& aWhat)
+{
+    if (HoldsNul(aValue))
+        throw EPersistenceError(QStringLiteral("%1 holds a NUL character, which cannot be stored").arg(aWhat));
+}
+
 QSqlQuery TBroker::Execute(const QString& aSql, const QVariantList& aParams)
 {
+    for (int i = 0; i < aParams.size(); ++i)
+        CheckText(aParams[i], QStringLiteral("The value %1 of the command").arg(i + 1));
     QSqlQuery q(Database());
     q.setForwardOnly(true);
     if (aParams.isEmpty()) {
@@ -793,9 +807,16 @@ QVariant TBroker::ColumnValue(const TPersistentObject* aObject, int aAttribute, 
 {
     const TAttribute& a = aObject->fAttributes[aAttribute];
     const TAttributeMetadata& m = *a.fMetadata;
+    auto text = [&](const QVariant& aText) {
+        if (HoldsNul(aText))
+            throw EPersistenceError(QStringLiteral("Cannot store the %1 %2: the text of %3 holds a NUL character")
+                                        .arg(aObject->ClassName(), aObject->fId, m.Name()));
+        return aText;
+    };
     switch (m.Kind()) {
     case TAttributeKind::String:
     case TAttributeKind::Memo:
+        return text(a.fValue);
     case TAttributeKind::Integer:
     case TAttributeKind::Float:
     case TAttributeKind::Blob:
@@ -818,7 +839,7 @@ QVariant TBroker::ColumnValue(const TPersistentObject* aObject, int aAttribute, 
         }
         [[fallthrough]];
     case TAttributeKind::Parts:
-        return TPersistentXML::EmbeddedToXML(&a);
+        return text(TPersistentXML::EmbeddedToXML(&a));
     default:
         return QVariant();
     }

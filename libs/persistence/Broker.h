@@ -98,8 +98,13 @@ public:
     std::vector<std::pair<QString, QString>> ColumnDefinitions(const TAttributeMetadata& aAttribute) const;
 
     // Runs one SQL command with bound values; raises EPersistenceError with
-    // the database's message when it fails.
+    // the database's message when it fails, and before running it when a
+    // value is a text holding a NUL character (which neither engine keeps
+    // alike).
     QSqlQuery Execute(const QString& aSql, const QVariantList& aParams = {});
+    // Raises EPersistenceError when the value is a text holding a NUL
+    // character; aWhat says whose value it is.
+    static void CheckText(const QVariant& aValue, const QString& aWhat);
 
     // Objects.
     TObjectRef<TPersistentObject> RetrieveObject(const QString& aClassName, const QString& aId);

@@ -10,6 +10,8 @@
 
 #include <QSqlQuery>
 
+#include <functional>
+
 using namespace PersistenceTest;
 
 namespace {
@@ -502,6 +504,39 @@ TEST_P(DatabaseTest, StoreAfterARollbackWritesEverythingAgain)
     EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM FinDocs_LineItems")), 1);
 }
 
+// Neither engine keeps a NUL character alike: it is refused on both.
+TEST_P(DatabaseTest, TextHoldingANulCharacterIsRefused)
+{
+    const QString nul = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+    const std::function<void(TPersistentObject*)> setters[] = {
+        [&](TPersistentObject* c) { c->SetValue(QStringLiteral("Name"), nul); },
+        [&](TPersistentObject* c) { c->SetValue(QStringLiteral("Remarks"), nul); },
+        [&](TPersistentObject* c) {
+            c->Attribute(QStringLiteral("Address"))->ValueObject()->SetValue(QStringLiteral("Street"), nul);
+        },
+    };
+    for (const auto& set : setters) {
+        auto contact = New(QStringLiteral("TTestContact"));
+        set(contact.Get());
+        try {
+            contact->Store();
+            ADD_FAILURE() << "stored";
+        } catch (const EPersistenceError& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String("NUL character"))) << e.what();
+        }
+        EXPECT_EQ(contact->UpdateCount(), 0);
+    }
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Contacts")), 0);
+    EXPECT_THROW(fBroker->Execute(QStringLiteral("INSERT INTO Tags (Class, Id, UpdateCount, Name) VALUES (?, ?, ?, ?)"),
+                                  {QStringLiteral("TTestTag"), QStringLiteral("X"), 1, nul}),
+                 EPersistenceError);
+    TSelector s;
+    s.SetCommand(QStringLiteral("SELECT * FROM TTestTag WHERE Name = :Name"));
+    s.SetParam(QStringLiteral("Name"), nul);
+    EXPECT_THROW(s.Open(), EPersistenceError);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Tags")), 0);
+}
+
 TEST_P(DatabaseTest, StoreWritesOwnerPartsAndLinkRowsAndDisposeRemovesParts)
 {
     auto customer = New(QStringLiteral("TTestContact"), QStringLiteral("C"));
@@ -630,6 +665,37 @@ TEST_P(DatabaseTest, SelectorBindsEveryValue)
         query.SetCommand(QString::fromLatin1(bad));
         EXPECT_THROW(query.Open(), EPersistenceError) << bad;
     }
+}
+
+// Hostile nesting ends in a short, clear error, not in a stack overflow.
+TEST_P(DatabaseTest, DeeplyNestedSelectorIsAClearError)
+{
+    const QString where = QStringLiteral("SELECT * FROM TTestContact WHERE ");
+    const struct
+    {
+        QString Command;
+        const char* Message;
+    } cases[] = {
+        {where + QStringLiteral("UPPER(").repeated(50000) + QStringLiteral("Name") + QStringLiteral(")").repeated(50000)
+             + QStringLiteral(" = 'x'"),
+         "nested more than 32 levels"},
+        {where + QStringLiteral("(").repeated(50000) + QStringLiteral("Name = 'x'") + QStringLiteral(")").repeated(50000),
+         "a value or an attribute expected"},
+    };
+    for (const auto& c : cases) {
+        TSelector s;
+        s.SetCommand(c.Command);
+        try {
+            s.Open();
+            ADD_FAILURE() << "no error for " << c.Message;
+        } catch (const EPersistenceError& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.Message))) << e.what();
+            EXPECT_LT(e.Message().size(), 500);
+        }
+    }
+    TSelector shallow;
+    shallow.SetCommand(where + QStringLiteral("UPPER(UPPER(Name)) = 'X'"));
+    EXPECT_TRUE(shallow.Open().empty());
 }
 
 // Names that are SQL words are quoted wherever the layer writes them.

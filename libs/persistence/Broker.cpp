@@ -10,6 +10,8 @@
 #include "kvCurrency.h"
 
 #include <QAtomicInt>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -272,23 +274,23 @@ void TBroker::RunInTransaction(const std::function<void()>& aWork)
     const int level = fTransactionLevel;
     BeginTransaction();
     const int taint = fTaint;
-    try {
-        aWork();
-    } catch (...) {
+    auto undo = qScopeGuard([&] {
+        if (fTransactionLevel == 0)
+            return; // the work ended the transaction itself
         if (level == 0) {
             RollbackTransaction();
-        } else {
-            // Inside the caller's transaction: undo what this call did to the
-            // objects; when rows were written (or a statement failed) the
-            // transaction cannot commit.
-            const bool wrote = fTaint != taint;
-            RestoreTouched(mark);
-            --fTransactionLevel;
-            if (wrote)
-                fRollbackOnly = true;
+            return;
         }
-        throw;
-    }
+        // Inside the caller's transaction: undo what this call did to the
+        // objects; when rows were written (or a statement failed) the
+        // transaction cannot commit.
+        RestoreTouched(mark);
+        --fTransactionLevel;
+        if (fTaint != taint)
+            fRollbackOnly = true;
+    });
+    aWork();
+    undo.dismiss();
     CommitTransaction();
 }
 
@@ -642,14 +644,11 @@ TObjectRef<TPersistentObject> TBroker::BuildObject(const TClassMetadata* aClass,
     auto obj = TObjectRef<TPersistentObject>::Adopt(aClass->NewInstance());
     TPersistentObject* o = obj.Get();
     o->fBroker = this;
-    o->fLoading = true;
-    try {
+    {
+        const QScopedValueRollback loading(o->fLoading, true);
         o->Initialize();
         o->fId = aRow[1].toString();
         RememberObject(o);
-    } catch (...) {
-        o->fLoading = false;
-        throw;
     }
     LoadRow(o, Plan(aClass), aRow);
     return obj;
@@ -673,18 +672,14 @@ bool TBroker::FetchRow(TBrokerStatement& aQuery, const TClassPlan& aPlan, std::v
 // its linked objects, then AfterRetrieve.
 void TBroker::LoadRow(TPersistentObject* aObject, const TClassPlan& aPlan, const std::vector<QVariant>& aRow)
 {
-    aObject->fLoading = true;
-    try {
+    {
+        const QScopedValueRollback loading(aObject->fLoading, true);
         aObject->fUpdateCount = aRow[2].toInt();
         ReadRow(aObject, aPlan, aRow);
         LoadLinkedObjects(aObject);
-    } catch (...) {
-        aObject->fLoading = false;
-        throw;
+        for (int i = 0; i < aObject->fAttributeCount; ++i)
+            aObject->fAttributes[i].MarkStored();
     }
-    for (int i = 0; i < aObject->fAttributeCount; ++i)
-        aObject->fAttributes[i].MarkStored();
-    aObject->fLoading = false;
     aObject->fChanged = false;
     aObject->AfterRetrieve();
 }

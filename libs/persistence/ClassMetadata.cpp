@@ -218,12 +218,7 @@ TPersistentObject* TClassMetadata::NewInstance() const
     const TObjectFactory* factory = nullptr;
     for (const TClassMetadata* c = this; c && !factory; c = c->Parent())
         factory = TPersistentModel::FindFactory(c->fName);
-    TPersistentObject* object = factory ? (*factory)(this) : new TPersistentObject(this);
-    try {
-        object->CreateAttributes();
-    } catch (...) {
-        object->Release();
-        throw;
-    }
-    return object;
+    auto object = TObjectRef<TPersistentObject>::Adopt(factory ? (*factory)(this) : new TPersistentObject(this));
+    object->CreateAttributes();
+    return object.Detach();
 }

@@ -10,6 +10,8 @@
 #include "kvCurrency.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
+#include <QMutex>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSet>
@@ -55,6 +57,12 @@ QDateTime ReadDateTime(const QVariant& v)
     }
     return ParseIsoDateTime(v.toString());
 }
+
+// Every broker, so that those still alive when the application ends let go
+// of their connections while Qt's SQL layer exists.
+QMutex gBrokersLock;
+std::vector<TBroker*> gBrokers;
+bool gReleaseAtExit = false;
 
 bool HoldsNul(const QVariant& aValue)
 {
@@ -108,10 +116,16 @@ TBroker::TBroker(TPersistentModel* aModel) : fModel(aModel ? aModel : TPersisten
 {
     static QAtomicInt counter;
     fConnectionName = QStringLiteral("quillary-broker-%1").arg(counter.fetchAndAddRelaxed(1));
+    const QMutexLocker lock(&gBrokersLock);
+    gBrokers.push_back(this);
 }
 
 TBroker::~TBroker()
 {
+    {
+        const QMutexLocker lock(&gBrokersLock);
+        gBrokers.erase(std::find(gBrokers.begin(), gBrokers.end(), this));
+    }
     if (gDefaultBroker == this)
         gDefaultBroker = nullptr;
     for (auto& [root, objects] : fLive)
@@ -121,8 +135,15 @@ TBroker::~TBroker()
         }
     fLive.clear();
     fTouched.clear();
+    if (!fReleased)
+        ReleaseConnection();
+}
+
+void TBroker::ReleaseConnection()
+{
     // The queries go before the connection they belong to.
     fPlans.clear();
+    fTransactionLevel = 0;
     if (QSqlDatabase::contains(fConnectionName)) {
         {
             QSqlDatabase db = QSqlDatabase::database(fConnectionName, false);
@@ -130,6 +151,19 @@ TBroker::~TBroker()
         }
         QSqlDatabase::removeDatabase(fConnectionName);
     }
+}
+
+// Runs as the application object ends: a broker that outlives it (held in a
+// static, say) would otherwise reach into Qt's SQL layer after it is gone.
+void TBroker::ReleaseAllConnections()
+{
+    const QMutexLocker lock(&gBrokersLock);
+    gReleaseAtExit = false;
+    for (TBroker* b : gBrokers)
+        if (!b->fReleased) {
+            b->ReleaseConnection();
+            b->fReleased = true;
+        }
 }
 
 TBroker* TBroker::Default()
@@ -151,9 +185,18 @@ void TBroker::Connect()
 {
     if (IsConnected())
         return;
+    if (fReleased)
+        throw EPersistenceError(QStringLiteral("Cannot open the database: the application has ended"));
     QSqlDatabase db = QSqlDatabase::contains(fConnectionName) ? Database() : AddDatabase(fConnectionName);
     if (!db.open())
         throw EPersistenceError(QStringLiteral("Cannot open the database: %1").arg(db.lastError().text()));
+    if (QCoreApplication::instance()) {
+        const QMutexLocker lock(&gBrokersLock);
+        if (!gReleaseAtExit) {
+            gReleaseAtExit = true;
+            qAddPostRoutine(&TBroker::ReleaseAllConnections);
+        }
+    }
     AfterOpen();
     if (!gDefaultBroker)
         gDefaultBroker = this;
@@ -164,7 +207,7 @@ void TBroker::Disconnect()
     fPlans.clear();
     fTransactionLevel = 0;
     fTouched.clear();
-    if (QSqlDatabase::contains(fConnectionName)) {
+    if (!fReleased && QSqlDatabase::contains(fConnectionName)) {
         QSqlDatabase db = Database();
         db.close();
     }
@@ -172,7 +215,7 @@ void TBroker::Disconnect()
 
 bool TBroker::IsConnected() const
 {
-    return QSqlDatabase::contains(fConnectionName) && Database().isOpen();
+    return !fReleased && QSqlDatabase::contains(fConnectionName) && Database().isOpen();
 }
 
 // ---- transactions -------------------------------------------------------------

@@ -67,7 +67,6 @@ public:
     // they are stored, UpdateCount, what is marked changed, which parts and
     // link rows the database holds), so that storing them again writes
     // everything again; so does a store or dispose that fails.
-
     void BeginTransaction();
     void CommitTransaction();
     void RollbackTransaction();
@@ -173,6 +172,10 @@ private:
     // changes it.
     void Touch(TPersistentObject* aObject, bool aStore);
     void RestoreTouched(size_t aMark);
+    // Lets go of the connection and its statements while Qt's SQL layer
+    // still exists; the broker stays disconnected.
+    void ReleaseConnection();
+    static void ReleaseAllConnections();
     void DisposeStored(const QString& aClassName, const QString& aId, const TPersistentObject* aOwner);
 
     TPersistentModel* fModel;
@@ -189,4 +192,6 @@ private:
     // each had before.
     struct TTouched;
     std::vector<TTouched> fTouched;
+    // Set when the application ended before the broker did.
+    bool fReleased = false;
 };

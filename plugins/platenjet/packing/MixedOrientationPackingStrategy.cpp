@@ -3,7 +3,6 @@
 #include "BinPackingStrategies.h"
 #include "PackedBin.h"
 #include "PackedBins.h"
-#include "PackedPiece.h"
 #include "PackingArithmetic.h"
 
 using PackingArithmetic::AtLeast;
@@ -47,11 +46,13 @@ std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::PackOne()
     if (!standing && !lying)
         return nullptr;
     auto result = std::make_shared<TPackedBins>();
-    TPlacement* placement = result->PlanSheets(1, L, S, 1, 1, FSampleSizes);
+    result->MakeSheets(1, L, S);
+    TPackedBin& sheet = result->Sheet(0);
+    sheet.Pieces().Make(1, FSampleSizes);
     if (standing)
-        AddPiece(oVertical, placement, 0, S - LM);
+        AddPiece(oVertical, sheet, 0, S - LM);
     else
-        AddPiece(oHorizontal, placement, 0, S - SM);
+        AddPiece(oHorizontal, sheet, 0, S - SM);
     return result;
 }
 
@@ -104,25 +105,29 @@ std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::Place(const TLayo
     const int perSheet = aLayout.PerSheet();
 
     auto result = std::make_shared<TPackedBins>();
+    result->MakeSheets(sheets, L, S);
     int left = std::max(FQuantity, 0);
-    TPlacement* placement = result->PlanSheets(sheets, L, S, perSheet, left, FSampleSizes);
-    for (int sheet = 0; sheet < sheets; ++sheet) {
+    // The pieces of all sheets in one block.
+    const TSharedBlock<TPackedPiece> pieces(left, TPackedPiece(0, 0, oHorizontal, FSampleSizes));
+    for (int s = 0; s < sheets; ++s) {
+        TPackedBin& bin = result->Sheet(s);
+        bin.Pieces().Use(pieces, s * perSheet, std::min(perSheet, left));
         if (aLayout.ColumnsAlongLong) {
             for (int c = 0; c < aLayout.Groups1 && left > 0; ++c)
                 for (int k = 1; k <= aLayout.PerGroup1 && left > 0; ++k, --left)
-                    AddPiece(oHorizontal, placement, c * LM, S - k * SM);
+                    AddPiece(oHorizontal, bin, c * LM, S - k * SM);
             const double start = aLayout.Groups1 * LM;
             for (int r = 0; r < aLayout.Groups2 && left > 0; ++r)
                 for (int k = 1; k <= aLayout.PerGroup2 && left > 0; ++k, --left)
-                    AddPiece(oVertical, placement, start + r * SM, S - k * LM);
+                    AddPiece(oVertical, bin, start + r * SM, S - k * LM);
         } else {
             for (int j = 1; j <= aLayout.Groups1 && left > 0; ++j)
                 for (int k = 0; k < aLayout.PerGroup1 && left > 0; ++k, --left)
-                    AddPiece(oVertical, placement, k * SM, S - j * LM);
+                    AddPiece(oVertical, bin, k * SM, S - j * LM);
             const double above = S - aLayout.Groups1 * LM;
             for (int j = 1; j <= aLayout.Groups2 && left > 0; ++j)
                 for (int k = 0; k < aLayout.PerGroup2 && left > 0; ++k, --left)
-                    AddPiece(oHorizontal, placement, k * LM, above - j * SM);
+                    AddPiece(oHorizontal, bin, k * LM, above - j * SM);
         }
     }
     return result;

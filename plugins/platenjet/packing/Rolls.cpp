@@ -69,33 +69,13 @@ double TSleeveList::Width() const
 
 // --- TPackedRoll -------------------------------------------------------------
 
-void TPackedRoll::Make() const
-{
-    const int count = fPlanned;
-    // The store comes first: should it fail, the roll is left as it was.
-    const TPackedPieceStore store(count, fSample);
-    fPlanned = fPlanRoom = 0;
-    fPieces.UseStore(store, 0, count);
-    const TPlacement* const placements = fPlacements.Data();
-    for (int i = 0; i < count; ++i)
-        fPieces.Place(placements[i].Top, placements[i].Left, placements[i].Orientation, fSample);
-    fPlacements.Release(); // the pieces hold them now
-}
-
 double TPackedRoll::EfficiencyPercent() const
 {
     if (Count() == 0)
         return 0;
-    // The first piece is a planned one, a copy of the sample, while any are
-    // planned.
-    double firstArea;
-    if (fPlanned > 0) {
-        firstArea = fSample.LongDim * fSample.ShortDim;
-    } else {
-        const auto first = GetPackedPieces(0);
-        firstArea = first->GetLongDim() * first->GetShortDim();
-    }
-    return PackingArithmetic::EfficiencyPercent(Count() * firstArea, fHeight * FWidth);
+    const auto first = GetPackedPieces(0);
+    const double printArea = Count() * (first->GetLongDim() * first->GetShortDim());
+    return PackingArithmetic::EfficiencyPercent(printArea, fHeight * FWidth);
 }
 
 // --- TRollPacker -------------------------------------------------------------
@@ -111,7 +91,7 @@ std::shared_ptr<IPackedRoll> TRollPacker::Pack(double aRollHeight, const std::sh
     if (Exceeds(LM, aRollHeight) && Exceeds(SM, aRollHeight)) {
         auto roll = NewRoll(true, quantity, piece);
         for (int k = 0; k < quantity; ++k)
-            roll->PlacePiece(0.0, k * LM, oHorizontal, piece);
+            roll->Pieces().Place(0.0, k * LM, oHorizontal, piece);
         roll->SetHeight(SM);
         roll->SetWidth(quantity * LM);
         return roll;
@@ -178,7 +158,7 @@ std::shared_ptr<IPackedRoll> TRollPacker::PlaceHorzStack(double aRollHeight, con
     auto roll = NewRoll(false, aQuantity, aSamplePiece);
     for (int placed = 0, column = 0; placed < aQuantity; ++column)
         for (int i = 1; i <= aPlan.PerCol && placed < aQuantity; ++i, ++placed)
-            roll->PlacePiece((i - 1) * SM, column * LM, oHorizontal, aSamplePiece);
+            roll->Pieces().Place((i - 1) * SM, column * LM, oHorizontal, aSamplePiece);
     roll->SetHeight(aRollHeight);
     roll->SetWidth(aPlan.Width);
     return roll;
@@ -280,13 +260,13 @@ void TRollPacker::PackOne(double aRollHeight, const TPieceSizes& aSamplePiece, s
     }
     if (vert) {
         auto roll = NewRoll(false, 1, aSamplePiece);
-        roll->PlacePiece(secondRow ? LM : 0.0, 0.0, !secondRow || secondStands ? oVertical : oHorizontal, aSamplePiece);
+        roll->Pieces().Place(secondRow ? LM : 0.0, 0.0, !secondRow || secondStands ? oVertical : oHorizontal, aSamplePiece);
         roll->SetHeight(aRollHeight);
         roll->SetWidth(vertWidth);
         aResult = std::move(roll);
     } else if (perCol > 0) {
         auto roll = NewRoll(false, 1, aSamplePiece);
-        roll->PlacePiece(0.0, 0.0, oHorizontal, aSamplePiece);
+        roll->Pieces().Place(0.0, 0.0, oHorizontal, aSamplePiece);
         roll->SetHeight(aRollHeight);
         roll->SetWidth(LM);
         aResult = std::move(roll);
@@ -333,7 +313,7 @@ std::shared_ptr<IPackedRoll> TRollPacker::PlaceVertFirst(double aRollHeight, con
         const TbpOrientation orientation = aRows.GetOrientation(0);
         auto roll = NewRoll(false, count, aSamplePiece);
         for (int j = 0; j < count; ++j)
-            roll->PlacePiece(0.0, j * unit, orientation, aSamplePiece);
+            roll->Pieces().Place(0.0, j * unit, orientation, aSamplePiece);
         roll->SetHeight(aRollHeight);
         roll->SetWidth(aWidth);
         return roll;
@@ -359,7 +339,7 @@ std::shared_ptr<IPackedRoll> TRollPacker::PlaceVertFirst(double aRollHeight, con
         int staying = 0;
         for (int r = 0; r < rows; ++r) {
             const TRow row = filled[r];
-            roll->PlacePiece(row.Top, j * aRows.UnitWidth(row.Index), aRows.GetOrientation(row.Index), aSamplePiece);
+            roll->Pieces().Place(row.Top, j * aRows.UnitWidth(row.Index), aRows.GetOrientation(row.Index), aSamplePiece);
             if (aRows.GetQuantity(row.Index) > j + 1)
                 filled[staying++] = row;
         }

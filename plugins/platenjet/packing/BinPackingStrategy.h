@@ -11,8 +11,10 @@ class TBinPackingStrategy : public virtual IBinPackingStrategy
 public:
     QString GetName() const override = 0;
     // Stores the inputs and returns InternalPack's layout (null: the pieces
-    // cannot be laid out on this sheet). Throws EPackingError for a piece
-    // whose margin box has no size.
+    // cannot be laid out on this sheet). Throws EPackingError for a missing
+    // sheet or piece, sizes that are no finite numbers, a negative margin, a
+    // margin box without size, and more than PackingArithmetic::cMaxQuantity
+    // pieces.
     std::shared_ptr<IPackedBins> Pack(const std::shared_ptr<IBin>& aSampleBin,
                                       const std::shared_ptr<IPiece>& aSamplePiece, int aQuantity) override;
 

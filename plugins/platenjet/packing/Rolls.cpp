@@ -80,10 +80,25 @@ double TPackedRoll::EfficiencyPercent() const
 
 // --- TRollPacker -------------------------------------------------------------
 
+namespace {
+
+// The piece's sizes, once the inputs of a roll packing are checked: throws
+// EPackingError for a roll width that is no finite number, a piece the
+// packers refuse (PackingArithmetic::CheckedSizes) and too many pieces.
+TPieceSizes CheckedInputs(double aRollHeight, const IPiece* aSamplePiece, int aQuantity)
+{
+    PackingArithmetic::CheckRollHeight(aRollHeight);
+    const TPieceSizes piece = PackingArithmetic::CheckedSizes(aSamplePiece);
+    PackingArithmetic::CheckQuantity(aQuantity);
+    return piece;
+}
+
+} // namespace
+
 std::shared_ptr<IPackedRoll> TRollPacker::Pack(double aRollHeight, const std::shared_ptr<IPiece>& aSamplePiece,
                                                int aQuantity, bool /*aAllowOverflow*/)
 {
-    const TPieceSizes piece = PackingArithmetic::CheckedSizes(aSamplePiece.get());
+    const TPieceSizes piece = CheckedInputs(aRollHeight, aSamplePiece.get(), aQuantity);
     const int quantity = std::max(aQuantity, 0);
     const double LM = piece.LongMargin;
     const double SM = piece.ShortMargin;
@@ -122,7 +137,7 @@ std::shared_ptr<IPackedRoll> TRollPacker::PackAll(double aRollHeight, const TPie
 std::shared_ptr<IPackedRoll> TRollPacker::PackEmHorzStack(double aRollHeight, const std::shared_ptr<IPiece>& aSamplePiece,
                                                           int aQuantity)
 {
-    const TPieceSizes piece = PackingArithmetic::CheckedSizes(aSamplePiece.get());
+    const TPieceSizes piece = CheckedInputs(aRollHeight, aSamplePiece.get(), aQuantity);
     const int quantity = std::max(aQuantity, 0);
     const THorzStackPlan plan = PlanHorzStack(aRollHeight, piece, quantity);
     return plan.PerCol > 0 ? PlaceHorzStack(aRollHeight, plan, piece, quantity) : nullptr;
@@ -131,7 +146,7 @@ std::shared_ptr<IPackedRoll> TRollPacker::PackEmHorzStack(double aRollHeight, co
 std::shared_ptr<IPackedRoll> TRollPacker::PackEmVertFirst(double aRollHeight, const std::shared_ptr<IPiece>& aSamplePiece,
                                                           int aQuantity)
 {
-    const TPieceSizes piece = PackingArithmetic::CheckedSizes(aSamplePiece.get());
+    const TPieceSizes piece = CheckedInputs(aRollHeight, aSamplePiece.get(), aQuantity);
     TSleeveList rows;
     PlanVertFirst(aRollHeight, piece, std::max(aQuantity, 0), rows);
     return rows.Count() > 0 ? PlaceVertFirst(aRollHeight, rows, rows.Width(), piece) : nullptr;
@@ -168,10 +183,13 @@ void TRollPacker::PlanVertFirst(double aRollHeight, const TPieceSizes& aSamplePi
 {
     const double LM = aSamplePiece.LongMargin;
     const double SM = aSamplePiece.ShortMargin;
-    const int standing = CountFits(aRollHeight, LM);
+    // Rows past the first aQuantity + 2 never take a piece (see PackFew), so
+    // a wide roll of few pieces makes no more rows than these.
+    const int rowCap = aQuantity + 2;
+    const int standing = std::min(CountFits(aRollHeight, LM), rowCap);
     if (standing == 0)
         return;
-    const int lying = CountFits(aRollHeight - standing * LM, SM);
+    const int lying = standing < rowCap ? std::min(CountFits(aRollHeight - standing * LM, SM), rowCap - standing) : 0;
     BalanceRows(aSamplePiece, aQuantity, standing, lying, aRows);
 }
 

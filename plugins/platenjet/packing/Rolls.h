@@ -98,9 +98,11 @@ private:
 class TRollPacker : public IRollPacker
 {
 public:
-    // Throws EPackingError for a piece whose margin box has no size. The
-    // overflow roll is made whenever the piece fits neither way, whatever
-    // aAllowOverflow says.
+    // The three throw EPackingError for a roll width that is no finite
+    // number, a missing piece, piece sizes that are no finite numbers, a
+    // negative margin, a margin box without size, and more than
+    // PackingArithmetic::cMaxQuantity pieces. The overflow roll is made
+    // whenever the piece fits neither way, whatever aAllowOverflow says.
     std::shared_ptr<IPackedRoll> Pack(double aRollHeight, const std::shared_ptr<IPiece>& aSamplePiece, int aQuantity,
                                       bool aAllowOverflow) override;
     std::shared_ptr<IPackedRoll> PackEmHorzStack(double aRollHeight, const std::shared_ptr<IPiece>& aSamplePiece,
@@ -126,7 +128,8 @@ private:
     static THorzStackPlan PlanHorzStack(double aRollHeight, const TPieceSizes& aSamplePiece, int aQuantity);
     static std::shared_ptr<IPackedRoll> PlaceHorzStack(double aRollHeight, const THorzStackPlan& aPlan,
                                                        const TPieceSizes& aSamplePiece, int aQuantity);
-    // The balanced rows, or no rows when a standing piece does not fit.
+    // The balanced rows, or no rows when a standing piece does not fit; only
+    // as many rows as can take a piece.
     static void PlanVertFirst(double aRollHeight, const TPieceSizes& aSamplePiece, int aQuantity, TSleeveList& aRows);
     // Puts aQuantity pieces in aStanding standing and aLying lying rows,
     // balanced.

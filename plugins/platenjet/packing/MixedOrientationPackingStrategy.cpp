@@ -10,16 +10,6 @@ using PackingArithmetic::CountFitsUpTo;
 
 const QString TMixedOrientationPackingStrategy::cName = QStringLiteral("Mixed Orientation Packing Strategy");
 
-// The efficiency the placed layout will report: every placed piece is a copy
-// of the sample and every sheet has the sample's size, so the sums over the
-// result are these products.
-double TMixedOrientationPackingStrategy::Efficiency(int aSheets) const
-{
-    const double printArea = double(std::max(FQuantity, 0)) * (FSampleSizes.LongDim * FSampleSizes.ShortDim);
-    const double sheetArea = double(aSheets) * (FBinLongDim * FBinShortDim);
-    return PackingArithmetic::EfficiencyPercent(printArea, sheetArea);
-}
-
 // One piece goes where layout B places its first: standing in the first
 // row when a standing piece fits, otherwise lying in the first lying row,
 // which then starts at the top edge (no standing row takes a piece). Each
@@ -84,15 +74,14 @@ std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::PlaceBetter(const
         return Place(b, SheetsFor(b, FQuantity));
     if (!b.Exists())
         return Place(a, SheetsFor(a, FQuantity));
-    // Only the kept layout is placed; the other is judged by the efficiency
-    // its sheets would report. More sheets never report a higher
-    // efficiency; fewer may report the same once truncated, and then B wins
-    // the tie.
+    // The layouts are judged by their exact efficiencies, not the ones
+    // truncated to two decimals that a result reports, which can call a
+    // layout with fewer sheets even. Both place the same pieces on sheets of
+    // the same size, so the exact efficiency is the higher exactly when the
+    // layout needs fewer sheets. Only the kept layout is placed.
     const int sheetsA = SheetsFor(a, FQuantity);
     const int sheetsB = SheetsFor(b, FQuantity);
-    if (sheetsA >= sheetsB)
-        return Place(b, sheetsB);
-    return Efficiency(sheetsA) > Efficiency(sheetsB) ? Place(a, sheetsA) : Place(b, sheetsB);
+    return sheetsA < sheetsB ? Place(a, sheetsA) : Place(b, sheetsB);
 }
 
 std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::Place(const TLayout& aLayout, int aSheets)

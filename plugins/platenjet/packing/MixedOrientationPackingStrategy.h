@@ -7,9 +7,9 @@
 #include <climits>
 #include <cstdint>
 
-// Tries two layouts that mix lying and standing pieces and keeps the better:
-// A, columns along the long side with lying pieces first; B, rows across the
-// short side with standing pieces first. Ties go to B.
+// Tries two layouts that mix lying and standing pieces and keeps the more
+// efficient: A, columns along the long side with lying pieces first; B, rows
+// across the short side with standing pieces first. Ties go to B.
 class TMixedOrientationPackingStrategy : public TBinPackingStrategy, public IVerticalPackingStrategy
 {
 public:
@@ -98,8 +98,6 @@ private:
     // Places the better of layouts A and B when B's one sheet does not hold
     // the quantity.
     std::shared_ptr<IPackedBins> PlaceBetter(const TLayout& a, const TLayout& b);
-    // The efficiency the result will report when it needs aSheets sheets.
-    double Efficiency(int aSheets) const;
     std::shared_ptr<IPackedBins> Place(const TLayout& aLayout, int aSheets);
 
     bool fShortcutForOnePiece = true;

@@ -74,7 +74,8 @@ TEST(SheetPacking, SidesAreSortedAndRaisedToTheMinimum)
 
 // Each row: the sheet and piece as the caller gives them, the quantity, and
 // what the packing must come to. "B" marks layout B (standing rows first:
-// the first piece stands), "A" layout A (lying columns first).
+// the first piece stands), "A" layout A (lying columns first). The layouts
+// are compared on their exact efficiencies.
 TEST(SheetPacking, ChoosesTheLayoutWithFewerSheetsAndGivesTiesToRowsFirst)
 {
     struct Case { double h, w, ph, pw, margin; int quantity; int sheets; int firstSheet; double efficiency; char layout; };
@@ -87,6 +88,9 @@ TEST(SheetPacking, ChoosesTheLayoutWithFewerSheetsAndGivesTiesToRowsFirst)
         {10, 6, 4, 3, 0, 4, 1, 4, 80, 'A'},             // A holds 4 lying, B only 3
         {10, 6, 4, 3, 0, 5, 2, 3, 50, 'B'},             // 2 sheets either way: the tie goes to B
         {96, 48, 18, 24, 0, 1, 1, 1, 9.37, 'B'},        // 9.375 % reads 9.37: truncated, not rounded
+        // A holds 190 a sheet, B 189: 197 sheets against 198, though both
+        // read 1.96 % once truncated. Fewer sheets win.
+        {98, 49, 1, 0.5, 2, 37272, 197, 190, 1.96, 'A'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.h << "x" << c.w << " piece " << c.ph << "x" << c.pw << " m" << c.margin

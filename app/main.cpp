@@ -2,7 +2,7 @@
 #include "QuillaryModel.h"
 #include "Quillbase.h"
 #include "kvDM_DB.h"
-#include "qlboErrors.h"
+#include "kvError.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,11 +28,8 @@ int OpenDefaultDatabase(QTextStream& aOut)
         aOut << "Quillary " << QUILLARY_VERSION << ": opened the database in " << folder << " ("
              << tables.size() << " tables); the main window is not built yet.\n";
         db->Disconnect(true);
-    } catch (const EQLboError& e) {
+    } catch (const EkvError& e) {
         aOut << "Quillary " << QUILLARY_VERSION << ": cannot open the database: " << e.Message() << "\n";
-        rc = 1;
-    } catch (const std::exception& e) {
-        aOut << "Quillary " << QUILLARY_VERSION << ": cannot open the database: " << e.what() << "\n";
         rc = 1;
     }
     DM_DB = nullptr;

@@ -572,12 +572,11 @@ void TDM_DB::CheckModelVersion()
             const bool ok = OnRunUpgradeWizard && OnRunUpgradeWizard(QString::number(stored));
             if (!ok)
                 throw EkvSilentAbort();
-        } catch (const std::exception& e) {
-            const auto* error = dynamic_cast<const EQLboError*>(&e);
+        } catch (const EkvError& e) {
             ShowError(QStringLiteral("Quillary failed to upgrade your database.  Please reboot all computers on your "
                                      "network that might have used Quillary today and try again.  Quillary will now "
                                      "shut down.\r\nError: ")
-                      + (error ? error->Message() : QString::fromUtf8(e.what())));
+                      + e.Message());
             throw EkvSilentAbort();
         }
         return;

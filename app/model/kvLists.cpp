@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -263,7 +264,7 @@ void TkvCachedList::LoadAll()
         fErrorLoadingList = leNone;
     } catch (const EDuplicateUniqueListName&) {
         fErrorLoadingList = leDuplicateUNLs;
-    } catch (...) {
+    } catch (const EkvError&) {
         fErrorLoadingList = leUnknown;
     }
     FMarkedForRefreshment = false;
@@ -448,21 +449,14 @@ void TkvCachedList::DisposeAllItemsInList(bool aAreYouSure)
 {
     if (!aAreYouSure)
         return;
-    const bool wasAuto = FAutoRefresh;
-    FAutoRefresh = false;
-    try {
-        TBroker* broker = qlBroker();
-        const auto ident = [broker](const QString& aName) { return broker ? broker->Identifier(aName) : aName; };
-        ++fQueryCount;
-        qlExecuteQuery(QStringLiteral("DELETE FROM %1 WHERE %2=:ListID")
-                           .arg(ident(InstantTableName()), ident(QStringLiteral("ListID"))),
-                       {{QStringLiteral("ListID"), FListName}});
-        Clear();
-    } catch (...) {
-        FAutoRefresh = wasAuto;
-        throw;
-    }
-    FAutoRefresh = wasAuto;
+    const QScopedValueRollback<bool> noAutoRefresh(FAutoRefresh, false);
+    TBroker* broker = qlBroker();
+    const auto ident = [broker](const QString& aName) { return broker ? broker->Identifier(aName) : aName; };
+    ++fQueryCount;
+    qlExecuteQuery(QStringLiteral("DELETE FROM %1 WHERE %2=:ListID")
+                       .arg(ident(InstantTableName()), ident(QStringLiteral("ListID"))),
+                   {{QStringLiteral("ListID"), FListName}});
+    Clear();
 }
 
 bool TkvCachedList::ExportItems(const QStringList& aIDList, const QString& aFileName, TkvImpExpType aImpExpType) const
@@ -479,7 +473,7 @@ bool TkvCachedList::ExportItems(const QStringList& aIDList, const QString& aFile
         try {
             for (const auto& m : members)
                 text += kvInstantObjectToXML(m.Get());
-        } catch (...) {
+        } catch (const EkvError&) {
             return false;
         }
         text += QStringLiteral("</qlItems>");
@@ -632,8 +626,8 @@ void TkvListRegistry::RefreshAllLists(bool aCompleteReload)
     for (const auto& l : fCachedLists) {
         try {
             l->Refresh(aCompleteReload, 45);
-        } catch (const std::exception& e) {
-            CSErrors.SendError(QStringLiteral("Failed to load list %1: %2").arg(l->ListName(), QString::fromUtf8(e.what())));
+        } catch (const EkvError& e) {
+            CSErrors.SendError(QStringLiteral("Failed to load list %1: %2").arg(l->ListName(), e.Message()));
         }
     }
 }

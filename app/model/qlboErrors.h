@@ -3,18 +3,12 @@
 // The exceptions of the business-object layer. Each carries the message the
 // user sees.
 
-#include <QString>
+#include "kvError.h"
 
-#include <stdexcept>
-
-class EQLboError : public std::runtime_error
+class EQLboError : public EkvError
 {
 public:
-    explicit EQLboError(const QString& aMessage) : std::runtime_error(aMessage.toStdString()), fMessage(aMessage) {}
-    const QString& Message() const { return fMessage; }
-
-private:
-    QString fMessage;
+    using EkvError::EkvError;
 };
 
 // An operation the object's state does not allow (storing an invalid object).
@@ -24,9 +18,3 @@ public:
     using EQLboError::EQLboError;
 };
 
-// A cancelled operation: callers let it pass without a message.
-class EkvSilentAbort : public EQLboError
-{
-public:
-    EkvSilentAbort() : EQLboError(QStringLiteral("Operation aborted")) {}
-};

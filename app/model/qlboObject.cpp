@@ -7,6 +7,7 @@
 #include "qlboErrors.h"
 
 #include <QHash>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -127,22 +128,19 @@ void TQLboObject::InternalRecalculate()
     if (Recalculating || !FCanRecalculate || !gModelRegistered)
         return;
     DoBeforeRecalculate();
-    RecalculateOff();
-    Recalculating = true;
-    DisableChanges();
-    try {
+    {
+        RecalculateOff();
+        Recalculating = true;
+        DisableChanges();
+        // Also when the pass fails: the object is never left with
+        // recalculation off or marked as running.
+        const auto restore = qScopeGuard([this] {
+            EnableChanges();
+            Recalculating = false;
+            RecalculateOn();
+        });
         DoRecalculate();
-    } catch (...) {
-        // A failed pass must not leave the object stuck with recalculation
-        // off or marked as running.
-        EnableChanges();
-        Recalculating = false;
-        RecalculateOn();
-        throw;
     }
-    EnableChanges();
-    Recalculating = false;
-    RecalculateOn();
     // The pass ran with change handling off: the object's change
     // notification now tells its owners, as a value set inside it would.
     NotifyChanged();

@@ -14,7 +14,7 @@
 #include <QStringList>
 
 #include <functional>
-#include <stdexcept>
+#include "kvError.h"
 
 class QAction;
 class QMenu;
@@ -23,18 +23,10 @@ class IkvHardNumbers;
 
 // An error of these helpers that the user may see (a text that is not a
 // version, a text without digits ...). Message() is the user-facing text.
-class EkvUtilsException : public std::runtime_error
+class EkvUtilsException : public EkvError
 {
 public:
-    explicit EkvUtilsException(const QString& aMessage)
-        : std::runtime_error(aMessage.toStdString())
-        , FMessage(aMessage)
-    {
-    }
-    const QString& Message() const { return FMessage; }
-
-private:
-    QString FMessage;
+    using EkvError::EkvError;
 };
 
 enum TkvQuickTipPosition : int {

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include <stdexcept>
+#include "kvError.h"
 
 struct TFileVersion
 {
@@ -14,18 +14,10 @@ struct TFileVersion
     quint32 Build = 0;
 };
 
-class EVerLibException : public std::runtime_error
+class EVerLibException : public EkvError
 {
 public:
-    explicit EVerLibException(const QString& aMessage)
-        : std::runtime_error(aMessage.toStdString())
-        , FMessage(aMessage)
-    {
-    }
-    const QString& Message() const { return FMessage; }
-
-private:
-    QString FMessage;
+    using EkvError::EkvError;
 };
 
 // With an empty module name: the version this library was built as (the

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QVariant>
 
-#include <stdexcept>
+#include "kvError.h"
 
 // The data types the envelope carries.
 enum QuillaryXMLDataType : int {
@@ -17,18 +17,10 @@ enum QuillaryXMLDataType : int {
 };
 
 // An envelope of a data type this build does not know.
-class EkvXMLException : public std::runtime_error
+class EkvXMLException : public EkvError
 {
 public:
-    explicit EkvXMLException(const QString& aMessage)
-        : std::runtime_error(aMessage.toStdString())
-        , FMessage(aMessage)
-    {
-    }
-    const QString& Message() const { return FMessage; }
-
-private:
-    QString FMessage;
+    using EkvError::EkvError;
 };
 
 // Names of the built-in schema resources.

@@ -105,7 +105,7 @@ void TkvLogChannel::SendWarning(const QString& aMessage) const
 
 void TkvLogChannel::SendException(const std::exception& aException) const
 {
-    Write(QtCriticalMsg, QString::fromUtf8(aException.what()));
+    Write(QtCriticalMsg, kvErrorMessage(aException));
 }
 
 void TkvLogChannel::AddSeparator() const

@@ -111,7 +111,7 @@ bool TkvModuleManager::LoadModule(const QString& aFileName)
     try {
         module.Controller = TkvIntfPtr<IHYModuleController>::Adopt(entry());
         if (!module.Controller)
-            throw std::runtime_error("The library has no module controller");
+            throw EkvError(QStringLiteral("The library has no module controller"));
         module.Name = module.Controller->GetName();
         module.Controller->SetHost(FHost.Get());
         for (qint32 i = 0; i < module.Controller->GetFactoryCount(); ++i) {
@@ -129,7 +129,7 @@ bool TkvModuleManager::LoadModule(const QString& aFileName)
         }
         module.ModelResource = module.Controller->GetModelResource();
     } catch (const std::exception& e) {
-        Fail(aFileName, QString::fromLocal8Bit(e.what()));
+        Fail(aFileName, kvErrorMessage(e));
         FLibraries.push_back(std::move(library));
         return false;
     } catch (...) {
@@ -228,7 +228,7 @@ QStringList TkvModuleManager::MergeModelResources(TPersistentModel* aModel)
             continue;
         try {
             added << model->LoadFromXML(it->ModelResource);
-        } catch (const std::exception& e) {
+        } catch (const EkvError& e) {
             CSErrors.SendError(QStringLiteral("The model of module %1 could not be read").arg(it->FileName));
             CSErrors.SendException(e);
         }

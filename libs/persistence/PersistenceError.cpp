@@ -1,7 +1,7 @@
 #include "PersistenceError.h"
 
 EPersistenceError::EPersistenceError(const QString& aMessage)
-    : std::runtime_error(aMessage.toStdString()), fMessage(aMessage)
+    : EkvError(aMessage)
 {
 }
 

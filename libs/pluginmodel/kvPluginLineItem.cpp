@@ -465,11 +465,11 @@ void TkvpboPluginLineItem::InternalRecalculate()
     try {
         desLabor = kvRoundToCentsHalfEven(Calc_DesignLabor());
         prodLabor = kvRoundToCentsHalfEven(Calc_ProductionLabor());
-    } catch (const std::exception& e) {
+    } catch (const EkvError& e) {
         desLabor = Currency();
         prodLabor = Currency();
         if (CSErrors.IsEnabled())
-            CSErrors.Send(QStringLiteral("Labor not priced: %1").arg(QString::fromUtf8(e.what())));
+            CSErrors.Send(QStringLiteral("Labor not priced: %1").arg(e.Message()));
     }
     if (hardNumbers) {
         hardNumbers->SetDesignLabor(desLabor);

@@ -5,6 +5,7 @@
 #include "PersistentModel.h"
 #include "QuillaryTest.h"
 #include "TestHostServices.h"
+#include "kvError.h"
 #include "kvQ1MachinesIntf.h"
 #include "kvuiDMCodeSite.h"
 
@@ -83,6 +84,8 @@ TEST_F(ModuleManagerTest, LoadsTheLibrariesOfThePluginsFolderAndSkipsTheBrokenOn
             << gMessages.join('\n').toStdString();
     }
     EXPECT_EQ(failed, QStringList({"fixture_garbage.so", "fixture_noentry.so", "fixture_throwing.so"}));
+    // the controller's own error reached the host with its message
+    EXPECT_EQ(FManager->FailedModules().back().second, QStringLiteral("controller failed on purpose"));
     EXPECT_TRUE(gMessages.contains(QStringLiteral("Successfully loaded module %1/fixture_good.so").arg(FixtureFolder)));
 
     // the controller was handed the host and registered through its services
@@ -137,6 +140,15 @@ TEST_F(ModuleManagerTest, AWindowNoOwnerTookIsFreedByItsOwnModuleOnRelease)
     // the instance reached the host services through the host it was handed
     EXPECT_TRUE(pricing->HasDefaultData());
     EXPECT_EQ(pricing->GetDefaultData(), QStringLiteral("Fixture Printing"));
+    // an error the library raises is caught by the host as the program's
+    // error base, with its message and code
+    try {
+        pricing->RecalculateLineItem(nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const EkvError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("There is no line item to price."));
+        EXPECT_EQ(e.Code(), 42);
+    }
     pricing.Reset(); // owner-held: dropping a reference frees nothing
     EXPECT_EQ(LiveObjects(), live + 1);
 

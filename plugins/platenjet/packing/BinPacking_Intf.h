@@ -4,6 +4,8 @@
 // and handed around through its interface (std::shared_ptr); a null pointer
 // stands for "no result".
 
+#include "kvError.h"
+
 #include <QString>
 
 #include <memory>
@@ -16,15 +18,10 @@ enum TbpOrientation {
 
 // Raised when the inputs of a packing cannot be laid out at all, for instance
 // a piece whose margin box has no positive size.
-class EPackingError : public std::runtime_error
+class EPackingError : public EkvError
 {
 public:
-    explicit EPackingError(const QString& aMessage)
-        : std::runtime_error(aMessage.toStdString()), FMessage(aMessage) {}
-    const QString& Message() const { return FMessage; }
-
-private:
-    QString FMessage;
+    using EkvError::EkvError;
 };
 
 class IBin

@@ -3,8 +3,8 @@
 // The money type of the whole system: a 64-bit count of ten-thousandths.
 // Sums and differences are exact; a product or quotient is computed in
 // floating point and brought back to four decimals, halves to even, the
-// way every stored amount is formed. Header-only, so that the layers below
-// Quillbase (the persistence library) can store and stream it too.
+// way every stored amount is formed. It lives in the small value library,
+// so that the persistence library below Quillbase can store and stream it.
 
 #include <QMetaType>
 #include <QString>

@@ -77,6 +77,8 @@ Currency TQLboLineItem::Total() const { return fTotal->AsCurrency(); }
 
 void TQLboLineItem::SetTotal(Currency aValue)
 {
+    // One edit: the pass it asks for sees the new Each.
+    TQLboRecalculationBatch batch;
     fTotal->SetAsCurrency(aValue);
     const double quantity = Quantity();
     if (quantity != 0)

@@ -146,6 +146,11 @@ void TQLboObject::InternalRecalculate()
 {
     if (Recalculating || !FCanRecalculate || !gModelRegistered)
         return;
+    // What the pass and its notification ask of other objects (a discount
+    // line of a group, the owners) runs once the pass is over, each object
+    // once: not from inside the pass, which would run the owners before the
+    // pass has finished and again after it.
+    TQLboRecalculationBatch batch;
     DoBeforeRecalculate();
     {
         RecalculateOff();

@@ -130,7 +130,8 @@ public:
     // add up to the document's tax: the last line takes any difference.
     // Empty for a tax-exempt document.
     void FetchSalesTaxDetails(TQLSalesTaxDetails& aDetails, bool aIgnoreNonPrintingLineItems);
-    // The same as "Id=amount" lines, the amounts as invariant decimals.
+    // The same as "Id=amount" lines, the amounts as invariant decimals with
+    // two places (they are whole cents).
     void FetchSalesTaxDetails(QStringList& aStrings, bool aIgnoreNonPrintingLineItems);
     // The discount's percentage; 0 without a discount.
     double DiscountPercentage() const;
@@ -164,6 +165,7 @@ class TQLboFinDocIntf : public TQLboObjectIntf<TBase, TIntf>
 {
 public:
     using TQLboObjectIntf<TBase, TIntf>::TQLboObjectIntf;
+    using TBase::FetchSalesTaxDetails;
 
     QString GetAcctLinkID() override { return TBase::AcctLinkID(); }
     bool GetArchived() override { return TBase::Archived(); }

@@ -6,6 +6,9 @@
 #include "kvEvents.h"
 #include "kvHighNumberManager.h"
 #include "kvSettingsController.h"
+#include "qlboCustomer.h"
+#include "qlboEstimate.h"
+#include "qlboJob.h"
 #include "qlboServices.h"
 
 #include <QCoreApplication>
@@ -115,6 +118,30 @@ TEST_P(HighNumbersTest, PlaceholdersThenReliableNumbersInStoreOrder)
 
     // A counter nobody made yet starts at 999.
     EXPECT_EQ(Manager().ReliableNumber(QStringLiteral("HighCustomNumber")), QStringLiteral("1000"));
+}
+
+TEST_P(HighNumbersTest, NewEstimatesShowAPlaceholderAndTakeNumbersInStoreOrder)
+{
+    Login(false);
+    auto customer = TPersistentObject::Create(QStringLiteral("TQLboCustomer"));
+    dynamic_cast<TQLboCustomer*>(customer.Get())->SetCompanyName(QStringLiteral("Acme"));
+    dynamic_cast<TQLboCustomer*>(customer.Get())->StoreMe();
+    TObjectRef<TQLboEstimate> estimates[2];
+    for (auto& e : estimates) {
+        auto created = TPersistentObject::Create(QStringLiteral("TQLboEstimate"));
+        e = TObjectRef<TQLboEstimate>(dynamic_cast<TQLboEstimate*>(created.Get()));
+        e->SetCustomer(dynamic_cast<TQLboCustomer*>(customer.Get()));
+        EXPECT_EQ(e->Number(), QStringLiteral("1000"));
+    }
+    estimates[1]->StoreMe();
+    estimates[0]->StoreMe();
+    estimates[1]->StoreMe();
+    EXPECT_EQ(estimates[1]->Number(), QStringLiteral("1000"));
+    EXPECT_EQ(estimates[0]->Number(), QStringLiteral("1001"));
+    EXPECT_EQ(Stored(kvHighEstimateNumber), QStringLiteral("1001"));
+    // A job shares the counter; its placeholder is the next number.
+    auto job = TPersistentObject::Create(QStringLiteral("TQLboJob"));
+    EXPECT_EQ(dynamic_cast<TQLboJob*>(job.Get())->Number(), QStringLiteral("1002"));
 }
 
 TEST_P(HighNumbersTest, NumberOfARolledBackStoreIsTakenAgain)

@@ -99,15 +99,16 @@ void BM_BuildSortedFilteredGrid(benchmark::State& state)
 BENCHMARK(BM_BuildSortedFilteredGrid)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // One member renamed by a store elsewhere: the list's row changes and moves
-// to its sorted place in the grid.
-void BM_StoreUpdatesOneRow(benchmark::State& state)
+// to its sorted place; with a grid, the grid then lays out and paints.
+void StoreUpdatesOneRow(benchmark::State& state, bool aGrid)
 {
     const TkvMemTableListSource source(gCustomers, cCustomer);
-    TView view(&source, true);
+    TView view(&source, aGrid);
     int resets = 0;
     QObject::connect(&view.Proxy, &QAbstractItemModel::modelReset, [&] { ++resets; });
     QObject::connect(&view.Model, &QAbstractItemModel::modelReset, [&] { ++resets; });
-    view.Grid->selectRow(100);
+    if (aGrid)
+        view.Grid->selectRow(100);
     const int nameColumn = gCustomers->ColumnIndex(QStringLiteral("UniqueListName"));
     int n = 0;
     for (auto _ : state) {
@@ -116,11 +117,23 @@ void BM_StoreUpdatesOneRow(benchmark::State& state)
         gCustomers->SetValue(i, nameColumn, QStringLiteral("Renamed %1").arg(++n, 6, 10, QLatin1Char('0')));
         state.ResumeTiming();
         kvEventDispatcher->SendEvent(QByteArray(), kvecObjectStored, QString(), 0, 2, cCustomer, Id(i));
-        QCoreApplication::processEvents();
+        if (aGrid)
+            QCoreApplication::processEvents();
     }
     state.counters["resets"] = resets;
 }
+
+void BM_StoreUpdatesOneRow(benchmark::State& state)
+{
+    StoreUpdatesOneRow(state, false);
+}
 BENCHMARK(BM_StoreUpdatesOneRow)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+void BM_StoreUpdatesOneRowAndRepaintsTheGrid(benchmark::State& state)
+{
+    StoreUpdatesOneRow(state, true);
+}
+BENCHMARK(BM_StoreUpdatesOneRowAndRepaintsTheGrid)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
 } // namespace
 

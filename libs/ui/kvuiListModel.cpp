@@ -51,8 +51,25 @@ TkvMemTableListSource::TkvMemTableListSource(const MemTable* aTable, const QStri
 {
 }
 
+qint32 TkvMemTableListSource::RowOf(const QString& aId) const
+{
+    const qint32 column = fTable->ColumnIndex(fKeyColumn);
+    if (column < 0)
+        return -1;
+    const auto holds = [&](qint32 aRow) {
+        return aRow >= 0 && aRow < fTable->RowCount() && fTable->Value(aRow, column).toString() == aId;
+    };
+    const qint32 known = fRows.value(aId, -1);
+    if (holds(known))
+        return known;
+    fRows.clear();
+    for (qint32 r = 0; r < fTable->RowCount(); ++r)
+        fRows.insert(fTable->Value(r, column).toString(), r);
+    return fRows.value(aId, -1);
+}
+
 QVariantList TkvMemTableListSource::Member(const QString& aId) const
 {
-    const qint32 row = fTable->Locate(fKeyColumn, aId);
+    const qint32 row = RowOf(aId);
     return row < 0 ? QVariantList() : fTable->RowValues(row);
 }

@@ -9,6 +9,8 @@
 
 #include "kvuiMemTableModel.h"
 
+#include <QHash>
+
 #include <memory>
 
 class TkvEvent;
@@ -48,18 +50,24 @@ private:
     std::unique_ptr<TkvEventObserver> fObserver;
 };
 
-// A list source over a memory table of the list's shape, kept by the caller.
+// A list source over a memory table of the list's shape, kept by the caller
+// (rows in stored order). Members are found through an index of the keys,
+// made again when the table has changed under it.
 class TkvMemTableListSource : public IkvListSource
 {
 public:
-    TkvMemTableListSource(const MemTable* aTable, const QString& aClassName, const QString& aKeyColumn = QStringLiteral("ID"));
+    TkvMemTableListSource(const MemTable* aTable, const QString& aClassName,
+                          const QString& aKeyColumn = QStringLiteral("ID"));
 
     bool HoldsClass(const QString& aClassName) const override { return aClassName == fClassName; }
     MemTable Members() const override { return *fTable; }
     QVariantList Member(const QString& aId) const override;
 
 private:
+    qint32 RowOf(const QString& aId) const;
+
     const MemTable* fTable;
     QString fClassName;
     QString fKeyColumn;
+    mutable QHash<QString, qint32> fRows;
 };

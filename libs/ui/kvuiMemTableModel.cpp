@@ -20,6 +20,7 @@ void TkvMemTableModel::SetTable(MemTable aTable, const QString& aKeyColumn)
     fTable.SetActiveIndex(QString());
     fKeyColumn = fTable.ColumnIndex(aKeyColumn);
     fKeyRows.clear();
+    fKeyRows.reserve(fTable.RowCount());
     IndexKeys(0);
     endResetModel();
 }
@@ -85,6 +86,15 @@ bool TkvMemTableModel::RemoveKey(const QString& aKey)
     IndexKeys(row);
     endRemoveRows();
     return true;
+}
+
+QModelIndex TkvMemTableModel::index(int aRow, int aColumn, const QModelIndex& aParent) const
+{
+    // Without the virtual row and column counts of the general check: a
+    // sorting proxy asks for indexes in every comparison.
+    if (aParent.isValid() || aRow < 0 || aColumn < 0 || aRow >= fTable.RowCount() || aColumn >= fTable.ColumnCount())
+        return QModelIndex();
+    return createIndex(aRow, aColumn);
 }
 
 int TkvMemTableModel::rowCount(const QModelIndex& aParent) const

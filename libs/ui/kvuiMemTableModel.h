@@ -38,6 +38,7 @@ public:
     void StoreRow(const QVariantList& aValues);
     bool RemoveKey(const QString& aKey);
 
+    QModelIndex index(int aRow, int aColumn, const QModelIndex& aParent = QModelIndex()) const override;
     int rowCount(const QModelIndex& aParent = QModelIndex()) const override;
     int columnCount(const QModelIndex& aParent = QModelIndex()) const override;
     QVariant data(const QModelIndex& aIndex, int aRole = Qt::DisplayRole) const override;

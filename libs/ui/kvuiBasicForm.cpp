@@ -2,7 +2,6 @@
 
 #include "kvEvents.h"
 #include "kvuiDMCodeSite.h"
-#include "kvuiDialogService.h"
 #include "kvuiGuard.h"
 
 #include <QAbstractItemModel>

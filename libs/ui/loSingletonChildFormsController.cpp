@@ -30,15 +30,24 @@ TBasicChildForm* TSingletonChildFormsController::ShowForm(const QMetaObject& aCh
                                                          const std::function<TBasicChildForm*()>& aCreate)
 {
     const QString className = QString::fromLatin1(aChildFormClass.className());
-    for (const QPointer<TBasicChildForm>& form : fChildForms)
-        if (form && form->FormClassName() == className) {
-            BringToFront(form);
-            return form;
+    for (const TChildForm& child : fChildForms)
+        if (child.ClassName == className && child.Form) {
+            BringToFront(child.Form);
+            return child.Form;
         }
     TBasicChildForm* form = aCreate();
-    fChildForms.append(form);
+    fChildForms.append({form, form->FormClassName()});
     form->GoModeless(poDefaultPosOnly, true);
     return form;
+}
+
+QList<TBasicChildForm*> TSingletonChildFormsController::ChildForms() const
+{
+    QList<TBasicChildForm*> forms;
+    for (const TChildForm& child : fChildForms)
+        if (child.Form)
+            forms << child.Form;
+    return forms;
 }
 
 void TSingletonChildFormsController::InternalObserveEvent(const TkvEvent& Event)
@@ -49,9 +58,8 @@ void TSingletonChildFormsController::InternalObserveEvent(const TkvEvent& Event)
     const auto* formEvent = dynamic_cast<const TkvFormEvent*>(&Event);
     if (!formEvent)
         return;
-    fChildForms.removeIf([](const QPointer<TBasicChildForm>& aForm) { return aForm.isNull(); });
     for (qsizetype i = 0; i < fChildForms.size(); ++i)
-        if (fChildForms.at(i)->FormClassName() == formEvent->FormClassName()) {
+        if (fChildForms.at(i).ClassName == formEvent->FormClassName()) {
             fChildForms.removeAt(i);
             return;
         }

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 
@@ -24,12 +25,20 @@ public:
     template <class T>
     T* ShowForm();
 
-    const QList<QPointer<TBasicChildForm>>& ChildForms() const { return fChildForms; }
+    // The windows tracked, in the order they were opened.
+    QList<TBasicChildForm*> ChildForms() const;
 
     void InternalObserveEvent(const TkvEvent& Event) override;
 
 private:
-    QList<QPointer<TBasicChildForm>> fChildForms;
+    // The window's class name is kept beside it: a window that announces
+    // its destruction is no longer of its own class.
+    struct TChildForm
+    {
+        QPointer<TBasicChildForm> Form;
+        QString ClassName;
+    };
+    QList<TChildForm> fChildForms;
 };
 
 extern TSingletonChildFormsController* SingletonChildForms;

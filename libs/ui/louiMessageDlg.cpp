@@ -136,6 +136,7 @@ void TDontShowThisMessageAgainDlg::Prepare(const QString& aMessage, TMsgDlgType 
     }
     Image1->setPixmap(ImageList1.at(icon).pixmap(32, 32));
     Image1->setProperty("ImageIndex", icon);
+    Image1->setAccessibleName(windowTitle());
 
     // Later bits win: OK over Yes, Cancel over No.
     if (aButtons & mbYes) {

@@ -79,6 +79,18 @@ TDateRangePickerFrame::TDateRangePickerFrame(QWidget* aParent)
     ShowDates();
 }
 
+TDateRangePickerFrame::~TDateRangePickerFrame()
+{
+    // A frame destroyed while shown loses its window's focus on the way
+    // down: a date edit would then finish editing into a frame that is no
+    // longer one.
+    for (QDateEdit* edit : {edStartDate, edEndDate}) {
+        edit->disconnect(this);
+        edit->calendarWidget()->disconnect(this);
+    }
+    cbDateRange->disconnect(this);
+}
+
 void TDateRangePickerFrame::Initialize()
 {
     SetRange(drCurrentMonthToDate);

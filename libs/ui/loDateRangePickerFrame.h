@@ -33,6 +33,7 @@ class TDateRangePickerFrame : public QFrame
     Q_OBJECT
 public:
     explicit TDateRangePickerFrame(QWidget* aParent = nullptr);
+    ~TDateRangePickerFrame() override;
 
     // Selects "Current Month To Date".
     void Initialize();

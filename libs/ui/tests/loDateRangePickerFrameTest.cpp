@@ -7,6 +7,8 @@
 #include <QDateEdit>
 #include <QTest>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,4 +112,19 @@ TEST(DateRangePicker, EditingADateMeansCustomDatesAndAnEndBeforeTheStartIsRefuse
     frame.SetRange(10);
     EXPECT_EQ(frame.StartDate(), Day(2024, 4, 1));
     EXPECT_EQ(frame.EndDate(), Day(2024, 6, 30, true));
+}
+
+TEST(DateRangePicker, AFrameDestroyedWhileADateIsBeingEditedAsksNothing)
+{
+    auto frame = std::make_unique<TDateRangePickerFrame>();
+    frame->SetClock([] { return cNow; });
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    frame->edStartDate->setFocus();
+    ASSERT_TRUE(frame->edStartDate->hasFocus());
+    // Out of order, not yet checked: the check runs when editing finishes.
+    frame->edEndDate->setDate(QDate(2024, 1, 1));
+    ASSERT_EQ(frame->Range(), drCustom);
+    frame.reset(); // its window closes, taking the focus away from the edit
 }

@@ -8,7 +8,9 @@
 #include "qlboErrors.h"
 #include "qlboTerms.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -241,6 +243,73 @@ TEST(DM_DB, CreateDatabaseInFolder)
     TEventRecorder events;
     EXPECT_TRUE(DB()->CreateDatabaseInFolder(folder));
     EXPECT_EQ(events.Count(kvecSchemaBuildStart), 1);
+}
+
+namespace {
+
+const int kWriterStores = 150;
+
+// One station writing: in each of its transactions it reads, then stores a
+// list member of its own.
+void RunWriter(const QString& aFolder, const QString& aTag)
+{
+    TkvIntfPtr<IkvDatabase> holder(new TDM_DB);
+    auto* db = static_cast<TDM_DB*>(holder.Get());
+    ASSERT_TRUE(db->Connect(aFolder, true));
+    for (int i = 0; i < kWriterStores; ++i) {
+        db->StartTransaction();
+        db->Broker()->Execute(QStringLiteral("SELECT COUNT(*) FROM Terms"));
+        auto o = TPersistentObject::Create(QStringLiteral("TQLboTerms"));
+        dynamic_cast<TQLboTerms*>(o.Get())->SetUniqueListName(QStringLiteral("%1 %2").arg(aTag).arg(i));
+        dynamic_cast<TQLboTerms*>(o.Get())->StoreMe();
+        db->CommitTransaction();
+    }
+    db->Disconnect(false);
+}
+
+} // namespace
+
+// The second station of TwoWriterProcessesOnOneFileBothSucceed: this test
+// program run again, told the folder and its tag through the environment.
+TEST(DM_DBWriter, DISABLED_StoresInTheFolderItIsGiven)
+{
+    const QString folder = qEnvironmentVariable("QUILLARY_WRITER_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by TwoWriterProcessesOnOneFileBothSucceed";
+    RunWriter(folder, qEnvironmentVariable("QUILLARY_WRITER_TAG"));
+}
+
+TEST(DM_DB, TwoWriterProcessesOnOneFileBothSucceed)
+{
+    const QString folder = QuillaryTest::NewTempFolder(QStringLiteral("two-writers"));
+    {
+        TkvIntfPtr<IkvDatabase> holder(new TDM_DB);
+        ASSERT_TRUE(holder->CreateDatabaseInFolder(folder));
+    }
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (const char* tag : {"A", "B"}) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUILLARY_WRITER_FOLDER"), folder);
+        env.insert(QStringLiteral("QUILLARY_WRITER_TAG"), QString::fromLatin1(tag));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_also_run_disabled_tests"),
+                  QStringLiteral("--gtest_filter=DM_DBWriter.DISABLED_StoresInTheFolderItIsGiven")});
+        writers.push_back(std::move(p));
+    }
+    for (auto& p : writers) {
+        ASSERT_TRUE(p->waitForFinished(180000));
+        const QByteArray output = p->readAll();
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0) << output.toStdString();
+    }
+    TSqliteBroker check(QDir(folder).filePath(TDM_DB::DatabaseFileName()));
+    check.Connect();
+    QSqlQuery q = check.Execute(QStringLiteral("SELECT COUNT(*) FROM Terms"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2 * kWriterStores);
 }
 
 TEST_P(DM_DBTest, CompleteListAndTables)

@@ -290,7 +290,9 @@ QDateTime TDM_DB::ServerDateTime()
     if (!kvgIsLoggedIn || !fRemote || !IsConnected())
         return QDateTime::currentDateTime();
     try {
-        QSqlQuery q = fBroker->Execute(QStringLiteral("SELECT LOCALTIMESTAMP"));
+        // The server's wall clock, not the start of the transaction that
+        // may be open (what LOCALTIMESTAMP would give), in its local time.
+        QSqlQuery q = fBroker->Execute(QStringLiteral("SELECT CAST(clock_timestamp() AS TIMESTAMP)"));
         if (q.next()) {
             const QDateTime t = q.value(0).toDateTime();
             if (t.isValid())

@@ -11,7 +11,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -221,8 +223,18 @@ TEST_P(DM_DBTest, ClockAndTransactions)
     const QDateTime server = ServerNow();
     kvgIsLoggedIn = false;
     EXPECT_LT(qAbs(server.secsTo(QDateTime::currentDateTime())), 120);
+
+    // The clock goes on inside a transaction: stamps written late in a long
+    // transaction are late.
+    kvgIsLoggedIn = true;
+    const auto loggedOut = qScopeGuard([] { kvgIsLoggedIn = false; });
     DB()->StartTransaction();
+    const QDateTime first = ServerNow();
+    QThread::msleep(60);
+    const QDateTime second = ServerNow();
     DB()->CommitTransaction();
+    EXPECT_GE(first.msecsTo(second), 50) << first.toString(Qt::ISODateWithMs).toStdString() << " "
+                                         << second.toString(Qt::ISODateWithMs).toStdString();
 }
 
 TEST(DM_DB, CreateDatabaseInFolder)

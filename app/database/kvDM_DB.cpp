@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -33,6 +34,11 @@ namespace {
 // the program's model does not carry (yet) are not asked for.
 const char* const kRequiredTables[] = {"ModelVersion", "SystemSettings", "PluginDataStore"};
 
+// The database file's own name is DatabaseFileName(); the engine keeps
+// these files beside it.
+const QString kDatabaseFileSuffixes[] = {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
+                                         QStringLiteral("-journal")};
+
 // Where the user's settings keep the server's credentials.
 const QString kConnectionSection = QStringLiteral("Connection");
 
@@ -45,6 +51,7 @@ bool SameVersion(double a, double b)
 
 TDM_DB::TDM_DB()
     : fEventObserver(std::make_unique<TkvEventObserver>([this](const TkvEvent& e) { ObserveEvent(e); }))
+    , fHost(std::make_unique<TkvDatabaseHost>())
 {
     QDir().mkpath(BackupFolder());
 }
@@ -54,11 +61,28 @@ TDM_DB::~TDM_DB()
     if (fBroker) {
         try {
             Disconnect(false);
-        } catch (...) {
+        } catch (const EkvError& e) {
+            CSErrors.SendException(e);
         }
     }
     if (DM_DB == this)
         DM_DB = nullptr;
+}
+
+void TDM_DB::SetHost(std::unique_ptr<TkvDatabaseHost> aHost)
+{
+    fHost = aHost ? std::move(aHost) : std::make_unique<TkvDatabaseHost>();
+}
+
+void TDM_DB::DisconnectNoThrow() noexcept
+{
+    try {
+        Disconnect(true);
+    } catch (const EkvError& e) {
+        CSErrors.SendException(e);
+    } catch (const std::exception& e) {
+        CSErrors.SendException(e);
+    }
 }
 
 QString TDM_DB::DefaultLocalDBFolder()
@@ -98,64 +122,54 @@ void TDM_DB::SendEvent(quint16 aCode, qint32 aIntegerData, const QString& aText)
         kvEventDispatcher->SendEvent(aCode, aText, aIntegerData, static_cast<const TPersistentObject*>(nullptr));
 }
 
-void TDM_DB::ShowError(const QString& aMessage)
-{
-    if (OnShowError)
-        OnShowError(aMessage);
-    else
-        CSErrors.SendError(aMessage);
-}
-
-bool TDM_DB::Confirm(const QString& aMessage)
-{
-    return OnConfirm ? OnConfirm(aMessage) : true;
-}
-
 // --- connecting
 
 bool TDM_DB::Connect(const QString& aPathToData, bool aQuiet)
 {
-    if (IsServerPath(aPathToData))
+    const bool remote = IsServerPath(aPathToData);
+    // Opening a folder without a database makes the database file: it is
+    // this call's own until the user agrees to build the database in it.
+    const bool makesFile = !remote && !FolderContainsQ2DataFiles(aPathToData);
+    if (remote)
         ConnectRemote(aPathToData, true);
     else
         ConnectLocal(aPathToData, true);
-    try {
-        if (!VerifyDataFiles()) {
-            if (!aQuiet) {
-                const QString question = fRemote
-                    ? QStringLiteral("It appears this is the first time you have connected to the multi-user "
-                                     "server.  Click OK to create a new database on the server or Cancel if you "
-                                     "believe this to be an error.")
-                    : QStringLiteral("The folder you selected does not appear to contain a database.  Click OK to "
-                                     "create a new one in this location or Cancel if you believe this to be an "
-                                     "error.");
-                if (!Confirm(question))
-                    return false;
-            }
-            BuildDatabase();
-        }
-        PurgeSessions(IsLocalDatabaseSession());
-        CheckModelVersion();
-        if (fDBWasJustBuilt) {
-            if (OnShowProgress)
-                OnShowProgress(QStringLiteral("Ready"));
-            try {
-                if (OnLoadDefaultData)
-                    OnLoadDefaultData(OnProgress ? OnProgress : TkvProgressCallback([](const QString&, qint32) {}));
-            } catch (...) {
-                if (OnHideProgress)
-                    OnHideProgress();
-                throw;
-            }
-            fDBWasJustBuilt = false;
-            if (OnHideProgress)
-                OnHideProgress();
-        }
-    } catch (...) {
+    // From here on a failure closes everything (4007) on its way out.
+    auto closeOnFailure = qScopeGuard([this] {
         fDBWasJustBuilt = false;
-        Disconnect(true);
-        throw;
+        DisconnectNoThrow();
+    });
+    if (!VerifyDataFiles()) {
+        if (!aQuiet) {
+            const QString question = remote
+                ? QStringLiteral("It appears this is the first time you have connected to the multi-user "
+                                 "server.  Click OK to create a new database on the server or Cancel if you "
+                                 "believe this to be an error.")
+                : QStringLiteral("The folder you selected does not appear to contain a database.  Click OK to "
+                                 "create a new one in this location or Cancel if you believe this to be an "
+                                 "error.");
+            if (!Host().Confirm(question)) {
+                closeOnFailure.dismiss();
+                if (makesFile) {
+                    // Declined: the file that opening the folder made goes again.
+                    const QString folder = fPathToData;
+                    Disconnect(true);
+                    DeleteDataFilesFromFolder(folder);
+                }
+                return false;
+            }
+        }
+        BuildDatabase();
     }
+    PurgeSessions(IsLocalDatabaseSession());
+    CheckModelVersion();
+    if (fDBWasJustBuilt) {
+        Host().ShowProgress(QStringLiteral("Ready"));
+        const auto hide = qScopeGuard([this] { Host().HideProgress(); });
+        Host().LoadDefaultData([this](const QString& aText, qint32 aPercent) { Host().Progress(aText, aPercent); });
+        fDBWasJustBuilt = false;
+    }
+    closeOnFailure.dismiss();
     return true;
 }
 
@@ -179,43 +193,39 @@ void TDM_DB::ConnectRemote(const QString& aPath, bool aNotify)
 {
     if (IsConnected())
         Disconnect(true);
-    try {
-        QString host;
-        int port = DefaultServerPort;
-        SplitServerPath(aPath, host, port);
-        // The credentials come from the user's settings, never from the path.
-        QString user = QStringLiteral("quillary");
-        QString password;
-        QString database = QStringLiteral("quillary");
-        if (RegGate && RegGate->RegCU()) {
-            const TkvRegIniFile* reg = RegGate->RegCU();
-            user = reg->ReadString(kConnectionSection, QStringLiteral("ServerUserName"), user);
-            database = reg->ReadString(kConnectionSection, QStringLiteral("ServerDatabase"), database);
-            const QString cipher = reg->ReadString(kConnectionSection, QStringLiteral("ServerPassword"), QString());
-            if (!cipher.isEmpty())
-                password = QString::fromUtf8(kvDecryptString(cipher.toUtf8()));
-        }
-        auto broker = std::make_unique<TPostgresBroker>(host, port, database, user, password);
-        fRemote = true;
-        fPathToData = aPath;
-        broker->Connect();
-        fBroker = std::move(broker);
-        TBroker::SetDefault(fBroker.get());
-        const bool serviceConnected = OnIsMultiUserServiceConnected ? OnIsMultiUserServiceConnected() : false;
-        if (!serviceConnected && OnConnectMultiUserService)
-            OnConnectMultiUserService(aPath.mid(aPath.indexOf(QLatin1Char('@')) + 1).left(50));
-    } catch (...) {
-        Disconnect(true);
-        throw;
+    auto closeOnFailure = qScopeGuard([this] { DisconnectNoThrow(); });
+    QString host;
+    int port = DefaultServerPort;
+    SplitServerPath(aPath, host, port);
+    // The credentials come from the user's settings, never from the path.
+    QString user = QStringLiteral("quillary");
+    QString password;
+    QString database = QStringLiteral("quillary");
+    if (RegGate && RegGate->RegCU()) {
+        const TkvRegIniFile* reg = RegGate->RegCU();
+        user = reg->ReadString(kConnectionSection, QStringLiteral("ServerUserName"), user);
+        database = reg->ReadString(kConnectionSection, QStringLiteral("ServerDatabase"), database);
+        const QString cipher = reg->ReadString(kConnectionSection, QStringLiteral("ServerPassword"), QString());
+        if (!cipher.isEmpty())
+            password = QString::fromUtf8(kvDecryptString(cipher.toUtf8()));
     }
+    auto broker = std::make_unique<TPostgresBroker>(host, port, database, user, password);
+    fRemote = true;
+    fPathToData = aPath;
+    broker->Connect();
+    fBroker = std::move(broker);
+    TBroker::SetDefault(fBroker.get());
+    if (!Host().IsMultiUserServiceConnected())
+        Host().ConnectMultiUserService(aPath.mid(aPath.indexOf(QLatin1Char('@')) + 1).left(50));
+    closeOnFailure.dismiss();
     if (aNotify)
         SendEvent(kvecDatabaseConnected);
 }
 
 void TDM_DB::Disconnect(bool aSendNotificationEvent)
 {
-    if (fRemote && OnDisconnectMultiUserService)
-        OnDisconnectMultiUserService();
+    if (fRemote)
+        Host().DisconnectMultiUserService();
     if (fBroker) {
         kvForgetStatementTimeout(fBroker.get());
         if (TBroker::Default() == fBroker.get())
@@ -259,22 +269,19 @@ bool TDM_DB::DefaultLocalDBFolderExists()
 
 bool TDM_DB::CreateDatabaseInFolder(const QString& aFolderName)
 {
-    QDir folder(aFolderName);
-    const QStringList files = folder.entryList({DatabaseFileName() + QLatin1Char('*')}, QDir::Files);
-    if (!files.isEmpty()) {
-        if (!Confirm(QStringLiteral("The folder you have selected is not empty.  Create database anyway?")))
+    if (!DatabaseFilesInFolder(aFolderName).isEmpty()) {
+        if (!Host().Confirm(QStringLiteral("The folder you have selected is not empty.  Create database anyway?")))
             return false;
-        for (const QString& f : files)
-            folder.remove(f);
+        DeleteDataFilesFromFolder(aFolderName);
     }
     QDir().mkpath(aFolderName);
-    try {
-        Connect(aFolderName, true);
-    } catch (...) {
-        Disconnect(true);
-        throw;
-    }
-    Disconnect(true);
+    // Closed in every case, and said so once: a connect that failed after
+    // opening has closed already.
+    const auto close = qScopeGuard([this] {
+        if (IsConnected())
+            DisconnectNoThrow();
+    });
+    Connect(aFolderName, true);
     return true;
 }
 
@@ -298,7 +305,8 @@ QDateTime TDM_DB::ServerDateTime()
             if (t.isValid())
                 return t;
         }
-    } catch (...) {
+    } catch (const EkvError&) {
+        // The workstation's clock below.
     }
     return QDateTime::currentDateTime();
 }
@@ -308,6 +316,18 @@ QDateTime TDM_DB::ServerDateTime()
 bool TDM_DB::FolderContainsQ2DataFiles(const QString& aFolder)
 {
     return QFileInfo(QDir(aFolder).filePath(DatabaseFileName())).isFile();
+}
+
+QStringList TDM_DB::DatabaseFilesInFolder(const QString& aFolder)
+{
+    QStringList files;
+    const QDir folder(aFolder);
+    for (const QString& suffix : kDatabaseFileSuffixes) {
+        const QString name = DatabaseFileName() + suffix;
+        if (QFileInfo(folder.filePath(name)).isFile())
+            files << name;
+    }
+    return files;
 }
 
 bool TDM_DB::FolderContainsQ2DataFiles()
@@ -335,7 +355,7 @@ void TDM_DB::GetTablesInFolder(const QString& aFolder, QStringList& aTables)
 void TDM_DB::DeleteDataFilesFromFolder(const QString& aFolder)
 {
     QDir folder(aFolder);
-    for (const QString& f : folder.entryList({DatabaseFileName() + QLatin1Char('*')}, QDir::Files))
+    for (const QString& f : DatabaseFilesInFolder(aFolder))
         folder.remove(f);
 }
 
@@ -344,7 +364,7 @@ std::unique_ptr<MemTable> TDM_DB::CreateMemTable(const QString& aSQLQuery, const
     auto table = std::make_unique<MemTable>();
     try {
         kvgSqlTunnel->kvSQLtoMemTable(aSQLQuery, *table, fBroker.get(), aParams);
-    } catch (...) {
+    } catch (const EkvError&) {
         return nullptr;
     }
     return table;
@@ -393,9 +413,7 @@ void TDM_DB::BackupDatabase(bool aExcludeFileAttachments)
     if (!fBroker)
         throw EQLboError(QStringLiteral("There is no database connection"));
     if (fRemote) {
-        if (!OnBackupRemoteDatabase)
-            throw EQLboError(QStringLiteral("The database on the server cannot be backed up from here."));
-        OnBackupRemoteDatabase(BackupFolder(), aExcludeFileAttachments);
+        Host().BackupRemoteDatabase(BackupFolder(), aExcludeFileAttachments);
         return;
     }
     QDir().mkpath(BackupFolder());
@@ -405,18 +423,12 @@ void TDM_DB::BackupDatabase(bool aExcludeFileAttachments)
         return;
     TSqliteBroker clone(target);
     clone.Connect();
-    try {
-        for (const char* t : {"FileAttachments", "Customers_FileAttachments", "FinDocs_FileAttachments",
-                              "Vendors_FileAttachments"}) {
-            const QString table = QString::fromLatin1(t);
-            if (clone.HasTable(table))
-                clone.Execute(QStringLiteral("DELETE FROM %1").arg(clone.Identifier(table)));
-        }
-    } catch (...) {
-        clone.Disconnect();
-        throw;
+    for (const char* t : {"FileAttachments", "Customers_FileAttachments", "FinDocs_FileAttachments",
+                          "Vendors_FileAttachments"}) {
+        const QString table = QString::fromLatin1(t);
+        if (clone.HasTable(table))
+            clone.Execute(QStringLiteral("DELETE FROM %1").arg(clone.Identifier(table)));
     }
-    clone.Disconnect();
 }
 
 void TDM_DB::CopyDataFilesToChildFolder(const QString& aFolderName)
@@ -429,32 +441,23 @@ void TDM_DB::CopyDataFilesToChildFolder(const QString& aFolderName)
         || aFolderName == QLatin1String(".."))
         throw EQLboError(QStringLiteral("\"%1\" is not a folder name").arg(aFolderName));
     if (fRemote) {
-        const auto serviceConnected = [this] {
-            return OnIsMultiUserServiceConnected ? OnIsMultiUserServiceConnected() : false;
-        };
-        const bool connectHere = !serviceConnected();
-        if (connectHere && OnConnectMultiUserService)
-            OnConnectMultiUserService(fPathToData.mid(fPathToData.indexOf(QLatin1Char('@')) + 1).left(15));
-        if (!serviceConnected())
+        const bool connectHere = !Host().IsMultiUserServiceConnected();
+        if (connectHere)
+            Host().ConnectMultiUserService(fPathToData.mid(fPathToData.indexOf(QLatin1Char('@')) + 1).left(15));
+        if (!Host().IsMultiUserServiceConnected())
             throw EQLboError(QStringLiteral("Could not connect to remote service."));
-        bool copied = false;
-        try {
-            copied = OnCopyTablesToChildFolder && OnCopyTablesToChildFolder(aFolderName);
-        } catch (...) {
-            if (connectHere && OnDisconnectMultiUserService)
-                OnDisconnectMultiUserService();
-            throw;
-        }
-        if (connectHere && OnDisconnectMultiUserService)
-            OnDisconnectMultiUserService();
-        if (!copied)
+        const auto disconnect = qScopeGuard([this, connectHere] {
+            if (connectHere)
+                Host().DisconnectMultiUserService();
+        });
+        if (!Host().CopyTablesToChildFolder(aFolderName))
             throw EQLboError(QStringLiteral("Multi-User Server Failed To Copy New Tables."));
         return;
     }
     QDir child(QDir(fPathToData).filePath(aFolderName));
     if (child.exists()) {
-        if (!Confirm(QStringLiteral("The destination folder for the preserved copy of your database already exists.  "
-                                    "Do you want to overwrite it?")))
+        if (!Host().Confirm(QStringLiteral("The destination folder for the preserved copy of your database already "
+                                           "exists.  Do you want to overwrite it?")))
             throw EkvSilentAbort();
         child.removeRecursively();
     }
@@ -539,8 +542,8 @@ void TDM_DB::PurgeSessions(bool aLocal)
 
 qint32 TDM_DB::ActiveSessionCount()
 {
-    if (OnActiveSessionCount)
-        return OnActiveSessionCount();
+    if (const std::optional<qint32> count = Host().ActiveSessionCount())
+        return *count;
     if (!fBroker || !fBroker->HasTable(QStringLiteral("Sessions")))
         return 0;
     QSqlQuery q = fBroker->Execute(QStringLiteral("select count(*) from Sessions"));
@@ -561,21 +564,20 @@ void TDM_DB::CheckModelVersion()
         return;
     if (stored < kvCurrentModelVersion) {
         if (ActiveSessionCount() > 0) {
-            ShowError(QStringLiteral("It appears that somebody is logged into the database.  Please ask everybody to "
+            Host().ShowError(QStringLiteral("It appears that somebody is logged into the database.  Please ask everybody to "
                                      "log out *or* wait a few minutes for the system to recognize that they are gone, "
                                      "then click OK to try again."));
             if (ActiveSessionCount() > 0) {
-                ShowError(QStringLiteral("Sorry, it still appears someone is logged in so the data files cannot be "
+                Host().ShowError(QStringLiteral("Sorry, it still appears someone is logged in so the data files cannot be "
                                          "upgraded at this time."));
                 throw EQLboError(QStringLiteral("Cannot connect to database"));
             }
         }
         try {
-            const bool ok = OnRunUpgradeWizard && OnRunUpgradeWizard(QString::number(stored));
-            if (!ok)
+            if (!Host().RunUpgradeWizard(QString::number(stored)))
                 throw EkvSilentAbort();
         } catch (const EkvError& e) {
-            ShowError(QStringLiteral("Quillary failed to upgrade your database.  Please reboot all computers on your "
+            Host().ShowError(QStringLiteral("Quillary failed to upgrade your database.  Please reboot all computers on your "
                                      "network that might have used Quillary today and try again.  Quillary will now "
                                      "shut down.\r\nError: ")
                       + e.Message());
@@ -585,13 +587,10 @@ void TDM_DB::CheckModelVersion()
     }
     // Newer data than this program understands: offer the update, end the
     // program, and leave the data alone meanwhile.
-    if (OnAskYesNo && OnAskYesNo(QStringLiteral("You are using an earlier version of Quillary than your data files "
-                                                "require.  Would you like to download the most recent version now?"))) {
-        if (OnSurfToUpdatePage)
-            OnSurfToUpdatePage();
-    }
-    if (OnTerminateApplication)
-        OnTerminateApplication();
+    if (Host().AskYesNo(QStringLiteral("You are using an earlier version of Quillary than your data files require.  "
+                                       "Would you like to download the most recent version now?")))
+        Host().SurfToUpdatePage();
+    Host().TerminateApplication();
     throw EkvSilentAbort();
 }
 
@@ -620,7 +619,5 @@ void TDM_DB::ObserveEvent(const TkvEvent& aEvent)
 
 bool TDM_DB::CheckServerExists(const QString& aServerName)
 {
-    if (!OnDiscoverServers)
-        return false;
-    return OnDiscoverServers(120).contains(aServerName, Qt::CaseInsensitive);
+    return Host().DiscoverServers(120).contains(aServerName, Qt::CaseInsensitive);
 }

@@ -23,7 +23,7 @@ TEST(DM_DB, CheckServerExistsAsksTheDiscoveryForTheName)
     auto* db = static_cast<TDM_DB*>(holder.Get());
     EXPECT_FALSE(db->CheckServerExists(QStringLiteral("SHOP"))); // nothing to ask
     int askedFor = 0;
-    db->OnDiscoverServers = [&](int aTimeoutMS) {
+    ScriptHost(db)->OnDiscoverServers = [&](int aTimeoutMS) {
         askedFor = aTimeoutMS;
         return QStringList{QStringLiteral("Shop"), QStringLiteral("Backroom")};
     };
@@ -76,12 +76,12 @@ TEST_P(DM_DBTest, NewDatabaseIsBuiltFromTheModel)
 {
     int seeded = 0;
     QStringList progress;
-    DB()->OnLoadDefaultData = [&](const TkvProgressCallback&) {
+    Host()->OnLoadDefaultData = [&](const TkvProgressCallback&) {
         EXPECT_TRUE(DB()->DBWasJustBuilt());
         ++seeded;
     };
-    DB()->OnShowProgress = [&](const QString& aCaption) { progress << aCaption; };
-    DB()->OnHideProgress = [&] { progress << QStringLiteral("hidden"); };
+    Host()->OnShowProgress = [&](const QString& aCaption) { progress << aCaption; };
+    Host()->OnHideProgress = [&] { progress << QStringLiteral("hidden"); };
     TEventRecorder events;
     ASSERT_TRUE(DB()->Connect(Path(), true));
 
@@ -131,27 +131,49 @@ TEST_P(DM_DBTest, NewDatabaseIsBuiltFromTheModel)
     EXPECT_EQ(seeded, 1);
 }
 
-TEST_P(DM_DBTest, DecliningTheNewDatabaseLeavesItOpenAndEmpty)
+TEST_P(DM_DBTest, DecliningTheNewDatabaseMakesNothing)
 {
     QString asked;
-    DB()->OnConfirm = [&](const QString& aMessage) {
+    Host()->OnConfirm = [&](const QString& aMessage) {
         asked = aMessage;
         return false;
     };
+    TEventRecorder events;
     EXPECT_FALSE(DB()->Connect(Path(), false));
     EXPECT_TRUE(asked.startsWith(IsPostgres() ? QStringLiteral("It appears this is the first time")
                                               : QStringLiteral("The folder you selected does not appear")));
-    EXPECT_TRUE(DB()->IsConnected());
-    QStringList tables;
-    DB()->GetTableNames(tables);
-    EXPECT_TRUE(tables.isEmpty());
+    if (IsPostgres()) {
+        // The server's database was there before: it stays open, without tables.
+        EXPECT_TRUE(DB()->IsConnected());
+        QStringList tables;
+        DB()->GetTableNames(tables);
+        EXPECT_TRUE(tables.isEmpty());
+    } else {
+        // The file that opening the folder made is gone again.
+        EXPECT_FALSE(DB()->IsConnected());
+        EXPECT_TRUE(QDir(Path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        EXPECT_EQ(events.Codes(), (std::vector<quint16>{kvecDatabaseConnected, kvecDatabaseDisconnected}));
+    }
+    // No answer is Cancel too.
+    Host()->OnConfirm = nullptr;
+    EXPECT_FALSE(DB()->Connect(Path(), false));
 
-    // A build that cannot finish fails the connect and closes everything.
-    DB()->Broker()->Execute(QStringLiteral("CREATE TABLE Terms (Id VARCHAR(10))"));
-    TEventRecorder events;
+    // A database without the tables that the program did not make: declining
+    // keeps it; a build that cannot finish fails the connect and closes
+    // everything.
+    if (IsPostgres()) {
+        DB()->Broker()->Execute(QStringLiteral("CREATE TABLE Terms (Id VARCHAR(10))"));
+    } else {
+        TSqliteBroker other(QDir(Path()).filePath(TDM_DB::DatabaseFileName()));
+        other.Connect();
+        other.Execute(QStringLiteral("CREATE TABLE Terms (Id VARCHAR(10))"));
+    }
+    EXPECT_FALSE(DB()->Connect(Path(), false));
+    EXPECT_TRUE(IsPostgres() || TDM_DB::FolderContainsQ2DataFiles(Path()));
+    TEventRecorder failing;
     EXPECT_THROW(DB()->Connect(Path(), true), EQLboError);
-    EXPECT_GE(events.Count(kvecSchemaBuildCommandFailed), 1);
-    EXPECT_EQ(events.Codes().back(), kvecDatabaseDisconnected);
+    EXPECT_GE(failing.Count(kvecSchemaBuildCommandFailed), 1);
+    EXPECT_EQ(failing.Codes().back(), kvecDatabaseDisconnected);
     EXPECT_FALSE(DB()->IsConnected());
 }
 
@@ -167,11 +189,11 @@ TEST_P(DM_DBTest, ModelVersionDecidesWhetherTheDataIsUsable)
     setVersion(3.02);
     QString wizardGot;
     QStringList errors;
-    DB()->OnRunUpgradeWizard = [&](const QString& aVersion) {
+    Host()->OnRunUpgradeWizard = [&](const QString& aVersion) {
         wizardGot = aVersion;
         return false;
     };
-    DB()->OnShowError = [&](const QString& aMessage) { errors << aMessage; };
+    Host()->OnShowError = [&](const QString& aMessage) { errors << aMessage; };
     TEventRecorder events;
     EXPECT_THROW(DB()->Connect(Path(), true), EkvSilentAbort);
     EXPECT_EQ(wizardGot, QStringLiteral("3.02"));
@@ -182,18 +204,18 @@ TEST_P(DM_DBTest, ModelVersionDecidesWhetherTheDataIsUsable)
     EXPECT_EQ(events.Codes().back(), kvecDatabaseDisconnected);
 
     // A wizard that ends with OK lets the connect go on.
-    DB()->OnRunUpgradeWizard = [](const QString&) { return true; };
+    Host()->OnRunUpgradeWizard = [](const QString&) { return true; };
     EXPECT_TRUE(DB()->Connect(Path(), true));
 
     // Newer data: the user is offered the update and the program ends.
     setVersion(3.04);
     bool surfed = false, terminated = false;
-    DB()->OnAskYesNo = [](const QString& aMessage) {
+    Host()->OnAskYesNo = [](const QString& aMessage) {
         EXPECT_TRUE(aMessage.startsWith(QStringLiteral("You are using an earlier version of Quillary")));
         return true;
     };
-    DB()->OnSurfToUpdatePage = [&] { surfed = true; };
-    DB()->OnTerminateApplication = [&] { terminated = true; };
+    Host()->OnSurfToUpdatePage = [&] { surfed = true; };
+    Host()->OnTerminateApplication = [&] { terminated = true; };
     EXPECT_THROW(DB()->Connect(Path(), true), EkvSilentAbort);
     EXPECT_TRUE(surfed);
     EXPECT_TRUE(terminated);
@@ -241,20 +263,50 @@ TEST(DM_DB, CreateDatabaseInFolder)
 {
     TkvIntfPtr<IkvDatabase> holder(new TDM_DB);
     auto* db = static_cast<TDM_DB*>(holder.Get());
-    auto DB = [db] { return db; };
     const QString folder = QuillaryTest::NewTempFolder(QStringLiteral("create"));
-    EXPECT_TRUE(DB()->CreateDatabaseInFolder(folder));
-    EXPECT_FALSE(DB()->IsConnected());
-    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/") + TDM_DB::DatabaseFileName()));
-    DB()->OnConfirm = [](const QString& aMessage) {
-        EXPECT_EQ(aMessage, QStringLiteral("The folder you have selected is not empty.  Create database anyway?"));
+    const QString file = folder + QStringLiteral("/") + TDM_DB::DatabaseFileName();
+    QFile notes(file + QStringLiteral(".notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    TEventRecorder first;
+    EXPECT_TRUE(db->CreateDatabaseInFolder(folder));
+    EXPECT_FALSE(db->IsConnected());
+    EXPECT_EQ(first.Count(kvecDatabaseDisconnected), 1);
+    EXPECT_TRUE(QFile::exists(file));
+    const auto stamp = [&] {
+        TSqliteBroker b(file);
+        b.Connect();
+        QSqlQuery q = b.Execute(QStringLiteral("SELECT COUNT(*) FROM ModelVersion"));
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    ASSERT_EQ(stamp(), 1);
+
+    // Without an answer nothing is deleted; Cancel neither.
+    EXPECT_FALSE(db->CreateDatabaseInFolder(folder));
+    auto* host = ScriptHost(db);
+    QStringList asked;
+    host->OnConfirm = [&](const QString& aMessage) {
+        asked << aMessage;
         return false;
     };
-    EXPECT_FALSE(DB()->CreateDatabaseInFolder(folder));
-    DB()->OnConfirm = [](const QString&) { return true; };
+    EXPECT_FALSE(db->CreateDatabaseInFolder(folder));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("The folder you have selected is not empty.  Create database anyway?")});
+    EXPECT_EQ(stamp(), 1);
+
+    // OK: the database files go and a new one is built; other files stay.
+    host->OnConfirm = [](const QString&) { return true; };
     TEventRecorder events;
-    EXPECT_TRUE(DB()->CreateDatabaseInFolder(folder));
+    EXPECT_TRUE(db->CreateDatabaseInFolder(folder));
     EXPECT_EQ(events.Count(kvecSchemaBuildStart), 1);
+    EXPECT_TRUE(notes.exists());
+
+    // A creation that fails closes once.
+    const QString other = QuillaryTest::NewTempFolder(QStringLiteral("create-fails"));
+    host->OnLoadDefaultData = [](const TkvProgressCallback&) { throw EQLboError(QStringLiteral("seeding failed")); };
+    TEventRecorder failing;
+    EXPECT_THROW(db->CreateDatabaseInFolder(other), EQLboError);
+    EXPECT_EQ(failing.Count(kvecDatabaseDisconnected), 1);
+    EXPECT_FALSE(db->IsConnected());
 }
 
 namespace {
@@ -365,17 +417,17 @@ TEST_P(DM_DBTest, BackupAndPreservedCopy)
         // (to at most 15 characters of the address) when it was not.
         bool connected = false, refuse = false;
         QStringList calls;
-        DB()->OnIsMultiUserServiceConnected = [&] { return connected; };
-        DB()->OnConnectMultiUserService = [&](const QString& aAddress) {
+        Host()->OnIsMultiUserServiceConnected = [&] { return connected; };
+        Host()->OnConnectMultiUserService = [&](const QString& aAddress) {
             calls << QStringLiteral("connect ") + aAddress;
             connected = !refuse;
         };
-        DB()->OnDisconnectMultiUserService = [&] {
+        Host()->OnDisconnectMultiUserService = [&] {
             calls << QStringLiteral("disconnect");
             connected = false;
         };
         bool answer = false;
-        DB()->OnCopyTablesToChildFolder = [&](const QString& aFolder) {
+        Host()->OnCopyTablesToChildFolder = [&](const QString& aFolder) {
             calls << QStringLiteral("copy ") + aFolder;
             return answer;
         };
@@ -405,10 +457,10 @@ TEST_P(DM_DBTest, BackupAndPreservedCopy)
         }
         EXPECT_THROW(DB()->BackupDatabase(false), EQLboError);
         // The seams hold this test's locals: gone before the module closes.
-        DB()->OnIsMultiUserServiceConnected = nullptr;
-        DB()->OnConnectMultiUserService = nullptr;
-        DB()->OnDisconnectMultiUserService = nullptr;
-        DB()->OnCopyTablesToChildFolder = nullptr;
+        Host()->OnIsMultiUserServiceConnected = nullptr;
+        Host()->OnConnectMultiUserService = nullptr;
+        Host()->OnDisconnectMultiUserService = nullptr;
+        Host()->OnCopyTablesToChildFolder = nullptr;
         return;
     }
 
@@ -441,7 +493,7 @@ TEST_P(DM_DBTest, BackupAndPreservedCopy)
     EXPECT_EQ(count(copy, "Terms"), 1);
     b->Execute(QStringLiteral("DELETE FROM Terms"));
     QString asked;
-    DB()->OnConfirm = [&](const QString& aMessage) {
+    Host()->OnConfirm = [&](const QString& aMessage) {
         asked = aMessage;
         return false;
     };
@@ -449,7 +501,7 @@ TEST_P(DM_DBTest, BackupAndPreservedCopy)
     EXPECT_EQ(asked, QStringLiteral("The destination folder for the preserved copy of your database already exists.  "
                                     "Do you want to overwrite it?"));
     EXPECT_EQ(count(copy, "Terms"), 1);
-    DB()->OnConfirm = [](const QString&) { return true; };
+    Host()->OnConfirm = [](const QString&) { return true; };
     DB()->CopyDataFilesToChildFolder(QStringLiteral("Before upgrade"));
     EXPECT_EQ(count(copy, "Terms"), 0);
     for (const char* bad : {"../outside", "a/b", "..", ""})

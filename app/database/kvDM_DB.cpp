@@ -23,8 +23,11 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 
 TDM_DB* DM_DB = nullptr;
 
@@ -396,14 +399,45 @@ void TDM_DB::GetCompleteList(const QString& AListObjectTableName, MemTable& AMem
 
 namespace {
 
-// A consistent copy of an open SQLite database into a file that does not
-// exist yet (its folder must).
-void CopySqliteDatabase(TBroker* aBroker, const QString& aTargetFile)
+std::filesystem::path FsPath(const QString& aFileName)
 {
-    QDir folder = QFileInfo(aTargetFile).absoluteDir();
-    for (const QString& f : folder.entryList({QFileInfo(aTargetFile).fileName() + QLatin1Char('*')}, QDir::Files))
-        folder.remove(f);
-    aBroker->Execute(QStringLiteral("VACUUM INTO ?"), {aTargetFile});
+    return std::filesystem::path(QFile::encodeName(aFileName).toStdString());
+}
+
+// A consistent copy of an open SQLite database that replaces aTargetFile
+// only once it is complete: it is written under a temporary name in the same
+// folder, made a file of its own (no journal beside it), trimmed by
+// aFinish, and renamed over the target. When anything fails, the temporary
+// file goes and the target stays as it was.
+void CopySqliteDatabase(TBroker* aBroker, const QString& aTargetFile,
+                        const std::function<void(TBroker&)>& aFinish = {})
+{
+    const QFileInfo target(aTargetFile);
+    QTemporaryFile temp(target.absoluteFilePath() + QStringLiteral(".new-XXXXXX"));
+    if (!temp.open())
+        throw EQLboError(QStringLiteral("Cannot write a copy of the database in %1: %2")
+                             .arg(QDir::toNativeSeparators(target.absolutePath()), temp.errorString()));
+    temp.close();
+    // An empty file is what the engine needs to copy into.
+    aBroker->Execute(QStringLiteral("VACUUM INTO ?"), {temp.fileName()});
+    {
+        TSqliteBroker copy(temp.fileName());
+        copy.Connect();
+        copy.Execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        if (aFinish)
+            aFinish(copy);
+    }
+    // Journal files left by an earlier copy must not be read as this copy's.
+    for (const QString& suffix : kDatabaseFileSuffixes)
+        if (!suffix.isEmpty())
+            QFile::remove(target.absoluteFilePath() + suffix);
+    std::error_code error;
+    std::filesystem::rename(FsPath(temp.fileName()), FsPath(target.absoluteFilePath()), error);
+    if (error)
+        throw EQLboError(QStringLiteral("Cannot replace %1: %2")
+                             .arg(QDir::toNativeSeparators(target.absoluteFilePath()),
+                                  QString::fromStdString(error.message())));
+    temp.setAutoRemove(false);
 }
 
 } // namespace
@@ -417,18 +451,16 @@ void TDM_DB::BackupDatabase(bool aExcludeFileAttachments)
         return;
     }
     QDir().mkpath(BackupFolder());
-    const QString target = QDir(BackupFolder()).filePath(DatabaseFileName());
-    CopySqliteDatabase(fBroker.get(), target);
-    if (!aExcludeFileAttachments)
-        return;
-    TSqliteBroker clone(target);
-    clone.Connect();
-    for (const char* t : {"FileAttachments", "Customers_FileAttachments", "FinDocs_FileAttachments",
-                          "Vendors_FileAttachments"}) {
-        const QString table = QString::fromLatin1(t);
-        if (clone.HasTable(table))
-            clone.Execute(QStringLiteral("DELETE FROM %1").arg(clone.Identifier(table)));
-    }
+    CopySqliteDatabase(fBroker.get(), QDir(BackupFolder()).filePath(DatabaseFileName()), [&](TBroker& aCopy) {
+        if (!aExcludeFileAttachments)
+            return;
+        for (const char* t : {"FileAttachments", "Customers_FileAttachments", "FinDocs_FileAttachments",
+                              "Vendors_FileAttachments"}) {
+            const QString table = QString::fromLatin1(t);
+            if (aCopy.HasTable(table))
+                aCopy.Execute(QStringLiteral("DELETE FROM %1").arg(aCopy.Identifier(table)));
+        }
+    });
 }
 
 void TDM_DB::CopyDataFilesToChildFolder(const QString& aFolderName)
@@ -454,15 +486,27 @@ void TDM_DB::CopyDataFilesToChildFolder(const QString& aFolderName)
             throw EQLboError(QStringLiteral("Multi-User Server Failed To Copy New Tables."));
         return;
     }
-    QDir child(QDir(fPathToData).filePath(aFolderName));
-    if (child.exists()) {
+    const QString child = QDir(fPathToData).filePath(aFolderName);
+    const std::filesystem::path childPath = FsPath(child);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(childPath, error);
+    // A link would take the copy, and the clearing of the old one, elsewhere.
+    if (std::filesystem::is_symlink(status))
+        throw EQLboError(QStringLiteral("The folder %1 for the preserved copy of your database is a link to "
+                                        "another place; remove the link or choose another name.")
+                             .arg(QDir::toNativeSeparators(child)));
+    if (std::filesystem::exists(status)) {
         if (!Host().Confirm(QStringLiteral("The destination folder for the preserved copy of your database already "
                                            "exists.  Do you want to overwrite it?")))
             throw EkvSilentAbort();
-        child.removeRecursively();
+        // Links inside are removed as links; what they point to stays.
+        std::filesystem::remove_all(childPath, error);
+        if (error)
+            throw EQLboError(QStringLiteral("Cannot remove the old preserved copy in %1: %2")
+                                 .arg(QDir::toNativeSeparators(child), QString::fromStdString(error.message())));
     }
-    QDir().mkpath(child.path());
-    CopySqliteDatabase(fBroker.get(), child.filePath(DatabaseFileName()));
+    QDir().mkpath(child);
+    CopySqliteDatabase(fBroker.get(), QDir(child).filePath(DatabaseFileName()));
 }
 
 // --- building and checking

@@ -77,13 +77,17 @@ public:
     // A new table with the query's rows; null when the query fails.
     std::unique_ptr<MemTable> CreateMemTable(const QString& aSQLQuery, const QVariantMap& aParams = {});
     // A consistent copy of the open database in the backup folder; with
-    // aExcludeFileAttachments the copy's attachment tables are emptied. A
-    // server database is backed up through the host's BackupRemoteDatabase.
+    // aExcludeFileAttachments the copy's attachment tables are emptied. The
+    // copy is written under a temporary name beside the last backup and
+    // replaces it only when complete: a backup that fails leaves the last
+    // one, and no other file of the folder is touched. A server database is
+    // backed up through the host's BackupRemoteDatabase.
     void BackupDatabase(bool aExcludeFileAttachments);
     // A preserved copy of the database in the child folder aFolderName (one
     // folder name, no path) of the data folder; an existing copy is replaced
-    // only when the user agrees (otherwise a silent abort). On a server the
-    // multi-user service makes the copy.
+    // only when the user agrees (otherwise a silent abort). A child that is
+    // a symbolic link is refused, and clearing the old copy never follows a
+    // link. On a server the multi-user service makes the copy.
     void CopyDataFilesToChildFolder(const QString& aFolderName);
     // True when a multi-user server of that name answers the discovery
     // broadcast within 120 ms (the host's DiscoverServers).

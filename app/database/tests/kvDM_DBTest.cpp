@@ -487,6 +487,21 @@ TEST_P(DM_DBTest, BackupAndPreservedCopy)
     }
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM FileAttachments")).toInt(), 1);
 
+    // A file of the user's beside the backup stays; a backup that fails
+    // (no copy can be taken inside a transaction) leaves the last one.
+    QFile notes(backup + QStringLiteral(".notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    DB()->BackupDatabase(false);
+    EXPECT_TRUE(notes.exists());
+    DB()->StartTransaction();
+    b->Execute(QStringLiteral("DELETE FROM Terms"));
+    EXPECT_THROW(DB()->BackupDatabase(false), EkvError);
+    b->RollbackTransaction();
+    EXPECT_EQ(count(backup, "Terms"), 1);
+    EXPECT_EQ(QDir(TDM_DB::BackupFolder()).entryList(QDir::Files),
+              QStringList({TDM_DB::DatabaseFileName(), TDM_DB::DatabaseFileName() + QStringLiteral(".notes.txt")}));
+
     // The preserved copy; an existing one is replaced only with consent.
     const QString copy = QDir(Path()).filePath(QStringLiteral("Before upgrade/") + TDM_DB::DatabaseFileName());
     DB()->CopyDataFilesToChildFolder(QStringLiteral("Before upgrade"));
@@ -503,6 +518,21 @@ TEST_P(DM_DBTest, BackupAndPreservedCopy)
     EXPECT_EQ(count(copy, "Terms"), 1);
     Host()->OnConfirm = [](const QString&) { return true; };
     DB()->CopyDataFilesToChildFolder(QStringLiteral("Before upgrade"));
+    EXPECT_EQ(count(copy, "Terms"), 0);
+
+    // Links lead nowhere outside the data folder: a child that is a link is
+    // refused, and a link inside an old copy goes as a link.
+    const QString outside = QuillaryTest::NewTempFolder(QStringLiteral("outside"));
+    QFile keep(outside + QStringLiteral("/keep.txt"));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    ASSERT_TRUE(QFile::link(outside, QDir(Path()).filePath(QStringLiteral("Linked"))));
+    EXPECT_THROW(DB()->CopyDataFilesToChildFolder(QStringLiteral("Linked")), EQLboError);
+    const QString escape = QDir(Path()).filePath(QStringLiteral("Before upgrade/escape"));
+    ASSERT_TRUE(QFile::link(outside, escape));
+    DB()->CopyDataFilesToChildFolder(QStringLiteral("Before upgrade"));
+    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"keep.txt"});
+    EXPECT_FALSE(QFileInfo(escape).isSymLink());
     EXPECT_EQ(count(copy, "Terms"), 0);
     for (const char* bad : {"../outside", "a/b", "..", ""})
         EXPECT_THROW(DB()->CopyDataFilesToChildFolder(QString::fromLatin1(bad)), EQLboError) << bad;

@@ -11,6 +11,7 @@
 #include "kvHooks.h"
 #include "kvRegistry.h"
 #include "kvSQLTunnelNexus.h"
+#include "kvSecretStore.h"
 #include "kvSettingsConst.h"
 #include "kvSettingsController.h"
 #include "kvUtils.h"
@@ -200,18 +201,16 @@ void TDM_DB::ConnectRemote(const QString& aPath, bool aNotify)
     QString host;
     int port = DefaultServerPort;
     SplitServerPath(aPath, host, port);
-    // The credentials come from the user's settings, never from the path.
+    // The credentials come from the user's settings and the station's
+    // secret store, never from the path.
     QString user = QStringLiteral("quillary");
-    QString password;
     QString database = QStringLiteral("quillary");
     if (RegGate && RegGate->RegCU()) {
         const TkvRegIniFile* reg = RegGate->RegCU();
         user = reg->ReadString(kConnectionSection, QStringLiteral("ServerUserName"), user);
         database = reg->ReadString(kConnectionSection, QStringLiteral("ServerDatabase"), database);
-        const QString cipher = reg->ReadString(kConnectionSection, QStringLiteral("ServerPassword"), QString());
-        if (!cipher.isEmpty())
-            password = QString::fromUtf8(kvDecryptString(cipher.toUtf8()));
     }
+    const QString password = QString::fromUtf8(kvServerAccessSecret());
     auto broker = std::make_unique<TPostgresBroker>(host, port, database, user, password);
     fRemote = true;
     fPathToData = aPath;
@@ -588,6 +587,11 @@ qint32 TDM_DB::ActiveSessionCount()
 {
     if (const std::optional<qint32> count = Host().ActiveSessionCount())
         return *count;
+    return SessionRowCount();
+}
+
+qint32 TDM_DB::SessionRowCount()
+{
     if (!fBroker || !fBroker->HasTable(QStringLiteral("Sessions")))
         return 0;
     QSqlQuery q = fBroker->Execute(QStringLiteral("select count(*) from Sessions"));

@@ -110,7 +110,8 @@ public:
     void CheckModelVersion();
 
     // --- the host
-    // Takes the host the module asks; null puts back the safe defaults.
+    // Takes the host the module asks; null puts back the defaults (the safe
+    // answers, and the program's multi-user service and server discovery).
     void SetHost(std::unique_ptr<TkvDatabaseHost> aHost);
     TkvDatabaseHost& Host() const { return *fHost; }
 
@@ -122,6 +123,7 @@ private:
     void DisconnectNoThrow() noexcept;
     void SendEvent(quint16 aCode, qint32 aIntegerData = -1, const QString& aText = QString());
     qint32 ActiveSessionCount();
+    qint32 SessionRowCount();
 
     std::unique_ptr<TkvEventObserver> fEventObserver;
     std::unique_ptr<TkvDatabaseHost> fHost;

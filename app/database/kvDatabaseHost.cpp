@@ -1,5 +1,7 @@
 #include "kvDatabaseHost.h"
 
+#include "kvDMMuServerService.h"
+#include "kvServerDiscovery.h"
 #include "kvuiDMCodeSite.h"
 #include "qlboErrors.h"
 
@@ -51,30 +53,38 @@ void TkvDatabaseHost::TerminateApplication()
 
 std::optional<qint32> TkvDatabaseHost::ActiveSessionCount()
 {
+    if (IsMultiUserServiceConnected())
+        return DMMuServerService->Service()->GetSessionCount();
     return std::nullopt;
 }
 
 bool TkvDatabaseHost::IsMultiUserServiceConnected()
 {
-    return false;
+    return DMMuServerService && DMMuServerService->Connected();
 }
 
-void TkvDatabaseHost::ConnectMultiUserService(const QString&)
+void TkvDatabaseHost::ConnectMultiUserService(const QString& aAddress)
 {
+    if (DMMuServerService)
+        DMMuServerService->Connect(aAddress);
 }
 
 void TkvDatabaseHost::DisconnectMultiUserService()
 {
+    if (DMMuServerService)
+        DMMuServerService->Disconnect();
 }
 
-bool TkvDatabaseHost::CopyTablesToChildFolder(const QString&)
+bool TkvDatabaseHost::CopyTablesToChildFolder(const QString& aFolderName)
 {
-    return false;
+    QByteArray newFolder;
+    return IsMultiUserServiceConnected()
+        && DMMuServerService->Service()->CopyTablesToChildFolder(aFolderName.toUtf8(), newFolder);
 }
 
-QStringList TkvDatabaseHost::DiscoverServers(int)
+QStringList TkvDatabaseHost::DiscoverServers(int aTimeoutMS)
 {
-    return {};
+    return GetServerNames(aTimeoutMS);
 }
 
 void TkvDatabaseHost::BackupRemoteDatabase(const QString&, bool)

@@ -6,7 +6,9 @@
 // multi-user service. The program's windows implement it (no widget here);
 // every default is the safe answer for a run without windows: No, Cancel,
 // nothing done, nothing deleted, and a clear error where only a success
-// would do.
+// would do. The defaults of the multi-user part use the program's service
+// (DMMuServerService) and the server discovery; without the service, the
+// answer is "not connected".
 
 #include "kvTypes.h"
 
@@ -50,20 +52,19 @@ public:
     // Asks the program to end. Default: nothing.
     virtual void TerminateApplication();
     // The users logged in to the database; nullopt lets the module count
-    // the rows of Sessions itself. Default: nullopt.
+    // the rows of Sessions itself. Default: the service's count of live
+    // sessions while it is connected (on a server), else nullopt.
     virtual std::optional<qint32> ActiveSessionCount();
 
     // --- the multi-user service of the server
-    // Default: not connected.
     virtual bool IsMultiUserServiceConnected();
-    // Default: nothing (so the service stays unconnected).
     virtual void ConnectMultiUserService(const QString& aAddress);
     virtual void DisconnectMultiUserService();
     // The service's copy of the server's tables into a child folder; false
-    // when the server did not make it. Default: false.
+    // when the server did not make it (or no service is connected).
     virtual bool CopyTablesToChildFolder(const QString& aFolderName);
     // The names of the multi-user servers that answer a discovery broadcast
-    // within the time given. Default: none.
+    // within the time given (the user's discovery settings).
     virtual QStringList DiscoverServers(int aTimeoutMS);
     // The backup of a server database into the backup folder. Default:
     // raises an error (no backup is made).

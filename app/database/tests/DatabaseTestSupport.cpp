@@ -2,7 +2,7 @@
 
 #include "Broker.h"
 #include "kvRegistry.h"
-#include "kvUtils.h"
+#include "kvSecretStore.h"
 
 #include <QSqlQuery>
 
@@ -14,13 +14,13 @@ void DatabaseTest::SetUp()
         TkvRegIniFile* reg = RegGate->RegCU();
         reg->WriteString(QStringLiteral("Connection"), QStringLiteral("ServerUserName"), c.User);
         reg->WriteString(QStringLiteral("Connection"), QStringLiteral("ServerDatabase"), fDatabase.DatabaseName());
-        reg->WriteString(QStringLiteral("Connection"), QStringLiteral("ServerPassword"),
-                         c.Password.isEmpty() ? QString() : QString::fromUtf8(kvEncryptString(c.Password.toUtf8())));
+        kvSetServerAccessSecret(c.Password.toUtf8());
         fPath = QStringLiteral("shop-server@%1:%2").arg(c.Host).arg(c.Port);
     } else {
         fPath = fDatabase.Folder();
     }
     fDB = new TDM_DB;
+    // The test's server is PostgreSQL alone, without the multi-user service.
     fHost = ScriptHost(fDB);
     kvgDatabase = TkvIntfPtr<IkvDatabase>(fDB);
     DM_DB = fDB;
@@ -101,10 +101,14 @@ void TScriptedDatabaseHost::TerminateApplication()
         OnTerminateApplication();
 }
 
+std::optional<qint32> TScriptedDatabaseHost::ActiveSessionCount()
+{
+    return std::nullopt;
+}
+
 bool TScriptedDatabaseHost::IsMultiUserServiceConnected()
 {
-    return OnIsMultiUserServiceConnected ? OnIsMultiUserServiceConnected()
-                                         : TkvDatabaseHost::IsMultiUserServiceConnected();
+    return OnIsMultiUserServiceConnected && OnIsMultiUserServiceConnected();
 }
 
 void TScriptedDatabaseHost::ConnectMultiUserService(const QString& aAddress)
@@ -121,11 +125,10 @@ void TScriptedDatabaseHost::DisconnectMultiUserService()
 
 bool TScriptedDatabaseHost::CopyTablesToChildFolder(const QString& aFolderName)
 {
-    return OnCopyTablesToChildFolder ? OnCopyTablesToChildFolder(aFolderName)
-                                     : TkvDatabaseHost::CopyTablesToChildFolder(aFolderName);
+    return OnCopyTablesToChildFolder && OnCopyTablesToChildFolder(aFolderName);
 }
 
 QStringList TScriptedDatabaseHost::DiscoverServers(int aTimeoutMS)
 {
-    return OnDiscoverServers ? OnDiscoverServers(aTimeoutMS) : TkvDatabaseHost::DiscoverServers(aTimeoutMS);
+    return OnDiscoverServers ? OnDiscoverServers(aTimeoutMS) : QStringList();
 }

@@ -12,7 +12,8 @@
 #include <functional>
 
 // A host whose answers a test scripts; what is not scripted gets the safe
-// default.
+// default, and the multi-user part answers as a plain PostgreSQL server does:
+// no service, no server found on the network.
 class TScriptedDatabaseHost : public TkvDatabaseHost
 {
 public:
@@ -40,6 +41,7 @@ public:
     bool RunUpgradeWizard(const QString& aStoredVersion) override;
     void SurfToUpdatePage() override;
     void TerminateApplication() override;
+    std::optional<qint32> ActiveSessionCount() override;
     bool IsMultiUserServiceConnected() override;
     void ConnectMultiUserService(const QString& aAddress) override;
     void DisconnectMultiUserService() override;

@@ -21,9 +21,10 @@ TEST(DM_DB, CheckServerExistsAsksTheDiscoveryForTheName)
 {
     TkvIntfPtr<IkvDatabase> holder(new TDM_DB);
     auto* db = static_cast<TDM_DB*>(holder.Get());
-    EXPECT_FALSE(db->CheckServerExists(QStringLiteral("SHOP"))); // nothing to ask
+    TScriptedDatabaseHost* host = ScriptHost(db);
+    EXPECT_FALSE(db->CheckServerExists(QStringLiteral("SHOP"))); // no server answers
     int askedFor = 0;
-    ScriptHost(db)->OnDiscoverServers = [&](int aTimeoutMS) {
+    host->OnDiscoverServers = [&](int aTimeoutMS) {
         askedFor = aTimeoutMS;
         return QStringList{QStringLiteral("Shop"), QStringLiteral("Backroom")};
     };

@@ -159,16 +159,24 @@ TEST_P(DM_DBTest, DecliningTheNewDatabaseMakesNothing)
     Host()->OnConfirm = nullptr;
     EXPECT_FALSE(DB()->Connect(Path(), false));
 
-    // A database without the tables that the program did not make: declining
-    // keeps it; a build that cannot finish fails the connect and closes
-    // everything.
-    if (IsPostgres()) {
-        DB()->Broker()->Execute(QStringLiteral("CREATE TABLE Terms (Id VARCHAR(10))"));
-    } else {
-        TSqliteBroker other(QDir(Path()).filePath(TDM_DB::DatabaseFileName()));
-        other.Connect();
-        other.Execute(QStringLiteral("CREATE TABLE Terms (Id VARCHAR(10))"));
-    }
+    // A database with tables that the program did not make: declining keeps
+    // it; a build that cannot finish fails the connect and closes everything:
+    // two terms of one name keep the unique index of the list from being
+    // built.
+    const auto execute = [&](const QString& aSql) {
+        if (IsPostgres()) {
+            DB()->Broker()->Execute(aSql);
+        } else {
+            TSqliteBroker other(QDir(Path()).filePath(TDM_DB::DatabaseFileName()));
+            other.Connect();
+            other.Execute(aSql);
+        }
+    };
+    execute(QStringLiteral("CREATE TABLE Terms (Class VARCHAR(100), Id VARCHAR(10), UpdateCount INTEGER, "
+                           "ListID VARCHAR(32), UniqueListName VARCHAR(200))"));
+    execute(QStringLiteral("INSERT INTO Terms (Class, Id, UpdateCount, ListID, UniqueListName) VALUES "
+                           "('TQLboTerms', '1', 1, 'Terms', 'Net 30'), "
+                           "('TQLboTerms', '2', 1, 'Terms', 'Net 30')"));
     EXPECT_FALSE(DB()->Connect(Path(), false));
     EXPECT_TRUE(IsPostgres() || TDM_DB::FolderContainsQ2DataFiles(Path()));
     TEventRecorder failing;

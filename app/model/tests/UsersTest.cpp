@@ -169,4 +169,20 @@ TEST_P(UsersDb, StoredUsersAndSalespeople)
     EXPECT_EQ(storedSalesperson->Commission()->CommissionPercent(), 4);
 }
 
+TEST_P(UsersDb, StoredAdministratorStaysActiveAndCannotBeDeleted)
+{
+    auto admin = TQLboUser::CreateDefaultAdmin();
+    admin->StoreMe();
+    admin = {};
+    auto stored = Reread<TQLboUser>("TQLboUser", kvDefaultAdminUserID);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->UniqueListName(), QStringLiteral("Admin"));
+    EXPECT_EQ(stored->PermissionLevel(), plAdmin);
+    EXPECT_TRUE(stored->Locked());
+    EXPECT_FALSE(stored->CanDelete());
+    EXPECT_THROW(stored->SetActive(false), EQLboError);
+    EXPECT_THROW(stored->Dispose(), EQLboError);
+    EXPECT_EQ(RowCount(QStringLiteral("Users"), QStringLiteral("Id=?"), {kvDefaultAdminUserID}), 1);
+}
+
 INSTANTIATE_BOTH_ENGINES(UsersDb);

@@ -160,6 +160,7 @@ TEST_P(UsersDb, StoredUsersAndSalespeople)
     }
     salesperson->SetFirstName(QStringLiteral("Ann"));
     salesperson->Commission()->SetCommissionPercent(4);
+    salesperson->Commission()->SetPayOnProfitsOnly(true);
     salesperson->StoreMe();
     const QString salespersonId = salesperson->Id();
     salesperson = {};
@@ -167,6 +168,7 @@ TEST_P(UsersDb, StoredUsersAndSalespeople)
     ASSERT_TRUE(storedSalesperson);
     EXPECT_EQ(storedSalesperson->UniqueListName(), QStringLiteral("Ann"));
     EXPECT_EQ(storedSalesperson->Commission()->CommissionPercent(), 4);
+    EXPECT_TRUE(storedSalesperson->Commission()->PayOnProfitsOnly());
 }
 
 TEST_P(UsersDb, StoredAdministratorStaysActiveAndCannotBeDeleted)

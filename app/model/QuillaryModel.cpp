@@ -16,12 +16,16 @@
 #include "qlboGarmentImageArea.h"
 #include "qlboHRW.h"
 #include "qlboJobStatusFlag.h"
+#include "qlboLaborItem.h"
+#include "qlboLaborRate.h"
 #include "qlboLiquidItem.h"
 #include "qlboListMember.h"
+#include "qlboMachine.h"
 #include "qlboMarkup.h"
 #include "qlboMeasure.h"
 #include "qlboOneDimensionalItem.h"
 #include "qlboPartItem.h"
+#include "qlboProductionSpeed.h"
 #include "qlboQuantityDiscount.h"
 #include "qlboSalesTax.h"
 #include "qlboTerms.h"
@@ -116,6 +120,10 @@ void QuillaryModelInitialize()
     qlboOneDimensionalItemRegister();
     qlboTwoDimensionalItemRegister();
     qlboThreeDimensionalItemRegister();
+    qlboLaborRateRegister();
+    qlboLaborItemRegister();
+    qlboMachineRegister();
+    qlboProductionSpeedRegister();
 
     kvgListRegistry = new TkvListRegistry;
 }

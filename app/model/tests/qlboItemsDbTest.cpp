@@ -1,6 +1,7 @@
 // Items, labour and machines stored and read back on both engines.
 #include "ItemsTestSupport.h"
 #include "ModelTestSupport.h"
+#include "kvLists.h"
 #include "qlboErrors.h"
 #include "qlboGarment.h"
 #include "qlboLaborItem.h"
@@ -104,6 +105,13 @@ TEST_P(QLboItemsDb, LabourAndMachines)
     production->SetId(QString::fromLatin1(kqlProductionLaborRateID));
     production->SetRate(0.75, briMinute);
     production->StoreMe();
+
+    // The built-in list of labour rates finds it, with its rate column.
+    TkvCachedList* rates = kvgListRegistry->FindList(QStringLiteral("LaborRates_AcctLink"));
+    ASSERT_TRUE(rates);
+    rates->Refresh(true);
+    EXPECT_EQ(rates->ErrorLoadingList(), leNone);
+    EXPECT_EQ(rates->ListMemberIDForName(QStringLiteral("Production")), production->Id());
 
     auto machine = NewMember<TQLboMachine>("TQLboMachine", "Router");
     ASSERT_TRUE(machine->LaborRate());

@@ -1,0 +1,39 @@
+#pragma once
+
+// The list operations that a business object offers over one of its lists
+// of parts or references (AddX, InsertX, DeleteX ...), done once over the
+// container attribute.
+
+#include "Attribute.h"
+
+template <class T>
+class TqlObjectList
+{
+public:
+    explicit TqlObjectList(TAttribute* aContainer) : fContainer(aContainer) {}
+
+    int Add(T* aObject) const { return fContainer->Add(aObject); }
+    void Insert(int aIndex, T* aObject) const { fContainer->Insert(aIndex, aObject); }
+    void Delete(int aIndex) const { fContainer->RemoveAt(aIndex); }
+    // The index the object had; -1 when it was not in the list.
+    int Remove(T* aObject) const
+    {
+        const int index = IndexOf(aObject);
+        if (index >= 0)
+            Delete(index);
+        return index;
+    }
+    int IndexOf(T* aObject) const { return fContainer->IndexOf(aObject); }
+    void Clear() const { fContainer->Clear(); }
+    T* Get(int aIndex) const { return dynamic_cast<T*>(fContainer->Item(aIndex)); }
+    // Puts aObject in the place of the one at aIndex.
+    void Set(int aIndex, T* aObject) const
+    {
+        Delete(aIndex);
+        Insert(aIndex, aObject);
+    }
+    int Count() const { return fContainer->Count(); }
+
+private:
+    TAttribute* fContainer;
+};

@@ -36,9 +36,24 @@ function(quillary_common target widgets)
   quillary_warnings(${target})
 endfunction()
 
+option(QUILLARY_WERROR "Treat compiler warnings as errors (CI sets it)" OFF)
+option(QUILLARY_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+if(QUILLARY_SANITIZE)
+  # Every object, plug-ins and test fixtures included, so that the checks
+  # see both sides of each library boundary; an undefined-behaviour report
+  # ends the run instead of scrolling past.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # quillary_warnings(<target>)
 function(quillary_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  if(QUILLARY_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # quillary_add_library(<target> SHARED|STATIC|MODULE [WIDGETS]

@@ -22,13 +22,17 @@
 #include "qlboGarmentImageArea.h"
 #include "qlboHRW.h"
 #include "qlboJobStatusFlag.h"
+#include "qlboLaborItem.h"
+#include "qlboLaborRate.h"
 #include "qlboLiquidItem.h"
 #include "qlboListMember.h"
+#include "qlboMachine.h"
 #include "qlboMarkup.h"
 #include "qlboMeasure.h"
 #include "qlboNote.h"
 #include "qlboOneDimensionalItem.h"
 #include "qlboPartItem.h"
+#include "qlboProductionSpeed.h"
 #include "qlboProofImage.h"
 #include "qlboQuantityDiscount.h"
 #include "qlboSalesTax.h"
@@ -133,6 +137,10 @@ void QuillaryModelInitialize()
     qlboOneDimensionalItemRegister();
     qlboTwoDimensionalItemRegister();
     qlboThreeDimensionalItemRegister();
+    qlboLaborRateRegister();
+    qlboLaborItemRegister();
+    qlboMachineRegister();
+    qlboProductionSpeedRegister();
     qlboFileAttachmentRegister();
     qlboNoteRegister();
     qlboProofImageRegister();

@@ -132,7 +132,7 @@ class TQLboNotesAndAttachments : public TBase
 public:
     using TBase::TBase;
 
-    TqlObjectList<TQLboNote> NoteList() const { return TqlObjectList<TQLboNote>(this->Attribute(QStringLiteral("Notes"))); }
+    TQLboObjectList<TQLboNote> NoteList() const { return TQLboObjectList<TQLboNote>(this->Attribute(QStringLiteral("Notes"))); }
     int AddNote(TQLboNote* aNote) { return NoteList().Add(aNote); }
     void InsertNote(int aIndex, TQLboNote* aNote) { NoteList().Insert(aIndex, aNote); }
     void DeleteNote(int aIndex) { NoteList().Delete(aIndex); }
@@ -143,9 +143,9 @@ public:
     void SetNotes(int aIndex, TQLboNote* aNote) { NoteList().Set(aIndex, aNote); }
     int NoteCount() const { return NoteList().Count(); }
 
-    TqlObjectList<TQLboFileAttachment> FileAttachmentList() const
+    TQLboObjectList<TQLboFileAttachment> FileAttachmentList() const
     {
-        return TqlObjectList<TQLboFileAttachment>(this->Attribute(QStringLiteral("FileAttachments")));
+        return TQLboObjectList<TQLboFileAttachment>(this->Attribute(QStringLiteral("FileAttachments")));
     }
     int AddFileAttachment(TQLboFileAttachment* aFile) { return FileAttachmentList().Add(aFile); }
     void InsertFileAttachment(int aIndex, TQLboFileAttachment* aFile) { FileAttachmentList().Insert(aIndex, aFile); }

@@ -8,10 +8,10 @@
 #include "PersistentObject.h"
 
 template <class T>
-class TqlObjectList
+class TQLboObjectList
 {
 public:
-    explicit TqlObjectList(TAttribute* aContainer) : fContainer(aContainer) {}
+    explicit TQLboObjectList(TAttribute* aContainer) : fContainer(aContainer) {}
 
     // Appends; returns the new index.
     int Add(T* aObject) const { return fContainer->Add(aObject); }
@@ -41,3 +41,7 @@ public:
 private:
     TAttribute* fContainer;
 };
+
+// The same helper under the name the item classes use.
+template <class T>
+using TqlObjectList = TQLboObjectList<T>;

@@ -29,9 +29,12 @@
 #include "qlboHardNumbers2.h"
 #include "qlboJob.h"
 #include "qlboJobStatusFlag.h"
+#include "qlboLaborItem.h"
+#include "qlboLaborRate.h"
 #include "qlboLineItem.h"
 #include "qlboLiquidItem.h"
 #include "qlboListMember.h"
+#include "qlboMachine.h"
 #include "qlboMarkup.h"
 #include "qlboMeasure.h"
 #include "qlboNote.h"
@@ -39,6 +42,7 @@
 #include "qlboPartItem.h"
 #include "qlboPluginDataStore.h"
 #include "qlboPluginDefaults.h"
+#include "qlboProductionSpeed.h"
 #include "qlboProofImage.h"
 #include "qlboPurchaseOrder.h"
 #include "qlboPurchaseOrderLineItem.h"
@@ -148,6 +152,10 @@ void QuillaryModelInitialize()
     qlboOneDimensionalItemRegister();
     qlboTwoDimensionalItemRegister();
     qlboThreeDimensionalItemRegister();
+    qlboLaborRateRegister();
+    qlboLaborItemRegister();
+    qlboMachineRegister();
+    qlboProductionSpeedRegister();
     qlboFileAttachmentRegister();
     qlboNoteRegister();
     qlboProofImageRegister();

@@ -27,9 +27,9 @@ double TQLboDimensionalItem::TotalPer(TQLUnit aUnit)
     return CostPer(aUnit) * Markup()->Factor();
 }
 
-TQLboDistanceMeasure* TQLboDimensionalItem::Distance(const QString& aAttribute) const
+TQLboDistanceMeasure* TQLboDimensionalItem::Distance(const TAttribute* aPart)
 {
-    return static_cast<TQLboDistanceMeasure*>(Attribute(aAttribute)->ValueObject());
+    return static_cast<TQLboDistanceMeasure*>(aPart->ValueObject());
 }
 
 

@@ -26,8 +26,8 @@ public:
 protected:
     // Raises for a unit outside ValidUnits.
     void CheckUnit(TQLUnit aUnit);
-    // The measure of that part attribute.
-    TQLboDistanceMeasure* Distance(const QString& aAttribute) const;
+    // The distance measure held by that part attribute of the item.
+    static TQLboDistanceMeasure* Distance(const TAttribute* aPart);
     // The square or cubic units (aUnitFor) of the distance units in aSides.
     static TkvUnits UnitsOfSides(TkvUnits aSides, TQLUnit (*aUnitFor)(TQLUnit));
 };

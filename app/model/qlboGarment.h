@@ -5,6 +5,7 @@
 
 #include "qlboGarmentImageArea.h"
 #include "qlboMaterialItem.h"
+#include "qlboObjectList.h"
 
 class TQLboGarment : public TQLboMaterialItemIntf<TQLboMaterialItem, IkvGarment>
 {
@@ -17,15 +18,15 @@ public:
     void SetCXGarmentSizeID(qint32 aValue);
 
     // The image areas.
-    int AddImageArea(TQLboGarmentImageArea* aImageArea);
-    void InsertImageArea(int aIndex, TQLboGarmentImageArea* aImageArea);
-    void DeleteImageArea(int aIndex);
-    int RemoveImageArea(TQLboGarmentImageArea* aImageArea);
-    int IndexOfImageArea(TQLboGarmentImageArea* aImageArea) const;
-    void ClearImageAreas();
-    TQLboGarmentImageArea* GetImageAreas(int aIndex) const;
-    void SetImageAreas(int aIndex, TQLboGarmentImageArea* aImageArea);
-    int ImageAreaCount() const;
+    int AddImageArea(TQLboGarmentImageArea* aImageArea) { return ImageAreas().Add(aImageArea); }
+    void InsertImageArea(int aIndex, TQLboGarmentImageArea* aImageArea) { ImageAreas().Insert(aIndex, aImageArea); }
+    void DeleteImageArea(int aIndex) { ImageAreas().Delete(aIndex); }
+    int RemoveImageArea(TQLboGarmentImageArea* aImageArea) { return ImageAreas().Remove(aImageArea); }
+    int IndexOfImageArea(TQLboGarmentImageArea* aImageArea) const { return ImageAreas().IndexOf(aImageArea); }
+    void ClearImageAreas() { ImageAreas().Clear(); }
+    TQLboGarmentImageArea* GetImageAreas(int aIndex) const { return ImageAreas().Get(aIndex); }
+    void SetImageAreas(int aIndex, TQLboGarmentImageArea* aImageArea) { ImageAreas().Set(aIndex, aImageArea); }
+    int ImageAreaCount() const { return ImageAreas().Count(); }
 
     // IkvGarment
     qint32 GetImageAreaCount() override { return ImageAreaCount(); }
@@ -37,7 +38,9 @@ protected:
     void Validate() override;
 
 private:
-    TAttribute* ImageAreas() const;
+    TqlObjectList<TQLboGarmentImageArea> ImageAreas() const { return TqlObjectList<TQLboGarmentImageArea>(fImageAreas); }
+
+    TAttribute* const fImageAreas;
 };
 
 void qlboGarmentRegister();

@@ -103,38 +103,6 @@ void TQLboHRW::SetIncomeTax(double aValue) { SetFloatValue(QStringLiteral("Incom
 Currency TQLboHRW::HourlyRate() const { return Attribute(QStringLiteral("HourlyRate"))->AsCurrency(); }
 void TQLboHRW::SetHourlyRate(Currency aValue) { Attribute(QStringLiteral("HourlyRate"))->SetAsCurrency(aValue); }
 
-TAttribute* TQLboHRW::Employees() const
-{
-    return Attribute(QStringLiteral("Employees"));
-}
-
-int TQLboHRW::AddEmployee(TQLboHRWEmployee* aEmployee) { return Employees()->Add(aEmployee); }
-void TQLboHRW::InsertEmployee(int aIndex, TQLboHRWEmployee* aEmployee) { Employees()->Insert(aIndex, aEmployee); }
-void TQLboHRW::DeleteEmployee(int aIndex) { Employees()->RemoveAt(aIndex); }
-int TQLboHRW::IndexOfEmployee(TQLboHRWEmployee* aEmployee) const { return Employees()->IndexOf(aEmployee); }
-void TQLboHRW::ClearEmployees() { Employees()->Clear(); }
-int TQLboHRW::EmployeeCount() const { return Employees()->Count(); }
-
-int TQLboHRW::RemoveEmployee(TQLboHRWEmployee* aEmployee)
-{
-    const int index = IndexOfEmployee(aEmployee);
-    if (index >= 0)
-        DeleteEmployee(index);
-    return index;
-}
-
-TQLboHRWEmployee* TQLboHRW::GetEmployees(int aIndex) const
-{
-    return dynamic_cast<TQLboHRWEmployee*>(Employees()->Item(aIndex));
-}
-
-void TQLboHRW::SetEmployees(int aIndex, TQLboHRWEmployee* aEmployee)
-{
-    TAttribute* employees = Employees();
-    employees->RemoveAt(aIndex);
-    employees->Insert(aIndex, aEmployee);
-}
-
 void TQLboHRW::InitializeDefaults()
 {
     TQLboObject::InitializeDefaults();
@@ -151,13 +119,13 @@ void TQLboHRW::InitializeDefaults()
         HRWItem(n)->SetDescription(Text(n <= named ? kItemDescriptions[n - 1] : kOtherItem));
     ClearEmployees();
     for (int i = 0; i < kDefaultEmployees; ++i) {
-        auto employee = TPersistentObject::Create(QStringLiteral("TQLboHRWEmployee"), ClassMetadata()->Model());
+        auto created = TPersistentObject::Create(QStringLiteral("TQLboHRWEmployee"), ClassMetadata()->Model());
+        auto* employee = static_cast<TQLboHRWEmployee*>(created.Get());
         if (i == 0) {
-            auto* owner = static_cast<TQLboHRWEmployee*>(employee.Get());
-            owner->SetName(Text(kOwner));
-            owner->SetHours(6);
+            employee->SetName(Text(kOwner));
+            employee->SetHours(6);
         }
-        Employees()->Add(employee.Get());
+        AddEmployee(employee);
     }
 }
 

@@ -7,8 +7,7 @@
 // on every change of its values, items or employees.
 
 #include "qlboObject.h"
-
-#include "PersistentObject.h"
+#include "qlboObjectList.h"
 
 // The period of the item amounts and of a fixed profit. Stored as ordinals.
 enum TQLHRWFrequency : int {
@@ -74,15 +73,15 @@ public:
     void SetHourlyRate(Currency aValue);
 
     // The employees.
-    int AddEmployee(TQLboHRWEmployee* aEmployee);
-    void InsertEmployee(int aIndex, TQLboHRWEmployee* aEmployee);
-    void DeleteEmployee(int aIndex);
-    int RemoveEmployee(TQLboHRWEmployee* aEmployee);
-    int IndexOfEmployee(TQLboHRWEmployee* aEmployee) const;
-    void ClearEmployees();
-    TQLboHRWEmployee* GetEmployees(int aIndex) const;
-    void SetEmployees(int aIndex, TQLboHRWEmployee* aEmployee);
-    int EmployeeCount() const;
+    int AddEmployee(TQLboHRWEmployee* aEmployee) { return Employees().Add(aEmployee); }
+    void InsertEmployee(int aIndex, TQLboHRWEmployee* aEmployee) { Employees().Insert(aIndex, aEmployee); }
+    void DeleteEmployee(int aIndex) { Employees().Delete(aIndex); }
+    int RemoveEmployee(TQLboHRWEmployee* aEmployee) { return Employees().Remove(aEmployee); }
+    int IndexOfEmployee(TQLboHRWEmployee* aEmployee) const { return Employees().IndexOf(aEmployee); }
+    void ClearEmployees() { Employees().Clear(); }
+    TQLboHRWEmployee* GetEmployees(int aIndex) const { return Employees().Get(aIndex); }
+    void SetEmployees(int aIndex, TQLboHRWEmployee* aEmployee) { Employees().Set(aIndex, aEmployee); }
+    int EmployeeCount() const { return Employees().Count(); }
 
     // The steps of the rate, each amount brought to four decimals.
     // The item amounts for a whole year.
@@ -104,7 +103,10 @@ protected:
     void DoRecalculate() override;
 
 private:
-    TAttribute* Employees() const;
+    TqlObjectList<TQLboHRWEmployee> Employees() const
+    {
+        return TqlObjectList<TQLboHRWEmployee>(Attribute(QStringLiteral("Employees")));
+    }
 };
 
 void qlboHRWRegister();

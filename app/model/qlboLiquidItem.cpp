@@ -4,29 +4,17 @@
 #include "PersistentModel.h"
 #include "kvAssert.h"
 
-TQLboLiquidItem::TQLboLiquidItem(const TClassMetadata* aClass) : TQLboMaterialItemIntf(aClass)
+TQLboLiquidItem::TQLboLiquidItem(const TClassMetadata* aClass)
+    : TQLboMaterialItemIntf(aClass),
+      fVolume(Attribute(QStringLiteral("Volume"))),
+      fCoverage(Attribute(QStringLiteral("Coverage")))
 {
 }
 
-TQLboVolumeMeasure* TQLboLiquidItem::GetVolume() const
-{
-    return static_cast<TQLboVolumeMeasure*>(Attribute(QStringLiteral("Volume"))->ValueObject());
-}
-
-void TQLboLiquidItem::SetVolume(TQLboVolumeMeasure* aValue)
-{
-    Attribute(QStringLiteral("Volume"))->SetValueObject(aValue);
-}
-
-TQLboAreaMeasure* TQLboLiquidItem::Coverage() const
-{
-    return static_cast<TQLboAreaMeasure*>(Attribute(QStringLiteral("Coverage"))->ValueObject());
-}
-
-void TQLboLiquidItem::SetCoverage(TQLboAreaMeasure* aValue)
-{
-    Attribute(QStringLiteral("Coverage"))->SetValueObject(aValue);
-}
+TQLboVolumeMeasure* TQLboLiquidItem::GetVolume() const { return static_cast<TQLboVolumeMeasure*>(fVolume->ValueObject()); }
+void TQLboLiquidItem::SetVolume(TQLboVolumeMeasure* aValue) { fVolume->SetValueObject(aValue); }
+TQLboAreaMeasure* TQLboLiquidItem::Coverage() const { return static_cast<TQLboAreaMeasure*>(fCoverage->ValueObject()); }
+void TQLboLiquidItem::SetCoverage(TQLboAreaMeasure* aValue) { fCoverage->SetValueObject(aValue); }
 
 double TQLboLiquidItem::CostPer(TQLUnit aUnit)
 {

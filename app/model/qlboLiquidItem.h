@@ -28,6 +28,10 @@ public:
 
     TkvIntfPtr<IkvMeasure> GetCoverage_() override { return Coverage(); }
     TkvIntfPtr<IkvMeasure> GetVolume_() override { return GetVolume(); }
+
+private:
+    TAttribute* const fVolume;
+    TAttribute* const fCoverage;
 };
 
 void qlboLiquidItemRegister();

@@ -46,8 +46,9 @@ TkvIntfPtr<IkvSystemSettings> qlLoadedSystemSettings()
 
 // --- TQLboMeasure
 
-TQLboMeasure::TQLboMeasure(const TClassMetadata* aClass)
+TQLboMeasure::TQLboMeasure(const TClassMetadata* aClass, const TqlMeasureFamily& aFamily)
     : TkvCountedBy(aClass),
+      fFamily(aFamily),
       fAllowEnglish(Attribute(QStringLiteral("AllowEnglish"))),
       fAllowMetric(Attribute(QStringLiteral("AllowMetric"))),
       fUnit(Attribute(QStringLiteral("QLUnit"))),
@@ -93,7 +94,7 @@ double TQLboMeasure::ValueAsUnit(TQLUnit aToUnit)
     // A measure that never had a unit holds no quantity.
     if (from == euUnknown)
         return 0;
-    return Convert(GetValue(), from, aToUnit);
+    return fFamily.Convert(GetValue(), from, aToUnit);
 }
 
 void TQLboMeasure::ConvertToUnit(TQLUnit aUnit)
@@ -139,15 +140,52 @@ void TQLboMeasure::AfterCreate()
 
 // --- the kinds
 
-TkvUnits TQLboAreaMeasure::EnglishUnits() const { return {euSqInches, euSqFeet, euSqYards}; }
-TkvUnits TQLboAreaMeasure::MetricUnits() const
+namespace {
+
+const TqlMeasureFamily& AreaFamily()
 {
-    return {euSqMillimeters, euSqCentimeters, euSqDecimeters, euSqMeters};
+    static const TqlMeasureFamily family{{euSqInches, euSqFeet, euSqYards},
+                                         {euSqMillimeters, euSqCentimeters, euSqDecimeters, euSqMeters},
+                                         QLConvertArea};
+    return family;
 }
-double TQLboAreaMeasure::Convert(double aValue, TQLUnit aFrom, TQLUnit aTo) const
+
+const TqlMeasureFamily& CubicFamily()
 {
-    return QLConvertArea(aValue, aFrom, aTo);
+    static const TqlMeasureFamily family{
+        {euCubicInches, euCubicFeet, euCubicYards},
+        {euCubicMillimeters, euCubicCentimeters, euCubicDecimeters, euCubicMeters},
+        QLConvertCubic};
+    return family;
 }
+
+const TqlMeasureFamily& DistanceFamily()
+{
+    static const TqlMeasureFamily family{
+        {euInches, euFeet, euYards}, {euMillimeters, euCentimeters, euDecimeters, euMeters}, QLConvertDistance};
+    return family;
+}
+
+const TqlMeasureFamily& TravelFamily()
+{
+    static const TqlMeasureFamily family{{euMiles}, {euKilometers}, QLConvertTravel};
+    return family;
+}
+
+const TqlMeasureFamily& VolumeFamily()
+{
+    static const TqlMeasureFamily family{
+        {euOunces, euPints, euQuarts, euGallons}, {euMilliliters, euLiters}, QLConvertVolume};
+    return family;
+}
+
+} // namespace
+
+TQLboAreaMeasure::TQLboAreaMeasure(const TClassMetadata* aClass) : TQLboMeasure(aClass, AreaFamily()) {}
+TQLboCubicMeasure::TQLboCubicMeasure(const TClassMetadata* aClass) : TQLboMeasure(aClass, CubicFamily()) {}
+TQLboDistanceMeasure::TQLboDistanceMeasure(const TClassMetadata* aClass) : TQLboMeasure(aClass, DistanceFamily()) {}
+TQLboTravelMeasure::TQLboTravelMeasure(const TClassMetadata* aClass) : TQLboMeasure(aClass, TravelFamily()) {}
+TQLboVolumeMeasure::TQLboVolumeMeasure(const TClassMetadata* aClass) : TQLboMeasure(aClass, VolumeFamily()) {}
 
 void TQLboAreaMeasure::Initialize()
 {
@@ -157,32 +195,12 @@ void TQLboAreaMeasure::Initialize()
         SetMeasurement(1, QLGetSquareUnitFor(u));
 }
 
-TkvUnits TQLboCubicMeasure::EnglishUnits() const { return {euCubicInches, euCubicFeet, euCubicYards}; }
-TkvUnits TQLboCubicMeasure::MetricUnits() const
-{
-    return {euCubicMillimeters, euCubicCentimeters, euCubicDecimeters, euCubicMeters};
-}
-double TQLboCubicMeasure::Convert(double aValue, TQLUnit aFrom, TQLUnit aTo) const
-{
-    return QLConvertCubic(aValue, aFrom, aTo);
-}
-
 void TQLboCubicMeasure::Initialize()
 {
     TQLboMeasure::Initialize();
     TQLUnit u;
     if (LoadedDefaultUnits(u))
         SetMeasurement(1, QLGetCubicUnitFor(u));
-}
-
-TkvUnits TQLboDistanceMeasure::EnglishUnits() const { return {euInches, euFeet, euYards}; }
-TkvUnits TQLboDistanceMeasure::MetricUnits() const
-{
-    return {euMillimeters, euCentimeters, euDecimeters, euMeters};
-}
-double TQLboDistanceMeasure::Convert(double aValue, TQLUnit aFrom, TQLUnit aTo) const
-{
-    return QLConvertDistance(aValue, aFrom, aTo);
 }
 
 // Only a new distance takes the default; a loaded one keeps what it holds.
@@ -194,24 +212,10 @@ void TQLboDistanceMeasure::AfterCreate()
         SetMeasurement(1, u);
 }
 
-TkvUnits TQLboTravelMeasure::EnglishUnits() const { return {euMiles}; }
-TkvUnits TQLboTravelMeasure::MetricUnits() const { return {euKilometers}; }
-double TQLboTravelMeasure::Convert(double aValue, TQLUnit aFrom, TQLUnit aTo) const
-{
-    return QLConvertTravel(aValue, aFrom, aTo);
-}
-
 void TQLboTravelMeasure::Initialize()
 {
     TQLboMeasure::Initialize();
     SetMeasurement(1, LoadedSettingsAreMetric() ? euKilometers : euMiles);
-}
-
-TkvUnits TQLboVolumeMeasure::EnglishUnits() const { return {euOunces, euPints, euQuarts, euGallons}; }
-TkvUnits TQLboVolumeMeasure::MetricUnits() const { return {euMilliliters, euLiters}; }
-double TQLboVolumeMeasure::Convert(double aValue, TQLUnit aFrom, TQLUnit aTo) const
-{
-    return QLConvertVolume(aValue, aFrom, aTo);
 }
 
 void TQLboVolumeMeasure::Initialize()

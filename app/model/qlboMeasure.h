@@ -14,10 +14,19 @@
 
 class TAttribute;
 
+// The units of one family of measures on each side, and its conversion
+// (QLConvertDistance ...).
+struct TqlMeasureFamily
+{
+    TkvUnits English;
+    TkvUnits Metric;
+    double (*Convert)(double aValue, TQLUnit aFrom, TQLUnit aTo);
+};
+
 class TQLboMeasure : public TkvCountedBy<TQLboObject, IkvMeasure>
 {
 public:
-    explicit TQLboMeasure(const TClassMetadata* aClass);
+    TQLboMeasure(const TClassMetadata* aClass, const TqlMeasureFamily& aFamily);
 
     // --- IkvMeasure
     bool GetAllowEnglish() override;
@@ -50,81 +59,73 @@ public:
     void ConvertToUnit(TQLUnit aUnit);
 
     // The units of the kind's family on each side.
-    virtual TkvUnits EnglishUnits() const = 0;
-    virtual TkvUnits MetricUnits() const = 0;
+    virtual TkvUnits EnglishUnits() const { return fFamily.English; }
+    virtual TkvUnits MetricUnits() const { return fFamily.Metric; }
 
     bool QueryBoInterface(const QUuid& aIID, void** aObj) override { return QueryInterface(aIID, aObj); }
 
 protected:
-    // The conversion of the kind's family (QLConvertDistance ...).
-    virtual double Convert(double aValue, TQLUnit aFrom, TQLUnit aTo) const = 0;
     void InitializeDefaults() override;
     void AfterCreate() override;
 
 private:
-    TAttribute* fAllowEnglish;
-    TAttribute* fAllowMetric;
-    TAttribute* fUnit;
-    TAttribute* fValue;
+    const TqlMeasureFamily& fFamily;
+    TAttribute* const fAllowEnglish;
+    TAttribute* const fAllowMetric;
+    TAttribute* const fUnit;
+    TAttribute* const fValue;
 };
 
+// Area: square inches ... square meters; new ones take the square unit of
+// the shop's default unit.
 class TQLboAreaMeasure : public TQLboMeasure
 {
 public:
-    using TQLboMeasure::TQLboMeasure;
-    TkvUnits EnglishUnits() const override;
-    TkvUnits MetricUnits() const override;
+    explicit TQLboAreaMeasure(const TClassMetadata* aClass);
 
 protected:
-    double Convert(double aValue, TQLUnit aFrom, TQLUnit aTo) const override;
     void Initialize() override;
 };
 
+// Cubic: cubic inches ... cubic meters; new ones take the cubic unit of the
+// shop's default unit.
 class TQLboCubicMeasure : public TQLboMeasure
 {
 public:
-    using TQLboMeasure::TQLboMeasure;
-    TkvUnits EnglishUnits() const override;
-    TkvUnits MetricUnits() const override;
+    explicit TQLboCubicMeasure(const TClassMetadata* aClass);
 
 protected:
-    double Convert(double aValue, TQLUnit aFrom, TQLUnit aTo) const override;
     void Initialize() override;
 };
 
+// Length: inches ... meters; new ones take the shop's default unit.
 class TQLboDistanceMeasure : public TQLboMeasure
 {
 public:
-    using TQLboMeasure::TQLboMeasure;
-    TkvUnits EnglishUnits() const override;
-    TkvUnits MetricUnits() const override;
+    explicit TQLboDistanceMeasure(const TClassMetadata* aClass);
 
 protected:
-    double Convert(double aValue, TQLUnit aFrom, TQLUnit aTo) const override;
     void AfterCreate() override;
 };
 
+// Travel: miles or kilometers, after the shop's side.
 class TQLboTravelMeasure : public TQLboMeasure
 {
 public:
-    using TQLboMeasure::TQLboMeasure;
-    TkvUnits EnglishUnits() const override;
-    TkvUnits MetricUnits() const override;
+    explicit TQLboTravelMeasure(const TClassMetadata* aClass);
 
 protected:
-    double Convert(double aValue, TQLUnit aFrom, TQLUnit aTo) const override;
     void Initialize() override;
 };
 
+// Liquid volume: ounces ... gallons, milliliters and liters; new ones hold
+// one ounce or one milliliter after the shop's side.
 class TQLboVolumeMeasure : public TQLboMeasure
 {
 public:
-    using TQLboMeasure::TQLboMeasure;
-    TkvUnits EnglishUnits() const override;
-    TkvUnits MetricUnits() const override;
+    explicit TQLboVolumeMeasure(const TClassMetadata* aClass);
 
 protected:
-    double Convert(double aValue, TQLUnit aFrom, TQLUnit aTo) const override;
     void Initialize() override;
 };
 

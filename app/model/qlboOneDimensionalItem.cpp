@@ -3,15 +3,13 @@
 #include "Attribute.h"
 #include "PersistentModel.h"
 
-TQLboOneDimensionalItem::TQLboOneDimensionalItem(const TClassMetadata* aClass) : TQLboDimensionalItemIntf(aClass)
+TQLboOneDimensionalItem::TQLboOneDimensionalItem(const TClassMetadata* aClass)
+    : TQLboDimensionalItemIntf(aClass), fLength(Attribute(QStringLiteral("Length")))
 {
 }
 
-TQLboDistanceMeasure* TQLboOneDimensionalItem::Length() const { return Distance(QStringLiteral("Length")); }
-void TQLboOneDimensionalItem::SetLength(TQLboDistanceMeasure* aValue)
-{
-    Attribute(QStringLiteral("Length"))->SetValueObject(aValue);
-}
+TQLboDistanceMeasure* TQLboOneDimensionalItem::Length() const { return Distance(fLength); }
+void TQLboOneDimensionalItem::SetLength(TQLboDistanceMeasure* aValue) { fLength->SetValueObject(aValue); }
 TQLboDistanceMeasure* TQLboOneDimensionalItem::GetWidth() const { return Length(); }
 void TQLboOneDimensionalItem::SetWidth(TQLboDistanceMeasure* aValue) { SetLength(aValue); }
 

@@ -24,6 +24,9 @@ public:
 
 protected:
     void InitializeDefaults() override;
+
+private:
+    TAttribute* const fLength;
 };
 
 void qlboOneDimensionalItemRegister();

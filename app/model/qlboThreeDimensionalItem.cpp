@@ -5,25 +5,19 @@
 #include "kvAssert.h"
 
 TQLboThreeDimensionalItem::TQLboThreeDimensionalItem(const TClassMetadata* aClass)
-    : TQLboDimensionalItemIntf(aClass)
+    : TQLboDimensionalItemIntf(aClass),
+      fHeight(Attribute(QStringLiteral("Height"))),
+      fWidth(Attribute(QStringLiteral("Width"))),
+      fDepth(Attribute(QStringLiteral("Depth")))
 {
 }
 
-TQLboDistanceMeasure* TQLboThreeDimensionalItem::Height() const { return Distance(QStringLiteral("Height")); }
-TQLboDistanceMeasure* TQLboThreeDimensionalItem::Width() const { return Distance(QStringLiteral("Width")); }
-TQLboDistanceMeasure* TQLboThreeDimensionalItem::Depth() const { return Distance(QStringLiteral("Depth")); }
-void TQLboThreeDimensionalItem::SetHeight(TQLboDistanceMeasure* aValue)
-{
-    Attribute(QStringLiteral("Height"))->SetValueObject(aValue);
-}
-void TQLboThreeDimensionalItem::SetWidth(TQLboDistanceMeasure* aValue)
-{
-    Attribute(QStringLiteral("Width"))->SetValueObject(aValue);
-}
-void TQLboThreeDimensionalItem::SetDepth(TQLboDistanceMeasure* aValue)
-{
-    Attribute(QStringLiteral("Depth"))->SetValueObject(aValue);
-}
+TQLboDistanceMeasure* TQLboThreeDimensionalItem::Height() const { return Distance(fHeight); }
+TQLboDistanceMeasure* TQLboThreeDimensionalItem::Width() const { return Distance(fWidth); }
+TQLboDistanceMeasure* TQLboThreeDimensionalItem::Depth() const { return Distance(fDepth); }
+void TQLboThreeDimensionalItem::SetHeight(TQLboDistanceMeasure* aValue) { fHeight->SetValueObject(aValue); }
+void TQLboThreeDimensionalItem::SetWidth(TQLboDistanceMeasure* aValue) { fWidth->SetValueObject(aValue); }
+void TQLboThreeDimensionalItem::SetDepth(TQLboDistanceMeasure* aValue) { fDepth->SetValueObject(aValue); }
 
 TkvUnits TQLboThreeDimensionalItem::ValidUnits()
 {

@@ -31,6 +31,11 @@ public:
     TkvIntfPtr<IkvMeasure> GetDepth_() override { return Depth(); }
     TkvIntfPtr<IkvMeasure> GetHeight_() override { return Height(); }
     TkvIntfPtr<IkvMeasure> GetWidth_() override { return Width(); }
+
+private:
+    TAttribute* const fHeight;
+    TAttribute* const fWidth;
+    TAttribute* const fDepth;
 };
 
 void qlboThreeDimensionalItemRegister();

@@ -4,20 +4,17 @@
 #include "PersistentModel.h"
 #include "kvAssert.h"
 
-TQLboTwoDimensionalItem::TQLboTwoDimensionalItem(const TClassMetadata* aClass) : TQLboDimensionalItemIntf(aClass)
+TQLboTwoDimensionalItem::TQLboTwoDimensionalItem(const TClassMetadata* aClass)
+    : TQLboDimensionalItemIntf(aClass),
+      fWidth(Attribute(QStringLiteral("Width"))),
+      fHeight(Attribute(QStringLiteral("Height")))
 {
 }
 
-TQLboDistanceMeasure* TQLboTwoDimensionalItem::GetWidth() const { return Distance(QStringLiteral("Width")); }
-void TQLboTwoDimensionalItem::SetWidth(TQLboDistanceMeasure* aValue)
-{
-    Attribute(QStringLiteral("Width"))->SetValueObject(aValue);
-}
-TQLboDistanceMeasure* TQLboTwoDimensionalItem::Height() const { return Distance(QStringLiteral("Height")); }
-void TQLboTwoDimensionalItem::SetHeight(TQLboDistanceMeasure* aValue)
-{
-    Attribute(QStringLiteral("Height"))->SetValueObject(aValue);
-}
+TQLboDistanceMeasure* TQLboTwoDimensionalItem::GetWidth() const { return Distance(fWidth); }
+void TQLboTwoDimensionalItem::SetWidth(TQLboDistanceMeasure* aValue) { fWidth->SetValueObject(aValue); }
+TQLboDistanceMeasure* TQLboTwoDimensionalItem::Height() const { return Distance(fHeight); }
+void TQLboTwoDimensionalItem::SetHeight(TQLboDistanceMeasure* aValue) { fHeight->SetValueObject(aValue); }
 
 void TQLboTwoDimensionalItem::InitializeDefaults()
 {

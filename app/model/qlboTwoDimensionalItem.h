@@ -33,6 +33,10 @@ public:
 
 protected:
     void InitializeDefaults() override;
+
+private:
+    TAttribute* const fWidth;
+    TAttribute* const fHeight;
 };
 
 void qlboTwoDimensionalItemRegister();

@@ -2,6 +2,7 @@
 // shop record.
 #include "ModelTestSupport.h"
 #include "PeopleTestSupport.h"
+#include "kvLists.h"
 #include "qlboCustomer.h"
 #include "qlboDiscount.h"
 #include "qlboErrors.h"
@@ -212,6 +213,36 @@ TEST_P(ContactsDb, VendorsAndBlankNames)
     EXPECT_EQ(stored->CataloxID(), -1);
     EXPECT_EQ(stored->AccountNumber(), QStringLiteral("A-77"));
     EXPECT_EQ(stored->ListID(), QStringLiteral("Vendors"));
+}
+
+TEST_P(ContactsDb, BuiltInListsLoadTheStoredPeople)
+{
+    auto customer = NewBo<TQLboCustomer>("TQLboCustomer");
+    customer->SetCompanyName(QStringLiteral("Acme"));
+    customer->SetContactName(QStringLiteral("Ann Lee"));
+    customer->StoreMe();
+    auto vendor = NewBo<TQLboVendor>("TQLboVendor");
+    vendor->SetCompanyName(QStringLiteral("Supply Co"));
+    vendor->StoreMe();
+    auto salesperson = NewBo<TQLboSalesperson>("TQLboSalesperson");
+    salesperson->SetLastName(QStringLiteral("Lee"));
+    salesperson->StoreMe();
+    StoredMember<TQLboUser>("TQLboUser", QStringLiteral("Dana"));
+
+    TkvListRegistry registry;
+    const std::pair<const char*, const char*> members[] = {
+        {"Customers", "Acme"}, {"Vendors", "Supply Co"}, {"Salespeople", "Lee"}, {"Users", "Dana"}};
+    for (const auto& [listName, uniqueName] : members) {
+        TkvCachedList* list = registry.FindList(QString::fromLatin1(listName));
+        ASSERT_NE(list, nullptr) << listName;
+        list->Refresh(true);
+        EXPECT_EQ(list->ErrorLoadingList(), leNone) << listName;
+        auto member = list->RetrieveListMemberByName(QString::fromLatin1(uniqueName));
+        ASSERT_TRUE(member) << listName;
+        EXPECT_EQ(member->ClassName(), list->InstantObjectClassName()) << listName;
+    }
+    EXPECT_EQ(registry.FindList(QStringLiteral("Customers"))->ListMemberIDForName(QStringLiteral("Acme")),
+              customer->Id());
 }
 
 INSTANTIATE_BOTH_ENGINES(ContactsDb);

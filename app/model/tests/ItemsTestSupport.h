@@ -12,10 +12,10 @@
 
 // The loaded settings record as the measures see it: only its default unit
 // counts.
-class TTestSystemSettings : public TkvInterfacedObject<IkvSystemSettings>
+class TSettingsStandIn : public TkvInterfacedObject<IkvSystemSettings>
 {
 public:
-    explicit TTestSystemSettings(TQLUnit aDefaultUnits) : DefaultUnits(aDefaultUnits) {}
+    explicit TSettingsStandIn(TQLUnit aDefaultUnits) : DefaultUnits(aDefaultUnits) {}
     TQLUnit DefaultUnits;
     QString GetID() override { return QStringLiteral("qSystem - System Settings Object"); }
     void SetID(const QString&) override {}
@@ -32,7 +32,7 @@ public:
 class TLoadedSettings
 {
 public:
-    explicit TLoadedSettings(TQLUnit aDefaultUnits) : fSettings(new TTestSystemSettings(aDefaultUnits))
+    explicit TLoadedSettings(TQLUnit aDefaultUnits) : fSettings(new TSettingsStandIn(aDefaultUnits))
     {
         qlSetSystemSettingsSource([s = fSettings] { return TkvIntfPtr<IkvSystemSettings>(s.Get()); });
     }
@@ -41,7 +41,7 @@ public:
     TLoadedSettings& operator=(const TLoadedSettings&) = delete;
 
 private:
-    TkvIntfPtr<TTestSystemSettings> fSettings;
+    TkvIntfPtr<TSettingsStandIn> fSettings;
 };
 
 // A new object of the model class aClass as T.

@@ -212,6 +212,8 @@ TEST_P(SystemSettingsDb, StoredDefaultsRoundTripAndAnEmptyWeek)
     settings->WorkHours()->SetSaturday(4);
     settings->SetDefaultUnits(euFeet);
     settings->SetWelcomeWizardCompleted(true);
+    settings->SetCopyrightTextForProof(TQLboSystemSettings::CopyrightTextFor(QStringLiteral("Acme Signs"), 2024));
+    const QString copyright = settings->CopyrightTextForProof();
     settings->StoreMe();
     EXPECT_EQ(RowCount(QStringLiteral("ShopInfo")), 1);
     settings = {};
@@ -225,6 +227,15 @@ TEST_P(SystemSettingsDb, StoredDefaultsRoundTripAndAnEmptyWeek)
     EXPECT_EQ(stored->WorkHours()->Saturday(), 4);
     EXPECT_EQ(stored->DefaultUnits(), euFeet);
     EXPECT_TRUE(stored->WelcomeWizardCompleted());
+    // The defaults and texts come back as they were, line break included.
+    EXPECT_EQ(stored->CopyrightTextForProof(), copyright);
+    EXPECT_EQ(stored->EstimateSignatureLine(), NewSettings()->EstimateSignatureLine());
+    EXPECT_EQ(stored->NextEstimateNumber(), QStringLiteral("1000"));
+    EXPECT_EQ(stored->DefaultProductionDays(), 1);
+    EXPECT_EQ(stored->DefaultEstimateTitle(), QStringLiteral("Estimate"));
+    EXPECT_EQ(stored->DefaultJobTitle(), QStringLiteral("Job"));
+    EXPECT_EQ(stored->ProfitLaborPercentage(), 20);
+    EXPECT_FALSE(stored->CheckedOut() || stored->PreloadLists() || stored->Q1DataImported());
     EXPECT_EQ(stored->GetDefSalesTaxID(), QStringLiteral("Default Sales Tax"));
     EXPECT_EQ(stored->ControlData()->VersionString(), QStringLiteral("3.030"));
     ASSERT_NE(stored->DefaultSalesTax(), nullptr);

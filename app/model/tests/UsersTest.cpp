@@ -160,6 +160,7 @@ TEST_P(UsersDb, StoredUsersAndSalespeople)
     }
     salesperson->SetFirstName(QStringLiteral("Ann"));
     salesperson->Commission()->SetCommissionPercent(4);
+    salesperson->Commission()->SetPayOnProfitsOnly(true);
     salesperson->StoreMe();
     const QString salespersonId = salesperson->Id();
     salesperson = {};
@@ -167,6 +168,23 @@ TEST_P(UsersDb, StoredUsersAndSalespeople)
     ASSERT_TRUE(storedSalesperson);
     EXPECT_EQ(storedSalesperson->UniqueListName(), QStringLiteral("Ann"));
     EXPECT_EQ(storedSalesperson->Commission()->CommissionPercent(), 4);
+    EXPECT_TRUE(storedSalesperson->Commission()->PayOnProfitsOnly());
+}
+
+TEST_P(UsersDb, StoredAdministratorStaysActiveAndCannotBeDeleted)
+{
+    auto admin = TQLboUser::CreateDefaultAdmin();
+    admin->StoreMe();
+    admin = {};
+    auto stored = Reread<TQLboUser>("TQLboUser", kvDefaultAdminUserID);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->UniqueListName(), QStringLiteral("Admin"));
+    EXPECT_EQ(stored->PermissionLevel(), plAdmin);
+    EXPECT_TRUE(stored->Locked());
+    EXPECT_FALSE(stored->CanDelete());
+    EXPECT_THROW(stored->SetActive(false), EQLboError);
+    EXPECT_THROW(stored->Dispose(), EQLboError);
+    EXPECT_EQ(RowCount(QStringLiteral("Users"), QStringLiteral("Id=?"), {kvDefaultAdminUserID}), 1);
 }
 
 INSTANTIATE_BOTH_ENGINES(UsersDb);

@@ -1,9 +1,13 @@
-// Items stored and read back on both engines.
+// Items, labour and machines stored and read back on both engines.
 #include "ItemsTestSupport.h"
 #include "ModelTestSupport.h"
+#include "kvLists.h"
 #include "qlboErrors.h"
 #include "qlboGarment.h"
+#include "qlboLaborItem.h"
 #include "qlboLiquidItem.h"
+#include "qlboMachine.h"
+#include "qlboProductionSpeed.h"
 #include "qlboTwoDimensionalItem.h"
 
 namespace {
@@ -90,6 +94,66 @@ TEST_P(QLboItemsDb, GarmentsAreStoredWithTheirAreasOnly)
     EXPECT_EQ(back->GetImageAreas(1)->Description(), QStringLiteral("Back"));
     EXPECT_EQ(back->GetImageAreas(1)->Height()->GetValue(), 12);
     EXPECT_EQ(back->Size(), QStringLiteral("XL"));
+}
+
+TEST_P(QLboItemsDb, LabourAndMachines)
+{
+    // Without the built-in production rate a new machine charges none.
+    EXPECT_EQ(New<TQLboMachine>("TQLboMachine")->LaborRate(), nullptr);
+
+    auto production = NewMember<TQLboLaborRate>("TQLboLaborRate", "Production");
+    production->SetId(QString::fromLatin1(kqlProductionLaborRateID));
+    production->SetRate(0.75, briMinute);
+    production->StoreMe();
+
+    // The built-in list of labour rates finds it, with its rate column.
+    TkvCachedList* rates = kvgListRegistry->FindList(QStringLiteral("LaborRates_AcctLink"));
+    ASSERT_TRUE(rates);
+    rates->Refresh(true);
+    EXPECT_EQ(rates->ErrorLoadingList(), leNone);
+    EXPECT_EQ(rates->ListMemberIDForName(QStringLiteral("Production")), production->Id());
+
+    auto machine = NewMember<TQLboMachine>("TQLboMachine", "Router");
+    ASSERT_TRUE(machine->LaborRate());
+    EXPECT_EQ(machine->LaborRate()->Id(), QString::fromLatin1(kqlProductionLaborRateID));
+    auto machineIntf = qlQueryBo<IkvMachine>(machine.Get());
+    EXPECT_EQ(machineIntf->_GetLaborRate()->GetRatePerHour(), Money("45"));
+    machine->StoreMe();
+    auto machineBack = Reload(machine);
+    ASSERT_TRUE(machineBack && machineBack->LaborRate());
+    EXPECT_EQ(machineBack->LaborRate()->BaseRate(), Money("0.75"));
+    EXPECT_THROW(production->SetActive(false), EQLboError);
+
+    auto item = NewMember<TQLboLaborItem>("TQLboLaborItem", "Weeding");
+    item->SetMinutes(16.6666);
+    item->GetCustomLaborRate()->SetRate(30, briHour);
+    item->StoreMe();
+    auto itemBack = Reload(item);
+    ASSERT_TRUE(itemBack);
+    EXPECT_EQ(itemBack->Seconds(), 999);
+    EXPECT_TRUE(itemBack->UseCustomRate());
+    EXPECT_EQ(itemBack->LaborRate()->RatePerMinute(), Money("0.5"));
+    itemBack->SetLaborRate(production.Get());
+    itemBack->StoreMe();
+    itemBack = Reload(itemBack);
+    ASSERT_TRUE(itemBack && itemBack->LaborRate());
+    EXPECT_EQ(itemBack->LaborRate()->Id(), production->Id());
+
+    // A production speed keeps its Id as its unique list name.
+    auto speed = New<TQLboProductionSpeed>("TQLboProductionSpeed");
+    speed->SetListID(QStringLiteral("ProductionSpeeds"));
+    speed->SetName(QStringLiteral("Draft"));
+    speed->SetTime(1.5);
+    speed->SetTimeUnit(euMinutes);
+    speed->SetUnitOfMeasure(euSqFeet);
+    speed->StoreMe();
+    EXPECT_EQ(RowCount(QStringLiteral("ProductionSpeeds"), QStringLiteral("UniqueListName=?"), {speed->Id()}), 1);
+    auto speedBack = Reload(speed);
+    ASSERT_TRUE(speedBack);
+    EXPECT_EQ(speedBack->Name(), QStringLiteral("Draft"));
+    EXPECT_EQ(speedBack->GetTimeUnit(), euMinutes);
+    EXPECT_EQ(speedBack->GetUnitOfMeasure(), euSqFeet);
+    EXPECT_EQ(speedBack->GetTime(), 1.5);
 }
 
 INSTANTIATE_BOTH_ENGINES(QLboItemsDb);

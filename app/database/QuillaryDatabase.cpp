@@ -3,9 +3,11 @@
 #include "Broker.h"
 #include "QuillaryModel.h"
 #include "kvDBIntf.h"
+#include "kvDMMuServerService.h"
 #include "kvHooks.h"
 #include "kvSQLTunnelNexus.h"
 #include "kvSettingsController.h"
+#include "kvUtils.h"
 #include "kvboSettings.h"
 #include "qlboServices.h"
 
@@ -23,6 +25,8 @@ void QuillaryDatabaseInitialize()
     kvgSettingsStore = TkvIntfPtr<IQLSettings>(new TkvSettings);
     kvgSettings = kvgSettingsStore.Get();
     kvgSqlTunnel = new TkvSqlTunnelNexus;
+    kvSetStringCipherKeyProvider(kvStringCipherKeyFromSettings);
+    DMMuServerService = new TDMMuServerService;
 
     TqlDBServices& services = qlDBServices();
     services.ServerNow = [] { return ServerNow(); };
@@ -44,6 +48,9 @@ void QuillaryDatabaseFinalize()
     if (!gInitialized)
         return;
     qlDBServices() = TqlDBServices();
+    delete DMMuServerService;
+    DMMuServerService = nullptr;
+    kvSetStringCipherKeyProvider({});
     kvgDatabase = nullptr;
     delete kvgSqlTunnel;
     kvgSqlTunnel = nullptr;

@@ -7,10 +7,13 @@
 #include "PostgresBroker.h"
 #include "SqliteBroker.h"
 #include "kvCoreModel.h"
+#include "kvDMMuServerService.h"
 #include "kvEvents.h"
 #include "kvHooks.h"
 #include "kvRegistry.h"
 #include "kvSQLTunnelNexus.h"
+#include "kvSecretStore.h"
+#include "kvServerDiscovery.h"
 #include "kvSettingsConst.h"
 #include "kvSettingsController.h"
 #include "kvUtils.h"
@@ -47,6 +50,28 @@ TDM_DB::TDM_DB()
     : fEventObserver(std::make_unique<TkvEventObserver>([this](const TkvEvent& e) { ObserveEvent(e); }))
 {
     QDir().mkpath(BackupFolder());
+    // The multi-user service of this program run and the server discovery.
+    OnIsMultiUserServiceConnected = [] { return DMMuServerService && DMMuServerService->Connected(); };
+    OnConnectMultiUserService = [](const QString& aAddress) {
+        if (DMMuServerService)
+            DMMuServerService->Connect(aAddress);
+    };
+    OnDisconnectMultiUserService = [] {
+        if (DMMuServerService)
+            DMMuServerService->Disconnect();
+    };
+    OnCopyTablesToChildFolder = [](const QString& aFolderName) {
+        QByteArray newFolder;
+        return DMMuServerService && DMMuServerService->Connected()
+            && DMMuServerService->Service()->CopyTablesToChildFolder(aFolderName.toUtf8(), newFolder);
+    };
+    OnDiscoverServers = [](int aTimeoutMS) { return GetServerNames(aTimeoutMS); };
+    // On a server the service counts the live sessions; else the rows do.
+    OnActiveSessionCount = [this] {
+        if (fRemote && DMMuServerService && DMMuServerService->Connected())
+            return DMMuServerService->Service()->GetSessionCount();
+        return SessionRowCount();
+    };
 }
 
 TDM_DB::~TDM_DB()
@@ -183,18 +208,16 @@ void TDM_DB::ConnectRemote(const QString& aPath, bool aNotify)
         QString host;
         int port = DefaultServerPort;
         SplitServerPath(aPath, host, port);
-        // The credentials come from the user's settings, never from the path.
+        // The credentials come from the user's settings and the station's
+        // secret store, never from the path.
         QString user = QStringLiteral("quillary");
-        QString password;
         QString database = QStringLiteral("quillary");
         if (RegGate && RegGate->RegCU()) {
             const TkvRegIniFile* reg = RegGate->RegCU();
             user = reg->ReadString(kConnectionSection, QStringLiteral("ServerUserName"), user);
             database = reg->ReadString(kConnectionSection, QStringLiteral("ServerDatabase"), database);
-            const QString cipher = reg->ReadString(kConnectionSection, QStringLiteral("ServerPassword"), QString());
-            if (!cipher.isEmpty())
-                password = QString::fromUtf8(kvDecryptString(cipher.toUtf8()));
         }
+        const QString password = QString::fromUtf8(kvServerAccessSecret());
         auto broker = std::make_unique<TPostgresBroker>(host, port, database, user, password);
         fRemote = true;
         fPathToData = aPath;
@@ -537,8 +560,11 @@ void TDM_DB::PurgeSessions(bool aLocal)
 
 qint32 TDM_DB::ActiveSessionCount()
 {
-    if (OnActiveSessionCount)
-        return OnActiveSessionCount();
+    return OnActiveSessionCount ? OnActiveSessionCount() : SessionRowCount();
+}
+
+qint32 TDM_DB::SessionRowCount()
+{
     if (!fBroker || !fBroker->HasTable(QStringLiteral("Sessions")))
         return 0;
     QSqlQuery q = fBroker->Execute(QStringLiteral("select count(*) from Sessions"));

@@ -102,7 +102,9 @@ public:
     void PurgeSessions(bool aLocal);
     void CheckModelVersion();
 
-    // --- seams (filled by the windows of the program)
+    // --- seams (filled by the windows of the program; those of the
+    // multi-user service, the discovery and the session count start out
+    // filled with DMMuServerService and GetServerNames)
     // An OK/Cancel question; unset: OK.
     std::function<bool(const QString& aMessage)> OnConfirm;
     // A Yes/No question; unset: No.
@@ -120,7 +122,8 @@ public:
     std::function<bool(const QString& aStoredVersion)> OnRunUpgradeWizard;
     std::function<void()> OnSurfToUpdatePage;
     std::function<void()> OnTerminateApplication;
-    // Users logged in to the database; unset: the rows of Sessions.
+    // Users logged in to the database: on a server the service's count of
+    // live sessions, else (and unset) the rows of Sessions.
     std::function<qint32()> OnActiveSessionCount;
     // The multi-user service of the server at that address.
     std::function<bool()> OnIsMultiUserServiceConnected;
@@ -142,6 +145,7 @@ private:
     bool Confirm(const QString& aMessage);
     void SendEvent(quint16 aCode, qint32 aIntegerData = -1, const QString& aText = QString());
     qint32 ActiveSessionCount();
+    qint32 SessionRowCount();
 
     std::unique_ptr<TkvEventObserver> fEventObserver;
     std::unique_ptr<TBroker> fBroker;

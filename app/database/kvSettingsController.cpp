@@ -1,6 +1,8 @@
 #include "kvSettingsController.h"
 
+#include "Broker.h"
 #include "kvSettingsConst.h"
+#include "kvUtils.h"
 #include "kvboSettings.h"
 #include "qlboErrors.h"
 #include "qlboServices.h"
@@ -66,4 +68,12 @@ qint32 kvQueryTimeoutSetting()
     if (!ok)
         throw EQLboError(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return value;
+}
+
+QByteArray kvStringCipherKeyFromSettings()
+{
+    TBroker* broker = qlBroker();
+    if (!kvgSettingsStore || !broker || !broker->IsConnected() || !broker->HasTable(QStringLiteral("Settings")))
+        return QByteArray();
+    return kvgSettingsStore->GetSettingValue(QString::fromLatin1(kvStringCipherKeySetting), QString()).toUtf8();
 }

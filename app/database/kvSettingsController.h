@@ -24,3 +24,9 @@ extern TkvIntfPtr<IQLSettings> kvgSettingsStore;
 // The value of "QueryTimeoutMS" (default 35000); a value that is not a whole
 // number raises EQLboError.
 qint32 kvQueryTimeoutSetting();
+
+// The pass phrase of the string cipher from the setting "StringCipherKey" of
+// the open database; empty (the built-in phrase) while no database with
+// settings is open. QuillaryDatabaseInitialize installs it as the cipher's
+// key provider. A failing read raises rather than fall back to another key.
+QByteArray kvStringCipherKeyFromSettings();

@@ -20,7 +20,8 @@ bool Intersects(const TRect& a, const TRect& b)
 
 } // namespace
 
-TBin::TBin(double aWidth, double aHeight)
+TBin::TBin(double aWidth, double aHeight, TRule aRule)
+    : FRule(aRule)
 {
     FFree.push_back({0, 0, aWidth, aHeight});
 }
@@ -28,16 +29,23 @@ TBin::TBin(double aWidth, double aHeight)
 bool TBin::Insert(double aWidth, double aHeight, TRect& aPlaced)
 {
     constexpr double cNone = std::numeric_limits<double>::max();
-    double bestShort = cNone, bestLong = cNone;
+    double bestFirst = cNone, bestSecond = cNone; // the rule's two scores, smaller is better
     bool found = false;
     auto consider = [&](const TRect& f, double w, double h) {
         if (w > f.W || h > f.H)
             return;
-        const double leftW = f.W - w, leftH = f.H - h;
-        const double shortSide = std::min(leftW, leftH), longSide = std::max(leftW, leftH);
-        if (shortSide < bestShort || (shortSide == bestShort && longSide < bestLong)) {
-            bestShort = shortSide;
-            bestLong = longSide;
+        double first, second;
+        if (FRule == TRule::BottomLeft) {
+            first = f.X + w;
+            second = f.Y;
+        } else {
+            const double leftW = f.W - w, leftH = f.H - h;
+            first = std::min(leftW, leftH);
+            second = std::max(leftW, leftH);
+        }
+        if (first < bestFirst || (first == bestFirst && second < bestSecond)) {
+            bestFirst = first;
+            bestSecond = second;
             aPlaced = {f.X, f.Y, w, h};
             found = true;
         }
@@ -97,13 +105,13 @@ void TBin::PruneFreeRects()
     }
 }
 
-TResult Pack(double aBinWidth, double aBinHeight, double aWidth, double aHeight, int aQuantity)
+TResult Pack(double aBinWidth, double aBinHeight, double aWidth, double aHeight, int aQuantity, TRule aRule)
 {
     TResult result;
     result.Boxes.reserve(size_t(std::max(aQuantity, 0)));
     if (aQuantity <= 0)
         return result;
-    TBin bin(aBinWidth, aBinHeight);
+    TBin bin(aBinWidth, aBinHeight, aRule);
     result.Bins = 1;
     bool binIsEmpty = true;
     for (int i = 0; i < aQuantity; ++i) {
@@ -115,7 +123,7 @@ TResult Pack(double aBinWidth, double aBinHeight, double aWidth, double aHeight,
                 result.Boxes.clear();
                 return result;
             }
-            bin = TBin(aBinWidth, aBinHeight);
+            bin = TBin(aBinWidth, aBinHeight, aRule);
             ++result.Bins;
             binIsEmpty = true;
             --i;

@@ -1,17 +1,29 @@
 // Our sheet and roll packers side by side with two open packers on the same
 // cases: stb_rect_pack (skyline, integer coordinates, no turning: run with
 // every piece lying, every piece standing and a mixed list, keeping the
-// best) and a MaxRects packer (best short side fit, turning allowed).
+// best) and a MaxRects packer (best short side fit, turning allowed; on rolls
+// also with the bottom-left rule, which keeps the length used short).
 //
-// Google Benchmark times a few named cases; then a table of generated cases
-// (sheets and rolls, piece sides 0.5 to 48 in steps of 0.5, margins 0 to
-// 1/4, quantities 1, a full sheet, a full sheet and one, 100 and 1000) is
-// packed by all three, every layout is checked for soundness, and a summary
-// (wins, ties and losses, worst gaps, speed ratio) is printed; cases a
-// reference packer cannot pack (overflow rolls among them) are counted apart,
-// neither compared nor timed against ours. A case's times are medians of
-// samples; close calls and apparent losses against MaxRects are timed again
-// with more samples, the packers taking turns.
+// Every packer is timed as its caller pays for it: the pack together with
+// what the pricing code and the form read of the result. Of a sheet packing
+// that is the sheet count, the efficiency and the pieces of the first sheet
+// (which the form draws); of a roll, its length, width across, efficiency,
+// overflow flag and every piece. Work a packer leaves to the first read is
+// thus timed too, and the open packers' efficiency is worked out the way a
+// caller would. stb is timed twice: the three orientations whose best is
+// kept (what it takes to get that layout) and the one orientation that was
+// kept, alone (what it would cost a caller who knew it in advance).
+//
+// Google Benchmark times a few named cases and what reading a result's
+// efficiency costs; then a table of generated cases (sheets and rolls, piece
+// sides 0.5 to 48 in steps of 0.5, margins 0 to 1/4, quantities 1, a full
+// sheet, a full sheet and one, 100 and 1000) is packed by every packer,
+// every layout is checked for soundness, and a summary (speed ratios first,
+// then wins, ties and losses and the worst gaps) is printed; cases a
+// reference packer cannot pack (overflow rolls among them) are counted
+// apart, neither compared nor timed against ours. A case's times are medians
+// of samples; close calls and apparent losses against MaxRects are timed
+// again with more samples, the packers taking turns.
 // The full table goes to a CSV file (--packing_csv=PATH, default
 // packing_cases.csv).
 // --packing_table=0 skips the table.
@@ -59,12 +71,18 @@ struct TOutcome
     double Efficiency = 0;
     bool Sound = true;
     QString Problem;
-    double Ns = 0;       // median time per pack
+    double Ns = 0;       // median time per pack and reads
 };
 
 double LongMargin(const TPieceSpec& p) { return std::max(p.A, p.B) + 2 * p.Margin; }
 double ShortMargin(const TPieceSpec& p) { return std::min(p.A, p.B) + 2 * p.Margin; }
 double PrintArea(const TPieceSpec& p) { return p.A * p.B; }
+
+// The efficiency a caller works out for an open packer's layout.
+double Eff(const TPieceSpec& p, int placed, double area)
+{
+    return PackingArithmetic::EfficiencyPercent(placed * PrintArea(p), area);
+}
 
 // Ours takes its sheet and print as objects, made once by the caller and
 // not timed, as the open packers' sizes are not.
@@ -82,6 +100,79 @@ IPackedRollPtr OursRoll(double roll, const IPiecePtr& aPiece, int q)
     return TRollPacker().Pack(roll, aPiece, q, true);
 }
 
+// What a caller reads of a result, summed into one number, so that the
+// optimiser cannot leave a read out. A placed piece adds its corner and
+// orientation (1 when it stands).
+double ReadPiece(const IPackedPiece& aPiece)
+{
+    return aPiece.GetLeft() + aPiece.GetTop() + (aPiece.GetOrientation() == oVertical ? 1 : 0);
+}
+
+double ReadBox(const TPlacedBox& aBox)
+{
+    return aBox.Left + aBox.Top + (aBox.Height > aBox.Width ? 1 : 0);
+}
+
+// Of a sheet packing: the sheet count, the efficiency, the first sheet's pieces.
+double ReadSheets(const IPackedBins* aResult)
+{
+    if (!aResult)
+        return 0;
+    double sum = aResult->GetBinsRequired() + aResult->GetEfficiencyPercent();
+    if (aResult->GetCount() > 0) {
+        const auto sheet = aResult->GetPackedBins(0);
+        for (int i = 0, n = sheet->NumPieces(); i < n; ++i)
+            sum += ReadPiece(*sheet->GetPackedPieces(i));
+    }
+    return sum;
+}
+
+// The same of an open packer's boxes, which come sheet by sheet.
+double ReadSheets(const TSheetSpec& s, const TPieceSpec& p, int q, bool aFits, int aBins,
+                  const std::vector<TPlacedBox>& aBoxes)
+{
+    if (!aFits)
+        return 0;
+    double sum = aBins + Eff(p, q, aBins * s.Long * s.Short);
+    for (const TPlacedBox& box : aBoxes) {
+        if (box.Bin != 0)
+            break;
+        sum += ReadBox(box);
+    }
+    return sum;
+}
+
+// Of a roll: its length, width across, efficiency, overflow flag and pieces.
+double ReadRoll(const IPackedRoll* aRoll)
+{
+    if (!aRoll)
+        return 0;
+    double sum = aRoll->GetWidth() + aRoll->GetHeight() + aRoll->EfficiencyPercent() + aRoll->DidOverflow();
+    for (int i = 0, n = aRoll->Count(); i < n; ++i)
+        sum += ReadPiece(*aRoll->GetPackedPieces(i));
+    return sum;
+}
+
+// The length an open packer's boxes use along the roll.
+double LengthOf(const std::vector<TPlacedBox>& aBoxes)
+{
+    double length = 0;
+    for (const TPlacedBox& box : aBoxes)
+        length = std::max(length, box.Left + box.Width);
+    return length;
+}
+
+double ReadRoll(double roll, const TPieceSpec& p, int q, bool aFits, const std::vector<TPlacedBox>& aBoxes)
+{
+    if (!aFits)
+        return 0;
+    const double length = LengthOf(aBoxes);
+    double sum = length + roll + Eff(p, q, roll * length);
+    for (const TPlacedBox& box : aBoxes)
+        sum += ReadBox(box);
+    return sum;
+}
+
 MaxRects::TResult MaxRectsSheet(const TSheetSpec& s, const TPieceSpec& p, int q)
 {
     return MaxRects::Pack(s.Long, s.Short, LongMargin(p), ShortMargin(p), q);
@@ -90,46 +181,101 @@ MaxRects::TResult MaxRectsSheet(const TSheetSpec& s, const TPieceSpec& p, int q)
 // A roll is a bin as long as the pieces could ever need (all in one row).
 double RollBound(const TPieceSpec& p, int q) { return std::max(q, 1) * LongMargin(p); }
 
-MaxRects::TResult MaxRectsRoll(double roll, const TPieceSpec& p, int q)
+MaxRects::TResult MaxRectsRoll(double roll, const TPieceSpec& p, int q,
+                               MaxRects::TRule aRule = MaxRects::TRule::BestShortSideFit)
 {
-    return MaxRects::Pack(RollBound(p, q), roll, LongMargin(p), ShortMargin(p), q);
+    return MaxRects::Pack(RollBound(p, q), roll, LongMargin(p), ShortMargin(p), q, aRule);
 }
 
-// stb's skyline runs across its width: sheets lie with the long side across,
-// rolls with their width across, so its y is the roll's length.
-StbPacking::TResult StbBest(double w, double h, const TPieceSpec& p, int q, bool roll)
+// stb with one list of orientations. Its skyline runs across its width:
+// sheets lie with the long side across, rolls with their width across, so
+// its y is the roll's length, turned here to our axes.
+StbPacking::TResult StbOne(double w, double h, const TPieceSpec& p, int q, bool roll, StbPacking::TOrientations o)
+{
+    StbPacking::TResult r = roll ? StbPacking::Pack(w, h, ShortMargin(p), LongMargin(p), q, o, cStbScale)
+                                 : StbPacking::Pack(w, h, LongMargin(p), ShortMargin(p), q, o, cStbScale);
+    if (roll)
+        for (TPlacedBox& b : r.Boxes) {
+            std::swap(b.Left, b.Top);
+            std::swap(b.Width, b.Height);
+        }
+    return r;
+}
+
+// The best of stb's three orientation lists; aKept tells which it was.
+StbPacking::TResult StbBest(double w, double h, const TPieceSpec& p, int q, bool roll,
+                            StbPacking::TOrientations* aKept = nullptr)
 {
     StbPacking::TResult best;
     bool have = false;
     for (auto o : {StbPacking::AllLying, StbPacking::AllStanding, StbPacking::Mixed}) {
-        StbPacking::TResult r = roll ? StbPacking::Pack(w, h, ShortMargin(p), LongMargin(p), q, o, cStbScale)
-                                     : StbPacking::Pack(w, h, LongMargin(p), ShortMargin(p), q, o, cStbScale);
+        StbPacking::TResult r = StbOne(w, h, p, q, roll, o);
         if (!r.Fits)
             continue;
-        if (roll)
-            for (TPlacedBox& b : r.Boxes) {
-                std::swap(b.Left, b.Top);
-                std::swap(b.Width, b.Height);
-            }
-        auto length = [](const StbPacking::TResult& x) {
-            double l = 0;
-            for (const TPlacedBox& b : x.Boxes)
-                l = std::max(l, b.Left + b.Width);
-            return l;
-        };
         auto first = [](const StbPacking::TResult& x) {
             return int(std::count_if(x.Boxes.begin(), x.Boxes.end(), [](const TPlacedBox& b) { return b.Bin == 0; }));
         };
         const bool better = !have
-            || (roll ? length(r) < length(best) : (r.Bins < best.Bins || (r.Bins == best.Bins && first(r) > first(best))));
+            || (roll ? LengthOf(r.Boxes) < LengthOf(best.Boxes)
+                     : (r.Bins < best.Bins || (r.Bins == best.Bins && first(r) > first(best))));
         if (better) {
             best = std::move(r);
             have = true;
+            if (aKept)
+                *aKept = o;
         }
     }
     if (!have)
         best.Fits = false;
     return best;
+}
+
+// --- what is timed: a pack and the caller's reads -------------------------------
+
+double OursSheetRun(const IBinPtr& aBin, const IPiecePtr& aPiece, int q)
+{
+    return ReadSheets(OursSheet(aBin, aPiece, q).get());
+}
+
+double MaxRectsSheetRun(const TSheetSpec& s, const TPieceSpec& p, int q)
+{
+    const MaxRects::TResult r = MaxRectsSheet(s, p, q);
+    return ReadSheets(s, p, q, r.Fits, r.Bins, r.Boxes);
+}
+
+double StbSheetRun(const TSheetSpec& s, const TPieceSpec& p, int q)
+{
+    const StbPacking::TResult r = StbBest(s.Long, s.Short, p, q, false);
+    return ReadSheets(s, p, q, r.Fits, r.Bins, r.Boxes);
+}
+
+double StbOneSheetRun(const TSheetSpec& s, const TPieceSpec& p, int q, StbPacking::TOrientations o)
+{
+    const StbPacking::TResult r = StbOne(s.Long, s.Short, p, q, false, o);
+    return ReadSheets(s, p, q, r.Fits, r.Bins, r.Boxes);
+}
+
+double OursRollRun(double roll, const IPiecePtr& aPiece, int q)
+{
+    return ReadRoll(OursRoll(roll, aPiece, q).get());
+}
+
+double MaxRectsRollRun(double roll, const TPieceSpec& p, int q, MaxRects::TRule aRule)
+{
+    const MaxRects::TResult r = MaxRectsRoll(roll, p, q, aRule);
+    return ReadRoll(roll, p, q, r.Fits, r.Boxes);
+}
+
+double StbRollRun(double roll, const TPieceSpec& p, int q)
+{
+    const StbPacking::TResult r = StbBest(roll, RollBound(p, q), p, q, true);
+    return ReadRoll(roll, p, q, r.Fits, r.Boxes);
+}
+
+double StbOneRollRun(double roll, const TPieceSpec& p, int q, StbPacking::TOrientations o)
+{
+    const StbPacking::TResult r = StbOne(roll, RollBound(p, q), p, q, true, o);
+    return ReadRoll(roll, p, q, r.Fits, r.Boxes);
 }
 
 // Times one call of f, or of a batch of aCalls calls, in ns per call.
@@ -234,13 +380,13 @@ const TSheetSpec cSheets[] = {{"12x18", 18, 12},   {"18x24", 24, 18},   {"24x36"
 const double cRolls[] = {24, 30, 54, 60, 64};
 const double cMargins[] = {0, 1.0 / 16, 1.0 / 8, 1.0 / 4};
 
-// Times aPack, which packs one case and returns its result.
+// Times aRun, which packs one case and reads what a caller reads.
 template <class F>
-void RegisterPack(const std::string& aName, F aPack)
+void RegisterRun(const std::string& aName, F aRun)
 {
-    benchmark::RegisterBenchmark(aName.c_str(), [aPack](benchmark::State& st) {
+    benchmark::RegisterBenchmark(aName.c_str(), [aRun](benchmark::State& st) {
         for (auto _ : st)
-            benchmark::DoNotOptimize(aPack());
+            benchmark::DoNotOptimize(aRun());
     })->Unit(benchmark::kMicrosecond);
 }
 
@@ -253,13 +399,17 @@ void RegisterNamedBenchmarks()
         {"96x48_10x5_q1", cSheets[3], {10, 5, 0}, 1},
         {"96x48_1x1_q10000", cSheets[3], {1, 1, 0}, 10000},
         {"120x60_2x3_m1/16_q10000", cSheets[4], {2, 3, 1.0 / 16}, 10000},
+        {"36x24_16.5x24.5_m0.25_q1000", cSheets[2], {16.5, 24.5, 0.25}, 1000},
     };
     for (const TSheetBench& c : sheetCases) {
         const std::string name = c.name;
-        RegisterPack("sheet/ours/" + name,
-                     [c, bin = OursBin(c.sheet), piece = OursPiece(c.piece)] { return OursSheet(bin, piece, c.q); });
-        RegisterPack("sheet/maxrects/" + name, [c] { return MaxRectsSheet(c.sheet, c.piece, c.q); });
-        RegisterPack("sheet/stb3/" + name, [c] { return StbBest(c.sheet.Long, c.sheet.Short, c.piece, c.q, false); });
+        StbPacking::TOrientations kept = StbPacking::AllLying;
+        StbBest(c.sheet.Long, c.sheet.Short, c.piece, c.q, false, &kept);
+        RegisterRun("sheet/ours/" + name,
+                    [c, bin = OursBin(c.sheet), piece = OursPiece(c.piece)] { return OursSheetRun(bin, piece, c.q); });
+        RegisterRun("sheet/maxrects/" + name, [c] { return MaxRectsSheetRun(c.sheet, c.piece, c.q); });
+        RegisterRun("sheet/stb3/" + name, [c] { return StbSheetRun(c.sheet, c.piece, c.q); });
+        RegisterRun("sheet/stb1/" + name, [c, kept] { return StbOneSheetRun(c.sheet, c.piece, c.q, kept); });
     }
     struct TRollBench { const char* name; double roll; TPieceSpec piece; int q; };
     static const TRollBench rollCases[] = {
@@ -272,9 +422,34 @@ void RegisterNamedBenchmarks()
     };
     for (const TRollBench& c : rollCases) {
         const std::string name = c.name;
-        RegisterPack("roll/ours/" + name, [c, piece = OursPiece(c.piece)] { return OursRoll(c.roll, piece, c.q); });
-        RegisterPack("roll/maxrects/" + name, [c] { return MaxRectsRoll(c.roll, c.piece, c.q); });
-        RegisterPack("roll/stb3/" + name, [c] { return StbBest(c.roll, RollBound(c.piece, c.q), c.piece, c.q, true); });
+        StbPacking::TOrientations kept = StbPacking::AllLying;
+        StbBest(c.roll, RollBound(c.piece, c.q), c.piece, c.q, true, &kept);
+        RegisterRun("roll/ours/" + name, [c, piece = OursPiece(c.piece)] { return OursRollRun(c.roll, piece, c.q); });
+        RegisterRun("roll/maxrects/" + name,
+                    [c] { return MaxRectsRollRun(c.roll, c.piece, c.q, MaxRects::TRule::BestShortSideFit); });
+        RegisterRun("roll/maxrects-bl/" + name,
+                    [c] { return MaxRectsRollRun(c.roll, c.piece, c.q, MaxRects::TRule::BottomLeft); });
+        RegisterRun("roll/stb3/" + name, [c] { return StbRollRun(c.roll, c.piece, c.q); });
+        RegisterRun("roll/stb1/" + name, [c, kept] { return StbOneRollRun(c.roll, c.piece, c.q, kept); });
+    }
+
+    // What reading a result's efficiency costs: it grows with the pieces
+    // placed, never with the room left on a sheet (a 2440 x 1220 mm sheet
+    // holds 297,680,000 prints of 0.1 x 0.1 mm). "pack+efficiency" times a
+    // pack and its first read; "efficiency" one more read of a held result.
+    struct TReadBench { const char* name; TSheetSpec sheet; TPieceSpec piece; int q; };
+    static const TReadBench readCases[] = {
+        {"96x48_0.1x0.1_q10", cSheets[3], {0.1, 0.1, 0}, 10},
+        {"2440x1220mm_0.1x0.1mm_q10", {"2440x1220mm", 2440, 1220}, {0.1, 0.1, 0}, 10},
+        {"2440x1220mm_0.1x0.1mm_q10000", {"2440x1220mm", 2440, 1220}, {0.1, 0.1, 0}, 10000},
+    };
+    for (const TReadBench& c : readCases) {
+        const std::string name = c.name;
+        RegisterRun("read/pack+efficiency/" + name, [bin = OursBin(c.sheet), piece = OursPiece(c.piece), q = c.q] {
+            return OursSheet(bin, piece, q)->GetEfficiencyPercent();
+        });
+        RegisterRun("read/efficiency/" + name,
+                    [result = OursSheet(OursBin(c.sheet), OursPiece(c.piece), c.q)] { return result->GetEfficiencyPercent(); });
     }
 }
 
@@ -296,12 +471,9 @@ struct TRow
     TCase Case;
     int Bound = 0; // floor(L x S / (LM x SM)) for sheets
     TOutcome Ours, MaxRectsOut, Stb;
+    TOutcome MaxRectsBl; // rolls only: MaxRects with the bottom-left rule
+    double StbOneNs = 0; // stb with only the orientation list it kept
 };
-
-double Eff(const TPieceSpec& p, int placed, double area)
-{
-    return PackingArithmetic::EfficiencyPercent(placed * PrintArea(p), area);
-}
 
 // The outcome's soundness from a layout check's problems.
 void Judge(TOutcome& aOutcome, const QStringList& aProblems)
@@ -314,14 +486,9 @@ void Judge(TOutcome& aOutcome, const QStringList& aProblems)
 // call, with four times the samples and the packers taking turns.
 enum class TTiming { Runs, CloseCall };
 
-// Times ours, MaxRects and stb on one case, in that order.
-void Time(TRow& aRow, const std::vector<std::function<double(int)>>& aSamplers, TTiming aTiming)
+std::vector<double> Times(const std::vector<std::function<double(int)>>& aSamplers, TTiming aTiming)
 {
-    const std::vector<double> ns =
-        aTiming == TTiming::CloseCall ? TurnsMedianNs(aSamplers, 4) : MedianNs(aSamplers);
-    aRow.Ours.Ns = ns[0];
-    aRow.MaxRectsOut.Ns = ns[1];
-    aRow.Stb.Ns = ns[2];
+    return aTiming == TTiming::CloseCall ? TurnsMedianNs(aSamplers, 4) : MedianNs(aSamplers);
 }
 
 // Packs and times one case.
@@ -331,6 +498,7 @@ TRow RunCase(const TCase& c, TTiming aTiming = TTiming::Runs)
     row.Case = c;
     const TPieceSpec& p = c.Piece;
     const int q = c.Quantity;
+    StbPacking::TOrientations kept = StbPacking::AllLying;
     if (!c.Roll) {
         const TSheetSpec& s = c.Sheet;
         const double sheetArea = s.Long * s.Short;
@@ -357,13 +525,18 @@ TRow RunCase(const TCase& c, TTiming aTiming = TTiming::Runs)
         };
         const MaxRects::TResult mr = MaxRectsSheet(s, p, q);
         fill(row.MaxRectsOut, mr.Fits, mr.Bins, mr.Boxes);
-        const StbPacking::TResult stb = StbBest(s.Long, s.Short, p, q, false);
+        const StbPacking::TResult stb = StbBest(s.Long, s.Short, p, q, false, &kept);
         fill(row.Stb, stb.Fits, stb.Bins, stb.Boxes);
-        Time(row,
-             {Sampler([&] { benchmark::DoNotOptimize(OursSheet(bin, piece, q)); }),
-              Sampler([&] { benchmark::DoNotOptimize(MaxRectsSheet(s, p, q)); }),
-              Sampler([&] { benchmark::DoNotOptimize(StbBest(s.Long, s.Short, p, q, false)); })},
-             aTiming);
+        const std::vector<double> ns =
+            Times({Sampler([&] { benchmark::DoNotOptimize(OursSheetRun(bin, piece, q)); }),
+                   Sampler([&] { benchmark::DoNotOptimize(MaxRectsSheetRun(s, p, q)); }),
+                   Sampler([&] { benchmark::DoNotOptimize(StbSheetRun(s, p, q)); }),
+                   Sampler([&] { benchmark::DoNotOptimize(StbOneSheetRun(s, p, q, kept)); })},
+                  aTiming);
+        row.Ours.Ns = ns[0];
+        row.MaxRectsOut.Ns = ns[1];
+        row.Stb.Ns = ns[2];
+        row.StbOneNs = ns[3];
     } else {
         const double roll = c.RollWidth;
         const IPiecePtr piece = OursPiece(p);
@@ -373,7 +546,7 @@ TRow RunCase(const TCase& c, TTiming aTiming = TTiming::Runs)
             row.Ours.Efficiency = ours->EfficiencyPercent();
             Judge(row.Ours, PackingValidity::CheckPackedRoll(ours.get(), TPiece(p.A, p.B, p.Margin), q));
         }
-        const auto oursSampler = Sampler([&] { benchmark::DoNotOptimize(OursRoll(roll, piece, q)); });
+        const auto oursSampler = Sampler([&] { benchmark::DoNotOptimize(OursRollRun(roll, piece, q)); });
         if (!row.Ours.Fits) { // the overflow roll: no open packer lays out what does not fit across
             row.Ours.Ns = MedianNs({oursSampler})[0];
             return row;
@@ -382,19 +555,28 @@ TRow RunCase(const TCase& c, TTiming aTiming = TTiming::Runs)
             out.Fits = fits;
             if (!fits)
                 return;
-            for (const TPlacedBox& b : boxes)
-                out.Length = std::max(out.Length, b.Left + b.Width);
+            out.Length = LengthOf(boxes);
             out.Efficiency = Eff(p, q, roll * out.Length);
             Judge(out, PackingValidity::CheckBoxes(boxes, out.Length, roll, LongMargin(p), ShortMargin(p), q));
         };
         const MaxRects::TResult mr = MaxRectsRoll(roll, p, q);
         fill(row.MaxRectsOut, mr.Fits, mr.Boxes);
-        const StbPacking::TResult stb = StbBest(roll, RollBound(p, q), p, q, true);
+        const MaxRects::TResult bl = MaxRectsRoll(roll, p, q, MaxRects::TRule::BottomLeft);
+        fill(row.MaxRectsBl, bl.Fits, bl.Boxes);
+        const StbPacking::TResult stb = StbBest(roll, RollBound(p, q), p, q, true, &kept);
         fill(row.Stb, stb.Fits, stb.Boxes);
-        Time(row,
-             {oursSampler, Sampler([&] { benchmark::DoNotOptimize(MaxRectsRoll(roll, p, q)); }),
-              Sampler([&] { benchmark::DoNotOptimize(StbBest(roll, RollBound(p, q), p, q, true)); })},
-             aTiming);
+        const std::vector<double> ns =
+            Times({oursSampler,
+                   Sampler([&] { benchmark::DoNotOptimize(MaxRectsRollRun(roll, p, q, MaxRects::TRule::BestShortSideFit)); }),
+                   Sampler([&] { benchmark::DoNotOptimize(MaxRectsRollRun(roll, p, q, MaxRects::TRule::BottomLeft)); }),
+                   Sampler([&] { benchmark::DoNotOptimize(StbRollRun(roll, p, q)); }),
+                   Sampler([&] { benchmark::DoNotOptimize(StbOneRollRun(roll, p, q, kept)); })},
+                  aTiming);
+        row.Ours.Ns = ns[0];
+        row.MaxRectsOut.Ns = ns[1];
+        row.MaxRectsBl.Ns = ns[2];
+        row.Stb.Ns = ns[3];
+        row.StbOneNs = ns[4];
     }
     return row;
 }
@@ -498,6 +680,8 @@ struct TTally
     double SlowestRatio = 1e300;
     std::string SlowestCase;
     int Slower = 0;
+    // Cases where ours is slower, by quantity: 1, 2-99, 100-999, 1000 and more.
+    int SlowerBy[4] = {0, 0, 0, 0};
     int Unsound = 0;
     // Cases ours packs (an overflow roll included) and the reference cannot:
     // it gives up at once, which is no layout and so no speed to compare.
@@ -511,7 +695,14 @@ std::string Describe(const TRow& r)
     return r.Case.Container + " " + PieceLabel(r.Case.Piece) + " q" + std::to_string(r.Case.Quantity);
 }
 
-void Compare(const TRow& r, const TOutcome& theirs, TTally& t)
+int QuantityClass(int q)
+{
+    return q <= 1 ? 0 : q < 100 ? 1 : q < 1000 ? 2 : 3;
+}
+
+// Adds one case to the tally against a reference whose pack and reads took
+// aTheirNs.
+void Compare(const TRow& r, const TOutcome& theirs, double aTheirNs, TTally& t)
 {
     if (!r.Ours.Fits)
         return;
@@ -539,41 +730,52 @@ void Compare(const TRow& r, const TOutcome& theirs, TTally& t)
         t.WorstLoss = loss;
         t.WorstLossCase = Describe(r);
     }
-    const double ratio = theirs.Ns / std::max(r.Ours.Ns, 1.0);
+    const double ratio = aTheirNs / std::max(r.Ours.Ns, 1.0);
     t.SpeedRatios.push_back(ratio);
     if (ratio < t.SlowestRatio) {
         t.SlowestRatio = ratio;
         t.SlowestCase = Describe(r);
     }
-    if (ratio < 1)
+    if (ratio < 1) {
         ++t.Slower;
+        ++t.SlowerBy[QuantityClass(r.Case.Quantity)];
+    }
     if (!r.Case.Roll && theirs.Bins >= 2 && r.Bound - theirs.FirstBin > t.WorstGap) {
         t.WorstGap = r.Bound - theirs.FirstBin;
         t.WorstGapCase = Describe(r);
     }
 }
 
-void PrintTally(const char* aAgainst, const char* aKind, const TTally& t)
+double MedianRatio(const TTally& t)
 {
     std::vector<double> ratios = t.SpeedRatios;
-    double median = 0;
-    if (!ratios.empty()) {
-        std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
-        median = ratios[ratios.size() / 2];
-    }
-    std::printf("  %-9s %-6s  wins %5d  ties %5d  losses %4d   worst loss %-8s %s\n", aAgainst, aKind, t.Wins, t.Ties,
-                t.Losses,
+    if (ratios.empty())
+        return 0;
+    return Median(ratios);
+}
+
+// One line of the headline: how much longer the reference takes than ours.
+void PrintSpeed(const char* aAgainst, const char* aKind, const TTally& t)
+{
+    std::printf("  %-15s %-6s  median %6.1fx  lowest %5.2fx  ours slower in %4d of %4zu (by quantity 1: %d, "
+                "2-99: %d, 100-999: %d, 1000+: %d)  lowest: %s\n",
+                aAgainst, aKind, MedianRatio(t), t.SlowestRatio, t.Slower, t.SpeedRatios.size(), t.SlowerBy[0],
+                t.SlowerBy[1], t.SlowerBy[2], t.SlowerBy[3], t.SlowestCase.c_str());
+}
+
+// The layouts against the reference's.
+void PrintLayouts(const char* aAgainst, const char* aKind, const TTally& t)
+{
+    std::printf("  %-15s %-6s  wins %5d  ties %5d  losses %4d   worst loss %-8s %s; their unsound layouts %d\n",
+                aAgainst, aKind, t.Wins, t.Ties, t.Losses,
                 t.Losses ? (std::to_string(t.WorstLoss).substr(0, 6) + (std::strcmp(aKind, "rolls") ? " sh" : " %")).c_str()
                          : "-",
-                t.Losses ? t.WorstLossCase.c_str() : "");
-    std::printf("  %-9s %-6s  speed: their time / ours median %.1fx, lowest %.2fx (%s), ours slower in %d cases; "
-                "their unsound layouts %d\n",
-                aAgainst, aKind, median, t.SlowestRatio, t.SlowestCase.c_str(), t.Slower, t.Unsound);
-    std::printf("  %-9s %-6s  reference could not pack %d cases that ours packs (not counted as wins, ties, losses "
+                t.Losses ? t.WorstLossCase.c_str() : "", t.Unsound);
+    std::printf("  %-15s %-6s  reference could not pack %d cases that ours packs (not counted as wins, ties, losses "
                 "or in the speed figures)\n",
                 aAgainst, aKind, t.CouldNotPack);
     if (t.WorstGap >= 0)
-        std::printf("  %-9s %-6s  worst gap of a full sheet to the area bound: %d (%s)\n", aAgainst, aKind, t.WorstGap,
+        std::printf("  %-15s %-6s  worst gap of a full sheet to the area bound: %d (%s)\n", aAgainst, aKind, t.WorstGap,
                     t.WorstGapCase.c_str());
 }
 
@@ -585,18 +787,20 @@ void RunTable(const std::string& aCsvPath)
     rows.reserve(cases.size());
     for (const TCase& c : cases)
         rows.push_back(RunCase(c));
-    // Every case that ours does not win by a clear margin against the
-    // MaxRects packer (a speed ratio below 1.25: close calls either way and
-    // apparent losses) is timed again with four times the samples, the
-    // packers taking turns, so that a loss is never reported on the strength
-    // of one disturbed run.
+    // Every case that ours does not win by a clear margin against a MaxRects
+    // packer (a speed ratio below 1.25: close calls either way and apparent
+    // losses) is timed again with four times the samples, the packers taking
+    // turns, so that a loss is never reported on the strength of one
+    // disturbed run.
     int rechecked = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         const TRow& r = rows[i];
-        if (!r.Ours.Fits || !r.MaxRectsOut.Fits)
+        if (!r.Ours.Fits)
             continue;
-        const double ratio = r.MaxRectsOut.Ns / std::max(r.Ours.Ns, 1.0);
-        if (ratio < 1.25) {
+        const double ours = std::max(r.Ours.Ns, 1.0);
+        const bool close = (r.MaxRectsOut.Fits && r.MaxRectsOut.Ns / ours < 1.25)
+            || (r.MaxRectsBl.Fits && r.MaxRectsBl.Ns / ours < 1.25);
+        if (close) {
             rows[i] = RunCase(cases[i], TTiming::CloseCall);
             ++rechecked;
         }
@@ -606,20 +810,24 @@ void RunTable(const std::string& aCsvPath)
         std::fprintf(csv, "kind,container,piece,quantity,area_bound,"
                           "ours_fits,ours_first_sheet,ours_sheets,ours_eff,ours_gap,ours_length,ours_ns,"
                           "maxrects_fits,maxrects_first_sheet,maxrects_sheets,maxrects_eff,maxrects_gap,maxrects_length,maxrects_ns,"
-                          "stb_fits,stb_first_sheet,stb_sheets,stb_eff,stb_gap,stb_length,stb_ns\n");
+                          "stb_fits,stb_first_sheet,stb_sheets,stb_eff,stb_gap,stb_length,stb_ns,"
+                          "maxrectsbl_fits,maxrectsbl_length,maxrectsbl_eff,maxrectsbl_ns,stb1_ns\n");
         for (const TRow& r : rows) {
             std::fprintf(csv, "%s,%s,%s,%d,%d", r.Case.Roll ? "roll" : "sheet", r.Case.Container.c_str(),
                          PieceLabel(r.Case.Piece).c_str(), r.Case.Quantity, r.Bound);
             for (const TOutcome* o : {&r.Ours, &r.MaxRectsOut, &r.Stb})
                 std::fprintf(csv, ",%d,%d,%d,%.2f,%d,%.4f,%.0f", o->Fits, o->FirstBin, o->Bins, o->Efficiency,
                              (!r.Case.Roll && o->Bins >= 2) ? r.Bound - o->FirstBin : -1, o->Length, o->Ns);
-            std::fprintf(csv, "\n");
+            std::fprintf(csv, ",%d,%.4f,%.2f,%.0f,%.0f\n", r.MaxRectsBl.Fits, r.MaxRectsBl.Length,
+                         r.MaxRectsBl.Efficiency, r.MaxRectsBl.Ns, r.StbOneNs);
         }
         std::fclose(csv);
     }
 
-    std::printf("\nNamed cases (sheets: pieces on sheet 1 / sheets / efficiency %%; rolls: length / efficiency %%; median time)\n");
-    std::printf("  %-34s %-26s %-26s %-26s\n", "case", "ours", "maxrects", "stb (best of 3)");
+    std::printf("\nNamed cases (sheets: pieces on sheet 1 / sheets / efficiency %%; rolls: length / efficiency %%; "
+                "median time of the pack and the reads)\n");
+    std::printf("  %-34s %-26s %-26s %-26s %-24s %s\n", "case", "ours", "maxrects", "stb (best of 3)", "maxrects-bl",
+                "stb (kept one)");
     for (const TRow& r : rows) {
         if (!r.Case.Named)
             continue;
@@ -628,16 +836,17 @@ void RunTable(const std::string& aCsvPath)
             if (!o.Fits)
                 std::snprintf(text, sizeof text, "%s", r.Case.Roll && &o == &r.Ours ? "overflow roll" : "no fit");
             else if (r.Case.Roll)
-                std::snprintf(text, sizeof text, "%g / %.2f / %.1fus", o.Length, o.Efficiency, o.Ns / 1000);
+                std::snprintf(text, sizeof text, "%g / %.2f / %.2fus", o.Length, o.Efficiency, o.Ns / 1000);
             else
-                std::snprintf(text, sizeof text, "%d / %d / %.2f / %.1fus", o.FirstBin, o.Bins, o.Efficiency, o.Ns / 1000);
+                std::snprintf(text, sizeof text, "%d / %d / %.2f / %.2fus", o.FirstBin, o.Bins, o.Efficiency, o.Ns / 1000);
             return std::string(text);
         };
-        std::printf("  %-34s %-26s %-26s %-26s\n", Describe(r).c_str(), cell(r.Ours).c_str(), cell(r.MaxRectsOut).c_str(),
-                    cell(r.Stb).c_str());
+        std::printf("  %-34s %-26s %-26s %-26s %-24s %.2fus\n", Describe(r).c_str(), cell(r.Ours).c_str(),
+                    cell(r.MaxRectsOut).c_str(), cell(r.Stb).c_str(), r.Case.Roll ? cell(r.MaxRectsBl).c_str() : "-",
+                    r.StbOneNs / 1000);
     }
 
-    TTally sheetMr, sheetStb, rollMr, rollStb;
+    TTally sheetMr, sheetStb, sheetStbOne, rollMr, rollMrBl, rollStb, rollStbOne;
     int unsoundOurs = 0, sheetCases = 0, rollCases = 0, noFit = 0, overflow = 0, oursWorstGap = -1;
     std::string oursWorstGapCase;
     double oursSheet10k = 0, oursRoll10k = 0;
@@ -658,37 +867,52 @@ void RunTable(const std::string& aCsvPath)
                 oursWorstGap = r.Bound - r.Ours.FirstBin;
                 oursWorstGapCase = Describe(r);
             }
-            Compare(r, r.MaxRectsOut, sheetMr);
-            Compare(r, r.Stb, sheetStb);
+            Compare(r, r.MaxRectsOut, r.MaxRectsOut.Ns, sheetMr);
+            Compare(r, r.Stb, r.Stb.Ns, sheetStb);
+            Compare(r, r.Stb, r.StbOneNs, sheetStbOne);
         } else {
             if (!r.Ours.Fits) {
                 // Ours builds the overflow roll; no open packer lays out a
                 // piece wider than the roll.
                 ++overflow;
-                ++rollMr.CouldNotPack;
-                ++rollStb.CouldNotPack;
+                for (TTally* t : {&rollMr, &rollMrBl, &rollStb, &rollStbOne})
+                    ++t->CouldNotPack;
                 continue;
             }
             ++rollCases;
-            Compare(r, r.MaxRectsOut, rollMr);
-            Compare(r, r.Stb, rollStb);
+            Compare(r, r.MaxRectsOut, r.MaxRectsOut.Ns, rollMr);
+            Compare(r, r.MaxRectsBl, r.MaxRectsBl.Ns, rollMrBl);
+            Compare(r, r.Stb, r.Stb.Ns, rollStb);
+            Compare(r, r.Stb, r.StbOneNs, rollStbOne);
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("\nSummary over %zu generated and named cases (%d sheet cases packed, %d that fit no sheet; "
                 "%d roll cases, %d overflow rolls), %.0f s; full table in %s\n",
                 rows.size(), sheetCases, noFit, rollCases, overflow, seconds, aCsvPath.c_str());
+    std::printf("\nSpeed: their time / ours, each the pack and the caller's reads (> 1: ours faster), over the cases "
+                "both pack\n");
+    PrintSpeed("maxrects", "sheets", sheetMr);
+    PrintSpeed("stb best of 3", "sheets", sheetStb);
+    PrintSpeed("stb kept one", "sheets", sheetStbOne);
+    PrintSpeed("maxrects", "rolls", rollMr);
+    PrintSpeed("maxrects-bl", "rolls", rollMrBl);
+    PrintSpeed("stb best of 3", "rolls", rollStb);
+    PrintSpeed("stb kept one", "rolls", rollStbOne);
+    std::printf("  (%d close calls against a maxrects packer, a speed ratio below 1.25, timed again with four times "
+                "the samples, taking turns)\n",
+                rechecked);
+    std::printf("\nLayouts (win = ours uses fewer sheets / less roll)\n");
     std::printf("  ours: unsound layouts %d; worst gap of a full sheet to the area bound %d (%s)\n", unsoundOurs,
                 oursWorstGap, oursWorstGapCase.c_str());
-    std::printf("  ours: 10,000 pieces: sheets %.3f ms, roll %.3f ms (median, slowest of the 10,000-piece cases)\n",
+    std::printf("  ours: 10,000 pieces: sheets %.3f ms, roll %.3f ms (median of the pack and the reads, slowest of "
+                "the 10,000-piece cases)\n",
                 oursSheet10k / 1e6, oursRoll10k / 1e6);
-    std::printf("  (win = ours uses fewer sheets / less roll; speed ratio > 1 = ours faster; %d close calls against "
-                "maxrects, a speed ratio below 1.25, timed again with four times the samples, taking turns)\n",
-                rechecked);
-    PrintTally("maxrects", "sheets", sheetMr);
-    PrintTally("maxrects", "rolls", rollMr);
-    PrintTally("stb", "sheets", sheetStb);
-    PrintTally("stb", "rolls", rollStb);
+    PrintLayouts("maxrects", "sheets", sheetMr);
+    PrintLayouts("maxrects", "rolls", rollMr);
+    PrintLayouts("maxrects-bl", "rolls", rollMrBl);
+    PrintLayouts("stb", "sheets", sheetStb);
+    PrintLayouts("stb", "rolls", rollStb);
 }
 
 } // namespace

@@ -66,6 +66,15 @@ TPostgres gPostgres;
 QString gClusterDir; // set when this program started the cluster
 int gDatabaseCounter = 0;
 
+// The databases of the run, one per engine, and the Ids stored in each.
+// main() owns them, so that they close before the application ends.
+struct TEngines
+{
+    std::map<int, std::unique_ptr<TBroker>> Brokers;
+    std::map<int, QStringList> StoredIds;
+};
+TEngines* gEngines = nullptr;
+
 TPostgres ReadConnection(const QString& aFile)
 {
     TPostgres p;
@@ -121,8 +130,7 @@ bool IsPostgres(const benchmark::State& aState)
 // One database per engine, built on first use and kept for the run.
 TBroker* Broker(benchmark::State& aState)
 {
-    static std::map<int, std::unique_ptr<TBroker>> brokers;
-    auto& slot = brokers[int(aState.range(0))];
+    auto& slot = gEngines->Brokers[int(aState.range(0))];
     if (slot)
         return slot.get();
     if (IsPostgres(aState)) {
@@ -157,8 +165,7 @@ TBroker* Broker(benchmark::State& aState)
 
 QStringList& StoredIds(benchmark::State& aState)
 {
-    static std::map<int, QStringList> ids;
-    return ids[int(aState.range(0))];
+    return gEngines->StoredIds[int(aState.range(0))];
 }
 
 const QDateTime kCreated(QDate(2026, 12, 14), QTime(9, 30));
@@ -299,10 +306,15 @@ int main(int argc, char** argv)
     QTemporaryDir temp;
     gTemp = &temp;
     StartPostgres();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // Connections close before the cluster stops.
-    TBroker::SetDefault(nullptr);
+    {
+        TEngines engines;
+        gEngines = &engines;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        // The connections close here, before the cluster stops and before
+        // the application (and Qt's SQL layer with it) ends.
+        gEngines = nullptr;
+    }
     StopPostgres();
     return 0;
 }

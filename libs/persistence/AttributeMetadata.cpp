@@ -37,6 +37,16 @@ void TAttributeMetadata::SetDefaultText(const QString& aDefault)
     UpdateDefaultValue();
 }
 
+QStringList TAttributeMetadata::ColumnNames() const
+{
+    const QString s = StorageName();
+    if (UsesPairColumns())
+        return {s + QLatin1String("Class"), s + QLatin1String("Id")};
+    if (UsesLinkTable())
+        return {};
+    return {s};
+}
+
 QString TAttributeMetadata::KindName(TAttributeKind aKind)
 {
     for (const auto& k : gKindNames)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class TClassMetadata;
@@ -72,6 +73,16 @@ public:
         return fKind == TAttributeKind::References
             || (fKind == TAttributeKind::Parts && fStorage == TPartStorage::External);
     }
+    // Whether the attribute takes two columns, <Storage>Class and <Storage>Id
+    // (a reference, an external part).
+    bool UsesPairColumns() const
+    {
+        return fKind == TAttributeKind::Reference
+            || (fKind == TAttributeKind::Part && fStorage == TPartStorage::External);
+    }
+    // The columns that hold the attribute in its table: none for a link-table
+    // attribute, <Storage>Class and <Storage>Id for a pair, else one.
+    QStringList ColumnNames() const;
 
     // The value a new object starts with (a null QVariant for object kinds).
     QVariant DefaultValue() const { return fDefaultValue; }

@@ -10,6 +10,10 @@
 #include "kvCurrency.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
+#include <QMutex>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -43,12 +47,6 @@ bool IsExternalPart(const TAttributeMetadata& a)
     return a.IsPartKind() && a.Storage() == TPartStorage::External;
 }
 
-// Whether the attribute takes two columns (<Attr>Class, <Attr>Id).
-bool IsPairColumn(const TAttributeMetadata& a)
-{
-    return a.Kind() == TAttributeKind::Reference || (a.Kind() == TAttributeKind::Part && IsExternalPart(a));
-}
-
 QDateTime ReadDateTime(const QVariant& v)
 {
     if (v.isNull())
@@ -60,7 +58,37 @@ QDateTime ReadDateTime(const QVariant& v)
     return ParseIsoDateTime(v.toString());
 }
 
+// Every broker, so that those still alive when the application ends let go
+// of their connections while Qt's SQL layer exists.
+QMutex gBrokersLock;
+std::vector<TBroker*> gBrokers;
+bool gReleaseAtExit = false;
+
+bool HoldsNul(const QVariant& aValue)
+{
+    return aValue.metaType().id() == QMetaType::QString
+        && static_cast<const QString*>(aValue.constData())->contains(QChar(u'\0'));
+}
+
 } // namespace
+
+// The persistence state of an object as a store or dispose found it.
+struct TBroker::TTouched
+{
+    struct TAttributeState
+    {
+        int Index;
+        bool Modified;
+        std::vector<TAttribute::TItem> Stored;
+    };
+    TObjectRef<TPersistentObject> Object;
+    bool Store; // or a dispose
+    qint32 UpdateCount;
+    bool Changed;
+    // The attributes that were modified or knew stored items; the others
+    // were neither.
+    std::vector<TAttributeState> Attributes;
+};
 
 namespace {
 
@@ -88,10 +116,16 @@ TBroker::TBroker(TPersistentModel* aModel) : fModel(aModel ? aModel : TPersisten
 {
     static QAtomicInt counter;
     fConnectionName = QStringLiteral("quillary-broker-%1").arg(counter.fetchAndAddRelaxed(1));
+    const QMutexLocker lock(&gBrokersLock);
+    gBrokers.push_back(this);
 }
 
 TBroker::~TBroker()
 {
+    {
+        const QMutexLocker lock(&gBrokersLock);
+        gBrokers.erase(std::find(gBrokers.begin(), gBrokers.end(), this));
+    }
     if (gDefaultBroker == this)
         gDefaultBroker = nullptr;
     for (auto& [root, objects] : fLive)
@@ -101,8 +135,15 @@ TBroker::~TBroker()
         }
     fLive.clear();
     fTouched.clear();
+    if (!fReleased)
+        ReleaseConnection();
+}
+
+void TBroker::ReleaseConnection()
+{
     // The queries go before the connection they belong to.
     fPlans.clear();
+    fTransactionLevel = 0;
     if (QSqlDatabase::contains(fConnectionName)) {
         {
             QSqlDatabase db = QSqlDatabase::database(fConnectionName, false);
@@ -110,6 +151,19 @@ TBroker::~TBroker()
         }
         QSqlDatabase::removeDatabase(fConnectionName);
     }
+}
+
+// Runs as the application object ends: a broker that outlives it (held in a
+// static, say) would otherwise reach into Qt's SQL layer after it is gone.
+void TBroker::ReleaseAllConnections()
+{
+    const QMutexLocker lock(&gBrokersLock);
+    gReleaseAtExit = false;
+    for (TBroker* b : gBrokers)
+        if (!b->fReleased) {
+            b->ReleaseConnection();
+            b->fReleased = true;
+        }
 }
 
 TBroker* TBroker::Default()
@@ -131,9 +185,18 @@ void TBroker::Connect()
 {
     if (IsConnected())
         return;
+    if (fReleased)
+        throw EPersistenceError(QStringLiteral("Cannot open the database: the application has ended"));
     QSqlDatabase db = QSqlDatabase::contains(fConnectionName) ? Database() : AddDatabase(fConnectionName);
     if (!db.open())
         throw EPersistenceError(QStringLiteral("Cannot open the database: %1").arg(db.lastError().text()));
+    if (QCoreApplication::instance()) {
+        const QMutexLocker lock(&gBrokersLock);
+        if (!gReleaseAtExit) {
+            gReleaseAtExit = true;
+            qAddPostRoutine(&TBroker::ReleaseAllConnections);
+        }
+    }
     AfterOpen();
     if (!gDefaultBroker)
         gDefaultBroker = this;
@@ -144,7 +207,7 @@ void TBroker::Disconnect()
     fPlans.clear();
     fTransactionLevel = 0;
     fTouched.clear();
-    if (QSqlDatabase::contains(fConnectionName)) {
+    if (!fReleased && QSqlDatabase::contains(fConnectionName)) {
         QSqlDatabase db = Database();
         db.close();
     }
@@ -152,7 +215,7 @@ void TBroker::Disconnect()
 
 bool TBroker::IsConnected() const
 {
-    return QSqlDatabase::contains(fConnectionName) && Database().isOpen();
+    return !fReleased && QSqlDatabase::contains(fConnectionName) && Database().isOpen();
 }
 
 // ---- transactions -------------------------------------------------------------
@@ -190,7 +253,7 @@ void TBroker::CommitTransaction()
     touched.swap(fTouched);
     QSet<TPersistentObject*> told;
     for (auto& t : touched)
-        if (t.Stored && t.Object->fUpdateCount > 0 && !told.contains(t.Object.Get())) {
+        if (t.Store && t.Object->fUpdateCount > 0 && !told.contains(t.Object.Get())) {
             told.insert(t.Object.Get());
             t.Object->AfterCommitTransaction();
         }
@@ -211,13 +274,34 @@ void TBroker::RollbackTransaction()
     RestoreTouched(0);
 }
 
-// Gives the objects stored or disposed since entry aMark of fTouched their
-// UpdateCount back, the latest first, and drops those entries.
+void TBroker::Touch(TPersistentObject* aObject, bool aStore)
+{
+    TTouched t{TObjectRef<TPersistentObject>(aObject), aStore, aObject->fUpdateCount, aObject->fChanged, {}};
+    for (int i = 0; i < aObject->fAttributeCount; ++i) {
+        const TAttribute& a = aObject->fAttributes[i];
+        if (a.fModified || !a.fStored.empty() || !a.fItems.empty())
+            t.Attributes.push_back({i, a.fModified, a.fStored});
+    }
+    fTouched.push_back(std::move(t));
+}
+
+// Gives the objects stored or disposed since entry aMark of fTouched the
+// state they had before, the latest first, and drops those entries.
 void TBroker::RestoreTouched(size_t aMark)
 {
     for (size_t i = fTouched.size(); i > aMark; --i) {
-        TPersistentObject* o = fTouched[i - 1].Object.Get();
-        o->fUpdateCount = fTouched[i - 1].OldCount;
+        TTouched& t = fTouched[i - 1];
+        TPersistentObject* o = t.Object.Get();
+        o->fUpdateCount = t.UpdateCount;
+        o->fChanged = t.Changed;
+        for (int k = 0; k < o->fAttributeCount; ++k) {
+            o->fAttributes[k].fModified = false;
+            o->fAttributes[k].fStored.clear();
+        }
+        for (auto& a : t.Attributes) {
+            o->fAttributes[a.Index].fModified = a.Modified;
+            o->fAttributes[a.Index].fStored = std::move(a.Stored);
+        }
         if (o->fUpdateCount > 0)
             RememberObject(o);
         else
@@ -233,23 +317,23 @@ void TBroker::RunInTransaction(const std::function<void()>& aWork)
     const int level = fTransactionLevel;
     BeginTransaction();
     const int taint = fTaint;
-    try {
-        aWork();
-    } catch (...) {
+    auto undo = qScopeGuard([&] {
+        if (fTransactionLevel == 0)
+            return; // the work ended the transaction itself
         if (level == 0) {
             RollbackTransaction();
-        } else {
-            // Inside the caller's transaction: undo what this call did to the
-            // objects; when rows were written (or a statement failed) the
-            // transaction cannot commit.
-            const bool wrote = fTaint != taint;
-            RestoreTouched(mark);
-            --fTransactionLevel;
-            if (wrote)
-                fRollbackOnly = true;
+            return;
         }
-        throw;
-    }
+        // Inside the caller's transaction: undo what this call did to the
+        // objects; when rows were written (or a statement failed) the
+        // transaction cannot commit.
+        RestoreTouched(mark);
+        --fTransactionLevel;
+        if (fTaint != taint)
+            fRollbackOnly = true;
+    });
+    aWork();
+    undo.dismiss();
     CommitTransaction();
 }
 
@@ -354,7 +438,7 @@ QStringList TBroker::ColumnNames(const QString& aTable) const
 std::vector<std::pair<QString, QString>> TBroker::ColumnDefinitions(const TAttributeMetadata& a) const
 {
     const QString s = a.StorageName();
-    if (IsPairColumn(a))
+    if (a.UsesPairColumns())
         return {{s + kClassColumn, ClassType()}, {s + kIdColumn, IdType()}};
     if (a.UsesLinkTable())
         return {};
@@ -363,8 +447,16 @@ std::vector<std::pair<QString, QString>> TBroker::ColumnDefinitions(const TAttri
     return {{s, ColumnType(a)}};
 }
 
+void TBroker::CheckText(const QVariant& aValue, const QString& aWhat)
+{
+    if (HoldsNul(aValue))
+        throw EPersistenceError(QStringLiteral("%1 holds a NUL character, which cannot be stored").arg(aWhat));
+}
+
 QSqlQuery TBroker::Execute(const QString& aSql, const QVariantList& aParams)
 {
+    for (int i = 0; i < aParams.size(); ++i)
+        CheckText(aParams[i], QStringLiteral("The value %1 of the command").arg(i + 1));
     QSqlQuery q(Database());
     q.setForwardOnly(true);
     if (aParams.isEmpty()) {
@@ -428,6 +520,9 @@ TBroker::TClassPlan& TBroker::Plan(const TClassMetadata* aClass)
         return *it->second;
     if (!aClass->IsStorable())
         throw EPersistenceError(QStringLiteral("A %1 is not stored on its own").arg(aClass->Name()));
+    // Names reach the SQL text as they are: only a sound class gets there.
+    if (aClass->Model())
+        aClass->Model()->ValidateClass(*aClass);
 
     auto plan = std::make_unique<TClassPlan>();
     const auto& attributes = aClass->AllAttributes();
@@ -592,14 +687,11 @@ TObjectRef<TPersistentObject> TBroker::BuildObject(const TClassMetadata* aClass,
     auto obj = TObjectRef<TPersistentObject>::Adopt(aClass->NewInstance());
     TPersistentObject* o = obj.Get();
     o->fBroker = this;
-    o->fLoading = true;
-    try {
+    {
+        const QScopedValueRollback loading(o->fLoading, true);
         o->Initialize();
         o->fId = aRow[1].toString();
         RememberObject(o);
-    } catch (...) {
-        o->fLoading = false;
-        throw;
     }
     LoadRow(o, Plan(aClass), aRow);
     return obj;
@@ -623,18 +715,14 @@ bool TBroker::FetchRow(TBrokerStatement& aQuery, const TClassPlan& aPlan, std::v
 // its linked objects, then AfterRetrieve.
 void TBroker::LoadRow(TPersistentObject* aObject, const TClassPlan& aPlan, const std::vector<QVariant>& aRow)
 {
-    aObject->fLoading = true;
-    try {
+    {
+        const QScopedValueRollback loading(aObject->fLoading, true);
         aObject->fUpdateCount = aRow[2].toInt();
         ReadRow(aObject, aPlan, aRow);
         LoadLinkedObjects(aObject);
-    } catch (...) {
-        aObject->fLoading = false;
-        throw;
+        for (int i = 0; i < aObject->fAttributeCount; ++i)
+            aObject->fAttributes[i].MarkStored();
     }
-    for (int i = 0; i < aObject->fAttributeCount; ++i)
-        aObject->fAttributes[i].MarkStored();
-    aObject->fLoading = false;
     aObject->fChanged = false;
     aObject->AfterRetrieve();
 }
@@ -683,7 +771,7 @@ void TBroker::ReadRow(TPersistentObject* aObject, const TClassPlan& aPlan, const
             break;
         case TAttributeKind::Reference:
         case TAttributeKind::Part:
-            if (IsPairColumn(m)) {
+            if (m.UsesPairColumns()) {
                 if (sub == 0) {
                     pendingClass = v.toString();
                     break;
@@ -757,9 +845,16 @@ QVariant TBroker::ColumnValue(const TPersistentObject* aObject, int aAttribute, 
 {
     const TAttribute& a = aObject->fAttributes[aAttribute];
     const TAttributeMetadata& m = *a.fMetadata;
+    auto text = [&](const QVariant& aText) {
+        if (HoldsNul(aText))
+            throw EPersistenceError(QStringLiteral("Cannot store the %1 %2: the text of %3 holds a NUL character")
+                                        .arg(aObject->ClassName(), aObject->fId, m.Name()));
+        return aText;
+    };
     switch (m.Kind()) {
     case TAttributeKind::String:
     case TAttributeKind::Memo:
+        return text(a.fValue);
     case TAttributeKind::Integer:
     case TAttributeKind::Float:
     case TAttributeKind::Blob:
@@ -775,14 +870,14 @@ QVariant TBroker::ColumnValue(const TPersistentObject* aObject, int aAttribute, 
         return BindDateTime(a.fValue.toDateTime());
     case TAttributeKind::Reference:
     case TAttributeKind::Part:
-        if (IsPairColumn(m)) {
+        if (m.UsesPairColumns()) {
             if (a.fItems.empty())
                 return QString();
             return aSub == 0 ? a.ReferenceClass() : a.ReferenceId();
         }
         [[fallthrough]];
     case TAttributeKind::Parts:
-        return TPersistentXML::EmbeddedToXML(&a);
+        return text(TPersistentXML::EmbeddedToXML(&a));
     default:
         return QVariant();
     }
@@ -833,7 +928,7 @@ void TBroker::StoreTree(TPersistentObject* aObject, TConflictAction aAction)
     }
     WriteRows(aObject, aAction, newCount);
     WriteLinks(aObject, isNew);
-    fTouched.push_back({TObjectRef<TPersistentObject>(aObject), aObject->fUpdateCount, true});
+    Touch(aObject, true);
     aObject->fUpdateCount = newCount;
     RememberObject(aObject);
     for (int i = 0; i < aObject->fAttributeCount; ++i)
@@ -964,6 +1059,7 @@ void TBroker::DisposeTree(TPersistentObject* aObject, TConflictAction aAction)
     TObjectRef<TPersistentObject> keep(aObject);
     aObject->BeforeDispose();
     TClassPlan& plan = Plan(aObject->fClass);
+    Touch(aObject, false);
 
     for (int i : plan.ExternalParts) {
         TAttribute& a = aObject->fAttributes[i];
@@ -998,7 +1094,6 @@ void TBroker::DisposeTree(TPersistentObject* aObject, TConflictAction aAction)
             ThrowConflict(aObject);
     }
     DeleteJoinedRows(aObject, plan);
-    fTouched.push_back({TObjectRef<TPersistentObject>(aObject), aObject->fUpdateCount, false});
     ForgetObject(aObject);
     aObject->fUpdateCount = 0;
     aObject->AfterDispose();

@@ -62,8 +62,11 @@ public:
     bool IsConnected() const;
 
     // Transactions nest: only the outermost commit writes, and then every
-    // object stored in it hears AfterCommitTransaction. A rollback undoes
-    // the UpdateCount of the objects stored or disposed in it.
+    // object stored in it hears AfterCommitTransaction. A rollback gives the
+    // objects stored or disposed in it their persistence state back (whether
+    // they are stored, UpdateCount, what is marked changed, which parts and
+    // link rows the database holds), so that storing them again writes
+    // everything again; so does a store or dispose that fails.
     void BeginTransaction();
     void CommitTransaction();
     void RollbackTransaction();
@@ -94,8 +97,13 @@ public:
     std::vector<std::pair<QString, QString>> ColumnDefinitions(const TAttributeMetadata& aAttribute) const;
 
     // Runs one SQL command with bound values; raises EPersistenceError with
-    // the database's message when it fails.
+    // the database's message when it fails, and before running it when a
+    // value is a text holding a NUL character (which neither engine keeps
+    // alike).
     QSqlQuery Execute(const QString& aSql, const QVariantList& aParams = {});
+    // Raises EPersistenceError when the value is a text holding a NUL
+    // character; aWhat says whose value it is.
+    static void CheckText(const QVariant& aValue, const QString& aWhat);
 
     // Objects.
     TObjectRef<TPersistentObject> RetrieveObject(const QString& aClassName, const QString& aId);
@@ -160,7 +168,14 @@ private:
     [[noreturn]] static void ThrowConflict(const TPersistentObject* aObject);
     void DisposeTree(TPersistentObject* aObject, TConflictAction aAction);
     void RunInTransaction(const std::function<void()>& aWork);
+    // Notes the persistence state of an object before a store or dispose
+    // changes it.
+    void Touch(TPersistentObject* aObject, bool aStore);
     void RestoreTouched(size_t aMark);
+    // Lets go of the connection and its statements while Qt's SQL layer
+    // still exists; the broker stays disconnected.
+    void ReleaseConnection();
+    static void ReleaseAllConnections();
     void DisposeStored(const QString& aClassName, const QString& aId, const TPersistentObject* aOwner);
 
     TPersistentModel* fModel;
@@ -173,11 +188,10 @@ private:
     // Grows with every row written and every failed statement: a store that
     // fails after it grew cannot leave the transaction open for commit.
     int fTaint = 0;
-    struct TTouched
-    {
-        TObjectRef<TPersistentObject> Object;
-        qint32 OldCount;
-        bool Stored;
-    };
+    // The objects stored or disposed in the open transaction, with the state
+    // each had before.
+    struct TTouched;
     std::vector<TTouched> fTouched;
+    // Set when the application ended before the broker did.
+    bool fReleased = false;
 };

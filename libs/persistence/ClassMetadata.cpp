@@ -4,6 +4,8 @@
 #include "PersistentModel.h"
 #include "PersistentObject.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 TClassMetadata::TClassMetadata(const QString& aName, const QString& aParentName, TClassStorage aStorage,
@@ -124,8 +126,14 @@ void TClassMetadata::Resolve() const
 {
     if (fCached)
         return;
+    // Marked first, so that a look-up of this class from an ancestor stops
+    // there; a failure leaves nothing half worked out.
     fCached = true;
+    auto undo = qScopeGuard([this] { ResetCaches(); });
     fParent = (fModel && !fParentName.isEmpty()) ? fModel->FindClass(fParentName) : nullptr;
+    if (!fParentName.isEmpty() && !fParent)
+        throw EPersistenceError(
+            QStringLiteral("The class %1 names the parent %2, which the model does not hold").arg(fName, fParentName));
 
     std::vector<const TClassMetadata*> chain;
     for (const TClassMetadata* c = this; c; c = c->Parent()) {
@@ -155,6 +163,7 @@ void TClassMetadata::Resolve() const
         }
 
     fAttributeTable.assign(fAllAttributes.size(), -1);
+    undo.dismiss();
     if (storedPositions.empty())
         return;
     for (size_t i = 0; i < fAllAttributes.size(); ++i) {
@@ -172,17 +181,44 @@ void TClassMetadata::Resolve() const
     }
 }
 
+TIndexPlacement TClassMetadata::PlaceIndex(const TIndexMetadata& aIndex) const
+{
+    auto fail = [&](const QString& aWhy) {
+        throw EPersistenceError(QStringLiteral("The index %1 of %2: %3").arg(aIndex.Name, fName, aWhy));
+    };
+    const auto& layout = Layout();
+    TIndexPlacement placement;
+    for (const QString& name : aIndex.Columns) {
+        if (TPersistentModel::IsSystemColumn(name)) {
+            placement.Columns << name;
+            continue;
+        }
+        const int i = AttributeIndex(name);
+        if (i < 0)
+            fail(QStringLiteral("the class has no attribute %1").arg(name));
+        const TAttributeMetadata& a = *fAllAttributes[size_t(i)];
+        // Lists and embedded parts have no column a look-up could use.
+        if (a.IsContainer() || (a.IsPartKind() && !a.UsesPairColumns()))
+            fail(QStringLiteral("the attribute %1 has no column to index").arg(name));
+        placement.Columns << a.ColumnNames().back();
+        if (layout.empty())
+            continue;
+        const QString table = AttributeTable(i);
+        if (!placement.Table.isEmpty() && placement.Table != table)
+            fail(QStringLiteral("its columns lie in the tables %1 and %2").arg(placement.Table, table));
+        placement.Table = table;
+    }
+    if (placement.Table.isEmpty() && !layout.empty())
+        placement.Table = layout.front().TableName;
+    return placement;
+}
+
 TPersistentObject* TClassMetadata::NewInstance() const
 {
     const TObjectFactory* factory = nullptr;
     for (const TClassMetadata* c = this; c && !factory; c = c->Parent())
         factory = TPersistentModel::FindFactory(c->fName);
-    TPersistentObject* object = factory ? (*factory)(this) : new TPersistentObject(this);
-    try {
-        object->CreateAttributes();
-    } catch (...) {
-        object->Release();
-        throw;
-    }
-    return object;
+    auto object = TObjectRef<TPersistentObject>::Adopt(factory ? (*factory)(this) : new TPersistentObject(this));
+    object->CreateAttributes();
+    return object.Detach();
 }

@@ -29,6 +29,25 @@ struct TTableLayout
     std::vector<int> Attributes; // indexes into AllAttributes() of the object's class
 };
 
+// An index a class declares. Columns are attribute names (of the class or
+// an ancestor; a reference or external part is indexed by its Id column) or
+// the system columns Id, Class and UpdateCount. The index is built on the
+// table that holds those columns, for the class and every stored class below
+// it.
+struct TIndexMetadata
+{
+    QString Name;
+    QStringList Columns;
+    bool Unique = false;
+};
+
+// Where an index lies on one stored class: its table and its columns there.
+struct TIndexPlacement
+{
+    QString Table;
+    QStringList Columns;
+};
+
 class TClassMetadata
 {
 public:
@@ -49,7 +68,18 @@ public:
     TAttributeMetadata* AddAttribute(std::unique_ptr<TAttributeMetadata> aAttribute);
     TAttributeMetadata* AddAttribute(const QString& aName, TAttributeKind aKind, int aSize = 0);
 
+    // Indexes the class declares (not those of its ancestors).
+    const std::vector<TIndexMetadata>& OwnIndexes() const { return fIndexes; }
+    void AddIndex(const TIndexMetadata& aIndex) { fIndexes.push_back(aIndex); }
+    // The table and columns of an index of this class or an ancestor on this
+    // stored class. Raises EPersistenceError when a column is unknown, has no
+    // column of its own, or the columns lie in different tables.
+    TIndexPlacement PlaceIndex(const TIndexMetadata& aIndex) const;
+
     TPersistentModel* Model() const { return fModel; }
+    // Raises EPersistenceError, as every look-up that works out the ancestry
+    // does, when the parent is not in the model or the class is its own
+    // ancestor.
     const TClassMetadata* Parent() const;
     bool IsA(const QString& aClassName) const;
     bool IsA(const TClassMetadata* aClass) const;
@@ -87,6 +117,7 @@ private:
     TClassStorage fStorage;
     QString fTableName;
     std::vector<std::unique_ptr<TAttributeMetadata>> fAttributes;
+    std::vector<TIndexMetadata> fIndexes;
     TPersistentModel* fModel = nullptr;
 
     mutable bool fCached = false;

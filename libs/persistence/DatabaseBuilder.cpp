@@ -5,18 +5,27 @@
 #include "PersistenceError.h"
 #include "PersistentModel.h"
 
-#include <QSet>
+#include <QHash>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <algorithm>
 
 namespace {
 
-// PostgreSQL keeps 63 characters of a name.
+// PostgreSQL keeps 63 characters of a name; index names are per database in
+// both engines, so each carries its table's name.
+QString IndexName(const QString& aPrefix, const QString& aTable, const QString& aName)
+{
+    return (aPrefix + aTable + QLatin1Char('_') + aName).left(63);
+}
+
 QString IndexName(const QString& aTable, const QString& aColumn)
 {
-    return (QStringLiteral("IX_") + aTable + QLatin1Char('_') + aColumn).left(63);
+    return IndexName(QStringLiteral("IX_"), aTable, aColumn);
 }
+
+const QString kSavepoint = QStringLiteral("quillary_build_step");
 
 } // namespace
 
@@ -59,13 +68,20 @@ void TDatabaseBuilder::Collect(std::deque<TTable>& aTables, std::vector<TIndex>&
                 return;
         t.Columns.push_back({aName, aType});
     };
-    QSet<QString> indexNames;
+    QHash<QString, size_t> indexNames;
     auto addIndex = [&](const TIndex& aIndex) {
-        if (indexNames.contains(aIndex.Name.toLower()))
+        const auto known = indexNames.constFind(aIndex.Name.toLower());
+        if (known == indexNames.constEnd()) {
+            indexNames.insert(aIndex.Name.toLower(), aIndexes.size());
+            aIndexes.push_back(aIndex);
             return;
-        indexNames.insert(aIndex.Name.toLower());
-        aIndexes.push_back(aIndex);
+        }
+        const TIndex& other = aIndexes[known.value()];
+        if (other.Table.compare(aIndex.Table, Qt::CaseInsensitive) != 0 || other.Columns != aIndex.Columns
+            || other.Unique != aIndex.Unique)
+            throw EPersistenceError(QStringLiteral("Two different indexes are named %1").arg(aIndex.Name));
     };
+    fModel->Validate();
     const QString idType = fBroker->IdType(), classType = fBroker->ClassType();
 
     for (const TClassMetadata* c : fModel->Classes()) {
@@ -104,6 +120,14 @@ void TDatabaseBuilder::Collect(std::deque<TTable>& aTables, std::vector<TIndex>&
                 }
             }
         }
+        // The indexes the class and its ancestors declare.
+        for (const TClassMetadata* k = c; k; k = k->Parent())
+            for (const TIndexMetadata& i : k->OwnIndexes()) {
+                const TIndexPlacement placement = c->PlaceIndex(i);
+                addIndex({placement.Table,
+                          IndexName(i.Unique ? QStringLiteral("UQ_") : QStringLiteral("IX_"), placement.Table, i.Name),
+                          placement.Columns, i.Unique});
+            }
     }
     for (const TIndex& i : fExtraIndexes)
         addIndex(i);
@@ -116,7 +140,7 @@ TBuildCommand TDatabaseBuilder::CreateTable(const TTable& aTable) const
         columns << fBroker->Identifier(c.Name) + QLatin1Char(' ') + c.Type;
     columns << QStringLiteral("PRIMARY KEY (%1)").arg(fBroker->Identifier(QStringLiteral("Id")));
     return {TBuildCommandKind::CreateTable, aTable.Name, QString(),
-            QStringLiteral("CREATE TABLE %1 (%2)").arg(fBroker->Identifier(aTable.Name), columns.join(QStringLiteral(", ")))};
+            QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(fBroker->Identifier(aTable.Name), columns.join(QStringLiteral(", ")))};
 }
 
 TBuildCommand TDatabaseBuilder::CreateIndex(const TIndex& aIndex) const
@@ -125,26 +149,12 @@ TBuildCommand TDatabaseBuilder::CreateIndex(const TIndex& aIndex) const
     for (const QString& c : aIndex.Columns)
         columns << fBroker->Identifier(c);
     return {TBuildCommandKind::CreateIndex, aIndex.Table, aIndex.Name,
-            QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+            QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
                 .arg(aIndex.Unique ? QStringLiteral("UNIQUE ") : QString(), fBroker->Identifier(aIndex.Name),
                      fBroker->Identifier(aIndex.Table), columns.join(QStringLiteral(", ")))};
 }
 
 std::vector<TBuildCommand> TDatabaseBuilder::BuildCommands() const
-{
-    std::deque<TTable> tables; // references stay valid as tables are added
-    std::vector<TIndex> indexes;
-    Collect(tables, indexes);
-    std::sort(tables.begin(), tables.end(), [](const TTable& a, const TTable& b) { return a.Name < b.Name; });
-    std::vector<TBuildCommand> commands;
-    for (const TTable& t : tables)
-        commands.push_back(CreateTable(t));
-    for (const TIndex& i : indexes)
-        commands.push_back(CreateIndex(i));
-    return commands;
-}
-
-std::vector<TBuildCommand> TDatabaseBuilder::UpgradeCommands() const
 {
     std::deque<TTable> tables; // references stay valid as tables are added
     std::vector<TIndex> indexes;
@@ -184,20 +194,36 @@ int TDatabaseBuilder::Execute(const std::vector<TBuildCommand>& aCommands)
 {
     if (OnBeforeCommands)
         OnBeforeCommands(int(aCommands.size()));
-    int failed = 0;
-    for (size_t i = 0; i < aCommands.size(); ++i) {
-        const TBuildCommand& c = aCommands[i];
-        try {
-            fBroker->Execute(c.Sql);
-        } catch (const EPersistenceError& e) {
-            ++failed;
-            if (OnCommandError)
-                OnCommandError(c, e.Message());
+    int failures = 0;
+    if (!aCommands.empty()) {
+        fBroker->BeginTransaction();
+        auto undo = qScopeGuard([this] {
+            if (fBroker->InTransaction())
+                fBroker->RollbackTransaction();
+        });
+        for (size_t i = 0; i < aCommands.size(); ++i) {
+            const TBuildCommand& c = aCommands[i];
+            // A failed command spoils a PostgreSQL transaction up to the last
+            // savepoint only, so the next commands can still run.
+            fBroker->Execute(QStringLiteral("SAVEPOINT ") + kSavepoint);
+            try {
+                fBroker->Execute(c.Sql);
+            } catch (const EPersistenceError& e) {
+                fBroker->Execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint);
+                ++failures;
+                if (OnCommandError)
+                    OnCommandError(c, e.Message());
+            }
+            fBroker->Execute(QStringLiteral("RELEASE SAVEPOINT ") + kSavepoint);
+            if (OnAfterCommand)
+                OnAfterCommand(int(i), c);
         }
-        if (OnAfterCommand)
-            OnAfterCommand(int(i), c);
+        if (failures == 0) {
+            undo.dismiss();
+            fBroker->CommitTransaction();
+        }
     }
     if (OnAfterCommands)
         OnAfterCommands();
-    return failed;
+    return failures;
 }

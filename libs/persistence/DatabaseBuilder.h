@@ -22,8 +22,10 @@ struct TBuildCommand
     QString Description() const;
 };
 
-// Turns a model into the tables, link tables and indexes it needs on the
-// broker's engine, as an ordered list of commands, and runs them.
+// Brings a database in line with a model: the tables, columns, link tables
+// and indexes that the model has and the database lacks are added, on an
+// empty database everything. Nothing is ever dropped or changed: a table or
+// column the model no longer has stays with its data.
 class TDatabaseBuilder
 {
 public:
@@ -31,7 +33,7 @@ public:
 
     // Called with the number of commands before the first runs, after each
     // command (failed ones too), after the last, and for each failure (the
-    // build carries on with the next command).
+    // build carries on with the next command, then undoes everything).
     std::function<void(int aCount)> OnBeforeCommands;
     std::function<void(int aIndex, const TBuildCommand& aCommand)> OnAfterCommand;
     std::function<void()> OnAfterCommands;
@@ -40,14 +42,16 @@ public:
     // An index beyond the model's own (several columns, unique).
     void AddIndex(const QString& aTable, const QString& aIndexName, const QStringList& aColumns, bool aUnique);
 
-    // Everything for an empty database: tables, link tables, then indexes.
+    // What the database lacks: new tables, new columns of tables that exist,
+    // then the indexes. Raises EPersistenceError, before anything is run,
+    // when the model is not valid.
     std::vector<TBuildCommand> BuildCommands() const;
-    // Only what the broker's database lacks: tables, columns and indexes.
-    std::vector<TBuildCommand> UpgradeCommands() const;
-    // Runs the commands; returns the number that failed.
+    // Runs the commands in one transaction and returns the number that
+    // failed. When one fails, the others still run (so that every failure is
+    // reported), then the transaction is rolled back: the database is left
+    // as it was.
     int Execute(const std::vector<TBuildCommand>& aCommands);
     int Build() { return Execute(BuildCommands()); }
-    int Upgrade() { return Execute(UpgradeCommands()); }
 
 private:
     struct TColumn

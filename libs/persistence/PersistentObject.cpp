@@ -7,6 +7,7 @@
 #include "PersistentModel.h"
 
 #include <QRandomGenerator>
+#include <QScopedValueRollback>
 
 TPersistentObject::TPersistentObject(const TClassMetadata* aClass) : fClass(aClass)
 {
@@ -21,17 +22,11 @@ TPersistentObject::TPersistentObject(const TClassMetadata* aClass) : fClass(aCla
 
 void TPersistentObject::CreateAttributes()
 {
-    fLoading = true;
-    try {
-        BeforeCreateAttributes();
-        for (int i = 0; i < fAttributeCount; ++i)
-            fAttributes[i].CreateValue();
-        AfterCreateAttributes();
-    } catch (...) {
-        fLoading = false;
-        throw;
-    }
-    fLoading = false;
+    const QScopedValueRollback loading(fLoading, true);
+    BeforeCreateAttributes();
+    for (int i = 0; i < fAttributeCount; ++i)
+        fAttributes[i].CreateValue();
+    AfterCreateAttributes();
 }
 
 TPersistentObject::~TPersistentObject()
@@ -58,15 +53,11 @@ TObjectRef<TPersistentObject> TPersistentObject::Create(const QString& aClassNam
     const TClassMetadata* c = (aModel ? aModel : TPersistentModel::Live())->ClassByName(aClassName);
     auto obj = TObjectRef<TPersistentObject>::Adopt(c->NewInstance());
     obj->fId = GenerateId();
-    // Values set while the object is being built are no changes.
-    obj->fLoading = true;
-    try {
+    {
+        // Values set while the object is being built are no changes.
+        const QScopedValueRollback loading(obj->fLoading, true);
         obj->Initialize();
-    } catch (...) {
-        obj->fLoading = false;
-        throw;
     }
-    obj->fLoading = false;
     obj->AfterCreate();
     obj->fChanged = false;
     return obj;

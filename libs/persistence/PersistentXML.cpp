@@ -5,6 +5,7 @@
 #include "PersistenceError.h"
 #include "PersistentModel.h"
 
+#include <QScopeGuard>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -18,6 +19,16 @@ const QString kId = QStringLiteral("Id");
                                 .arg(aReader.lineNumber())
                                 .arg(aReader.columnNumber())
                                 .arg(aWhy));
+}
+
+// The writer leaves out characters that XML cannot carry and says so: the
+// object is refused rather than written without them.
+void CheckWritten(const QXmlStreamWriter& aWriter, const TPersistentObject* aObject)
+{
+    if (aWriter.hasError())
+        throw EPersistenceError(QStringLiteral("The %1 %2 holds a text with a NUL character or another control "
+                                               "character, which XML cannot carry")
+                                    .arg(aObject->ClassName(), aObject->Id()));
 }
 
 // Reads the text of a simple element, failing on nested elements.
@@ -107,6 +118,7 @@ QByteArray TPersistentXML::ObjectToUtf8(const TPersistentObject* aObject)
         return out;
     QXmlStreamWriter w(&out);
     WriteObject(w, aObject);
+    CheckWritten(w, aObject);
     return out;
 }
 
@@ -117,6 +129,7 @@ QString TPersistentXML::EmbeddedToXML(const TAttribute* aAttribute)
     QByteArray out;
     QXmlStreamWriter w(&out);
     WriteAttribute(w, aAttribute);
+    CheckWritten(w, aAttribute->Object());
     return QString::fromUtf8(out);
 }
 
@@ -140,7 +153,12 @@ TObjectRef<TPersistentObject> TPersistentXML::Parse(QXmlStreamReader& r, TPersis
 {
     if (!r.readNextStartElement())
         Malformed(r, r.hasError() ? r.errorString() : QStringLiteral("no element"));
-    auto obj = ReadObject(r, aModel ? aModel : TPersistentModel::Live(), false, nullptr);
+    TPersistentModel* model = aModel ? aModel : TPersistentModel::Live();
+    const QString className = r.name().toString();
+    const TClassMetadata* c = model->FindClass(className);
+    if (!c)
+        throw EPersistenceError(QStringLiteral("Unknown class \"%1\" in the object's XML").arg(className));
+    auto obj = ReadObject(r, c, {model, false, nullptr}, 1);
     while (!r.atEnd()) {
         r.readNext();
         if (r.isStartElement())
@@ -160,67 +178,76 @@ void TPersistentXML::LoadEmbedded(TAttribute* aAttribute, const QString& aXml)
     if (!r.readNextStartElement())
         Malformed(r, r.hasError() ? r.errorString() : QStringLiteral("no element"));
     TPersistentObject* owner = aAttribute->Object();
-    ReadAttribute(r, aAttribute, owner->ClassMetadata()->Model(), true, owner->Broker());
+    ReadAttribute(r, aAttribute, {owner->ClassMetadata()->Model(), true, owner->Broker()}, 1);
 }
 
-// The reader stands on the start element of an object.
-TObjectRef<TPersistentObject> TPersistentXML::ReadObject(QXmlStreamReader& r, TPersistentModel* aModel,
-                                                         bool aLoading, TBroker* aBroker)
+// The reader stands on the start element of an object of class aClass.
+TObjectRef<TPersistentObject> TPersistentXML::ReadObject(QXmlStreamReader& r, const TClassMetadata* aClass,
+                                                         const TReading& aReading, int aDepth)
 {
-    const QString className = r.name().toString();
-    const TClassMetadata* c = aModel->FindClass(className);
-    if (!c)
-        throw EPersistenceError(QStringLiteral("Unknown class \"%1\" in the object's XML").arg(className));
-    auto obj = TObjectRef<TPersistentObject>::Adopt(c->NewInstance());
-    obj->fBroker = aBroker;
+    if (aDepth > MaxDepth)
+        Malformed(r, QStringLiteral("objects are nested more than %1 levels deep").arg(MaxDepth));
+    auto obj = TObjectRef<TPersistentObject>::Adopt(aClass->NewInstance());
+    obj->fBroker = aReading.Broker;
     obj->fLoading = true;
-    try {
-        obj->Initialize();
-        if (!aLoading) {
-            obj->fId = TPersistentObject::GenerateId();
-            obj->fLoading = false;
-            obj->AfterCreate();
-            obj->BeforeAssign();
-            obj->fLoading = true;
-        }
-        while (r.readNextStartElement()) {
-            if (r.name() == kId) {
-                obj->fId = ReadText(r);
-                continue;
-            }
-            TAttribute* a = obj->FindAttribute(r.name().toString());
-            if (!a) {
-                r.skipCurrentElement(); // an attribute this model no longer has
-                continue;
-            }
-            ReadAttribute(r, a, aModel, aLoading, aBroker);
-        }
-        if (r.hasError())
-            Malformed(r, r.errorString());
-        for (int i = 0; i < obj->AttributeCount(); ++i)
-            obj->AttributeAt(i)->fModified = false;
+    const auto loaded = qScopeGuard([&] { obj->fLoading = false; });
+    obj->Initialize();
+    if (!aReading.Loading) {
+        obj->fId = TPersistentObject::GenerateId();
         obj->fLoading = false;
-        obj->fChanged = false;
-        if (aLoading)
-            obj->AfterRetrieve();
-        else
-            obj->AfterAssign();
-    } catch (...) {
-        obj->fLoading = false;
-        throw;
+        obj->AfterCreate();
+        obj->BeforeAssign();
+        obj->fLoading = true;
     }
+    while (r.readNextStartElement()) {
+        if (r.name() == kId) {
+            obj->fId = ReadText(r);
+            continue;
+        }
+        TAttribute* a = obj->FindAttribute(r.name().toString());
+        if (!a) {
+            r.skipCurrentElement(); // an attribute this model no longer has
+            continue;
+        }
+        ReadAttribute(r, a, aReading, aDepth);
+    }
+    if (r.hasError())
+        Malformed(r, r.errorString());
+    for (int i = 0; i < obj->AttributeCount(); ++i)
+        obj->AttributeAt(i)->fModified = false;
+    obj->fLoading = false;
+    obj->fChanged = false;
+    if (aReading.Loading)
+        obj->AfterRetrieve();
+    else
+        obj->AfterAssign();
     return obj;
 }
 
 // The reader stands on the attribute's start element; leaves it on its end.
-void TPersistentXML::ReadAttribute(QXmlStreamReader& r, TAttribute* a, TPersistentModel* aModel, bool aLoading,
-                                   TBroker* aBroker)
+// aDepth is the depth of the attribute's object.
+void TPersistentXML::ReadAttribute(QXmlStreamReader& r, TAttribute* a, const TReading& aReading, int aDepth)
 {
+    const QString target = a->Metadata()->TargetClassName();
+    // The class of an item, checked before anything of the item is read.
+    auto itemClass = [&](bool aMustExist) {
+        const QString className = r.name().toString();
+        const TClassMetadata* c = aReading.Model->FindClass(className);
+        if (!c && aMustExist)
+            Malformed(r, QStringLiteral("unknown class %1 in %2").arg(className, a->Name()));
+        if (c && !c->IsA(target))
+            Malformed(r, QStringLiteral("a %1 cannot go into %2").arg(className, a->Name()));
+        return c;
+    };
     switch (a->Kind()) {
     case TAttributeKind::Reference:
     case TAttributeKind::References:
         a->ClearItemsQuietly();
         while (r.readNextStartElement()) {
+            if (a->Kind() == TAttributeKind::Reference && a->Count() > 0)
+                Malformed(r, QStringLiteral("%1 holds one object only").arg(a->Name()));
+            // A class of a library that is not loaded may still be named.
+            itemClass(false);
             const QString className = r.name().toString();
             QString id;
             while (r.readNextStartElement()) {
@@ -239,9 +266,7 @@ void TPersistentXML::ReadAttribute(QXmlStreamReader& r, TAttribute* a, TPersiste
         while (r.readNextStartElement()) {
             if (a->Kind() == TAttributeKind::Part && a->Count() > 0)
                 Malformed(r, QStringLiteral("%1 holds one object only").arg(a->Name()));
-            auto part = ReadObject(r, aModel, aLoading, aBroker);
-            if (!part->IsA(a->Metadata()->TargetClassName()))
-                Malformed(r, QStringLiteral("a %1 cannot go into %2").arg(part->ClassName(), a->Name()));
+            auto part = ReadObject(r, itemClass(true), aReading, aDepth + 1);
             a->LoadItem(part->ClassName(), part->Id(), part.Get());
         }
         break;

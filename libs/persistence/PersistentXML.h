@@ -8,6 +8,7 @@
 class QXmlStreamReader;
 class QXmlStreamWriter;
 class TAttribute;
+class TClassMetadata;
 class TPersistentModel;
 
 // The XML form of persistent objects: one element named after the object's
@@ -25,12 +26,18 @@ public:
 
     // A new object of the class the root element names, looked up in the
     // live model (or aModel), with the values of the text. Null for an
-    // empty text; raises EPersistenceError for an unknown class or a text
-    // that is not well-formed.
+    // empty text; raises EPersistenceError for an unknown class, a text that
+    // is not well-formed, a part or reference of a class its attribute does
+    // not take (refused before the part is read), or parts nested deeper
+    // than MaxDepth.
     static TObjectRef<TPersistentObject> ObjectFromXML(const QString& aXml, TPersistentModel* aModel = nullptr);
     static TObjectRef<TPersistentObject> ObjectFromUtf8(const QByteArray& aXml, TPersistentModel* aModel = nullptr);
 
     static void WriteObject(QXmlStreamWriter& aWriter, const TPersistentObject* aObject);
+
+    // How deep objects may nest in a text that is read: the object and its
+    // parts, their parts, and so on.
+    static constexpr int MaxDepth = 256;
 
 private:
     friend class TBroker;
@@ -41,9 +48,17 @@ private:
     static void LoadEmbedded(TAttribute* aAttribute, const QString& aXml);
 
     static TObjectRef<TPersistentObject> Parse(QXmlStreamReader& aReader, TPersistentModel* aModel);
-    static TObjectRef<TPersistentObject> ReadObject(QXmlStreamReader& aReader, TPersistentModel* aModel,
-                                                    bool aLoading, TBroker* aBroker);
-    static void ReadAttribute(QXmlStreamReader& aReader, TAttribute* aAttribute, TPersistentModel* aModel,
-                              bool aLoading, TBroker* aBroker);
+    // How an object's text is read: the model, whether the object is loaded
+    // (from storage) or new, and its broker.
+    struct TReading
+    {
+        TPersistentModel* Model;
+        bool Loading;
+        TBroker* Broker;
+    };
+    static TObjectRef<TPersistentObject> ReadObject(QXmlStreamReader& aReader, const TClassMetadata* aClass,
+                                                    const TReading& aReading, int aDepth);
+    static void ReadAttribute(QXmlStreamReader& aReader, TAttribute* aAttribute, const TReading& aReading,
+                              int aDepth);
     static void WriteAttribute(QXmlStreamWriter& aWriter, const TAttribute* aAttribute);
 };

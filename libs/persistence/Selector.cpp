@@ -16,6 +16,16 @@ namespace {
 
 enum class TTokenKind { Word, String, Number, Param, Symbol, End };
 
+// How deep functions may nest in a condition: UPPER(UPPER(...)).
+constexpr int kMaxNesting = 32;
+
+// The command as an error message quotes it: a long one is cut short.
+QString Quoted(const QString& aCommand)
+{
+    constexpr int kShown = 200;
+    return aCommand.size() <= kShown ? aCommand : aCommand.left(kShown) + QStringLiteral("...");
+}
+
 struct TToken
 {
     TTokenKind Kind;
@@ -28,7 +38,7 @@ std::vector<TToken> Tokenize(const QString& aText)
     int i = 0;
     const int n = aText.size();
     auto fail = [&](const QString& aWhy) {
-        throw EPersistenceError(QStringLiteral("Cannot read the query \"%1\": %2").arg(aText, aWhy));
+        throw EPersistenceError(QStringLiteral("Cannot read the query \"%1\": %2").arg(Quoted(aText), aWhy));
     };
     while (i < n) {
         const QChar c = aText[i];
@@ -118,7 +128,7 @@ void TSelector::Prepare()
     const std::vector<TToken> t = Tokenize(fCommand);
     size_t p = 0;
     auto fail = [&](const QString& aWhy) {
-        throw EPersistenceError(QStringLiteral("Cannot read the query \"%1\": %2").arg(fCommand, aWhy));
+        throw EPersistenceError(QStringLiteral("Cannot read the query \"%1\": %2").arg(Quoted(fCommand), aWhy));
     };
     auto isWord = [&](const char* aWord) {
         return t[p].Kind == TTokenKind::Word && t[p].Text.compare(QLatin1String(aWord), Qt::CaseInsensitive) == 0;
@@ -169,6 +179,7 @@ void TSelector::Prepare()
         return it.value();
     };
     auto bindValue = [&](const QVariant& v) {
+        TBroker::CheckText(v, QStringLiteral("A value of the query"));
         if (v.metaType() == QMetaType::fromType<Currency>())
             bound << broker->BindCurrency(v.value<Currency>().Raw());
         else if (v.metaType().id() == QMetaType::QDateTime)
@@ -179,6 +190,7 @@ void TSelector::Prepare()
             bound << v;
         return QStringLiteral("?");
     };
+    int nesting = 0;
     std::function<QString()> operand = [&]() -> QString {
         const TToken tok = t[p];
         switch (tok.Kind) {
@@ -198,9 +210,12 @@ void TSelector::Prepare()
             return bindValue(fParams.value(tok.Text));
         case TTokenKind::Word:
             if (tok.Text.compare(QLatin1String("UPPER"), Qt::CaseInsensitive) == 0 && t[p + 1].Text == QLatin1String("(")) {
+                if (++nesting > kMaxNesting)
+                    fail(QStringLiteral("functions are nested more than %1 levels deep").arg(kMaxNesting));
                 p += 2;
                 const QString inner = operand();
                 expectSymbol(")");
+                --nesting;
                 return QStringLiteral("UPPER(%1)").arg(inner);
             }
             ++p;

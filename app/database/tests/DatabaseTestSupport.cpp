@@ -2,7 +2,7 @@
 
 #include "Broker.h"
 #include "kvRegistry.h"
-#include "kvUtils.h"
+#include "kvSecretStore.h"
 
 #include <QSqlQuery>
 
@@ -14,13 +14,16 @@ void DatabaseTest::SetUp()
         TkvRegIniFile* reg = RegGate->RegCU();
         reg->WriteString(QStringLiteral("Connection"), QStringLiteral("ServerUserName"), c.User);
         reg->WriteString(QStringLiteral("Connection"), QStringLiteral("ServerDatabase"), fDatabase.DatabaseName());
-        reg->WriteString(QStringLiteral("Connection"), QStringLiteral("ServerPassword"),
-                         c.Password.isEmpty() ? QString() : QString::fromUtf8(kvEncryptString(c.Password.toUtf8())));
+        kvSetServerAccessSecret(c.Password.toUtf8());
         fPath = QStringLiteral("shop-server@%1:%2").arg(c.Host).arg(c.Port);
     } else {
         fPath = fDatabase.Folder();
     }
     fDB = new TDM_DB;
+    // The test's server is PostgreSQL alone, without the multi-user service.
+    fDB->OnConnectMultiUserService = nullptr;
+    fDB->OnIsMultiUserServiceConnected = nullptr;
+    fDB->OnDisconnectMultiUserService = nullptr;
     kvgDatabase = TkvIntfPtr<IkvDatabase>(fDB);
     DM_DB = fDB;
 }

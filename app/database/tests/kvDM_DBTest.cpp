@@ -142,8 +142,14 @@ TEST_P(DM_DBTest, DecliningTheNewDatabaseLeavesItOpenAndEmpty)
     DB()->GetTableNames(tables);
     EXPECT_TRUE(tables.isEmpty());
 
-    // A build that cannot finish fails the connect and closes everything.
-    DB()->Broker()->Execute(QStringLiteral("CREATE TABLE Terms (Id VARCHAR(10))"));
+    // A build that cannot finish fails the connect and closes everything:
+    // two terms of one name keep the unique index of the list from being
+    // built.
+    DB()->Broker()->Execute(QStringLiteral("CREATE TABLE Terms (Class VARCHAR(100), Id VARCHAR(10), UpdateCount INTEGER, "
+                                           "ListID VARCHAR(32), UniqueListName VARCHAR(200))"));
+    DB()->Broker()->Execute(QStringLiteral("INSERT INTO Terms (Class, Id, UpdateCount, ListID, UniqueListName) VALUES "
+                                           "('TQLboTerms', '1', 1, 'Terms', 'Net 30'), "
+                                           "('TQLboTerms', '2', 1, 'Terms', 'Net 30')"));
     TEventRecorder events;
     EXPECT_THROW(DB()->Connect(Path(), true), EQLboError);
     EXPECT_GE(events.Count(kvecSchemaBuildCommandFailed), 1);

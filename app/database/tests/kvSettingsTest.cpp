@@ -5,6 +5,7 @@
 #include "kvHooks.h"
 #include "kvSQLTunnelNexus.h"
 #include "kvSettingsController.h"
+#include "kvUtils.h"
 #include "qlboErrors.h"
 
 #include <QElapsedTimer>
@@ -109,3 +110,15 @@ TEST_P(SettingsTest, QueriesBindTheirValues)
 }
 
 INSTANTIATE_BOTH_ENGINES(SettingsTest);
+
+TEST_P(SettingsTest, StringCipherIsKeyedByTheSetting)
+{
+    const QByteArray builtIn = kvDefaultStringCipherKey();
+    EXPECT_EQ(kvStringCipherKey(), builtIn) << "no setting: the built-in phrase";
+    kvgSettingsStore->UpdateSetting(QString::fromLatin1(kvStringCipherKeySetting), QStringLiteral("our own phrase"));
+    EXPECT_EQ(kvStringCipherKey(), QByteArray("our own phrase"));
+    const QByteArray cipher = kvEncryptString("Sign shop");
+    EXPECT_EQ(kvDecryptString(cipher, "our own phrase"), QByteArray("Sign shop"));
+    DB()->Disconnect(false);
+    EXPECT_EQ(kvStringCipherKey(), builtIn) << "no database: the built-in phrase";
+}

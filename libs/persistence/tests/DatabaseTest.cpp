@@ -10,6 +10,8 @@
 
 #include <QSqlQuery>
 
+#include <functional>
+
 using namespace PersistenceTest;
 
 namespace {
@@ -29,6 +31,24 @@ QStringList Ids(const std::vector<TPersistentObjectRef>& aObjects)
     for (const auto& o : aObjects)
         ids << o->Value(QStringLiteral("Name")).toString();
     return ids;
+}
+
+// The test model grown by a column, two classes (one with a link table)
+// and a unique index on two columns.
+std::unique_ptr<TPersistentModel> NewerModel()
+{
+    auto newer = TPersistentModel::Live()->Clone();
+    const_cast<TClassMetadata*>(newer->FindClass(QStringLiteral("TTestContact")))
+        ->AddAttribute(QStringLiteral("Nickname"), TAttributeKind::String, 30)
+        ->SetIndexed(true);
+    TClassMetadata* note = newer->AddClass(QStringLiteral("TTestNote"), QString(), TClassStorage::Stored, QStringLiteral("Notes"));
+    note->AddAttribute(QStringLiteral("Text"), TAttributeKind::Memo);
+    note->AddAttribute(QStringLiteral("Tags"), TAttributeKind::References)->SetTargetClassName(QStringLiteral("TTestTag"));
+    note->AddAttribute(QStringLiteral("Kind"), TAttributeKind::String, 10);
+    note->AddIndex({QStringLiteral("KindText"), {QStringLiteral("Kind"), QStringLiteral("Id")}, true});
+    newer->AddClass(QStringLiteral("TTestMemo"), QString(), TClassStorage::Stored, QStringLiteral("Memos"))
+        ->AddAttribute(QStringLiteral("Text"), TAttributeKind::Memo);
+    return newer;
 }
 
 } // namespace
@@ -51,6 +71,16 @@ TEST_P(DatabaseTest, BuildsTablesJoinedOnIdAndLinkTables)
             << link;
     EXPECT_TRUE(Lower(fBroker->IndexNames(QStringLiteral("Contacts"))).contains(QStringLiteral("ix_contacts_name")));
     EXPECT_TRUE(Lower(fBroker->IndexNames(QStringLiteral("Contacts"))).contains(QStringLiteral("ix_contacts_friendid")));
+    const struct
+    {
+        const char* Table;
+        const char* Index;
+    } declared[] = {{"Contacts", "ix_contacts_bykind"},
+                    {"FinDocs", "ix_findocs_bykind"},
+                    {"LineItems", "ix_lineitems_bykind"},
+                    {"FinDocs", "ix_findocs_numberpercustomer"}};
+    for (const auto& d : declared)
+        EXPECT_TRUE(Lower(fBroker->IndexNames(QString::fromLatin1(d.Table))).contains(QLatin1String(d.Index))) << d.Index;
 
     // Raw SQL of reports names the tables and joins them on Id.
     auto job = New(QStringLiteral("TTestJob"));
@@ -69,41 +99,121 @@ TEST_P(DatabaseTest, BuildsTablesJoinedOnIdAndLinkTables)
     EXPECT_EQ(Currency::FromDouble(sum.value(0).toDouble()).ToString(), QStringLiteral("10.0003"));
 }
 
-TEST_P(DatabaseTest, BuilderReportsProgressCarriesOnAndUpgradesWhatIsMissing)
+// A database built from a smaller model: connecting with the current one
+// adds what the database lacks, reports each step, and drops nothing.
+TEST_P(DatabaseTest, BuilderAddsWhatTheModelHasAndTheDatabaseLacks)
 {
-    TDatabaseBuilder again(fBroker.get());
-    const auto commands = again.BuildCommands();
-    int before = -1, after = 0, done = 0, failed = 0;
-    again.OnBeforeCommands = [&](int n) { before = n; };
-    again.OnAfterCommand = [&](int, const TBuildCommand&) { ++after; };
-    again.OnAfterCommands = [&] { ++done; };
-    again.OnCommandError = [&](const TBuildCommand&, const QString& e) { ++failed; EXPECT_FALSE(e.isEmpty()); };
-    // Everything exists already: every command fails and the build goes on.
-    EXPECT_EQ(again.Build(), int(commands.size()));
-    EXPECT_EQ(before, int(commands.size()));
-    EXPECT_EQ(after, int(commands.size()));
-    EXPECT_EQ(failed, int(commands.size()));
-    EXPECT_EQ(done, 1);
-    EXPECT_TRUE(again.UpgradeCommands().empty());
+    fBroker->Execute(QStringLiteral("CREATE TABLE Legacy (Id VARCHAR(10))"));
+    fBroker->Execute(QStringLiteral("INSERT INTO Legacy (Id) VALUES ('kept')"));
+    fBroker->Execute(QStringLiteral("ALTER TABLE Tags ADD COLUMN Retired INTEGER"));
+    auto contact = New(QStringLiteral("TTestContact"), QStringLiteral("C"));
+    contact->SetValue(QStringLiteral("Name"), QStringLiteral("before"));
+    contact->Store();
+    auto tag = New(QStringLiteral("TTestTag"), QStringLiteral("T"));
+    tag->Store();
 
-    // A newer model: a new attribute, a new class, an extra index.
-    auto newer = TPersistentModel::Live()->Clone();
-    const_cast<TClassMetadata*>(newer->FindClass(QStringLiteral("TTestContact")))
-        ->AddAttribute(QStringLiteral("Nickname"), TAttributeKind::String, 30)
-        ->SetIndexed(true);
-    newer->AddClass(QStringLiteral("TTestNote"), QString(), TClassStorage::Stored, QStringLiteral("Notes"))
-        ->AddAttribute(QStringLiteral("Text"), TAttributeKind::Memo);
-    TDatabaseBuilder upgrade(fBroker.get(), newer.get());
-    upgrade.AddIndex(QStringLiteral("Tags"), QStringLiteral("UniqueTagName"), {QStringLiteral("Name")}, true);
-    QStringList steps;
-    for (const auto& c : upgrade.UpgradeCommands())
-        steps << c.Description();
-    EXPECT_EQ(steps, (QStringList{"Add column Contacts.Nickname", "Create table Notes",
-                                  "Create index IX_Contacts_Nickname on Contacts",
-                                  "Create index UniqueTagName on Tags"}));
-    EXPECT_EQ(upgrade.Upgrade(), 0);
-    EXPECT_TRUE(upgrade.UpgradeCommands().empty());
-    EXPECT_TRUE(Lower(fBroker->ColumnNames(QStringLiteral("Contacts"))).contains(QStringLiteral("nickname")));
+    struct TEvents
+    {
+        int Before = -1, Done = 0;
+        QStringList Steps, Errors;
+    };
+    auto watch = [](TDatabaseBuilder& aBuilder, TEvents& aEvents) {
+        aBuilder.OnBeforeCommands = [&](int n) { aEvents.Before = n; };
+        aBuilder.OnAfterCommand = [&](int, const TBuildCommand& c) { aEvents.Steps << c.Description(); };
+        aBuilder.OnAfterCommands = [&] { ++aEvents.Done; };
+        aBuilder.OnCommandError = [&](const TBuildCommand& c, const QString&) { aEvents.Errors << c.Description(); };
+    };
+
+    // Nothing lacking: no command runs; the events still come.
+    TEvents same;
+    TDatabaseBuilder current(fBroker.get());
+    watch(current, same);
+    EXPECT_EQ(current.Build(), 0);
+    EXPECT_EQ(same.Before, 0);
+    EXPECT_EQ(same.Done, 1);
+
+    auto newer = NewerModel();
+    auto broker = NewBroker(newer.get());
+    TEvents events;
+    TDatabaseBuilder upgrade(broker.get());
+    watch(upgrade, events);
+    EXPECT_EQ(upgrade.Build(), 0);
+    EXPECT_EQ(events.Steps, (QStringList{"Add column Contacts.Nickname", "Create table Memos", "Create table Notes",
+                                         "Create table Notes_Tags", "Create index IX_Contacts_Nickname on Contacts",
+                                         "Create index IX_Notes_Tags_ParentID on Notes_Tags",
+                                         "Create index UQ_Notes_KindText on Notes"}));
+    EXPECT_EQ(events.Before, int(events.Steps.size()));
+    EXPECT_EQ(events.Done, 1);
+    EXPECT_TRUE(events.Errors.isEmpty());
+    EXPECT_TRUE(TDatabaseBuilder(broker.get()).BuildCommands().empty());
+
+    // The new classes store and read back; the old rows keep their values.
+    auto note = TPersistentObject::Create(QStringLiteral("TTestNote"), newer.get());
+    note->SetBroker(broker.get());
+    note->SetValue(QStringLiteral("Text"), QStringLiteral("hello"));
+    note->Attribute(QStringLiteral("Tags"))->AddReference(QStringLiteral("TTestTag"), QStringLiteral("T"));
+    note->Store();
+    auto memo = TPersistentObject::Create(QStringLiteral("TTestMemo"), newer.get());
+    memo->SetBroker(broker.get());
+    memo->Store();
+    auto reader = NewBroker(newer.get());
+    auto read = reader->RetrieveObject(QStringLiteral("TTestNote"), note->Id());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Value(QStringLiteral("Text")).toString(), QStringLiteral("hello"));
+    EXPECT_EQ(read->Attribute(QStringLiteral("Tags"))->ItemId(0), QStringLiteral("T"));
+    EXPECT_TRUE(reader->RetrieveObject(QStringLiteral("TTestMemo"), memo->Id()));
+    auto old = reader->RetrieveObject(QStringLiteral("TTestContact"), QStringLiteral("C"));
+    EXPECT_EQ(old->Value(QStringLiteral("Name")).toString(), QStringLiteral("before"));
+    EXPECT_EQ(old->Value(QStringLiteral("Nickname")).toString(), QString());
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Legacy WHERE Id = 'kept'")), 1);
+    EXPECT_TRUE(Lower(fBroker->ColumnNames(QStringLiteral("Tags"))).contains(QStringLiteral("retired")));
+}
+
+// The steps run in one transaction: when one fails, the others are still
+// tried and reported, then none of them stays.
+TEST_P(DatabaseTest, BuildThatFailsChangesNothing)
+{
+    for (const char* id : {"A", "B"}) {
+        auto tag = New(QStringLiteral("TTestTag"), QString::fromLatin1(id));
+        tag->SetValue(QStringLiteral("Name"), QStringLiteral("same"));
+        tag->Store();
+    }
+    auto newer = NewerModel();
+    const_cast<TClassMetadata*>(newer->FindClass(QStringLiteral("TTestTag")))
+        ->AddIndex({QStringLiteral("Name"), {QStringLiteral("Name")}, true});
+    TDatabaseBuilder builder(fBroker.get(), newer.get());
+    QStringList errors, steps;
+    builder.OnAfterCommand = [&](int, const TBuildCommand& c) { steps << c.Description(); };
+    builder.OnCommandError = [&](const TBuildCommand& c, const QString&) { errors << c.Description(); };
+    EXPECT_EQ(builder.Build(), 1);
+    EXPECT_EQ(errors, QStringList{"Create index UQ_Tags_Name on Tags"});
+    EXPECT_EQ(steps.size(), 8);
+    EXPECT_FALSE(fBroker->HasTable(QStringLiteral("Notes")));
+    EXPECT_FALSE(Lower(fBroker->ColumnNames(QStringLiteral("Contacts"))).contains(QStringLiteral("nickname")));
+
+    fBroker->Execute(QStringLiteral("UPDATE Tags SET Name = 'other' WHERE Id = 'B'"));
+    EXPECT_EQ(builder.Build(), 0);
+    EXPECT_TRUE(fBroker->HasTable(QStringLiteral("Notes")));
+    auto third = New(QStringLiteral("TTestTag"));
+    third->SetValue(QStringLiteral("Name"), QStringLiteral("same"));
+    EXPECT_THROW(third->Store(), EPersistenceError);
+}
+
+// Names from a model reach SQL text as they are: a model that is not sound
+// is refused before any of it does, on the engine where it once dropped a
+// table too.
+TEST_P(DatabaseTest, UnsoundModelNeverReachesTheDatabase)
+{
+    auto evil = TPersistentModel::Live()->Clone();
+    evil->AddClass(QStringLiteral("TEvil"), QString(), TClassStorage::Stored, QStringLiteral("Evil"))
+        ->AddAttribute(QStringLiteral("X INT); DROP TABLE Tags; --"), TAttributeKind::String);
+    EXPECT_THROW(TDatabaseBuilder(fBroker.get(), evil.get()).Build(), EPersistenceError);
+    auto broker = NewBroker(evil.get());
+    auto o = TPersistentObject::Create(QStringLiteral("TEvil"), evil.get());
+    o->SetBroker(broker.get());
+    EXPECT_THROW(o->Store(), EPersistenceError);
+    EXPECT_TRUE(fBroker->HasTable(QStringLiteral("Tags")));
+    EXPECT_FALSE(fBroker->HasTable(QStringLiteral("Evil")));
 }
 
 TEST_P(DatabaseTest, EveryAttributeKindRoundTrips)
@@ -325,6 +435,108 @@ TEST_P(DatabaseTest, RefusingHooksLeaveTheDatabaseAsItWas)
     EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM LineItems")), 2);
 }
 
+// A store that fails leaves every object as it was before, so that the
+// retry writes the parts stored before the failure again.
+TEST_P(DatabaseTest, StoreRetriedAfterAConflictWritesEveryPart)
+{
+    auto doc = New(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+    auto group = New(QStringLiteral("TTestLine"), QStringLiteral("G"));
+    group->Attribute(QStringLiteral("Children"))->Add(New(QStringLiteral("TTestLine"), QStringLiteral("C1")).Get());
+    doc->Attribute(QStringLiteral("LineItems"))->Add(group.Get());
+    doc->Store();
+    {
+        auto other = NewBroker();
+        auto theirs = other->RetrieveObject(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+        theirs->SetValue(QStringLiteral("Number"), QStringLiteral("theirs"));
+        theirs->Store();
+    }
+
+    group->SetValue(QStringLiteral("Description"), QStringLiteral("two children"));
+    group->Attribute(QStringLiteral("Children"))->Add(New(QStringLiteral("TTestLine"), QStringLiteral("C2")).Get());
+    EXPECT_THROW(doc->Store(), EPersistenceConflict);
+    EXPECT_TRUE(group->IsChanged());
+    EXPECT_TRUE(group->Attribute(QStringLiteral("Children"))->IsModified());
+    EXPECT_EQ(group->UpdateCount(), 1);
+    EXPECT_EQ(group->Attribute(QStringLiteral("Children"))->Item(1)->UpdateCount(), 0);
+
+    doc->Store(TConflictAction::Ignore);
+    auto reader = NewBroker();
+    auto read = reader->RetrieveObject(QStringLiteral("TTestLine"), QStringLiteral("G"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Value(QStringLiteral("Description")).toString(), QStringLiteral("two children"));
+    ASSERT_EQ(read->Attribute(QStringLiteral("Children"))->Count(), 2);
+    EXPECT_EQ(read->Attribute(QStringLiteral("Children"))->ItemId(1), QStringLiteral("C2"));
+}
+
+// Rolled back, a store or dispose is as if it never ran.
+TEST_P(DatabaseTest, StoreAfterARollbackWritesEverythingAgain)
+{
+    auto doc = New(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+    TAttribute* lines = doc->Attribute(QStringLiteral("LineItems"));
+    lines->Add(New(QStringLiteral("TTestLine"), QStringLiteral("L1")).Get());
+    doc->Store();
+
+    fBroker->BeginTransaction();
+    lines->Item(0)->SetValue(QStringLiteral("Description"), QStringLiteral("changed"));
+    lines->Add(New(QStringLiteral("TTestLine"), QStringLiteral("L2")).Get());
+    doc->Store();
+    fBroker->RollbackTransaction();
+    EXPECT_TRUE(doc->IsChanged());
+    doc->Store();
+    {
+        auto reader = NewBroker();
+        auto read = reader->RetrieveObject(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+        TAttribute* readLines = read->Attribute(QStringLiteral("LineItems"));
+        ASSERT_EQ(readLines->Count(), 2);
+        EXPECT_EQ(readLines->Item(0)->Value(QStringLiteral("Description")).toString(), QStringLiteral("changed"));
+    }
+
+    // After a rolled-back dispose the document still knows the parts the
+    // database holds, so one taken out afterwards is deleted.
+    fBroker->BeginTransaction();
+    doc->Dispose();
+    fBroker->RollbackTransaction();
+    EXPECT_EQ(doc->UpdateCount(), 2);
+    EXPECT_EQ(lines->Item(1)->UpdateCount(), 1);
+    lines->RemoveAt(1);
+    doc->Store();
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM LineItems WHERE Id = 'L2'")), 0);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM FinDocs_LineItems")), 1);
+}
+
+// Neither engine keeps a NUL character alike: it is refused on both.
+TEST_P(DatabaseTest, TextHoldingANulCharacterIsRefused)
+{
+    const QString nul = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+    const std::function<void(TPersistentObject*)> setters[] = {
+        [&](TPersistentObject* c) { c->SetValue(QStringLiteral("Name"), nul); },
+        [&](TPersistentObject* c) { c->SetValue(QStringLiteral("Remarks"), nul); },
+        [&](TPersistentObject* c) {
+            c->Attribute(QStringLiteral("Address"))->ValueObject()->SetValue(QStringLiteral("Street"), nul);
+        },
+    };
+    for (const auto& set : setters) {
+        auto contact = New(QStringLiteral("TTestContact"));
+        set(contact.Get());
+        try {
+            contact->Store();
+            ADD_FAILURE() << "stored";
+        } catch (const EPersistenceError& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String("NUL character"))) << e.what();
+        }
+        EXPECT_EQ(contact->UpdateCount(), 0);
+    }
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Contacts")), 0);
+    EXPECT_THROW(fBroker->Execute(QStringLiteral("INSERT INTO Tags (Class, Id, UpdateCount, Name) VALUES (?, ?, ?, ?)"),
+                                  {QStringLiteral("TTestTag"), QStringLiteral("X"), 1, nul}),
+                 EPersistenceError);
+    TSelector s;
+    s.SetCommand(QStringLiteral("SELECT * FROM TTestTag WHERE Name = :Name"));
+    s.SetParam(QStringLiteral("Name"), nul);
+    EXPECT_THROW(s.Open(), EPersistenceError);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Tags")), 0);
+}
+
 TEST_P(DatabaseTest, StoreWritesOwnerPartsAndLinkRowsAndDisposeRemovesParts)
 {
     auto customer = New(QStringLiteral("TTestContact"), QStringLiteral("C"));
@@ -453,6 +665,37 @@ TEST_P(DatabaseTest, SelectorBindsEveryValue)
         query.SetCommand(QString::fromLatin1(bad));
         EXPECT_THROW(query.Open(), EPersistenceError) << bad;
     }
+}
+
+// Hostile nesting ends in a short, clear error, not in a stack overflow.
+TEST_P(DatabaseTest, DeeplyNestedSelectorIsAClearError)
+{
+    const QString where = QStringLiteral("SELECT * FROM TTestContact WHERE ");
+    const struct
+    {
+        QString Command;
+        const char* Message;
+    } cases[] = {
+        {where + QStringLiteral("UPPER(").repeated(50000) + QStringLiteral("Name") + QStringLiteral(")").repeated(50000)
+             + QStringLiteral(" = 'x'"),
+         "nested more than 32 levels"},
+        {where + QStringLiteral("(").repeated(50000) + QStringLiteral("Name = 'x'") + QStringLiteral(")").repeated(50000),
+         "a value or an attribute expected"},
+    };
+    for (const auto& c : cases) {
+        TSelector s;
+        s.SetCommand(c.Command);
+        try {
+            s.Open();
+            ADD_FAILURE() << "no error for " << c.Message;
+        } catch (const EPersistenceError& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.Message))) << e.what();
+            EXPECT_LT(e.Message().size(), 500);
+        }
+    }
+    TSelector shallow;
+    shallow.SetCommand(where + QStringLiteral("UPPER(UPPER(Name)) = 'X'"));
+    EXPECT_TRUE(shallow.Open().empty());
 }
 
 // Names that are SQL words are quoted wherever the layer writes them.

@@ -80,6 +80,14 @@ TEST(XmlTest, BadTextIsAClearError)
         {"<TTestContact><Age>abc</Age></TTestContact>", "abc"},
         {"<TTestContact><Born>yesterday</Born></TTestContact>", "yesterday"},
         {"<TTestDoc><LineItems><TTestPhone/></LineItems></TTestDoc>", "TTestPhone"},
+        // A part of the wrong class is refused before its values are read.
+        {"<TTestDoc><LineItems><TTestContact><Age>abc</Age></TTestContact></LineItems></TTestDoc>",
+         "a TTestContact cannot go into LineItems"},
+        {"<TTestDoc><LineItems><TNoSuchClass><Id>1</Id></TNoSuchClass></LineItems></TTestDoc>", "unknown class"},
+        {"<TTestDoc><Customer><TTestTag><Id>T</Id></TTestTag></Customer></TTestDoc>", "a TTestTag cannot go into Customer"},
+        {"<TTestDoc><Customer><TTestContact><Id>1</Id></TTestContact><TTestContact><Id>2</Id></TTestContact></Customer>"
+         "</TTestDoc>",
+         "one object only"},
         {"<TTestTag/><TTestTag/>", "not valid"},
         {"<TTestContact><Address><TTestAddress/><TTestAddress/></Address></TTestContact>", "one object only"},
         {"plain text", "not valid"},
@@ -109,4 +117,28 @@ TEST(XmlTest, FiveHundredNestedPartsRoundTrip)
     }
     auto copy = TPersistentXML::ObjectFromXML(TPersistentXML::ObjectToXML(doc.Get()));
     ExpectSameValues(doc.Get(), copy.Get());
+}
+
+// Hostile nesting ends in a clear error, not in a stack overflow.
+TEST(XmlTest, NestingDeeperThanTheLimitIsAClearError)
+{
+    auto nested = [](int aDepth) {
+        QByteArray text;
+        for (int i = 0; i < aDepth; ++i)
+            text += "<TTestLine><Children>";
+        for (int i = 0; i < aDepth; ++i)
+            text += "</Children></TTestLine>";
+        return text;
+    };
+    const int before = gLiveObjects;
+    EXPECT_TRUE(TPersistentXML::ObjectFromUtf8(nested(TPersistentXML::MaxDepth)));
+    for (int depth : {TPersistentXML::MaxDepth + 1, 10000}) {
+        try {
+            TPersistentXML::ObjectFromUtf8(nested(depth));
+            ADD_FAILURE() << "no error at depth " << depth;
+        } catch (const EPersistenceError& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String("nested more than 256 levels"))) << e.what();
+        }
+    }
+    EXPECT_EQ(gLiveObjects, before);
 }

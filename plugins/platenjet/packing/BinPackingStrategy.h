@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BinPacking_Intf.h"
-#include "PackedBins.h"
+#include "PackedBin.h"
 
 // Base of all sheet-packing strategies: keeps the sizes and quantity of the
 // packing in progress. Neither the inputs nor the result are held after the
@@ -11,8 +11,10 @@ class TBinPackingStrategy : public virtual IBinPackingStrategy
 public:
     QString GetName() const override = 0;
     // Stores the inputs and returns InternalPack's layout (null: the pieces
-    // cannot be laid out on this sheet). Throws EPackingError for a piece
-    // whose margin box has no size.
+    // cannot be laid out on this sheet). Throws EPackingError for a missing
+    // sheet or piece, sizes that are no finite numbers, a negative margin, a
+    // margin box without size, and more than PackingArithmetic::cMaxQuantity
+    // pieces.
     std::shared_ptr<IPackedBins> Pack(const std::shared_ptr<IBin>& aSampleBin,
                                       const std::shared_ptr<IPiece>& aSamplePiece, int aQuantity) override;
 
@@ -22,13 +24,7 @@ protected:
     // Places a copy of the sample piece on the sheet at (aLeft, aTop).
     void AddPiece(TbpOrientation aOrientation, TPackedBin& aPackedBin, double aLeft, double aTop)
     {
-        aPackedBin.PlacePiece(aTop, aLeft, aOrientation, FSampleSizes);
-    }
-    // The same on a planned sheet (TPackedBins::PlanSheets): writes where
-    // aPlacement points and moves it on to the next placement.
-    static void AddPiece(TbpOrientation aOrientation, TPlacement*& aPlacement, double aLeft, double aTop)
-    {
-        *aPlacement++ = TPlacement{aTop, aLeft, aOrientation};
+        aPackedBin.Pieces().Place(aTop, aLeft, aOrientation, FSampleSizes);
     }
 
     int FQuantity = 0;

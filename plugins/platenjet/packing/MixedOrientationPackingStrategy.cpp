@@ -3,23 +3,12 @@
 #include "BinPackingStrategies.h"
 #include "PackedBin.h"
 #include "PackedBins.h"
-#include "PackedPiece.h"
 #include "PackingArithmetic.h"
 
 using PackingArithmetic::AtLeast;
 using PackingArithmetic::CountFitsUpTo;
 
 const QString TMixedOrientationPackingStrategy::cName = QStringLiteral("Mixed Orientation Packing Strategy");
-
-// The efficiency the placed layout will report: every placed piece is a copy
-// of the sample and every sheet has the sample's size, so the sums over the
-// result are these products.
-double TMixedOrientationPackingStrategy::Efficiency(int aSheets) const
-{
-    const double printArea = double(std::max(FQuantity, 0)) * (FSampleSizes.LongDim * FSampleSizes.ShortDim);
-    const double sheetArea = double(aSheets) * (FBinLongDim * FBinShortDim);
-    return PackingArithmetic::EfficiencyPercent(printArea, sheetArea);
-}
 
 // One piece goes where layout B places its first: standing in the first
 // row when a standing piece fits, otherwise lying in the first lying row,
@@ -47,11 +36,13 @@ std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::PackOne()
     if (!standing && !lying)
         return nullptr;
     auto result = std::make_shared<TPackedBins>();
-    TPlacement* placement = result->PlanSheets(1, L, S, 1, 1, FSampleSizes);
+    result->MakeSheets(1, L, S);
+    TPackedBin& sheet = result->Sheet(0);
+    sheet.Pieces().Make(1, FSampleSizes);
     if (standing)
-        AddPiece(oVertical, placement, 0, S - LM);
+        AddPiece(oVertical, sheet, 0, S - LM);
     else
-        AddPiece(oHorizontal, placement, 0, S - SM);
+        AddPiece(oHorizontal, sheet, 0, S - SM);
     return result;
 }
 
@@ -83,15 +74,14 @@ std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::PlaceBetter(const
         return Place(b, SheetsFor(b, FQuantity));
     if (!b.Exists())
         return Place(a, SheetsFor(a, FQuantity));
-    // Only the kept layout is placed; the other is judged by the efficiency
-    // its sheets would report. More sheets never report a higher
-    // efficiency; fewer may report the same once truncated, and then B wins
-    // the tie.
+    // The layouts are judged by their exact efficiencies, not the ones
+    // truncated to two decimals that a result reports, which can call a
+    // layout with fewer sheets even. Both place the same pieces on sheets of
+    // the same size, so the exact efficiency is the higher exactly when the
+    // layout needs fewer sheets. Only the kept layout is placed.
     const int sheetsA = SheetsFor(a, FQuantity);
     const int sheetsB = SheetsFor(b, FQuantity);
-    if (sheetsA >= sheetsB)
-        return Place(b, sheetsB);
-    return Efficiency(sheetsA) > Efficiency(sheetsB) ? Place(a, sheetsA) : Place(b, sheetsB);
+    return sheetsA < sheetsB ? Place(a, sheetsA) : Place(b, sheetsB);
 }
 
 std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::Place(const TLayout& aLayout, int aSheets)
@@ -104,25 +94,29 @@ std::shared_ptr<IPackedBins> TMixedOrientationPackingStrategy::Place(const TLayo
     const int perSheet = aLayout.PerSheet();
 
     auto result = std::make_shared<TPackedBins>();
+    result->MakeSheets(sheets, L, S);
     int left = std::max(FQuantity, 0);
-    TPlacement* placement = result->PlanSheets(sheets, L, S, perSheet, left, FSampleSizes);
-    for (int sheet = 0; sheet < sheets; ++sheet) {
+    // The pieces of all sheets in one block.
+    const TSharedBlock<TPackedPiece> pieces(left, TPackedPiece(0, 0, oHorizontal, FSampleSizes));
+    for (int s = 0; s < sheets; ++s) {
+        TPackedBin& bin = result->Sheet(s);
+        bin.Pieces().Use(pieces, s * perSheet, std::min(perSheet, left));
         if (aLayout.ColumnsAlongLong) {
             for (int c = 0; c < aLayout.Groups1 && left > 0; ++c)
                 for (int k = 1; k <= aLayout.PerGroup1 && left > 0; ++k, --left)
-                    AddPiece(oHorizontal, placement, c * LM, S - k * SM);
+                    AddPiece(oHorizontal, bin, c * LM, S - k * SM);
             const double start = aLayout.Groups1 * LM;
             for (int r = 0; r < aLayout.Groups2 && left > 0; ++r)
                 for (int k = 1; k <= aLayout.PerGroup2 && left > 0; ++k, --left)
-                    AddPiece(oVertical, placement, start + r * SM, S - k * LM);
+                    AddPiece(oVertical, bin, start + r * SM, S - k * LM);
         } else {
             for (int j = 1; j <= aLayout.Groups1 && left > 0; ++j)
                 for (int k = 0; k < aLayout.PerGroup1 && left > 0; ++k, --left)
-                    AddPiece(oVertical, placement, k * SM, S - j * LM);
+                    AddPiece(oVertical, bin, k * SM, S - j * LM);
             const double above = S - aLayout.Groups1 * LM;
             for (int j = 1; j <= aLayout.Groups2 && left > 0; ++j)
                 for (int k = 0; k < aLayout.PerGroup2 && left > 0; ++k, --left)
-                    AddPiece(oHorizontal, placement, k * LM, above - j * SM);
+                    AddPiece(oHorizontal, bin, k * LM, above - j * SM);
         }
     }
     return result;

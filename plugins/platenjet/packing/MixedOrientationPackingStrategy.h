@@ -3,9 +3,13 @@
 #include "BinPackingStrategy.h"
 #include "PackingArithmetic.h"
 
-// Tries two layouts that mix lying and standing pieces and keeps the better:
-// A, columns along the long side with lying pieces first; B, rows across the
-// short side with standing pieces first. Ties go to B.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+// Tries two layouts that mix lying and standing pieces and keeps the more
+// efficient: A, columns along the long side with lying pieces first; B, rows
+// across the short side with standing pieces first. Ties go to B.
 class TMixedOrientationPackingStrategy : public TBinPackingStrategy, public IVerticalPackingStrategy
 {
 public:
@@ -19,7 +23,13 @@ public:
         bool ColumnsAlongLong = false; // layout A; otherwise layout B
         int Groups1 = 0, PerGroup1 = 0; // A: lying columns; B: standing rows
         int Groups2 = 0, PerGroup2 = 0; // A: standing columns; B: lying rows
-        int PerSheet() const { return Groups1 * PerGroup1 + Groups2 * PerGroup2; }
+        // Pieces a sheet holds, at most INT_MAX (each count is at most
+        // INT_MAX, so the sum of the two products fits in 64 bits).
+        int PerSheet() const
+        {
+            const std::int64_t all = std::int64_t(Groups1) * PerGroup1 + std::int64_t(Groups2) * PerGroup2;
+            return int(std::min<std::int64_t>(all, INT_MAX));
+        }
         bool Exists() const { return (Groups1 > 0 || Groups2 > 0) && PerSheet() > 0; }
     };
     // Layouts A and B of a margin box LM x SM on a sheet L x S; perLM and
@@ -88,8 +98,6 @@ private:
     // Places the better of layouts A and B when B's one sheet does not hold
     // the quantity.
     std::shared_ptr<IPackedBins> PlaceBetter(const TLayout& a, const TLayout& b);
-    // The efficiency the result will report when it needs aSheets sheets.
-    double Efficiency(int aSheets) const;
     std::shared_ptr<IPackedBins> Place(const TLayout& aLayout, int aSheets);
 
     bool fShortcutForOnePiece = true;

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "Piece.h"
+#include "SharedBlock.h"
 
-#include <algorithm>
-#include <array>
 #include <memory>
-#include <new>
 #include <vector>
 
 // A print placed on a sheet or roll; Left and Top are the top-left corner of
@@ -21,9 +19,16 @@ public:
         : TPackedPiece(aTop, aLeft, aOrientation, TPieceSizes(aSamplePiece))
     {
     }
-    // A piece of the minimum size at (0, 0), to be overwritten: the blocks of
-    // TPackedPieceStore are made of these.
+    // A piece of the minimum size at (0, 0) (for TSharedBlock).
     TPackedPiece() = default;
+
+    // Puts the piece at (aLeft, aTop) with aOrientation.
+    void PlaceAt(double aTop, double aLeft, TbpOrientation aOrientation)
+    {
+        FTop = aTop;
+        FLeft = aLeft;
+        FOrientation = aOrientation;
+    }
 
     TbpOrientation GetOrientation() const override { return FOrientation; }
     double GetTop() const override { return FTop; }
@@ -36,38 +41,6 @@ private:
     double FTop = 0;
     double FLeft = 0;
     TbpOrientation FOrientation = oHorizontal;
-};
-
-// Where a packing places one piece, before the piece is made an object of
-// its own.
-struct TPlacement
-{
-    double Top, Left;
-    TbpOrientation Orientation;
-};
-
-// Room for the placements a packing plans: up to N inside the holder, more
-// in a block of their own, which can be let go once they have been made
-// pieces.
-template <int N>
-class TPlacementRoom
-{
-public:
-    // Room for aCount placements, in placing order.
-    TPlacement* Make(int aCount)
-    {
-        if (aCount <= N)
-            return fInline;
-        fMore = std::make_unique_for_overwrite<TPlacement[]>(size_t(aCount));
-        return fMore.get();
-    }
-    TPlacement* Data() { return fMore ? fMore.get() : fInline; }
-    const TPlacement* Data() const { return fMore ? fMore.get() : fInline; }
-    void Release() { fMore.reset(); }
-
-private:
-    TPlacement fInline[N];
-    std::unique_ptr<TPlacement[]> fMore;
 };
 
 // A sum of areas with compensation, so that thousands of equal areas add up
@@ -88,155 +61,50 @@ private:
     double fSum = 0, fCarry = 0;
 };
 
-// One block holding the pieces of one packing, each made from the sample
-// piece, so that laying out thousands of prints costs one allocation. The
-// sheets or the roll of the packing place their pieces in consecutive parts
-// of the block and share its lifetime.
-class TPackedPieceStore
-{
-public:
-    TPackedPieceStore() = default;
-    TPackedPieceStore(int aCapacity, const TPieceSizes& aSamplePiece);
-
-    int Capacity() const { return fCapacity; }
-    TPackedPiece& operator[](int aIndex) const { return fBlock[size_t(aIndex)]; }
-    // A handle on the piece at aIndex that keeps the block alive.
-    std::shared_ptr<IPackedPiece> Share(int aIndex) const;
-
-private:
-    std::shared_ptr<TPackedPiece[]> fBlock;
-    int fCapacity = 0;
-};
-
-// The pieces of one sheet or roll, in placing order: first those placed in
-// its part of the packing's piece store, then up to N placed in the holder
-// itself (for small packings that need no store), then any added from
-// outside, each a piece of its own. The pieces held inline are made as they
-// are placed; with N = 0 none is held inline.
-template <int N>
+// The pieces of one sheet or roll, in placing order: those its packing
+// placed, in its part of a block of pieces that the packing made from the
+// sample piece (so that thousands of pieces cost one allocation), then any
+// placed past that part or added from outside, each of its own.
 class TPlacedPieces
 {
 public:
-    TPlacedPieces() = default;
-    TPlacedPieces(const TPlacedPieces&) = delete;
-    TPlacedPieces& operator=(const TPlacedPieces&) = delete;
-    ~TPlacedPieces() { DestroyInline(); }
+    // The next aCount pieces placed go to aBlock from aFirst on.
+    void Use(TSharedBlock<TPackedPiece> aBlock, int aFirst, int aCount);
+    // The next aCount pieces placed go to a block of their own, made from
+    // aSamplePiece.
+    void Make(int aCount, const TPieceSizes& aSamplePiece);
 
-    int Count() const { return fStoreCount + fInlineCount + int(fAdded.size()); }
+    int Count() const { return fPlaced + int(fAdded.size()); }
 
-    // Places up to aCount pieces in aStore from aFirst on.
-    void UseStore(const TPackedPieceStore& aStore, int aFirst, int aCount)
-    {
-        fStore = aStore;
-        fStoreFirst = aFirst;
-        fStoreRoom = std::max(0, std::min(aCount, aStore.Capacity() - aFirst));
-        fStoreCount = 0;
-    }
-
-    // Places a piece of the store's sample size at (aLeft, aTop); beyond the
-    // store's room, one with the sizes of aSamplePiece.
+    // Places a piece at (aLeft, aTop): the next of the block's, or past
+    // them a copy of aSamplePiece of its own.
     void Place(double aTop, double aLeft, TbpOrientation aOrientation, const TPieceSizes& aSamplePiece)
     {
-        if (fAdded.empty()) {
-            if (fStoreCount < fStoreRoom && fInlineCount == 0) {
-                TPackedPiece& piece = fStore[fStoreFirst + fStoreCount++];
-                piece.SetTop(aTop);
-                piece.SetLeft(aLeft);
-                piece.SetOrientation(aOrientation);
-                return;
-            }
-            if (fInlineCount < N) {
-                new (InlineSlot(fInlineCount)) TPackedPiece(aTop, aLeft, aOrientation, aSamplePiece);
-                ++fInlineCount;
-                return;
-            }
-        }
-        Add(std::make_shared<TPackedPiece>(aTop, aLeft, aOrientation, aSamplePiece));
+        if (fPlaced < fRoom && fAdded.empty())
+            fBlock[fFirst + fPlaced++].PlaceAt(aTop, aLeft, aOrientation);
+        else
+            fAdded.push_back(std::make_shared<TPackedPiece>(aTop, aLeft, aOrientation, aSamplePiece));
     }
+    // Nothing for a null piece.
+    void Add(std::shared_ptr<IPackedPiece> aPackedPiece);
 
-    void Add(std::shared_ptr<IPackedPiece> aPackedPiece)
-    {
-        if (aPackedPiece)
-            fAdded.push_back(std::move(aPackedPiece));
-    }
-
-    // The piece at Index, null out of range. A piece held inline shares the
-    // ownership of aOwner, the sheet or roll that holds this (none when that
-    // is not shared).
-    template <class TOwner>
-    std::shared_ptr<IPackedPiece> Get(int Index, const TOwner& aOwner) const
+    // The piece at Index; null out of range.
+    std::shared_ptr<IPackedPiece> Get(int Index) const
     {
         if (Index < 0 || Index >= Count())
             return nullptr;
-        if (Index < fStoreCount)
-            return fStore.Share(fStoreFirst + Index);
-        Index -= fStoreCount;
-        if constexpr (N > 0)
-            if (Index < fInlineCount)
-                return std::shared_ptr<IPackedPiece>(aOwner.weak_from_this().lock(),
-                                                     const_cast<TPackedPiece*>(Inline(Index)));
-        return fAdded[size_t(Index - fInlineCount)];
+        return Index < fPlaced ? fBlock.Share<IPackedPiece>(fFirst + Index) : fAdded[size_t(Index - fPlaced)];
     }
-
     // Puts another piece at Index; nothing out of range or for a null piece.
-    void Set(int Index, std::shared_ptr<IPackedPiece> Value)
-    {
-        if (Index < 0 || Index >= Count() || !Value)
-            return;
-        if (Index < fStoreCount + fInlineCount)
-            MakeAllAdded();
-        fAdded[size_t(Index - fStoreCount - fInlineCount)] = std::move(Value);
-    }
+    void Set(int Index, std::shared_ptr<IPackedPiece> Value);
 
-    // The bare print area of the pieces (TAreaSum).
-    double PrintArea() const
-    {
-        TAreaSum sum;
-        auto add = [&sum](const IPiece& aPiece) { sum.Add(aPiece.GetLongDim() * aPiece.GetShortDim()); };
-        for (int i = 0; i < fStoreCount; ++i)
-            add(fStore[fStoreFirst + i]);
-        for (int i = 0; i < fInlineCount; ++i)
-            add(*Inline(i));
-        for (const auto& piece : fAdded)
-            add(*piece);
-        return sum.Sum();
-    }
+    // The bare print area of the pieces, as they are now (TAreaSum).
+    double PrintArea() const;
 
 private:
-    void* InlineSlot(int aIndex) { return fInline.data() + size_t(aIndex) * sizeof(TPackedPiece); }
-    TPackedPiece* Inline(int aIndex) { return std::launder(reinterpret_cast<TPackedPiece*>(InlineSlot(aIndex))); }
-    const TPackedPiece* Inline(int aIndex) const
-    {
-        return std::launder(reinterpret_cast<const TPackedPiece*>(fInline.data() + size_t(aIndex) * sizeof(TPackedPiece)));
-    }
-    void DestroyInline()
-    {
-        for (int i = 0; i < fInlineCount; ++i)
-            Inline(i)->TPackedPiece::~TPackedPiece(); // the type is known: no virtual call
-        fInlineCount = 0;
-    }
-    // Moves the pieces in the store and those held inline (as copies) to the
-    // list of single pieces.
-    void MakeAllAdded()
-    {
-        std::vector<std::shared_ptr<IPackedPiece>> all;
-        all.reserve(size_t(Count()));
-        for (int i = 0; i < fStoreCount; ++i)
-            all.push_back(fStore.Share(fStoreFirst + i));
-        for (int i = 0; i < fInlineCount; ++i)
-            all.push_back(std::make_shared<TPackedPiece>(*Inline(i)));
-        all.insert(all.end(), fAdded.begin(), fAdded.end());
-        fAdded = std::move(all);
-        DestroyInline();
-        fStore = TPackedPieceStore();
-        fStoreFirst = fStoreRoom = fStoreCount = 0;
-    }
-
-    TPackedPieceStore fStore;
-    int fStoreFirst = 0;
-    int fStoreRoom = 0;
-    int fStoreCount = 0;
-    int fInlineCount = 0;
-    alignas(TPackedPiece) std::array<unsigned char, N * sizeof(TPackedPiece)> fInline;
+    TSharedBlock<TPackedPiece> fBlock;
+    int fFirst = 0;
+    int fRoom = 0;   // pieces this holder may place in the block
+    int fPlaced = 0; // pieces it has placed there
     std::vector<std::shared_ptr<IPackedPiece>> fAdded;
 };

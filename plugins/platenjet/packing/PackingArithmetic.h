@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Bin.h"
 #include "Piece.h"
 
 namespace PackingArithmetic {
@@ -114,23 +115,74 @@ inline double EfficiencyPercent(double aCovered, double aTotal)
     return TruncTolerant(aCovered / aTotal * 10000.0) / 100.0;
 }
 
-// Throw EPackingError: no piece was given; the piece's margin box
-// (aLongMargin x aShortMargin) has no positive size.
-[[noreturn]] void ThrowNoPiece();
-[[noreturn]] void ThrowNoPieceBox(double aLongMargin, double aShortMargin);
+// The most prints one packing lays out. A larger quantity is refused with
+// EPackingError rather than left to run the program out of memory.
+constexpr int cMaxQuantity = 1000000;
 
-// The piece's sizes; throws EPackingError unless its margin box has a
-// positive, finite size in both directions.
+// Throw EPackingError, each for one kind of input a packing refuses.
+[[noreturn]] void ThrowNoPiece();
+[[noreturn]] void ThrowPieceNotFinite(double aLongDim, double aShortDim, double aMargin);
+[[noreturn]] void ThrowNegativeMargin(double aMargin);
+[[noreturn]] void ThrowNoPieceBox(double aLongMargin, double aShortMargin);
+[[noreturn]] void ThrowNoSheet();
+[[noreturn]] void ThrowSheetNotFinite(double aLongDim, double aShortDim);
+[[noreturn]] void ThrowRollNotFinite(double aRollHeight);
+[[noreturn]] void ThrowTooManyPieces(int aQuantity);
+
+// The piece's sizes; throws EPackingError unless its sides and margin are
+// finite, the margin is not negative and the margin box has a positive,
+// finite size in both directions.
 inline TPieceSizes CheckedSizes(const IPiece* aPiece)
 {
     if (!aPiece)
         ThrowNoPiece();
     const TPiece* const plain = ExactlyOf<TPiece>(aPiece);
     const TPieceSizes sizes = plain ? plain->OwnSizes() : TPieceSizes(*aPiece);
+    if (!std::isfinite(sizes.LongDim) || !std::isfinite(sizes.ShortDim) || !std::isfinite(sizes.Margin))
+        ThrowPieceNotFinite(sizes.LongDim, sizes.ShortDim, sizes.Margin);
+    if (sizes.Margin < 0)
+        ThrowNegativeMargin(sizes.Margin);
     if (!(sizes.LongMargin > 0) || !(sizes.ShortMargin > 0) || !std::isfinite(sizes.LongMargin)
         || !std::isfinite(sizes.ShortMargin))
         ThrowNoPieceBox(sizes.LongMargin, sizes.ShortMargin);
     return sizes;
+}
+
+// The sheet's sides, long side first; throws EPackingError unless both are
+// finite.
+struct TSheetSides
+{
+    double LongDim = 0, ShortDim = 0;
+};
+inline TSheetSides CheckedSides(const IBin* aSheet)
+{
+    if (!aSheet)
+        ThrowNoSheet();
+    TSheetSides sides;
+    if (const TBin* const plain = ExactlyOf<TBin>(aSheet)) {
+        sides.LongDim = plain->OwnLongDim();
+        sides.ShortDim = plain->OwnShortDim();
+    } else {
+        sides.LongDim = aSheet->GetLongDim();
+        sides.ShortDim = aSheet->GetShortDim();
+    }
+    if (!std::isfinite(sides.LongDim) || !std::isfinite(sides.ShortDim))
+        ThrowSheetNotFinite(sides.LongDim, sides.ShortDim);
+    return sides;
+}
+
+// Throws EPackingError for a roll width that is no finite number.
+inline void CheckRollHeight(double aRollHeight)
+{
+    if (!std::isfinite(aRollHeight))
+        ThrowRollNotFinite(aRollHeight);
+}
+
+// Throws EPackingError for more than cMaxQuantity pieces.
+inline void CheckQuantity(int aQuantity)
+{
+    if (aQuantity > cMaxQuantity)
+        ThrowTooManyPieces(aQuantity);
 }
 
 } // namespace PackingArithmetic

@@ -2,7 +2,7 @@
 
 #include "BinPacking_Intf.h"
 
-#include <algorithm>
+#include <cmath>
 #include <typeinfo>
 
 // aObject as a T when its class is T itself, no subclass; null otherwise.
@@ -16,9 +16,10 @@ const T* ExactlyOf(const TIntf* aObject)
 }
 
 // The two sides of a sheet or a print as the packers keep them: the larger
-// is the long side, and neither is below cMinimumDim (std::max(c, NaN) keeps
-// c, so a missing size becomes the minimum too). TIntf is the interface
-// whose side operations this implements.
+// is the long side, and a smaller side than cMinimumDim is raised to it. A
+// side that is no finite number (NaN, an infinity) is kept as it is, so that
+// a packing refuses it rather than pack a made-up size. TIntf is the
+// interface whose side operations this implements.
 template <class TIntf>
 class TPackingSides : public virtual TIntf
 {
@@ -31,10 +32,12 @@ public:
     // without virtual calls (for objects whose class does not override them).
     double OwnLongDim() const { return FLongDim; }
     double OwnShortDim() const { return FShortDim; }
-    void SetLongDim(double aValue) override { FLongDim = std::max(cMinimumDim, aValue); }
-    void SetShortDim(double aValue) override { FShortDim = std::max(cMinimumDim, aValue); }
+    void SetLongDim(double aValue) override { FLongDim = Raised(aValue); }
+    void SetShortDim(double aValue) override { FShortDim = Raised(aValue); }
 
 protected:
+    static double Raised(double aValue) { return std::isfinite(aValue) && aValue < cMinimumDim ? cMinimumDim : aValue; }
+
     TPackingSides() = default;
     // The larger of aHeight and aWidth becomes the long side.
     TPackingSides(double aHeight, double aWidth)

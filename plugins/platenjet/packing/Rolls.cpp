@@ -69,41 +69,36 @@ double TSleeveList::Width() const
 
 // --- TPackedRoll -------------------------------------------------------------
 
-void TPackedRoll::Make() const
-{
-    const int count = fPlanned;
-    // The store comes first: should it fail, the roll is left as it was.
-    const TPackedPieceStore store(count, fSample);
-    fPlanned = fPlanRoom = 0;
-    fPieces.UseStore(store, 0, count);
-    const TPlacement* const placements = fPlacements.Data();
-    for (int i = 0; i < count; ++i)
-        fPieces.Place(placements[i].Top, placements[i].Left, placements[i].Orientation, fSample);
-    fPlacements.Release(); // the pieces hold them now
-}
-
 double TPackedRoll::EfficiencyPercent() const
 {
     if (Count() == 0)
         return 0;
-    // The first piece is a planned one, a copy of the sample, while any are
-    // planned.
-    double firstArea;
-    if (fPlanned > 0) {
-        firstArea = fSample.LongDim * fSample.ShortDim;
-    } else {
-        const auto first = GetPackedPieces(0);
-        firstArea = first->GetLongDim() * first->GetShortDim();
-    }
-    return PackingArithmetic::EfficiencyPercent(Count() * firstArea, fHeight * FWidth);
+    const auto first = GetPackedPieces(0);
+    const double printArea = Count() * (first->GetLongDim() * first->GetShortDim());
+    return PackingArithmetic::EfficiencyPercent(printArea, fHeight * FWidth);
 }
 
 // --- TRollPacker -------------------------------------------------------------
 
+namespace {
+
+// The piece's sizes, once the inputs of a roll packing are checked: throws
+// EPackingError for a roll width that is no finite number, a piece the
+// packers refuse (PackingArithmetic::CheckedSizes) and too many pieces.
+TPieceSizes CheckedInputs(double aRollHeight, const IPiece* aSamplePiece, int aQuantity)
+{
+    PackingArithmetic::CheckRollHeight(aRollHeight);
+    const TPieceSizes piece = PackingArithmetic::CheckedSizes(aSamplePiece);
+    PackingArithmetic::CheckQuantity(aQuantity);
+    return piece;
+}
+
+} // namespace
+
 std::shared_ptr<IPackedRoll> TRollPacker::Pack(double aRollHeight, const std::shared_ptr<IPiece>& aSamplePiece,
                                                int aQuantity, bool /*aAllowOverflow*/)
 {
-    const TPieceSizes piece = PackingArithmetic::CheckedSizes(aSamplePiece.get());
+    const TPieceSizes piece = CheckedInputs(aRollHeight, aSamplePiece.get(), aQuantity);
     const int quantity = std::max(aQuantity, 0);
     const double LM = piece.LongMargin;
     const double SM = piece.ShortMargin;
@@ -111,7 +106,7 @@ std::shared_ptr<IPackedRoll> TRollPacker::Pack(double aRollHeight, const std::sh
     if (Exceeds(LM, aRollHeight) && Exceeds(SM, aRollHeight)) {
         auto roll = NewRoll(true, quantity, piece);
         for (int k = 0; k < quantity; ++k)
-            roll->PlacePiece(0.0, k * LM, oHorizontal, piece);
+            roll->Pieces().Place(0.0, k * LM, oHorizontal, piece);
         roll->SetHeight(SM);
         roll->SetWidth(quantity * LM);
         return roll;
@@ -142,7 +137,7 @@ std::shared_ptr<IPackedRoll> TRollPacker::PackAll(double aRollHeight, const TPie
 std::shared_ptr<IPackedRoll> TRollPacker::PackEmHorzStack(double aRollHeight, const std::shared_ptr<IPiece>& aSamplePiece,
                                                           int aQuantity)
 {
-    const TPieceSizes piece = PackingArithmetic::CheckedSizes(aSamplePiece.get());
+    const TPieceSizes piece = CheckedInputs(aRollHeight, aSamplePiece.get(), aQuantity);
     const int quantity = std::max(aQuantity, 0);
     const THorzStackPlan plan = PlanHorzStack(aRollHeight, piece, quantity);
     return plan.PerCol > 0 ? PlaceHorzStack(aRollHeight, plan, piece, quantity) : nullptr;
@@ -151,7 +146,7 @@ std::shared_ptr<IPackedRoll> TRollPacker::PackEmHorzStack(double aRollHeight, co
 std::shared_ptr<IPackedRoll> TRollPacker::PackEmVertFirst(double aRollHeight, const std::shared_ptr<IPiece>& aSamplePiece,
                                                           int aQuantity)
 {
-    const TPieceSizes piece = PackingArithmetic::CheckedSizes(aSamplePiece.get());
+    const TPieceSizes piece = CheckedInputs(aRollHeight, aSamplePiece.get(), aQuantity);
     TSleeveList rows;
     PlanVertFirst(aRollHeight, piece, std::max(aQuantity, 0), rows);
     return rows.Count() > 0 ? PlaceVertFirst(aRollHeight, rows, rows.Width(), piece) : nullptr;
@@ -178,7 +173,7 @@ std::shared_ptr<IPackedRoll> TRollPacker::PlaceHorzStack(double aRollHeight, con
     auto roll = NewRoll(false, aQuantity, aSamplePiece);
     for (int placed = 0, column = 0; placed < aQuantity; ++column)
         for (int i = 1; i <= aPlan.PerCol && placed < aQuantity; ++i, ++placed)
-            roll->PlacePiece((i - 1) * SM, column * LM, oHorizontal, aSamplePiece);
+            roll->Pieces().Place((i - 1) * SM, column * LM, oHorizontal, aSamplePiece);
     roll->SetHeight(aRollHeight);
     roll->SetWidth(aPlan.Width);
     return roll;
@@ -188,10 +183,13 @@ void TRollPacker::PlanVertFirst(double aRollHeight, const TPieceSizes& aSamplePi
 {
     const double LM = aSamplePiece.LongMargin;
     const double SM = aSamplePiece.ShortMargin;
-    const int standing = CountFits(aRollHeight, LM);
+    // Rows past the first aQuantity + 2 never take a piece (see PackFew), so
+    // a wide roll of few pieces makes no more rows than these.
+    const int rowCap = aQuantity + 2;
+    const int standing = std::min(CountFits(aRollHeight, LM), rowCap);
     if (standing == 0)
         return;
-    const int lying = CountFits(aRollHeight - standing * LM, SM);
+    const int lying = standing < rowCap ? std::min(CountFits(aRollHeight - standing * LM, SM), rowCap - standing) : 0;
     BalanceRows(aSamplePiece, aQuantity, standing, lying, aRows);
 }
 
@@ -280,13 +278,13 @@ void TRollPacker::PackOne(double aRollHeight, const TPieceSizes& aSamplePiece, s
     }
     if (vert) {
         auto roll = NewRoll(false, 1, aSamplePiece);
-        roll->PlacePiece(secondRow ? LM : 0.0, 0.0, !secondRow || secondStands ? oVertical : oHorizontal, aSamplePiece);
+        roll->Pieces().Place(secondRow ? LM : 0.0, 0.0, !secondRow || secondStands ? oVertical : oHorizontal, aSamplePiece);
         roll->SetHeight(aRollHeight);
         roll->SetWidth(vertWidth);
         aResult = std::move(roll);
     } else if (perCol > 0) {
         auto roll = NewRoll(false, 1, aSamplePiece);
-        roll->PlacePiece(0.0, 0.0, oHorizontal, aSamplePiece);
+        roll->Pieces().Place(0.0, 0.0, oHorizontal, aSamplePiece);
         roll->SetHeight(aRollHeight);
         roll->SetWidth(LM);
         aResult = std::move(roll);
@@ -333,7 +331,7 @@ std::shared_ptr<IPackedRoll> TRollPacker::PlaceVertFirst(double aRollHeight, con
         const TbpOrientation orientation = aRows.GetOrientation(0);
         auto roll = NewRoll(false, count, aSamplePiece);
         for (int j = 0; j < count; ++j)
-            roll->PlacePiece(0.0, j * unit, orientation, aSamplePiece);
+            roll->Pieces().Place(0.0, j * unit, orientation, aSamplePiece);
         roll->SetHeight(aRollHeight);
         roll->SetWidth(aWidth);
         return roll;
@@ -359,7 +357,7 @@ std::shared_ptr<IPackedRoll> TRollPacker::PlaceVertFirst(double aRollHeight, con
         int staying = 0;
         for (int r = 0; r < rows; ++r) {
             const TRow row = filled[r];
-            roll->PlacePiece(row.Top, j * aRows.UnitWidth(row.Index), aRows.GetOrientation(row.Index), aSamplePiece);
+            roll->Pieces().Place(row.Top, j * aRows.UnitWidth(row.Index), aRows.GetOrientation(row.Index), aSamplePiece);
             if (aRows.GetQuantity(row.Index) > j + 1)
                 filled[staying++] = row;
         }

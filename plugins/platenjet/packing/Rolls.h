@@ -59,87 +59,37 @@ private:
     QVarLengthArray<int, 128> fQuantities;
 };
 
-// A packed roll: Height is the roll's width across, Width the length used.
-// A packing plans the roll's pieces (PlanPieces) and places them as plain
-// placements; they are made objects of their own, in one shared block, when
-// the pieces are first read or changed, so that a packing costs one
-// allocation for a few pieces and no more than its placements for many.
-// Reading the pieces makes them, so a roll is read from one thread at a
-// time.
+// A packed roll: Height is the roll's width across, Width the length used;
+// its pieces in placing order.
 class TPackedRoll final : public IPackedRoll
 {
 public:
     explicit TPackedRoll(bool aDidOverflow) : fDidOverflow(aDidOverflow) {}
 
-    void AddPackedPiece(std::shared_ptr<IPackedPiece> aPackedPiece) override
-    {
-        MakePieces();
-        fPieces.Add(std::move(aPackedPiece));
-    }
-    int Count() const override { return fPlanned + fPieces.Count(); }
+    void AddPackedPiece(std::shared_ptr<IPackedPiece> aPackedPiece) override { fPieces.Add(std::move(aPackedPiece)); }
+    int Count() const override { return fPieces.Count(); }
     bool DidOverflow() const override { return fDidOverflow; }
     // Placed print area over roll area, truncated to two decimals, with the
     // first piece standing for all; 0 without pieces or area.
     double EfficiencyPercent() const override;
     double GetHeight() const override { return fHeight; }
-    std::shared_ptr<IPackedPiece> GetPackedPieces(int Index) const override
-    {
-        MakePieces();
-        return fPieces.Get(Index, *this);
-    }
+    std::shared_ptr<IPackedPiece> GetPackedPieces(int Index) const override { return fPieces.Get(Index); }
     double GetWidth() const override { return FWidth; }
     void SetHeight(double aValue) override { fHeight = aValue; }
     void SetPackedPieces(int Index, std::shared_ptr<IPackedPiece> Value) override
     {
-        MakePieces();
         fPieces.Set(Index, std::move(Value));
     }
     void SetWidth(double aValue) override { FWidth = aValue; }
 
-    // Makes room for the placements of aCount copies of aSamplePiece; once
-    // only, on a new roll.
-    void PlanPieces(int aCount, const TPieceSizes& aSamplePiece)
-    {
-        if (fPlanRoom > 0 || fPieces.Count() > 0)
-            return;
-        fSample = aSamplePiece;
-        fPlanRoom = std::max(aCount, 0);
-        fPlacements.Make(fPlanRoom);
-    }
-    // Places a copy of the planned sample at (aLeft, aTop); past the planned
-    // count, a copy of aSamplePiece of its own.
-    void PlacePiece(double aTop, double aLeft, TbpOrientation aOrientation, const TPieceSizes& aSamplePiece)
-    {
-        if (fPlanned < fPlanRoom) {
-            fPlacements.Data()[fPlanned++] = TPlacement{aTop, aLeft, aOrientation};
-            return;
-        }
-        MakePieces();
-        fPieces.Place(aTop, aLeft, aOrientation, aSamplePiece);
-    }
-
-    // Placements a roll holds without a block of its own.
-    static constexpr int cInlinePlacements = 8;
+    // The pieces, for the packing that places them.
+    TPlacedPieces& Pieces() { return fPieces; }
 
 private:
-    // Makes the pieces placed so far, once.
-    void MakePieces() const
-    {
-        if (fPlanned > 0 || fPlanRoom > 0)
-            Make();
-    }
-    void Make() const;
-
     double fHeight = 0;
     double FWidth = 0;
     bool fDidOverflow = false;
-    // The plan: placements not yet made pieces.
-    mutable int fPlanned = 0;
-    mutable int fPlanRoom = 0;
-    TPieceSizes fSample;
-    mutable TPlacementRoom<cInlinePlacements> fPlacements; // let go once the pieces are made
-    // The pieces made: those planned in a store, any others each of its own.
-    mutable TPlacedPieces<0> fPieces;
+    TPlacedPieces fPieces;
 };
 
 // Lays identical prints along a roll: columns of lying prints, or rows with
@@ -148,9 +98,11 @@ private:
 class TRollPacker : public IRollPacker
 {
 public:
-    // Throws EPackingError for a piece whose margin box has no size. The
-    // overflow roll is made whenever the piece fits neither way, whatever
-    // aAllowOverflow says.
+    // The three throw EPackingError for a roll width that is no finite
+    // number, a missing piece, piece sizes that are no finite numbers, a
+    // negative margin, a margin box without size, and more than
+    // PackingArithmetic::cMaxQuantity pieces. The overflow roll is made
+    // whenever the piece fits neither way, whatever aAllowOverflow says.
     std::shared_ptr<IPackedRoll> Pack(double aRollHeight, const std::shared_ptr<IPiece>& aSamplePiece, int aQuantity,
                                       bool aAllowOverflow) override;
     std::shared_ptr<IPackedRoll> PackEmHorzStack(double aRollHeight, const std::shared_ptr<IPiece>& aSamplePiece,
@@ -176,7 +128,8 @@ private:
     static THorzStackPlan PlanHorzStack(double aRollHeight, const TPieceSizes& aSamplePiece, int aQuantity);
     static std::shared_ptr<IPackedRoll> PlaceHorzStack(double aRollHeight, const THorzStackPlan& aPlan,
                                                        const TPieceSizes& aSamplePiece, int aQuantity);
-    // The balanced rows, or no rows when a standing piece does not fit.
+    // The balanced rows, or no rows when a standing piece does not fit; only
+    // as many rows as can take a piece.
     static void PlanVertFirst(double aRollHeight, const TPieceSizes& aSamplePiece, int aQuantity, TSleeveList& aRows);
     // Puts aQuantity pieces in aStanding standing and aLying lying rows,
     // balanced.
@@ -189,10 +142,11 @@ private:
     static bool PackFew(double aRollHeight, const TPieceSizes& aSamplePiece, int aQuantity,
                         std::shared_ptr<IPackedRoll>& aResult);
     static void PackOne(double aRollHeight, const TPieceSizes& aSamplePiece, std::shared_ptr<IPackedRoll>& aResult);
+    // A roll to place aQuantity copies of aSamplePiece on.
     static std::shared_ptr<TPackedRoll> NewRoll(bool aDidOverflow, int aQuantity, const TPieceSizes& aSamplePiece)
     {
         auto roll = std::make_shared<TPackedRoll>(aDidOverflow);
-        roll->PlanPieces(aQuantity, aSamplePiece);
+        roll->Pieces().Make(aQuantity, aSamplePiece);
         return roll;
     }
     // Places the rows' pieces column by column; aWidth is the rows' width.

@@ -19,8 +19,7 @@ bool AdminCommand(const QuillaryTest::TPostgresConnection& c, const QString& aSq
     const QString name = QStringLiteral("quillary-test-admin");
     bool ok;
     {
-        QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
-                                                       : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         db.setHostName(c.Host);
         db.setPort(c.Port);
         db.setUserName(c.User);
@@ -36,6 +35,8 @@ bool AdminCommand(const QuillaryTest::TPostgresConnection& c, const QString& aSq
             *aError = db.lastError().text();
         }
     }
+    // No connection outlives the command (nor, so, the application).
+    QSqlDatabase::removeDatabase(name);
     return ok;
 }
 

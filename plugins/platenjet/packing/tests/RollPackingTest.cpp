@@ -157,48 +157,34 @@ TEST(RollPacking, SleeveCountsNeverGoNegative)
     EXPECT_EQ(lying.PieceWidth(), 10);
 }
 
-TEST(RollPacking, PiecesCanBeReplacedWhereverTheyAreKept)
+TEST(RollPacking, PiecesCanBeReplacedAddedAndOutliveTheRoll)
 {
-    // Three placements are kept in the roll itself, twenty in a block of
-    // their own; either way the pieces are made in one shared block.
-    for (const int quantity : {3, 20}) {
+    for (const int quantity : {1, 3, 20, 1000}) {
+        SCOPED_TRACE(quantity);
         auto roll = TRollPacker().Pack(54, std::make_shared<TPiece>(10, 5, 0), quantity, true);
         ASSERT_TRUE(roll);
-        const double firstTop = roll->GetPackedPieces(0)->GetTop();
-        auto other = std::make_shared<TPackedPiece>(1, 2, oVertical, TPiece(3, 4, 0));
-        roll->SetPackedPieces(1, other);
-        roll->SetPackedPieces(quantity, other); // out of range: nothing
-        EXPECT_EQ(roll->Count(), quantity);
-        EXPECT_EQ(roll->GetPackedPieces(1), other) << quantity;
-        EXPECT_EQ(roll->GetPackedPieces(0)->GetTop(), firstTop) << quantity;
-        EXPECT_EQ(roll->GetPackedPieces(quantity - 1)->GetLongDim(), 10) << quantity;
-    }
-}
-
-TEST(RollPacking, ReadingThePiecesChangesNothingTheRollReports)
-{
-    // A roll makes its pieces when they are first read or changed; a few
-    // placements are kept in the roll itself, more in a block of their own.
-    // The pieces made outlive the roll.
-    for (const int quantity : {1, 8, 9, 1000}) {
-        auto roll = TRollPacker().Pack(54, std::make_shared<TPiece>(10, 5, 0), quantity, true);
-        ASSERT_TRUE(roll);
-        const double before = roll->EfficiencyPercent();
-        EXPECT_GT(before, 0) << quantity;
-        EXPECT_EQ(roll->Count(), quantity);
-        EXPECT_EQ(roll->GetPackedPieces(quantity - 1)->GetLongDim(), 10) << quantity;
-        EXPECT_EQ(roll->Count(), quantity);
-        EXPECT_EQ(roll->EfficiencyPercent(), before) << quantity;
+        const double efficiency = roll->EfficiencyPercent();
+        EXPECT_GT(efficiency, 0);
         const auto first = roll->GetPackedPieces(0);
-        roll.reset();
-        EXPECT_EQ(first->GetLongDim(), 10) << quantity;
-    }
+        const double firstTop = first->GetTop();
+        auto other = std::make_shared<TPackedPiece>(1, 2, oVertical, TPiece(3, 4, 0));
+        roll->SetPackedPieces(quantity, other); // out of range: nothing
+        if (quantity > 1) {
+            roll->SetPackedPieces(1, other);
+            EXPECT_EQ(roll->GetPackedPieces(1), other);
+        }
+        EXPECT_EQ(roll->Count(), quantity);
+        EXPECT_EQ(roll->GetPackedPieces(0), first);
+        EXPECT_EQ(roll->GetPackedPieces(quantity - 1)->GetLongDim(), 10);
 
-    // A piece added before any is read follows the packing's own.
-    auto roll = TRollPacker().Pack(54, std::make_shared<TPiece>(10, 5, 0), 7, true);
-    auto added = std::make_shared<TPackedPiece>(1, 2, oVertical, TPiece(3, 4, 0));
-    roll->AddPackedPiece(added);
-    EXPECT_EQ(roll->Count(), 8);
-    EXPECT_EQ(roll->GetPackedPieces(7), added);
-    EXPECT_EQ(roll->GetPackedPieces(0)->GetLongDim(), 10);
+        // A piece added comes after the packing's own.
+        auto added = std::make_shared<TPackedPiece>(1, 2, oVertical, TPiece(3, 4, 0));
+        roll->AddPackedPiece(added);
+        EXPECT_EQ(roll->Count(), quantity + 1);
+        EXPECT_EQ(roll->GetPackedPieces(quantity), added);
+
+        roll.reset();
+        EXPECT_EQ(first->GetTop(), firstTop);
+        EXPECT_EQ(first->GetLongDim(), 10);
+    }
 }

@@ -74,7 +74,8 @@ TEST(SheetPacking, SidesAreSortedAndRaisedToTheMinimum)
 
 // Each row: the sheet and piece as the caller gives them, the quantity, and
 // what the packing must come to. "B" marks layout B (standing rows first:
-// the first piece stands), "A" layout A (lying columns first).
+// the first piece stands), "A" layout A (lying columns first). The layouts
+// are compared on their exact efficiencies.
 TEST(SheetPacking, ChoosesTheLayoutWithFewerSheetsAndGivesTiesToRowsFirst)
 {
     struct Case { double h, w, ph, pw, margin; int quantity; int sheets; int firstSheet; double efficiency; char layout; };
@@ -87,6 +88,9 @@ TEST(SheetPacking, ChoosesTheLayoutWithFewerSheetsAndGivesTiesToRowsFirst)
         {10, 6, 4, 3, 0, 4, 1, 4, 80, 'A'},             // A holds 4 lying, B only 3
         {10, 6, 4, 3, 0, 5, 2, 3, 50, 'B'},             // 2 sheets either way: the tie goes to B
         {96, 48, 18, 24, 0, 1, 1, 1, 9.37, 'B'},        // 9.375 % reads 9.37: truncated, not rounded
+        // A holds 190 a sheet, B 189: 197 sheets against 198, though both
+        // read 1.96 % once truncated. Fewer sheets win.
+        {98, 49, 1, 0.5, 2, 37272, 197, 190, 1.96, 'A'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.h << "x" << c.w << " piece " << c.ph << "x" << c.pw << " m" << c.margin
@@ -263,34 +267,42 @@ TEST(SheetPacking, RegistryRefusesTheSameStrategyTwice)
               QStringLiteral("Mixed Orientation Packing Strategy"));
 }
 
-TEST(SheetPacking, PlacedPiecesKeepTheirPackingAliveAndNoLonger)
+TEST(SheetPacking, PlacedPiecesOutliveTheirPackingAndNoMore)
 {
-    // One piece lives in the first sheet, which lives in the result; the
-    // further sheets live in one block, each keeping a piece of its own or
-    // its share of the block of a hundred pieces.
-    struct TCase { double PieceA, PieceB; int Quantity, Sheet; double Top; };
-    for (const TCase& c : {TCase{10, 5, 1, 0, 38}, TCase{10, 5, 100, 0, 38}, TCase{10, 5, 100, 1, 38},
-                           TCase{90, 40, 3, 2, 8}}) {
-        TMixedOrientationPackingStrategy strategy;
-        auto result = strategy.Pack(std::make_shared<TBin>(48, 96), std::make_shared<TPiece>(c.PieceA, c.PieceB, 0),
-                                    c.Quantity);
+    // A sheet and a piece taken from a result stay whole once the result and
+    // its strategy are let go, whether the piece lies on the first sheet or
+    // a later one, among few pieces or many; once the last of them is let go
+    // nothing of the packing is left.
+    struct TCase { double PieceA, PieceB; int Quantity, Sheet, OnSheet; double Top; };
+    for (const TCase& c : {TCase{10, 5, 1, 0, 1, 38}, TCase{10, 5, 100, 0, 85, 38}, TCase{10, 5, 100, 1, 15, 38},
+                           TCase{90, 40, 3, 2, 1, 8}}) {
+        SCOPED_TRACE(testing::Message() << c.Quantity << " on sheet " << c.Sheet);
+        auto strategy = std::make_shared<TMixedOrientationPackingStrategy>();
+        auto result = strategy->Pack(std::make_shared<TBin>(48, 96), std::make_shared<TPiece>(c.PieceA, c.PieceB, 0),
+                                     c.Quantity);
         ASSERT_TRUE(result);
-        const std::weak_ptr<IPackedBins> watch = result;
         auto sheet = result->GetPackedBins(c.Sheet);
-        ASSERT_TRUE(sheet) << c.Quantity << " on sheet " << c.Sheet;
+        ASSERT_TRUE(sheet);
         auto piece = sheet->GetPackedPieces(0);
         // A sheet added from outside comes after those of the packing.
         const auto added = std::make_shared<TPackedBin>(10, 10);
         const int index = result->AddBin(added);
         EXPECT_EQ(index, result->GetCount() - 1);
         EXPECT_EQ(result->GetPackedBins(result->GetCount() - 1), added);
+
+        const std::weak_ptr<IPackedBins> resultGone = result;
+        const std::weak_ptr<IPackedBin> sheetGone = sheet;
+        const std::weak_ptr<IPackedPiece> pieceGone = piece;
         result.reset();
+        strategy.reset();
+        EXPECT_TRUE(resultGone.expired());
+        EXPECT_EQ(sheet->NumPieces(), c.OnSheet);
         sheet.reset();
-        strategy.Pack(std::make_shared<TBin>(10, 10), std::make_shared<TPiece>(1, 1, 0), 1); // lets go of the first
-        EXPECT_EQ(piece->GetTop(), c.Top) << c.Quantity << " on sheet " << c.Sheet;
+        EXPECT_EQ(piece->GetTop(), c.Top);
         EXPECT_EQ(piece->GetLongDim(), c.PieceA);
         piece.reset();
-        EXPECT_TRUE(watch.expired()) << c.Quantity << " on sheet " << c.Sheet;
+        EXPECT_TRUE(sheetGone.expired());
+        EXPECT_TRUE(pieceGone.expired());
     }
 }
 
@@ -320,33 +332,34 @@ TEST(SheetPacking, SheetsNeededRoundUpAtEveryMultiple)
         EXPECT_EQ(TMixedOrientationPackingStrategy::SheetsFor(layout, quantity), quantity);
 }
 
-TEST(SheetPacking, ReadingTheSheetsChangesNothingTheResultReports)
+TEST(SheetPacking, EfficiencyCountsThePiecesAsTheyAre)
 {
-    // A result makes its sheets and pieces when they are first read: what it
-    // reports before must be what it reports after.
+    // Every piece is placed; the efficiency sums equal areas to their
+    // product, and reading the sheets changes nothing of it.
     struct TCase { double SheetA, SheetB, PieceA, PieceB, Margin; int Quantity; double Efficiency; };
     const TCase cases[] = {{48, 96, 10, 5, 0, 1, 1.08},         {48, 96, 10, 5, 0, 85, 92.23},
                            {48, 96, 10, 5, 0, 100, 54.25},      {48, 96, 1, 1, 0, 10000, 72.33},
-                           {60, 120, 2, 3, 1.0 / 16, 10000, 83.33}, {24, 36, 9.5, 6.5, 0.25, 1000, 71.46}};
+                           {60, 120, 2, 3, 1.0 / 16, 10000, 83.33}, {24, 36, 9.5, 6.5, 0.25, 1000, 71.46},
+                           {48, 96, 0.1, 0.1, 0, 10, 0.00}};
     for (const TCase& c : cases) {
         TBinPacker packer;
         const auto result = packer.Pack(std::make_shared<TBin>(c.SheetA, c.SheetB),
                                         std::make_shared<TPiece>(c.PieceA, c.PieceB, c.Margin), c.Quantity);
         ASSERT_TRUE(result);
-        const int sheets = result->GetCount();
-        const double before = result->GetEfficiencyPercent();
-        EXPECT_DOUBLE_EQ(before, c.Efficiency) << c.Quantity;
+        EXPECT_DOUBLE_EQ(result->GetEfficiencyPercent(), c.Efficiency) << c.Quantity;
         int pieces = 0;
-        for (int i = 0; i < sheets; ++i)
+        for (int i = 0; i < result->GetCount(); ++i)
             pieces += result->GetPackedBins(i)->NumPieces();
         EXPECT_EQ(pieces, c.Quantity);
-        EXPECT_EQ(result->GetCount(), sheets);
-        EXPECT_EQ(result->GetEfficiencyPercent(), before) << c.Quantity;
+        EXPECT_DOUBLE_EQ(result->GetEfficiencyPercent(), c.Efficiency) << c.Quantity;
     }
 
-    // Once made, the sheets count what is added to them.
+    // A piece added to a sheet counts, and so does a placed piece changed
+    // through its interface.
     TBinPacker packer;
     const auto result = packer.Pack(std::make_shared<TBin>(48, 96), std::make_shared<TPiece>(10, 5, 0), 100);
     result->GetPackedBins(1)->AddPackedPiece(std::make_shared<TPackedPiece>(0, 0, oHorizontal, TPiece(10, 5, 0)));
     EXPECT_DOUBLE_EQ(result->GetEfficiencyPercent(), 54.79); // 101 x 50 over 2 x 4608
+    result->GetPackedBins(0)->GetPackedPieces(0)->SetLongDim(20);
+    EXPECT_DOUBLE_EQ(result->GetEfficiencyPercent(), 55.33); // 100 x 50 + 100 over 2 x 4608
 }

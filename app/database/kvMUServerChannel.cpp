@@ -1,0 +1,232 @@
+#include "kvMUServerChannel.h"
+
+#include "kvuiDMCodeSite.h"
+
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QTcpSocket>
+
+namespace {
+
+const QString kType = QStringLiteral("type");
+
+QString Base64(const QByteArray& aBytes)
+{
+    return QString::fromLatin1(aBytes.toBase64());
+}
+
+QByteArray FromBase64(const QJsonValue& aValue)
+{
+    return QByteArray::fromBase64(aValue.toString().toLatin1());
+}
+
+} // namespace
+
+TkvMUServerChannel::TkvMUServerChannel() = default;
+
+TkvMUServerChannel::~TkvMUServerChannel()
+{
+    OnClosed = nullptr;
+    Close();
+}
+
+bool TkvMUServerChannel::IsOpen() const
+{
+    return fSocket && fAuthenticated && fSocket->state() == QAbstractSocket::ConnectedState;
+}
+
+void TkvMUServerChannel::Open(const QString& aHost, quint16 aPort, const QByteArray& aSecret,
+                              const QByteArray& aSessionID)
+{
+    Close();
+    fLostReason.clear();
+    fReader = TkvFrameReader();
+    fSocket = std::make_unique<QTcpSocket>();
+    fSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    QObject::connect(fSocket.get(), &QTcpSocket::readyRead, [this] { ReadAvailable(); });
+    QObject::connect(fSocket.get(), &QTcpSocket::disconnected, [this] {
+        Lose(QStringLiteral("The multi-user server closed the connection."));
+    });
+    fSocket->connectToHost(aHost, aPort);
+    if (!fSocket->waitForConnected(RequestTimeoutMS)) {
+        const QString error = fSocket->errorString();
+        Close();
+        throw EkvError(QStringLiteral("Could not connect to the multi-user service at %1 port %2: %3")
+                           .arg(aHost)
+                           .arg(aPort)
+                           .arg(error));
+    }
+    try {
+        const QJsonObject hello = TakeControl(QStringLiteral("the server's greeting"));
+        if (hello.value(kType).toString() != QLatin1String("hello"))
+            throw EkvProtocolError(QStringLiteral("The multi-user server did not greet this station."));
+        if (hello.value(QStringLiteral("protocol")).toInt() != MUServer::ProtocolVersion)
+            throw EkvProtocolError(QStringLiteral("The multi-user server speaks protocol %1; this station speaks %2.")
+                                       .arg(hello.value(QStringLiteral("protocol")).toInt())
+                                       .arg(MUServer::ProtocolVersion));
+        const QByteArray stationNonce = kvNewNonce();
+        Write({{kType, QStringLiteral("auth")},
+               {QStringLiteral("protocol"), MUServer::ProtocolVersion},
+               {QStringLiteral("sessionId"), QString::fromUtf8(aSessionID)},
+               {QStringLiteral("nonce"), Base64(stationNonce)},
+               {QStringLiteral("proof"), Base64(kvAccessProof(aSecret, FromBase64(hello.value(QStringLiteral("nonce")))))}});
+        QJsonObject answer;
+        try {
+            answer = TakeControl(QStringLiteral("its answer to the access secret"));
+        } catch (const EkvError& e) {
+            throw EkvError(QStringLiteral("The multi-user server refused this station's access secret (%1)")
+                               .arg(e.Message()));
+        }
+        if (answer.value(kType).toString() != QLatin1String("welcome")
+            || !kvSameProof(FromBase64(answer.value(QStringLiteral("proof"))), kvServerProof(aSecret, stationNonce)))
+            throw EkvError(QStringLiteral("The multi-user server did not prove that it holds this shop's access "
+                                          "secret."));
+        fAuthenticated = true;
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TkvMUServerChannel::Close()
+{
+    fAuthenticated = false;
+    fAnswers.clear();
+    fControl.clear();
+    if (!fSocket)
+        return;
+    // Closing is no loss: nobody is told.
+    // The socket may be the one whose signal is being handled: it goes later.
+    QTcpSocket* socket = fSocket.release();
+    QObject::disconnect(socket, nullptr, nullptr, nullptr);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void TkvMUServerChannel::Lose(const QString& aReason)
+{
+    if (fLostReason.isEmpty())
+        fLostReason = aReason;
+    const bool wasOpen = fAuthenticated;
+    fAuthenticated = false;
+    if (wasOpen) {
+        CSErrors.SendError(fLostReason);
+        if (OnClosed)
+            OnClosed(fLostReason);
+    }
+}
+
+void TkvMUServerChannel::Write(const QJsonObject& aMessage)
+{
+    if (!fSocket || fSocket->state() != QAbstractSocket::ConnectedState)
+        throw EkvError(fLostReason.isEmpty() ? QStringLiteral("The multi-user service is not connected.") : fLostReason);
+    fSocket->write(kvEncodeFrame(aMessage));
+    fSocket->flush();
+}
+
+void TkvMUServerChannel::ReadAvailable()
+{
+    if (!fSocket)
+        return;
+    fReader.Append(fSocket->readAll());
+    try {
+        QJsonObject message;
+        while (fSocket && fReader.Next(message))
+            Handle(message);
+    } catch (const EkvProtocolError& e) {
+        CSErrors.SendError(e.Message());
+        Lose(e.Message());
+        if (fSocket)
+            fSocket->abort();
+    }
+}
+
+void TkvMUServerChannel::Handle(const QJsonObject& aMessage)
+{
+    const QString type = aMessage.value(kType).toString();
+    if (type == QLatin1String("event")) {
+        TkvServerEvent event;
+        try {
+            event = TkvServerEvent::FromJson(aMessage.value(QStringLiteral("event")).toObject());
+        } catch (const EkvWireFormatError& e) {
+            CSErrors.SendError(e.Message()); // not queued
+            return;
+        }
+        if (OnServerEvent)
+            OnServerEvent(event);
+    } else if ((type == QLatin1String("result") || type == QLatin1String("error"))
+               && aMessage.contains(QStringLiteral("id"))) {
+        fAnswers[qint64(aMessage.value(QStringLiteral("id")).toDouble())] = aMessage;
+    } else if (type == QLatin1String("error")) {
+        // The server's reason for closing the connection.
+        fLostReason = aMessage.value(QStringLiteral("message")).toString();
+    } else {
+        fControl.push_back(aMessage);
+    }
+}
+
+void TkvMUServerChannel::Flush()
+{
+    QDeadlineTimer deadline(RequestTimeoutMS);
+    while (fSocket && fSocket->bytesToWrite() > 0 && fSocket->state() == QAbstractSocket::ConnectedState
+           && !deadline.hasExpired())
+        fSocket->waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime())));
+}
+
+bool TkvMUServerChannel::WaitForData(int aTimeoutMS)
+{
+    if (!fSocket || fSocket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    const bool arrived = fSocket->waitForReadyRead(aTimeoutMS);
+    ReadAvailable();
+    return arrived;
+}
+
+void TkvMUServerChannel::WaitUntil(const std::function<bool()>& aReady, const QString& aWhat)
+{
+    QDeadlineTimer deadline(RequestTimeoutMS);
+    ReadAvailable();
+    while (!aReady()) {
+        if (!fSocket || fSocket->state() != QAbstractSocket::ConnectedState)
+            throw EkvError(fLostReason.isEmpty() ? QStringLiteral("The connection to the multi-user server was lost.")
+                                                 : fLostReason);
+        if (deadline.hasExpired())
+            throw EkvError(QStringLiteral("The multi-user server did not send %1 in time.").arg(aWhat));
+        fSocket->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        ReadAvailable();
+    }
+}
+
+QJsonObject TkvMUServerChannel::TakeControl(const QString& aWhat)
+{
+    WaitUntil([this] { return !fControl.empty(); }, aWhat);
+    QJsonObject message = fControl.front();
+    fControl.pop_front();
+    return message;
+}
+
+QJsonObject TkvMUServerChannel::Call(const QString& aOperation, const QJsonObject& aParams)
+{
+    if (!IsOpen())
+        throw EkvError(fLostReason.isEmpty() ? QStringLiteral("The multi-user service is not connected.") : fLostReason);
+    const qint64 id = fNextId++;
+    Write({{kType, QStringLiteral("call")},
+           {QStringLiteral("id"), id},
+           {QStringLiteral("op"), aOperation},
+           {QStringLiteral("params"), aParams}});
+    WaitUntil([this, id] { return fAnswers.count(id) > 0; }, QStringLiteral("the answer to %1").arg(aOperation));
+    const QJsonObject answer = fAnswers[id];
+    fAnswers.erase(id);
+    if (answer.value(kType).toString() == QLatin1String("error"))
+        throw EkvError(answer.value(QStringLiteral("message")).toString());
+    return answer.value(QStringLiteral("results")).toObject();
+}
+
+void TkvMUServerChannel::SendEvent(const TkvServerEvent& aEvent)
+{
+    if (!IsOpen())
+        throw EkvError(fLostReason.isEmpty() ? QStringLiteral("The multi-user service is not connected.") : fLostReason);
+    // Handed to the system at once (what it cannot take yet leaves with the
+    // event loop): a station busy after a store still tells the others.
+    Write({{kType, QStringLiteral("event")}, {QStringLiteral("event"), aEvent.ToJson()}});
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+// A station's connection to the multi-user server's remote service: one TCP
+// connection that carries the station's requests and their answers, its
+// events to the server, and the events the server relays from the other
+// stations (the framing and the handshake are described in
+// MUServerLibrary_Intf.h). Requests wait for their answer; events that
+// arrive meanwhile are handed on as they come. Lives in the thread that
+// opened it.
+
+#include "MUServerLibrary_Intf.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QTcpSocket;
+
+class TkvMUServerChannel
+{
+public:
+    TkvMUServerChannel();
+    ~TkvMUServerChannel();
+    TkvMUServerChannel(const TkvMUServerChannel&) = delete;
+    TkvMUServerChannel& operator=(const TkvMUServerChannel&) = delete;
+
+    // Connects to the service and proves the shop's access secret; raises
+    // EkvError when the server cannot be reached, refuses the secret or does
+    // not prove it holds the same secret.
+    void Open(const QString& aHost, quint16 aPort, const QByteArray& aSecret, const QByteArray& aSessionID);
+    void Close();
+    // Connected and accepted by the server.
+    bool IsOpen() const;
+
+    // One request: the operation's results by name, or EkvError with the
+    // server's message (or the channel's, when the connection is lost or the
+    // answer does not come within RequestTimeoutMS).
+    QJsonObject Call(const QString& aOperation, const QJsonObject& aParams);
+    // Sends an event for the server to relay; does not wait for an answer.
+    void SendEvent(const TkvServerEvent& aEvent);
+    // Waits until everything sent has left this process.
+    void Flush();
+    // Reads what has arrived without waiting (also done by the event loop).
+    void ReadAvailable();
+    // Waits up to aTimeoutMS for more to arrive; false when nothing came.
+    bool WaitForData(int aTimeoutMS);
+
+    int RequestTimeoutMS = MUServer::RequestTimeoutMS;
+    // Each event relayed from another station, as it arrives. An event
+    // whose fields cannot be read is logged and dropped.
+    std::function<void(const TkvServerEvent& aEvent)> OnServerEvent;
+    // The server closed the connection or it was lost.
+    std::function<void(const QString& aReason)> OnClosed;
+
+private:
+    void Handle(const QJsonObject& aMessage);
+    void Lose(const QString& aReason);
+    void Write(const QJsonObject& aMessage);
+    // Waits until aReady holds; raises when the connection ends or time runs out.
+    void WaitUntil(const std::function<bool()>& aReady, const QString& aWhat);
+    QJsonObject TakeControl(const QString& aWhat);
+
+    std::unique_ptr<QTcpSocket> fSocket;
+    TkvFrameReader fReader;
+    bool fAuthenticated = false;
+    QString fLostReason;
+    qint64 fNextId = 1;
+    std::map<qint64, QJsonObject> fAnswers;
+    std::deque<QJsonObject> fControl; // handshake messages
+};

@@ -1,0 +1,344 @@
+#include "kvPgCluster.h"
+
+#include "kvError.h"
+#include "kvSecretStore.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QMessageAuthenticationCode>
+#include <QPasswordDigestor>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kAdminUser = QStringLiteral("postgres");
+
+QString LastLines(const QString& aText, int aCount = 5)
+{
+    QStringList lines = aText.trimmed().split(QLatin1Char('\n'));
+    while (lines.size() > aCount)
+        lines.removeFirst();
+    return lines.join(QLatin1Char(' '));
+}
+
+QString SqlError(const QSqlQuery& aQuery)
+{
+    return aQuery.lastError().text();
+}
+
+void Exec(QSqlQuery& aQuery, const QString& aSql, const QVariantList& aParams = {})
+{
+    if (!aQuery.prepare(aSql))
+        throw EkvError(QStringLiteral("PostgreSQL refused the statement: %1").arg(SqlError(aQuery)));
+    for (int i = 0; i < aParams.size(); ++i)
+        aQuery.bindValue(i, aParams[i]);
+    if (!aQuery.exec())
+        throw EkvError(QStringLiteral("PostgreSQL: %1").arg(SqlError(aQuery)));
+}
+
+// Runs a statement that PostgreSQL builds itself from bound values (DDL takes
+// no parameters; format() quotes the names and texts).
+void ExecFormatted(QSqlDatabase& aDb, const QString& aFormat, const QVariantList& aParams)
+{
+    QStringList marks;
+    for (int i = 0; i < aParams.size(); ++i)
+        marks << QStringLiteral("?::text");
+    QString statement;
+    {
+        QSqlQuery build(aDb);
+        Exec(build, QStringLiteral("SELECT format(%1, %2)").arg(aFormat, marks.join(QStringLiteral(", "))), aParams);
+        if (!build.next())
+            throw EkvError(QStringLiteral("PostgreSQL did not build the statement"));
+        statement = build.value(0).toString();
+    }
+    QSqlQuery run(aDb);
+    if (!run.exec(statement))
+        throw EkvError(QStringLiteral("PostgreSQL: %1").arg(SqlError(run)));
+}
+
+} // namespace
+
+TkvPgCluster::TkvPgCluster(const TkvServerConfig& aConfig)
+    : fConfig(aConfig)
+{
+}
+
+TkvPgCluster::~TkvPgCluster()
+{
+    try {
+        Stop();
+    } catch (const EkvError& e) {
+        qWarning("%s", qPrintable(e.Message()));
+    }
+}
+
+QString TkvPgCluster::ClusterFolder() const
+{
+    return QDir(fConfig.DataFolder).filePath(QStringLiteral("pgdata"));
+}
+
+QString TkvPgCluster::SocketFolder() const
+{
+    return QDir(fConfig.DataFolder).filePath(QStringLiteral("pgrun"));
+}
+
+QString TkvPgCluster::LogFile() const
+{
+    return QDir(fConfig.DataFolder).filePath(QStringLiteral("pglog/postgresql.log"));
+}
+
+bool TkvPgCluster::IsInitialized() const
+{
+    return QFile::exists(QDir(ClusterFolder()).filePath(QStringLiteral("PG_VERSION")));
+}
+
+bool TkvPgCluster::AsOtherUser() const
+{
+    return ::geteuid() == 0;
+}
+
+int TkvPgCluster::RunTool(const QString& aTool, const QStringList& aArguments, QString* aOutput, int aTimeoutMS) const
+{
+    const QString tool = QDir(fConfig.PostgresBin).filePath(aTool);
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setWorkingDirectory(fConfig.DataFolder);
+    if (AsOtherUser())
+        process.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), fConfig.PostgresUser,
+                                                             QStringLiteral("--"), tool}
+                                                     + aArguments);
+    else
+        process.start(tool, aArguments);
+    if (!process.waitForStarted(30000))
+        throw EkvError(QStringLiteral("Cannot run %1: %2").arg(tool, process.errorString()));
+    // pg_ctl leaves PostgreSQL running with our output channel: stop
+    // reading once the tool itself has ended.
+    if (!process.waitForFinished(aTimeoutMS)) {
+        process.kill();
+        process.waitForFinished(5000);
+        throw EkvError(QStringLiteral("%1 did not finish in time").arg(aTool));
+    }
+    if (aOutput)
+        *aOutput = QString::fromLocal8Bit(process.readAll());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+void TkvPgCluster::EnsureSystemUser() const
+{
+    if (!AsOtherUser() || ::getpwnam(fConfig.PostgresUser.toLocal8Bit().constData()))
+        return;
+    QProcess useradd;
+    useradd.setProcessChannelMode(QProcess::MergedChannels);
+    useradd.start(QStringLiteral("useradd"), {QStringLiteral("--system"), QStringLiteral("--no-create-home"),
+                                              QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"),
+                                              fConfig.PostgresUser});
+    useradd.waitForFinished(60000);
+    if (!::getpwnam(fConfig.PostgresUser.toLocal8Bit().constData()))
+        throw EkvError(QStringLiteral("Cannot create the system user %1: %2")
+                           .arg(fConfig.PostgresUser, LastLines(QString::fromLocal8Bit(useradd.readAll()))));
+}
+
+void TkvPgCluster::GiveToClusterUser(const QString& aPath) const
+{
+    if (!AsOtherUser())
+        return;
+    const passwd* user = ::getpwnam(fConfig.PostgresUser.toLocal8Bit().constData());
+    if (!user || ::chown(QFile::encodeName(aPath).constData(), user->pw_uid, user->pw_gid) != 0)
+        throw EkvError(QStringLiteral("Cannot give %1 to the system user %2").arg(aPath, fConfig.PostgresUser));
+}
+
+void TkvPgCluster::MakeOwnedFolder(const QString& aPath) const
+{
+    if (!QDir().mkpath(aPath))
+        throw EkvError(QStringLiteral("Cannot create the folder %1").arg(aPath));
+    QFile::setPermissions(aPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    GiveToClusterUser(aPath);
+}
+
+void TkvPgCluster::Initialize()
+{
+    MakeOwnedFolder(ClusterFolder());
+    // The administrator's password reaches initdb through a file only the
+    // cluster's user can read, removed at once.
+    const QString passwordFile = QDir(SocketFolder()).filePath(QStringLiteral(".initdb-password"));
+    kvWritePrivateFile(passwordFile, fConfig.AdminPassword + '\n');
+    GiveToClusterUser(passwordFile);
+    QString output;
+    const int code = RunTool(QStringLiteral("initdb"),
+                             {QStringLiteral("-D"), ClusterFolder(), QStringLiteral("-U"), kAdminUser,
+                              QStringLiteral("--pwfile=") + passwordFile, QStringLiteral("--auth-local=scram-sha-256"),
+                              QStringLiteral("--auth-host=scram-sha-256"), QStringLiteral("-E"), QStringLiteral("UTF8"),
+                              QStringLiteral("--locale=C")},
+                             &output);
+    QFile::remove(passwordFile);
+    if (code != 0) {
+        // Leave no half-made cluster for the next start to trip over.
+        QDir(ClusterFolder()).removeRecursively();
+        throw EkvError(QStringLiteral("initdb failed: %1").arg(LastLines(output)));
+    }
+    QFile conf(QDir(ClusterFolder()).filePath(QStringLiteral("postgresql.conf")));
+    if (!conf.open(QIODevice::Append | QIODevice::Text)
+        || conf.write("\n# The multi-user server's own settings, rewritten at each start.\n"
+                      "include_if_exists = 'quillary-server.conf'\n")
+               < 0)
+        throw EkvError(QStringLiteral("Cannot write %1").arg(conf.fileName()));
+}
+
+void TkvPgCluster::WriteSettings() const
+{
+    const QString listen = fConfig.ListenAddress;
+    for (const QChar c : listen)
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char(':') || c == QLatin1Char('*')
+              || c == QLatin1Char(',') || c == QLatin1Char('-')))
+            throw EkvError(QStringLiteral("\"%1\" is not a listen address").arg(listen));
+    const QString text = QStringLiteral("port = %1\n"
+                                        "listen_addresses = '%2'\n"
+                                        "unix_socket_directories = '%3'\n"
+                                        "password_encryption = 'scram-sha-256'\n"
+                                        "max_connections = 200\n")
+                             .arg(fConfig.DatabasePort)
+                             .arg(listen, SocketFolder());
+    const QString file = QDir(ClusterFolder()).filePath(QStringLiteral("quillary-server.conf"));
+    kvWritePrivateFile(file, text.toUtf8());
+    GiveToClusterUser(file);
+}
+
+bool TkvPgCluster::IsRunning() const
+{
+    if (!QFile::exists(QDir(ClusterFolder()).filePath(QStringLiteral("postmaster.pid"))))
+        return false;
+    return RunTool(QStringLiteral("pg_ctl"), {QStringLiteral("status"), QStringLiteral("-D"), ClusterFolder()}) == 0;
+}
+
+void TkvPgCluster::Start()
+{
+    TkvServerConfig::CheckDataFolder(fConfig.DataFolder);
+    if (!QFileInfo::exists(QDir(fConfig.PostgresBin).filePath(QStringLiteral("initdb"))))
+        throw EkvError(QStringLiteral("PostgreSQL 15 is not installed: %1 has no initdb").arg(fConfig.PostgresBin));
+    EnsureSystemUser();
+    if (AsOtherUser()) {
+        // The cluster's user must pass through the data folder, but not
+        // read it (the settings file stays the server's own).
+        QFile::setPermissions(fConfig.DataFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ExeOwner | QFileDevice::ExeGroup
+                                                      | QFileDevice::ExeOther);
+    }
+    MakeOwnedFolder(SocketFolder());
+    MakeOwnedFolder(QFileInfo(LogFile()).path());
+    if (!IsInitialized())
+        Initialize();
+    // A cluster left behind by a server that was killed: stop it, so that
+    // it starts again with this run's settings.
+    if (IsRunning())
+        RunTool(QStringLiteral("pg_ctl"), {QStringLiteral("stop"), QStringLiteral("-D"), ClusterFolder(),
+                                           QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w")});
+    WriteSettings();
+    QString output;
+    const int code = RunTool(QStringLiteral("pg_ctl"),
+                             {QStringLiteral("start"), QStringLiteral("-D"), ClusterFolder(), QStringLiteral("-w"),
+                              QStringLiteral("-t"), QStringLiteral("90"), QStringLiteral("-l"), LogFile()},
+                             &output);
+    if (code != 0) {
+        QFile log(LogFile());
+        log.open(QIODevice::ReadOnly | QIODevice::Text);
+        const QString tail = QString::fromUtf8(log.readAll());
+        throw EkvError(QStringLiteral("PostgreSQL did not start: %1 %2").arg(LastLines(output), LastLines(tail, 3)));
+    }
+    fStarted = true;
+}
+
+void TkvPgCluster::Stop()
+{
+    if (!fStarted)
+        return;
+    fStarted = false;
+    QString output;
+    if (RunTool(QStringLiteral("pg_ctl"),
+                {QStringLiteral("stop"), QStringLiteral("-D"), ClusterFolder(), QStringLiteral("-m"),
+                 QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("90")},
+                &output)
+        != 0)
+        throw EkvError(QStringLiteral("PostgreSQL did not stop: %1").arg(LastLines(output)));
+}
+
+QString TkvPgCluster::ScramVerifier(const QByteArray& aPassword, const QByteArray& aSalt)
+{
+    const int iterations = 4096;
+    const QByteArray salted =
+        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, aPassword, aSalt, iterations, 32);
+    const QByteArray clientKey =
+        QMessageAuthenticationCode::hash("Client Key", salted, QCryptographicHash::Sha256);
+    const QByteArray storedKey = QCryptographicHash::hash(clientKey, QCryptographicHash::Sha256);
+    const QByteArray serverKey =
+        QMessageAuthenticationCode::hash("Server Key", salted, QCryptographicHash::Sha256);
+    return QStringLiteral("SCRAM-SHA-256$%1:%2$%3:%4")
+        .arg(iterations)
+        .arg(QString::fromLatin1(aSalt.toBase64()), QString::fromLatin1(storedKey.toBase64()),
+             QString::fromLatin1(serverKey.toBase64()));
+}
+
+QString TkvPgCluster::Open(const QString& aConnectionName, const QString& aUser, const QByteArray& aPassword,
+                           const QString& aDatabase) const
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), aConnectionName);
+    db.setHostName(SocketFolder());
+    db.setPort(fConfig.DatabasePort);
+    db.setUserName(aUser);
+    db.setPassword(QString::fromUtf8(aPassword));
+    db.setDatabaseName(aDatabase);
+    if (!db.open()) {
+        const QString error = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(aConnectionName);
+        throw EkvError(QStringLiteral("Cannot reach the database %1 as %2: %3").arg(aDatabase, aUser, error));
+    }
+    return aConnectionName;
+}
+
+QString TkvPgCluster::OpenAdminConnection(const QString& aConnectionName) const
+{
+    return Open(aConnectionName, kAdminUser, fConfig.AdminPassword, QStringLiteral("postgres"));
+}
+
+QString TkvPgCluster::OpenShopConnection(const QString& aConnectionName) const
+{
+    return Open(aConnectionName, fConfig.RoleName, fConfig.Secret, fConfig.DatabaseName);
+}
+
+void TkvPgCluster::PrepareShopDatabase()
+{
+    const QString name = OpenAdminConnection(QStringLiteral("quillary-server-admin"));
+    const auto closeAdmin = qScopeGuard([&name] { QSqlDatabase::removeDatabase(name); });
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    QByteArray salt(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
+    const QString verifier = ScramVerifier(fConfig.Secret, salt);
+    bool roleExists = false, databaseExists = false;
+    {
+        QSqlQuery q(db);
+        Exec(q, QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"), {fConfig.RoleName});
+        roleExists = q.next();
+        Exec(q, QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {fConfig.DatabaseName});
+        databaseExists = q.next();
+    }
+    // The secret itself never reaches PostgreSQL, only its verifier.
+    ExecFormatted(db,
+                  roleExists ? QStringLiteral("'ALTER ROLE %I LOGIN PASSWORD %L'")
+                             : QStringLiteral("'CREATE ROLE %I LOGIN PASSWORD %L'"),
+                  {fConfig.RoleName, verifier});
+    if (!databaseExists)
+        ExecFormatted(db, QStringLiteral("'CREATE DATABASE %I OWNER %I ENCODING ''UTF8'' TEMPLATE template0'"),
+                      {fConfig.DatabaseName, fConfig.RoleName});
+    db.close();
+    db = QSqlDatabase();
+}

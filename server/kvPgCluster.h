@@ -1,0 +1,67 @@
+#pragma once
+
+// The server's own PostgreSQL cluster inside its data folder:
+//   pgdata/  the cluster, pgrun/ its socket, pglog/ its log.
+// PostgreSQL refuses to run as root: a server started by root has the
+// cluster created and run by an unprivileged system user (made once) through
+// runuser. The cluster listens on the server's database port with password
+// (SCRAM) authentication for every connection; the server itself reaches it
+// through the socket folder as the administrator "postgres".
+
+#include "kvServerConfig.h"
+
+#include <QStringList>
+
+class TkvPgCluster
+{
+public:
+    explicit TkvPgCluster(const TkvServerConfig& aConfig);
+    // Stops the cluster when this object started it.
+    ~TkvPgCluster();
+    TkvPgCluster(const TkvPgCluster&) = delete;
+    TkvPgCluster& operator=(const TkvPgCluster&) = delete;
+
+    QString ClusterFolder() const;
+    QString SocketFolder() const;
+    QString LogFile() const;
+    bool IsInitialized() const;
+
+    // Creates the cluster when missing, writes its settings and starts it
+    // (a cluster left running by an earlier run is stopped first). Raises
+    // EkvError with the tool's last words on failure.
+    void Start();
+    // Fast shutdown; waits until PostgreSQL has stopped. No-op when not
+    // started here.
+    void Stop();
+    bool Started() const { return fStarted; }
+
+    // The role and database of the shop, with the shop's secret as the role's
+    // password; made when missing.
+    void PrepareShopDatabase();
+
+    // The connection name of a QSqlDatabase on the cluster (through its
+    // socket): as the administrator, or as the shop's role on its database.
+    QString OpenAdminConnection(const QString& aConnectionName) const;
+    QString OpenShopConnection(const QString& aConnectionName) const;
+
+    // The SCRAM-SHA-256 verifier PostgreSQL keeps for a password.
+    static QString ScramVerifier(const QByteArray& aPassword, const QByteArray& aSalt);
+
+private:
+    bool AsOtherUser() const;
+    // Runs a PostgreSQL tool (as the cluster's user); its exit code, its
+    // output into aOutput.
+    int RunTool(const QString& aTool, const QStringList& aArguments, QString* aOutput = nullptr,
+                int aTimeoutMS = 120000) const;
+    void EnsureSystemUser() const;
+    void MakeOwnedFolder(const QString& aPath) const;
+    void GiveToClusterUser(const QString& aPath) const;
+    void Initialize();
+    void WriteSettings() const;
+    bool IsRunning() const;
+    QString Open(const QString& aConnectionName, const QString& aUser, const QByteArray& aPassword,
+                 const QString& aDatabase) const;
+
+    TkvServerConfig fConfig;
+    bool fStarted = false;
+};

@@ -1,0 +1,66 @@
+#include "kvQuillaryServer.h"
+
+#include "kvError.h"
+#include "kvMUServerService.h"
+#include "kvPgCluster.h"
+#include "kvServerDiscoveryResponder.h"
+#include "kvServerOperations.h"
+
+#include <QHostAddress>
+
+namespace {
+
+QHostAddress Address(const QString& aText)
+{
+    if (aText.isEmpty() || aText == QLatin1String("*"))
+        return QHostAddress(QHostAddress::Any);
+    QHostAddress address(aText);
+    if (address.isNull())
+        throw EkvError(QStringLiteral("\"%1\" is not an IP address").arg(aText));
+    return address;
+}
+
+} // namespace
+
+TkvQuillaryServer::TkvQuillaryServer(const TkvServerConfig& aConfig)
+    : fConfig(aConfig)
+{
+}
+
+TkvQuillaryServer::~TkvQuillaryServer()
+{
+    try {
+        Stop();
+    } catch (const EkvError& e) {
+        qWarning("%s", qPrintable(e.Message()));
+    }
+}
+
+void TkvQuillaryServer::Start()
+{
+    try {
+        fCluster = std::make_unique<TkvPgCluster>(fConfig);
+        fCluster->Start();
+        fCluster->PrepareShopDatabase();
+        fOperations = std::make_unique<TkvServerOperations>(*fCluster);
+        fService = std::make_unique<TMUServerService>(fConfig.Secret, fOperations.get());
+        fService->Listen(Address(fConfig.ListenAddress), fConfig.EffectiveServicePort());
+        fDiscovery = std::make_unique<TkvServerDiscoveryResponder>(fConfig.EffectiveName(), fConfig.DatabasePort);
+        fDiscovery->Listen(Address(fConfig.DiscoveryAddress), fConfig.DiscoveryPort);
+    } catch (const EkvError&) {
+        Stop();
+        throw;
+    }
+}
+
+void TkvQuillaryServer::Stop()
+{
+    fDiscovery.reset();
+    fService.reset();
+    fOperations.reset();
+    if (fCluster) {
+        // Reset first: the cluster is not stopped twice when Stop raises.
+        std::unique_ptr<TkvPgCluster> cluster = std::move(fCluster);
+        cluster->Stop();
+    }
+}

@@ -1,0 +1,136 @@
+#include "kvServerConfig.h"
+
+#include "kvError.h"
+#include "kvSecretStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHostInfo>
+#include <QRandomGenerator>
+
+namespace {
+
+quint16 Port(const QString& aKey, const QString& aValue)
+{
+    bool ok = false;
+    const uint port = aValue.toUInt(&ok);
+    if (!ok || port == 0 || port > 65535)
+        throw EkvError(QStringLiteral("%1=%2 is not a port number").arg(aKey, aValue));
+    return quint16(port);
+}
+
+} // namespace
+
+QString TkvServerConfig::EffectiveName() const
+{
+    return Name.isEmpty() ? QStringLiteral("QuillaryServer2011-") + QHostInfo::localHostName() : Name;
+}
+
+QString TkvServerConfig::FileName() const
+{
+    return QDir(DataFolder).filePath(QStringLiteral("quillary-server.conf"));
+}
+
+void TkvServerConfig::Load()
+{
+    QFile file(FileName());
+    if (!file.exists())
+        return;
+    if (file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                              | QFileDevice::WriteOther))
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw EkvError(QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (line.startsWith(QLatin1Char('#')) || eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed(), value = line.mid(eq + 1).trimmed();
+        if (key == QLatin1String("Name"))
+            Name = value;
+        else if (key == QLatin1String("Secret"))
+            Secret = value.toUtf8();
+        else if (key == QLatin1String("AdminPassword"))
+            AdminPassword = value.toUtf8();
+        else if (key == QLatin1String("ListenAddress"))
+            ListenAddress = value;
+        else if (key == QLatin1String("DatabasePort"))
+            DatabasePort = Port(key, value);
+        else if (key == QLatin1String("ServicePort"))
+            ServicePort = Port(key, value);
+        else if (key == QLatin1String("DiscoveryAddress"))
+            DiscoveryAddress = value;
+        else if (key == QLatin1String("DiscoveryPort"))
+            DiscoveryPort = Port(key, value);
+        else if (key == QLatin1String("PostgresBin"))
+            PostgresBin = value;
+        else if (key == QLatin1String("PostgresUser"))
+            PostgresUser = value;
+    }
+    if (!Secret.isEmpty() && !IsValidSecret(Secret))
+        throw EkvError(QStringLiteral("The secret in %1 is not 16 to 200 printable characters without blanks")
+                           .arg(file.fileName()));
+}
+
+bool TkvServerConfig::CompleteSecrets()
+{
+    bool made = false;
+    if (Secret.isEmpty()) {
+        Secret = NewSecret();
+        made = true;
+    }
+    if (AdminPassword.isEmpty()) {
+        AdminPassword = NewSecret();
+        made = true;
+    }
+    return made;
+}
+
+void TkvServerConfig::Save() const
+{
+    QByteArray text = "# The settings of this multi-user server. Only its own user may read this file.\n";
+    auto add = [&](const char* aKey, const QString& aValue) {
+        if (!aValue.isEmpty())
+            text += QByteArray(aKey) + '=' + aValue.toUtf8() + '\n';
+    };
+    add("Name", Name);
+    add("Secret", QString::fromUtf8(Secret));
+    add("AdminPassword", QString::fromUtf8(AdminPassword));
+    add("ListenAddress", ListenAddress);
+    add("DatabasePort", QString::number(DatabasePort));
+    if (ServicePort)
+        add("ServicePort", QString::number(ServicePort));
+    add("DiscoveryAddress", DiscoveryAddress);
+    add("DiscoveryPort", QString::number(DiscoveryPort));
+    add("PostgresBin", PostgresBin);
+    add("PostgresUser", PostgresUser);
+    kvWritePrivateFile(FileName(), text);
+}
+
+bool TkvServerConfig::IsValidSecret(const QByteArray& aSecret)
+{
+    if (aSecret.size() < 16 || aSecret.size() > 200)
+        return false;
+    for (const char c : aSecret)
+        if (c < 0x21 || c > 0x7e)
+            return false;
+    return true;
+}
+
+QByteArray TkvServerConfig::NewSecret()
+{
+    QByteArray bytes(32, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+void TkvServerConfig::CheckDataFolder(const QString& aPath)
+{
+    for (const QChar c : aPath)
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('$') || c == QLatin1Char('`')
+            || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            throw EkvError(QStringLiteral("The data folder \"%1\" holds a character the server does not accept "
+                                          "in a path (' \" $ ` \\ or a control character).")
+                               .arg(aPath));
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// The settings of one multi-user server: its data folder, name, ports and
+// addresses, and its secrets (the shop's server access secret, which is also
+// the password of the shop's database role, and the password of the
+// cluster's administrator). They live in "quillary-server.conf" in the data
+// folder, a file only the server's user can read (mode 0600); options on the
+// command line override them for one run.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+struct TkvServerConfig
+{
+    QString DataFolder;
+    QString Name;
+    QByteArray Secret;
+    QByteArray AdminPassword;
+    // Where PostgreSQL and the service listen ("*": every address).
+    QString ListenAddress = QStringLiteral("*");
+    quint16 DatabasePort = 16000;
+    // 0: the port after the database's.
+    quint16 ServicePort = 0;
+    QString DiscoveryAddress = QStringLiteral("0.0.0.0");
+    quint16 DiscoveryPort = 16000;
+    QString PostgresBin = QStringLiteral("/usr/lib/postgresql/15/bin");
+    // The system user that owns and runs the cluster when the server runs
+    // as root.
+    QString PostgresUser = QStringLiteral("quillary");
+    QString RoleName = QStringLiteral("quillary");
+    QString DatabaseName = QStringLiteral("quillary");
+
+    quint16 EffectiveServicePort() const { return ServicePort ? ServicePort : quint16(DatabasePort + 1); }
+    QString EffectiveName() const;
+    QString FileName() const;
+
+    // Reads the file when it exists; unknown keys are kept out. Raises
+    // EkvError for a file that cannot be read or a bad value.
+    void Load();
+    // Creates the secrets that are missing; true when it made one.
+    bool CompleteSecrets();
+    // Writes the file (mode 0600).
+    void Save() const;
+
+    // A secret the shop may choose: 16 to 200 printable ASCII characters
+    // without blanks.
+    static bool IsValidSecret(const QByteArray& aSecret);
+    static QByteArray NewSecret();
+    // Refuses a data folder whose path the tools of the cluster cannot take
+    // safely (quotes, "$", "`", "\" or control characters).
+    static void CheckDataFolder(const QString& aPath);
+};

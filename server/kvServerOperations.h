@@ -1,0 +1,54 @@
+#pragma once
+
+// What the remote service does for each operation a station calls (the
+// relay of events excepted):
+// - the session operations work on the shop's table Sessions, where every
+//   station keeps its row and its keep-alive stamp; a row counts as live
+//   while its stamp is less than three minutes old;
+// - the exclusive lock is a PostgreSQL advisory lock held by a database
+//   connection of the calling station's own, which the server closes when
+//   the station releases the lock or goes away, so the lock dies with its
+//   holder;
+// - the file work of an upgrade (copies, archives, relocation, roll-back)
+//   takes bare names inside the server's own folders only and, until the
+//   server's archives exist, answers that it is not available.
+
+#include <QJsonObject>
+#include <QString>
+
+#include <map>
+
+class TkvPgCluster;
+
+class TkvServerOperations
+{
+public:
+    // The key of the exclusive lock among PostgreSQL's advisory locks.
+    static constexpr qint64 ExclusiveLockKey = 0x51554C4C5352564CLL;
+
+    explicit TkvServerOperations(TkvPgCluster& aCluster);
+    ~TkvServerOperations();
+    TkvServerOperations(const TkvServerOperations&) = delete;
+    TkvServerOperations& operator=(const TkvServerOperations&) = delete;
+
+    // The results of one operation by name; EkvError with the message the
+    // station receives.
+    QJsonObject Call(const QString& aOperation, const QJsonObject& aParams, qint64 aStation);
+    // The station's connection ended: its lock goes with it.
+    void StationGone(qint64 aStation);
+
+private:
+    QJsonObject AddUserSession(const QJsonObject& aParams);
+    QJsonObject Heartbeat(const QJsonObject& aParams);
+    QJsonObject RemoveUserSession(const QJsonObject& aParams);
+    QJsonObject GetSessionCount();
+    QJsonObject AcquireExclusiveDBLock(qint64 aStation);
+    QJsonObject ReleaseExclusiveDBLock(qint64 aStation);
+    // The shop's database, reopened when the last connection broke.
+    QString ShopConnection();
+    bool HasSessionsTable();
+
+    TkvPgCluster& fCluster;
+    QString fShopConnection;
+    std::map<qint64, QString> fLockConnections;
+};

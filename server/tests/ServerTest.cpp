@@ -1,0 +1,398 @@
+// The multi-user server as the stations meet it: a throwaway quillary-server
+// on loopback, stations in this process and in processes of their own.
+#include "MUServerLibrary_Intf.h"
+#include "QuillaryTest.h"
+#include "TestServer.h"
+#include "kvDMMuServerService.h"
+#include "kvDM_DB.h"
+#include "kvEvents.h"
+#include "kvMUServerChannel.h"
+#include "kvRegistry.h"
+#include "kvSecretStore.h"
+#include "kvServerDiscovery.h"
+#include "qlboTerms.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpSocket>
+#include <QTest>
+#include <QtEndian>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TTestServer* gShared = nullptr;
+QString gSharedError;
+
+// The shared server stops with the test program (the database layer is
+// started by the database tests' environment).
+class SharedServerEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        delete gShared;
+        gShared = nullptr;
+    }
+};
+
+const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new SharedServerEnvironment);
+
+// One server for the tests that do not stop it.
+class ServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!TTestServer::PostgresInstalled() && !QuillaryTest::PostgresRequired())
+            GTEST_SKIP() << "PostgreSQL 15 is not installed";
+        if (!gShared && gSharedError.isEmpty()) {
+            gShared = new TTestServer;
+            if (!gShared->Start(gSharedError)) {
+                delete gShared;
+                gShared = nullptr;
+            }
+        }
+        ASSERT_NE(gShared, nullptr) << gSharedError.toStdString();
+    }
+    const TTestServer& Server() const { return *gShared; }
+
+    // A station's channel to the service.
+    std::unique_ptr<TkvMUServerChannel> Open(const QByteArray& aSecret, const QByteArray& aSession = "test-station")
+    {
+        auto channel = std::make_unique<TkvMUServerChannel>();
+        channel->RequestTimeoutMS = 30000;
+        channel->Open(QStringLiteral("127.0.0.1"), Server().ServicePort(), aSecret, aSession);
+        return channel;
+    }
+
+    // A station in a process of its own.
+    std::unique_ptr<QProcess> StartStation(const QString& aRole)
+    {
+        auto station = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUILLARY_CONFIG_ROOT"), QuillaryTest::NewTempFolder(QStringLiteral("station")));
+        station->setProcessEnvironment(env);
+        station->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        station->start(QDir(QuillaryTest::BinDir()).filePath(QStringLiteral("../tests/quillary-test-station")),
+                       {aRole, Server().ServerPath()});
+        station->write(Server().Secret() + '\n');
+        return station;
+    }
+
+    // The station's next line that starts with aPrefix; empty on time-out.
+    static QString WaitForLine(QProcess& aStation, const QString& aPrefix, int aTimeoutMS = 60000)
+    {
+        QDeadlineTimer deadline(aTimeoutMS);
+        while (!deadline.hasExpired()) {
+            while (aStation.canReadLine()) {
+                const QString line = QString::fromUtf8(aStation.readLine()).trimmed();
+                if (line.startsWith(aPrefix) || line.startsWith(QLatin1String("ERROR")))
+                    return line;
+            }
+            if (aStation.state() == QProcess::NotRunning)
+                return QString();
+            aStation.waitForReadyRead(100);
+        }
+        return QString();
+    }
+};
+
+QByteArray Frame(const QByteArray& aBody, quint32 aLength)
+{
+    QByteArray f(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(aLength, f.data());
+    return f + aBody;
+}
+
+QJsonObject ReadMessage(QTcpSocket& aSocket, TkvFrameReader& aReader)
+{
+    QJsonObject m;
+    QDeadlineTimer deadline(10000);
+    while (!aReader.Next(m) && !deadline.hasExpired()) {
+        aSocket.waitForReadyRead(100);
+        aReader.Append(aSocket.readAll());
+    }
+    return m;
+}
+
+bool ClosedByServer(QTcpSocket& aSocket)
+{
+    QDeadlineTimer deadline(10000);
+    while (aSocket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired())
+        aSocket.waitForDisconnected(100);
+    return aSocket.state() != QAbstractSocket::ConnectedState;
+}
+
+// Running, not ended (an ended process may wait as a zombie for its parent).
+bool Alive(pid_t aPid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(aPid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || text.mid(close + 2, 1) != "Z";
+}
+
+} // namespace
+
+TEST_F(ServerTest, DiscoveryFindsTheServerByName)
+{
+    TkvServerDiscoveryOptions options;
+    options.BroadcastOnInterfaces = false; // never onto a real network
+    options.ExtraTargets << QStringLiteral("127.255.255.255:%1").arg(Server().DiscoveryPort());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(GetServerNames(options), QStringList{Server().ServerPath()});
+    EXPECT_GE(clock.elapsed(), 120) << "answers are collected for the whole window";
+
+    // The same through the user's settings, as the connection module asks.
+    TkvRegIniFile* reg = RegGate->RegCU();
+    reg->WriteBool(QStringLiteral("Connection"), QStringLiteral("ServerDiscoveryBroadcast"), false);
+    reg->WriteString(QStringLiteral("Connection"), QStringLiteral("ServerDiscoveryTargets"),
+                     QStringLiteral("127.0.0.1:9; 127.255.255.255"));
+    reg->WriteInteger(QStringLiteral("Connection"), QStringLiteral("ServerDiscoveryPort"), Server().DiscoveryPort());
+    EXPECT_EQ(GetServerNames(120), QStringList{Server().ServerPath()});
+    TDM_DB db;
+    EXPECT_TRUE(db.CheckServerExists(Server().ServerPath()));
+    EXPECT_FALSE(db.CheckServerExists(QStringLiteral("QuillaryServer2011-Elsewhere@127.0.0.1")));
+    reg->EraseSection(QStringLiteral("Connection"));
+}
+
+TEST_F(ServerTest, StoreReachesTheOtherStationsListAfterTheDelayAndIsNotEchoed)
+{
+    kvSetServerAccessSecret(Server().Secret());
+    auto* a = new TDM_DB;
+    kvgDatabase = TkvIntfPtr<IkvDatabase>(a);
+    DM_DB = a;
+    const auto cleanup = qScopeGuard([] {
+        kvgDatabase->Disconnect(false);
+        kvgDatabase = nullptr;
+    });
+    ASSERT_TRUE(a->Connect(Server().ServerPath(), true));
+    ASSERT_TRUE(DMMuServerService->Connected()) << "connecting to a server connects its service";
+
+    auto b = StartStation(QStringLiteral("watch"));
+    ASSERT_EQ(WaitForLine(*b, QStringLiteral("READY")), QStringLiteral("READY"));
+
+    std::vector<QByteArray> echoes;
+    TkvEventObserver echo([&](const TkvEvent& e) {
+        if (!e.SenderID().isEmpty())
+            echoes.push_back(e.SenderID());
+    });
+    QElapsedTimer clock;
+    clock.start();
+    auto terms = TPersistentObject::Create(QStringLiteral("TQLboTerms"));
+    auto* t = dynamic_cast<TQLboTerms*>(terms.Get());
+    t->SetUniqueListName(QStringLiteral("Net 45"));
+    t->StoreMe();
+
+    const QString list = WaitForLine(*b, QStringLiteral("LIST"), 20000);
+    EXPECT_EQ(list, QStringLiteral("LIST Net 45"));
+    EXPECT_GE(clock.elapsed(), TDMMuServerService::EventDelayMS) << "delivered after the queue's delay";
+
+    // Nothing comes back to the station that stored.
+    QTest::qWait(1500);
+    EXPECT_TRUE(echoes.empty());
+    EXPECT_EQ(DMMuServerService->QueuedEventCount(), 0);
+    b->kill();
+    b->waitForFinished();
+}
+
+TEST_F(ServerTest, WrongSecretAndBadFramesCloseOnlyTheirConnection)
+{
+    auto good = Open(Server().Secret());
+    try {
+        Open("not-the-shop-secret-at-all");
+        ADD_FAILURE() << "a wrong secret was accepted";
+    } catch (const EkvError& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("refused"))) << e.Message().toStdString();
+    }
+
+    // Raw connections that misbehave, before and after proving the secret.
+    auto raw = [&](bool aAuthenticate) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QStringLiteral("127.0.0.1"), Server().ServicePort());
+        EXPECT_TRUE(socket->waitForConnected(10000));
+        TkvFrameReader reader;
+        const QJsonObject hello = ReadMessage(*socket, reader);
+        EXPECT_EQ(hello.value("type").toString(), QStringLiteral("hello"));
+        if (aAuthenticate) {
+            const QByteArray nonce = QByteArray::fromBase64(hello.value("nonce").toString().toLatin1());
+            socket->write(kvEncodeFrame({{"type", "auth"},
+                                         {"protocol", 1},
+                                         {"sessionId", "raw"},
+                                         {"nonce", QString::fromLatin1(kvNewNonce().toBase64())},
+                                         {"proof", QString::fromLatin1(kvAccessProof(Server().Secret(), nonce).toBase64())}}));
+            EXPECT_EQ(ReadMessage(*socket, reader).value("type").toString(), QStringLiteral("welcome"));
+        }
+        return socket;
+    };
+    struct TCase
+    {
+        const char* Name;
+        bool Authenticate;
+        QByteArray Bytes;
+    } cases[] = {
+        {"oversized", true, Frame({}, quint32(MUServer::MaxPackageSize + 1))},
+        {"garbage", true, Frame("{not json", 9)},
+        {"not an object", true, Frame("[1]", 3)},
+        {"unknown message", true, kvEncodeFrame({{"type", "shout"}})},
+        {"bad event field", true, kvEncodeFrame({{"type", "event"}, {"event", QJsonObject{{"Code", "x"}}}})},
+        {"call before the secret", false, kvEncodeFrame({{"type", "call"}, {"id", 1}, {"op", "GetSessionCount"}})},
+        {"unknown protocol", false, kvEncodeFrame({{"type", "auth"}, {"protocol", 2}})},
+        {"missing proof", false, kvEncodeFrame({{"type", "auth"}, {"protocol", 1}, {"sessionId", "x"}})},
+    };
+    for (const TCase& c : cases) {
+        auto socket = raw(c.Authenticate);
+        socket->write(c.Bytes);
+        socket->flush();
+        EXPECT_TRUE(ClosedByServer(*socket)) << c.Name;
+    }
+    // A frame cut short, its sender gone.
+    {
+        auto socket = raw(true);
+        socket->write(Frame("{\"type\":", 100));
+        socket->flush();
+        socket->disconnectFromHost();
+    }
+    // The station that behaved is still served.
+    EXPECT_TRUE(good->IsOpen());
+    EXPECT_GE(good->Call(QStringLiteral("GetSessionCount"), {}).value("Result").toInt(-1), 0);
+    EXPECT_GE(Open(Server().Secret(), "later")->Call(QStringLiteral("GetSessionCount"), {}).value("Result").toInt(-1),
+              0);
+}
+
+TEST_F(ServerTest, ExclusiveLockRefusedWhileHeldAndFreedWhenTheHolderIsKilled)
+{
+    auto holder = StartStation(QStringLiteral("lock"));
+    ASSERT_EQ(WaitForLine(*holder, QStringLiteral("LOCKED")), QStringLiteral("LOCKED"));
+
+    auto channel = Open(Server().Secret());
+    auto service = CoMUServerService::Create(channel.get());
+    EXPECT_FALSE(service->AcquireExclusiveDBLock("me"));
+
+    holder->kill(); // SIGKILL: no goodbye
+    holder->waitForFinished();
+    bool locked = false;
+    QDeadlineTimer deadline(20000);
+    while (!locked && !deadline.hasExpired()) {
+        locked = service->AcquireExclusiveDBLock("me");
+        if (!locked)
+            QTest::qWait(100);
+    }
+    EXPECT_TRUE(locked);
+    // Released, another station gets it.
+    service->ReleaseExclusiveDBLock("me");
+    auto other = Open(Server().Secret(), "other");
+    EXPECT_TRUE(CoMUServerService::Create(other.get())->AcquireExclusiveDBLock("other"));
+}
+
+TEST_F(ServerTest, SessionsLiveInTheDatabase)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("shop"));
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(Server().DatabasePort());
+        db.setUserName(QStringLiteral("quillary"));
+        db.setPassword(QString::fromUtf8(Server().Secret()));
+        db.setDatabaseName(QStringLiteral("quillary"));
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        // The table as the stations' session objects keep it.
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Sessions (Class VARCHAR(64) NOT NULL, Id "
+                                          "VARCHAR(32) PRIMARY KEY, UpdateCount INTEGER NOT NULL, HasExclusiveLock "
+                                          "BOOLEAN, KeepAliveDateTime TIMESTAMP, UserClass VARCHAR(64), UserId "
+                                          "VARCHAR(32))")))
+            << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM Sessions")));
+        // A station that stopped stamping four minutes ago does not count.
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Sessions VALUES ('TQLboUserSession', 'STALE', 1, false, "
+                                          "LOCALTIMESTAMP - interval '4 minutes', 'TQLboUser', 'U0')")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("shop"));
+
+    auto channel = Open(Server().Secret());
+    auto service = CoMUServerService::Create(channel.get());
+    EXPECT_EQ(service->GetSessionCount(), 0);
+    const QByteArray id = service->AddUserSession("U1");
+    EXPECT_EQ(id.size(), 32);
+    EXPECT_EQ(service->GetSessionCount(), 1);
+    service->Heartbeat(id);
+    EXPECT_THROW(service->Heartbeat("NOSUCHSESSION"), EkvError);
+    service->RemoveUserSession(id);
+    EXPECT_EQ(service->GetSessionCount(), 0);
+}
+
+TEST_F(ServerTest, FileWorkTakesBareNamesAndIsNotAvailableYet)
+{
+    auto channel = Open(Server().Secret());
+    auto service = CoMUServerService::Create(channel.get());
+    auto message = [](const std::function<void()>& aCall) {
+        try {
+            aCall();
+        } catch (const EkvError& e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    QByteArray path, error;
+    for (const char* bad : {"../outside", "/etc", "a/b", ".."}) {
+        EXPECT_TRUE(message([&] { service->CopyTablesToChildFolder(bad, path); }).contains(QLatin1String("not a plain")))
+            << bad;
+        EXPECT_FALSE(service->RelocateV2DataFilesAndUpdateRegistry(bad, error)) << bad;
+        EXPECT_TRUE(QString::fromUtf8(error).contains(QLatin1String("not a plain"))) << bad;
+        EXPECT_FALSE(service->RollbackFromFailedUpgrade(bad, true, error)) << bad;
+        EXPECT_TRUE(message([&] { service->ReconnectToNewFolder(bad); }).contains(QLatin1String("not a plain"))) << bad;
+    }
+    // Good names: a clear refusal, never a false success.
+    EXPECT_TRUE(message([&] { service->CopyTablesToChildFolder("Preserved", path); }).contains(QLatin1String("not available")));
+    EXPECT_TRUE(message([&] { service->ZipUpNx1Tables(path); }).contains(QLatin1String("not available")));
+    EXPECT_TRUE(message([&] { service->DisconnectAllFileHandles(); }).contains(QLatin1String("not available")));
+    EXPECT_FALSE(service->RollbackFromFailedUpgrade("backup.zip", false, error));
+    EXPECT_TRUE(QString::fromUtf8(error).contains(QLatin1String("not available")));
+    EXPECT_TRUE(message([&] { channel->Call(QStringLiteral("Format"), {}); }).contains(QLatin1String("no operation")));
+    EXPECT_TRUE(channel->IsOpen()) << "a refused request leaves the station connected";
+}
+
+TEST(Server, SigtermStopsPostgresCleanlyAndTheSecretStaysPrivate)
+{
+    if (!TTestServer::PostgresInstalled() && !QuillaryTest::PostgresRequired())
+        GTEST_SKIP() << "PostgreSQL 15 is not installed";
+    TTestServer server;
+    QString error;
+    ASSERT_TRUE(server.Start(error)) << error.toStdString();
+    const QString config = QDir(server.DataFolder()).filePath(QStringLiteral("quillary-server.conf"));
+    EXPECT_EQ(QFileInfo(config).permissions(),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    const QString pidFile = QDir(server.DataFolder()).filePath(QStringLiteral("pgdata/postmaster.pid"));
+    QFile pid(pidFile);
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+    const pid_t postmaster = pid_t(pid.readLine().trimmed().toLongLong());
+    pid.close();
+    ASSERT_GT(postmaster, 0);
+
+    EXPECT_EQ(server.Terminate(SIGTERM), 0) << server.Output().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pidFile)) << "no stale postmaster.pid";
+    EXPECT_FALSE(Alive(postmaster)) << "PostgreSQL has ended";
+    EXPECT_TRUE(server.Output().contains(QLatin1String("stopped")));
+
+    // The secret is in no output and no log.
+    QFile log(QDir(server.DataFolder()).filePath(QStringLiteral("pglog/postgresql.log")));
+    log.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(log.readAll().contains(server.Secret()));
+    EXPECT_FALSE(server.Output().toUtf8().contains(server.Secret()));
+}

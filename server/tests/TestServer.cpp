@@ -1,0 +1,146 @@
+#include "TestServer.h"
+
+#include "QuillaryTest.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QUdpSocket>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+const QString kPgBin = QStringLiteral("/usr/lib/postgresql/15/bin");
+
+// Two free TCP ports in a row on loopback (the database's and the service's).
+quint16 FreePortPair()
+{
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        QTcpServer first;
+        if (!first.listen(QHostAddress::LocalHost, 0))
+            continue;
+        const quint16 port = first.serverPort();
+        QTcpServer second;
+        if (port < 65535 && second.listen(QHostAddress::LocalHost, quint16(port + 1)))
+            return port;
+    }
+    return 0;
+}
+
+quint16 FreeUdpPort()
+{
+    QUdpSocket socket;
+    socket.bind(QHostAddress::LocalHost, 0);
+    return socket.localPort();
+}
+
+} // namespace
+
+TTestServer::TTestServer()
+    : fFolder(QStringLiteral("/tmp/quillary-server-test-XXXXXX"))
+{
+    // The cluster's user passes through; only we list and read.
+    QFile::setPermissions(fFolder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                              | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    QFile owner(QDir(fFolder.path()).filePath(QStringLiteral("owner.pid")));
+    if (owner.open(QIODevice::WriteOnly))
+        owner.write(QByteArray::number(QCoreApplication::applicationPid()));
+    fName = QStringLiteral("QuillaryServer2011-Test%1").arg(QCoreApplication::applicationPid());
+    fProcess.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+TTestServer::~TTestServer()
+{
+    if (Running() && Terminate(SIGTERM) < 0)
+        Terminate(SIGKILL);
+    // A cluster whose server was killed: stop it here.
+    const QString pid = QDir(DataFolder()).filePath(QStringLiteral("pgdata/postmaster.pid"));
+    QFile pidFile(pid);
+    if (pidFile.open(QIODevice::ReadOnly)) {
+        const qint64 postmaster = pidFile.readLine().trimmed().toLongLong();
+        if (postmaster > 0 && ::kill(pid_t(postmaster), SIGQUIT) == 0) {
+            QDeadlineTimer deadline(10000);
+            while (::kill(pid_t(postmaster), 0) == 0 && !deadline.hasExpired())
+                ::usleep(50000);
+        }
+    }
+}
+
+QString TTestServer::DataFolder() const
+{
+    return QDir(fFolder.path()).filePath(QStringLiteral("data"));
+}
+
+QString TTestServer::ServerPath() const
+{
+    return QStringLiteral("%1@127.0.0.1:%2").arg(fName).arg(fDatabasePort);
+}
+
+bool TTestServer::PostgresInstalled()
+{
+    return QFileInfo::exists(QDir(kPgBin).filePath(QStringLiteral("initdb")));
+}
+
+void TTestServer::ReadOutput()
+{
+    fOutput += QString::fromLocal8Bit(fProcess.readAll());
+}
+
+bool TTestServer::Start(QString& aError)
+{
+    fDatabasePort = FreePortPair();
+    fDiscoveryPort = FreeUdpPort();
+    if (!fDatabasePort || !fDiscoveryPort) {
+        aError = QStringLiteral("no free ports");
+        return false;
+    }
+    fOutput.clear();
+    fProcess.start(QDir(QuillaryTest::BinDir()).filePath(QStringLiteral("quillary-server")),
+                   {QStringLiteral("--data"), DataFolder(), QStringLiteral("--name"), fName, QStringLiteral("--listen"),
+                    QStringLiteral("127.0.0.1"), QStringLiteral("--database-port"), QString::number(fDatabasePort),
+                    QStringLiteral("--discovery-address"), QStringLiteral("127.255.255.255"),
+                    QStringLiteral("--discovery-port"), QString::number(fDiscoveryPort)});
+    if (!fProcess.waitForStarted(30000)) {
+        aError = fProcess.errorString();
+        return false;
+    }
+    QFile server(QDir(fFolder.path()).filePath(QStringLiteral("server.pid")));
+    if (server.open(QIODevice::WriteOnly))
+        server.write(QByteArray::number(fProcess.processId()));
+    // A first start creates the cluster: on a slow machine that takes a while.
+    QDeadlineTimer deadline(300000);
+    while (!fOutput.contains(QLatin1String("ready")) && Running() && !deadline.hasExpired()) {
+        fProcess.waitForReadyRead(200);
+        ReadOutput();
+    }
+    if (!fOutput.contains(QLatin1String("ready"))) {
+        aError = QStringLiteral("the server did not get ready: ") + fOutput;
+        return false;
+    }
+    QFile config(QDir(DataFolder()).filePath(QStringLiteral("quillary-server.conf")));
+    config.open(QIODevice::ReadOnly | QIODevice::Text);
+    for (const QByteArray& line : config.readAll().split('\n'))
+        if (line.startsWith("Secret="))
+            fSecret = line.mid(7).trimmed();
+    if (fSecret.isEmpty()) {
+        aError = QStringLiteral("no secret in the server's settings");
+        return false;
+    }
+    return true;
+}
+
+int TTestServer::Terminate(int aSignal)
+{
+    if (!Running())
+        return fProcess.exitCode();
+    ::kill(pid_t(fProcess.processId()), aSignal);
+    if (!fProcess.waitForFinished(120000))
+        return -1;
+    ReadOutput();
+    return fProcess.exitStatus() == QProcess::NormalExit ? fProcess.exitCode() : -1;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// A throwaway quillary-server for the tests: its data in a new folder below
+// /tmp (the cluster's user must be able to reach it when the tests run as
+// root), listening on loopback only, on free ports. The destructor leaves no
+// server or cluster behind, whatever happened.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+class TTestServer
+{
+public:
+    TTestServer();
+    ~TTestServer();
+
+    // Starts the program and waits until it is ready; false with the reason.
+    bool Start(QString& aError);
+    // Sends the signal and waits for the program to end; its exit code, or
+    // -1 when it did not end in time.
+    int Terminate(int aSignal);
+    bool Running() const { return fProcess.state() != QProcess::NotRunning; }
+    QString Output() const { return fOutput; }
+
+    QString DataFolder() const;
+    QString Name() const { return fName; }
+    // "name@127.0.0.1:port", as discovery reports the server.
+    QString ServerPath() const;
+    quint16 DatabasePort() const { return fDatabasePort; }
+    quint16 ServicePort() const { return quint16(fDatabasePort + 1); }
+    quint16 DiscoveryPort() const { return fDiscoveryPort; }
+    QByteArray Secret() const { return fSecret; }
+
+    // Whether PostgreSQL and initdb are there; the tests skip without them
+    // unless CI=true.
+    static bool PostgresInstalled();
+
+private:
+    void ReadOutput();
+
+    QTemporaryDir fFolder;
+    QProcess fProcess;
+    QString fOutput;
+    QString fName;
+    quint16 fDatabasePort = 0;
+    quint16 fDiscoveryPort = 0;
+    QByteArray fSecret;
+};

@@ -1,0 +1,80 @@
+// A station in a process of its own, for the server's tests. The first line
+// of the standard input is the shop's access secret.
+//   quillary-test-station lock <server path>
+//       takes the exclusive lock, says LOCKED or REFUSED, and waits to be killed
+//   quillary-test-station watch <server path>
+//       connects like the program does, loads the list "Terms", says READY,
+//       and after each event 1002 from another station says
+//       LIST <the list's names>
+#include "Quillbase.h"
+#include "QuillaryDatabase.h"
+#include "QuillaryModel.h"
+#include "kvCoreModel.h"
+#include "kvDMMuServerService.h"
+#include "kvDM_DB.h"
+#include "kvEvents.h"
+#include "kvLists.h"
+#include "kvMUServerChannel.h"
+#include "kvSecretStore.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+void Say(const QString& aLine)
+{
+    printf("%s\n", qPrintable(aLine));
+    fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 3) {
+        fprintf(stderr, "usage: quillary-test-station lock|watch <server path>\n");
+        return 2;
+    }
+    const QString role = QString::fromLocal8Bit(argv[1]), path = QString::fromLocal8Bit(argv[2]);
+    const QByteArray secret = QTextStream(stdin).readLine().toUtf8();
+    QuillbaseInitialize();
+    QuillaryModelInitialize();
+    QuillaryDatabaseInitialize();
+    BuildCoreModel();
+    try {
+        kvSetServerAccessSecret(secret);
+        if (role == QLatin1String("lock")) {
+            QString host;
+            int port = 0;
+            TDM_DB::SplitServerPath(path, host, port);
+            TkvMUServerChannel channel;
+            channel.Open(host, quint16(port + 1), secret, "lock-station");
+            Say(CoMUServerService::Create(&channel)->AcquireExclusiveDBLock("lock-station") ? QStringLiteral("LOCKED")
+                                                                                              : QStringLiteral("REFUSED"));
+            return app.exec();
+        }
+        TDM_DB* db = new TDM_DB;
+        kvgDatabase = TkvIntfPtr<IkvDatabase>(db);
+        DM_DB = db;
+        db->Connect(path, true);
+        TkvCachedList* terms = kvgListRegistry->FindList(QStringLiteral("Terms"));
+        terms->Refresh(true);
+        // Attached after the lists, so it hears each event once they have.
+        TkvEventObserver observer([terms](const TkvEvent& e) {
+            if (e.Code() != kvecObjectStored || e.SenderID().isEmpty())
+                return;
+            QStringList names;
+            terms->GetUniqueListNames(names, true, false);
+            Say(QStringLiteral("LIST ") + names.join(QLatin1Char(',')));
+        });
+        Say(QStringLiteral("READY"));
+        return app.exec();
+    } catch (const EkvError& e) {
+        Say(QStringLiteral("ERROR ") + e.Message());
+        return 1;
+    }
+}

@@ -6,7 +6,6 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QScopeGuard>
-#include <QWidget>
 
 #include <algorithm>
 
@@ -84,17 +83,21 @@ void TkvEvent::Send()
 
 // ------------------------------------------------------------ TkvFormEvent
 
-quintptr kvFormHandle(const QWidget* aForm)
+quintptr kvFormHandle(const QObject* aForm)
 {
     return reinterpret_cast<quintptr>(aForm);
 }
 
-TkvFormEvent::TkvFormEvent(quint16 aCode, const QWidget* aForm)
+TkvFormEvent::TkvFormEvent(quint16 aCode, const QObject* aForm)
+    : TkvFormEvent(aCode, aForm, aForm ? QString::fromLatin1(aForm->metaObject()->className()) : QString())
+{
+}
+
+TkvFormEvent::TkvFormEvent(quint16 aCode, const QObject* aForm, const QString& aFormClassName)
     : TkvEvent(aCode, NoDefaults{})
     , fFormHandle(kvFormHandle(aForm))
+    , fFormClassName(aFormClassName)
 {
-    if (aForm)
-        fFormClassName = QString::fromLatin1(aForm->metaObject()->className());
 }
 
 // -------------------------------------------------------- TkvEventObserver

@@ -14,7 +14,6 @@
 #include <vector>
 
 class QObject;
-class QWidget;
 class TPersistentObject;
 
 // Event codes. 1xxx objects, 2xxx forms, 4xxx database and session,
@@ -115,7 +114,11 @@ private:
 class TkvFormEvent : public TkvEvent
 {
 public:
-    TkvFormEvent(quint16 aCode, const QWidget* aForm);
+    // The class name from the window's meta-object.
+    TkvFormEvent(quint16 aCode, const QObject* aForm);
+    // A window that names its class itself (while it is being built or
+    // destroyed its meta-object is that of a base class).
+    TkvFormEvent(quint16 aCode, const QObject* aForm, const QString& aFormClassName);
 
     quintptr FormHandle() const { return fFormHandle; }
     void SetFormHandle(quintptr aHandle) { fFormHandle = aHandle; }
@@ -127,7 +130,7 @@ private:
 };
 
 // A window's handle as form events carry it.
-quintptr kvFormHandle(const QWidget* aForm);
+quintptr kvFormHandle(const QObject* aForm);
 
 // Observers receive the event for the length of the call only.
 using TObserveEventEvent = std::function<void(const TkvEvent& aEvent)>;

@@ -7,13 +7,10 @@
 #include "kvVerLib.h"
 #include "md5.h"
 
-#include <QAction>
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QMenu>
 #include <QMetaObject>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -398,65 +395,4 @@ const QMetaObject* kvFindCommonAncestorClass(const QMetaObject* A, const QMetaOb
             return candidate;
     }
     return nullptr;
-}
-
-// ---------------------------------------------------------------------------
-// Dialogs and menus
-
-int kvMessageDialog(const QString& aMessage, QMessageBox::Icon aType, QMessageBox::StandardButtons aButtons,
-                    QMessageBox::StandardButton aDefaultButton, bool& aDontShowAgain)
-{
-    QMessageBox box(aType, QCoreApplication::translate("kvUtils", "Dialog Title"), aMessage, aButtons);
-    box.setDefaultButton(aDefaultButton);
-    auto* check = new QCheckBox(QCoreApplication::translate("kvUtils", "Don't show this message again."), &box);
-    box.setCheckBox(check);
-    const int result = box.exec();
-    aDontShowAgain = check->isChecked();
-    return result;
-}
-
-bool kvAskDiscardChanges()
-{
-    return QMessageBox::question(nullptr, QCoreApplication::applicationName(),
-                                 QCoreApplication::translate("kvUtils", "Discard Changes?"),
-                                 QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes;
-}
-
-void kvAddSeparatorToMenu(QMenu* aMenu)
-{
-    kvAssert(aMenu != nullptr, "kvAddSeparatorToMenu needs a menu.");
-    aMenu->addSeparator();
-}
-
-QAction* kvAddItemToMenu(const QString& aCaption, const QString& aParentCaption, std::function<void()> aOnClick,
-                         QMenu* aMenu, int aImageIndex, bool aEnabled, bool aBarBreak)
-{
-    kvAssert(aMenu != nullptr, "kvAddItemToMenu needs a menu.");
-    QMenu* target = aMenu;
-    if (!aParentCaption.isEmpty()) {
-        target = nullptr;
-        for (QAction* action : aMenu->actions()) {
-            if (action->isSeparator() || action->text() != aParentCaption)
-                continue;
-            // The first item of that caption holds the new one, even when
-            // it was added as a plain item: it then opens a submenu.
-            target = action->menu<QMenu*>();
-            if (!target) {
-                target = new QMenu(aParentCaption, aMenu);
-                action->setMenu(target);
-            }
-            break;
-        }
-        if (!target)
-            target = aMenu->addMenu(aParentCaption);
-    }
-    if (aBarBreak && !target->actions().isEmpty())
-        target->addSeparator();
-    QAction* item = target->addAction(aCaption);
-    item->setEnabled(aEnabled);
-    item->setProperty("ImageIndex", aImageIndex);
-    if (aOnClick)
-        QObject::connect(item, &QAction::triggered, item, [onClick = std::move(aOnClick)]() { onClick(); });
-    return item;
 }

@@ -2,22 +2,19 @@
 
 // General helpers of Quillbase: rounding and comparison of money and
 // quantities, the string checksum and cipher, version texts, folders, and
-// small text, dialog and menu utilities.
+// small text utilities.
 
 #include "DecimalRounding.h"
 #include "kvCurrency.h"
 
 #include <QByteArray>
 #include <QDate>
-#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include "kvError.h"
 
-class QAction;
-class QMenu;
 class QMetaObject;
 class IkvHardNumbers;
 
@@ -165,19 +162,3 @@ QString ExtractAttachmentFileName(const QString& aStoredName);
 bool kvObjectIsBaseSystemEntity(const QString& aId);
 // The nearest class from which both descend (nullptr when none).
 const QMetaObject* kvFindCommonAncestorClass(const QMetaObject* A, const QMetaObject* B);
-
-// ---------------------------------------------------------------------------
-// Dialogs and menus
-
-// A modal message box with a check box "Don't show this message again.";
-// returns the button pressed and sets aDontShowAgain to the check box.
-int kvMessageDialog(const QString& aMessage, QMessageBox::Icon aType, QMessageBox::StandardButtons aButtons,
-                    QMessageBox::StandardButton aDefaultButton, bool& aDontShowAgain);
-// "Discard Changes?" with Yes and No; true on Yes.
-bool kvAskDiscardChanges();
-void kvAddSeparatorToMenu(QMenu* aMenu);
-// Adds an item; with a parent caption it goes under the first top-level
-// submenu of that caption, created when missing. Menus have no columns
-// here, so aBarBreak only starts a new section (a separator) before it.
-QAction* kvAddItemToMenu(const QString& aCaption, const QString& aParentCaption, std::function<void()> aOnClick,
-                         QMenu* aMenu, int aImageIndex = -1, bool aEnabled = true, bool aBarBreak = false);

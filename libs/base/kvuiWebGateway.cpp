@@ -2,10 +2,8 @@
 
 #include "kvRegistry.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QLoggingCategory>
-#include <QMessageBox>
 #include <QUrl>
 
 TkvIntfPtr<IWebGateway> WebGate;
@@ -19,15 +17,6 @@ const QString cWarnIdent = QStringLiteral("Warn Before Surfing");
 
 TWebGateway::TConfirmFunction gConfirm;
 TWebGateway::TOpenFunction gOpen;
-
-bool DesktopConfirm(const QString& aQuestion)
-{
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return false;
-    return QMessageBox::question(QApplication::activeWindow(), QString(), aQuestion,
-                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
-        == QMessageBox::Ok;
-}
 
 } // namespace
 
@@ -57,11 +46,9 @@ bool TWebGateway::SurfTo(const QString& aURL)
         qCWarning(lcWeb, "Refused to open %s: not a web address", qUtf8Printable(aURL));
         return false;
     }
-    if (FWarnBeforeSurfing) {
-        const bool proceed = gConfirm ? gConfirm(WarningText) : DesktopConfirm(WarningText);
-        if (!proceed)
-            return false;
-    }
+    // Nobody to ask (no window layer): the link stays closed.
+    if (FWarnBeforeSurfing && !(gConfirm && gConfirm(WarningText)))
+        return false;
     // A failure of the desktop to open the address is not reported.
     if (gOpen)
         gOpen(url);

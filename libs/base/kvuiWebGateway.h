@@ -26,7 +26,8 @@ public:
     // The question asked before a link opens.
     static const QString WarningText;
 
-    // Asks the user; true to go on. Tests install their own answer.
+    // Asks the user; true to go on. The window layer installs the question
+    // when it starts; tests install their own answer.
     using TConfirmFunction = std::function<bool(const QString& aQuestion)>;
     // Hands the address to the desktop; true when it was accepted.
     using TOpenFunction = std::function<bool(const QUrl& aUrl)>;
@@ -39,8 +40,8 @@ public:
     void SetWarnBeforeSurfing(bool aValue) override;
     bool SurfTo(const QString& aURL) override;
 
-    // Process-wide seams; an empty function restores the desktop default
-    // (a message box with OK and Cancel; the desktop's URL handler).
+    // Process-wide seams. Without a question a link that needs one is not
+    // opened; without an opener the desktop's URL handler opens links.
     static void SetConfirmFunction(TConfirmFunction aFunction);
     static void SetOpenFunction(TOpenFunction aFunction);
 

@@ -60,6 +60,17 @@ TEST_F(WebGatewayTest, AsksUntilTheQuestionIsTurnedOffAndRemembersThat)
     EXPECT_EQ(Opened.size(), 2);
 }
 
+TEST_F(WebGatewayTest, WithoutAQuestionInstalledALinkThatNeedsOneStaysClosed)
+{
+    TWebGateway::SetConfirmFunction({});
+    const TkvIntfPtr<IWebGateway> gate(new TWebGateway);
+    EXPECT_FALSE(gate->SurfTo(QStringLiteral("https://example.com/")));
+    EXPECT_TRUE(Opened.isEmpty());
+    gate->SetWarnBeforeSurfing(false);
+    EXPECT_TRUE(gate->SurfTo(QStringLiteral("https://example.com/")));
+    EXPECT_EQ(Opened.size(), 1);
+}
+
 TEST_F(WebGatewayTest, RefusesAnythingButWebAddressesWithoutAsking)
 {
     const TkvIntfPtr<IWebGateway> gate(new TWebGateway);

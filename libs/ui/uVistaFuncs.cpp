@@ -1,10 +1,13 @@
 #include "uVistaFuncs.h"
 
+#include "kvuiDialogService.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
-#include <QMessageBox>
 #include <QWidget>
+
+#include <utility>
 
 bool CheckOSVerForFonts = true;
 
@@ -65,33 +68,29 @@ void ExtendGlass(QWidget*, const QRect&)
 int TaskDialog(QWidget* aParent, const QString& aTitle, const QString& aDescription, const QString& aContent,
                int aButtons, int aIcon)
 {
+    Q_UNUSED(aParent);
     Q_UNUSED(aDescription);
-    QMessageBox box(aParent);
-    box.setWindowTitle(aTitle);
-    box.setText(aContent);
+    TkvPrompt prompt;
+    prompt.Title = aTitle;
+    prompt.Text = aContent;
     switch (aIcon) {
-    case TD_ICON_INFORMATION: box.setIcon(QMessageBox::Information); break;
-    case TD_ICON_WARNING: box.setIcon(QMessageBox::Warning); break;
-    case TD_ICON_ERROR: box.setIcon(QMessageBox::Critical); break;
-    case TD_ICON_QUESTION: box.setIcon(QMessageBox::Question); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
+    case TD_ICON_INFORMATION: prompt.Type = mtInformation; break;
+    case TD_ICON_WARNING: prompt.Type = mtWarning; break;
+    case TD_ICON_ERROR: prompt.Type = mtError; break;
+    case TD_ICON_QUESTION: prompt.Type = mtConfirmation; break;
+    default: prompt.Type = mtCustom; break;
     }
-    QMessageBox::StandardButtons buttons;
-    if (aButtons & TD_BUTTON_OK) buttons |= QMessageBox::Ok;
-    if (aButtons & TD_BUTTON_YES) buttons |= QMessageBox::Yes;
-    if (aButtons & TD_BUTTON_NO) buttons |= QMessageBox::No;
-    if (aButtons & TD_BUTTON_CANCEL) buttons |= QMessageBox::Cancel;
-    if (aButtons & TD_BUTTON_RETRY) buttons |= QMessageBox::Retry;
-    if (aButtons & TD_BUTTON_CLOSE) buttons |= QMessageBox::Abort;
-    if (!buttons)
-        buttons = QMessageBox::Ok;
-    box.setStandardButtons(buttons);
-    switch (box.exec()) {
-    case QMessageBox::Cancel: return 2;
-    case QMessageBox::Abort: return 3;
-    case QMessageBox::Retry: return 4;
-    case QMessageBox::Yes: return 6;
-    case QMessageBox::No: return 7;
-    default: return 1;
-    }
+    static constexpr std::pair<int, TMsgDlgButtons> kButtons[] = {
+        {TD_BUTTON_OK, mbOK},         {TD_BUTTON_YES, mbYes},     {TD_BUTTON_NO, mbNo},
+        {TD_BUTTON_CANCEL, mbCancel}, {TD_BUTTON_RETRY, mbRetry}, {TD_BUTTON_CLOSE, mbAbort},
+    };
+    prompt.Buttons = 0;
+    for (const auto& [bit, button] : kButtons)
+        if (aButtons & bit)
+            prompt.Buttons |= button;
+    if (!prompt.Buttons)
+        prompt.Buttons = mbOK;
+    // The pressed button's modal result: cancel 2, close 3, retry 4, yes 6,
+    // no 7, OK 1.
+    return DialogService->Ask(prompt).ModalResult;
 }

@@ -45,7 +45,8 @@ enum : int {
     TD_ICON_QUESTION = 99,
 };
 
-// A standard message box with the content: returns the modal result of the
-// pressed button (OK 1, Cancel 2, Abort/Close 3, Retry 4, Yes 6, No 7).
+// A standard message with the content, through the dialog service: returns
+// the modal result of the pressed button (OK 1, Cancel 2, Abort/Close 3,
+// Retry 4, Yes 6, No 7).
 int TaskDialog(QWidget* aParent, const QString& aTitle, const QString& aDescription, const QString& aContent,
                int aButtons, int aIcon);

@@ -1,0 +1,9 @@
+#pragma once
+
+// One explicit start-up and shut-down of the window layer, after Quillbase
+// and once the application object exists: the dialog service, the message
+// window class, the shared image lists, the singleton child-window
+// controller and the progress window, and the web gateway's question.
+void QuillUiInitialize();
+void QuillUiFinalize();
+bool QuillUiIsInitialized();

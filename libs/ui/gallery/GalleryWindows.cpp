@@ -1,0 +1,410 @@
+#include "GalleryWindows.h"
+
+#include "GallerySample.h"
+
+#include "Attribute.h"
+#include "Notepad.h"
+#include "ShadeLine.h"
+#include "kvLists.h"
+#include "kvProgress.h"
+#include "kvuiBasicWizard.h"
+#include "kvuiDM_Assets.h"
+#include "kvuiDisplayFormats.h"
+#include "kvuiListModel.h"
+#include "kvuiLookupCombo.h"
+#include "kvuiObjectBinding.h"
+#include "kvuiPartsTableModel.h"
+#include "kvuiSortFilterProxyModel.h"
+#include "loDateRangePickerFrame.h"
+#include "louiMessageDlg.h"
+#include "qlboListMember.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+// A wizard of three steps, as the program's wizards look.
+class TSampleWizard : public TBasicWizard
+{
+    Q_OBJECT
+public:
+    TSampleWizard()
+    {
+        setWindowTitle(QStringLiteral("Welcome to Quillary"));
+        SetHelpContext(1000);
+        const auto page = [this](const QString& aCaption, const QString& aText) {
+            auto* widget = new QWidget;
+            auto* label = new QLabel(aText, widget);
+            label->setWordWrap(true);
+            auto* layout = new QVBoxLayout(widget);
+            layout->addWidget(label);
+            layout->addStretch();
+            AddPage(widget, aCaption);
+        };
+        page(QStringLiteral("Welcome"), QStringLiteral("This wizard sets up your shop in a few steps."));
+        page(QStringLiteral("Your Shop"),
+             QStringLiteral("Enter your shop's name and address as they should print on estimates and invoices."));
+        page(QStringLiteral("Finished"), QStringLiteral("Your shop is ready."));
+    }
+};
+
+// A list member's editor, as the list editors look: a page of properties,
+// "Active", the last change and OK, Cancel and Help.
+class TSampleEditor : public TBasicDialog
+{
+    Q_OBJECT
+public:
+    TSampleEditor(TQLboListMember* aMember, const QString& aPageCaption)
+    {
+        setWindowTitle(aMember->UniqueListName());
+        SetHelpContext(1620);
+        auto* pages = new QTabWidget(MainPanel());
+        pages->setObjectName(QStringLiteral("BasePageControl"));
+        Page = new QWidget;
+        Form = new QFormLayout(Page);
+        pages->addTab(Page, aPageCaption);
+        auto* active = new QCheckBox(tr("Active"), MainPanel());
+        active->setObjectName(QStringLiteral("cbActive"));
+        auto* lastEdited = new QLabel(QStringLiteral("Last Edited:\n%1")
+                                          .arg(QLocale().toString(aMember->ModifiedDateTime().date(), QLocale::ShortFormat)),
+                                      MainPanel());
+        auto* buttons = new QHBoxLayout;
+        buttons->addWidget(active);
+        buttons->addWidget(lastEdited);
+        buttons->addStretch();
+        for (const char* text : {"OK", "Cancel", "Help"})
+            buttons->addWidget(new QPushButton(QString::fromLatin1(text), MainPanel()));
+        auto* layout = new QVBoxLayout(MainPanel());
+        layout->addWidget(pages);
+        layout->addLayout(buttons);
+        Binding.Bind(active, QStringLiteral("Active"), TkvPostMode::AtOnce);
+    }
+    QLineEdit* AddLine(const QString& aCaption, const QString& aPath, const QString& aFormat = QString())
+    {
+        auto* edit = new QLineEdit(Page);
+        edit->setAccessibleName(aCaption);
+        Form->addRow(aCaption + QLatin1Char(':'), edit);
+        Binding.Bind(edit, aPath, TkvPostMode::OnApply, aFormat);
+        return edit;
+    }
+    void AddDescription()
+    {
+        auto* memo = new QPlainTextEdit(Page);
+        memo->setAccessibleName(QStringLiteral("Description"));
+        memo->setMaximumHeight(70);
+        Form->addRow(QStringLiteral("Description:"), memo);
+        Form->addRow(QString(), new QLabel(QStringLiteral("This description is what prints on reports."), Page));
+        Binding.Bind(memo, QStringLiteral("Description"));
+    }
+    QWidget* Page;
+    QFormLayout* Form;
+    TkvObjectBinding Binding;
+};
+
+// A list in a grid: name, category and the active mark.
+class TSampleListWindow : public TBasicChildForm
+{
+    Q_OBJECT
+public:
+    TSampleListWindow(TkvCachedList* aList, const QString& aFilter = QString())
+        : Source(aList)
+        , Model(&Source)
+    {
+        setWindowTitle(aList->DisplayNamePlural());
+        SetHelpContext(aList->HelpContext());
+        Proxy.setSourceModel(&Model);
+        Model.SetColumnCaption(QStringLiteral("UniqueListName"), QStringLiteral("Name"));
+        Proxy.sort(Model.ColumnIndex(QStringLiteral("UniqueListName")));
+        auto* filter = new QLineEdit(aFilter, MainPanel());
+        filter->setPlaceholderText(QStringLiteral("Find"));
+        filter->setAccessibleName(QStringLiteral("Find"));
+        Proxy.SetFilterText(aFilter, {Model.ColumnIndex(QStringLiteral("UniqueListName"))});
+        auto* grid = new QTableView(MainPanel());
+        grid->setObjectName(QStringLiteral("Grid"));
+        grid->setModel(&Proxy);
+        grid->setSortingEnabled(true);
+        grid->sortByColumn(Model.ColumnIndex(QStringLiteral("UniqueListName")), Qt::AscendingOrder);
+        grid->verticalHeader()->hide();
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        for (int c = 0; c < Model.columnCount(); ++c) {
+            const QString name = Model.Table().ColumnName(c);
+            grid->setColumnHidden(c, name != QLatin1String("UniqueListName") && name != QLatin1String("Category")
+                                         && name != QLatin1String("Active"));
+        }
+        const int name = Model.ColumnIndex(QStringLiteral("UniqueListName"));
+        grid->horizontalHeader()->moveSection(grid->horizontalHeader()->visualIndex(name), 0);
+        grid->horizontalHeader()->setSectionResizeMode(name, QHeaderView::Stretch);
+        grid->selectRow(0);
+        UpdateStateOn(grid->selectionModel());
+        auto* layout = new QVBoxLayout(MainPanel());
+        layout->addWidget(filter);
+        layout->addWidget(grid);
+    }
+    TCachedListSource Source;
+    TkvListModel Model;
+    TkvSortFilterProxyModel Proxy;
+};
+
+} // namespace
+
+TGalleryWindows::TGalleryWindows(const TGallerySample& aSample, const QString& aFolder)
+    : fSample(aSample)
+    , fFolder(aFolder)
+{
+}
+
+QStringList TGalleryWindows::RenderAll()
+{
+    fWritten.clear();
+    MessageDialogs();
+    ProgressWindow();
+    Wizard();
+    DateRangePicker();
+    ListWindows();
+    TermsEditor();
+    DiscountEditor();
+    SalesTaxGroup();
+    Notepads();
+    ShadeLines();
+    ClassGlyphs();
+    return fWritten;
+}
+
+void TGalleryWindows::Save(const QString& aName, QWidget* aWindow)
+{
+    aWindow->show();
+    QCoreApplication::processEvents();
+    const QString file = fFolder.filePath(QStringLiteral("%1-%2.png").arg(fWritten.size() + 1, 2, 10, QLatin1Char('0')).arg(aName));
+    aWindow->grab().save(file);
+    aWindow->hide();
+    fWritten << file;
+}
+
+void TGalleryWindows::MessageDialogs()
+{
+    const struct
+    {
+        const char* Name;
+        const char* Text;
+        TMsgDlgType Type;
+        TMsgDlgButtons Buttons;
+        const char* Key;
+    } messages[] = {
+        {"message-backup-reminder",
+         "[Back up your data?]It has been 9 days since the last backup of this database.||Would you like to back it "
+         "up now?",
+         mtConfirmation, mbYes | mbNo, "DB_BACKUP_NOTICE"},
+        {"message-copy-archived", "When copying an archived estimate, the copy will have today's date.", mtInformation,
+         mbOK, ""},
+        {"message-error", "[Cannot save Terms]Name is required.|Each item must be unique.", mtError, mbOK | mbCancel, ""},
+        {"message-warning", "The link you have selected will launch a website in your internet browser.  Proceed?",
+         mtWarning, mbOK | mbCancel, ""},
+    };
+    for (const auto& m : messages) {
+        TDontShowThisMessageAgainDlg dialog;
+        dialog.Prepare(QString::fromUtf8(m.Text), m.Type, m.Buttons, 0, QString::fromLatin1(m.Key));
+        Save(QString::fromLatin1(m.Name), &dialog);
+    }
+}
+
+void TGalleryWindows::ProgressWindow()
+{
+    ProgressDialog->Reset(QStringLiteral("Backing up the database..."));
+    ProgressDialog->UpdateProgress(QStringLiteral("Copying Customers..."), 45);
+    Save(QStringLiteral("progress"), ProgressDialog);
+}
+
+void TGalleryWindows::Wizard()
+{
+    TSampleWizard wizard;
+    wizard.show();
+    wizard.Next();
+    Save(QStringLiteral("wizard-step"), &wizard);
+    wizard.show();
+    wizard.Next();
+    Save(QStringLiteral("wizard-finish"), &wizard);
+}
+
+void TGalleryWindows::DateRangePicker()
+{
+    TBasicDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Transactions By Date Report"));
+    auto* frame = new TDateRangePickerFrame(dialog.MainPanel());
+    frame->SetClock([] { return QDateTime(QDate(2024, 5, 15), QTime(10, 30)); });
+    frame->SetRange(drCurrentQuarter);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (const char* text : {"Preview", "Print", "Close"})
+        buttons->addWidget(new QPushButton(QString::fromLatin1(text), dialog.MainPanel()));
+    auto* layout = new QVBoxLayout(dialog.MainPanel());
+    layout->addWidget(frame);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    Save(QStringLiteral("date-range-picker"), &dialog);
+}
+
+void TGalleryWindows::ListWindows()
+{
+    QMainWindow main;
+    main.setWindowTitle(QStringLiteral("Quillary"));
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    main.resize(1000, 640);
+    TBasicChildForm::SetMainMdiArea(area);
+    main.show();
+    auto* taxes = kvNewForm<TSampleListWindow>(fSample.List(QStringLiteral("SalesTaxes")));
+    taxes->GoModeless(poDefaultPosOnly, true);
+    taxes->parentWidget()->setGeometry(10, 10, 460, 300);
+    auto* terms = kvNewForm<TSampleListWindow>(fSample.List(QStringLiteral("Terms")), QStringLiteral("net"));
+    terms->GoModeless(poDefaultPosOnly, true);
+    terms->parentWidget()->setGeometry(300, 200, 460, 300);
+    Save(QStringLiteral("lists-in-main-window"), &main);
+    area->closeAllSubWindows();
+    TBasicChildForm::SetMainMdiArea(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TGalleryWindows::TermsEditor()
+{
+    auto member = fSample.List(QStringLiteral("Terms"))->RetrieveListMemberByName(QStringLiteral("Net 30"));
+    TSampleEditor editor(member.Get(), QStringLiteral("Terms Properties"));
+    editor.AddLine(QStringLiteral("Name"), QStringLiteral("UniqueListName"));
+    editor.AddLine(QStringLiteral("Category"), QStringLiteral("Category"));
+    auto* type = new QComboBox(editor.Page);
+    type->addItems({QStringLiteral("Estimate Terms"), QStringLiteral("Invoice Terms")});
+    type->setAccessibleName(QStringLiteral("Terms Type"));
+    editor.Form->addRow(QStringLiteral("Terms Type:"), type);
+    editor.Binding.Bind(type, QStringLiteral("TermsType"));
+    editor.AddDescription();
+    editor.Binding.SetSubject(member.Get());
+    Save(QStringLiteral("terms-editor"), &editor);
+}
+
+void TGalleryWindows::DiscountEditor()
+{
+    auto member = fSample.List(QStringLiteral("Discounts"))->RetrieveListMemberByName(QStringLiteral("Non-profit"));
+    TSampleEditor editor(member.Get(), QStringLiteral("Discount Properties"));
+    editor.AddLine(QStringLiteral("Name"), QStringLiteral("UniqueListName"));
+    editor.AddLine(QStringLiteral("Percentage"), QStringLiteral("Percentage"), QString::fromLatin1(kvPercentDisplayFormat));
+    editor.AddDescription();
+    editor.Binding.SetSubject(member.Get());
+    editor.Binding.SetReadOnly(true);
+    editor.setWindowTitle(editor.windowTitle() + QStringLiteral(" - Read Only"));
+    Save(QStringLiteral("discount-editor-read-only"), &editor);
+}
+
+void TGalleryWindows::SalesTaxGroup()
+{
+    auto group = fSample.List(QStringLiteral("SalesTaxes"))->RetrieveListMemberByName(QStringLiteral("State + County"));
+    TSampleEditor editor(group.Get(), QStringLiteral("Sales Tax Properties"));
+    editor.AddLine(QStringLiteral("Name"), QStringLiteral("UniqueListName"));
+    TCachedListSource taxesSource(fSample.List(QStringLiteral("SalesTaxes")));
+    TkvListModel taxes(&taxesSource);
+    TkvSortFilterProxyModel sorted;
+    sorted.setSourceModel(&taxes);
+    sorted.sort(taxes.ColumnIndex(QStringLiteral("UniqueListName")));
+    auto* add = new TkvLookupCombo(editor.Page);
+    add->setAccessibleName(QStringLiteral("Add a tax"));
+    add->SetList(&sorted, taxes.ColumnIndex(QStringLiteral("UniqueListName")), taxes.ColumnIndex(QStringLiteral("ID")));
+    add->SetKey(fSample.List(QStringLiteral("SalesTaxes"))->ListMemberIDForName(QStringLiteral("City Tax")));
+    editor.Form->addRow(QStringLiteral("Add a tax:"), add);
+    TkvPartsTableModel members;
+    members.SetColumns({{QStringLiteral("UniqueListName"), QStringLiteral("Tax"), QString(), false},
+                        {QStringLiteral("Percentage"), QStringLiteral("Rate"), QString::fromLatin1(kvPercentDisplayFormat), false},
+                        {QStringLiteral("Description"), QStringLiteral("Description"), QString(), false}});
+    members.SetContainer(group.Get(), QStringLiteral("SalesTaxes"));
+    auto* grid = new QTableView(editor.Page);
+    grid->setAccessibleName(QStringLiteral("Taxes in the group"));
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
+    members.AttachView(grid);
+    editor.Form->addRow(QStringLiteral("Taxes in the group:"), grid);
+    editor.AddDescription();
+    editor.Binding.SetSubject(group.Get());
+    editor.resize(520, 420);
+    Save(QStringLiteral("sales-tax-group-editor"), &editor);
+}
+
+void TGalleryWindows::Notepads()
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Notepads"));
+    auto* layout = new QGridLayout(&window);
+    const struct
+    {
+        TPadStyle Style;
+        const char* Caption;
+    } pads[] = {{psYellowPad, "Estimate"}, {psQuadrille, "Quadrille"}, {psFlat, "Flat"}, {psPurchaseOrder, "Purchase Order"}};
+    for (int i = 0; i < 4; ++i) {
+        auto* pad = new TNotepad(&window);
+        pad->SetPadStyle(pads[i].Style);
+        pad->SetShowPad(true);
+        pad->SetFloatBorderX(8);
+        pad->SetFloatBorderY(8);
+        pad->setMinimumSize(280, 200);
+        auto* caption = new QLabel(QString::fromLatin1(pads[i].Caption), pad);
+        caption->move(pads[i].Style == psYellowPad ? 75 : 20, 20);
+        layout->addWidget(pad, i / 2, i % 2);
+    }
+    Save(QStringLiteral("notepads"), &window);
+}
+
+void TGalleryWindows::ShadeLines()
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Shade lines"));
+    auto* layout = new QGridLayout(&window);
+    const char* names[] = {"Up", "Down", "Left", "Right", "HorzIn", "HorzOut", "VertIn", "VertOut"};
+    for (int d = bdUp; d <= bdVertOut; ++d) {
+        auto* line = new TShadeLine(&window);
+        line->SetAlign(alNone);
+        line->SetDirection(TDirection(d));
+        line->SetStartColor(QColor(40, 80, 160));
+        line->SetEndColor(QColor(235, 240, 250));
+        line->setFixedSize(260, 24);
+        layout->addWidget(new QLabel(QString::fromLatin1(names[d]), &window), d, 0);
+        layout->addWidget(line, d, 1);
+    }
+    Save(QStringLiteral("shade-lines"), &window);
+}
+
+void TGalleryWindows::ClassGlyphs()
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Class glyphs"));
+    auto* layout = new QGridLayout(&window);
+    const char* classes[] = {"TQLboEstimate", "TQLboCustomer", "TQLboSalesperson", "TQLboLaborRate",
+                             "TQLboItem",     "TQLboSalesTax", "TQLboVendor",      "TQLboUser",
+                             "TQLboPartItem", "TQLboDimensionalItem", "TQLboJob"};
+    int row = 0;
+    for (const char* name : classes) {
+        QPixmap glyph;
+        DM_Assets->GetGlyphForClass(QString::fromLatin1(name), glyph);
+        auto* image = new QLabel(&window);
+        image->setPixmap(glyph.scaled(32, 32));
+        layout->addWidget(image, row / 4, (row % 4) * 2);
+        layout->addWidget(new QLabel(QString::fromLatin1(name), &window), row / 4, (row % 4) * 2 + 1);
+        ++row;
+    }
+    Save(QStringLiteral("class-glyphs"), &window);
+}
+
+#include "GalleryWindows.moc"

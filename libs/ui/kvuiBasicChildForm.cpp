@@ -1,0 +1,176 @@
+#include "kvuiBasicChildForm.h"
+
+#include "kvRegistry.h"
+#include "kvuiDMCodeSite.h"
+
+#include <QFrame>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<QMdiArea> gMainMdiArea;
+
+const QString cFormStates = QStringLiteral("Form States\\");
+const QString cLeft = QStringLiteral("Left");
+const QString cTop = QStringLiteral("Top");
+const QString cWidth = QStringLiteral("Width");
+const QString cHeight = QStringLiteral("Height");
+const QString cWindowState = QStringLiteral("WindowState");
+
+// The stored window states: normal, minimised, maximised.
+enum : qint32 { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
+
+} // namespace
+
+TBasicChildForm::TBasicChildForm(QWidget* aParent)
+    : TBasicForm(aParent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    fMainPanel = new QFrame(this);
+    fMainPanel->setObjectName(QStringLiteral("MainPanel"));
+    fMainPanel->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(fMainPanel);
+}
+
+TBasicChildForm::~TBasicChildForm() = default;
+
+void TBasicChildForm::FormCreated()
+{
+    TBasicForm::FormCreated();
+    if (HelpContext() == 0)
+        CSErrors.SendWarning(QStringLiteral("HelpContext not defined for form ") + windowTitle());
+}
+
+void TBasicChildForm::SetFormDataHasChanged(bool aValue)
+{
+    FFormDataHasChanged = aValue;
+    FormDataChanged();
+}
+
+void TBasicChildForm::SaveFormData()
+{
+    SetFormDataHasChanged(false);
+}
+
+void TBasicChildForm::CancelFormData()
+{
+    SetFormDataHasChanged(false);
+}
+
+void TBasicChildForm::InitializeDefaults()
+{
+    TBasicForm::InitializeDefaults();
+    RestoreFormState();
+}
+
+void TBasicChildForm::AfterShow()
+{
+    TBasicForm::AfterShow();
+    SetFormDataHasChanged(false);
+}
+
+void TBasicChildForm::FormClose()
+{
+    TBasicForm::FormClose();
+    SaveFormState();
+}
+
+int TBasicChildForm::GoModal(TPosition aPosition, bool aToolWindow)
+{
+    fPosition = aPosition;
+    FIsModeless = false;
+    setWindowFlags((aToolWindow ? Qt::Tool : Qt::Dialog) | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(aToolWindow);
+    // A dialog without a saved position opens centred over the active
+    // window, or on the screen when there is none.
+    return exec();
+}
+
+void TBasicChildForm::GoModeless(TPosition aPosition, bool aAsMDIChild)
+{
+    FIsModeless = true;
+    fPosition = aPosition;
+    setAttribute(Qt::WA_DeleteOnClose);
+    QMdiArea* area = aAsMDIChild ? MainMdiArea() : nullptr;
+    QWidget* main = area ? area->window() : nullptr;
+    if (main)
+        main->setUpdatesEnabled(false);
+    const auto unlock = qScopeGuard([main] {
+        if (main)
+            main->setUpdatesEnabled(true);
+    });
+    BeforeGoModeless();
+    if (area) {
+        QMdiSubWindow* sub = area->addSubWindow(this);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+    } else {
+        setWindowFlags(Qt::Window);
+        show();
+    }
+}
+
+QWidget* TBasicChildForm::Frame() const
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        return sub;
+    return const_cast<TBasicChildForm*>(this);
+}
+
+QString TBasicChildForm::FormStateSection() const
+{
+    return windowTitle() + QStringLiteral("FormState");
+}
+
+void TBasicChildForm::SaveFormState()
+{
+    if (!RegGate)
+        return;
+    TkvRegIniFile* reg = RegGate->RegCU();
+    const QString section = cFormStates + FormStateSection();
+    const QWidget* frame = Frame();
+    const Qt::WindowStates states = frame->windowState();
+    const qint32 state = states.testFlag(Qt::WindowMaximized) ? wsMaximized
+                       : states.testFlag(Qt::WindowMinimized) ? wsMinimized
+                                                              : wsNormal;
+    reg->WriteInteger(section, cWindowState, state);
+    if (state != wsNormal)
+        return; // the size and place to restore to stay as saved before
+    const QRect r = frame->isWindow() ? frame->normalGeometry() : frame->geometry();
+    reg->WriteInteger(section, cLeft, r.x());
+    reg->WriteInteger(section, cTop, r.y());
+    reg->WriteInteger(section, cWidth, r.width());
+    reg->WriteInteger(section, cHeight, r.height());
+}
+
+void TBasicChildForm::RestoreFormState()
+{
+    if (!RegGate)
+        return;
+    const TkvRegIniFile* reg = RegGate->RegCU();
+    const QString section = cFormStates + FormStateSection();
+    QWidget* frame = Frame();
+    const qint32 width = reg->ReadInteger(section, cWidth, 0);
+    const qint32 height = reg->ReadInteger(section, cHeight, 0);
+    if (width > 0 && height > 0)
+        frame->setGeometry(reg->ReadInteger(section, cLeft, frame->x()), reg->ReadInteger(section, cTop, frame->y()),
+                           width, height);
+    if (reg->ReadInteger(section, cWindowState, wsNormal) == wsMaximized)
+        frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
+}
+
+void TBasicChildForm::SetMainMdiArea(QMdiArea* aArea)
+{
+    gMainMdiArea = aArea;
+}
+
+QMdiArea* TBasicChildForm::MainMdiArea()
+{
+    return gMainMdiArea.data();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+// Child windows and dialogs: opened modally (GoModal) or modeless, then
+// usually as a child window inside the main window's MDI area
+// (GoModeless). A modeless window frees itself when closed. The window
+// keeps its size, position and state per caption in the user's settings
+// ("Form States\<caption>FormState"), restored when first shown and saved
+// when closed, and carries the flag that tells editors that its data has
+// changed. Content goes into MainPanel.
+
+#include "kvuiBasicForm.h"
+
+class QFrame;
+class QMdiArea;
+
+// Where a window opens.
+enum TPosition : int {
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter,
+};
+
+class TBasicChildForm : public TBasicForm
+{
+    Q_OBJECT
+public:
+    explicit TBasicChildForm(QWidget* aParent = nullptr);
+    ~TBasicChildForm() override;
+
+    bool FormDataHasChanged() const { return FFormDataHasChanged; }
+    // Stores the flag and runs FormDataChanged, also when it did not change.
+    void SetFormDataHasChanged(bool aValue);
+    bool IsModeless() const { return FIsModeless; }
+    TPosition Position() const { return fPosition; }
+
+    // Shows the window modally and returns its modal result.
+    virtual int GoModal(TPosition aPosition, bool aToolWindow);
+    // Shows the window modeless: a child window of the main window's MDI
+    // area when asked and one is set, else a window of its own.
+    virtual void GoModeless(TPosition aPosition, bool aAsMDIChild);
+
+    virtual void SaveFormData();
+    virtual void CancelFormData();
+
+    // The settings section of the window's state: caption + "FormState".
+    QString FormStateSection() const;
+    void SaveFormState();
+    void RestoreFormState();
+
+    QFrame* MainPanel() const { return fMainPanel; }
+
+    // The main window's MDI area, which GoModeless puts child windows in.
+    static void SetMainMdiArea(QMdiArea* aArea);
+    static QMdiArea* MainMdiArea();
+
+protected:
+    void FormCreated() override;
+    void InitializeDefaults() override;
+    void AfterShow() override;
+    void FormClose() override;
+    virtual void FormDataChanged() {}
+    virtual void BeforeGoModeless() {}
+    // The window itself, or the MDI sub-window that holds it.
+    QWidget* Frame() const;
+
+private:
+    QFrame* fMainPanel = nullptr;
+    bool FFormDataHasChanged = false;
+    bool FIsModeless = false;
+    TPosition fPosition = poDefaultPosOnly;
+};

@@ -1,0 +1,20 @@
+#include "kvuiBasicDialog.h"
+
+#include "kvError.h"
+#include "kvuiDialogService.h"
+
+TBasicDialog::TBasicDialog(QWidget* aParent)
+    : TBasicChildForm(aParent)
+{
+    setMaximumSize(700, 500);
+}
+
+bool TBasicDialog::Execute()
+{
+    return GoModal(poScreenCenter, false) == mrOk;
+}
+
+void TBasicDialog::GoModeless(TPosition, bool)
+{
+    throw EkvError(QStringLiteral("Access input forms through Execute() or GoModal() only"));
+}

@@ -1,0 +1,231 @@
+#include "kvuiBasicForm.h"
+
+#include "kvEvents.h"
+#include "kvuiDMCodeSite.h"
+#include "kvuiGuard.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QShowEvent>
+
+namespace {
+TBasicForm::TPermissionLevelSource gPermissionLevelSource;
+TBasicForm::THelpViewer gHelpViewer;
+} // namespace
+
+TBasicForm::TBasicForm(QWidget* aParent)
+    : QDialog(aParent)
+    , fEventObserver(std::make_unique<TkvEventObserver>([this](const TkvEvent& e) { DoObserveEvent(e); }))
+{
+    AddCommand(QStringLiteral("actHelp"), tr("Help"), [this] { ShowHelp(HelpContext()); },
+               QKeySequence(Qt::Key_F1));
+    // A window made with plain new announces itself once the event loop
+    // runs, by which time its whole class is built.
+    QMetaObject::invokeMethod(this, &TBasicForm::Created, Qt::QueuedConnection);
+}
+
+TBasicForm::~TBasicForm()
+{
+    Created();
+    FreeVisualPluginControls();
+    fEventObserver.reset();
+    if (kvEventDispatcher)
+        kvEventDispatcher->SendEvent(new TkvFormEvent(kvecFormDestroyed, this, fClassName));
+}
+
+void TBasicForm::Created()
+{
+    if (fCreatedSent)
+        return;
+    fCreatedSent = true;
+    fClassName = QString::fromLatin1(metaObject()->className());
+    SendFormEvent(kvecFormCreated);
+    FormCreated();
+}
+
+QString TBasicForm::FormClassName() const
+{
+    return fCreatedSent ? fClassName : QString::fromLatin1(metaObject()->className());
+}
+
+void TBasicForm::SendFormEvent(quint16 aCode)
+{
+    if (kvEventDispatcher)
+        kvEventDispatcher->SendEvent(new TkvFormEvent(aCode, this, FormClassName()));
+}
+
+QString TBasicForm::GetFormCaption()
+{
+    return windowTitle();
+}
+
+void TBasicForm::ApplyFormCaption()
+{
+    setWindowTitle(GetFormCaption());
+}
+
+void TBasicForm::InitializeDefaults()
+{
+    ApplyFormCaption();
+    SendFormEvent(kvecFormDefaultsInitialized);
+    ApplyPermissions();
+}
+
+void TBasicForm::ApplyPermissions()
+{
+    UpdateFormState();
+    if (const auto level = LoggedInPermissionLevel())
+        SetPermissionLevel(*level);
+}
+
+void TBasicForm::ObserveEvent(const TkvEvent& aEvent)
+{
+    switch (aEvent.Code()) {
+    case kvecLoggedIn:
+        BuildVisualPluginControls(fVisualPluginControls);
+        update();
+        break;
+    case kvecLoggedOut:
+        FreeVisualPluginControls();
+        break;
+    default:
+        break;
+    }
+}
+
+void TBasicForm::DoObserveEvent(const TkvEvent& aEvent)
+{
+    // What the window sends while it reacts is not delivered back to it.
+    fEventObserver->SetEnabled(false);
+    const auto enable = qScopeGuard([this] { fEventObserver->SetEnabled(true); });
+    ObserveEvent(aEvent);
+}
+
+void TBasicForm::FreeVisualPluginControls()
+{
+    while (!fVisualPluginControls.empty()) {
+        const QPointer<QWidget> control = fVisualPluginControls.back();
+        fVisualPluginControls.pop_back();
+        delete control.data();
+    }
+}
+
+void TBasicForm::UpdateStateOn(QItemSelectionModel* aSelection)
+{
+    connect(aSelection, &QItemSelectionModel::selectionChanged, this, kvGuarded([this] { ApplyPermissions(); }));
+    connect(aSelection, &QItemSelectionModel::currentChanged, this, kvGuarded([this] { ApplyPermissions(); }));
+}
+
+void TBasicForm::UpdateStateOn(QAbstractItemModel* aModel)
+{
+    const auto pass = kvGuarded([this] { ApplyPermissions(); });
+    connect(aModel, &QAbstractItemModel::rowsInserted, this, pass);
+    connect(aModel, &QAbstractItemModel::rowsRemoved, this, pass);
+    connect(aModel, &QAbstractItemModel::dataChanged, this, pass);
+    connect(aModel, &QAbstractItemModel::modelReset, this, pass);
+    connect(aModel, &QAbstractItemModel::layoutChanged, this, pass);
+}
+
+void TBasicForm::UpdateStateOn(QMenu* aMenu)
+{
+    connect(aMenu, &QMenu::aboutToShow, this, kvGuarded([this] { ApplyPermissions(); }));
+}
+
+QAction* TBasicForm::AddCommand(const QString& aObjectName, const QString& aText, std::function<void()> aHandler,
+                                const QKeySequence& aShortcut)
+{
+    auto* action = new QAction(aText, this);
+    action->setObjectName(aObjectName);
+    if (!aShortcut.isEmpty()) {
+        action->setShortcut(aShortcut);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    connect(action, &QAction::triggered, this, kvGuarded([handler = std::move(aHandler)] { handler(); }));
+    addAction(action);
+    return action;
+}
+
+void TBasicForm::FormShow()
+{
+    SendFormEvent(kvecFormShown);
+    InitializeDefaults();
+    FInitializing = false;
+    AfterShow();
+}
+
+void TBasicForm::FormClose()
+{
+    SendFormEvent(kvecFormClosed);
+}
+
+void TBasicForm::showEvent(QShowEvent* aEvent)
+{
+    QDialog::showEvent(aEvent);
+    if (aEvent->spontaneous() || fShowHandled)
+        return;
+    fShowHandled = true;
+    Created();
+    kvRunGuarded([this] { FormShow(); });
+}
+
+void TBasicForm::keyPressEvent(QKeyEvent* aEvent)
+{
+    if (aEvent->key() == Qt::Key_Escape && !isModal()) {
+        aEvent->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(aEvent);
+}
+
+void TBasicForm::done(int aModalResult)
+{
+    if (fClosing) {
+        QDialog::done(aModalResult);
+        return;
+    }
+    bool mayClose = false;
+    kvRunGuarded([&] { mayClose = CloseQuery(); });
+    if (!mayClose)
+        return;
+    fClosing = true;
+    const auto closed = qScopeGuard([this] { fClosing = false; });
+    kvRunGuarded([this] { FormClose(); });
+    QDialog::done(aModalResult);
+}
+
+void TBasicForm::accept()
+{
+    done(mrOk);
+}
+
+void TBasicForm::reject()
+{
+    done(mrCancel);
+}
+
+void TBasicForm::SetPermissionLevelSource(TPermissionLevelSource aSource)
+{
+    gPermissionLevelSource = std::move(aSource);
+}
+
+std::optional<TkvUserPermissionLevel> TBasicForm::LoggedInPermissionLevel()
+{
+    return gPermissionLevelSource ? gPermissionLevelSource() : std::nullopt;
+}
+
+void TBasicForm::SetHelpViewer(THelpViewer aViewer)
+{
+    gHelpViewer = std::move(aViewer);
+}
+
+void TBasicForm::ShowHelp(qint32 aHelpContext)
+{
+    if (gHelpViewer)
+        gHelpViewer(aHelpContext);
+    else
+        CSMisc.Send(QStringLiteral("Help context"), aHelpContext);
+}

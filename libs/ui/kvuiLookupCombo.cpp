@@ -1,0 +1,123 @@
+#include "kvuiLookupCombo.h"
+
+#include "kvuiGuard.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+
+TkvLookupCombo::TkvLookupCombo(QWidget* aParent)
+    : QComboBox(aParent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    connect(lineEdit(), &QLineEdit::returnPressed, this, kvGuarded([this] { Commit(); }));
+    connect(this, &QComboBox::activated, this, kvGuarded([this](int aRow) { Choose(aRow); }));
+    connect(this, &QComboBox::editTextChanged, this, [this] { fReported.clear(); });
+}
+
+void TkvLookupCombo::SetList(QAbstractItemModel* aModel, int aDisplayColumn, int aKeyColumn, int aClassColumn)
+{
+    const QString key = fChosenKey;
+    setModel(aModel);
+    setModelColumn(aDisplayColumn);
+    fKeyColumn = aKeyColumn;
+    fClassColumn = aClassColumn;
+    completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    completer()->setCompletionMode(QCompleter::InlineCompletion);
+    completer()->setCompletionColumn(aDisplayColumn);
+    // The choice survives a new list when the member is still in it.
+    const QScopedValueRollback<bool> quiet(fCommitting, true);
+    if (!SetKey(key))
+        fChosenKey.clear();
+}
+
+QString TkvLookupCombo::KeyAt(int aRow) const
+{
+    if (aRow < 0 || !model())
+        return QString();
+    if (fKeyColumn < 0)
+        return itemText(aRow);
+    return model()->index(aRow, fKeyColumn, rootModelIndex()).data(Qt::EditRole).toString();
+}
+
+QString TkvLookupCombo::Key() const
+{
+    return fChosenKey;
+}
+
+QString TkvLookupCombo::KeyClass() const
+{
+    if (fClassColumn < 0 || currentIndex() < 0 || !model())
+        return QString();
+    return model()->index(currentIndex(), fClassColumn, rootModelIndex()).data(Qt::EditRole).toString();
+}
+
+bool TkvLookupCombo::SetKey(const QString& aKey)
+{
+    int row = -1;
+    for (int r = 0; !aKey.isEmpty() && r < count(); ++r)
+        if (KeyAt(r) == aKey) {
+            row = r;
+            break;
+        }
+    Choose(row);
+    return row >= 0 || aKey.isEmpty();
+}
+
+int TkvLookupCombo::FindName(const QString& aText) const
+{
+    for (int r = 0; r < count(); ++r)
+        if (itemText(r).compare(aText, Qt::CaseInsensitive) == 0)
+            return r;
+    return -1;
+}
+
+void TkvLookupCombo::Choose(int aRow)
+{
+    setCurrentIndex(aRow);
+    if (aRow < 0)
+        setEditText(QString());
+    const QString key = KeyAt(aRow);
+    if (key == fChosenKey)
+        return;
+    fChosenKey = key;
+    if (!fCommitting)
+        emit KeyChanged(key);
+}
+
+void TkvLookupCombo::Revert()
+{
+    const QScopedValueRollback<bool> quiet(fCommitting, true);
+    const QString key = fChosenKey;
+    fChosenKey.clear();
+    SetKey(key);
+}
+
+void TkvLookupCombo::Commit()
+{
+    const QString text = currentText().trimmed();
+    if (text.isEmpty()) {
+        Choose(-1);
+        return;
+    }
+    const int row = FindName(text);
+    if (row >= 0) {
+        Choose(row);
+        return;
+    }
+    if (text == fReported)
+        return;
+    fReported = text;
+    emit NotInList(text);
+}
+
+void TkvLookupCombo::focusOutEvent(QFocusEvent* aEvent)
+{
+    QComboBox::focusOutEvent(aEvent);
+    // The pop-up list takes the focus while it is open; that is no leaving.
+    if (!view()->isVisible())
+        kvRunGuarded([this] { Commit(); });
+}

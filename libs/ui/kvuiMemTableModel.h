@@ -1,0 +1,55 @@
+#pragma once
+
+// A table model over a memory table, row by row: a row stored again (by its
+// key) changes in place, a new one is appended, a removed one goes, each
+// with the model's row signals, so that views and proxies keep their
+// selection and scroll position. Rows appear in the table's stored order;
+// sorting and filtering belong to a proxy (TkvSortFilterProxyModel).
+
+#include "MemTable.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QString>
+
+class TkvMemTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    // The stored value of a cell, for sorting and filtering.
+    static constexpr int RawValueRole = Qt::UserRole + 1;
+
+    explicit TkvMemTableModel(QObject* aParent = nullptr);
+
+    // Takes the table (a reset); aKeyColumn names the rows' key.
+    void SetTable(MemTable aTable, const QString& aKeyColumn = QStringLiteral("ID"));
+    const MemTable& Table() const { return fTable; }
+    int KeyColumn() const { return fKeyColumn; }
+    int ColumnIndex(const QString& aName) const { return fTable.ColumnIndex(aName); }
+
+    void SetColumnCaption(const QString& aColumn, const QString& aCaption);
+    // A display format for the column's numbers and money (kvuiDisplayFormats).
+    void SetColumnFormat(const QString& aColumn, const QString& aFormat);
+
+    // The row of a key, -1 when none.
+    int KeyRow(const QString& aKey) const;
+    QVariant Value(int aRow, int aColumn) const { return fTable.Value(aRow, aColumn); }
+    // Stores one row (values in column order) under its key.
+    void StoreRow(const QVariantList& aValues);
+    bool RemoveKey(const QString& aKey);
+
+    QModelIndex index(int aRow, int aColumn, const QModelIndex& aParent = QModelIndex()) const override;
+    int rowCount(const QModelIndex& aParent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& aParent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& aIndex, int aRole = Qt::DisplayRole) const override;
+    QVariant headerData(int aSection, Qt::Orientation aOrientation, int aRole = Qt::DisplayRole) const override;
+
+private:
+    void IndexKeys(int aFromRow);
+
+    MemTable fTable;
+    int fKeyColumn = -1;
+    QHash<QString, int> fKeyRows;
+    QHash<int, QString> fCaptions;
+    QHash<int, QString> fFormats;
+};

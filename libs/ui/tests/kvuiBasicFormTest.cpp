@@ -1,0 +1,268 @@
+#include "UiTestSupport.h"
+
+#include "kvError.h"
+#include "kvEvents.h"
+#include "kvRegistry.h"
+#include "kvuiBasicDialog.h"
+#include "kvuiDialogScript.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A child window that records the steps it runs.
+class TTestChildForm : public TBasicChildForm
+{
+    Q_OBJECT
+public:
+    explicit TTestChildForm(const QString& aCaption = QStringLiteral("Test Window"), QWidget* aParent = nullptr)
+        : TBasicChildForm(aParent)
+    {
+        setWindowTitle(aCaption);
+        SetHelpContext(1500);
+        resize(300, 200);
+    }
+    QStringList Steps;
+    QList<int> Levels;
+    QList<quint16> Observed;
+    std::function<void()> OnObserve;
+    TkvVisualPluginControls* Controls = nullptr;
+
+protected:
+    void UpdateFormState() override { Steps << QStringLiteral("UpdateFormState"); }
+    void SetPermissionLevel(TkvUserPermissionLevel aLevel) override { Levels << aLevel; }
+    void ObserveEvent(const TkvEvent& aEvent) override
+    {
+        TBasicChildForm::ObserveEvent(aEvent);
+        Observed << aEvent.Code();
+        if (OnObserve)
+            OnObserve();
+    }
+    void BuildVisualPluginControls(TkvVisualPluginControls& aControls) override
+    {
+        aControls.push_back(new QWidget(MainPanel()));
+        aControls.push_back(new QWidget(MainPanel()));
+    }
+};
+
+class TTestDialog : public TBasicDialog
+{
+    Q_OBJECT
+public:
+    TTestDialog() { setWindowTitle(QStringLiteral("Test Dialog")); }
+};
+
+// Records the form events of the bus: "code ClassName".
+class FormEvents
+{
+public:
+    FormEvents()
+        : fObserver([this](const TkvEvent& e) {
+            if (const auto* f = dynamic_cast<const TkvFormEvent*>(&e))
+                Seen << QStringLiteral("%1 %2").arg(e.Code()).arg(f->FormClassName());
+        })
+    {
+    }
+    QStringList Seen;
+
+private:
+    TkvEventObserver fObserver;
+};
+
+// A shown main window with an MDI area that child windows open in.
+class FormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fMain.resize(1000, 700);
+        fMain.setCentralWidget(fArea = new QMdiArea);
+        TBasicChildForm::SetMainMdiArea(fArea);
+        fMain.show();
+        RegGate->RegCU()->EraseSection(QStringLiteral("Form States"));
+    }
+    void TearDown() override
+    {
+        fArea->closeAllSubWindows();
+        kvProcessEvents();
+        TBasicChildForm::SetMainMdiArea(nullptr);
+        TBasicForm::SetPermissionLevelSource({});
+    }
+    QMainWindow fMain;
+    QMdiArea* fArea = nullptr;
+};
+
+} // namespace
+
+TEST_F(FormTest, ALifeCycleIsAnnouncedInOrderWithTheDerivedClassName)
+{
+    FormEvents events;
+    QPointer<TTestChildForm> form = new TTestChildForm;
+    kvProcessEvents(); // a window made with plain new announces itself here
+    EXPECT_EQ(events.Seen, QStringList{QStringLiteral("2001 TTestChildForm")});
+    form->GoModeless(poDefaultPosOnly, true);
+    EXPECT_TRUE(form->IsModeless());
+    ASSERT_TRUE(qobject_cast<QMdiSubWindow*>(form->parentWidget()));
+    EXPECT_FALSE(form->Initializing());
+    form->parentWidget()->close();
+    kvProcessEvents();
+    EXPECT_TRUE(form.isNull()); // a modeless window frees itself
+    EXPECT_EQ(events.Seen, (QStringList{QStringLiteral("2001 TTestChildForm"), QStringLiteral("2006 TTestChildForm"),
+                                        QStringLiteral("2008 TTestChildForm"), QStringLiteral("2010 TTestChildForm"),
+                                        QStringLiteral("2002 TTestChildForm")}));
+}
+
+TEST_F(FormTest, AModalWindowIsDestroyedByItsCreatorOnlyAndExecuteIsTrueForOkAlone)
+{
+    FormEvents events;
+    auto* dialog = kvNewForm<TTestDialog>();
+    kvWhenModal([dialog] { dialog->close(); }); // the window's close button
+    EXPECT_FALSE(dialog->Execute());
+    EXPECT_EQ(dialog->result(), mrCancel);
+    EXPECT_EQ(events.Seen.last(), QStringLiteral("2010 TTestDialog"));
+    kvProcessEvents();
+    EXPECT_FALSE(events.Seen.contains(QStringLiteral("2002 TTestDialog")));
+
+    for (const int result : {int(mrOk), int(mrCancel), int(mrYes)}) {
+        kvWhenModal([dialog, result] { dialog->done(result); });
+        EXPECT_EQ(dialog->Execute(), result == mrOk) << result;
+    }
+    kvWhenModal([dialog] { QTest::keyClick(dialog, Qt::Key_Escape); });
+    EXPECT_EQ(dialog->GoModal(poScreenCenter, false), mrCancel);
+    delete dialog;
+    EXPECT_EQ(events.Seen.last(), QStringLiteral("2002 TTestDialog"));
+
+    TTestDialog modelessToo;
+    try {
+        modelessToo.GoModeless(poDefaultPosOnly, true);
+        ADD_FAILURE() << "a dialog opened modeless";
+    } catch (const EkvError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Access input forms through Execute() or GoModal() only"));
+    }
+}
+
+TEST_F(FormTest, AReopenedWindowComesBackAtItsSavedGeometryPerCaption)
+{
+    auto* first = kvNewForm<TTestChildForm>();
+    first->GoModeless(poDefaultPosOnly, true);
+    first->parentWidget()->setGeometry(40, 30, 420, 310);
+    auto* other = kvNewForm<TTestChildForm>(QStringLiteral("Other Window"));
+    other->GoModeless(poDefaultPosOnly, true);
+    other->parentWidget()->setGeometry(5, 6, 250, 200);
+    first->parentWidget()->close();
+    other->parentWidget()->close();
+    kvProcessEvents();
+    EXPECT_EQ(RegGate->RegCU()->ReadInteger(QStringLiteral("Form States\\Test WindowFormState"), QStringLiteral("Width"), 0),
+              420);
+
+    auto* again = kvNewForm<TTestChildForm>();
+    again->GoModeless(poDefaultPosOnly, true);
+    EXPECT_EQ(again->parentWidget()->geometry(), QRect(40, 30, 420, 310));
+    auto* otherAgain = kvNewForm<TTestChildForm>(QStringLiteral("Other Window"));
+    otherAgain->GoModeless(poDefaultPosOnly, true);
+    EXPECT_EQ(otherAgain->parentWidget()->geometry(), QRect(5, 6, 250, 200));
+
+    // A window of its own keeps its place the same way.
+    auto* own = kvNewForm<TTestChildForm>(QStringLiteral("Own Window"));
+    own->GoModeless(poDefaultPosOnly, false);
+    own->setGeometry(120, 140, 333, 222);
+    own->close();
+    kvProcessEvents();
+    auto* ownAgain = kvNewForm<TTestChildForm>(QStringLiteral("Own Window"));
+    ownAgain->GoModeless(poDefaultPosOnly, false);
+    EXPECT_EQ(ownAgain->geometry(), QRect(120, 140, 333, 222));
+    ownAgain->close();
+}
+
+TEST_F(FormTest, TheStatePassRunsOnShowSelectionModelChangeAndMenuShowWithTheUsersLevel)
+{
+    TTestChildForm form;
+    QStandardItemModel model(3, 1);
+    QItemSelectionModel selection(&model);
+    QMenu menu;
+    form.UpdateStateOn(&selection);
+    form.UpdateStateOn(&model);
+    form.UpdateStateOn(&menu);
+
+    form.show();
+    EXPECT_EQ(form.Steps.size(), 1);
+    EXPECT_TRUE(form.Levels.isEmpty()); // nobody logged in
+
+    TBasicForm::SetPermissionLevelSource([] { return std::optional<TkvUserPermissionLevel>(plManager); });
+    selection.setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    const int afterSelection = form.Steps.size();
+    EXPECT_GE(afterSelection, 2);
+    model.setData(model.index(0, 0), QStringLiteral("x"));
+    EXPECT_EQ(form.Steps.size(), afterSelection + 1);
+    emit menu.aboutToShow();
+    EXPECT_EQ(form.Steps.size(), afterSelection + 2);
+    EXPECT_EQ(form.Levels.last(), plManager);
+
+    // Nothing polls: an idle window runs no pass.
+    const int idle = form.Steps.size();
+    QTest::qWait(50);
+    EXPECT_EQ(form.Steps.size(), idle);
+}
+
+TEST_F(FormTest, TheWindowHearsNoEventItSendsWhileHandlingOneAndPlugInControlsFollowTheSession)
+{
+    TTestChildForm form;
+    int sentInside = 0;
+    form.OnObserve = [&] {
+        if (sentInside++ == 0)
+            kvEventDispatcher->SendEvent(quint16(5001));
+    };
+    QList<quint16> others;
+    TkvEventObserver other([&](const TkvEvent& e) { others << e.Code(); });
+
+    kvEventDispatcher->SendEvent(quint16(4001));
+    EXPECT_EQ(form.Observed, QList<quint16>{4001});
+    EXPECT_EQ(others, (QList<quint16>{5001, 4001}));
+    EXPECT_EQ(form.MainPanel()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 2);
+
+    kvEventDispatcher->SendEvent(quint16(4003));
+    EXPECT_EQ(form.Observed, (QList<quint16>{4001, 4003}));
+    EXPECT_TRUE(form.MainPanel()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
+}
+
+TEST_F(FormTest, CommandsHaveStableNamesAndHelpGoesToTheViewerWithTheContext)
+{
+    TTestChildForm form;
+    int runs = 0;
+    QAction* save = form.AddCommand(QStringLiteral("actSave"), QStringLiteral("Save"), [&] { ++runs; });
+    EXPECT_EQ(form.findChild<QAction*>(QStringLiteral("actSave")), save);
+    save->trigger();
+    EXPECT_EQ(runs, 1);
+
+    QList<qint32> shown;
+    TBasicForm::SetHelpViewer([&](qint32 c) { shown << c; });
+    form.findChild<QAction*>(QStringLiteral("actHelp"))->trigger();
+    TBasicForm::SetHelpViewer({});
+    EXPECT_EQ(shown, QList<qint32>{1500});
+
+    // An error in a command reaches the user, not the event loop.
+    TkvDialogScript script;
+    script.Expect(QStringLiteral("No printer"), mrOk);
+    form.AddCommand(QStringLiteral("actPrint"), QStringLiteral("Print"), [] { throw EkvError(QStringLiteral("No printer")); })
+        ->trigger();
+}
+
+TEST_F(FormTest, EscapeDoesNotCloseAModelessWindow)
+{
+    auto* form = kvNewForm<TTestChildForm>();
+    form->GoModeless(poDefaultPosOnly, true);
+    QTest::keyClick(form, Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+}
+
+#include "kvuiBasicFormTest.moc"

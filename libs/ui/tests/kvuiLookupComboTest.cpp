@@ -1,0 +1,74 @@
+#include "kvuiLookupCombo.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LookupComboTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fList.setColumnCount(2);
+        for (const auto& [name, id] : {std::pair{"Banner 13oz", "B1"}, {"Zinc sheet", "Z1"}, {"Alu 040", "A1"}})
+            fList.appendRow({new QStandardItem(QString::fromLatin1(name)), new QStandardItem(QString::fromLatin1(id))});
+        fCombo.SetList(&fList, 0, 1);
+        fCombo.show();
+        fCombo.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&fCombo));
+        fCombo.setFocus();
+    }
+    // Types the text into an empty box and presses Return.
+    void Type(const QString& aText)
+    {
+        fCombo.lineEdit()->clear();
+        QTest::keyClicks(fCombo.lineEdit(), aText);
+        QTest::keyClick(fCombo.lineEdit(), Qt::Key_Return);
+    }
+
+    QStandardItemModel fList;
+    TkvLookupCombo fCombo;
+};
+
+} // namespace
+
+TEST_F(LookupComboTest, ANameInAnyLetterCaseChoosesItsMember)
+{
+    QSignalSpy keys(&fCombo, &TkvLookupCombo::KeyChanged);
+    QSignalSpy notInList(&fCombo, &TkvLookupCombo::NotInList);
+    Type(QStringLiteral("zINC SHEET"));
+    EXPECT_EQ(fCombo.Key(), QStringLiteral("Z1"));
+    EXPECT_EQ(fCombo.currentText(), QStringLiteral("Zinc sheet"));
+    Type(QStringLiteral("alu")); // completed from the list
+    EXPECT_EQ(fCombo.Key(), QStringLiteral("A1"));
+    Type(QString());
+    EXPECT_TRUE(fCombo.Key().isEmpty());
+    EXPECT_EQ(keys.count(), 3);
+    EXPECT_EQ(notInList.count(), 0); // an empty text is no unknown name
+}
+
+TEST_F(LookupComboTest, OnlyANonEmptyUnknownNameIsReportedAndRevertGoesBack)
+{
+    QSignalSpy notInList(&fCombo, &TkvLookupCombo::NotInList);
+    fCombo.SetKey(QStringLiteral("B1"));
+    Type(QStringLiteral("Mesh banner"));
+    ASSERT_EQ(notInList.count(), 1);
+    EXPECT_EQ(notInList.at(0).at(0).toString(), QStringLiteral("Mesh banner"));
+    EXPECT_EQ(fCombo.Key(), QStringLiteral("B1")); // nothing chosen yet
+    fCombo.Commit(); // the same text again, unedited: not reported twice
+    EXPECT_EQ(notInList.count(), 1);
+    Type(QStringLiteral("   "));
+    EXPECT_EQ(notInList.count(), 1);
+
+    fCombo.SetKey(QStringLiteral("B1"));
+    fCombo.setEditText(QStringLiteral("Typo"));
+    fCombo.Revert();
+    EXPECT_EQ(fCombo.currentText(), QStringLiteral("Banner 13oz"));
+    EXPECT_FALSE(fCombo.SetKey(QStringLiteral("nope")));
+    EXPECT_TRUE(fCombo.Key().isEmpty());
+}

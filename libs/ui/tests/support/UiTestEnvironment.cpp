@@ -1,0 +1,37 @@
+// Starts Quillbase and the window layer once for the whole test program, as
+// the program's main does, and makes any prompt that no test expected fail
+// the test that caused it.
+#include "Quillbase.h"
+#include "Quillui.h"
+#include "kvuiDialogScript.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class UiTestEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        QuillbaseInitialize();
+        QuillUiInitialize();
+        TkvDialogScript::SetFailureHandler([](const QString& aFailure) { ADD_FAILURE() << aFailure.toStdString(); });
+        fStrict = std::make_unique<TkvDialogScript>();
+    }
+    void TearDown() override
+    {
+        fStrict.reset();
+        QuillUiFinalize();
+        QuillbaseFinalize();
+    }
+
+private:
+    std::unique_ptr<TkvDialogScript> fStrict;
+};
+
+const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new UiTestEnvironment);
+
+} // namespace

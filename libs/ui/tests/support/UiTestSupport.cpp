@@ -1,0 +1,31 @@
+#include "UiTestSupport.h"
+
+#include "kvHooks.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+
+TScopedMemorySettings::TScopedMemorySettings()
+    : fSettings(new TMemorySettings)
+{
+    kvgSettings = TkvIntfPtr<IQLSettings>(fSettings);
+}
+
+TScopedMemorySettings::~TScopedMemorySettings()
+{
+    kvgSettings = nullptr;
+}
+
+void kvWhenModal(std::function<void()> aAction)
+{
+    QTimer::singleShot(0, qApp, [action = std::move(aAction)] { action(); });
+}
+
+void kvProcessEvents()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// Helpers for tests of windows.
+
+#include "kvInterface.h"
+#include "kvIntf.h"
+
+#include <QMap>
+#include <QString>
+
+#include <functional>
+
+// A settings store in memory, installed as the program's settings store for
+// its lifetime.
+class TMemorySettings : public TkvInterfacedObject<IQLSettings>
+{
+public:
+    void AddSetting(const QString& aName, const QString& aValue) override { fValues.insert(aName, aValue); }
+    QString GetSettingValue(const QString& aName, const QString& aDefault) override
+    {
+        return fValues.value(aName, aDefault);
+    }
+    bool SettingExists(const QString& aName) override { return fValues.contains(aName); }
+    void UpdateSetting(const QString& aName, const QString& aValue) override { fValues.insert(aName, aValue); }
+
+    const QMap<QString, QString>& Values() const { return fValues; }
+
+private:
+    QMap<QString, QString> fValues;
+};
+
+// Installs a fresh memory settings store as kvgSettings while it lives.
+class TScopedMemorySettings
+{
+public:
+    TScopedMemorySettings();
+    ~TScopedMemorySettings();
+    TMemorySettings* operator->() const { return fSettings; }
+
+private:
+    TMemorySettings* fSettings;
+};
+
+// Runs aAction once the event loop is running the next modal window (at
+// the first chance the loop gets), for clicking through modal windows.
+void kvWhenModal(std::function<void()> aAction);
+
+// Delivers posted events, deferred deletions included.
+void kvProcessEvents();

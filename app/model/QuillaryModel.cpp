@@ -1,29 +1,103 @@
 #include "QuillaryModel.h"
 
+#include "PersistenceError.h"
 #include "PersistenceLibrary.h"
 #include "PersistentModel.h"
 #include "kvCoreModel.h"
 #include "kvLists.h"
 #include "kvboModelVersion.h"
+#include "qlboCommission.h"
+#include "qlboCompanyLogo.h"
+#include "qlboCompany.h"
+#include "qlboContact.h"
 #include "qlboControlData.h"
 #include "qlboCoverLetter.h"
 #include "qlboCustom.h"
 #include "qlboCustomMessage.h"
+#include "qlboCustomer.h"
 #include "qlboDiscount.h"
+#include "qlboFileAttachment.h"
 #include "qlboFinDocCustomMessage.h"
+#include "qlboGarment.h"
+#include "qlboGarmentImageArea.h"
+#include "qlboHRW.h"
 #include "qlboJobStatusFlag.h"
+#include "qlboLaborItem.h"
+#include "qlboLaborRate.h"
+#include "qlboLiquidItem.h"
 #include "qlboListMember.h"
+#include "qlboMachine.h"
+#include "qlboMarkup.h"
+#include "qlboMeasure.h"
+#include "qlboNote.h"
+#include "qlboOneDimensionalItem.h"
+#include "qlboPartItem.h"
+#include "qlboProductionSpeed.h"
+#include "qlboProofImage.h"
 #include "qlboQuantityDiscount.h"
 #include "qlboSalesTax.h"
+#include "qlboSalesperson.h"
+#include "qlboShopInfo.h"
+#include "qlboSystemSettings.h"
 #include "qlboTerms.h"
+#include "qlboThreeDimensionalItem.h"
+#include "qlboTimesheet.h"
+#include "qlboTwoDimensionalItem.h"
 #include "qlboUpcharge.h"
+#include "qlboUser.h"
+#include "qlboUserPermissions.h"
+#include "qlboVendor.h"
+#include "qlboWorkHours.h"
 
 #include <QFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+// The program's model resources, read as one model: a class of one may
+// refer to a class of another, in either direction.
+static const char* const kModelResources[] = {
+    ":/model/QuillaryModel.xml",
+    ":/model/QuillaryModelItems.xml",
+    ":/model/QuillaryModelPeople.xml",
+};
+
+// The classes of every resource under one Model element.
+static QByteArray JoinedModelResources()
+{
+    QByteArray joined;
+    QXmlStreamWriter out(&joined);
+    out.writeStartDocument();
+    out.writeStartElement(QStringLiteral("Model"));
+    for (const char* name : kModelResources) {
+        QFile file(QString::fromLatin1(name));
+        if (!file.open(QIODevice::ReadOnly))
+            throw EPersistenceError(QStringLiteral("The model resource %1 cannot be read").arg(file.fileName()));
+        QXmlStreamReader in(&file);
+        int depth = 0;
+        while (!in.atEnd()) {
+            in.readNext();
+            if (in.isStartElement())
+                ++depth;
+            // Everything inside the resource's Model element, but not the
+            // element itself.
+            if (depth > 1 || (depth == 1 && !in.isStartElement() && !in.isEndElement()))
+                out.writeCurrentToken(in);
+            if (in.isEndElement())
+                --depth;
+        }
+        if (in.hasError())
+            throw EPersistenceError(QStringLiteral("The model resource %1 is not well-formed: %2")
+                                        .arg(file.fileName(), in.errorString()));
+    }
+    out.writeEndElement();
+    out.writeEndDocument();
+    return joined;
+}
 
 static void LoadModelResource()
 {
     Q_INIT_RESOURCE(QuillaryModel);
-    TPersistentModel::Live()->LoadFromFile(QStringLiteral(":/model/QuillaryModel.xml"));
+    TPersistentModel::Live()->LoadFromXML(JoinedModelResources());
 }
 
 namespace {
@@ -53,6 +127,36 @@ void QuillaryModelInitialize()
     qlboCustomMessageRegister();
     qlboFinDocCustomMessageRegister();
     qlboCustomRegister();
+    qlboMeasureRegister();
+    qlboHRWRegister();
+    qlboMarkupRegister();
+    qlboLiquidItemRegister();
+    qlboPartItemRegister();
+    qlboGarmentImageAreaRegister();
+    qlboGarmentRegister();
+    qlboOneDimensionalItemRegister();
+    qlboTwoDimensionalItemRegister();
+    qlboThreeDimensionalItemRegister();
+    qlboLaborRateRegister();
+    qlboLaborItemRegister();
+    qlboMachineRegister();
+    qlboProductionSpeedRegister();
+    qlboFileAttachmentRegister();
+    qlboNoteRegister();
+    qlboProofImageRegister();
+    qlboTimesheetRegister();
+    qlboUserPermissionsRegister();
+    qlboUserRegister();
+    qlboContactRegister();
+    qlboCompanyRegister();
+    qlboCustomerRegister();
+    qlboVendorRegister();
+    qlboShopInfoRegister();
+    qlboCommissionRegister();
+    qlboSalespersonRegister();
+    qlboWorkHoursRegister();
+    qlboCompanyLogoRegister();
+    qlboSystemSettingsRegister();
 
     kvgListRegistry = new TkvListRegistry;
 }
@@ -61,6 +165,7 @@ void QuillaryModelFinalize()
 {
     if (!gInitialized)
         return;
+    qlboSystemSettingsFinalize();
     delete kvgListRegistry;
     kvgListRegistry = nullptr;
     kvCoreModelFinalize();

@@ -18,3 +18,11 @@ public:
     using EQLboError::EQLboError;
 };
 
+
+// A value outside the range an object allows (a working week without an
+// open day).
+class ERangeError : public EQLboError
+{
+public:
+    using EQLboError::EQLboError;
+};

@@ -106,6 +106,11 @@ void TQLboObject::SetDateTimeValue(const QString& aName, const QDateTime& aValue
     Attribute(aName)->SetAsDateTime(aValue);
 }
 
+void TQLboObject::SetObjectValue(const QString& aName, TPersistentObject* aValue)
+{
+    Attribute(aName)->SetValueObject(aValue);
+}
+
 bool TQLboObject::Initialized() const
 {
     return BoolValue(QStringLiteral("Initialized"));

@@ -5,6 +5,7 @@
 // hooks, the store/dispose/commit events, the guard of built-in records,
 // display names taken from the class name and the CSV export.
 
+#include "Attribute.h"
 #include "PersistentObject.h"
 #include "kvIntf.h"
 
@@ -129,6 +130,14 @@ protected:
     void SetFloatValue(const QString& aName, double aValue);
     QDateTime DateTimeValue(const QString& aName) const;
     void SetDateTimeValue(const QString& aName, const QDateTime& aValue);
+    // The object of a Reference or Part attribute as T (a part is made on
+    // first use); null when none is set or it is of another class.
+    template <class T>
+    T* ObjectValue(const QString& aName) const
+    {
+        return dynamic_cast<T*>(Attribute(aName)->ValueObject());
+    }
+    void SetObjectValue(const QString& aName, TPersistentObject* aValue);
 
 private:
     void InternalRecalculate();

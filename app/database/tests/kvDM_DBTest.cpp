@@ -6,6 +6,7 @@
 #include "SqliteBroker.h"
 #include "kvHooks.h"
 #include "qlboErrors.h"
+#include "qlboFileAttachment.h"
 #include "qlboTerms.h"
 
 #include <QCoreApplication>
@@ -477,8 +478,9 @@ TEST_P(DM_DBTest, BackupAndPreservedCopy)
     dynamic_cast<TQLboTerms*>(o.Get())->SetUniqueListName(QStringLiteral("Net 30"));
     dynamic_cast<TQLboTerms*>(o.Get())->StoreMe();
     TBroker* b = DB()->Broker();
-    b->Execute(QStringLiteral("CREATE TABLE FileAttachments (Id VARCHAR(10))"));
-    b->Execute(QStringLiteral("INSERT INTO FileAttachments VALUES ('a')"));
+    auto file = TPersistentObject::Create(QStringLiteral("TQLboFileAttachment"));
+    dynamic_cast<TQLboFileAttachment*>(file.Get())->SetAttachment("a");
+    dynamic_cast<TQLboFileAttachment*>(file.Get())->StoreMe();
     const auto count = [](const QString& aFile, const char* aTable) {
         TSqliteBroker copy(aFile);
         copy.Connect();

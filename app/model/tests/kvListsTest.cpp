@@ -178,11 +178,12 @@ TEST_P(ListCacheDb, DuplicateUniqueNames)
     terms->Refresh(true);
     EXPECT_EQ(terms->ErrorLoadingList(), leDuplicateUNLs);
 
-    // A list of a class that has no table ends its load with leUnknown.
-    TkvCachedList* customers = registry.FindList(QStringLiteral("Customers"));
-    customers->Refresh(true);
-    EXPECT_EQ(customers->ErrorLoadingList(), leUnknown);
-    EXPECT_FALSE(customers->RetrieveListMemberByID(QStringLiteral("X")));
+    // A list of a class that does not exist ends its load with leUnknown.
+    TkvCachedList* assemblies = registry.RegisterList(QStringLiteral("Assemblies"), QStringLiteral("Assembly"),
+                                                      QStringLiteral("Assemblies"), ltAssembly, QString(), {});
+    assemblies->Refresh(true);
+    EXPECT_EQ(assemblies->ErrorLoadingList(), leUnknown);
+    EXPECT_FALSE(assemblies->RetrieveListMemberByID(QStringLiteral("X")));
 }
 
 namespace {

@@ -1,0 +1,65 @@
+#include "qlboTimesheet.h"
+
+#include "Attribute.h"
+#include "PersistentModel.h"
+#include "kvUtils.h"
+#include "qlboUser.h"
+
+#include <cstdlib>
+
+namespace {
+const QString kStartDateTime = QStringLiteral("StartDateTime");
+const QString kElapsedSeconds = QStringLiteral("ElapsedSeconds");
+const QString kUser = QStringLiteral("User");
+} // namespace
+
+TQLboTimesheetInterval::TQLboTimesheetInterval(const TClassMetadata* aClass) : TQLboObject(aClass)
+{
+}
+
+QDateTime TQLboTimesheetInterval::StartDateTime() const { return DateTimeValue(kStartDateTime); }
+void TQLboTimesheetInterval::SetStartDateTime(const QDateTime& aValue) { SetDateTimeValue(kStartDateTime, aValue); }
+QString TQLboTimesheetInterval::Description() const { return StringValue(QStringLiteral("Description")); }
+void TQLboTimesheetInterval::SetDescription(const QString& aValue)
+{
+    SetStringValue(QStringLiteral("Description"), aValue);
+}
+qint32 TQLboTimesheetInterval::ElapsedSeconds() const { return IntValue(kElapsedSeconds); }
+void TQLboTimesheetInterval::SetElapsedSeconds(qint32 aValue) { SetIntValue(kElapsedSeconds, aValue); }
+TQLboUser* TQLboTimesheetInterval::User() const
+{
+    return ObjectValue<TQLboUser>(kUser);
+}
+void TQLboTimesheetInterval::SetUser(TQLboUser* aValue) { SetObjectValue(kUser, aValue); }
+QString TQLboTimesheetInterval::JobId() const { return StringValue(QStringLiteral("JobId")); }
+void TQLboTimesheetInterval::SetJobId(const QString& aValue) { SetStringValue(QStringLiteral("JobId"), aValue); }
+
+QDateTime TQLboTimesheetInterval::EndDateTime() const
+{
+    return StartDateTime().addSecs(ElapsedSeconds());
+}
+
+void TQLboTimesheetInterval::SetEndDateTime(const QDateTime& aValue)
+{
+    // Whole milliseconds first, so a difference of exactly n seconds is
+    // never truncated to n - 1.
+    SetElapsedSeconds(qint32(std::llabs(StartDateTime().msecsTo(aValue)) / 1000));
+}
+
+QString TQLboTimesheetInterval::ElapsedSecondsAsString() const
+{
+    return kvSecondsToTimeString(quint32(qMax(0, ElapsedSeconds())));
+}
+
+void TQLboTimesheetInterval::Initialize()
+{
+    TQLboObject::Initialize();
+    SetStartDateTime(QDateTime::currentDateTime());
+    SetElapsedSeconds(0);
+}
+
+void qlboTimesheetRegister()
+{
+    TPersistentModel::RegisterFactory(QStringLiteral("TQLboTimesheetInterval"),
+                                      MakeObjectFactory<TQLboTimesheetInterval>());
+}

@@ -1,0 +1,83 @@
+// The working week and the working days that due dates count.
+#include "PeopleTestSupport.h"
+#include "kvAssert.h"
+#include "qlboErrors.h"
+#include "qlboWorkHours.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// 2024-03-04 is a Monday.
+QDateTime Day(int aDayOfMarch, int aHour = 10)
+{
+    return QDateTime(QDate(2024, 3, aDayOfMarch), QTime(aHour, 0));
+}
+
+} // namespace
+
+TEST(WorkHours, DefaultWeekWorkingDays)
+{
+    auto week = NewBo<TQLboWorkHours>("TQLboWorkHours");
+    EXPECT_EQ(week->Monday(), 8);
+    EXPECT_EQ(week->Friday(), 8);
+    EXPECT_EQ(week->Saturday(), 0);
+    EXPECT_EQ(week->Sunday(), 0);
+
+    const struct
+    {
+        int Count;
+        QDateTime Start;
+        QDateTime Due;
+    } cases[] = {
+        {1, Day(8), Day(11)},       // Friday 10:00 -> Monday 10:00
+        {1, Day(9, 15), Day(11, 15)}, // Saturday -> Monday, time kept
+        {1, Day(10), Day(11)},      // Sunday -> Monday
+        {5, Day(4), Day(11)},       // Monday + 5 -> next Monday
+        {2, Day(7), Day(11)},       // Thursday + 2 -> Monday
+        {0, Day(9), Day(9)},        // no days: the start itself
+        {-3, Day(9), Day(9)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(week->FutureDateForWorkingDays(c.Count, c.Start), c.Due) << c.Start.toString().toStdString();
+    EXPECT_TRUE(week->IsOpenOnDate(Day(8)));
+    EXPECT_FALSE(week->IsOpenOnDate(Day(9)));
+}
+
+TEST(WorkHours, OpenDaysAndAWednesdayOnlyWeek)
+{
+    auto week = NewBo<TQLboWorkHours>("TQLboWorkHours");
+    week->SetMonday(0.5);
+    week->SetTuesday(1.0);
+    EXPECT_FALSE(week->IsOpenOnDayNum(1));
+    EXPECT_TRUE(week->IsOpenOnDayNum(2));
+    EXPECT_THROW(week->IsOpenOnDayNum(0), EkvAssertionFailed);
+    EXPECT_THROW(week->IsOpenOnDayNum(8), EkvAssertionFailed);
+
+    for (auto setter : {&TQLboWorkHours::SetMonday, &TQLboWorkHours::SetTuesday, &TQLboWorkHours::SetThursday,
+                        &TQLboWorkHours::SetFriday})
+        (week.Get()->*setter)(0);
+    week->SetWednesday(6);
+    EXPECT_EQ(week->NextWorkingDay(Day(6)), Day(13)); // Wednesday -> next Wednesday
+    EXPECT_EQ(week->NextWorkingDay(Day(4)), Day(6));
+    EXPECT_EQ(week->FutureDateForWorkingDays(2, Day(4)), Day(13));
+    week->CheckAtLeastOneOpenDay();
+}
+
+TEST(WorkHours, AWeekWithoutAnOpenDayNeitherStepsNorStores)
+{
+    auto week = NewBo<TQLboWorkHours>("TQLboWorkHours");
+    for (auto setter : {&TQLboWorkHours::SetMonday, &TQLboWorkHours::SetTuesday, &TQLboWorkHours::SetWednesday,
+                        &TQLboWorkHours::SetThursday, &TQLboWorkHours::SetFriday, &TQLboWorkHours::SetSaturday,
+                        &TQLboWorkHours::SetSunday})
+        (week.Get()->*setter)(0.9);
+    EXPECT_THROW(week->NextWorkingDay(Day(4)), EQLboError);
+    EXPECT_THROW(week->FutureDateForWorkingDays(1, Day(4)), EQLboError);
+    EXPECT_EQ(week->FutureDateForWorkingDays(0, Day(4)), Day(4));
+    try {
+        week->CheckAtLeastOneOpenDay();
+        FAIL();
+    } catch (const ERangeError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Must work at least one hour per week!"));
+    }
+}

@@ -16,8 +16,10 @@ class IkvDatabase : public IInterface
     // Opens a server ("name@address") or a data folder, builds a missing
     // database (asking first unless aQuiet), purges stale sessions and checks
     // the model version. False only when the user declined to create a
-    // database; any failure after the open closes everything (4007) and is
-    // raised again.
+    // database: a server's database stays open without tables, a folder is
+    // left as it was (the database file that opening it made is removed and
+    // the connection closed). Any failure after the open closes everything
+    // (4007) and is raised again.
     virtual bool Connect(const QString& aPathToData, bool aQuiet) = 0;
     // Closes what Connect opened; event 4007 when asked.
     virtual void Disconnect(bool aSendNotificationEvent) = 0;
@@ -27,6 +29,9 @@ class IkvDatabase : public IInterface
     // The data folder (local) or the server path (remote).
     virtual QString DatabaseLocation() = 0;
     virtual bool DefaultLocalDBFolderExists() = 0;
+    // Builds and seeds a new database in the folder and closes it again.
+    // Existing database files are deleted only when the user agrees (false
+    // otherwise); other files of the folder stay.
     virtual bool CreateDatabaseInFolder(const QString& aFolderName) = 0;
     virtual void GetTableNames(QStringList& AStringList) = 0;
     // The server's clock (the workstation's before login, for a local

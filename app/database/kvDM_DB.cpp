@@ -7,13 +7,11 @@
 #include "PostgresBroker.h"
 #include "SqliteBroker.h"
 #include "kvCoreModel.h"
-#include "kvDMMuServerService.h"
 #include "kvEvents.h"
 #include "kvHooks.h"
 #include "kvRegistry.h"
 #include "kvSQLTunnelNexus.h"
 #include "kvSecretStore.h"
-#include "kvServerDiscovery.h"
 #include "kvSettingsConst.h"
 #include "kvSettingsController.h"
 #include "kvUtils.h"
@@ -23,10 +21,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 
 TDM_DB* DM_DB = nullptr;
 
@@ -35,6 +37,11 @@ namespace {
 // The tables whose presence makes a folder or server hold a database; those
 // the program's model does not carry (yet) are not asked for.
 const char* const kRequiredTables[] = {"ModelVersion", "SystemSettings", "PluginDataStore"};
+
+// The database file's own name is DatabaseFileName(); the engine keeps
+// these files beside it.
+const QString kDatabaseFileSuffixes[] = {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
+                                         QStringLiteral("-journal")};
 
 // Where the user's settings keep the server's credentials.
 const QString kConnectionSection = QStringLiteral("Connection");
@@ -48,30 +55,9 @@ bool SameVersion(double a, double b)
 
 TDM_DB::TDM_DB()
     : fEventObserver(std::make_unique<TkvEventObserver>([this](const TkvEvent& e) { ObserveEvent(e); }))
+    , fHost(std::make_unique<TkvDatabaseHost>())
 {
     QDir().mkpath(BackupFolder());
-    // The multi-user service of this program run and the server discovery.
-    OnIsMultiUserServiceConnected = [] { return DMMuServerService && DMMuServerService->Connected(); };
-    OnConnectMultiUserService = [](const QString& aAddress) {
-        if (DMMuServerService)
-            DMMuServerService->Connect(aAddress);
-    };
-    OnDisconnectMultiUserService = [] {
-        if (DMMuServerService)
-            DMMuServerService->Disconnect();
-    };
-    OnCopyTablesToChildFolder = [](const QString& aFolderName) {
-        QByteArray newFolder;
-        return DMMuServerService && DMMuServerService->Connected()
-            && DMMuServerService->Service()->CopyTablesToChildFolder(aFolderName.toUtf8(), newFolder);
-    };
-    OnDiscoverServers = [](int aTimeoutMS) { return GetServerNames(aTimeoutMS); };
-    // On a server the service counts the live sessions; else the rows do.
-    OnActiveSessionCount = [this] {
-        if (fRemote && DMMuServerService && DMMuServerService->Connected())
-            return DMMuServerService->Service()->GetSessionCount();
-        return SessionRowCount();
-    };
 }
 
 TDM_DB::~TDM_DB()
@@ -79,11 +65,28 @@ TDM_DB::~TDM_DB()
     if (fBroker) {
         try {
             Disconnect(false);
-        } catch (...) {
+        } catch (const EkvError& e) {
+            CSErrors.SendException(e);
         }
     }
     if (DM_DB == this)
         DM_DB = nullptr;
+}
+
+void TDM_DB::SetHost(std::unique_ptr<TkvDatabaseHost> aHost)
+{
+    fHost = aHost ? std::move(aHost) : std::make_unique<TkvDatabaseHost>();
+}
+
+void TDM_DB::DisconnectNoThrow() noexcept
+{
+    try {
+        Disconnect(true);
+    } catch (const EkvError& e) {
+        CSErrors.SendException(e);
+    } catch (const std::exception& e) {
+        CSErrors.SendException(e);
+    }
 }
 
 QString TDM_DB::DefaultLocalDBFolder()
@@ -123,64 +126,54 @@ void TDM_DB::SendEvent(quint16 aCode, qint32 aIntegerData, const QString& aText)
         kvEventDispatcher->SendEvent(aCode, aText, aIntegerData, static_cast<const TPersistentObject*>(nullptr));
 }
 
-void TDM_DB::ShowError(const QString& aMessage)
-{
-    if (OnShowError)
-        OnShowError(aMessage);
-    else
-        CSErrors.SendError(aMessage);
-}
-
-bool TDM_DB::Confirm(const QString& aMessage)
-{
-    return OnConfirm ? OnConfirm(aMessage) : true;
-}
-
 // --- connecting
 
 bool TDM_DB::Connect(const QString& aPathToData, bool aQuiet)
 {
-    if (IsServerPath(aPathToData))
+    const bool remote = IsServerPath(aPathToData);
+    // Opening a folder without a database makes the database file: it is
+    // this call's own until the user agrees to build the database in it.
+    const bool makesFile = !remote && !FolderContainsQ2DataFiles(aPathToData);
+    if (remote)
         ConnectRemote(aPathToData, true);
     else
         ConnectLocal(aPathToData, true);
-    try {
-        if (!VerifyDataFiles()) {
-            if (!aQuiet) {
-                const QString question = fRemote
-                    ? QStringLiteral("It appears this is the first time you have connected to the multi-user "
-                                     "server.  Click OK to create a new database on the server or Cancel if you "
-                                     "believe this to be an error.")
-                    : QStringLiteral("The folder you selected does not appear to contain a database.  Click OK to "
-                                     "create a new one in this location or Cancel if you believe this to be an "
-                                     "error.");
-                if (!Confirm(question))
-                    return false;
-            }
-            BuildDatabase();
-        }
-        PurgeSessions(IsLocalDatabaseSession());
-        CheckModelVersion();
-        if (fDBWasJustBuilt) {
-            if (OnShowProgress)
-                OnShowProgress(QStringLiteral("Ready"));
-            try {
-                if (OnLoadDefaultData)
-                    OnLoadDefaultData(OnProgress ? OnProgress : TkvProgressCallback([](const QString&, qint32) {}));
-            } catch (...) {
-                if (OnHideProgress)
-                    OnHideProgress();
-                throw;
-            }
-            fDBWasJustBuilt = false;
-            if (OnHideProgress)
-                OnHideProgress();
-        }
-    } catch (...) {
+    // From here on a failure closes everything (4007) on its way out.
+    auto closeOnFailure = qScopeGuard([this] {
         fDBWasJustBuilt = false;
-        Disconnect(true);
-        throw;
+        DisconnectNoThrow();
+    });
+    if (!VerifyDataFiles()) {
+        if (!aQuiet) {
+            const QString question = remote
+                ? QStringLiteral("It appears this is the first time you have connected to the multi-user "
+                                 "server.  Click OK to create a new database on the server or Cancel if you "
+                                 "believe this to be an error.")
+                : QStringLiteral("The folder you selected does not appear to contain a database.  Click OK to "
+                                 "create a new one in this location or Cancel if you believe this to be an "
+                                 "error.");
+            if (!Host().Confirm(question)) {
+                closeOnFailure.dismiss();
+                if (makesFile) {
+                    // Declined: the file that opening the folder made goes again.
+                    const QString folder = fPathToData;
+                    Disconnect(true);
+                    DeleteDataFilesFromFolder(folder);
+                }
+                return false;
+            }
+        }
+        BuildDatabase();
     }
+    PurgeSessions(IsLocalDatabaseSession());
+    CheckModelVersion();
+    if (fDBWasJustBuilt) {
+        Host().ShowProgress(QStringLiteral("Ready"));
+        const auto hide = qScopeGuard([this] { Host().HideProgress(); });
+        Host().LoadDefaultData([this](const QString& aText, qint32 aPercent) { Host().Progress(aText, aPercent); });
+        fDBWasJustBuilt = false;
+    }
+    closeOnFailure.dismiss();
     return true;
 }
 
@@ -204,41 +197,37 @@ void TDM_DB::ConnectRemote(const QString& aPath, bool aNotify)
 {
     if (IsConnected())
         Disconnect(true);
-    try {
-        QString host;
-        int port = DefaultServerPort;
-        SplitServerPath(aPath, host, port);
-        // The credentials come from the user's settings and the station's
-        // secret store, never from the path.
-        QString user = QStringLiteral("quillary");
-        QString database = QStringLiteral("quillary");
-        if (RegGate && RegGate->RegCU()) {
-            const TkvRegIniFile* reg = RegGate->RegCU();
-            user = reg->ReadString(kConnectionSection, QStringLiteral("ServerUserName"), user);
-            database = reg->ReadString(kConnectionSection, QStringLiteral("ServerDatabase"), database);
-        }
-        const QString password = QString::fromUtf8(kvServerAccessSecret());
-        auto broker = std::make_unique<TPostgresBroker>(host, port, database, user, password);
-        fRemote = true;
-        fPathToData = aPath;
-        broker->Connect();
-        fBroker = std::move(broker);
-        TBroker::SetDefault(fBroker.get());
-        const bool serviceConnected = OnIsMultiUserServiceConnected ? OnIsMultiUserServiceConnected() : false;
-        if (!serviceConnected && OnConnectMultiUserService)
-            OnConnectMultiUserService(aPath.mid(aPath.indexOf(QLatin1Char('@')) + 1).left(50));
-    } catch (...) {
-        Disconnect(true);
-        throw;
+    auto closeOnFailure = qScopeGuard([this] { DisconnectNoThrow(); });
+    QString host;
+    int port = DefaultServerPort;
+    SplitServerPath(aPath, host, port);
+    // The credentials come from the user's settings and the station's
+    // secret store, never from the path.
+    QString user = QStringLiteral("quillary");
+    QString database = QStringLiteral("quillary");
+    if (RegGate && RegGate->RegCU()) {
+        const TkvRegIniFile* reg = RegGate->RegCU();
+        user = reg->ReadString(kConnectionSection, QStringLiteral("ServerUserName"), user);
+        database = reg->ReadString(kConnectionSection, QStringLiteral("ServerDatabase"), database);
     }
+    const QString password = QString::fromUtf8(kvServerAccessSecret());
+    auto broker = std::make_unique<TPostgresBroker>(host, port, database, user, password);
+    fRemote = true;
+    fPathToData = aPath;
+    broker->Connect();
+    fBroker = std::move(broker);
+    TBroker::SetDefault(fBroker.get());
+    if (!Host().IsMultiUserServiceConnected())
+        Host().ConnectMultiUserService(aPath.mid(aPath.indexOf(QLatin1Char('@')) + 1).left(50));
+    closeOnFailure.dismiss();
     if (aNotify)
         SendEvent(kvecDatabaseConnected);
 }
 
 void TDM_DB::Disconnect(bool aSendNotificationEvent)
 {
-    if (fRemote && OnDisconnectMultiUserService)
-        OnDisconnectMultiUserService();
+    if (fRemote)
+        Host().DisconnectMultiUserService();
     if (fBroker) {
         kvForgetStatementTimeout(fBroker.get());
         if (TBroker::Default() == fBroker.get())
@@ -282,22 +271,19 @@ bool TDM_DB::DefaultLocalDBFolderExists()
 
 bool TDM_DB::CreateDatabaseInFolder(const QString& aFolderName)
 {
-    QDir folder(aFolderName);
-    const QStringList files = folder.entryList({DatabaseFileName() + QLatin1Char('*')}, QDir::Files);
-    if (!files.isEmpty()) {
-        if (!Confirm(QStringLiteral("The folder you have selected is not empty.  Create database anyway?")))
+    if (!DatabaseFilesInFolder(aFolderName).isEmpty()) {
+        if (!Host().Confirm(QStringLiteral("The folder you have selected is not empty.  Create database anyway?")))
             return false;
-        for (const QString& f : files)
-            folder.remove(f);
+        DeleteDataFilesFromFolder(aFolderName);
     }
     QDir().mkpath(aFolderName);
-    try {
-        Connect(aFolderName, true);
-    } catch (...) {
-        Disconnect(true);
-        throw;
-    }
-    Disconnect(true);
+    // Closed in every case, and said so once: a connect that failed after
+    // opening has closed already.
+    const auto close = qScopeGuard([this] {
+        if (IsConnected())
+            DisconnectNoThrow();
+    });
+    Connect(aFolderName, true);
     return true;
 }
 
@@ -313,13 +299,16 @@ QDateTime TDM_DB::ServerDateTime()
     if (!kvgIsLoggedIn || !fRemote || !IsConnected())
         return QDateTime::currentDateTime();
     try {
-        QSqlQuery q = fBroker->Execute(QStringLiteral("SELECT LOCALTIMESTAMP"));
+        // The server's wall clock, not the start of the transaction that
+        // may be open (what LOCALTIMESTAMP would give), in its local time.
+        QSqlQuery q = fBroker->Execute(QStringLiteral("SELECT CAST(clock_timestamp() AS TIMESTAMP)"));
         if (q.next()) {
             const QDateTime t = q.value(0).toDateTime();
             if (t.isValid())
                 return t;
         }
-    } catch (...) {
+    } catch (const EkvError&) {
+        // The workstation's clock below.
     }
     return QDateTime::currentDateTime();
 }
@@ -329,6 +318,18 @@ QDateTime TDM_DB::ServerDateTime()
 bool TDM_DB::FolderContainsQ2DataFiles(const QString& aFolder)
 {
     return QFileInfo(QDir(aFolder).filePath(DatabaseFileName())).isFile();
+}
+
+QStringList TDM_DB::DatabaseFilesInFolder(const QString& aFolder)
+{
+    QStringList files;
+    const QDir folder(aFolder);
+    for (const QString& suffix : kDatabaseFileSuffixes) {
+        const QString name = DatabaseFileName() + suffix;
+        if (QFileInfo(folder.filePath(name)).isFile())
+            files << name;
+    }
+    return files;
 }
 
 bool TDM_DB::FolderContainsQ2DataFiles()
@@ -356,7 +357,7 @@ void TDM_DB::GetTablesInFolder(const QString& aFolder, QStringList& aTables)
 void TDM_DB::DeleteDataFilesFromFolder(const QString& aFolder)
 {
     QDir folder(aFolder);
-    for (const QString& f : folder.entryList({DatabaseFileName() + QLatin1Char('*')}, QDir::Files))
+    for (const QString& f : DatabaseFilesInFolder(aFolder))
         folder.remove(f);
 }
 
@@ -365,7 +366,7 @@ std::unique_ptr<MemTable> TDM_DB::CreateMemTable(const QString& aSQLQuery, const
     auto table = std::make_unique<MemTable>();
     try {
         kvgSqlTunnel->kvSQLtoMemTable(aSQLQuery, *table, fBroker.get(), aParams);
-    } catch (...) {
+    } catch (const EkvError&) {
         return nullptr;
     }
     return table;
@@ -397,14 +398,45 @@ void TDM_DB::GetCompleteList(const QString& AListObjectTableName, MemTable& AMem
 
 namespace {
 
-// A consistent copy of an open SQLite database into a file that does not
-// exist yet (its folder must).
-void CopySqliteDatabase(TBroker* aBroker, const QString& aTargetFile)
+std::filesystem::path FsPath(const QString& aFileName)
 {
-    QDir folder = QFileInfo(aTargetFile).absoluteDir();
-    for (const QString& f : folder.entryList({QFileInfo(aTargetFile).fileName() + QLatin1Char('*')}, QDir::Files))
-        folder.remove(f);
-    aBroker->Execute(QStringLiteral("VACUUM INTO ?"), {aTargetFile});
+    return std::filesystem::path(QFile::encodeName(aFileName).toStdString());
+}
+
+// A consistent copy of an open SQLite database that replaces aTargetFile
+// only once it is complete: it is written under a temporary name in the same
+// folder, made a file of its own (no journal beside it), trimmed by
+// aFinish, and renamed over the target. When anything fails, the temporary
+// file goes and the target stays as it was.
+void CopySqliteDatabase(TBroker* aBroker, const QString& aTargetFile,
+                        const std::function<void(TBroker&)>& aFinish = {})
+{
+    const QFileInfo target(aTargetFile);
+    QTemporaryFile temp(target.absoluteFilePath() + QStringLiteral(".new-XXXXXX"));
+    if (!temp.open())
+        throw EQLboError(QStringLiteral("Cannot write a copy of the database in %1: %2")
+                             .arg(QDir::toNativeSeparators(target.absolutePath()), temp.errorString()));
+    temp.close();
+    // An empty file is what the engine needs to copy into.
+    aBroker->Execute(QStringLiteral("VACUUM INTO ?"), {temp.fileName()});
+    {
+        TSqliteBroker copy(temp.fileName());
+        copy.Connect();
+        copy.Execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        if (aFinish)
+            aFinish(copy);
+    }
+    // Journal files left by an earlier copy must not be read as this copy's.
+    for (const QString& suffix : kDatabaseFileSuffixes)
+        if (!suffix.isEmpty())
+            QFile::remove(target.absoluteFilePath() + suffix);
+    std::error_code error;
+    std::filesystem::rename(FsPath(temp.fileName()), FsPath(target.absoluteFilePath()), error);
+    if (error)
+        throw EQLboError(QStringLiteral("Cannot replace %1: %2")
+                             .arg(QDir::toNativeSeparators(target.absoluteFilePath()),
+                                  QString::fromStdString(error.message())));
+    temp.setAutoRemove(false);
 }
 
 } // namespace
@@ -414,30 +446,20 @@ void TDM_DB::BackupDatabase(bool aExcludeFileAttachments)
     if (!fBroker)
         throw EQLboError(QStringLiteral("There is no database connection"));
     if (fRemote) {
-        if (!OnBackupRemoteDatabase)
-            throw EQLboError(QStringLiteral("The database on the server cannot be backed up from here."));
-        OnBackupRemoteDatabase(BackupFolder(), aExcludeFileAttachments);
+        Host().BackupRemoteDatabase(BackupFolder(), aExcludeFileAttachments);
         return;
     }
     QDir().mkpath(BackupFolder());
-    const QString target = QDir(BackupFolder()).filePath(DatabaseFileName());
-    CopySqliteDatabase(fBroker.get(), target);
-    if (!aExcludeFileAttachments)
-        return;
-    TSqliteBroker clone(target);
-    clone.Connect();
-    try {
+    CopySqliteDatabase(fBroker.get(), QDir(BackupFolder()).filePath(DatabaseFileName()), [&](TBroker& aCopy) {
+        if (!aExcludeFileAttachments)
+            return;
         for (const char* t : {"FileAttachments", "Customers_FileAttachments", "FinDocs_FileAttachments",
                               "Vendors_FileAttachments"}) {
             const QString table = QString::fromLatin1(t);
-            if (clone.HasTable(table))
-                clone.Execute(QStringLiteral("DELETE FROM %1").arg(clone.Identifier(table)));
+            if (aCopy.HasTable(table))
+                aCopy.Execute(QStringLiteral("DELETE FROM %1").arg(aCopy.Identifier(table)));
         }
-    } catch (...) {
-        clone.Disconnect();
-        throw;
-    }
-    clone.Disconnect();
+    });
 }
 
 void TDM_DB::CopyDataFilesToChildFolder(const QString& aFolderName)
@@ -450,37 +472,40 @@ void TDM_DB::CopyDataFilesToChildFolder(const QString& aFolderName)
         || aFolderName == QLatin1String(".."))
         throw EQLboError(QStringLiteral("\"%1\" is not a folder name").arg(aFolderName));
     if (fRemote) {
-        const auto serviceConnected = [this] {
-            return OnIsMultiUserServiceConnected ? OnIsMultiUserServiceConnected() : false;
-        };
-        const bool connectHere = !serviceConnected();
-        if (connectHere && OnConnectMultiUserService)
-            OnConnectMultiUserService(fPathToData.mid(fPathToData.indexOf(QLatin1Char('@')) + 1).left(15));
-        if (!serviceConnected())
+        const bool connectHere = !Host().IsMultiUserServiceConnected();
+        if (connectHere)
+            Host().ConnectMultiUserService(fPathToData.mid(fPathToData.indexOf(QLatin1Char('@')) + 1).left(15));
+        if (!Host().IsMultiUserServiceConnected())
             throw EQLboError(QStringLiteral("Could not connect to remote service."));
-        bool copied = false;
-        try {
-            copied = OnCopyTablesToChildFolder && OnCopyTablesToChildFolder(aFolderName);
-        } catch (...) {
-            if (connectHere && OnDisconnectMultiUserService)
-                OnDisconnectMultiUserService();
-            throw;
-        }
-        if (connectHere && OnDisconnectMultiUserService)
-            OnDisconnectMultiUserService();
-        if (!copied)
+        const auto disconnect = qScopeGuard([this, connectHere] {
+            if (connectHere)
+                Host().DisconnectMultiUserService();
+        });
+        if (!Host().CopyTablesToChildFolder(aFolderName))
             throw EQLboError(QStringLiteral("Multi-User Server Failed To Copy New Tables."));
         return;
     }
-    QDir child(QDir(fPathToData).filePath(aFolderName));
-    if (child.exists()) {
-        if (!Confirm(QStringLiteral("The destination folder for the preserved copy of your database already exists.  "
-                                    "Do you want to overwrite it?")))
+    const QString child = QDir(fPathToData).filePath(aFolderName);
+    const std::filesystem::path childPath = FsPath(child);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(childPath, error);
+    // A link would take the copy, and the clearing of the old one, elsewhere.
+    if (std::filesystem::is_symlink(status))
+        throw EQLboError(QStringLiteral("The folder %1 for the preserved copy of your database is a link to "
+                                        "another place; remove the link or choose another name.")
+                             .arg(QDir::toNativeSeparators(child)));
+    if (std::filesystem::exists(status)) {
+        if (!Host().Confirm(QStringLiteral("The destination folder for the preserved copy of your database already "
+                                           "exists.  Do you want to overwrite it?")))
             throw EkvSilentAbort();
-        child.removeRecursively();
+        // Links inside are removed as links; what they point to stays.
+        std::filesystem::remove_all(childPath, error);
+        if (error)
+            throw EQLboError(QStringLiteral("Cannot remove the old preserved copy in %1: %2")
+                                 .arg(QDir::toNativeSeparators(child), QString::fromStdString(error.message())));
     }
-    QDir().mkpath(child.path());
-    CopySqliteDatabase(fBroker.get(), child.filePath(DatabaseFileName()));
+    QDir().mkpath(child);
+    CopySqliteDatabase(fBroker.get(), QDir(child).filePath(DatabaseFileName()));
 }
 
 // --- building and checking
@@ -560,7 +585,9 @@ void TDM_DB::PurgeSessions(bool aLocal)
 
 qint32 TDM_DB::ActiveSessionCount()
 {
-    return OnActiveSessionCount ? OnActiveSessionCount() : SessionRowCount();
+    if (const std::optional<qint32> count = Host().ActiveSessionCount())
+        return *count;
+    return SessionRowCount();
 }
 
 qint32 TDM_DB::SessionRowCount()
@@ -585,21 +612,20 @@ void TDM_DB::CheckModelVersion()
         return;
     if (stored < kvCurrentModelVersion) {
         if (ActiveSessionCount() > 0) {
-            ShowError(QStringLiteral("It appears that somebody is logged into the database.  Please ask everybody to "
+            Host().ShowError(QStringLiteral("It appears that somebody is logged into the database.  Please ask everybody to "
                                      "log out *or* wait a few minutes for the system to recognize that they are gone, "
                                      "then click OK to try again."));
             if (ActiveSessionCount() > 0) {
-                ShowError(QStringLiteral("Sorry, it still appears someone is logged in so the data files cannot be "
+                Host().ShowError(QStringLiteral("Sorry, it still appears someone is logged in so the data files cannot be "
                                          "upgraded at this time."));
                 throw EQLboError(QStringLiteral("Cannot connect to database"));
             }
         }
         try {
-            const bool ok = OnRunUpgradeWizard && OnRunUpgradeWizard(QString::number(stored));
-            if (!ok)
+            if (!Host().RunUpgradeWizard(QString::number(stored)))
                 throw EkvSilentAbort();
         } catch (const EkvError& e) {
-            ShowError(QStringLiteral("Quillary failed to upgrade your database.  Please reboot all computers on your "
+            Host().ShowError(QStringLiteral("Quillary failed to upgrade your database.  Please reboot all computers on your "
                                      "network that might have used Quillary today and try again.  Quillary will now "
                                      "shut down.\r\nError: ")
                       + e.Message());
@@ -609,13 +635,10 @@ void TDM_DB::CheckModelVersion()
     }
     // Newer data than this program understands: offer the update, end the
     // program, and leave the data alone meanwhile.
-    if (OnAskYesNo && OnAskYesNo(QStringLiteral("You are using an earlier version of Quillary than your data files "
-                                                "require.  Would you like to download the most recent version now?"))) {
-        if (OnSurfToUpdatePage)
-            OnSurfToUpdatePage();
-    }
-    if (OnTerminateApplication)
-        OnTerminateApplication();
+    if (Host().AskYesNo(QStringLiteral("You are using an earlier version of Quillary than your data files require.  "
+                                       "Would you like to download the most recent version now?")))
+        Host().SurfToUpdatePage();
+    Host().TerminateApplication();
     throw EkvSilentAbort();
 }
 
@@ -644,7 +667,5 @@ void TDM_DB::ObserveEvent(const TkvEvent& aEvent)
 
 bool TDM_DB::CheckServerExists(const QString& aServerName)
 {
-    if (!OnDiscoverServers)
-        return false;
-    return OnDiscoverServers(120).contains(aServerName, Qt::CaseInsensitive);
+    return Host().DiscoverServers(120).contains(aServerName, Qt::CaseInsensitive);
 }

@@ -9,16 +9,15 @@
 // The steps that belong to other parts of the program (questions and
 // messages, seeding a new database under the progress window, the upgrade
 // wizard, the update page, the session count, the multi-user service) are
-// reached through the On... seams below; each has a safe default for a run
-// without windows.
+// asked of the module's host (TkvDatabaseHost); without one set, the safe
+// defaults answer.
 
 #include "MemTable.h"
 #include "kvDBIntf.h"
-#include "kvTypes.h"
+#include "kvDatabaseHost.h"
 
 #include <QVariantMap>
 
-#include <functional>
 #include <memory>
 
 class TBroker;
@@ -65,25 +64,33 @@ public:
     // --- tables and files
     // Whether the folder holds a database file.
     static bool FolderContainsQ2DataFiles(const QString& aFolder);
+    // The files of the database in a data folder that exist: the database
+    // file and the engine's journal files beside it (nothing else).
+    static QStringList DatabaseFilesInFolder(const QString& aFolder);
     // Whether every table of the program's model exists in the open database.
     bool FolderContainsQ2DataFiles();
     // The tables of the database in a folder (none when it holds no database).
     static void GetTablesInFolder(const QString& aFolder, QStringList& aTables);
-    // Deletes the database files of a folder.
+    // Deletes the database files of a folder (DatabaseFilesInFolder); other
+    // files stay.
     static void DeleteDataFilesFromFolder(const QString& aFolder);
     // A new table with the query's rows; null when the query fails.
     std::unique_ptr<MemTable> CreateMemTable(const QString& aSQLQuery, const QVariantMap& aParams = {});
     // A consistent copy of the open database in the backup folder; with
-    // aExcludeFileAttachments the copy's attachment tables are emptied. A
-    // server database is backed up through OnBackupRemoteDatabase.
+    // aExcludeFileAttachments the copy's attachment tables are emptied. The
+    // copy is written under a temporary name beside the last backup and
+    // replaces it only when complete: a backup that fails leaves the last
+    // one, and no other file of the folder is touched. A server database is
+    // backed up through the host's BackupRemoteDatabase.
     void BackupDatabase(bool aExcludeFileAttachments);
     // A preserved copy of the database in the child folder aFolderName (one
     // folder name, no path) of the data folder; an existing copy is replaced
-    // only when the user agrees (otherwise a silent abort). On a server the
-    // multi-user service makes the copy.
+    // only when the user agrees (otherwise a silent abort). A child that is
+    // a symbolic link is refused, and clearing the old copy never follows a
+    // link. On a server the multi-user service makes the copy.
     void CopyDataFilesToChildFolder(const QString& aFolderName);
     // True when a multi-user server of that name answers the discovery
-    // broadcast within 120 ms (through OnDiscoverServers; none without it).
+    // broadcast within 120 ms (the host's DiscoverServers).
     bool CheckServerExists(const QString& aServerName);
     // Every row of a table of the model, by unique name, with the indexes the
     // list windows search by ("ID" current); with AActiveOnly only active
@@ -102,52 +109,24 @@ public:
     void PurgeSessions(bool aLocal);
     void CheckModelVersion();
 
-    // --- seams (filled by the windows of the program; those of the
-    // multi-user service, the discovery and the session count start out
-    // filled with DMMuServerService and GetServerNames)
-    // An OK/Cancel question; unset: OK.
-    std::function<bool(const QString& aMessage)> OnConfirm;
-    // A Yes/No question; unset: No.
-    std::function<bool(const QString& aMessage)> OnAskYesNo;
-    // An error message; unset: written to the error log channel.
-    std::function<void(const QString& aMessage)> OnShowError;
-    // Seeds a new database with the defaults, reporting progress.
-    std::function<void(const TkvProgressCallback& aProgress)> OnLoadDefaultData;
-    // The progress window: reset with a caption and shown, then hidden.
-    std::function<void(const QString& aCaption)> OnShowProgress;
-    std::function<void()> OnHideProgress;
-    TkvProgressCallback OnProgress;
-    // The upgrade wizard run on older data; true when it ended with OK.
-    // Unset: the upgrade fails.
-    std::function<bool(const QString& aStoredVersion)> OnRunUpgradeWizard;
-    std::function<void()> OnSurfToUpdatePage;
-    std::function<void()> OnTerminateApplication;
-    // Users logged in to the database: on a server the service's count of
-    // live sessions, else (and unset) the rows of Sessions.
-    std::function<qint32()> OnActiveSessionCount;
-    // The multi-user service of the server at that address.
-    std::function<bool()> OnIsMultiUserServiceConnected;
-    std::function<void(const QString& aAddress)> OnConnectMultiUserService;
-    std::function<void()> OnDisconnectMultiUserService;
-    // The service's copy of the server's tables into a child folder; false
-    // when the server could not make it.
-    std::function<bool(const QString& aFolderName)> OnCopyTablesToChildFolder;
-    // The names of the multi-user servers that answer a discovery broadcast
-    // within the given time.
-    std::function<QStringList(int aTimeoutMS)> OnDiscoverServers;
-    // The backup of a server database into the backup folder.
-    std::function<void(const QString& aBackupFolder, bool aExcludeFileAttachments)> OnBackupRemoteDatabase;
+    // --- the host
+    // Takes the host the module asks; null puts back the defaults (the safe
+    // answers, and the program's multi-user service and server discovery).
+    void SetHost(std::unique_ptr<TkvDatabaseHost> aHost);
+    TkvDatabaseHost& Host() const { return *fHost; }
 
 private:
     void ObserveEvent(const TkvEvent& aEvent);
     void SetQueryTimeout(qint32 aMilliseconds);
-    void ShowError(const QString& aMessage);
-    bool Confirm(const QString& aMessage);
+    // Disconnect(true) for the way out of a call: what fails is logged,
+    // never raised.
+    void DisconnectNoThrow() noexcept;
     void SendEvent(quint16 aCode, qint32 aIntegerData = -1, const QString& aText = QString());
     qint32 ActiveSessionCount();
     qint32 SessionRowCount();
 
     std::unique_ptr<TkvEventObserver> fEventObserver;
+    std::unique_ptr<TkvDatabaseHost> fHost;
     std::unique_ptr<TBroker> fBroker;
     QString fPathToData;
     bool fRemote = false;

@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QTcpSocket>
 
 namespace {
@@ -56,36 +57,34 @@ void TkvMUServerChannel::Open(const QString& aHost, quint16 aPort, const QByteAr
                            .arg(aPort)
                            .arg(error));
     }
+    // Whatever ends the sign-in early leaves no half-open channel behind.
+    auto closeUnlessSignedIn = qScopeGuard([this] { Close(); });
+    const QJsonObject hello = TakeControl(QStringLiteral("the server's greeting"));
+    if (hello.value(kType).toString() != QLatin1String("hello"))
+        throw EkvProtocolError(QStringLiteral("The multi-user server did not greet this station."));
+    if (hello.value(QStringLiteral("protocol")).toInt() != MUServer::ProtocolVersion)
+        throw EkvProtocolError(QStringLiteral("The multi-user server speaks protocol %1; this station speaks %2.")
+                                   .arg(hello.value(QStringLiteral("protocol")).toInt())
+                                   .arg(MUServer::ProtocolVersion));
+    const QByteArray stationNonce = kvNewNonce();
+    Write({{kType, QStringLiteral("auth")},
+           {QStringLiteral("protocol"), MUServer::ProtocolVersion},
+           {QStringLiteral("sessionId"), QString::fromUtf8(aSessionID)},
+           {QStringLiteral("nonce"), Base64(stationNonce)},
+           {QStringLiteral("proof"), Base64(kvAccessProof(aSecret, FromBase64(hello.value(QStringLiteral("nonce")))))}});
+    QJsonObject answer;
     try {
-        const QJsonObject hello = TakeControl(QStringLiteral("the server's greeting"));
-        if (hello.value(kType).toString() != QLatin1String("hello"))
-            throw EkvProtocolError(QStringLiteral("The multi-user server did not greet this station."));
-        if (hello.value(QStringLiteral("protocol")).toInt() != MUServer::ProtocolVersion)
-            throw EkvProtocolError(QStringLiteral("The multi-user server speaks protocol %1; this station speaks %2.")
-                                       .arg(hello.value(QStringLiteral("protocol")).toInt())
-                                       .arg(MUServer::ProtocolVersion));
-        const QByteArray stationNonce = kvNewNonce();
-        Write({{kType, QStringLiteral("auth")},
-               {QStringLiteral("protocol"), MUServer::ProtocolVersion},
-               {QStringLiteral("sessionId"), QString::fromUtf8(aSessionID)},
-               {QStringLiteral("nonce"), Base64(stationNonce)},
-               {QStringLiteral("proof"), Base64(kvAccessProof(aSecret, FromBase64(hello.value(QStringLiteral("nonce")))))}});
-        QJsonObject answer;
-        try {
-            answer = TakeControl(QStringLiteral("its answer to the access secret"));
-        } catch (const EkvError& e) {
-            throw EkvError(QStringLiteral("The multi-user server refused this station's access secret (%1)")
-                               .arg(e.Message()));
-        }
-        if (answer.value(kType).toString() != QLatin1String("welcome")
-            || !kvSameProof(FromBase64(answer.value(QStringLiteral("proof"))), kvServerProof(aSecret, stationNonce)))
-            throw EkvError(QStringLiteral("The multi-user server did not prove that it holds this shop's access "
-                                          "secret."));
-        fAuthenticated = true;
-    } catch (...) {
-        Close();
-        throw;
+        answer = TakeControl(QStringLiteral("its answer to the access secret"));
+    } catch (const EkvError& e) {
+        throw EkvError(QStringLiteral("The multi-user server refused this station's access secret (%1)")
+                           .arg(e.Message()));
     }
+    if (answer.value(kType).toString() != QLatin1String("welcome")
+        || !kvSameProof(FromBase64(answer.value(QStringLiteral("proof"))), kvServerProof(aSecret, stationNonce)))
+        throw EkvError(QStringLiteral("The multi-user server did not prove that it holds this shop's access "
+                                      "secret."));
+    fAuthenticated = true;
+    closeUnlessSignedIn.dismiss();
 }
 
 void TkvMUServerChannel::Close()

@@ -33,11 +33,20 @@ void kvApplyStatementTimeout(TBroker* aBroker, qint32 aMilliseconds)
 {
     if (!aBroker || !dynamic_cast<TPostgresBroker*>(aBroker) || !aBroker->IsConnected())
         return;
+    const QString value = QString::number(qMax(0, aMilliseconds));
+    if (aBroker->InTransaction()) {
+        // Set for this transaction only: it ends with the transaction, by
+        // commit or by roll-back, and the connection's own value below
+        // holds again.
+        aBroker->Execute(QStringLiteral("SELECT set_config('statement_timeout', ?, true)"), {value});
+        return;
+    }
+    // Outside a transaction a change is final at once, so the value
+    // remembered here is the server's: nothing can roll it back.
     const auto it = AppliedTimeouts().constFind(aBroker->ConnectionName());
     if (it != AppliedTimeouts().cend() && it.value() == aMilliseconds)
         return;
-    aBroker->Execute(QStringLiteral("SELECT set_config('statement_timeout', ?, false)"),
-                     {QString::number(qMax(0, aMilliseconds))});
+    aBroker->Execute(QStringLiteral("SELECT set_config('statement_timeout', ?, false)"), {value});
     AppliedTimeouts().insert(aBroker->ConnectionName(), aMilliseconds);
 }
 

@@ -28,8 +28,10 @@ public:
 // Created by QuillaryDatabaseInitialize, freed by QuillaryDatabaseFinalize.
 extern TkvSqlTunnelNexus* kvgSqlTunnel;
 
-// Sets the statement time-out of the broker's connection (milliseconds, 0:
-// none) when it differs from the one last set; nothing on SQLite.
+// Sets the statement time-out for what runs next on the broker's connection
+// (milliseconds, 0: none); nothing on SQLite. Inside a transaction it holds
+// to the end of the transaction; outside, it is the connection's own and is
+// sent only when it differs from the one last set.
 void kvApplyStatementTimeout(TBroker* aBroker, qint32 aMilliseconds);
 // Forgets what was set on a connection that closes.
 void kvForgetStatementTimeout(TBroker* aBroker);

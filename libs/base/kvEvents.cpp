@@ -5,6 +5,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QScopeGuard>
 #include <QWidget>
 
 #include <algorithm>
@@ -126,14 +127,29 @@ TkvEventDispatcher::~TkvEventDispatcher() = default;
 
 void TkvEventDispatcher::Attach(TkvEventObserver* aObserver)
 {
+    if (!aObserver)
+        return;
     FEventObservers.push_back(aObserver);
+    ++fObserverCount;
 }
 
 void TkvEventDispatcher::Detach(TkvEventObserver* aObserver)
 {
+    if (!aObserver)
+        return;
     const auto it = std::find(FEventObservers.begin(), FEventObservers.end(), aObserver);
-    if (it != FEventObservers.end())
+    if (it == FEventObservers.end())
+        return;
+    --fObserverCount;
+    if (fDispatchDepth > 0)
+        *it = nullptr;
+    else
         FEventObservers.erase(it);
+}
+
+void TkvEventDispatcher::CompactObservers()
+{
+    std::erase(FEventObservers, nullptr);
     if (FEventObservers.empty())
         FEventObservers.shrink_to_fit();
 }
@@ -202,24 +218,31 @@ void TkvEventDispatcher::DispatchEvent(std::shared_ptr<TkvEvent> aEvent)
     if (!aEvent)
         return;
     // Nobody listens: the event is dropped, not recorded.
-    if (FEventObservers.empty())
+    if (fObserverCount == 0)
         return;
 
     FEvents.push_back(aEvent);
 
-    // Observers attached during this dispatch are beyond the count taken
-    // here; detached ones shift the positions, which are re-checked each
-    // time. aEvent keeps the event alive even when nested sends trim it off
-    // the history.
+    // Positions stay put while any dispatch runs (a detached observer leaves
+    // an empty place), so the count taken here covers exactly the observers
+    // attached now; those attached during the dispatch lie beyond it. aEvent
+    // keeps the event alive even when nested sends trim it off the history.
+    ++fDispatchDepth;
+    const auto done = qScopeGuard([this, &aEvent] {
+        // The object is the sender's: the history keeps its class and Id only.
+        aEvent->FInstantObjectInfo.InstantObject = nullptr;
+        if (--fDispatchDepth == 0 && fObserverCount != int(FEventObservers.size()))
+            CompactObservers();
+    });
     const size_t count = FEventObservers.size();
     const TkvEvent& event = *aEvent;
     for (size_t i = 0; i < count; ++i) {
-        if (i >= FEventObservers.size())
-            continue;
         TkvEventObserver* observer = FEventObservers[i];
         if (!observer || !observer->Enabled())
             continue;
         try {
+            // The handler may destroy its own observer: nothing here touches
+            // the observer after the call.
             observer->ObserveEvent(event);
         } catch (...) {
             // A failing observer neither stops the others nor reaches the sender.

@@ -56,7 +56,9 @@ enum : quint16 {
 struct TkvInstantObjectInfo
 {
     // Not owned; null for events without an object and for events received
-    // from another workstation. Valid only while the event is delivered.
+    // from another workstation. Valid only while the event is delivered: the
+    // dispatcher clears it once delivery is over, so the history keeps the
+    // class name and Id only.
     const TPersistentObject* InstantObject = nullptr;
     qint32 InstantUpdateCount = -1;
     QString InstantClassName;
@@ -164,7 +166,8 @@ public:
 
     // The same observer attached twice is called twice.
     void Attach(TkvEventObserver* aObserver);
-    // Removes the first occurrence.
+    // Removes the first occurrence. An observer detached (or destroyed)
+    // during a dispatch is not called for that event unless it was already.
     void Detach(TkvEventObserver* aObserver);
 
     // Takes ownership of the event (created with new).
@@ -187,8 +190,9 @@ public:
                    const QString& aInstantID);
 
     // Drops the event when nobody listens; else records it and delivers it
-    // to the observers attached when the dispatch began, swallowing what
-    // they throw, and trims the history.
+    // to every observer attached when the dispatch began that is still
+    // attached when its turn comes, whatever the handlers attach, detach or
+    // destroy meanwhile; swallows what they throw and trims the history.
     void DispatchEvent(TkvEvent* aEvent);
     void DispatchEvent(std::shared_ptr<TkvEvent> aEvent);
 
@@ -196,7 +200,7 @@ public:
     // miscellaneous log channel.
     void LogEventToCodeSite(const TkvEvent& aEvent) const;
 
-    int ObserverCount() const { return int(FEventObservers.size()); }
+    int ObserverCount() const { return fObserverCount; }
     // Oldest first.
     const std::deque<std::shared_ptr<TkvEvent>>& Events() const { return FEvents; }
 
@@ -207,7 +211,16 @@ private:
     void SendEventWithData(quint16 aEventCode, const QString& aStringData, qint32 aIntegerData,
                            const TObject* aObject);
 
+    // Drops the places that observers left during the dispatches now over.
+    void CompactObservers();
+
+    // Attach order. While a dispatch runs, a detached observer's place is
+    // emptied, not removed, so that every position the dispatch has still to
+    // visit keeps its observer; the empty places go when the outermost
+    // dispatch ends.
     std::vector<TkvEventObserver*> FEventObservers;
+    int fObserverCount = 0;
+    int fDispatchDepth = 0;
     std::deque<std::shared_ptr<TkvEvent>> FEvents;
 };
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QScopeGuard>
 
 #include <exception>
 
@@ -90,10 +91,21 @@ void TkvModuleManager::Fail(const QString& aFileName, const QString& aReason)
 
 bool TkvModuleManager::LoadModule(const QString& aFileName)
 {
+    const QString canonical = QFileInfo(aFileName).canonicalFilePath();
+    if (!canonical.isEmpty()) {
+        for (const TkvLoadedModule& loaded : FModules)
+            if (loaded.CanonicalFileName == canonical) {
+                CSMisc.Send(QStringLiteral("Module %1 is already loaded as %2").arg(aFileName, loaded.FileName));
+                return false;
+            }
+    }
+
     auto library = std::make_unique<QLibrary>(aFileName);
     // Never unloaded: instances, vtables and registered callbacks of the
-    // library may live as long as the process.
+    // library may live as long as the process. The QLibrary object is kept
+    // whatever becomes of the library's controller.
     library->setLoadHints(QLibrary::PreventUnloadHint);
+    const auto keepLibrary = qScopeGuard([this, &library] { FLibraries.push_back(std::move(library)); });
     if (!library->load()) {
         Fail(aFileName, library->errorString());
         return false;
@@ -101,12 +113,12 @@ bool TkvModuleManager::LoadModule(const QString& aFileName)
     const auto entry = reinterpret_cast<THYGetModuleControllerProc>(library->resolve(HYGetModuleControllerName));
     if (!entry) {
         Fail(aFileName, QStringLiteral("The library exports no %1").arg(QLatin1String(HYGetModuleControllerName)));
-        FLibraries.push_back(std::move(library));
         return false;
     }
 
     TkvLoadedModule module;
     module.FileName = aFileName;
+    module.CanonicalFileName = canonical;
     std::vector<TkvPluginDescriptor> descriptors;
     try {
         module.Controller = TkvIntfPtr<IHYModuleController>::Adopt(entry());
@@ -130,18 +142,15 @@ bool TkvModuleManager::LoadModule(const QString& aFileName)
         module.ModelResource = module.Controller->GetModelResource();
     } catch (const std::exception& e) {
         Fail(aFileName, kvErrorMessage(e));
-        FLibraries.push_back(std::move(library));
         return false;
     } catch (...) {
         Fail(aFileName, QStringLiteral("Unknown exception"));
-        FLibraries.push_back(std::move(library));
         return false;
     }
 
     FModules.push_back(std::move(module));
     for (TkvPluginDescriptor& d : descriptors)
         FDescriptors.push_back(std::move(d));
-    FLibraries.push_back(std::move(library));
     CSMisc.Send(QStringLiteral("Successfully loaded module %1").arg(aFileName));
     return true;
 }

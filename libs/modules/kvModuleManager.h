@@ -56,6 +56,9 @@ struct TkvPluginDescriptor
 struct TkvLoadedModule
 {
     QString FileName;
+    // The file itself, links resolved: a library reached again through
+    // another name is not loaded twice.
+    QString CanonicalFileName;
     QString Name; // the controller's
     TkvIntfPtr<IHYModuleController> Controller;
     QByteArray ModelResource;
@@ -88,7 +91,9 @@ public:
     // hands it the host and registers its factories. A library that fails
     // (cannot be loaded, lacks the entry point, has no controller, or raises
     // while taking the host) is logged with its file name and skipped:
-    // returns false and remembers the reason.
+    // returns false and remembers the reason. A library already loaded
+    // under another name (a symbolic link to it) is skipped: false, and
+    // nothing is remembered as failed.
     bool LoadModule(const QString& aFileName);
     // Loads every library of the folder; returns the number loaded.
     int LoadModules(const QString& aFolder = DefaultPluginFolder());

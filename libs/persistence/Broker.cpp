@@ -223,12 +223,17 @@ bool TBroker::IsConnected() const
 void TBroker::BeginTransaction()
 {
     if (fTransactionLevel == 0) {
-        if (!Database().transaction())
-            throw EPersistenceError(QStringLiteral("Cannot start a transaction: %1").arg(Database().lastError().text()));
+        BeginDatabaseTransaction();
         fRollbackOnly = false;
         fTouched.clear();
     }
     ++fTransactionLevel;
+}
+
+void TBroker::BeginDatabaseTransaction()
+{
+    if (!Database().transaction())
+        throw EPersistenceError(QStringLiteral("Cannot start a transaction: %1").arg(Database().lastError().text()));
 }
 
 void TBroker::CommitTransaction()

@@ -130,6 +130,9 @@ protected:
     virtual QSqlDatabase AddDatabase(const QString& aConnectionName) = 0;
     // Runs after the connection opened (pragmas and the like).
     virtual void AfterOpen() {}
+    // Starts the engine's transaction (the outermost level); raises
+    // EPersistenceError when it cannot.
+    virtual void BeginDatabaseTransaction();
     // aName in double quotes, a double quote inside it doubled.
     static QString DoubleQuoted(const QString& aName);
     // The first column of a catalogue query with one bound value; empty when

@@ -5,6 +5,7 @@
 #include "SqliteStatement.h"
 
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 
 TSqliteBroker::TSqliteBroker(const QString& aFileName, TPersistentModel* aModel)
@@ -38,6 +39,17 @@ void TSqliteBroker::AfterOpen()
     Execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
     // Random Ids spread inserts over the whole key index: keep it in memory.
     Execute(QStringLiteral("PRAGMA cache_size=-65536"));
+}
+
+void TSqliteBroker::BeginDatabaseTransaction()
+{
+    // Transactions here are for writing: taking the write lock at the start
+    // waits out another station's writer for the busy time-out, where a
+    // transaction that read first could not wait to become a writer and
+    // would fail at once with "database is locked".
+    QSqlQuery q(Database());
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        throw EPersistenceError(QStringLiteral("Cannot start a transaction: %1").arg(q.lastError().text()));
 }
 
 QString TSqliteBroker::QuoteIdentifier(const QString& aName) const

@@ -22,6 +22,7 @@ public:
 protected:
     QSqlDatabase AddDatabase(const QString& aConnectionName) override;
     void AfterOpen() override;
+    void BeginDatabaseTransaction() override;
 
 private:
     QString fFileName;

@@ -21,9 +21,7 @@ void DatabaseTest::SetUp()
     }
     fDB = new TDM_DB;
     // The test's server is PostgreSQL alone, without the multi-user service.
-    fDB->OnConnectMultiUserService = nullptr;
-    fDB->OnIsMultiUserServiceConnected = nullptr;
-    fDB->OnDisconnectMultiUserService = nullptr;
+    fHost = ScriptHost(fDB);
     kvgDatabase = TkvIntfPtr<IkvDatabase>(fDB);
     DM_DB = fDB;
 }
@@ -34,6 +32,7 @@ void DatabaseTest::TearDown()
         fDB->Disconnect(false);
         kvgDatabase = nullptr; // frees the module
         fDB = nullptr;
+        fHost = nullptr;
     }
     fDatabase.Drop();
 }
@@ -42,4 +41,94 @@ QVariant DatabaseTest::Scalar(const QString& aSql, const QVariantList& aParams)
 {
     QSqlQuery q = fDB->Broker()->Execute(aSql, aParams);
     return q.next() ? q.value(0) : QVariant();
+}
+
+TScriptedDatabaseHost* ScriptHost(TDM_DB* aDB)
+{
+    auto host = std::make_unique<TScriptedDatabaseHost>();
+    TScriptedDatabaseHost* scripted = host.get();
+    aDB->SetHost(std::move(host));
+    return scripted;
+}
+
+bool TScriptedDatabaseHost::Confirm(const QString& aMessage)
+{
+    return OnConfirm ? OnConfirm(aMessage) : TkvDatabaseHost::Confirm(aMessage);
+}
+
+bool TScriptedDatabaseHost::AskYesNo(const QString& aMessage)
+{
+    return OnAskYesNo ? OnAskYesNo(aMessage) : TkvDatabaseHost::AskYesNo(aMessage);
+}
+
+void TScriptedDatabaseHost::ShowError(const QString& aMessage)
+{
+    OnShowError ? OnShowError(aMessage) : TkvDatabaseHost::ShowError(aMessage);
+}
+
+void TScriptedDatabaseHost::ShowProgress(const QString& aCaption)
+{
+    if (OnShowProgress)
+        OnShowProgress(aCaption);
+}
+
+void TScriptedDatabaseHost::HideProgress()
+{
+    if (OnHideProgress)
+        OnHideProgress();
+}
+
+void TScriptedDatabaseHost::LoadDefaultData(const TkvProgressCallback& aProgress)
+{
+    if (OnLoadDefaultData)
+        OnLoadDefaultData(aProgress);
+}
+
+bool TScriptedDatabaseHost::RunUpgradeWizard(const QString& aStoredVersion)
+{
+    return OnRunUpgradeWizard ? OnRunUpgradeWizard(aStoredVersion) : TkvDatabaseHost::RunUpgradeWizard(aStoredVersion);
+}
+
+void TScriptedDatabaseHost::SurfToUpdatePage()
+{
+    if (OnSurfToUpdatePage)
+        OnSurfToUpdatePage();
+}
+
+void TScriptedDatabaseHost::TerminateApplication()
+{
+    if (OnTerminateApplication)
+        OnTerminateApplication();
+}
+
+std::optional<qint32> TScriptedDatabaseHost::ActiveSessionCount()
+{
+    return std::nullopt;
+}
+
+bool TScriptedDatabaseHost::IsMultiUserServiceConnected()
+{
+    return OnIsMultiUserServiceConnected && OnIsMultiUserServiceConnected();
+}
+
+void TScriptedDatabaseHost::ConnectMultiUserService(const QString& aAddress)
+{
+    if (OnConnectMultiUserService)
+        OnConnectMultiUserService(aAddress);
+}
+
+void TScriptedDatabaseHost::DisconnectMultiUserService()
+{
+    if (OnDisconnectMultiUserService)
+        OnDisconnectMultiUserService();
+}
+
+bool TScriptedDatabaseHost::CopyTablesToChildFolder(const QString& aFolderName)
+{
+    return OnCopyTablesToChildFolder && OnCopyTablesToChildFolder(aFolderName);
+}
+
+QStringList TScriptedDatabaseHost::DiscoverServers(int aTimeoutMS)
+{
+    return OnDiscoverServers ? OnDiscoverServers(aTimeoutMS) : QStringList();
 }

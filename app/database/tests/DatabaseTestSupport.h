@@ -9,6 +9,49 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+// A host whose answers a test scripts; what is not scripted gets the safe
+// default, and the multi-user part answers as a plain PostgreSQL server does:
+// no service, no server found on the network.
+class TScriptedDatabaseHost : public TkvDatabaseHost
+{
+public:
+    std::function<bool(const QString& aMessage)> OnConfirm;
+    std::function<bool(const QString& aMessage)> OnAskYesNo;
+    std::function<void(const QString& aMessage)> OnShowError;
+    std::function<void(const QString& aCaption)> OnShowProgress;
+    std::function<void()> OnHideProgress;
+    std::function<void(const TkvProgressCallback& aProgress)> OnLoadDefaultData;
+    std::function<bool(const QString& aStoredVersion)> OnRunUpgradeWizard;
+    std::function<void()> OnSurfToUpdatePage;
+    std::function<void()> OnTerminateApplication;
+    std::function<bool()> OnIsMultiUserServiceConnected;
+    std::function<void(const QString& aAddress)> OnConnectMultiUserService;
+    std::function<void()> OnDisconnectMultiUserService;
+    std::function<bool(const QString& aFolderName)> OnCopyTablesToChildFolder;
+    std::function<QStringList(int aTimeoutMS)> OnDiscoverServers;
+
+    bool Confirm(const QString& aMessage) override;
+    bool AskYesNo(const QString& aMessage) override;
+    void ShowError(const QString& aMessage) override;
+    void ShowProgress(const QString& aCaption) override;
+    void HideProgress() override;
+    void LoadDefaultData(const TkvProgressCallback& aProgress) override;
+    bool RunUpgradeWizard(const QString& aStoredVersion) override;
+    void SurfToUpdatePage() override;
+    void TerminateApplication() override;
+    std::optional<qint32> ActiveSessionCount() override;
+    bool IsMultiUserServiceConnected() override;
+    void ConnectMultiUserService(const QString& aAddress) override;
+    void DisconnectMultiUserService() override;
+    bool CopyTablesToChildFolder(const QString& aFolderName) override;
+    QStringList DiscoverServers(int aTimeoutMS) override;
+};
+
+// Gives the module a scripted host and returns it (owned by the module).
+TScriptedDatabaseHost* ScriptHost(TDM_DB* aDB);
+
 class DatabaseTest : public ::testing::TestWithParam<TTestEngine>
 {
 protected:
@@ -18,11 +61,14 @@ protected:
     // The data folder or server path of this test's database.
     const QString& Path() const { return fPath; }
     TDM_DB* DB() const { return fDB; }
+    // The module's host, scripted by the test.
+    TScriptedDatabaseHost* Host() const { return fHost; }
     // Runs SQL on the open database.
     QVariant Scalar(const QString& aSql, const QVariantList& aParams = {});
 
 private:
     TDM_DB* fDB = nullptr;
+    TScriptedDatabaseHost* fHost = nullptr;
     QString fPath;
     TScratchDatabase fDatabase;
 };

@@ -8,8 +8,12 @@
 #include "qlboErrors.h"
 #include "qlboTerms.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -17,9 +21,10 @@ TEST(DM_DB, CheckServerExistsAsksTheDiscoveryForTheName)
 {
     TkvIntfPtr<IkvDatabase> holder(new TDM_DB);
     auto* db = static_cast<TDM_DB*>(holder.Get());
-    EXPECT_FALSE(db->CheckServerExists(QStringLiteral("SHOP"))); // nothing to ask
+    TScriptedDatabaseHost* host = ScriptHost(db);
+    EXPECT_FALSE(db->CheckServerExists(QStringLiteral("SHOP"))); // no server answers
     int askedFor = 0;
-    db->OnDiscoverServers = [&](int aTimeoutMS) {
+    host->OnDiscoverServers = [&](int aTimeoutMS) {
         askedFor = aTimeoutMS;
         return QStringList{QStringLiteral("Shop"), QStringLiteral("Backroom")};
     };
@@ -72,12 +77,12 @@ TEST_P(DM_DBTest, NewDatabaseIsBuiltFromTheModel)
 {
     int seeded = 0;
     QStringList progress;
-    DB()->OnLoadDefaultData = [&](const TkvProgressCallback&) {
+    Host()->OnLoadDefaultData = [&](const TkvProgressCallback&) {
         EXPECT_TRUE(DB()->DBWasJustBuilt());
         ++seeded;
     };
-    DB()->OnShowProgress = [&](const QString& aCaption) { progress << aCaption; };
-    DB()->OnHideProgress = [&] { progress << QStringLiteral("hidden"); };
+    Host()->OnShowProgress = [&](const QString& aCaption) { progress << aCaption; };
+    Host()->OnHideProgress = [&] { progress << QStringLiteral("hidden"); };
     TEventRecorder events;
     ASSERT_TRUE(DB()->Connect(Path(), true));
 
@@ -127,33 +132,57 @@ TEST_P(DM_DBTest, NewDatabaseIsBuiltFromTheModel)
     EXPECT_EQ(seeded, 1);
 }
 
-TEST_P(DM_DBTest, DecliningTheNewDatabaseLeavesItOpenAndEmpty)
+TEST_P(DM_DBTest, DecliningTheNewDatabaseMakesNothing)
 {
     QString asked;
-    DB()->OnConfirm = [&](const QString& aMessage) {
+    Host()->OnConfirm = [&](const QString& aMessage) {
         asked = aMessage;
         return false;
     };
+    TEventRecorder events;
     EXPECT_FALSE(DB()->Connect(Path(), false));
     EXPECT_TRUE(asked.startsWith(IsPostgres() ? QStringLiteral("It appears this is the first time")
                                               : QStringLiteral("The folder you selected does not appear")));
-    EXPECT_TRUE(DB()->IsConnected());
-    QStringList tables;
-    DB()->GetTableNames(tables);
-    EXPECT_TRUE(tables.isEmpty());
+    if (IsPostgres()) {
+        // The server's database was there before: it stays open, without tables.
+        EXPECT_TRUE(DB()->IsConnected());
+        QStringList tables;
+        DB()->GetTableNames(tables);
+        EXPECT_TRUE(tables.isEmpty());
+    } else {
+        // The file that opening the folder made is gone again.
+        EXPECT_FALSE(DB()->IsConnected());
+        EXPECT_TRUE(QDir(Path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        EXPECT_EQ(events.Codes(), (std::vector<quint16>{kvecDatabaseConnected, kvecDatabaseDisconnected}));
+    }
+    // No answer is Cancel too.
+    Host()->OnConfirm = nullptr;
+    EXPECT_FALSE(DB()->Connect(Path(), false));
 
-    // A build that cannot finish fails the connect and closes everything:
+    // A database with tables that the program did not make: declining keeps
+    // it; a build that cannot finish fails the connect and closes everything:
     // two terms of one name keep the unique index of the list from being
     // built.
-    DB()->Broker()->Execute(QStringLiteral("CREATE TABLE Terms (Class VARCHAR(100), Id VARCHAR(10), UpdateCount INTEGER, "
-                                           "ListID VARCHAR(32), UniqueListName VARCHAR(200))"));
-    DB()->Broker()->Execute(QStringLiteral("INSERT INTO Terms (Class, Id, UpdateCount, ListID, UniqueListName) VALUES "
-                                           "('TQLboTerms', '1', 1, 'Terms', 'Net 30'), "
-                                           "('TQLboTerms', '2', 1, 'Terms', 'Net 30')"));
-    TEventRecorder events;
+    const auto execute = [&](const QString& aSql) {
+        if (IsPostgres()) {
+            DB()->Broker()->Execute(aSql);
+        } else {
+            TSqliteBroker other(QDir(Path()).filePath(TDM_DB::DatabaseFileName()));
+            other.Connect();
+            other.Execute(aSql);
+        }
+    };
+    execute(QStringLiteral("CREATE TABLE Terms (Class VARCHAR(100), Id VARCHAR(10), UpdateCount INTEGER, "
+                           "ListID VARCHAR(32), UniqueListName VARCHAR(200))"));
+    execute(QStringLiteral("INSERT INTO Terms (Class, Id, UpdateCount, ListID, UniqueListName) VALUES "
+                           "('TQLboTerms', '1', 1, 'Terms', 'Net 30'), "
+                           "('TQLboTerms', '2', 1, 'Terms', 'Net 30')"));
+    EXPECT_FALSE(DB()->Connect(Path(), false));
+    EXPECT_TRUE(IsPostgres() || TDM_DB::FolderContainsQ2DataFiles(Path()));
+    TEventRecorder failing;
     EXPECT_THROW(DB()->Connect(Path(), true), EQLboError);
-    EXPECT_GE(events.Count(kvecSchemaBuildCommandFailed), 1);
-    EXPECT_EQ(events.Codes().back(), kvecDatabaseDisconnected);
+    EXPECT_GE(failing.Count(kvecSchemaBuildCommandFailed), 1);
+    EXPECT_EQ(failing.Codes().back(), kvecDatabaseDisconnected);
     EXPECT_FALSE(DB()->IsConnected());
 }
 
@@ -169,11 +198,11 @@ TEST_P(DM_DBTest, ModelVersionDecidesWhetherTheDataIsUsable)
     setVersion(3.02);
     QString wizardGot;
     QStringList errors;
-    DB()->OnRunUpgradeWizard = [&](const QString& aVersion) {
+    Host()->OnRunUpgradeWizard = [&](const QString& aVersion) {
         wizardGot = aVersion;
         return false;
     };
-    DB()->OnShowError = [&](const QString& aMessage) { errors << aMessage; };
+    Host()->OnShowError = [&](const QString& aMessage) { errors << aMessage; };
     TEventRecorder events;
     EXPECT_THROW(DB()->Connect(Path(), true), EkvSilentAbort);
     EXPECT_EQ(wizardGot, QStringLiteral("3.02"));
@@ -184,18 +213,18 @@ TEST_P(DM_DBTest, ModelVersionDecidesWhetherTheDataIsUsable)
     EXPECT_EQ(events.Codes().back(), kvecDatabaseDisconnected);
 
     // A wizard that ends with OK lets the connect go on.
-    DB()->OnRunUpgradeWizard = [](const QString&) { return true; };
+    Host()->OnRunUpgradeWizard = [](const QString&) { return true; };
     EXPECT_TRUE(DB()->Connect(Path(), true));
 
     // Newer data: the user is offered the update and the program ends.
     setVersion(3.04);
     bool surfed = false, terminated = false;
-    DB()->OnAskYesNo = [](const QString& aMessage) {
+    Host()->OnAskYesNo = [](const QString& aMessage) {
         EXPECT_TRUE(aMessage.startsWith(QStringLiteral("You are using an earlier version of Quillary")));
         return true;
     };
-    DB()->OnSurfToUpdatePage = [&] { surfed = true; };
-    DB()->OnTerminateApplication = [&] { terminated = true; };
+    Host()->OnSurfToUpdatePage = [&] { surfed = true; };
+    Host()->OnTerminateApplication = [&] { terminated = true; };
     EXPECT_THROW(DB()->Connect(Path(), true), EkvSilentAbort);
     EXPECT_TRUE(surfed);
     EXPECT_TRUE(terminated);
@@ -225,28 +254,135 @@ TEST_P(DM_DBTest, ClockAndTransactions)
     const QDateTime server = ServerNow();
     kvgIsLoggedIn = false;
     EXPECT_LT(qAbs(server.secsTo(QDateTime::currentDateTime())), 120);
+
+    // The clock goes on inside a transaction: stamps written late in a long
+    // transaction are late.
+    kvgIsLoggedIn = true;
+    const auto loggedOut = qScopeGuard([] { kvgIsLoggedIn = false; });
     DB()->StartTransaction();
+    const QDateTime first = ServerNow();
+    QThread::msleep(60);
+    const QDateTime second = ServerNow();
     DB()->CommitTransaction();
+    EXPECT_GE(first.msecsTo(second), 50) << first.toString(Qt::ISODateWithMs).toStdString() << " "
+                                         << second.toString(Qt::ISODateWithMs).toStdString();
 }
 
 TEST(DM_DB, CreateDatabaseInFolder)
 {
     TkvIntfPtr<IkvDatabase> holder(new TDM_DB);
     auto* db = static_cast<TDM_DB*>(holder.Get());
-    auto DB = [db] { return db; };
     const QString folder = QuillaryTest::NewTempFolder(QStringLiteral("create"));
-    EXPECT_TRUE(DB()->CreateDatabaseInFolder(folder));
-    EXPECT_FALSE(DB()->IsConnected());
-    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/") + TDM_DB::DatabaseFileName()));
-    DB()->OnConfirm = [](const QString& aMessage) {
-        EXPECT_EQ(aMessage, QStringLiteral("The folder you have selected is not empty.  Create database anyway?"));
+    const QString file = folder + QStringLiteral("/") + TDM_DB::DatabaseFileName();
+    QFile notes(file + QStringLiteral(".notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    TEventRecorder first;
+    EXPECT_TRUE(db->CreateDatabaseInFolder(folder));
+    EXPECT_FALSE(db->IsConnected());
+    EXPECT_EQ(first.Count(kvecDatabaseDisconnected), 1);
+    EXPECT_TRUE(QFile::exists(file));
+    const auto stamp = [&] {
+        TSqliteBroker b(file);
+        b.Connect();
+        QSqlQuery q = b.Execute(QStringLiteral("SELECT COUNT(*) FROM ModelVersion"));
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    ASSERT_EQ(stamp(), 1);
+
+    // Without an answer nothing is deleted; Cancel neither.
+    EXPECT_FALSE(db->CreateDatabaseInFolder(folder));
+    auto* host = ScriptHost(db);
+    QStringList asked;
+    host->OnConfirm = [&](const QString& aMessage) {
+        asked << aMessage;
         return false;
     };
-    EXPECT_FALSE(DB()->CreateDatabaseInFolder(folder));
-    DB()->OnConfirm = [](const QString&) { return true; };
+    EXPECT_FALSE(db->CreateDatabaseInFolder(folder));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("The folder you have selected is not empty.  Create database anyway?")});
+    EXPECT_EQ(stamp(), 1);
+
+    // OK: the database files go and a new one is built; other files stay.
+    host->OnConfirm = [](const QString&) { return true; };
     TEventRecorder events;
-    EXPECT_TRUE(DB()->CreateDatabaseInFolder(folder));
+    EXPECT_TRUE(db->CreateDatabaseInFolder(folder));
     EXPECT_EQ(events.Count(kvecSchemaBuildStart), 1);
+    EXPECT_TRUE(notes.exists());
+
+    // A creation that fails closes once.
+    const QString other = QuillaryTest::NewTempFolder(QStringLiteral("create-fails"));
+    host->OnLoadDefaultData = [](const TkvProgressCallback&) { throw EQLboError(QStringLiteral("seeding failed")); };
+    TEventRecorder failing;
+    EXPECT_THROW(db->CreateDatabaseInFolder(other), EQLboError);
+    EXPECT_EQ(failing.Count(kvecDatabaseDisconnected), 1);
+    EXPECT_FALSE(db->IsConnected());
+}
+
+namespace {
+
+const int kWriterStores = 150;
+
+// One station writing: in each of its transactions it reads, then stores a
+// list member of its own.
+void RunWriter(const QString& aFolder, const QString& aTag)
+{
+    TkvIntfPtr<IkvDatabase> holder(new TDM_DB);
+    auto* db = static_cast<TDM_DB*>(holder.Get());
+    ASSERT_TRUE(db->Connect(aFolder, true));
+    for (int i = 0; i < kWriterStores; ++i) {
+        db->StartTransaction();
+        db->Broker()->Execute(QStringLiteral("SELECT COUNT(*) FROM Terms"));
+        auto o = TPersistentObject::Create(QStringLiteral("TQLboTerms"));
+        dynamic_cast<TQLboTerms*>(o.Get())->SetUniqueListName(QStringLiteral("%1 %2").arg(aTag).arg(i));
+        dynamic_cast<TQLboTerms*>(o.Get())->StoreMe();
+        db->CommitTransaction();
+    }
+    db->Disconnect(false);
+}
+
+} // namespace
+
+// The second station of TwoWriterProcessesOnOneFileBothSucceed: this test
+// program run again, told the folder and its tag through the environment.
+TEST(DM_DBWriter, DISABLED_StoresInTheFolderItIsGiven)
+{
+    const QString folder = qEnvironmentVariable("QUILLARY_WRITER_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by TwoWriterProcessesOnOneFileBothSucceed";
+    RunWriter(folder, qEnvironmentVariable("QUILLARY_WRITER_TAG"));
+}
+
+TEST(DM_DB, TwoWriterProcessesOnOneFileBothSucceed)
+{
+    const QString folder = QuillaryTest::NewTempFolder(QStringLiteral("two-writers"));
+    {
+        TkvIntfPtr<IkvDatabase> holder(new TDM_DB);
+        ASSERT_TRUE(holder->CreateDatabaseInFolder(folder));
+    }
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (const char* tag : {"A", "B"}) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUILLARY_WRITER_FOLDER"), folder);
+        env.insert(QStringLiteral("QUILLARY_WRITER_TAG"), QString::fromLatin1(tag));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_also_run_disabled_tests"),
+                  QStringLiteral("--gtest_filter=DM_DBWriter.DISABLED_StoresInTheFolderItIsGiven")});
+        writers.push_back(std::move(p));
+    }
+    for (auto& p : writers) {
+        ASSERT_TRUE(p->waitForFinished(180000));
+        const QByteArray output = p->readAll();
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0) << output.toStdString();
+    }
+    TSqliteBroker check(QDir(folder).filePath(TDM_DB::DatabaseFileName()));
+    check.Connect();
+    QSqlQuery q = check.Execute(QStringLiteral("SELECT COUNT(*) FROM Terms"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2 * kWriterStores);
 }
 
 TEST_P(DM_DBTest, CompleteListAndTables)
@@ -290,17 +426,17 @@ TEST_P(DM_DBTest, BackupAndPreservedCopy)
         // (to at most 15 characters of the address) when it was not.
         bool connected = false, refuse = false;
         QStringList calls;
-        DB()->OnIsMultiUserServiceConnected = [&] { return connected; };
-        DB()->OnConnectMultiUserService = [&](const QString& aAddress) {
+        Host()->OnIsMultiUserServiceConnected = [&] { return connected; };
+        Host()->OnConnectMultiUserService = [&](const QString& aAddress) {
             calls << QStringLiteral("connect ") + aAddress;
             connected = !refuse;
         };
-        DB()->OnDisconnectMultiUserService = [&] {
+        Host()->OnDisconnectMultiUserService = [&] {
             calls << QStringLiteral("disconnect");
             connected = false;
         };
         bool answer = false;
-        DB()->OnCopyTablesToChildFolder = [&](const QString& aFolder) {
+        Host()->OnCopyTablesToChildFolder = [&](const QString& aFolder) {
             calls << QStringLiteral("copy ") + aFolder;
             return answer;
         };
@@ -330,10 +466,10 @@ TEST_P(DM_DBTest, BackupAndPreservedCopy)
         }
         EXPECT_THROW(DB()->BackupDatabase(false), EQLboError);
         // The seams hold this test's locals: gone before the module closes.
-        DB()->OnIsMultiUserServiceConnected = nullptr;
-        DB()->OnConnectMultiUserService = nullptr;
-        DB()->OnDisconnectMultiUserService = nullptr;
-        DB()->OnCopyTablesToChildFolder = nullptr;
+        Host()->OnIsMultiUserServiceConnected = nullptr;
+        Host()->OnConnectMultiUserService = nullptr;
+        Host()->OnDisconnectMultiUserService = nullptr;
+        Host()->OnCopyTablesToChildFolder = nullptr;
         return;
     }
 
@@ -360,13 +496,28 @@ TEST_P(DM_DBTest, BackupAndPreservedCopy)
     }
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM FileAttachments")).toInt(), 1);
 
+    // A file of the user's beside the backup stays; a backup that fails
+    // (no copy can be taken inside a transaction) leaves the last one.
+    QFile notes(backup + QStringLiteral(".notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    DB()->BackupDatabase(false);
+    EXPECT_TRUE(notes.exists());
+    DB()->StartTransaction();
+    b->Execute(QStringLiteral("DELETE FROM Terms"));
+    EXPECT_THROW(DB()->BackupDatabase(false), EkvError);
+    b->RollbackTransaction();
+    EXPECT_EQ(count(backup, "Terms"), 1);
+    EXPECT_EQ(QDir(TDM_DB::BackupFolder()).entryList(QDir::Files),
+              QStringList({TDM_DB::DatabaseFileName(), TDM_DB::DatabaseFileName() + QStringLiteral(".notes.txt")}));
+
     // The preserved copy; an existing one is replaced only with consent.
     const QString copy = QDir(Path()).filePath(QStringLiteral("Before upgrade/") + TDM_DB::DatabaseFileName());
     DB()->CopyDataFilesToChildFolder(QStringLiteral("Before upgrade"));
     EXPECT_EQ(count(copy, "Terms"), 1);
     b->Execute(QStringLiteral("DELETE FROM Terms"));
     QString asked;
-    DB()->OnConfirm = [&](const QString& aMessage) {
+    Host()->OnConfirm = [&](const QString& aMessage) {
         asked = aMessage;
         return false;
     };
@@ -374,8 +525,23 @@ TEST_P(DM_DBTest, BackupAndPreservedCopy)
     EXPECT_EQ(asked, QStringLiteral("The destination folder for the preserved copy of your database already exists.  "
                                     "Do you want to overwrite it?"));
     EXPECT_EQ(count(copy, "Terms"), 1);
-    DB()->OnConfirm = [](const QString&) { return true; };
+    Host()->OnConfirm = [](const QString&) { return true; };
     DB()->CopyDataFilesToChildFolder(QStringLiteral("Before upgrade"));
+    EXPECT_EQ(count(copy, "Terms"), 0);
+
+    // Links lead nowhere outside the data folder: a child that is a link is
+    // refused, and a link inside an old copy goes as a link.
+    const QString outside = QuillaryTest::NewTempFolder(QStringLiteral("outside"));
+    QFile keep(outside + QStringLiteral("/keep.txt"));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    ASSERT_TRUE(QFile::link(outside, QDir(Path()).filePath(QStringLiteral("Linked"))));
+    EXPECT_THROW(DB()->CopyDataFilesToChildFolder(QStringLiteral("Linked")), EQLboError);
+    const QString escape = QDir(Path()).filePath(QStringLiteral("Before upgrade/escape"));
+    ASSERT_TRUE(QFile::link(outside, escape));
+    DB()->CopyDataFilesToChildFolder(QStringLiteral("Before upgrade"));
+    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"keep.txt"});
+    EXPECT_FALSE(QFileInfo(escape).isSymLink());
     EXPECT_EQ(count(copy, "Terms"), 0);
     for (const char* bad : {"../outside", "a/b", "..", ""})
         EXPECT_THROW(DB()->CopyDataFilesToChildFolder(QString::fromLatin1(bad)), EQLboError) << bad;

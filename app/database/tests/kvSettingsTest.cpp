@@ -92,6 +92,33 @@ TEST_P(SettingsTest, QueryTimeout)
     EXPECT_EQ(DB()->QueryTimeoutMS(), 200);
 }
 
+TEST_P(SettingsTest, TheTimeOutBoundsQueriesOnlyWhateverTransactionsRollBack)
+{
+    kvgSettingsStore->UpdateSetting(QStringLiteral("QueryTimeoutMS"), QStringLiteral("200"));
+    const QString sleep = IsPostgres() ? QStringLiteral("SELECT pg_sleep(0.5)") : QStringLiteral("SELECT 1");
+    TBroker* b = DB()->Broker();
+    kvgSqlTunnel->kvCreateQuery(QStringLiteral("SELECT 1"));
+
+    // What a rolled-back transaction set is gone with it.
+    b->BeginTransaction();
+    kvgSqlTunnel->kvExecuteQuery(QStringLiteral("SELECT 1"));
+    b->RollbackTransaction();
+    EXPECT_NO_THROW(kvgSqlTunnel->kvExecuteQuery(sleep));
+    b->BeginTransaction();
+    kvgSqlTunnel->kvCreateQuery(QStringLiteral("SELECT 1"));
+    b->RollbackTransaction();
+    EXPECT_NO_THROW(kvgSqlTunnel->kvExecuteQuery(sleep));
+    if (IsPostgres()) {
+        EXPECT_THROW(kvgSqlTunnel->kvCreateQuery(sleep), EPersistenceError);
+    }
+
+    // Within one transaction each query has its own.
+    b->BeginTransaction();
+    kvgSqlTunnel->kvCreateQuery(QStringLiteral("SELECT 1"));
+    EXPECT_NO_THROW(kvgSqlTunnel->kvExecuteQuery(sleep));
+    b->CommitTransaction();
+}
+
 TEST_P(SettingsTest, QueriesBindTheirValues)
 {
     const QString hostile = QStringLiteral("x'); DELETE FROM Settings; --");

@@ -17,7 +17,7 @@
 namespace {
 
 // What an observer of the dispatch table does when it is called.
-enum class Act { Record, Throw, Disabled, AttachNew, DetachOther, DetachSelf };
+enum class Act { Record, Throw, Disabled, AttachNew, DetachOther, DetachSelf, DestroyOther, DestroySelf };
 
 struct ObserverSpec
 {
@@ -27,7 +27,7 @@ struct ObserverSpec
     }
     std::string Name;
     Act Action;
-    std::string Other; // the observer DetachOther removes
+    std::string Other; // the observer DetachOther and DestroyOther remove
 };
 
 struct DispatchCase
@@ -74,12 +74,14 @@ public:
     }
 
 private:
-    void Called(const ObserverSpec& aSpec)
+    void Called(const ObserverSpec& aCalled)
     {
+        // A copy: DestroySelf frees the handler that holds aCalled.
+        const ObserverSpec spec = aCalled;
         if (!fLog.empty())
             fLog += ",";
-        fLog += aSpec.Name;
-        switch (aSpec.Action) {
+        fLog += spec.Name;
+        switch (spec.Action) {
         case Act::Throw:
             throw std::runtime_error("observer failed");
         case Act::AttachNew:
@@ -90,15 +92,32 @@ private:
             }
             break;
         case Act::DetachOther:
-            if (fByName.count(aSpec.Other))
-                kvEventDispatcher->Detach(fByName[aSpec.Other]);
+            if (fByName.count(spec.Other))
+                kvEventDispatcher->Detach(fByName[spec.Other]);
             break;
         case Act::DetachSelf:
-            kvEventDispatcher->Detach(fByName[aSpec.Name]);
+            kvEventDispatcher->Detach(fByName[spec.Name]);
+            break;
+        case Act::DestroyOther:
+            Destroy(spec.Other);
+            break;
+        case Act::DestroySelf:
+            Destroy(spec.Name);
             break;
         default:
             break;
         }
+    }
+
+    void Destroy(const std::string& aName)
+    {
+        const auto named = fByName.find(aName);
+        if (named == fByName.end())
+            return;
+        for (auto& owned : fOwned)
+            if (owned.get() == named->second)
+                owned.reset();
+        fByName.erase(named);
     }
 
     std::map<std::string, TkvEventObserver*> fByName;
@@ -119,10 +138,18 @@ TEST(TkvEventDispatcher, DeliversByTheRulesOfAttachOrderAndPosition)
         {"a throwing observer stops nobody", {{"A", Act::Throw}, {"B"}}, "A,B", "A,B"},
         {"attached during dispatch: not called for that event",
          {{"A", Act::AttachNew}, {"B"}}, "A,B", "A,B,late"},
-        {"detached during dispatch: positions shift",
+        {"detached during dispatch before its turn: not called",
          {{"A", Act::DetachOther, "B"}, {"B"}, {"C"}}, "A,C", "A,C"},
-        {"an observer detaching itself skips its successor",
-         {{"A", Act::DetachSelf}, {"B"}, {"C"}}, "A,C", "B,C"},
+        {"destroyed during dispatch before its turn: not called",
+         {{"A", Act::DestroyOther, "B"}, {"B"}, {"C"}}, "A,C", "A,C"},
+        {"detaching an observer already called skips nobody",
+         {{"A"}, {"B", Act::DetachOther, "A"}, {"C"}}, "A,B,C", "B,C"},
+        {"an observer detaching itself skips nobody",
+         {{"A", Act::DetachSelf}, {"B"}, {"C"}}, "A,B,C", "B,C"},
+        {"an observer destroying itself skips nobody",
+         {{"A", Act::DestroySelf}, {"B"}, {"C"}}, "A,B,C", "B,C"},
+        {"a place left empty is not filled by an observer attached meanwhile",
+         {{"A", Act::DestroySelf}, {"B", Act::AttachNew}, {"C"}}, "A,B,C", "B,C,late"},
     };
     for (const DispatchCase& c : cases) {
         SCOPED_TRACE(c.Title);
@@ -275,4 +302,11 @@ TEST(TkvEvent, BuiltFromAPersistentPartCarriesItsOwner)
     });
     kvEventDispatcher->SendEvent(quint16(kvecTransactionCommitted), QStringLiteral("note"), 5, owner.Get());
     EXPECT_TRUE(ownerClass.isEmpty());
+
+    // Once delivered, the history keeps the class name and Id, not the
+    // object, which may be gone by the time anyone reads it.
+    const TkvInstantObjectInfo& kept = kvEventDispatcher->Events().back()->InstantObjectInfo();
+    EXPECT_EQ(kept.InstantObject, nullptr);
+    EXPECT_EQ(kept.InstantClassName, QStringLiteral("TQLboCustomer"));
+    EXPECT_EQ(kept.InstantID, owner->Id());
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 
@@ -213,6 +214,24 @@ TEST_F(ModuleManagerTest, TheDefaultFolderIsPluginsBesideTheProgramAndAMissingFo
     EXPECT_EQ(FManager->LoadModules(QuillaryTest::NewTempFolder()), 0);
     EXPECT_TRUE(FManager->FailedModules().empty());
     EXPECT_TRUE(FManager->PluginDescriptors().empty());
+}
+
+TEST_F(ModuleManagerTest, ALibraryReachedThroughALinkIsLoadedOnce)
+{
+    // Two names in one plugins folder for the same library file.
+    const QString folder = QuillaryTest::NewTempFolder(QStringLiteral("linked"));
+    const QString target = FixtureFolder + QStringLiteral("/fixture_good.so");
+    ASSERT_TRUE(QFile::link(target, folder + QStringLiteral("/a_good.so")));
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/a_good.so"), folder + QStringLiteral("/b_link.so")));
+
+    EXPECT_EQ(FManager->LoadModules(folder), 1);
+    EXPECT_FALSE(FManager->LoadModule(target));
+    ASSERT_EQ(FManager->Modules().size(), 1u);
+    EXPECT_EQ(FManager->Modules()[0].FileName, folder + QStringLiteral("/a_good.so"));
+    EXPECT_TRUE(FManager->FailedModules().empty());
+    // the controller registered its plug-ins once
+    EXPECT_EQ(FServices->VisualPlugins.size(), 1u);
+    EXPECT_EQ(FManager->PluginNamesSupporting(IkvPricingPlugin::IID), QStringList({"FixturePricingPlugin"}));
 }
 
 TEST_F(ModuleManagerTest, MergesTheLibrariesModelsLastLoadedFirstWithoutReplacingClasses)

@@ -1,0 +1,93 @@
+#include "kvDatabaseHost.h"
+
+#include "kvDMMuServerService.h"
+#include "kvServerDiscovery.h"
+#include "kvuiDMCodeSite.h"
+#include "qlboErrors.h"
+
+TkvDatabaseHost::~TkvDatabaseHost() = default;
+
+bool TkvDatabaseHost::Confirm(const QString&)
+{
+    return false;
+}
+
+bool TkvDatabaseHost::AskYesNo(const QString&)
+{
+    return false;
+}
+
+void TkvDatabaseHost::ShowError(const QString& aMessage)
+{
+    CSErrors.SendError(aMessage);
+}
+
+void TkvDatabaseHost::ShowProgress(const QString&)
+{
+}
+
+void TkvDatabaseHost::HideProgress()
+{
+}
+
+void TkvDatabaseHost::Progress(const QString&, qint32)
+{
+}
+
+void TkvDatabaseHost::LoadDefaultData(const TkvProgressCallback&)
+{
+}
+
+bool TkvDatabaseHost::RunUpgradeWizard(const QString&)
+{
+    return false;
+}
+
+void TkvDatabaseHost::SurfToUpdatePage()
+{
+}
+
+void TkvDatabaseHost::TerminateApplication()
+{
+}
+
+std::optional<qint32> TkvDatabaseHost::ActiveSessionCount()
+{
+    if (IsMultiUserServiceConnected())
+        return DMMuServerService->Service()->GetSessionCount();
+    return std::nullopt;
+}
+
+bool TkvDatabaseHost::IsMultiUserServiceConnected()
+{
+    return DMMuServerService && DMMuServerService->Connected();
+}
+
+void TkvDatabaseHost::ConnectMultiUserService(const QString& aAddress)
+{
+    if (DMMuServerService)
+        DMMuServerService->Connect(aAddress);
+}
+
+void TkvDatabaseHost::DisconnectMultiUserService()
+{
+    if (DMMuServerService)
+        DMMuServerService->Disconnect();
+}
+
+bool TkvDatabaseHost::CopyTablesToChildFolder(const QString& aFolderName)
+{
+    QByteArray newFolder;
+    return IsMultiUserServiceConnected()
+        && DMMuServerService->Service()->CopyTablesToChildFolder(aFolderName.toUtf8(), newFolder);
+}
+
+QStringList TkvDatabaseHost::DiscoverServers(int aTimeoutMS)
+{
+    return GetServerNames(aTimeoutMS);
+}
+
+void TkvDatabaseHost::BackupRemoteDatabase(const QString&, bool)
+{
+    throw EQLboError(QStringLiteral("The database on the server cannot be backed up from here."));
+}

@@ -3,6 +3,9 @@
 #include "Attribute.h"
 #include "DecimalRounding.h"
 #include "PersistentModel.h"
+#include "qlboErrors.h"
+
+#include <limits>
 
 TQLboLaborItem::TQLboLaborItem(const TClassMetadata* aClass) : TQLboListItemIntf(aClass)
 {
@@ -46,8 +49,12 @@ double TQLboLaborItem::SecondsAs(qint64 aPerUnit) const
 // A product within binary error below a whole second counts as that second.
 void TQLboLaborItem::SetSecondsFrom(double aValue, qint64 aPerUnit)
 {
-    const long double seconds = static_cast<long double>(aValue) * aPerUnit;
-    SetSeconds(qint32(DecimalRound(seconds, 0, DecimalRoundingDblMaxRelErr, drRndDown)));
+    const long double seconds =
+        DecimalRound(static_cast<long double>(aValue) * aPerUnit, 0, DecimalRoundingDblMaxRelErr, drRndDown);
+    // Also refuses what is not a number.
+    if (!(seconds >= std::numeric_limits<qint32>::min() && seconds <= std::numeric_limits<qint32>::max()))
+        throw EQLboError(QStringLiteral("The time of %1 is too long for a labour item").arg(aValue));
+    SetSeconds(qint32(seconds));
 }
 
 double TQLboLaborItem::GetHours() { return SecondsAs(3600); }

@@ -34,8 +34,10 @@ double TQLboQuantityDiscount::DiscountPercentForQuantity(double aQuantity)
 {
     if (kvFloatCompare(aQuantity, 1, 0.0001) == 0)
         return 0;
+    // No positive step size, no steps: like the plug-in rule, a discount
+    // without pieces per step (or with a negative count) gives 0 %.
     const qint32 numPieces = GetNumPieces();
-    if (numPieces == 0)
+    if (numPieces <= 0)
         return 0;
     const double steps = std::trunc(std::trunc(aQuantity) / numPieces);
     const double d = GetDiscountPerNumPieces() * steps;

@@ -105,6 +105,10 @@ long double DecimalRound(long double aValue, int aNDFD, double aMaxRelErr, tDeci
         return aValue;
     }
 
+    // A value rounded to nothing keeps its own sign: rounding a small
+    // positive amount down must not give -0.
+    if (i == 0)
+        return copysignl(0.0L, aValue);
     long double result = negativePlaces ? i * m : i / m;
     if (onMagnitude && aValue < 0)
         result = -result;

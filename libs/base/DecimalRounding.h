@@ -44,7 +44,8 @@ constexpr double DecimalRoundingDblMaxRelErr = 5.481726184209375e-16;
 constexpr double DecimalRoundingExtMaxRelErr = 2.676624113359375e-19;
 
 // Rounds aValue to aNDFD decimal places (negative: to tens, hundreds ...)
-// under aCtrl. A NaN, an infinity or drNone returns the value unchanged.
+// under aCtrl. A NaN, an infinity or drNone returns the value unchanged; a
+// result of zero has the sign of aValue.
 // aMaxRelErr must be positive (assertion failure otherwise).
 long double DecimalRound(long double aValue, int aNDFD, double aMaxRelErr, tDecimalRoundingCtrl aCtrl = drHalfEven);
 

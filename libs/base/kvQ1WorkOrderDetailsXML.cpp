@@ -1,5 +1,6 @@
 #include "kvQ1WorkOrderDetailsXML.h"
 
+#include "kvNumberText.h"
 #include "kvUtils.h"
 #include "kvXMLUtils.h"
 
@@ -13,10 +14,10 @@ QString Tr(const char* aText)
     return QCoreApplication::translate("kvQ1WorkOrderDetailsXML", aText);
 }
 
-// A number rounded to cents, in the invariant default format.
+// A number rounded to cents, in plain invariant decimals.
 QString Number(double aValue)
 {
-    return QString::number(static_cast<double>(kvRoundTo2(aValue)), 'g', QLocale::FloatingPointShortest);
+    return kvNumberText(static_cast<double>(kvRoundTo2(aValue)));
 }
 
 QString SizeText(const TQ1Size& aSize)

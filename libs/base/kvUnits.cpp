@@ -82,85 +82,68 @@ int OrdinalOfText(const UnitText (&aTexts)[N], const char* UnitText::*aField, co
     return 0;
 }
 
-// Factors to each family's base unit, in extended precision.
-long double DistanceFactor(TQLUnit u)
+// Each unit's factor to its family's base unit (millimetre, kilometre,
+// millilitre, square millimetre, cubic inch, second) and the reciprocal
+// that converts back, both extended-precision constants: the reciprocal is
+// 1 / factor worked out in decimal, not divided at run time, so that every
+// conversion gives the same bits wherever it runs.
+struct TFactor
 {
-    switch (u) {
-    case euInches: return 25.4L;
-    case euFeet: return 304.8L;
-    case euYards: return 914.4L;
-    case euMillimeters: return 1.0L;
-    case euCentimeters: return 10.0L;
-    case euDecimeters: return 100.0L;
-    case euMeters: return 1000.0L;
-    default: return 0.0L;
-    }
-}
+    long double ToBase;
+    long double FromBase;
+};
 
-long double TravelFactor(TQLUnit u)
-{
-    return u == euMiles ? 1.609344L : 1.0L;
-}
+// Indexed by TQLUnit ordinal; 0 for the unknown unit.
+constexpr TFactor cUnitFactors[QLUnitCount] = {
+    {0.0L, 0.0L},
+    {25.4L, 0.039370078740157480314960630L},             // in
+    {304.8L, 0.0032808398950131233595800525L},           // ft
+    {914.4L, 0.0010936132983377077865266842L},           // yd
+    {1.0L, 1.0L},                                        // mm
+    {10.0L, 0.1L},                                       // cm
+    {100.0L, 0.01L},                                     // dm
+    {1000.0L, 0.001L},                                   // m
+    {29.5735297L, 0.033814022544627129848487450L},       // oz
+    {473.176475L, 0.0021133764099324675851647100L},      // pt
+    {946.35295L, 0.0010566882049662337925823550L},       // qt
+    {3785.4118L, 0.00026417205124155844814558880L},      // gal
+    {1.0L, 1.0L},                                        // ml
+    {1000.0L, 0.001L},                                   // l
+    {1.609344L, 0.62137119223733396961743418L},          // mi
+    {1.0L, 1.0L},                                        // km
+    {645.16L, 0.0015500031000062000124000248L},          // sq in
+    {92903.04L, 0.000010763910416709722308333507L},      // sq ft
+    {836127.36L, 0.0000011959900463010802564815006L},    // sq yd
+    {1.0L, 1.0L},                                        // sq mm
+    {100.0L, 0.01L},                                     // sq cm
+    {10000.0L, 0.0001L},                                 // sq dm
+    {1000000.0L, 0.000001L},                             // sq m
+    {1.0L, 1.0L},                                        // cu in
+    {1728.0L, 0.00057870370370370370370370370L},         // cu ft
+    {46656.0L, 0.000021433470507544581618655693L},       // cu yd
+    {6.10237441e-5L, 16387.063998585429306688510L},      // cu mm
+    {0.0610237441L, 16.387063998585429306688510L},       // cu cm
+    {61.0237441L, 0.016387063998585429306688510L},       // cu dm
+    {61023.7441L, 0.000016387063998585429306688510L},    // cu m
+};
 
-long double VolumeFactor(TQLUnit u)
-{
-    switch (u) {
-    case euOunces: return 29.5735297L;
-    case euPints: return 473.176475L;
-    case euQuarts: return 946.35295L;
-    case euGallons: return 3785.4118L;
-    case euMilliliters: return 1.0L;
-    case euLiters: return 1000.0L;
-    default: return 0.0L;
-    }
-}
+// Indexed by TkvTimeUnit ordinal.
+constexpr TFactor cTimeFactors[kvTimeUnitCount] = {
+    {1.0L, 1.0L},
+    {3600.0L, 0.00027777777777777777777777778L},         // hr
+    {60.0L, 0.016666666666666666666666667L},             // min
+    {1.0L, 1.0L},                                        // sec
+};
 
-long double AreaFactor(TQLUnit u)
-{
-    switch (u) {
-    case euSqInches: return 645.16L;
-    case euSqFeet: return 92903.04L;
-    case euSqYards: return 836127.36L;
-    case euSqMillimeters: return 1.0L;
-    case euSqCentimeters: return 100.0L;
-    case euSqDecimeters: return 10000.0L;
-    case euSqMeters: return 1000000.0L;
-    default: return 0.0L;
-    }
-}
-
-long double CubicFactor(TQLUnit u)
-{
-    switch (u) {
-    case euCubicInches: return 1.0L;
-    case euCubicFeet: return 1728.0L;
-    case euCubicYards: return 46656.0L;
-    case euCubicMillimeters: return 6.10237441e-5L;
-    case euCubicCentimeters: return 0.0610237441L;
-    case euCubicDecimeters: return 61.0237441L;
-    case euCubicMeters: return 61023.7441L;
-    default: return 0.0L;
-    }
-}
-
-long double TimeFactor(TkvTimeUnit u)
-{
-    switch (u) {
-    case euHours: return 3600.0L;
-    case euMinutes: return 60.0L;
-    default: return 1.0L;
-    }
-}
-
-// To the base unit with the factor, back with its reciprocal; a factor of 1
+// To the base unit with the factor, back with the reciprocal; a factor of 1
 // skips its step. Rounded to double once at the end.
-double Convert(double aValue, long double aFromFactor, long double aToFactor)
+double Convert(double aValue, const TFactor& aFrom, const TFactor& aTo)
 {
     long double v = aValue;
-    if (aFromFactor != 1.0L)
-        v *= aFromFactor;
-    if (aToFactor != 1.0L)
-        v *= 1.0L / aToFactor;
+    if (aFrom.ToBase != 1.0L)
+        v *= aFrom.ToBase;
+    if (aTo.FromBase != 1.0L)
+        v *= aTo.FromBase;
     return static_cast<double>(v);
 }
 
@@ -248,21 +231,21 @@ double QLConvertDistance(double aValue, TQLUnit aFrom, TQLUnit aTo)
 {
     if (!InRange(aFrom, euInches, euMeters) || !InRange(aTo, euInches, euMeters))
         Incompatible("QLConvertDistance");
-    return Convert(aValue, DistanceFactor(aFrom), DistanceFactor(aTo));
+    return Convert(aValue, cUnitFactors[aFrom], cUnitFactors[aTo]);
 }
 
 double QLConvertTravel(double aValue, TQLUnit aFrom, TQLUnit aTo)
 {
     if (!InRange(aFrom, euMiles, euKilometers) || !InRange(aTo, euMiles, euKilometers))
         Incompatible("QLConvertTravel");
-    return Convert(aValue, TravelFactor(aFrom), TravelFactor(aTo));
+    return Convert(aValue, cUnitFactors[aFrom], cUnitFactors[aTo]);
 }
 
 double QLConvertVolume(double aValue, TQLUnit aFrom, TQLUnit aTo)
 {
     if (!InRange(aFrom, euOunces, euLiters) || !InRange(aTo, euOunces, euLiters))
         Incompatible("QLConvertVolume");
-    return Convert(aValue, VolumeFactor(aFrom), VolumeFactor(aTo));
+    return Convert(aValue, cUnitFactors[aFrom], cUnitFactors[aTo]);
 }
 
 double QLConvertArea(double aValue, TQLUnit aFrom, TQLUnit aTo)
@@ -271,19 +254,19 @@ double QLConvertArea(double aValue, TQLUnit aFrom, TQLUnit aTo)
         return 0.0;
     if (!InRange(aFrom, euSqInches, euSqMeters) || !InRange(aTo, euSqInches, euSqMeters))
         Incompatible("QLConvertArea");
-    return Convert(aValue, AreaFactor(aFrom), AreaFactor(aTo));
+    return Convert(aValue, cUnitFactors[aFrom], cUnitFactors[aTo]);
 }
 
 double QLConvertCubic(double aValue, TQLUnit aFrom, TQLUnit aTo)
 {
     if (!InRange(aFrom, euCubicInches, euCubicMeters) || !InRange(aTo, euCubicInches, euCubicMeters))
         Incompatible("QLConvertCubic");
-    return Convert(aValue, CubicFactor(aFrom), CubicFactor(aTo));
+    return Convert(aValue, cUnitFactors[aFrom], cUnitFactors[aTo]);
 }
 
 double kvConvertTime(double aValue, TkvTimeUnit aFrom, TkvTimeUnit aTo)
 {
     if (!InRange(aFrom, euHours, euSeconds) || !InRange(aTo, euHours, euSeconds))
         Incompatible("QLConvertTime");
-    return Convert(aValue, TimeFactor(aFrom), TimeFactor(aTo));
+    return Convert(aValue, cTimeFactors[aFrom], cTimeFactors[aTo]);
 }

@@ -118,8 +118,11 @@ QByteArray kvEncryptString(const QByteArray& S, const QByteArray& aPassPhrase)
 
 QByteArray kvDecryptString(const QByteArray& S, const QByteArray& aPassPhrase)
 {
+    // Cipher texts are padded Base64 as kvEncryptString writes them: a text
+    // that does not encode its bytes back to itself ("A", an unpadded tail,
+    // stray characters) is no cipher text.
     auto decoded = QByteArray::fromBase64Encoding(S, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
+    if (!decoded || decoded.decoded.toBase64() != S)
         throw EkvUtilsException(QCoreApplication::translate("kvUtils", "The text is not an enciphered text."));
     return TkvBlowfish::FromPassPhrase(aPassPhrase)->DecryptCBC(decoded.decoded);
 }

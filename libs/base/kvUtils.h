@@ -81,7 +81,7 @@ QByteArray kvStringCipherKey();
 // the pass phrase, chained blocks with an unpadded tail, Base64 text out.
 // The same plain text always gives the same cipher text. Texts are 8-bit
 // (callers convert to and from the ANSI form). Decrypting a text that is
-// not Base64 raises EkvUtilsException.
+// not padded Base64 raises EkvUtilsException.
 QByteArray kvEncryptString(const QByteArray& S);
 QByteArray kvDecryptString(const QByteArray& S);
 // The same with an explicit pass phrase.

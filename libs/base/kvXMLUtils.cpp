@@ -1,6 +1,7 @@
 #include "kvXMLUtils.h"
 
 #include "kvCurrency.h"
+#include "kvNumberText.h"
 #include "kvUtils.h"
 
 #include <QCoreApplication>
@@ -76,8 +77,9 @@ QString kvXMLValueText(const QVariant& aValue)
     case QMetaType::Bool:
         return aValue.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
+        return kvNumberText(aValue.toDouble());
     case QMetaType::Float:
-        return QString::number(aValue.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return kvNumberText(aValue.toFloat());
     case QMetaType::QDate:
         return aValue.toDate().toString(Qt::ISODate);
     case QMetaType::QDateTime: {

@@ -41,7 +41,8 @@ QString kvXMLMakeCDATATag(const QString& aName, const QString& aValue);
 void kvXMLAddCDATATag(QString& aXML, const QString& aName, const QVariant& aValue);
 
 // The text of a value as the XML carries it: empty for no value, numbers
-// with "." decimals and the shortest digits that read back the same,
+// in plain decimal notation (kvNumberText: "." decimals, the shortest
+// digits that read back the same, no exponent),
 // Booleans "True"/"False", dates and date-times ISO-8601, money as its
 // decimal amount.
 QString kvXMLValueText(const QVariant& aValue);

@@ -5,12 +5,71 @@
 #include "PersistenceError.h"
 #include "PersistentObject.h"
 #include "kvCurrency.h"
+#include "kvNumberText.h"
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
 bool IsBlobKind(TAttributeKind k)
 {
     return k == TAttributeKind::Blob || k == TAttributeKind::Graphic;
+}
+
+// A whole number that an integer attribute can hold: a text of digits, a
+// number in range. Anything else is refused, never cut or made 0.
+qint32 WholeNumberOf(const QVariant& aValue)
+{
+    if (!aValue.isValid() || aValue.isNull())
+        return 0;
+    bool ok = false;
+    qint64 v = 0;
+    switch (aValue.metaType().id()) {
+    case QMetaType::QString: {
+        const QString text = aValue.toString().trimmed();
+        if (text.isEmpty())
+            return 0;
+        v = text.toInt(&ok);
+        break;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = aValue.toDouble();
+        ok = std::isfinite(d) && d >= std::numeric_limits<qint32>::min() && d <= std::numeric_limits<qint32>::max();
+        v = ok ? aValue.toInt() : 0;
+        break;
+    }
+    default:
+        v = aValue.toLongLong(&ok);
+        ok = ok && v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max();
+    }
+    if (!ok)
+        throw EPersistenceError(QStringLiteral("\"%1\" is not a whole number from %2 to %3")
+                                    .arg(aValue.toString())
+                                    .arg(std::numeric_limits<qint32>::min())
+                                    .arg(std::numeric_limits<qint32>::max()));
+    return qint32(v);
+}
+
+// The amount a value stands for: a text of an amount, whole units, or a
+// floating value rounded to four decimals. A value that no amount can hold
+// is refused with the reason.
+Currency AmountOf(const QVariant& aValue)
+{
+    try {
+        if (aValue.metaType() == QMetaType::fromType<Currency>())
+            return aValue.value<Currency>();
+        if (aValue.metaType().id() == QMetaType::QString) {
+            const QString text = aValue.toString();
+            return text.trimmed().isEmpty() ? Currency() : Currency::Parse(text);
+        }
+        if (aValue.metaType().id() == QMetaType::Int || aValue.metaType().id() == QMetaType::LongLong)
+            return Currency::FromUnits(aValue.toLongLong());
+        return Currency::FromDouble(aValue.toDouble());
+    } catch (const EkvCurrencyError& e) {
+        throw EPersistenceError(e.Message());
+    }
 }
 
 } // namespace
@@ -46,22 +105,11 @@ QVariant TAttribute::Normalized(const QVariant& aValue) const
     case TAttributeKind::Memo:
         return aValue.toString();
     case TAttributeKind::Integer:
-        return aValue.toInt();
+        return WholeNumberOf(aValue);
     case TAttributeKind::Float:
         return aValue.toDouble();
-    case TAttributeKind::Currency: {
-        if (aValue.metaType() == QMetaType::fromType<Currency>())
-            return QVariant::fromValue<qint64>(aValue.value<Currency>().Raw());
-        if (aValue.metaType().id() == QMetaType::QString) {
-            const auto c = Currency::FromString(aValue.toString());
-            if (!c && !aValue.toString().trimmed().isEmpty())
-                throw EPersistenceError(QStringLiteral("\"%1\" is not an amount").arg(aValue.toString()));
-            return QVariant::fromValue<qint64>(c ? c->Raw() : 0);
-        }
-        if (aValue.metaType().id() == QMetaType::Int || aValue.metaType().id() == QMetaType::LongLong)
-            return QVariant::fromValue<qint64>(Currency::FromUnits(aValue.toLongLong()).Raw());
-        return QVariant::fromValue<qint64>(Currency::FromDouble(aValue.toDouble()).Raw());
-    }
+    case TAttributeKind::Currency:
+        return QVariant::fromValue<qint64>(AmountOf(aValue).Raw());
     case TAttributeKind::Boolean:
         return aValue.toBool();
     case TAttributeKind::DateTime:
@@ -139,15 +187,14 @@ double TAttribute::AsFloat() const
 void TAttribute::SetAsFloat(double aValue)
 {
     if (Kind() == TAttributeKind::Currency)
-        return SetAsCurrency(Currency::FromDouble(aValue));
+        return SetAsCurrency(AmountOf(aValue));
     CheckKind(Kind() == TAttributeKind::Float, "a number");
     Assign(aValue);
 }
 
 Currency TAttribute::AsCurrency() const
 {
-    return Kind() == TAttributeKind::Currency ? Currency::FromRaw(fValue.toLongLong())
-                                              : Currency::FromDouble(fValue.toDouble());
+    return Kind() == TAttributeKind::Currency ? Currency::FromRaw(fValue.toLongLong()) : AmountOf(fValue.toDouble());
 }
 void TAttribute::SetAsCurrency(Currency aValue)
 {
@@ -185,7 +232,7 @@ QString TAttribute::AsText() const
     case TAttributeKind::Integer:
         return QString::number(fValue.toInt());
     case TAttributeKind::Float:
-        return QString::number(fValue.toDouble(), 'g', 17);
+        return kvNumberText(fValue.toDouble());
     case TAttributeKind::Currency:
         return AsCurrency().ToString();
     case TAttributeKind::Boolean:
@@ -210,13 +257,8 @@ void TAttribute::SetAsText(const QString& aText)
     case TAttributeKind::String:
     case TAttributeKind::Memo:
         return Assign(aText);
-    case TAttributeKind::Integer: {
-        bool ok = aText.isEmpty();
-        const int v = ok ? 0 : aText.trimmed().toInt(&ok);
-        if (!ok)
-            throw EPersistenceError(QStringLiteral("\"%1\" is not a whole number").arg(aText));
-        return Assign(v);
-    }
+    case TAttributeKind::Integer:
+        return Assign(WholeNumberOf(aText));
     case TAttributeKind::Float: {
         bool ok = aText.isEmpty();
         const double v = ok ? 0.0 : aText.trimmed().toDouble(&ok);

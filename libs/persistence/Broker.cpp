@@ -754,8 +754,8 @@ void TBroker::ReadRow(TPersistentObject* aObject, const TClassPlan& aPlan, const
         case TAttributeKind::Currency: {
             qint64 raw = 0;
             if (v.metaType().id() == QMetaType::QString) {
-                const auto c = Currency::FromString(v.toString());
-                raw = c ? c->Raw() : 0;
+                // A stored text that is no amount is refused, never read as 0.
+                raw = v.toString().isEmpty() ? 0 : Currency::Parse(v.toString()).Raw();
             } else if (!v.isNull()) {
                 raw = Currency::FromDouble(v.toDouble()).Raw();
             }

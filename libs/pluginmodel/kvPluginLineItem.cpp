@@ -411,9 +411,10 @@ void TkvpboPluginLineItem::Calc_Materials(Currency& aCost, Currency& aTotal)
 
 Currency TkvpboPluginLineItem::ShopWorkloadAdjustment(Currency aAmount)
 {
-    // A x ((W - 50) / 2 + 100) / 100 - A, with the factor as (W + 150) / 200.
+    // To cents of A x ((W - 50) / 2 + 100) / 100 - A, that is A x (W - 50)
+    // / 200, rounded once from the exact value.
     const qint64 workload = Subjectives()->ShopWorkload();
-    return kvRoundToCentsHalfEven(kvCurrencyMulDiv(aAmount, workload + 150, 200) - aAmount);
+    return aAmount.MulDivToCents(workload - 50, 200);
 }
 
 Currency TkvpboPluginLineItem::MarketLevelAdjustment(Currency aAmount)
@@ -423,9 +424,10 @@ Currency TkvpboPluginLineItem::MarketLevelAdjustment(Currency aAmount)
 
 Currency TkvpboPluginLineItem::MarginAdjustment(Currency aAmount)
 {
-    // ((100 - M) / 50 + 1) x A - A, with the factor as (150 - M) / 50.
+    // To cents of ((100 - M) / 50 + 1) x A - A, that is A x (100 - M) / 50,
+    // rounded once from the exact value.
     const qint64 margin = Subjectives()->Margin();
-    return kvRoundToCentsHalfEven(kvCurrencyMulDiv(aAmount, 150 - margin, 50) - aAmount);
+    return aAmount.MulDivToCents(100 - margin, 50);
 }
 
 void TkvpboPluginLineItem::UpdateHarnessedItems()
@@ -494,17 +496,23 @@ void TkvpboPluginLineItem::InternalRecalculate()
         SetNonDiscountedEachPrice(Each());
     } else {
         SetNonDiscountedEachPrice(static_cast<double>(localTotal.ToLongDouble() / quantity));
-        const long double each = RoundTo2Places() ? kvRoundTo2(NonDiscountedEachPrice()) : NonDiscountedEachPrice();
-        localTotal = Currency::FromDouble(static_cast<long double>(quantity) * each);
+        if (RoundTo2Places()) {
+            // The each price in whole cents is an exact amount; the quantity
+            // times it is rounded once (80.00625 is 80.0062).
+            localTotal = Currency::FromDouble(kvRoundTo2(NonDiscountedEachPrice())) * quantity;
+        } else {
+            localTotal = Currency::FromDouble(static_cast<long double>(quantity) * NonDiscountedEachPrice());
+        }
     }
 
     Currency qDiscAmt;
     if (ApplyQuantityDiscount() && !QDiscID().isEmpty() && kvFloatCompare(quantity, 1, 0.0001) > 0) {
         const double percent = fQuantityDiscount->DiscountPercentForQuantity(quantity);
-        // P / 100 x LocalTotal, from the exact amount.
-        const long double rawAmount = static_cast<long double>(localTotal.Raw()) * percent / 100;
-        qDiscAmt = RoundTo2Places() ? Currency::FromDouble(kvRoundTo2(rawAmount / Currency::Scale))
-                                    : Currency::FromRaw(static_cast<qint64>(std::nearbyintl(rawAmount)));
+        // P / 100 x LocalTotal: to cents the way kvRoundTo2 rounds, or from
+        // the exact values to four decimals.
+        qDiscAmt = RoundTo2Places()
+            ? Currency::FromDouble(kvRoundTo2(localTotal.ToLongDouble() * percent / 100))
+            : localTotal.Percent(percent);
         localTotal -= qDiscAmt;
         unroundedTotal -= qDiscAmt;
     }

@@ -6,6 +6,9 @@
 #include "kvPluginSettings.h"
 #include "kvuiDMCodeSite.h"
 
+#include <QScopeGuard>
+#include <QScopedValueRollback>
+
 #include <cmath>
 
 namespace {
@@ -58,8 +61,10 @@ void TkvpboListMember::SetListMemberID(const QString& aValue)
 
 TkvIntfPtr<IkvListMember> TkvpboListMember::ListMember()
 {
-    if (!fListMember)
+    if (!fListMember) {
+        const QScopedValueRollback reading(fBindingForRead, true);
         LoadListMember();
+    }
     return fListMember;
 }
 
@@ -71,15 +76,21 @@ TPersistentObjectRef TkvpboListMember::XMLToInstantObject(const QString& aXML)
 }
 
 // Copies the persistent attributes of the object that aXML describes into
-// this wrapper. The text must name a class the model knows and that is
+// this wrapper, all but the member's ID: the member the caller chose is
+// aMemberID, whatever ID its plug-in data names (a copied member carries
+// the original's). The text must name a class the model knows and that is
 // related to this one; anything else is reported, never cast blindly.
-void TkvpboListMember::TakeValuesFrom(const QString& aXML)
+void TkvpboListMember::TakeValuesFrom(const QString& aXML, const QString& aMemberID)
 {
     TPersistentObjectRef source;
     try {
         source = XMLToInstantObject(aXML);
-        if (source)
-            Assign(*source);
+        if (!source)
+            return;
+        source->DisableChanges();
+        if (TAttribute* id = source->FindAttribute(fListMemberIDAttr->Name()))
+            id->SetAsString(aMemberID);
+        Assign(*source);
     } catch (const EPersistenceError& e) {
         throw EPersistenceError(
             QStringLiteral("The plug-in data of the list member cannot be read into a %1: %2").arg(ClassName(), e.Message()));
@@ -93,14 +104,29 @@ void TkvpboListMember::LoadListMember()
                                  QStringLiteral(__FILE__), __LINE__);
     auto manager = ListManager();
     fListMember = nullptr;
-    if (!ListMemberID().isEmpty()) {
-        fListMember = manager->RetrieveItemByID(ListName(), ListMemberID());
+    const QString chosenID = ListMemberID();
+    if (!chosenID.isEmpty()) {
+        fListMember = manager->RetrieveItemByID(ListName(), chosenID);
         fIsNew = !fListMember;
     }
     if (fListMember) {
         const QString extras = fListMember->GetPluginDataObject();
+        if (fBindingForRead) {
+            // Reading a property binds the wrapper to the member it names:
+            // no change of the wrapper, no event, no recalculation of the
+            // object that owns it.
+            const bool wasChanged = IsChanged();
+            DisableChanges();
+            const auto quiet = qScopeGuard([this, wasChanged] {
+                EnableChanges();
+                SetChanged(wasChanged);
+            });
+            if (!extras.trimmed().isEmpty())
+                TakeValuesFrom(extras, chosenID);
+            return;
+        }
         if (!extras.trimmed().isEmpty())
-            TakeValuesFrom(extras);
+            TakeValuesFrom(extras, chosenID);
     } else {
         fListMember = manager->CreateNewListMember(ListName());
         if (fListMember) {
@@ -120,7 +146,7 @@ void TkvpboListMember::SetListMember(IkvListMember* aValue)
     kvAssert(aValue, "No list member given");
     const QString extras = aValue->GetPluginDataObject();
     if (!extras.trimmed().isEmpty())
-        TakeValuesFrom(extras);
+        TakeValuesFrom(extras, aValue->GetID());
     else
         fListNameAttr->SetAsString(aValue->GetListID());
     fListMemberIDAttr->SetAsString(aValue->GetID());

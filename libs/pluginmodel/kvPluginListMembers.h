@@ -28,7 +28,8 @@ public:
     bool IsNew() const { return fIsNew; }
     bool IsStub() const { return fIsNew; }
 
-    // The host member, loaded on first use.
+    // The host member, loaded on first use. Binding a wrapper for a read
+    // changes nothing: no changed mark, no event, no recalculation.
     TkvIntfPtr<IkvListMember> ListMember();
     // Takes over an existing host member: its extras (from its plug-in
     // data) or its list, and its ID. The member is fetched again by ID on
@@ -36,7 +37,8 @@ public:
     void SetListMember(IkvListMember* aValue);
 
     // Binds the wrapper to its host member: the member of ListMemberID in
-    // ListName (its extras copied in), else a newly created one.
+    // ListName (its extras copied in, but never the ID they name), else a
+    // newly created one.
     virtual void LoadListMember();
     // Asks the host member to store itself.
     void StoreMe();
@@ -85,13 +87,15 @@ protected:
 
 private:
     [[noreturn]] void FailKind(const char* aKind);
-    void TakeValuesFrom(const QString& aXML);
+    void TakeValuesFrom(const QString& aXML, const QString& aMemberID);
 
     TAttribute* const fListNameAttr = Attr("ListName");
     TAttribute* const fListMemberIDAttr = Attr("ListMemberID");
     TkvIntfPtr<IkvListMember> fListMember;
     QString fLastListMemberID;
     bool fIsNew = true;
+    // Set while ListMember() binds the wrapper for a read.
+    bool fBindingForRead = false;
 };
 
 // The class of a wrapper, by its model name.

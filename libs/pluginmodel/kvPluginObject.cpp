@@ -4,6 +4,8 @@
 #include "kvEvents.h"
 #include "kvIntf.h"
 
+#include <QScopeGuard>
+
 TkvIntfPtr<IQLHostServices> HostServices;
 
 TkvpboPluginObject::TkvpboPluginObject(const TClassMetadata* aClass) : TPersistentObject(aClass) {}
@@ -28,14 +30,9 @@ void TkvpboPluginObject::Recalculate()
     if (fRecalculating || fInitializing)
         return;
     fRecalculating = true;
-    try {
-        Precalculate();
-        InternalRecalculate();
-    } catch (...) {
-        fRecalculating = false;
-        throw;
-    }
-    fRecalculating = false;
+    const auto cleared = qScopeGuard([this] { fRecalculating = false; });
+    Precalculate();
+    InternalRecalculate();
 }
 
 void TkvpboPluginObject::AfterCreate()
@@ -43,13 +40,8 @@ void TkvpboPluginObject::AfterCreate()
     TPersistentObject::AfterCreate();
     fRecalculating = false;
     fInitializing = true;
-    try {
-        InitializeDefaults();
-    } catch (...) {
-        fInitializing = false;
-        throw;
-    }
-    fInitializing = false;
+    const auto cleared = qScopeGuard([this] { fInitializing = false; });
+    InitializeDefaults();
 }
 
 void TkvpboPluginObject::Changed()

@@ -20,9 +20,6 @@ long double kvRoundTo4(long double aValue);
 // brought to whole cents, a remainder of exactly half a cent going to the
 // even cent. Not interchangeable with kvRoundTo2.
 Currency kvRoundToCentsHalfEven(Currency aValue);
-// A floating result is first made an amount (four decimals, halves to
-// even) and then brought to cents as above.
-Currency kvRoundToCentsHalfEven(long double aValue);
 
 // aValue x aNumerator / aDenominator computed exactly and brought to four
 // decimals, halves to even (aDenominator > 0). Used where the factor of a

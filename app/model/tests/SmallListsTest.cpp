@@ -133,9 +133,12 @@ TEST(QuantityDiscount, StepsUpToTheCeiling)
     const std::pair<double, double> cases[] = {{4, 0}, {5, 5}, {12, 10}, {30, 25}, {2.9, 0}, {1.00005, 0}, {1, 0}};
     for (const auto& [quantity, percent] : cases)
         EXPECT_DOUBLE_EQ(q->DiscountPercentForQuantity(quantity), percent) << quantity;
-    q->SetNumPieces(0);
-    for (double quantity : {0.0, 3.0, 50.0})
-        EXPECT_EQ(q->DiscountPercentForQuantity(quantity), 0) << quantity;
+    // No positive step size, no discount; a negative one is no exception.
+    for (qint32 pieces : {0, -5}) {
+        q->SetNumPieces(pieces);
+        for (double quantity : {0.0, 3.0, 50.0})
+            EXPECT_EQ(q->DiscountPercentForQuantity(quantity), 0) << pieces << " pieces, quantity " << quantity;
+    }
 }
 
 TEST(SmallLists, DefaultsAndArithmetic)

@@ -1,9 +1,11 @@
 // Labour rates per hour and per minute, labour items and their time,
 // production speeds.
 #include "ItemsTestSupport.h"
+#include "qlboErrors.h"
 #include "qlboLaborItem.h"
 #include "qlboProductionSpeed.h"
 
+#include <limits>
 #include <tuple>
 
 TEST(QLboLaborRate, HourAndMinuteViews)
@@ -76,6 +78,12 @@ TEST(QLboLaborItem, TimeInSecondsHoursAndMinutes)
         else
             item->SetMinutes(value);
         EXPECT_EQ(item->Seconds(), seconds) << value;
+    }
+    // A time the seconds cannot hold is refused and changes nothing.
+    for (const double hours : {1e6, -1e6, std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity()}) {
+        EXPECT_THROW(item->SetHours(hours), EQLboError) << hours;
+        EXPECT_EQ(item->Seconds(), 999) << hours;
     }
 }
 

@@ -2,6 +2,7 @@
 #include "ItemsTestSupport.h"
 #include "qlboErrors.h"
 #include "qlboPartItem.h"
+#include "qlboVendor.h"
 
 #include <functional>
 #include <tuple>
@@ -150,4 +151,22 @@ TEST(QLboMaterialItem, InventoryMoves)
     }
     EXPECT_EQ(m->InventoryReserved(), 0);
     EXPECT_EQ(m->InventoryOnOrder(), 0);
+}
+
+// The item keeps a copy of its vendor's name and phone; clearing the vendor
+// keeps the copies.
+TEST(QLboItem, CopiesItsVendorsNameAndPhone)
+{
+    auto m = NewMaterial();
+    auto vendor = New<TQLboVendor>("TQLboVendor");
+    vendor->SetUniqueListName(QStringLiteral("Sign Supply Co"));
+    vendor->SetPhone1(QStringLiteral("555-0100"));
+    m->SetVendor(vendor.Get());
+    EXPECT_EQ(m->Vendor(), vendor.Get());
+    EXPECT_EQ(m->VendorName(), QStringLiteral("Sign Supply Co"));
+    EXPECT_EQ(m->VendorPhone(), QStringLiteral("555-0100"));
+    m->SetVendor(nullptr);
+    EXPECT_EQ(m->Vendor(), nullptr);
+    EXPECT_EQ(m->VendorName(), QStringLiteral("Sign Supply Co"));
+    EXPECT_EQ(m->VendorPhone(), QStringLiteral("555-0100"));
 }

@@ -131,6 +131,11 @@ TEST(QLboObject, CsvFollowsReferencesAndEscapesQuotes)
     const QString data = order->CSVExportData();
     EXPECT_TRUE(data.startsWith(QStringLiteral("\"12\"\" x 18\"\", vinyl\",\"True\",\"\",\""))) << data.toStdString();
     EXPECT_TRUE(data.endsWith(QStringLiteral("\"State\",\"\",\"\",\"6\",\"2\""))) << data.toStdString();
+    // Numbers in plain decimals, the shortest that read back the same.
+    salesTax->SetPercentage(8.2);
+    order->SetPrice(100000);
+    EXPECT_TRUE(order->CSVExportData().endsWith(QStringLiteral("\"8.2\",\"100000\"")))
+        << order->CSVExportData().toStdString();
 
     auto line = TPersistentObject::Create(QStringLiteral("TQLboTestLine"));
     EXPECT_EQ(static_cast<TQLboObject*>(line.Get())->CSVExportData(), QString());

@@ -86,6 +86,22 @@ TEST(DecimalRounding, LeavesNonFiniteValuesAndRefusesANonPositiveError)
     EXPECT_EQ(abbrs.last(), std::make_pair(QStringLiteral("RndUp"), 9));
 }
 
+TEST(DecimalRounding, AZeroResultKeepsTheSignOfTheValue)
+{
+    // 0.001 rounded down to cents is 0, never -0: a positive amount must not
+    // print or compare as a negative one.
+    for (int rule = drHalfEven; rule <= drRndUp; ++rule) {
+        for (long double value : {0.001L, -0.001L, 0.4L, -0.4L}) {
+            const int places = std::fabs(static_cast<double>(value)) < 0.01 ? 2 : 0;
+            const long double result = DecimalRound(value, places, DblErr, tDecimalRoundingCtrl(rule));
+            if (result == 0) {
+                EXPECT_EQ(std::signbit(result), std::signbit(value))
+                    << DecimalRoundingCtrlStrs[rule].Abbr << " of " << static_cast<double>(value);
+            }
+        }
+    }
+}
+
 TEST(DecimalRounding, MachineFacts)
 {
     double sgl = 0, dbl = 0, ext = 0;

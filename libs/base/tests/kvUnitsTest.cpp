@@ -31,6 +31,14 @@ TEST(kvUnits, ConversionsWithinAFamily)
         EXPECT_DOUBLE_EQ(c.convert(1.0), c.expected) << c.title;
 }
 
+TEST(kvUnits, ReciprocalsAreTheDecimalConstantsNotRunTimeQuotients)
+{
+    // With the back factor 1 / 304.8 divided at run time in extended
+    // precision, 0.01 yd came out as 0.030000000000000002 ft.
+    for (double yards : {0.01, 0.02, 0.04, 0.08, 1.0, 2.5})
+        EXPECT_EQ(QLConvertDistance(yards, euYards, euFeet), 3 * yards) << yards;
+}
+
 TEST(kvUnits, ConvertingAcrossFamiliesFailsAnAssertionNamingThisUnit)
 {
     using Convert = std::function<void()>;

@@ -92,7 +92,12 @@ TEST(StringCipher, ChainsBlocksAndEnciphersTheTailWithoutPadding)
 
     for (const QByteArray& text : {QByteArray(), QByteArray("x"), QByteArray("12345678"), QByteArray("p\xE4ssw\xF6rd!\x01\xFF")})
         EXPECT_EQ(kvDecryptString(kvEncryptString(text)), text) << text.toHex().constData();
-    EXPECT_THROW(kvDecryptString("not base64 ***"), EkvUtilsException);
+    // Only the padded Base64 that the cipher writes is a cipher text.
+    const QByteArray unpadded = kvEncryptString("AB"); // two bytes: one "=" of padding
+    ASSERT_TRUE(unpadded.endsWith('='));
+    for (const QByteArray& bad : {QByteArray("not base64 ***"), QByteArray("A"), QByteArray("Q"),
+                                  unpadded.left(unpadded.size() - 1), QByteArray("QUJD\n")})
+        EXPECT_THROW(kvDecryptString(bad), EkvUtilsException) << bad.constData();
 }
 
 TEST(StringCipher, TakesItsPassPhraseFromTheSettingWhenOneIsGiven)

@@ -1,4 +1,5 @@
 #include "kvCurrency.h"
+#include "kvNumberText.h"
 #include "kvQ1WorkOrderDetailsXML.h"
 #include "kvXMLUtils.h"
 
@@ -148,6 +149,33 @@ TEST(WorkOrderDetails, NewLineItemsCloseThePrintedLines)
     EXPECT_EQ(render({{"Printer", "P1"}, {"Media", "Vinyl"}}), QStringList{QStringLiteral("Printer: P1  Media: Vinyl  ")});
     EXPECT_EQ(render({{"Note", "two\nlines"}}), QStringList{QStringLiteral("Note: two\\nlines  ")});
     EXPECT_TRUE(kvWorkOrderDetailLines(QStringLiteral("<WorkOrderDetails><Item>")).isEmpty());
+}
+
+TEST(NumberTexts, PlainDecimalsInTheShortestFormThatReadsBack)
+{
+    struct Case { double value; const char* text; };
+    const Case cases[] = {
+        {100000, "100000"}, {0.0001, "0.0001"}, {8.2, "8.2"}, {1e21, "1000000000000000000000"},
+        {-0.5, "-0.5"}, {1e-7, "0.0000001"}, {0.1 + 0.2, "0.30000000000000004"}, {123456789.125, "123456789.125"},
+    };
+    for (const Case& c : cases) {
+        const QString text = kvNumberText(c.value);
+        EXPECT_EQ(text, QString::fromLatin1(c.text)) << c.text;
+        bool ok = false;
+        EXPECT_EQ(text.toDouble(&ok), c.value) << c.text;
+        EXPECT_TRUE(ok) << c.text;
+    }
+    EXPECT_EQ(kvNumberText(8.2f), QStringLiteral("8.2"));
+    EXPECT_EQ(kvXMLValueText(QVariant(8.2f)), QStringLiteral("8.2"));
+    EXPECT_EQ(kvXMLValueText(QVariant(100000.0)), QStringLiteral("100000"));
+
+    // A printed work order shows the figure, not an exponent.
+    QString xml;
+    AddDetailLine(xml, QStringLiteral("Stitches"), 100000.0);
+    AddDetailLine(xml, QStringLiteral("Overlap"), 0.0001);
+    EXPECT_EQ(kvWorkOrderDetailLines(QStringLiteral("<WorkOrderDetails>") + xml + QStringLiteral("</WorkOrderDetails>")),
+              QStringList{QStringLiteral("Stitches: 100000  Overlap: 0.0001  ")});
+    EXPECT_EQ(GetOneDimItemWorkOrderDetailsXML(250000), QStringLiteral("<Item><D>Length</D><V>250000</V></Item>"));
 }
 
 TEST(WorkOrderDetails, FirstGenerationBuilders)

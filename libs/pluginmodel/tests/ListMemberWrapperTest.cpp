@@ -3,6 +3,7 @@
 
 #include "PersistenceError.h"
 #include "PersistentXML.h"
+#include "kvEvents.h"
 
 namespace {
 
@@ -225,6 +226,86 @@ TEST_F(ListMemberWrapperTest, RebindingAWrapperPartRepricesItsLine)
     line->Media()->SetListMemberID(QStringLiteral("V2"));
     EXPECT_EQ(line->Total(), C("5"));
     EXPECT_TRUE(line->Media()->IsChanged());
+}
+
+// A copy of a member carries the original's plug-in data, and with it the
+// original's ID; the member the caller chose must still be the one used.
+class CopiedMemberTest : public ListMemberWrapperTest
+{
+protected:
+    void SetUp() override
+    {
+        ListMemberWrapperTest::SetUp();
+        Vinyl->CostValue = C("2");
+        auto editor = NewObject<TTestVinyl>(QStringLiteral("TTestVinyl"));
+        editor->SetListMember(Vinyl);
+        editor->SetFinish(QStringLiteral("Gloss"));
+        Vinyl->SetPluginDataObject(TPersistentXML::ObjectToXML(editor.Get()));
+        Copy = Host->AddMember<TTestTwoDimItem>(QStringLiteral("Vinyls"), QStringLiteral("V1-COPY"));
+        Copy->CostValue = C("5");
+        Copy->SetPluginDataObject(Vinyl->GetPluginDataObject());
+    }
+
+    TTestTwoDimItem* Copy = nullptr;
+};
+
+TEST_F(CopiedMemberTest, TheChosenMemberWinsOverTheIDInItsPluginData)
+{
+    auto byID = NewObject<TTestVinyl>(QStringLiteral("TTestVinyl"));
+    byID->SetListMemberID(QStringLiteral("V1-COPY"));
+    auto byMember = NewObject<TTestVinyl>(QStringLiteral("TTestVinyl"));
+    byMember->SetListMember(Copy);
+    for (TTestVinyl* wrapper : {byID.Get(), byMember.Get()}) {
+        EXPECT_EQ(wrapper->Cost(), C("5"));
+        EXPECT_EQ(wrapper->ListMemberID(), QStringLiteral("V1-COPY"));
+        EXPECT_EQ(wrapper->Finish(), QStringLiteral("Gloss")); // the extras still come along
+        // Read back from its own XML, the wrapper names the copy still.
+        auto reread = kvObjectAs<TTestVinyl>(TPersistentXML::ObjectFromXML(TPersistentXML::ObjectToXML(wrapper)),
+                                             "TTestVinyl");
+        EXPECT_EQ(reread->ListMemberID(), QStringLiteral("V1-COPY"));
+        EXPECT_EQ(reread->Cost(), C("5"));
+    }
+}
+
+TEST_F(CopiedMemberTest, ALinePricesFromTheCopyAlsoAfterItsXMLRoundTrip)
+{
+    auto line = NewObject<TTestMediaLine>(QStringLiteral("TTestMediaLine"));
+    line->Media()->SetListName(QStringLiteral("Vinyls"));
+    line->Media()->SetListMemberID(QStringLiteral("V1-COPY"));
+    EXPECT_EQ(line->Total(), C("5"));
+    EXPECT_EQ(line->Media()->ListMemberID(), QStringLiteral("V1-COPY"));
+
+    auto copy = kvObjectAs<TTestMediaLine>(TPersistentXML::ObjectFromXML(TPersistentXML::ObjectToXML(line.Get())),
+                                           "TTestMediaLine");
+    EXPECT_EQ(copy->Media()->ListMemberID(), QStringLiteral("V1-COPY"));
+    copy->Recalculate();
+    EXPECT_EQ(copy->Total(), C("5"));
+}
+
+TEST_F(CopiedMemberTest, ReadingAWrapperPartOfAFreshlyLoadedLineChangesNothing)
+{
+    auto line = NewObject<TTestMediaLine>(QStringLiteral("TTestMediaLine"));
+    line->Media()->SetListName(QStringLiteral("Vinyls"));
+    line->Media()->SetListMemberID(QStringLiteral("V1"));
+    const QString xml = TPersistentXML::ObjectToXML(line.Get());
+
+    auto loaded = kvObjectAs<TTestMediaLine>(TPersistentXML::ObjectFromXML(xml), "TTestMediaLine");
+    ASSERT_FALSE(loaded->IsChanged());
+    int events = 0;
+    // Events about the line or its part (the extras are read through a
+    // throwaway object, whose defaults are its own business).
+    TkvEventObserver observer([&](const TkvEvent& e) {
+        const TPersistentObject* o = e.InstantObjectInfo().InstantObject;
+        events += e.Code() == kvecPluginObjectChanged && (o == loaded.Get() || o == loaded->Media());
+    });
+    EXPECT_EQ(loaded->Media()->Cost(), C("2"));
+    EXPECT_EQ(loaded->Media()->Description(), QString());
+    EXPECT_EQ(loaded->Media()->ShortDimensionLength(), 24);
+    EXPECT_FALSE(loaded->IsChanged());
+    EXPECT_FALSE(loaded->Media()->IsChanged());
+    EXPECT_EQ(events, 0);
+    EXPECT_EQ(loaded->Calculations, 0);
+    EXPECT_EQ(TPersistentXML::ObjectToXML(loaded.Get()), xml);
 }
 
 TEST_F(ListMemberWrapperTest, ALineBindsItsQuantityDiscountAndSalesTaxByID)

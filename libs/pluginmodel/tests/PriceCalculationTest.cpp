@@ -3,6 +3,8 @@
 
 #include <QRandomGenerator>
 
+#include <cmath>
+
 namespace {
 
 class PriceCalculationTest : public ::testing::Test
@@ -117,6 +119,46 @@ TEST_F(PriceCalculationTest, MissingLaborRatePricesTheLineWithoutLabor)
     EXPECT_EQ(line->HardNumbers()->GetDesignLabor(), Currency());
     EXPECT_EQ(line->HardNumbers()->GetProductionLabor(), Currency());
     EXPECT_EQ(line->Total(), C("20.00"));
+}
+
+TEST_F(PriceCalculationTest, ExactHalvesGoToTheEvenNeighbour)
+{
+    // 0.25 minutes at 1.5798 a minute is exactly 0.39495: labour 0.3950,
+    // which is 0.40 in cents.
+    Host->Lists[QStringLiteral("LaborRates_AcctLink")].clear();
+    Host->AddLaborRates(C("0"), C("1.5798"));
+    auto labour = NewLine();
+    labour->SetProductionMinutes(0.25);
+    EXPECT_EQ(labour->Calc_ProductionLabor(), C("0.3950"));
+    EXPECT_EQ(labour->HardNumbers()->GetProductionLabor(), C("0.40"));
+    EXPECT_EQ(labour->Total(), C("0.40"));
+
+    // Rounded to two places: 2.125 at 37.65 each is exactly 80.00625, the
+    // amount 80.0062; the breakdown books the 0.0038 to the total of 80.01.
+    Line->RecalculateOff();
+    Line->SetRoundTo2Places(true);
+    Line->SetMatCost(C("80.01"));
+    Line->SetMatTotal(C("80.01"));
+    Line->SetQuantity(2.125);
+    Line->RecalculateOn();
+    Line->Recalculate();
+    auto h = Line->HardNumbers();
+    EXPECT_DOUBLE_EQ(Line->Each(), 37.65);
+    EXPECT_EQ(Line->Total(), C("80.01"));
+    EXPECT_EQ(h->GetMiscAdjustments(), C("-0.0038"));
+    EXPECT_EQ(h->GetOverriddenPriceAdjustment(), C("0.0038"));
+    EXPECT_EQ(BreakdownSum(h.Get()), Line->Total());
+}
+
+TEST_F(PriceCalculationTest, AQuantityNoAmountCanHoldIsRefusedAndTheTotalStaysSound)
+{
+    Line->SetMatTotal(C("12.5"));
+    for (double quantity : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        EXPECT_THROW(Line->SetQuantity(quantity), EkvCurrencyError) << quantity;
+        EXPECT_FALSE(Line->Recalculating());
+        EXPECT_EQ(Line->Total(), C("12.50")) << quantity;
+        EXPECT_EQ(Line->Total().ToString(), QStringLiteral("12.5000"));
+    }
 }
 
 TEST_F(PriceCalculationTest, NoHostServicesStillPricesMaterials)

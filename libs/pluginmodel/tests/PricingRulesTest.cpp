@@ -46,6 +46,8 @@ TEST(TimeDisplayTest, HoursAndRoundedMinutes)
     const std::pair<double, const char*> cases[] = {
         {0, "0:00"},   {45, "0:45"},  {65, "1:05"},    {150, "2:30"}, {79.5, "1:20"},
         {78.5, "1:18"}, {119.6, "2:00"}, {59.5, "1:00"}, {600, "10:00"},
+        // A negative time shows its sign once.
+        {-5, "-0:05"}, {-65, "-1:05"}, {-119.6, "-2:00"}, {-0.4, "0:00"},
     };
     for (const auto& [minutes, text] : cases)
         EXPECT_EQ(kvMinutesToTimeDisplay(minutes), QLatin1String(text)) << minutes;
@@ -92,6 +94,9 @@ TEST_F(PricingRulesTest, ShopWorkloadAdjustment)
         {"100", 50, "0"},  {"100", 100, "25"}, {"100", 0, "-25"}, {"113.87", 70, "11.39"},
         // Exactly half a cent goes to the even cent.
         {"1", 51, "0"},    {"3", 51, "0.02"},  {"-3", 51, "-0.02"},
+        // One expression, one rounding: 0.00504 is a cent, not 0.0050 and
+        // then the even 0.00.
+        {"1.0080", 51, "0.01"}, {"-1.0080", 51, "-0.01"}, {"0.9920", 49, "0.00"},
     };
     for (const Case& c : cases) {
         Line->Subjectives()->SetShopWorkload(c.Workload);
@@ -122,6 +127,7 @@ TEST_F(PricingRulesTest, MarginAdjustment)
 {
     const std::tuple<const char*, int, const char*> cases[] = {
         {"100", 100, "0"}, {"100", 50, "100"}, {"100", 0, "200"}, {"100", 150, "-100"}, {"200.416", 80, "80.17"},
+        {"0.252", 99, "0.01"}, // exactly 0.00504, rounded once
     };
     for (const auto& [amount, margin, expected] : cases) {
         Line->Subjectives()->SetMargin(margin);

@@ -4,11 +4,13 @@
 #include "QuillaryModel.h"
 #include "kvDBIntf.h"
 #include "kvDMMuServerService.h"
+#include "kvHighNumberManager.h"
 #include "kvHooks.h"
 #include "kvSQLTunnelNexus.h"
 #include "kvSettingsController.h"
 #include "kvUtils.h"
 #include "kvboSettings.h"
+#include "qlboHighNumbers.h"
 #include "qlboServices.h"
 
 namespace {
@@ -22,11 +24,13 @@ void QuillaryDatabaseInitialize()
     gInitialized = true;
     QuillaryModelInitialize();
     kvboSettingsRegister();
+    qlboHighNumbersRegister();
     kvgSettingsStore = TkvIntfPtr<IQLSettings>(new TkvSettings);
     kvgSettings = kvgSettingsStore.Get();
     kvgSqlTunnel = new TkvSqlTunnelNexus;
     kvSetStringCipherKeyProvider(kvStringCipherKeyFromSettings);
     DMMuServerService = new TDMMuServerService;
+    kvgHighNumberManager = new TkvHighNumberManager;
 
     TqlDBServices& services = qlDBServices();
     services.ServerNow = [] { return ServerNow(); };
@@ -41,6 +45,10 @@ void QuillaryDatabaseInitialize()
     services.ExecuteQuery = [](const QString& aSQL, const QVariantMap& aParams) {
         kvgSqlTunnel->kvExecuteQuery(aSQL, aParams);
     };
+    services.PlaceholderNumber = [](const QString& aCounter) {
+        return kvgHighNumberManager->PlaceholderNumber(aCounter);
+    };
+    services.ReliableNumber = [](const QString& aCounter) { return kvgHighNumberManager->ReliableNumber(aCounter); };
 }
 
 void QuillaryDatabaseFinalize()
@@ -48,6 +56,8 @@ void QuillaryDatabaseFinalize()
     if (!gInitialized)
         return;
     qlDBServices() = TqlDBServices();
+    delete kvgHighNumberManager;
+    kvgHighNumberManager = nullptr;
     delete DMMuServerService;
     DMMuServerService = nullptr;
     kvSetStringCipherKeyProvider({});

@@ -7,23 +7,31 @@
 #include "kvLists.h"
 #include "kvboModelVersion.h"
 #include "qlboCommission.h"
-#include "qlboCompanyLogo.h"
 #include "qlboCompany.h"
+#include "qlboCompanyLogo.h"
 #include "qlboContact.h"
 #include "qlboControlData.h"
 #include "qlboCoverLetter.h"
 #include "qlboCustom.h"
 #include "qlboCustomMessage.h"
 #include "qlboCustomer.h"
+#include "qlboDeposit.h"
 #include "qlboDiscount.h"
+#include "qlboDiscountLineItem.h"
+#include "qlboEstimate.h"
 #include "qlboFileAttachment.h"
+#include "qlboFinDoc.h"
 #include "qlboFinDocCustomMessage.h"
 #include "qlboGarment.h"
 #include "qlboGarmentImageArea.h"
 #include "qlboHRW.h"
+#include "qlboHardNumbers.h"
+#include "qlboHardNumbers2.h"
+#include "qlboJob.h"
 #include "qlboJobStatusFlag.h"
 #include "qlboLaborItem.h"
 #include "qlboLaborRate.h"
+#include "qlboLineItem.h"
 #include "qlboLiquidItem.h"
 #include "qlboListMember.h"
 #include "qlboMachine.h"
@@ -32,16 +40,22 @@
 #include "qlboNote.h"
 #include "qlboOneDimensionalItem.h"
 #include "qlboPartItem.h"
+#include "qlboPluginDataStore.h"
+#include "qlboPluginDefaults.h"
 #include "qlboProductionSpeed.h"
 #include "qlboProofImage.h"
+#include "qlboPurchaseOrder.h"
+#include "qlboPurchaseOrderLineItem.h"
 #include "qlboQuantityDiscount.h"
 #include "qlboSalesTax.h"
 #include "qlboSalesperson.h"
 #include "qlboShopInfo.h"
 #include "qlboSystemSettings.h"
+#include "qlboTemplateItem.h"
 #include "qlboTerms.h"
 #include "qlboThreeDimensionalItem.h"
 #include "qlboTimesheet.h"
+#include "qlboTransaction.h"
 #include "qlboTwoDimensionalItem.h"
 #include "qlboUpcharge.h"
 #include "qlboUser.h"
@@ -59,6 +73,7 @@ static const char* const kModelResources[] = {
     ":/model/QuillaryModel.xml",
     ":/model/QuillaryModelItems.xml",
     ":/model/QuillaryModelPeople.xml",
+    ":/model/QuillaryModelDocuments.xml",
 };
 
 // The classes of every resource under one Model element.
@@ -157,6 +172,20 @@ void QuillaryModelInitialize()
     qlboWorkHoursRegister();
     qlboCompanyLogoRegister();
     qlboSystemSettingsRegister();
+    qlboHardNumbersRegister();
+    qlboHardNumbers2Register();
+    qlboLineItemRegister();
+    qlboDiscountLineItemRegister();
+    qlboFinDocRegister();
+    qlboEstimateRegister();
+    qlboTransactionRegister();
+    qlboDepositRegister();
+    qlboJobRegister();
+    qlboPurchaseOrderLineItemRegister();
+    qlboPurchaseOrderRegister();
+    qlboPluginDataStoreRegister();
+    qlboTemplateItemRegister();
+    qlboPluginDefaultsRegister();
 
     kvgListRegistry = new TkvListRegistry;
 }

@@ -1,10 +1,17 @@
 #include "qlboCustomer.h"
 
+#include "Broker.h"
 #include "PersistentModel.h"
+#include "qlboErrors.h"
+#include "qlboServices.h"
 #include "qlboDiscount.h"
 #include "qlboSalesTax.h"
 #include "qlboSalesperson.h"
 #include "qlboTerms.h"
+
+#include <QSqlQuery>
+
+#include <exception>
 
 TQLboCustomer::TQLboCustomer(const TClassMetadata* aClass) : TQLboCompanyIntf(aClass)
 {
@@ -63,6 +70,76 @@ void TQLboCustomer::InitializeDefaults()
 {
     TQLboCompany::InitializeDefaults();
     AddExportableAttribute(QStringLiteral("TaxExempt"));
+}
+
+int TQLboCustomerMerge::MovedCount() const
+{
+    int count = 0;
+    for (int n : MovedDocuments)
+        count += n;
+    return count;
+}
+
+TQLboCustomerMerge TQLboCustomer::MergeOtherCustomer(TQLboCustomer* aCustomer, bool aIncludeArchives)
+{
+    if (!aCustomer || aCustomer == this || aCustomer->Id() == Id())
+        throw EQLboInvalidOperation(QStringLiteral("A customer can only be merged with another customer"));
+    if (IsNew() || aCustomer->IsNew())
+        throw EQLboInvalidOperation(QStringLiteral("Only stored customers can be merged"));
+    TBroker* broker = Broker() ? Broker() : qlBroker();
+    const QString docs = broker->Identifier(TPersistentModel::Live()->TableName(QStringLiteral("TQLboFinDoc")));
+
+    // The documents of the other customer, by class.
+    QMap<QString, QStringList> moving;
+    TQLboCustomerMerge result;
+    {
+        QSqlQuery q = broker->Execute(
+            QStringLiteral("SELECT Id, Class, Archived FROM %1 WHERE CustomerId = ?").arg(docs), {aCustomer->Id()});
+        while (q.next()) {
+            if (!aIncludeArchives && q.value(2).toBool())
+                ++result.ArchivedDocumentsKept;
+            else
+                moving[q.value(1).toString()] << q.value(0).toString();
+        }
+    }
+
+    // A merge that fails leaves the other customer as it was in memory too.
+    const bool wasActive = aCustomer->Active();
+    const int uncaught = std::uncaught_exceptions();
+    const auto restore = qScopeGuard([&] {
+        if (std::uncaught_exceptions() > uncaught && aCustomer->Active() != wasActive)
+            aCustomer->SetActive(wasActive);
+    });
+    qlInTransaction(broker, [&] {
+        // Only the customer of each document changes: what others change
+        // in the documents meanwhile is not overwritten.
+        QString sql = QStringLiteral("UPDATE %1 SET CustomerClass = ?, CustomerId = ?, UpdateCount = UpdateCount + 1 "
+                                     "WHERE CustomerId = ? AND Class = ?")
+                          .arg(docs);
+        if (!aIncludeArchives)
+            sql += QStringLiteral(" AND (Archived = ? OR Archived IS NULL)");
+        for (auto it = moving.cbegin(); it != moving.cend(); ++it) {
+            QVariantList params{ClassName(), Id(), aCustomer->Id(), it.key()};
+            if (!aIncludeArchives)
+                params << broker->BindBoolean(false);
+            QSqlQuery q = broker->Execute(sql, params);
+            result.MovedDocuments[it.key()] = q.numRowsAffected();
+        }
+        if (aIncludeArchives) {
+            aCustomer->Dispose(TConflictAction::Ignore);
+            result.OtherCustomerDeleted = true;
+        } else {
+            aCustomer->SetActive(false);
+            aCustomer->Store(TConflictAction::Ignore);
+        }
+        return true;
+    });
+
+    for (auto it = moving.cbegin(); it != moving.cend(); ++it)
+        for (const QString& id : it.value())
+            if (TPersistentObject* live = broker->FindLiveObject(it.key(), id))
+                live->Refresh();
+    return result;
 }
 
 void qlboCustomerRegister()

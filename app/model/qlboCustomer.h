@@ -6,10 +6,23 @@
 
 #include "qlboCompany.h"
 
+#include <QMap>
+
 class TQLboDiscount;
 class TQLboSalesTax;
 class TQLboSalesperson;
 class TQLboTerms;
+
+// What a merge of customers moved: the documents by class, the archived
+// documents that stayed with the other customer, and whether that customer
+// was deleted (else it was made inactive).
+struct TQLboCustomerMerge
+{
+    QMap<QString, int> MovedDocuments;
+    int ArchivedDocumentsKept = 0;
+    bool OtherCustomerDeleted = false;
+    int MovedCount() const;
+};
 
 class TQLboCustomer : public TQLboCompanyIntf<TQLboNotesAndAttachments<TQLboCompany>, IkvCustomer>
 {
@@ -29,6 +42,13 @@ public:
     TQLboSalesperson* DefaultSalesperson() const;
     void SetDefaultSalesperson(TQLboSalesperson* aValue);
     bool TaxExempt() const;
+
+    // Moves the documents of aCustomer to this customer (its archived ones
+    // only with aIncludeArchives), then deletes aCustomer (with archives) or
+    // makes it inactive (it keeps its archived documents). One transaction:
+    // a merge that fails moves nothing and leaves both customers as they
+    // were. Documents in memory are read again afterwards.
+    TQLboCustomerMerge MergeOtherCustomer(TQLboCustomer* aCustomer, bool aIncludeArchives);
 
     // IkvCustomer
     bool GetTaxExempt() override { return TaxExempt(); }

@@ -10,10 +10,24 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
 bool gModelRegistered = false;
+
+// The passes asked for by a change that is still on its way up, and the
+// depth of open batches.
+std::vector<TObjectRef<TQLboObject>> gAskedPasses;
+int gBatchDepth = 0;
+
+int Depth(const TPersistentObject* aObject)
+{
+    int depth = 0;
+    for (const TPersistentObject* o = aObject->Owner(); o; o = o->Owner())
+        ++depth;
+    return depth;
+}
 
 QHash<QString, QString>& PluralNames()
 {
@@ -132,6 +146,11 @@ void TQLboObject::InternalRecalculate()
 {
     if (Recalculating || !FCanRecalculate || !gModelRegistered)
         return;
+    // What the pass and its notification ask of other objects (a discount
+    // line of a group, the owners) runs once the pass is over, each object
+    // once: not from inside the pass, which would run the owners before the
+    // pass has finished and again after it.
+    TQLboRecalculationBatch batch;
     DoBeforeRecalculate();
     {
         RecalculateOff();
@@ -145,6 +164,7 @@ void TQLboObject::InternalRecalculate()
             RecalculateOn();
         });
         DoRecalculate();
+        fChangedSinceRecalculation = false;
     }
     // The pass ran with change handling off: the object's change
     // notification now tells its owners, as a value set inside it would.
@@ -401,10 +421,79 @@ void TQLboObject::AfterDispose()
 void TQLboObject::AttributeChanged(TAttribute* aAttribute)
 {
     TPersistentObject::AttributeChanged(aAttribute);
+    fChangedSinceRecalculation = true;
     if (FRecalcOnAnyChangingAttribute || IsRecalcTrigger(aAttribute))
-        Recalculate();
+        AskRecalculation();
     if (auto* owner = dynamic_cast<TQLboObject*>(Owner()))
-        owner->Recalculate();
+        owner->AskRecalculation();
+}
+
+// The last business object that a change notification reaches runs the
+// passes: no business object above it hears of the change (the chain stops
+// at an owner whose changes are disabled).
+void TQLboObject::Changed()
+{
+    TPersistentObject::Changed();
+    if (gAskedPasses.empty() || gBatchDepth > 0)
+        return;
+    for (const TPersistentObject* o = Owner(); o && !o->ChangesDisabled(); o = o->Owner())
+        if (dynamic_cast<const TQLboObject*>(o))
+            return;
+    RunAskedRecalculations();
+}
+
+void TQLboObject::AskRecalculation()
+{
+    // As a pass would return at once: nothing to ask.
+    if (Recalculating || !FCanRecalculate || !gModelRegistered)
+        return;
+    for (const auto& asked : gAskedPasses)
+        if (asked.Get() == this)
+            return;
+    gAskedPasses.emplace_back(this);
+}
+
+// Deepest first; a pass's own notification may run the rest of the list
+// from inside it (each object leaves the list before its pass).
+void TQLboObject::RunAskedRecalculations()
+{
+    // A pass that fails leaves the rest undone: they are not run later
+    // against a tree the failure left half changed.
+    const int uncaught = std::uncaught_exceptions();
+    const auto dropRest = qScopeGuard([uncaught] {
+        if (std::uncaught_exceptions() > uncaught)
+            gAskedPasses.clear();
+    });
+    while (!gAskedPasses.empty()) {
+        auto deepest = gAskedPasses.begin();
+        int deepestDepth = Depth(deepest->Get());
+        for (auto it = deepest + 1; it != gAskedPasses.end(); ++it) {
+            const int d = Depth(it->Get());
+            if (d > deepestDepth) {
+                deepest = it;
+                deepestDepth = d;
+            }
+        }
+        const TObjectRef<TQLboObject> next = std::move(*deepest);
+        gAskedPasses.erase(deepest);
+        next->Recalculate();
+    }
+}
+
+TQLboRecalculationBatch::TQLboRecalculationBatch() : fUncaught(std::uncaught_exceptions())
+{
+    ++gBatchDepth;
+}
+
+TQLboRecalculationBatch::~TQLboRecalculationBatch() noexcept(false)
+{
+    if (--gBatchDepth > 0)
+        return;
+    if (std::uncaught_exceptions() > fUncaught) {
+        gAskedPasses.clear();
+        return;
+    }
+    TQLboObject::RunAskedRecalculations();
 }
 
 void TQLboObject::AfterContentChange(TAttribute*)

@@ -44,6 +44,9 @@ public:
     // One guarded pass: nothing while a pass runs, while switched off, or
     // before the model has been registered.
     void Recalculate();
+    // Whether a value of the object changed since its last recalculation
+    // pass ran (or since it was built or loaded).
+    bool ChangedSinceRecalculation() const { return fChangedSinceRecalculation; }
     // A switch, not a counter: one RecalculateOn undoes any number of
     // RecalculateOff calls.
     void RecalculateOff() { FCanRecalculate = false; }
@@ -115,9 +118,18 @@ protected:
     void AfterCommitTransaction() override;
     void BeforeDispose() override;
     void AfterDispose() override;
+    // A trigger (or, with RecalcOnAnyChangingAttribute, any attribute) asks
+    // for a pass of the object; any change asks for a pass of its owner.
+    // The passes run once the change has reached the top of its owner chain
+    // (see TQLboRecalculationBatch).
     void AttributeChanged(TAttribute* aAttribute) override;
+    void Changed() override;
     void AfterContentChange(TAttribute* aContainer) override;
     void Finalize() override;
+
+    // Puts the object on the list of passes waiting for the change (or the
+    // batch) to end; nothing while it could not recalculate.
+    void AskRecalculation();
 
     // Attribute helpers for the property accessors of subclasses.
     QString StringValue(const QString& aName) const;
@@ -140,7 +152,9 @@ protected:
     void SetObjectValue(const QString& aName, TPersistentObject* aValue);
 
 private:
+    friend class TQLboRecalculationBatch;
     void InternalRecalculate();
+    static void RunAskedRecalculations();
     QString CSVWalk(bool aHeader, const QString& aPrefix) const;
 
     QStringList FValidationResults;
@@ -149,8 +163,32 @@ private:
     bool FCanRecalculate = false;
     bool Recalculating = false;
     bool FRecalcOnAnyChangingAttribute = false;
+    bool fChangedSinceRecalculation = false;
     TQLboNotifyEvent FBeforeRecalculate;
     TQLboNotifyEvent FAfterRecalculate;
+};
+
+// How a change reaches the objects above it. A value set on an object asks
+// for a pass of the object (when the attribute is a trigger) and of its
+// owner; the owner's own change notification then asks for its owner, and
+// so on up the tree. The passes asked for run when the change has reached
+// the top of its chain, each object once, the deepest first, so that a
+// group sums children that are up to date and a value changed three levels
+// down recalculates each ancestor once. Inside a batch the passes wait until
+// the outermost batch closes: a whole tree recalculated line by line
+// recalculates each ancestor once at the end.
+class TQLboRecalculationBatch
+{
+public:
+    TQLboRecalculationBatch();
+    // Runs the passes asked for, unless the batch is left by an exception
+    // (they are dropped then).
+    ~TQLboRecalculationBatch() noexcept(false);
+    TQLboRecalculationBatch(const TQLboRecalculationBatch&) = delete;
+    TQLboRecalculationBatch& operator=(const TQLboRecalculationBatch&) = delete;
+
+private:
+    int fUncaught;
 };
 
 // The contract interface T of a business object, empty when the object has

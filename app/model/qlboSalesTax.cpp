@@ -129,24 +129,32 @@ Currency TQLboSalesTax::TaxTotalFor(double aTotal)
     return sum;
 }
 
-void TQLboSalesTax::FetchAmountsForTotal(QStringList& aStrings, double aTotal, double aDiscountPercent)
+void TQLboSalesTax::FetchAmountsForTotal(TQLSalesTaxDetails& aDetails, double aTotal, double aDiscountPercent)
 {
-    aStrings.clear();
+    aDetails.clear();
     if (TaxType() == stGroup) {
         TWalkGuard guard(this);
         if (!guard.Entered)
             return;
         for (int i = 0; i < SalesTaxCount(); ++i) {
             if (TQLboSalesTax* member = GetSalesTaxes(i)) {
-                QStringList lines;
+                TQLSalesTaxDetails lines;
                 member->FetchAmountsForTotal(lines, aTotal, aDiscountPercent);
-                aStrings.append(lines);
+                aDetails.append(lines);
             }
         }
         return;
     }
-    const double amount = double(kvRoundTo2(Factor() * aTotal * (1.0 - aDiscountPercent / 100.0)));
-    aStrings.append(Id() + QLatin1Char('=') + GeneralFloatText(amount));
+    aDetails.append({Id(), Currency::FromDouble(kvRoundTo2(Factor() * aTotal * (1.0 - aDiscountPercent / 100.0)))});
+}
+
+void TQLboSalesTax::FetchAmountsForTotal(QStringList& aStrings, double aTotal, double aDiscountPercent)
+{
+    TQLSalesTaxDetails details;
+    FetchAmountsForTotal(details, aTotal, aDiscountPercent);
+    aStrings.clear();
+    for (const TQLSalesTaxDetail& d : std::as_const(details))
+        aStrings.append(d.SalesTaxID + QLatin1Char('=') + GeneralFloatText(d.Amount.ToDouble()));
 }
 
 int TQLboSalesTax::AddSalesTax(TQLboSalesTax* aTax)
@@ -202,6 +210,16 @@ int TQLboSalesTax::SalesTaxCount() const
 TkvIntfPtr<IkvSalesTax> TQLboSalesTax::_GetSalesTaxes(qint32 aIndex)
 {
     return TkvIntfPtr<IkvSalesTax>(GetSalesTaxes(aIndex));
+}
+
+void qlAddSalesTaxDetail(TQLSalesTaxDetails& aDetails, const QString& aSalesTaxID, Currency aAmount)
+{
+    for (TQLSalesTaxDetail& d : aDetails)
+        if (d.SalesTaxID == aSalesTaxID) {
+            d.Amount += aAmount;
+            return;
+        }
+    aDetails.append({aSalesTaxID, aAmount});
 }
 
 void qlboSalesTaxRegister()

@@ -6,6 +6,19 @@
 
 #include "qlboListMember.h"
 
+#include <QList>
+
+// One line of a tax breakdown: a sales tax's Id and its amount.
+struct TQLSalesTaxDetail
+{
+    QString SalesTaxID;
+    Currency Amount;
+};
+using TQLSalesTaxDetails = QList<TQLSalesTaxDetail>;
+
+// Adds aAmount to the line of that tax, or appends a line for it.
+void qlAddSalesTaxDetail(TQLSalesTaxDetails& aDetails, const QString& aSalesTaxID, Currency aAmount);
+
 class TQLboSalesTax : public TQLboListMemberIntf<TQLboListMember, IkvSalesTax>
 {
 public:
@@ -25,8 +38,10 @@ public:
     // The tax on an amount: a rate rounds to four decimals, a group adds its
     // members' taxes each rounded to cents.
     Currency TaxTotalFor(double aTotal);
-    // One line "Id=amount" per rate (a group lists its members') on the
-    // discounted total.
+    // One line per rate (a group lists its members'): the tax on the total
+    // less aDiscountPercent, rounded to cents.
+    void FetchAmountsForTotal(TQLSalesTaxDetails& aDetails, double aTotal, double aDiscountPercent);
+    // The same as lines "Id=amount" in the general number text.
     void FetchAmountsForTotal(QStringList& aStrings, double aTotal, double aDiscountPercent);
 
     // Member taxes of a group.

@@ -2,6 +2,7 @@
 
 #include "Broker.h"
 #include "PersistenceError.h"
+#include "qlboErrors.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -54,4 +55,18 @@ void qlExecuteQuery(const QString& aSQL, const QVariantMap& aParams)
         s.ExecuteQuery(aSQL, aParams);
     else
         qlRunQuery(qlBroker(), aSQL, aParams);
+}
+
+QString qlPlaceholderNumber(const QString& aCounter)
+{
+    const auto& placeholder = qlDBServices().PlaceholderNumber;
+    return placeholder ? placeholder(aCounter) : QString();
+}
+
+QString qlReliableNumber(const QString& aCounter)
+{
+    const auto& reliable = qlDBServices().ReliableNumber;
+    if (!reliable)
+        throw EQLboError(QStringLiteral("Documents cannot be numbered: there is no number manager"));
+    return reliable(aCounter);
 }

@@ -1,0 +1,157 @@
+#include "qlboHardNumbers.h"
+
+#include "Attribute.h"
+#include "PersistentModel.h"
+#include "qlboSystemSettings.h"
+
+#include <cmath>
+
+namespace {
+
+// P / 100, from the loaded settings; 0 while none are loaded.
+double ProfitLaborFactor()
+{
+    return SystemSettings ? SystemSettings->ProfitLaborPercentage() / 100.0 : 0.0;
+}
+
+} // namespace
+
+const std::array<QString, TQLboHardNumbers::hnAmountCount>& TQLboHardNumbers::AmountNames()
+{
+    static const std::array<QString, hnAmountCount> names{
+        QStringLiteral("MaterialCost"),
+        QStringLiteral("MaterialMarkup"),
+        QStringLiteral("DesignLabor"),
+        QStringLiteral("ProductionLabor"),
+        QStringLiteral("QuantityDiscount"),
+        QStringLiteral("MarketLevelAdjustment"),
+        QStringLiteral("ShopWorkloadAdjustment"),
+        QStringLiteral("OverriddenPriceAdjustment"),
+        QStringLiteral("MarginAdjustment"),
+        QStringLiteral("JobDiscount"),
+        QStringLiteral("MiscAdjustments"),
+    };
+    return names;
+}
+
+TQLboHardNumbers::TQLboHardNumbers(const TClassMetadata* aClass) : TkvCountedBy(aClass)
+{
+    for (int i = 0; i < hnAmountCount; ++i)
+        fAmounts[size_t(i)] = Attribute(AmountNames()[size_t(i)]);
+}
+
+Currency TQLboHardNumbers::Amount(TAmount aAmount) const
+{
+    return fAmounts[size_t(aAmount)]->AsCurrency();
+}
+
+void TQLboHardNumbers::SetAmount(TAmount aAmount, Currency aValue)
+{
+    fAmounts[size_t(aAmount)]->SetAsCurrency(aValue);
+}
+
+TQLboHardNumbers::TAmounts TQLboHardNumbers::Amounts() const
+{
+    TAmounts amounts;
+    for (int i = 0; i < hnAmountCount; ++i)
+        amounts[size_t(i)] = fAmounts[size_t(i)]->AsCurrency();
+    return amounts;
+}
+
+void TQLboHardNumbers::SetAmounts(const TAmounts& aAmounts)
+{
+    for (int i = 0; i < hnAmountCount; ++i)
+        fAmounts[size_t(i)]->SetAsCurrency(aAmounts[size_t(i)]);
+}
+
+void TQLboHardNumbers::Add(TQLboHardNumbers* aOther)
+{
+    // Read first: adding a breakdown to itself doubles it.
+    const TAmounts other = aOther->Amounts();
+    TAmounts sum = Amounts();
+    for (int i = 0; i < hnAmountCount; ++i)
+        sum[size_t(i)] += other[size_t(i)];
+    SetAmounts(sum);
+}
+
+void TQLboHardNumbers::Add(IkvHardNumbers* aOther)
+{
+    if (!aOther)
+        return;
+    if (auto* mine = dynamic_cast<TQLboHardNumbers*>(aOther))
+        return Add(mine);
+    const TAmounts other{aOther->GetMaterialCost(),        aOther->GetMaterialMarkup(),
+                         aOther->GetDesignLabor(),         aOther->GetProductionLabor(),
+                         aOther->GetQuantityDiscount(),    aOther->GetMarketLevelAdjustment(),
+                         aOther->GetShopWorkloadAdjustment(), aOther->GetOverriddenPriceAdjustment(),
+                         aOther->GetMarginAdjustment(),    aOther->GetJobDiscount(),
+                         aOther->GetMiscAdjustments()};
+    TAmounts sum = Amounts();
+    for (int i = 0; i < hnAmountCount; ++i)
+        sum[size_t(i)] += other[size_t(i)];
+    SetAmounts(sum);
+}
+
+void TQLboHardNumbers::MultiplyBy(double aValue)
+{
+    TAmounts amounts = Amounts();
+    for (Currency& a : amounts)
+        a = a * aValue;
+    SetAmounts(amounts);
+}
+
+void TQLboHardNumbers::Clear()
+{
+    SetAmounts(TAmounts{});
+}
+
+Currency TQLboHardNumbers::ProfitDesignLabor()
+{
+    return Amount(hnDesignLabor) * ProfitLaborFactor();
+}
+
+Currency TQLboHardNumbers::ProfitProductionLabor()
+{
+    return Amount(hnProductionLabor) * ProfitLaborFactor();
+}
+
+Currency TQLboHardNumbers::OverheadDesignLabor()
+{
+    return Amount(hnDesignLabor) - ProfitDesignLabor();
+}
+
+Currency TQLboHardNumbers::OverheadProductionLabor()
+{
+    return Amount(hnProductionLabor) - ProfitProductionLabor();
+}
+
+Currency TQLboHardNumbers::ExpenseAmount()
+{
+    return Amount(hnMaterialCost) + OverheadDesignLabor() + OverheadProductionLabor();
+}
+
+Currency TQLboHardNumbers::ProfitAmount()
+{
+    Currency profit = ProfitDesignLabor() + ProfitProductionLabor();
+    for (TAmount a : {hnMaterialMarkup, hnQuantityDiscount, hnMarketLevelAdjustment, hnShopWorkloadAdjustment,
+                      hnOverriddenPriceAdjustment, hnMarginAdjustment, hnJobDiscount, hnMiscAdjustments})
+        profit += Amount(a);
+    return profit;
+}
+
+qint32 TQLboHardNumbers::ProfitPercentage()
+{
+    const Currency profit = ProfitAmount();
+    const Currency price = ExpenseAmount() + profit;
+    if (price.IsZero())
+        return 0;
+    // From the exact amounts; ties go to the even whole percent.
+    const long double percent = static_cast<long double>(profit.Raw()) * 100 / static_cast<long double>(price.Raw());
+    const long double rounded = std::nearbyintl(percent);
+    return rounded < 0 ? 0 : static_cast<qint32>(rounded);
+}
+
+void qlboHardNumbersRegister()
+{
+    TPersistentModel::RegisterFactory(QStringLiteral("TQLboHardNumbers"), MakeObjectFactory<TQLboHardNumbers>());
+}

@@ -1,0 +1,444 @@
+#include "qlboLineItem.h"
+
+#include "Attribute.h"
+#include "Broker.h"
+#include "PersistentModel.h"
+#include "kvUtils.h"
+#include "qlboHardNumbers.h"
+#include "qlboHardNumbers2.h"
+#include "qlboQuantityDiscount.h"
+#include "qlboServices.h"
+#include "qlboSystemSettings.h"
+
+#include <QScopeGuard>
+
+#include <cmath>
+
+namespace {
+
+const QString kClass = QStringLiteral("TQLboLineItem");
+
+// 1 - aPercent / 100.
+double Remaining(double aPercent)
+{
+    return 1.0 - aPercent / 100.0;
+}
+
+} // namespace
+
+TQLboLineItem::TQLboLineItem(const TClassMetadata* aClass)
+    : TkvCountedBy(aClass)
+    , fDescription(Attribute(QStringLiteral("Description")))
+    , fQuantity(Attribute(QStringLiteral("Quantity")))
+    , fEach(Attribute(QStringLiteral("Each")))
+    , fNonDiscountedEachPrice(Attribute(QStringLiteral("NonDiscountedEachPrice")))
+    , fTotal(Attribute(QStringLiteral("Total")))
+    , fTaxable(Attribute(QStringLiteral("Taxable")))
+    , fSalesTax(Attribute(QStringLiteral("SalesTax")))
+    , fSTaxID(Attribute(QStringLiteral("STaxID")))
+    , fQuantityDiscount(Attribute(QStringLiteral("QuantityDiscount")))
+    , fQDiscID(Attribute(QStringLiteral("QDiscID")))
+    , fApplyQuantityDiscount(Attribute(QStringLiteral("ApplyQuantityDiscount")))
+    , fIsGroupItem(Attribute(QStringLiteral("IsGroupItem")))
+    , fOverridden(Attribute(QStringLiteral("Overridden")))
+    , fPrint(Attribute(QStringLiteral("Print")))
+    , fIgnoreNonPrintingSubItems(Attribute(QStringLiteral("IgnoreNonPrintingSubItems")))
+    , fPluginName(Attribute(QStringLiteral("PluginName")))
+    , fLineItems(Attribute(QStringLiteral("LineItems")))
+    , fHardNumbers(Attribute(QStringLiteral("HardNumbers")))
+{
+}
+
+// ---- properties
+
+QString TQLboLineItem::Description() const { return fDescription->AsString(); }
+void TQLboLineItem::SetDescription(const QString& aValue) { fDescription->SetAsString(aValue); }
+double TQLboLineItem::Quantity() const { return fQuantity->AsFloat(); }
+
+void TQLboLineItem::SetQuantity(double aValue)
+{
+    fQuantity->SetAsFloat(aValue);
+    if (fQuantity->AsFloat() == 0)
+        fQuantity->SetAsFloat(1);
+}
+
+double TQLboLineItem::Each() const { return fEach->AsFloat(); }
+
+void TQLboLineItem::SetEach(double aValue)
+{
+    fEach->SetAsFloat(aValue);
+    if (Overridden())
+        fNonDiscountedEachPrice->SetAsFloat(aValue);
+}
+
+double TQLboLineItem::NonDiscountedEachPrice() const { return fNonDiscountedEachPrice->AsFloat(); }
+void TQLboLineItem::SetNonDiscountedEachPrice(double aValue) { fNonDiscountedEachPrice->SetAsFloat(aValue); }
+Currency TQLboLineItem::Total() const { return fTotal->AsCurrency(); }
+
+void TQLboLineItem::SetTotal(Currency aValue)
+{
+    // One edit: the pass it asks for sees the new Each.
+    TQLboRecalculationBatch batch;
+    fTotal->SetAsCurrency(aValue);
+    const double quantity = Quantity();
+    if (quantity != 0)
+        fEach->SetAsFloat(double(Total().ToLongDouble() / quantity));
+}
+
+bool TQLboLineItem::Taxable() const
+{
+    if (!IsGroupItem())
+        return fTaxable->AsBoolean();
+    for (int i = 0; i < LineItemCount(); ++i)
+        if (GetLineItems(i)->Taxable())
+            return true;
+    return false;
+}
+
+void TQLboLineItem::SetTaxable(bool aValue)
+{
+    if (!IsGroupItem())
+        fTaxable->SetAsBoolean(aValue);
+}
+
+TQLboSalesTax* TQLboLineItem::SalesTax() const { return dynamic_cast<TQLboSalesTax*>(fSalesTax->ValueObject()); }
+
+void TQLboLineItem::SetSalesTax(TQLboSalesTax* aTax)
+{
+    fSalesTax->SetValueObject(aTax);
+    fSTaxID->SetAsString(aTax ? aTax->Id() : QString());
+}
+
+QString TQLboLineItem::STaxID() const { return fSTaxID->AsString(); }
+void TQLboLineItem::SetSTaxID(const QString& aValue) { fSTaxID->SetAsString(aValue); }
+
+TQLboQuantityDiscount* TQLboLineItem::QuantityDiscount() const
+{
+    return dynamic_cast<TQLboQuantityDiscount*>(fQuantityDiscount->ValueObject());
+}
+
+void TQLboLineItem::SetQuantityDiscount(TQLboQuantityDiscount* aRule)
+{
+    fQuantityDiscount->SetValueObject(aRule);
+    fQDiscID->SetAsString(aRule ? aRule->Id() : QString());
+}
+
+QString TQLboLineItem::QDiscID() const { return fQDiscID->AsString(); }
+void TQLboLineItem::SetQDiscID(const QString& aValue) { fQDiscID->SetAsString(aValue); }
+bool TQLboLineItem::ApplyQuantityDiscount() const { return fApplyQuantityDiscount->AsBoolean(); }
+void TQLboLineItem::SetApplyQuantityDiscount(bool aValue) { fApplyQuantityDiscount->SetAsBoolean(aValue); }
+bool TQLboLineItem::IsGroupItem() const { return fIsGroupItem->AsBoolean(); }
+void TQLboLineItem::SetIsGroupItem(bool aValue) { fIsGroupItem->SetAsBoolean(aValue); }
+bool TQLboLineItem::Overridden() const { return fOverridden->AsBoolean(); }
+void TQLboLineItem::SetOverridden(bool aValue) { fOverridden->SetAsBoolean(aValue); }
+bool TQLboLineItem::Print() const { return fPrint->AsBoolean(); }
+void TQLboLineItem::SetPrint(bool aValue) { fPrint->SetAsBoolean(aValue); }
+bool TQLboLineItem::IgnoreNonPrintingSubItems() const { return fIgnoreNonPrintingSubItems->AsBoolean(); }
+void TQLboLineItem::SetIgnoreNonPrintingSubItems(bool aValue) { fIgnoreNonPrintingSubItems->SetAsBoolean(aValue); }
+QString TQLboLineItem::PluginName() const { return fPluginName->AsString(); }
+void TQLboLineItem::SetPluginName(const QString& aValue) { fPluginName->SetAsString(aValue); }
+QString TQLboLineItem::PluginDataObject() const { return StringValue(QStringLiteral("PluginDataObject")); }
+void TQLboLineItem::SetPluginDataObject(const QString& aValue) { SetStringValue(QStringLiteral("PluginDataObject"), aValue); }
+QString TQLboLineItem::CopyAndColors() const { return StringValue(QStringLiteral("CopyAndColors")); }
+void TQLboLineItem::SetCopyAndColors(const QString& aValue) { SetStringValue(QStringLiteral("CopyAndColors"), aValue); }
+
+TQLboHardNumbers* TQLboLineItem::HardNumbers() const
+{
+    return dynamic_cast<TQLboHardNumbers*>(fHardNumbers->ValueObject());
+}
+
+TQLboHardNumbers2* TQLboLineItem::HardNumbers2() const
+{
+    return dynamic_cast<TQLboHardNumbers2*>(Attribute(QStringLiteral("HardNumbers2"))->ValueObject());
+}
+
+// ---- children
+
+int TQLboLineItem::AddLineItem(TQLboLineItem* aLineItem) { return fLineItems->Add(aLineItem); }
+void TQLboLineItem::InsertLineItem(int aIndex, TQLboLineItem* aLineItem) { fLineItems->Insert(aIndex, aLineItem); }
+void TQLboLineItem::DeleteLineItem(int aIndex) { fLineItems->RemoveAt(aIndex); }
+
+int TQLboLineItem::RemoveLineItem(TQLboLineItem* aLineItem)
+{
+    const int index = IndexOfLineItem(aLineItem);
+    if (index >= 0)
+        fLineItems->RemoveAt(index);
+    return index;
+}
+
+int TQLboLineItem::IndexOfLineItem(const TQLboLineItem* aLineItem) const
+{
+    return aLineItem ? fLineItems->IndexOf(aLineItem) : -1;
+}
+
+void TQLboLineItem::ClearLineItems() { fLineItems->Clear(); }
+
+void TQLboLineItem::ExchangeLineItemsAtIndexes(int aIndex1, int aIndex2)
+{
+    if (aIndex1 == aIndex2)
+        return;
+    const int low = qMin(aIndex1, aIndex2), high = qMax(aIndex1, aIndex2);
+    const TObjectRef<TQLboLineItem> first(GetLineItems(low)), second(GetLineItems(high));
+    // One change for the tree: the two moves are one edit.
+    TQLboRecalculationBatch batch;
+    fLineItems->RemoveAt(high);
+    fLineItems->RemoveAt(low);
+    fLineItems->Insert(low, second.Get());
+    fLineItems->Insert(high, first.Get());
+}
+
+TQLboLineItem* TQLboLineItem::GetLineItems(int aIndex) const
+{
+    return static_cast<TQLboLineItem*>(fLineItems->Item(aIndex));
+}
+
+void TQLboLineItem::SetLineItems(int aIndex, TQLboLineItem* aLineItem)
+{
+    const TObjectRef<TQLboLineItem> keep(aLineItem);
+    TQLboRecalculationBatch batch;
+    fLineItems->RemoveAt(aIndex);
+    fLineItems->Insert(aIndex, aLineItem);
+}
+
+int TQLboLineItem::LineItemCount() const { return fLineItems->Count(); }
+
+TQLboLineItem* TQLboLineItem::ParentLineItem() const
+{
+    return dynamic_cast<TQLboLineItem*>(Owner());
+}
+
+bool TQLboLineItem::IsDiscountLine() const
+{
+    return ClassName() == kvDiscountLineItemClassName;
+}
+
+std::vector<TQLboLineItem*> TQLboLineItem::LinesAboveInSection() const
+{
+    std::vector<TQLboLineItem*> lines;
+    const TQLboLineItem* parent = ParentLineItem();
+    if (!parent)
+        return lines;
+    for (int i = parent->IndexOfLineItem(this) - 1; i >= 0; --i) {
+        TQLboLineItem* sibling = parent->GetLineItems(i);
+        if (sibling->IsDiscountLine())
+            break;
+        lines.push_back(sibling);
+    }
+    return lines;
+}
+
+// ---- tax
+
+double TQLboLineItem::QuantityDiscountPercent() const
+{
+    TQLboQuantityDiscount* rule = QuantityDiscount();
+    return rule ? rule->DiscountPercentForQuantity(Quantity()) : 0.0;
+}
+
+Currency TQLboLineItem::GetSalesTaxAmt()
+{
+    if (!IsGroupItem()) {
+        TQLboSalesTax* tax = STaxID().isEmpty() ? nullptr : SalesTax();
+        return tax ? tax->TaxTotalFor(Total().ToDouble()) : Currency();
+    }
+    const bool printingOnly = IgnoreNonPrintingSubItems();
+    Currency sum;
+    for (int i = 0; i < LineItemCount(); ++i) {
+        TQLboLineItem* child = GetLineItems(i);
+        if (!printingOnly || child->Print())
+            sum += child->GetSalesTaxAmt();
+    }
+    sum = sum * Quantity();
+    if (!QDiscID().isEmpty() && ApplyQuantityDiscount())
+        sum = sum * Remaining(QuantityDiscountPercent());
+    return sum;
+}
+
+Currency TQLboLineItem::GetSalesTaxAmtOld()
+{
+    if (!IsGroupItem())
+        return GetSalesTaxAmt();
+    Currency sum;
+    for (int i = 0; i < LineItemCount(); ++i)
+        sum += GetLineItems(i)->GetSalesTaxAmt();
+    if (QDiscID().isEmpty())
+        return sum;
+    return (sum * Quantity()) * Remaining(QuantityDiscountPercent());
+}
+
+void TQLboLineItem::FetchSalesTaxDetails(TQLSalesTaxDetails& aDetails, double aDiscountPercent,
+                                         bool aIgnoreNonPrintingLineItems, double aForceQuantity)
+{
+    aDetails.clear();
+    if (aIgnoreNonPrintingLineItems && !Print())
+        return;
+    if (!IsGroupItem()) {
+        TQLboSalesTax* tax = STaxID().isEmpty() ? nullptr : SalesTax();
+        if (tax)
+            tax->FetchAmountsForTotal(aDetails, Total().ToDouble() * aForceQuantity, aDiscountPercent);
+        return;
+    }
+    const bool discounted = !QDiscID().isEmpty();
+    const double factor = Remaining(QuantityDiscountPercent());
+    TQLSalesTaxDetails scratch;
+    for (int i = 0; i < LineItemCount(); ++i) {
+        GetLineItems(i)->FetchSalesTaxDetails(scratch, aDiscountPercent, aIgnoreNonPrintingLineItems, Quantity());
+        for (const TQLSalesTaxDetail& d : std::as_const(scratch))
+            qlAddSalesTaxDetail(aDetails, d.SalesTaxID, discounted ? d.Amount * factor : d.Amount);
+    }
+}
+
+TkvIntfPtr<IkvHardNumbers> TQLboLineItem::_GetHardNumbers()
+{
+    return TkvIntfPtr<IkvHardNumbers>(HardNumbers());
+}
+
+TkvIntfPtr<IkvLineItem> TQLboLineItem::_GetLineItems(qint32 aIndex)
+{
+    return TkvIntfPtr<IkvLineItem>(GetLineItems(aIndex));
+}
+
+// ---- life cycle and recalculation
+
+void TQLboLineItem::InitializeDefaults()
+{
+    TQLboObject::InitializeDefaults();
+    AddRecalcTriggers({QStringLiteral("ApplyQuantityDiscount"), QStringLiteral("Each"), QStringLiteral("IsGroupItem"),
+                       QStringLiteral("LineItems"), QStringLiteral("Overridden"), QStringLiteral("QDiscID"),
+                       QStringLiteral("Quantity"), QStringLiteral("QuantityDiscount"), QStringLiteral("SalesTax"),
+                       QStringLiteral("STaxID"), QStringLiteral("Taxable"), QStringLiteral("Total")});
+    fTaxable->SetAsBoolean(true);
+    fQuantity->SetAsFloat(1);
+    fIsGroupItem->SetAsBoolean(false);
+    fPrint->SetAsBoolean(true);
+    fIgnoreNonPrintingSubItems->SetAsBoolean(false);
+    fApplyQuantityDiscount->SetAsBoolean(true);
+    TQLboSalesTax* tax = SystemSettings ? SystemSettings->DefaultSalesTax() : nullptr;
+    fSalesTax->SetValueObject(tax);
+    fSTaxID->SetAsString(tax ? tax->Id() : QString());
+}
+
+void TQLboLineItem::AfterCreate()
+{
+    SetQDiscID(kvDefaultQuantityDiscountID);
+    TQLboObject::AfterCreate();
+}
+
+bool TQLboLineItem::FollowIdChange(TAttribute* aIdAttribute, TAttribute* aReference, const QString& aClassName)
+{
+    const QString id = aIdAttribute->AsString();
+    if (id.isEmpty()) {
+        aReference->SetValueObject(nullptr);
+        return false;
+    }
+    if (aReference->ReferenceId() == id)
+        return true;
+    TObjectRef<TPersistentObject> found;
+    TBroker* broker = Broker() ? Broker() : qlBroker();
+    if (broker && broker->IsConnected())
+        found = TPersistentObject::Retrieve(aClassName, id, broker);
+    if (found)
+        aReference->SetValueObject(found.Get());
+    else
+        aIdAttribute->SetAsString(QString());
+    return false;
+}
+
+void TQLboLineItem::AttributeChanged(TAttribute* aAttribute)
+{
+    if (aAttribute == fTotal && Overridden()) {
+        // Switched on afterwards, whatever the switch was before.
+        TQLboObject::RecalculateOff();
+        const auto on = qScopeGuard([this] { TQLboObject::RecalculateOn(); });
+        const double quantity = Quantity();
+        if (quantity != 0)
+            fEach->SetAsFloat(double(Total().ToLongDouble() / quantity));
+    }
+    if (aAttribute == fQDiscID && FollowIdChange(fQDiscID, fQuantityDiscount, QStringLiteral("TQLboQuantityDiscount")))
+        return;
+    if (aAttribute == fSTaxID && FollowIdChange(fSTaxID, fSalesTax, QStringLiteral("TQLboSalesTax")))
+        return;
+    TQLboObject::AttributeChanged(aAttribute);
+}
+
+void TQLboLineItem::BeforeStore()
+{
+    fIgnoreNonPrintingSubItems->SetAsBoolean(false);
+    TQLboObject::BeforeStore();
+}
+
+void TQLboLineItem::DoRecalculate()
+{
+    const int count = LineItemCount();
+    for (int i = 0; i < count; ++i) {
+        TQLboLineItem* child = GetLineItems(i);
+        if (child->IsDiscountLine())
+            child->Recalculate();
+    }
+    if (IsGroupItem() && !Overridden()) {
+        const bool printingOnly = IgnoreNonPrintingSubItems();
+        Currency sum;
+        for (int i = 0; i < count; ++i) {
+            TQLboLineItem* child = GetLineItems(i);
+            if (!printingOnly || child->Print())
+                sum += child->Total();
+        }
+        fEach->SetAsFloat(sum.ToDouble());
+        fNonDiscountedEachPrice->SetAsFloat(sum.ToDouble());
+    }
+    if (PluginName() == kvFreeFormPluginName) {
+        fApplyQuantityDiscount->SetAsBoolean(false);
+        fQuantityDiscount->SetValueObject(nullptr);
+        fQDiscID->SetAsString(QString());
+    }
+    if (ApplyQuantityDiscount() && !Overridden()) {
+        if (TQLboQuantityDiscount* rule = QuantityDiscount()) {
+            const double nonDiscounted = NonDiscountedEachPrice();
+            const Currency discount = Currency::FromDouble(nonDiscounted * rule->DiscountPercentForQuantity(Quantity()) / 100.0);
+            fEach->SetAsFloat(nonDiscounted - discount.ToDouble());
+        }
+    }
+    fTotal->SetAsCurrency(Currency::FromDouble(kvRoundTo2(static_cast<long double>(Quantity()) * Each())));
+    if (IsGroupItem())
+        RebuildGroupHardNumbers();
+}
+
+// The children's breakdowns summed (printing or not), times the group's
+// quantity; the document discount the group carries stays.
+void TQLboLineItem::RebuildGroupHardNumbers()
+{
+    TQLboHardNumbers* mine = HardNumbers();
+    const Currency jobDiscount = mine->GetJobDiscount();
+    TQLboHardNumbers::TAmounts sum{};
+    for (int i = 0; i < LineItemCount(); ++i) {
+        const TQLboHardNumbers::TAmounts child = GetLineItems(i)->HardNumbers()->Amounts();
+        for (size_t k = 0; k < sum.size(); ++k)
+            sum[k] += child[k];
+    }
+    const double quantity = Quantity();
+    if (kvFloatCompare(quantity, 1, 0.0001) != 0)
+        for (Currency& a : sum)
+            a = a * quantity;
+    sum[TQLboHardNumbers::hnJobDiscount] = jobDiscount;
+    mine->SetAmounts(sum);
+}
+
+// Plain lines now; groups (which recalculate their discount lines) when the
+// batch closes, deepest first.
+void TQLboLineItem::RecalculateTree()
+{
+    TQLboRecalculationBatch batch;
+    if (!IsGroupItem()) {
+        if (!IsDiscountLine())
+            Recalculate();
+        return;
+    }
+    AskRecalculation();
+    for (int i = 0; i < LineItemCount(); ++i)
+        GetLineItems(i)->RecalculateTree();
+}
+
+void qlboLineItemRegister()
+{
+    TPersistentModel::RegisterFactory(kClass, MakeObjectFactory<TQLboLineItem>());
+}

@@ -1,0 +1,489 @@
+// Line items and documents: discount lines, quantity discounts, groups and
+// their breakdowns, tax details, the totals of estimates, jobs and purchase
+// orders, how far a change travels, and whole documents stored and read
+// back on both engines.
+#include "Attribute.h"
+#include "ModelTestSupport.h"
+#include "kvError.h"
+#include "PeopleTestSupport.h"
+#include "qlboCustomer.h"
+#include "qlboDeposit.h"
+#include "qlboDiscount.h"
+#include "qlboDiscountLineItem.h"
+#include "qlboEstimate.h"
+#include "qlboFinDoc.h"
+#include "qlboHardNumbers.h"
+#include "qlboJob.h"
+#include "qlboLineItem.h"
+#include "qlboPurchaseOrder.h"
+#include "qlboPurchaseOrderLineItem.h"
+#include "qlboQuantityDiscount.h"
+#include "qlboSalesTax.h"
+#include "qlboServices.h"
+
+#include <QScopeGuard>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Currency Money(const char* aText)
+{
+    return *Currency::FromString(QString::fromLatin1(aText));
+}
+
+TObjectRef<TQLboSalesTax> Rate(double aPercent, const char* aId)
+{
+    auto t = NewBo<TQLboSalesTax>("TQLboSalesTax");
+    t->SetId(QString::fromLatin1(aId));
+    t->SetPercentage(aPercent);
+    return t;
+}
+
+// A plain line of aQuantity at aEach, without a quantity-discount rule.
+TObjectRef<TQLboLineItem> Line(double aEach, double aQuantity = 1, TQLboSalesTax* aTax = nullptr)
+{
+    auto line = NewBo<TQLboLineItem>("TQLboLineItem");
+    line->SetQuantityDiscount(nullptr);
+    line->SetSalesTax(aTax);
+    line->SetNonDiscountedEachPrice(aEach);
+    line->SetEach(aEach);
+    line->SetQuantity(aQuantity);
+    line->Recalculate();
+    return line;
+}
+
+TObjectRef<TQLboLineItem> Group(std::initializer_list<TQLboLineItem*> aChildren)
+{
+    auto group = NewBo<TQLboLineItem>("TQLboLineItem");
+    group->SetQuantityDiscount(nullptr);
+    group->SetIsGroupItem(true);
+    for (TQLboLineItem* child : aChildren)
+        group->AddLineItem(child);
+    return group;
+}
+
+TObjectRef<TQLboDiscountLineItem> DiscountLine(double aEach)
+{
+    auto line = NewBo<TQLboDiscountLineItem>("TQLboDiscountLineItem");
+    line->SetEach(aEach);
+    return line;
+}
+
+TObjectRef<TQLboDiscount> Discount(double aPercent)
+{
+    auto d = NewBo<TQLboDiscount>("TQLboDiscount");
+    d->SetPercentage(aPercent);
+    return d;
+}
+
+TObjectRef<TQLboEstimate> Estimate(std::initializer_list<TQLboLineItem*> aLines)
+{
+    auto doc = NewBo<TQLboEstimate>("TQLboEstimate");
+    doc->SetTaxExempt(false);
+    for (TQLboLineItem* line : aLines)
+        doc->LineItem()->AddLineItem(line);
+    return doc;
+}
+
+TEST(LineItems, DiscountLinesCountTheLinesSinceThePreviousOne)
+{
+    auto first = DiscountLine(-10);
+    auto second = DiscountLine(-10);
+    auto leading = DiscountLine(-10);
+    auto a = Line(100), b = Line(50), c = Line(200);
+    auto root = Group({leading.Get(), a.Get(), b.Get(), first.Get(), c.Get(), second.Get()});
+    root->RecalculateTree();
+    EXPECT_EQ(leading->Total(), Currency());
+    EXPECT_EQ(first->Total(), Money("-15.00"));
+    EXPECT_EQ(second->Total(), Money("-20.00"));
+    EXPECT_EQ(root->Total(), Money("315.00"));
+
+    // A change above a discount line reaches it and the group.
+    b->SetEach(150);
+    b->SetNonDiscountedEachPrice(150);
+    EXPECT_EQ(first->Total(), Money("-25.00"));
+    EXPECT_EQ(root->Total(), Money("405.00"));
+
+    const std::pair<double, double> clamps[] = {{-150, -100}, {120, 100}, {-10, -10}, {-100, -100}};
+    for (const auto& [given, stored] : clamps) {
+        auto d = DiscountLine(given);
+        EXPECT_EQ(d->Each(), stored) << given;
+        d->SetQuantity(5);
+        EXPECT_EQ(d->Quantity(), 1) << given;
+    }
+}
+
+TEST(LineItems, QuantityDiscountRuleAndOverriddenGroups)
+{
+    auto rule = NewBo<TQLboQuantityDiscount>("TQLboQuantityDiscount");
+    rule->SetId(QStringLiteral("Q"));
+    const struct
+    {
+        double Quantity;
+        bool Apply;
+        double Each;
+        const char* Total;
+    } cases[] = {
+        {12, true, 9.00, "108.00"}, {4, true, 10.00, "40.00"},  {30, true, 7.50, "225.00"},
+        {12, false, 10.00, "120.00"}, {0, true, 10.00, "10.00"}, // a zero quantity counts as one
+    };
+    for (const auto& c : cases) {
+        auto line = Line(10);
+        line->SetQuantityDiscount(rule.Get());
+        line->SetApplyQuantityDiscount(c.Apply);
+        line->SetQuantity(c.Quantity);
+        EXPECT_DOUBLE_EQ(line->Each(), c.Each) << c.Quantity;
+        EXPECT_EQ(line->Total(), Money(c.Total)) << c.Quantity;
+    }
+
+    // An overridden group keeps its own price; no quantity discount applies.
+    auto group = Group({Line(10).Get(), Line(20).Get()});
+    group->SetQuantityDiscount(rule.Get());
+    group->RecalculateTree();
+    EXPECT_EQ(group->Total(), Money("30.00"));
+    group->SetOverridden(true);
+    group->SetEach(25);
+    group->SetQuantity(6);
+    EXPECT_DOUBLE_EQ(group->Each(), 25);
+    EXPECT_EQ(group->Total(), Money("150.00"));
+
+    // A line of the free-form plug-in loses its rule at its next pass.
+    auto freeForm = Line(10, 12);
+    freeForm->SetQuantityDiscount(rule.Get());
+    freeForm->SetPluginName(kvFreeFormPluginName);
+    freeForm->Recalculate();
+    EXPECT_TRUE(freeForm->QDiscID().isEmpty());
+    EXPECT_FALSE(freeForm->QuantityDiscount());
+    EXPECT_FALSE(freeForm->ApplyQuantityDiscount());
+}
+
+TEST(LineItems, NonPrintingChildrenLeaveThePrintedTotalsButNotTheBreakdown)
+{
+    auto tax = Rate(10, "T");
+    auto shown = Line(10, 1, tax.Get()), hidden = Line(20, 1, tax.Get());
+    hidden->SetPrint(false);
+    for (TQLboLineItem* l : {shown.Get(), hidden.Get()})
+        l->HardNumbers()->SetMaterialCost(Money("4.00"));
+    auto group = Group({shown.Get(), hidden.Get()});
+    group->RecalculateTree();
+    EXPECT_EQ(group->Total(), Money("30.00"));
+
+    group->SetIgnoreNonPrintingSubItems(true);
+    group->Recalculate();
+    EXPECT_EQ(group->Total(), Money("10.00"));
+    EXPECT_EQ(group->GetSalesTaxAmt(), Money("1.00"));
+    shown->SetPrint(false);
+    group->Recalculate();
+    EXPECT_EQ(group->Total(), Currency());
+    EXPECT_EQ(group->GetSalesTaxAmt(), Currency());
+    EXPECT_EQ(group->HardNumbers()->GetMaterialCost(), Money("8.00"));
+}
+
+TEST(LineItems, TaxDetailsByTax)
+{
+    auto a = Rate(5, "A"), b = Rate(8, "B");
+    auto group = Group({Line(100, 1, a.Get()).Get(), Line(50, 1, b.Get()).Get(), Line(10, 1, a.Get()).Get(),
+                        Line(7, 1, nullptr).Get()});
+    group->SetQuantity(2);
+    group->RecalculateTree();
+    TQLSalesTaxDetails details;
+    group->FetchSalesTaxDetails(details, 0, false, 1);
+    ASSERT_EQ(details.size(), 2);
+    EXPECT_EQ(details[0].SalesTaxID, QStringLiteral("A"));
+    EXPECT_EQ(details[0].Amount, Money("11.00"));
+    EXPECT_EQ(details[1].SalesTaxID, QStringLiteral("B"));
+    EXPECT_EQ(details[1].Amount, Money("8.00"));
+    EXPECT_EQ(group->GetSalesTaxAmt(), Money("19.00"));
+}
+
+TEST(Documents, DiscountTaxAndTotal)
+{
+    auto tax = Rate(8, "T8");
+    auto line = Line(100, 1, tax.Get());
+    auto doc = Estimate({line.Get()});
+    auto discount = Discount(10);
+    doc->SetDiscount(discount.Get());
+    EXPECT_EQ(doc->Subtotal(), Money("100.00"));
+    EXPECT_EQ(doc->DiscountAmt(), Money("10.00"));
+    EXPECT_EQ(doc->SalesTaxAmount(), Money("7.20"));
+    EXPECT_EQ(doc->Total(), Money("97.20"));
+    EXPECT_EQ(doc->LineItem()->HardNumbers()->GetJobDiscount(), Money("-10.00"));
+
+    // A new line updates every total in the same pass.
+    doc->LineItem()->AddLineItem(Line(50).Get());
+    EXPECT_EQ(doc->Subtotal(), Money("150.00"));
+    EXPECT_EQ(doc->DiscountAmt(), Money("15.00"));
+    EXPECT_EQ(doc->Total(), Money("142.20"));
+
+    doc->SetTaxExempt(true);
+    EXPECT_EQ(doc->SalesTaxAmount(), Currency());
+    EXPECT_EQ(doc->Total(), Money("135.00"));
+    QStringList lines{QStringLiteral("stale")};
+    doc->FetchSalesTaxDetails(lines, false);
+    EXPECT_TRUE(lines.isEmpty());
+}
+
+// The details always add up to the document's tax: the last line takes the
+// difference the rounding of each line left, also when it is the only one.
+TEST(Documents, TaxDetailsAddUpToTheTax)
+{
+    auto a = Rate(6.25, "A"), b = Rate(6.25, "B");
+    const struct
+    {
+        std::vector<TQLboSalesTax*> Taxes;
+        QStringList Expected;
+    } cases[] = {
+        {{a.Get(), a.Get()}, {QStringLiteral("A=1.25")}},
+        {{a.Get(), b.Get(), b.Get()}, {QStringLiteral("A=0.63"), QStringLiteral("B=1.25")}},
+    };
+    for (const auto& c : cases) {
+        auto doc = Estimate({});
+        std::vector<TObjectRef<TQLboLineItem>> lines;
+        for (TQLboSalesTax* t : c.Taxes) {
+            lines.push_back(Line(10, 1, t));
+            doc->LineItem()->AddLineItem(lines.back().Get());
+        }
+        QStringList details;
+        doc->FetchSalesTaxDetails(details, false);
+        EXPECT_EQ(details, c.Expected);
+        TQLSalesTaxDetails amounts;
+        doc->FetchSalesTaxDetails(amounts, false);
+        Currency sum;
+        for (const auto& d : amounts)
+            sum += d.Amount;
+        EXPECT_EQ(sum, doc->SalesTaxAmount());
+    }
+}
+
+TEST(Documents, JobTotalLeavesOutTheDeposit)
+{
+    auto job = NewBo<TQLboJob>("TQLboJob");
+    job->SetTaxExempt(true);
+    auto line = Line(500);
+    job->LineItem()->AddLineItem(line.Get());
+    job->Deposit()->SetTotal(Money("200.00"));
+    EXPECT_EQ(job->Total(), Money("300.00"));
+    job->Deposit()->SetTotal(Currency());
+    EXPECT_EQ(job->Total(), Money("500.00"));
+}
+
+TEST(Documents, PurchaseOrderKeepsFourDecimals)
+{
+    auto po = NewBo<TQLboPurchaseOrder>("TQLboPurchaseOrder");
+    const auto addLine = [&](int aQuantity, const char* aEach, bool aTaxable) {
+        auto line = NewBo<TQLboPOLineItem>("TQLboPOLineItem");
+        line->SetQuantity(aQuantity);
+        line->SetEach(Money(aEach));
+        line->SetTaxable(aTaxable);
+        po->AddLineItem(line.Get());
+    };
+    auto tax = Rate(5, "T5");
+    auto discount = Discount(10);
+    addLine(2, "10.00", true);
+    addLine(1, "5.00", false);
+    po->SetDiscount(discount.Get());
+    po->SetSalesTax(tax.Get());
+    EXPECT_EQ(po->Subtotal(), Money("25.00"));
+    EXPECT_EQ(po->DiscountAmount(), Money("2.50"));
+    EXPECT_EQ(po->SalesTaxAmount(), Money("0.90"));
+    EXPECT_EQ(po->Total(), Money("23.40"));
+
+    auto po2 = NewBo<TQLboPurchaseOrder>("TQLboPurchaseOrder");
+    auto tax2 = Rate(7.25, "T7");
+    auto line = NewBo<TQLboPOLineItem>("TQLboPOLineItem");
+    line->SetEach(Money("10.01"));
+    line->SetTaxable(true);
+    po2->AddLineItem(line.Get());
+    po2->SetSalesTax(tax2.Get());
+    EXPECT_EQ(po2->SalesTaxAmount(), Money("0.7257"));
+}
+
+// A value changed three levels down recalculates each line above it, and
+// the document, once.
+TEST(Documents, NestedChangeRecalculatesEachAncestorOnce)
+{
+    auto leaf = Line(10);
+    auto inner = Group({leaf.Get(), Line(5).Get(), DiscountLine(-10).Get()});
+    auto outer = Group({inner.Get(), Line(1).Get()});
+    auto doc = Estimate({outer.Get(), DiscountLine(-10).Get()});
+    doc->RecalculateAll();
+    EXPECT_EQ(doc->Total(), Money("13.05"));
+
+    std::map<TQLboObject*, int> passes;
+    const auto count = [&](TQLboObject* aSender) { ++passes[aSender]; };
+    for (TQLboObject* o : std::initializer_list<TQLboObject*>{inner.Get(), outer.Get(), doc->LineItem(), doc.Get()})
+        o->SetAfterRecalculate(count);
+    leaf->SetEach(20);
+    EXPECT_EQ(doc->Total(), Money("21.15"));
+    for (TQLboObject* o : std::initializer_list<TQLboObject*>{inner.Get(), outer.Get(), doc->LineItem(), doc.Get()})
+        EXPECT_EQ(passes[o], 1) << (o == doc.Get() ? "doc" : o == doc->LineItem() ? "root" : o == outer.Get() ? "outer" : "inner");
+}
+
+class DocumentsDb : public ModelDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ModelDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        fSaved = qlDBServices();
+        // A counter of our own in place of the database layer's.
+        qlDBServices().PlaceholderNumber = [this](const QString&) { return QString::number(fNext); };
+        qlDBServices().ReliableNumber = [this](const QString&) { return QString::number(fNext++); };
+        fCustomer = NewBo<TQLboCustomer>("TQLboCustomer");
+        fCustomer->SetCompanyName(QStringLiteral("Acme"));
+        fCustomer->StoreMe();
+    }
+    void TearDown() override
+    {
+        fCustomer = {};
+        qlDBServices() = fSaved;
+        ModelDbTest::TearDown();
+    }
+    TQLboCustomer* Customer() const { return fCustomer.Get(); }
+    int fNext = 1000;
+
+private:
+    TqlDBServices fSaved;
+    TObjectRef<TQLboCustomer> fCustomer;
+};
+
+TEST_P(DocumentsDb, WholeDocumentIsStoredAndReadBackAsStored)
+{
+    auto tax = Rate(8, "T8");
+    tax->SetUniqueListName(QStringLiteral("State"));
+    tax->StoreMe();
+    auto discount = Discount(10);
+    discount->SetUniqueListName(QStringLiteral("Ten"));
+    discount->StoreMe();
+    auto doc = Estimate({Group({Line(60, 1, tax.Get()).Get(), Line(40, 1, tax.Get()).Get()}).Get(),
+                         Line(20).Get(), DiscountLine(-50).Get()});
+    doc->SetCustomer(Customer());
+    doc->SetDiscount(discount.Get());
+    doc->LineItem()->GetLineItems(0)->HardNumbers()->SetMaterialCost(Money("12.34"));
+    EXPECT_EQ(doc->Number(), QStringLiteral("1000"));
+    doc->StoreMe();
+    EXPECT_EQ(doc->Number(), QStringLiteral("1000"));
+    EXPECT_EQ(doc->NumericNumber(), 1000);
+    // A second store keeps the number.
+    doc->SetDescription(QStringLiteral("Storefront"));
+    doc->StoreMe();
+    EXPECT_EQ(doc->Number(), QStringLiteral("1000"));
+    const QString id = doc->Id();
+    EXPECT_EQ(doc->SalesTaxAmount(), Money("3.60"));
+    EXPECT_EQ(doc->Total(), Money("57.60"));
+    doc = {};
+    // Loading recalculates nothing: a stored total stays as stored.
+    Broker()->Execute(QStringLiteral("UPDATE FinDocs SET Total = ? WHERE Id = ?"),
+                      {Broker()->BindCurrency(Money("57.61").Raw()), id});
+
+    auto stored = Reread<TQLboEstimate>("TQLboEstimate", id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->Total(), Money("57.61"));
+    EXPECT_EQ(stored->SalesTaxAmount(), Money("3.60"));
+    TQLboLineItem* root = stored->LineItem();
+    ASSERT_EQ(root->LineItemCount(), 3);
+    TQLboLineItem* group = root->GetLineItems(0);
+    ASSERT_EQ(group->LineItemCount(), 2);
+    EXPECT_EQ(group->GetLineItems(0)->SalesTax()->Percentage(), 8);
+    EXPECT_EQ(group->HardNumbers()->GetMaterialCost(), Money("12.34"));
+    EXPECT_TRUE(root->GetLineItems(2)->IsDiscountLine());
+    EXPECT_EQ(root->GetLineItems(2)->Total(), Money("-60.00"));
+    EXPECT_EQ(stored->Customer()->Id(), Customer()->Id());
+
+    // Read back, the document goes on recalculating.
+    group->GetLineItems(1)->SetTotal(Money("140.00"));
+    EXPECT_EQ(group->GetLineItems(1)->Total(), Money("140.00"));
+    EXPECT_EQ(group->Total(), Money("200.00"));
+    EXPECT_EQ(stored->Subtotal(), Money("110.00"));
+    EXPECT_EQ(stored->Total(), Money("106.20"));
+}
+
+// The lines are written before the document's own row: a refused document
+// row leaves none of its lines behind, and the counter is not advanced.
+TEST_P(DocumentsDb, FailedStoreWritesNothingAndTakesTheNumberAgain)
+{
+    const QString table = Broker()->Identifier(QStringLiteral("FinDocs"));
+    if (GetParam() == TTestEngine::PostgreSQL) {
+        Broker()->Execute(QStringLiteral("CREATE FUNCTION refuse_document() RETURNS trigger AS $$ BEGIN "
+                                         "RAISE EXCEPTION 'document refused'; END $$ LANGUAGE plpgsql"));
+        Broker()->Execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 FOR EACH ROW "
+                                         "EXECUTE FUNCTION refuse_document()")
+                              .arg(table));
+    } else {
+        Broker()->Execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 "
+                                         "BEGIN SELECT RAISE(ABORT, 'document refused'); END")
+                              .arg(table));
+    }
+    int taken = 0;
+    qlDBServices().ReliableNumber = [&](const QString&) {
+        ++taken;
+        return QString::number(fNext++);
+    };
+    auto doc = Estimate({Group({Line(10).Get(), Line(20).Get()}).Get()});
+    doc->SetCustomer(Customer());
+    EXPECT_THROW(doc->StoreMe(), EkvError);
+    EXPECT_EQ(taken, 1);
+    EXPECT_EQ(RowCount(QStringLiteral("FinDocs")), 0);
+    EXPECT_EQ(RowCount(QStringLiteral("LineItems")), 0);
+
+    Broker()->Execute(GetParam() == TTestEngine::PostgreSQL ? QStringLiteral("DROP TRIGGER refuse ON %1").arg(table)
+                                                            : QStringLiteral("DROP TRIGGER refuse"));
+    // Still numbering itself, the document takes a number again.
+    doc->StoreMe();
+    EXPECT_EQ(taken, 2);
+    EXPECT_EQ(doc->Number(), QStringLiteral("1001"));
+    EXPECT_EQ(RowCount(QStringLiteral("FinDocs")), 1);
+    EXPECT_EQ(RowCount(QStringLiteral("LineItems")), 4);
+}
+
+TEST_P(DocumentsDb, DocumentsNeedACustomer)
+{
+    auto doc = Estimate({Line(10).Get()});
+    EXPECT_THROW(doc->StoreMe(), EkvError);
+    EXPECT_EQ(RowCount(QStringLiteral("FinDocs")), 0);
+    EXPECT_EQ(fNext, 1000);
+}
+
+TEST_P(DocumentsDb, CustomerMergeWithAndWithoutArchives)
+{
+    for (bool withArchives : {false, true}) {
+        auto other = NewBo<TQLboCustomer>("TQLboCustomer");
+        other->SetCompanyName(withArchives ? QStringLiteral("Acme Inc") : QStringLiteral("ACME"));
+        other->StoreMe();
+        std::vector<QString> ids;
+        for (const char* cls : {"TQLboEstimate", "TQLboEstimate", "TQLboJob", "TQLboJob"}) {
+            auto doc = TPersistentObject::Create(QString::fromLatin1(cls));
+            auto* finDoc = dynamic_cast<TQLboFinDoc*>(doc.Get());
+            finDoc->SetCustomer(other.Get());
+            finDoc->SetArchived(ids.size() == 3);
+            finDoc->StoreMe();
+            ids.push_back(finDoc->Id());
+        }
+        // A document in memory sees its new customer.
+        auto open = Reread<TQLboFinDoc>("TQLboEstimate", ids[0]);
+        ASSERT_TRUE(open);
+
+        const TQLboCustomerMerge result = Customer()->MergeOtherCustomer(other.Get(), withArchives);
+        EXPECT_EQ(result.MovedDocuments.value(QStringLiteral("TQLboEstimate")), 2);
+        EXPECT_EQ(result.MovedDocuments.value(QStringLiteral("TQLboJob")), withArchives ? 2 : 1);
+        EXPECT_EQ(result.ArchivedDocumentsKept, withArchives ? 0 : 1);
+        EXPECT_EQ(result.OtherCustomerDeleted, withArchives);
+        EXPECT_EQ(open->Customer(), Customer());
+        EXPECT_EQ(RowCount(QStringLiteral("FinDocs"), QStringLiteral("CustomerId = ?"), {other->Id()}),
+                  withArchives ? 0 : 1);
+        EXPECT_EQ(RowCount(QStringLiteral("Customers"), QStringLiteral("Id = ?"), {other->Id()}), withArchives ? 0 : 1);
+        if (!withArchives) {
+            EXPECT_FALSE(Reread<TQLboCustomer>("TQLboCustomer", other->Id())->Active());
+        }
+    }
+    EXPECT_EQ(RowCount(QStringLiteral("FinDocs"), QStringLiteral("CustomerId = ?"), {Customer()->Id()}), 7);
+    EXPECT_THROW(Customer()->MergeOtherCustomer(Customer(), true), EkvError);
+}
+
+INSTANTIATE_BOTH_ENGINES(DocumentsDb);
+
+} // namespace

@@ -43,8 +43,10 @@ if(QUILLARY_SANITIZE)
   # Every object, plug-ins and test fixtures included, so that the checks
   # see both sides of each library boundary; an undefined-behaviour report
   # ends the run instead of scrolling past.
+  # Line tables are all a report needs: full debug information would make
+  # this second tree cost CI twice the compile time.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer)
+                      -fno-omit-frame-pointer -g1)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -6,6 +6,7 @@
 #include "kvUtils.h"
 #include "qlboHardNumbers.h"
 #include "qlboHardNumbers2.h"
+#include "qlboObjectList.h"
 #include "qlboQuantityDiscount.h"
 #include "qlboServices.h"
 #include "qlboSystemSettings.h"
@@ -175,16 +176,9 @@ void TQLboLineItem::ClearLineItems() { fLineItems->Clear(); }
 
 void TQLboLineItem::ExchangeLineItemsAtIndexes(int aIndex1, int aIndex2)
 {
-    if (aIndex1 == aIndex2)
-        return;
-    const int low = qMin(aIndex1, aIndex2), high = qMax(aIndex1, aIndex2);
-    const TObjectRef<TQLboLineItem> first(GetLineItems(low)), second(GetLineItems(high));
     // One change for the tree: the two moves are one edit.
     TQLboRecalculationBatch batch;
-    fLineItems->RemoveAt(high);
-    fLineItems->RemoveAt(low);
-    fLineItems->Insert(low, second.Get());
-    fLineItems->Insert(high, first.Get());
+    TQLboObjectList<TQLboLineItem>(fLineItems).Exchange(aIndex1, aIndex2);
 }
 
 TQLboLineItem* TQLboLineItem::GetLineItems(int aIndex) const

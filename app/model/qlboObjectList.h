@@ -36,6 +36,18 @@ public:
         Delete(aIndex);
         Insert(aIndex, aObject);
     }
+    // Swaps the objects at the two places.
+    void Exchange(int aIndex1, int aIndex2) const
+    {
+        if (aIndex1 == aIndex2)
+            return;
+        const int low = qMin(aIndex1, aIndex2), high = qMax(aIndex1, aIndex2);
+        const TObjectRef<TPersistentObject> first(fContainer->Item(low)), second(fContainer->Item(high));
+        Delete(high);
+        Delete(low);
+        Insert(low, static_cast<T*>(second.Get()));
+        Insert(high, static_cast<T*>(first.Get()));
+    }
     int Count() const { return fContainer->Count(); }
 
 private:

@@ -103,17 +103,9 @@ void TQLboPurchaseOrder::ClearLineItems() { TQLboObjectList<TQLboPOLineItem>(Att
 
 void TQLboPurchaseOrder::ExchangeLineItemsAtIndexes(int aIndex1, int aIndex2)
 {
-    if (aIndex1 == aIndex2)
-        return;
-    const int low = qMin(aIndex1, aIndex2), high = qMax(aIndex1, aIndex2);
-    TAttribute* lines = Attribute(kLineItems);
-    const TObjectRef<TPersistentObject> first(lines->Item(low)), second(lines->Item(high));
     // The two moves are one edit of the order.
     TQLboRecalculationBatch batch;
-    lines->RemoveAt(high);
-    lines->RemoveAt(low);
-    lines->Insert(low, second.Get());
-    lines->Insert(high, first.Get());
+    TQLboObjectList<TQLboPOLineItem>(Attribute(kLineItems)).Exchange(aIndex1, aIndex2);
 }
 
 TQLboPOLineItem* TQLboPurchaseOrder::GetLineItems(int aIndex) const

@@ -404,6 +404,18 @@ TObjectRef<TQLboUser> TSessionManager::FindUserByCredentials(const QString& aUse
     return match;
 }
 
+QStringList TSessionManager::UserNames()
+{
+    TSelector selector(OpenBroker());
+    selector.SetCommand(QStringLiteral("SELECT * FROM %1").arg(kUserClass));
+    QStringList names;
+    for (const auto& object : selector.Open())
+        if (const TObjectRef<TQLboUser> user = AsUser(object))
+            names << user->UniqueListName();
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
 // --- who is logged in
 
 qint32 TSessionManager::ActiveSessionCount()

@@ -20,6 +20,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -119,6 +120,8 @@ public:
     // null when there is none. The name is only ever a bound value and the
     // password is checked against the stored hash, never sent to SQL.
     static TObjectRef<TQLboUser> FindUserByCredentials(const QString& aUserName, const QString& aPassword);
+    // The unique names of every user, sorted without regard to letter case.
+    static QStringList UserNames();
     // The last session's connection from the user's settings: whether the
     // start-up will log in to it.
     bool WillTryToReconnect();

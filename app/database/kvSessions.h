@@ -158,6 +158,10 @@ private:
     // The advisory lock of a server database, on this station's connection.
     bool TryServerLock();
     void UnlockServerLock();
+    // For the way out of a failure: what fails is logged, never raised.
+    void UnlockServerLockNoThrow() noexcept;
+    // Whether any connection holds the advisory lock of the server database.
+    bool ServerLockHeld();
     void LoadSystemSettings();
     void HealConnection();
     qint32 SessionRowsOfUser(const QString& aUserId);

@@ -200,6 +200,8 @@ QDateTime TSessionManager::Now() const
 void TSessionManager::Login(const TConnectionInfo* aConnectionInfo, bool aQuiet, bool aWelcomeWizard,
                             const QString& ASpecificUserID)
 {
+    // A second login replaces the first: its row does not stay behind.
+    Logout();
     if (aConnectionInfo)
         FConnectionInfo.Assign(*aConnectionInfo);
     const QString path = FConnectionInfo.PathToDatabase();

@@ -91,7 +91,7 @@ public:
     // the login dialog chooses, or the built-in administrator when no
     // dialog is needed. A cancelled choice returns without a session and
     // without an event; a failure after the session object was made sends
-    // 4002 and is raised again.
+    // 4002 and is raised again. A session still open is logged out first.
     void Login(const TConnectionInfo* aConnectionInfo, bool aQuiet, bool aWelcomeWizard,
                const QString& ASpecificUserID);
     // Nothing when nobody is logged in.

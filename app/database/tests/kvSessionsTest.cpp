@@ -196,7 +196,7 @@ TEST_P(SessionsTest, BuiltInAdminLogsInWithoutDialogAndLogoutRemovesTheRow)
     EXPECT_EQ(events.Count(kvecLoggedOut), 1);
 }
 
-TEST_P(SessionsTest, WelcomeWizardRequestSendsTheDefaultData)
+TEST_P(SessionsTest, WelcomeWizardRequestAndASecondLogin)
 {
     TEventRecorder events;
     const TConnectionInfo info = Info();
@@ -207,6 +207,12 @@ TEST_P(SessionsTest, WelcomeWizardRequestSendsTheDefaultData)
             EXPECT_EQ(e.IntegerData, -1);
         }
     }
+    // Logging in again ends the first session: one row, one logout.
+    Login();
+    EXPECT_TRUE(SessionManager()->IsLoggedIn());
+    EXPECT_EQ(SessionRows(), 1);
+    EXPECT_EQ(events.Count(kvecLoggedOut), 1);
+    EXPECT_EQ(events.Count(kvecLoggedIn), 2);
 }
 
 TEST_P(SessionsTest, DialogIsNeededForASecondUserOrAnAdminPassword)

@@ -3,6 +3,7 @@
 #include "kvDBIntf.h"
 #include "kvDM_DB.h"
 #include "kvDatabaseHost.h"
+#include "kvSessions.h"
 #include "qlboErrors.h"
 
 #include <QDir>
@@ -11,13 +12,10 @@
 
 const QString TReconnectionController::cServerNamePrefix = QStringLiteral("QuillaryServer2011");
 
-void kvSessionManagerLogin(const TConnectionInfo*, bool, bool, const QString&)
+void kvSessionManagerLogin(const TConnectionInfo* aConnectionInfo, bool aQuiet, bool aWelcomeWizard,
+                           const QString& ASpecificUserID)
 {
-    throw EQLboError(QStringLiteral("There is no session manager to log in with."));
-}
-
-void kvSessionManagerLogout()
-{
+    SessionManager()->Login(aConnectionInfo, aQuiet, aWelcomeWizard, ASpecificUserID);
 }
 
 TReconnectionController::TReconnectionController(TkvLoginProc aLogin)

@@ -25,11 +25,10 @@ class TkvDatabaseHost;
 using TkvLoginProc = std::function<void(const TConnectionInfo* aConnectionInfo, bool aQuiet, bool aWelcomeWizard,
                                         const QString& ASpecificUserID)>;
 
-// The session manager's Login and Logout: what the controller and the
-// windows that log in use unless given another.
+// The session manager's Login: what the controller and the windows that log
+// in use unless given another.
 void kvSessionManagerLogin(const TConnectionInfo* aConnectionInfo, bool aQuiet, bool aWelcomeWizard,
                            const QString& ASpecificUserID);
-void kvSessionManagerLogout();
 
 class TReconnectionController
 {

@@ -3,6 +3,7 @@
 #include "kvDBIntf.h"
 #include "kvError.h"
 #include "kvHelpContextIDs.h"
+#include "kvSessions.h"
 #include "kvUtils.h"
 #include "kvuiDMCodeSite.h"
 #include "kvuiDialogService.h"
@@ -25,6 +26,7 @@ TNewDatabaseForm::TNewDatabaseForm(QWidget* aParent)
 {
     setWindowTitle(tr("New Database"));
     SetHelpContext(kvHelpContextIDs::HC_NEW_DATABASE);
+    SetSession({}, {});
 
     lblHeading = new QLabel(tr("Create A New Quillary Database"), MainPanel());
     lblHeading->setObjectName(QStringLiteral("lblHeading"));
@@ -74,8 +76,8 @@ TNewDatabaseForm::~TNewDatabaseForm() = default;
 
 void TNewDatabaseForm::SetSession(TkvLoginProc aLogin, std::function<void()> aLogout)
 {
-    fLogin = std::move(aLogin);
-    fLogout = std::move(aLogout);
+    fLogin = aLogin ? std::move(aLogin) : TkvLoginProc(kvSessionManagerLogin);
+    fLogout = aLogout ? std::move(aLogout) : [] { SessionManager()->Logout(); };
 }
 
 void TNewDatabaseForm::btnSelectFolderClick()
@@ -125,16 +127,13 @@ void TNewDatabaseForm::Login()
     const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     fConnectionInfo = std::make_unique<TConnectionInfo>();
     fConnectionInfo->SetPathToDatabase(fPathName);
-    (fLogin ? fLogin : TkvLoginProc(kvSessionManagerLogin))(fConnectionInfo.get(), false, false, QString());
+    fLogin(fConnectionInfo.get(), false, false, QString());
 }
 
 void TNewDatabaseForm::Logout() noexcept
 {
     try {
-        if (fLogout)
-            fLogout();
-        else
-            kvSessionManagerLogout();
+        fLogout();
     } catch (const std::exception& e) {
         CSErrors.SendError(kvErrorMessage(e));
     }

@@ -22,7 +22,7 @@ public:
     explicit TNewDatabaseForm(QWidget* aParent = nullptr);
     ~TNewDatabaseForm() override;
 
-    // Empty: the session manager logs in and out.
+    // Empty ones: the session manager logs in and out.
     void SetSession(TkvLoginProc aLogin, std::function<void()> aLogout);
 
     // The folder the database goes to: the data root's "Data" folder until

@@ -1,8 +1,8 @@
 #include "kvuiSelectMultiUserServerDlg.h"
 
 #include "kvDM_DB.h"
-#include "kvHooks.h"
 #include "kvServerDiscovery.h"
+#include "kvSessions.h"
 #include "kvuiGuard.h"
 
 #include <QAction>
@@ -34,6 +34,7 @@ QPushButton* NewButton(const QString& aName, const QString& aText, QWidget* aPar
 TSelectMultiUserServerDlg::TSelectMultiUserServerDlg(QWidget* aParent)
     : TBasicDialog(aParent)
 {
+    SetSession({}, {});
     setWindowTitle(tr("Select Multi-User Network Server"));
     auto* label = new QLabel(
         tr("Select the multi-user server on your network that you wish to\nconnect to and click the Connect button."),
@@ -82,8 +83,8 @@ void TSelectMultiUserServerDlg::SetDiscovery(TDiscovery aDiscovery)
 
 void TSelectMultiUserServerDlg::SetSession(TkvLoginProc aLogin, std::function<bool()> aIsLoggedIn)
 {
-    fLogin = std::move(aLogin);
-    fIsLoggedIn = std::move(aIsLoggedIn);
+    fLogin = aLogin ? std::move(aLogin) : TkvLoginProc(kvSessionManagerLogin);
+    fIsLoggedIn = aIsLoggedIn ? std::move(aIsLoggedIn) : [] { return SessionManager()->IsLoggedIn(); };
 }
 
 void TSelectMultiUserServerDlg::InitializeDefaults()
@@ -122,7 +123,7 @@ void TSelectMultiUserServerDlg::acConnectExecute()
     TConnectionInfo info;
     info.SetPathToDatabase(selected.first()->text(0));
     info.SetConnectionMode(cmMultiUser);
-    (fLogin ? fLogin : TkvLoginProc(kvSessionManagerLogin))(&info, false, false, QString());
-    if (fIsLoggedIn ? fIsLoggedIn() : kvgIsLoggedIn)
+    fLogin(&info, false, false, QString());
+    if (fIsLoggedIn())
         done(mrOk);
 }

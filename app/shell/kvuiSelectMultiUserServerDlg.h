@@ -26,7 +26,7 @@ public:
     using TDiscovery = std::function<QStringList(int aTimeoutMS)>;
     // Empty: the database module's host discovers (the network scan).
     void SetDiscovery(TDiscovery aDiscovery);
-    // Empty: the session manager logs in and tells whether it did.
+    // Empty ones: the session manager logs in and tells whether it did.
     void SetSession(TkvLoginProc aLogin, std::function<bool()> aIsLoggedIn);
 
     void ScanNetworkForServers();

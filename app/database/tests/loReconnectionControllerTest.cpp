@@ -1,8 +1,10 @@
 #include "DatabaseTestSupport.h"
 #include "kvRegistry.h"
+#include "kvSessions.h"
 #include "loReconnectionController.h"
 
 #include <QDir>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -236,4 +238,27 @@ TEST_F(ReconnectionTest, TheDefaultDatabaseFolderIsMadeUnderTheDataRoot)
     controller.Execute();
     EXPECT_TRUE(folderThereAtLogin);
     EXPECT_EQ(Questions, QStringList{kCreateDefaultQuestion});
+}
+
+// With the session manager: a first start without a server builds the
+// default database, logs in to it and remembers it, so that the next start
+// goes straight back to it without a question.
+TEST_F(ReconnectionTest, FirstStartLogsInToTheNewDefaultDatabaseAndTheNextStartReturns)
+{
+    const auto release = qScopeGuard([] { TSessionManager::ReleaseInstance(); });
+    Answers = {true};
+    TReconnectionController().Execute();
+    EXPECT_EQ(Questions, QStringList{kCreateDefaultQuestion});
+    ASSERT_TRUE(SessionManager()->IsLoggedIn());
+    EXPECT_EQ(QDir::cleanPath(fDB->DatabaseLocation()), QDir::cleanPath(TDM_DB::DefaultLocalDBFolder()));
+    EXPECT_TRUE(TDM_DB::FolderContainsQ2DataFiles(TDM_DB::DefaultLocalDBFolder()));
+    SessionManager()->Logout();
+    ASSERT_FALSE(fDB->IsConnected());
+
+    Questions.clear();
+    TReconnectionController().Execute();
+    EXPECT_TRUE(Questions.isEmpty());
+    EXPECT_TRUE(SessionManager()->IsLoggedIn());
+    EXPECT_EQ(QDir::cleanPath(fDB->DatabaseLocation()), QDir::cleanPath(TDM_DB::DefaultLocalDBFolder()));
+    SessionManager()->Logout();
 }

@@ -1,6 +1,8 @@
 #include "QuillaryTest.h"
 #include "kvDM_DB.h"
 #include "kvError.h"
+#include "kvRegistry.h"
+#include "kvSessions.h"
 #include "kvuiDialogScript.h"
 #include "kvuiNewDatabaseForm.h"
 
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -158,4 +161,24 @@ TEST_F(NewDatabaseFormTest, AFolderThatCannotBeMade)
     CreateExpecting(QStringLiteral("Failed to create folder ") + folder);
     EXPECT_TRUE(Logins.isEmpty());
     EXPECT_TRUE(Form.isVisible());
+}
+
+// With the session manager: the new database is open and the built-in
+// administrator logged in to it.
+TEST_F(NewDatabaseFormTest, LogsInThroughTheSessionManager)
+{
+    const auto cleanUp = qScopeGuard([] {
+        TSessionManager::ReleaseInstance();
+        RegGate->RegCU()->EraseSection(QStringLiteral("ConnectionInfo"));
+    });
+    Form.SetSession({}, {});
+    const QString folder = QuillaryTest::NewTempFolder();
+    Pick(folder);
+    CreateExpecting(kCreated);
+    EXPECT_EQ(Form.result(), mrOk);
+    ASSERT_TRUE(SessionManager()->IsLoggedIn());
+    EXPECT_EQ(QDir::cleanPath(fDB->DatabaseLocation()), QDir::cleanPath(folder));
+    EXPECT_EQ(RegGate->RegCU()->ReadString(QStringLiteral("ConnectionInfo"), QStringLiteral("PathToDatabase"), QString()),
+              folder);
+    SessionManager()->Logout();
 }

@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -19,8 +18,6 @@
 #include <utility>
 
 namespace {
-
-constexpr int kScanTimeoutMS = 120;
 
 QPushButton* NewButton(const QString& aName, const QString& aText, QWidget* aParent)
 {
@@ -34,6 +31,7 @@ QPushButton* NewButton(const QString& aName, const QString& aText, QWidget* aPar
 TSelectMultiUserServerDlg::TSelectMultiUserServerDlg(QWidget* aParent)
     : TBasicDialog(aParent)
 {
+    SetDiscovery({});
     SetSession({}, {});
     setWindowTitle(tr("Select Multi-User Network Server"));
     auto* label = new QLabel(
@@ -78,7 +76,12 @@ TSelectMultiUserServerDlg::TSelectMultiUserServerDlg(QWidget* aParent)
 
 void TSelectMultiUserServerDlg::SetDiscovery(TDiscovery aDiscovery)
 {
-    fDiscovery = std::move(aDiscovery);
+    if (aDiscovery)
+        fDiscovery = std::move(aDiscovery);
+    else
+        fDiscovery = [](int aTimeoutMS) {
+            return DM_DB ? DM_DB->Host().DiscoverServers(aTimeoutMS) : GetServerNames(aTimeoutMS);
+        };
 }
 
 void TSelectMultiUserServerDlg::SetSession(TkvLoginProc aLogin, std::function<bool()> aIsLoggedIn)
@@ -103,9 +106,7 @@ void TSelectMultiUserServerDlg::ScanNetworkForServers()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    const QStringList servers = fDiscovery ? fDiscovery(kScanTimeoutMS)
-                              : DM_DB      ? DM_DB->Host().DiscoverServers(kScanTimeoutMS)
-                                           : GetServerNames(kScanTimeoutMS);
+    const QStringList servers = fDiscovery(TReconnectionController::cScanTimeoutMS);
     DatabaseListView->clear();
     const QIcon icon = style()->standardIcon(QStyle::SP_DriveNetIcon);
     for (const QString& server : servers) {

@@ -24,7 +24,7 @@ public:
 
     // The servers that answer within the time given.
     using TDiscovery = std::function<QStringList(int aTimeoutMS)>;
-    // Empty: the database module's host discovers (the network scan).
+    // Empty: the database module's host scans the network.
     void SetDiscovery(TDiscovery aDiscovery);
     // Empty ones: the session manager logs in and tells whether it did.
     void SetSession(TkvLoginProc aLogin, std::function<bool()> aIsLoggedIn);

@@ -1,3 +1,4 @@
+#include "kvDM_DB.h"
 #include "kvError.h"
 #include "kvuiDialogScript.h"
 #include "kvuiSelectMultiUserServerDlg.h"
@@ -5,11 +6,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -136,4 +139,27 @@ TEST_F(ServerDialogTest, ConnectLogsInToTheChosenServer)
     EXPECT_FALSE(Dialog.isVisible());
     EXPECT_EQ(Dialog.result(), mrOk);
     EXPECT_EQ(Logins, QStringList(3, QStringLiteral("Back Office@10.0.0.9")));
+}
+
+// Without a discovery of its own the dialog asks the database module's host.
+TEST(ServerDialogDefaultsTest, ScansThroughTheDatabaseModulesHost)
+{
+    class THost : public TkvDatabaseHost
+    {
+    public:
+        QStringList DiscoverServers(int aTimeoutMS) override
+        {
+            return {QStringLiteral("Shop@10.0.0.%1").arg(aTimeoutMS)};
+        }
+    };
+    auto* db = new TDM_DB;
+    kvgDatabase = TkvIntfPtr<IkvDatabase>(db);
+    DM_DB = db;
+    const auto release = qScopeGuard([] { kvgDatabase = nullptr; });
+    db->SetHost(std::make_unique<THost>());
+    TSelectMultiUserServerDlg dialog;
+    dialog.show();
+    const auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("DatabaseListView"));
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("Shop@10.0.0.120"));
 }

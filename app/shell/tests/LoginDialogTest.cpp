@@ -2,14 +2,8 @@
 // manager's host shows them.
 #include "Broker.h"
 #include "EventRecorder.h"
-#include "Quillbase.h"
-#include "QuillaryDatabase.h"
-#include "QuillaryModel.h"
-#include "QuillaryShell.h"
 #include "QuillaryTest.h"
-#include "Quillui.h"
 #include "UiTestSupport.h"
-#include "kvCoreModel.h"
 #include "kvDM_DB.h"
 #include "kvRegistry.h"
 #include "kvSessions.h"
@@ -31,30 +25,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class LoginEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        QuillbaseInitialize();
-        QuillaryModelInitialize();
-        QuillaryDatabaseInitialize();
-        BuildCoreModel();
-        QuillUiInitialize();
-        QuillaryShellInitialize();
-    }
-    void TearDown() override
-    {
-        QuillaryShellFinalize();
-        QuillUiFinalize();
-        QuillaryDatabaseFinalize();
-        QuillaryModelFinalize();
-        QuillbaseFinalize();
-    }
-};
-
-const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new LoginEnvironment);
 
 const QString kUsers = QStringLiteral("Users");
 const QString kMostRecent = QStringLiteral("Most Recent");

@@ -10,7 +10,9 @@
 #include "kvAssert.h"
 #include "kvLists.h"
 #include "kvuiDialogScript.h"
+#include "qlboCustomer.h"
 #include "qlboDiscount.h"
+#include "qlboEstimate.h"
 #include "qlboPluginDataStore.h"
 #include "qlboSalesTax.h"
 
@@ -302,6 +304,25 @@ TEST_P(HostServicesDb, AccountingLinkSeesDocumentsThatAreNotArchived)
     EXPECT_TRUE(table.Value(0, QStringLiteral("Action")).isNull());
 
     ExpectUnitAssertion([&] { Services->GetFinDocsAsMemTableForAcctLink(nullptr); });
+}
+
+TEST_P(HostServicesDb, DocumentsAreRetrievedByTheirOwnKindOnly)
+{
+    auto customer = New<TQLboCustomer>("TQLboCustomer");
+    customer->SetCompanyName(QStringLiteral("Acme"));
+    customer->StoreMe();
+    auto estimate = New<TQLboEstimate>("TQLboEstimate");
+    estimate->SetCustomer(customer.Get());
+    estimate->SetDescription(QStringLiteral("Door vinyl"));
+    estimate->StoreMe();
+    const QString id = estimate->Id();
+    estimate = {};
+
+    const auto found = Services->RetrieveEstimateById(id);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->GetDescription(), QStringLiteral("Door vinyl"));
+    EXPECT_EQ(found->_GetCustomer()->GetCompanyName(), QStringLiteral("Acme"));
+    EXPECT_FALSE(Services->RetrieveJobById(id));
     EXPECT_FALSE(Services->RetrieveEstimateById(QStringLiteral("no such id")));
     EXPECT_FALSE(Services->RetrieveJobById(QString()));
 }

@@ -9,6 +9,12 @@
 
 TDMSalesTaxFactory* DMSalesTaxFactory = nullptr;
 
+bool kvNameLess(const QString& a, const QString& b)
+{
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
 const QString TDMSalesTaxFactory::NoTaxCaption = QStringLiteral("[No Tax]");
 
 void TDMSalesTaxFactory::LoadMemTableWithSalesTaxes(MemTable& aMemTable, bool aAddNoTaxEntry)
@@ -27,11 +33,8 @@ void TDMSalesTaxFactory::LoadMemTableWithSalesTaxes(MemTable& aMemTable, bool aA
                 rows.push_back({tax->Id(), tax->UniqueListName()});
         }
     }
-    // The same order on every engine, whatever its collation.
-    std::stable_sort(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) {
-        const int c = a.UniqueListName.compare(b.UniqueListName, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a.UniqueListName < b.UniqueListName;
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const TRow& a, const TRow& b) { return kvNameLess(a.UniqueListName, b.UniqueListName); });
 
     aMemTable.Clear();
     aMemTable.AddColumn(QStringLiteral("ID"), QMetaType::fromType<QString>());

@@ -9,6 +9,11 @@
 
 #include <QString>
 
+// The order in which the host services hand names to plug-ins: without
+// regard to case, the same on every engine whatever its collation; names
+// that differ only in case keep their exact order.
+bool kvNameLess(const QString& a, const QString& b);
+
 class TDMSalesTaxFactory
 {
 public:

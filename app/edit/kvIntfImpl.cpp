@@ -22,6 +22,8 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -61,6 +63,23 @@ void FillFromMeasure(const char* aMeasureClass, QStringList& aStrings, bool aAbb
         measure->GetUnitAbbreviations(aStrings);
     else
         measure->GetUnitNames(aStrings);
+}
+
+// The list's members, refreshed, as (unique name, id) in name order.
+std::vector<std::pair<QString, QString>> MembersByName(TkvCachedList* aList)
+{
+    aList->Refresh(false, 45);
+    QStringList ids;
+    QStringList names;
+    aList->GetIDs(ids, true, false);
+    aList->GetUniqueListNames(names, true, false);
+    std::vector<std::pair<QString, QString>> members;
+    members.reserve(size_t(names.size()));
+    for (qsizetype i = 0; i < names.size() && i < ids.size(); ++i)
+        members.emplace_back(names.at(i), ids.at(i));
+    std::stable_sort(members.begin(), members.end(),
+                     [](const auto& a, const auto& b) { return kvNameLess(a.first, b.first); });
+    return members;
 }
 
 template <class TIntf>
@@ -136,16 +155,16 @@ void TIQLListManager::EditListMemberByName(const QString& AListID, const QString
 
 void TIQLListManager::GetIDs(const QString& AListID, QStringList& aStrings, bool aWithNames)
 {
-    TkvCachedList* list = ListOrFail(AListID);
-    list->Refresh(false, 45);
-    list->GetIDs(aStrings, true, aWithNames);
+    aStrings.clear();
+    for (const auto& [name, id] : MembersByName(ListOrFail(AListID)))
+        aStrings.append(aWithNames ? id + QLatin1Char('=') + name : id);
 }
 
 void TIQLListManager::GetUniqueListNames(const QString& AListID, QStringList& aStrings, bool aWithIDs)
 {
-    TkvCachedList* list = ListOrFail(AListID);
-    list->Refresh(false, 45);
-    list->GetUniqueListNames(aStrings, true, aWithIDs);
+    aStrings.clear();
+    for (const auto& [name, id] : MembersByName(ListOrFail(AListID)))
+        aStrings.append(aWithIDs ? name + QLatin1Char('=') + id : name);
 }
 
 void TIQLListManager::GetRegisteredListNames(QStringList& aStrings, bool APluralNames, bool AItemsOnly)
@@ -285,11 +304,7 @@ void TIkvTemplateManager::GetTemplateNames(const QString& aPluginID, QStringList
                                               {{QStringLiteral("PluginID"), aPluginID}});
     while (q.next())
         aStrings.append(q.value(0).toString());
-    // The same order on every engine, whatever its collation.
-    std::sort(aStrings.begin(), aStrings.end(), [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
+    std::sort(aStrings.begin(), aStrings.end(), kvNameLess);
 }
 
 void TIkvTemplateManager::ManageTemplates(const QString& aPluginID)

@@ -55,7 +55,10 @@ public:
     virtual TkvModuleManager* ModuleManager() = 0;
 };
 
-// The named lists of the list registry, by list name.
+// The named lists of the list registry, by list name. Look-ups refresh the
+// list's cache first; ids and names come in name order without regard to
+// case. A list name that is not registered is an assertion failure, except
+// for the caption look-ups, which answer empty.
 class TIQLListManager : public TkvInterfacedObject<IQLListManager>
 {
 public:

@@ -133,9 +133,12 @@ TEST_P(HostServicesDb, ListLookupsAnswerFromTheRegistry)
     ExpectUnitAssertion([&] { Lists->CloneListTable(SalesTaxes, nullptr, false, {}); });
 
     // A member stored after the first look-up is seen by the next one.
-    const auto later = Tax(QStringLiteral("City"));
+    // Names come without regard to case, the same on both engines.
+    const auto later = Tax(QStringLiteral("city"));
     Lists->GetUniqueListNames(SalesTaxes, lines, false);
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("City"), QStringLiteral("County"), QStringLiteral("Old state")}));
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("city"), QStringLiteral("County"), QStringLiteral("Old state")}));
+    Lists->GetIDs(SalesTaxes, lines, false);
+    EXPECT_EQ(lines, (QStringList{later->Id(), active->Id(), retired->Id()}));
 
     ASSERT_TRUE(Lists->RetrieveItemByName(SalesTaxes, QStringLiteral("County")));
     EXPECT_EQ(Lists->RetrieveItemByName(SalesTaxes, QStringLiteral("County"))->GetID(), active->Id());

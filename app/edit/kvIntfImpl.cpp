@@ -9,6 +9,7 @@
 #include "kvModuleManager.h"
 #include "kvObjectXML.h"
 #include "kvSQLTunnelNexus.h"
+#include "kvSessions.h"
 #include "kvuiDialogService.h"
 #include "kvuiWebGateway.h"
 #include "qlboListMember.h"
@@ -484,6 +485,6 @@ void TIQLHostServices::ShowHardNumbers(IkvHardNumbers* aHardNumbers)
 
 TkvUserPermissionLevel TIQLHostServices::UserPermissionLevel()
 {
-    const auto user = FLoggedInUser ? FLoggedInUser() : TObjectRef<TQLboUser>();
+    const TQLboUser* user = FLoggedInUser ? FLoggedInUser() : LoggedInUser();
     return user ? user->PermissionLevel() : plGeneralUser;
 }

@@ -120,7 +120,7 @@ class TIQLHostServices : public TkvInterfacedObject<IQLHostServices>
 {
 public:
     // The logged-in user, null when nobody is logged in.
-    using TLoggedInUserSource = std::function<TObjectRef<TQLboUser>()>;
+    using TLoggedInUserSource = std::function<TQLboUser*()>;
 
     explicit TIQLHostServices(TkvHostModuleLink* aHostModule = nullptr);
     ~TIQLHostServices() override;
@@ -128,8 +128,8 @@ public:
     // The windows the services open; the window layer fills the slots.
     TkvHostWindows& Windows() { return *FWindows; }
     void SetHostModule(TkvHostModuleLink* aHostModule) { FHostModule = aHostModule; }
-    // Where the permission level is read from; without one nobody is
-    // logged in.
+    // Where the permission level is read from: the session manager's
+    // logged-in user unless another source is set.
     void SetLoggedInUserSource(TLoggedInUserSource aSource) { FLoggedInUser = std::move(aSource); }
 
     TkvIntfPtr<IQLListManager> GetListManager() override { return FListManager; }

@@ -167,11 +167,12 @@ TEST(HostServicesPlugin, UnitNamesComeFromTheMeasures)
 
 TEST(HostServicesPlugin, PermissionLevelIsTheLoggedInUsers)
 {
+    // Nobody has logged in to the session manager.
     TkvIntfPtr<TIQLHostServices> services(new TIQLHostServices);
     EXPECT_EQ(services->UserPermissionLevel(), plGeneralUser);
 
     TObjectRef<TQLboUser> user;
-    services->SetLoggedInUserSource([&] { return user; });
+    services->SetLoggedInUserSource([&] { return user.Get(); });
     EXPECT_EQ(services->UserPermissionLevel(), plGeneralUser);
     auto created = TPersistentObject::Create(QStringLiteral("TQLboUser"));
     user = TObjectRef<TQLboUser>(dynamic_cast<TQLboUser*>(created.Get()));

@@ -28,18 +28,18 @@
 
 namespace {
 
-// The registered list of that name; an assertion failure when there is none.
-TkvCachedList* ListOrFail(const QString& aListName)
-{
-    TkvCachedList* list = kvgListRegistry ? kvgListRegistry->FindList(aListName) : nullptr;
-    kvAssert(list, QStringLiteral("There is no list named \"%1\"").arg(aListName));
-    return list;
-}
-
 // The registered list of that name, or null.
 TkvCachedList* FindList(const QString& aListName)
 {
     return kvgListRegistry ? kvgListRegistry->FindList(aListName) : nullptr;
+}
+
+// The registered list of that name; an assertion failure when there is none.
+TkvCachedList* ListOrFail(const QString& aListName)
+{
+    TkvCachedList* list = FindList(aListName);
+    kvAssert(list, QStringLiteral("There is no list named \"%1\"").arg(aListName));
+    return list;
 }
 
 TkvCachedList* ListAt(qint32 aIndex)

@@ -180,6 +180,7 @@ TEST_P(HostServicesDb, MembersAreMadeEditedAndDeletedByName)
 
 TEST_P(HostServicesDb, TemplatesAskOnlyBeforeOverwritingAStoredOne)
 {
+    TEventRecorder events;
     {
         TkvDialogScript script; // a prompt here fails the test
         EXPECT_TRUE(Templates->SaveTemplate(PluginA, QStringLiteral("Banner"), QStringLiteral("<v1/>"), false));
@@ -211,6 +212,7 @@ TEST_P(HostServicesDb, TemplatesAskOnlyBeforeOverwritingAStoredOne)
     Templates->LoadTemplate(PluginA, QStringLiteral("Banner"), data);
     EXPECT_EQ(data, QStringLiteral("<v3/>"));
     EXPECT_EQ(RowCount(QStringLiteral("Templates")), 1);
+    EXPECT_TRUE(events.Events.empty()); // saving sends no event
 
     Templates->LoadTemplate(PluginA, QStringLiteral("Never saved"), data);
     EXPECT_EQ(data, QString());
@@ -328,6 +330,22 @@ TEST_P(HostServicesDb, DocumentsAreRetrievedByTheirOwnKindOnly)
     EXPECT_FALSE(Services->RetrieveJobById(id));
     EXPECT_FALSE(Services->RetrieveEstimateById(QStringLiteral("no such id")));
     EXPECT_FALSE(Services->RetrieveJobById(QString()));
+}
+
+// A plug-in's own SQL runs with its values bound, whatever they hold.
+TEST_P(HostServicesDb, PluginQueriesBindTheirValues)
+{
+    const QString name = QStringLiteral("O'Brien; DROP TABLE SalesTaxes; --");
+    const auto tax = Tax(name);
+    Services->kvExecuteQuery(QStringLiteral("UPDATE SalesTaxes SET Description = :Description WHERE Id = :Id"),
+                             {{QStringLiteral("Description"), name}, {QStringLiteral("Id"), tax->Id()}});
+    const auto rows = Services->kvCreateQuery(
+        QStringLiteral("SELECT Id, Description FROM SalesTaxes WHERE UniqueListName = :Name"),
+        {{QStringLiteral("Name"), name}});
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->RowCount(), 1);
+    EXPECT_EQ(rows->Value(0, QStringLiteral("Id")).toString(), tax->Id());
+    EXPECT_EQ(rows->Value(0, QStringLiteral("Description")).toString(), name);
 }
 
 INSTANTIATE_BOTH_ENGINES(HostServicesDb);

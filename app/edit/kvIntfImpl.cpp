@@ -285,7 +285,7 @@ void TIkvTemplateManager::RenameTemplate(const QString& aPluginID, const QString
     kvAssert(item, QStringLiteral("There is no template named \"%1\"").arg(aTemplateName));
     item->SetTemplateName(aNewName);
     item->Store();
-    kvEventDispatcher->SendEvent(1002, static_cast<const TPersistentObject*>(item.Get()));
+    kvEventDispatcher->SendEvent(kvecObjectStored, static_cast<const TPersistentObject*>(item.Get()));
 }
 
 void TIkvTemplateManager::DeleteTemplate(const QString& aPluginID, const QString& aTemplateName)
@@ -294,7 +294,7 @@ void TIkvTemplateManager::DeleteTemplate(const QString& aPluginID, const QString
     if (!item)
         return;
     item->Dispose();
-    kvEventDispatcher->SendEvent(1007, static_cast<const TPersistentObject*>(item.Get()));
+    kvEventDispatcher->SendEvent(kvecObjectDisposed, static_cast<const TPersistentObject*>(item.Get()));
 }
 
 void TIkvTemplateManager::GetTemplateNames(const QString& aPluginID, QStringList& aStrings)

@@ -1,6 +1,7 @@
 #include "QuillaryEdit.h"
 
 #include "QuillaryDatabase.h"
+#include "kvDMSalesTaxFactory.h"
 
 namespace {
 bool gInitialized = false;
@@ -12,6 +13,7 @@ void QuillaryEditInitialize()
         return;
     gInitialized = true;
     QuillaryDatabaseInitialize();
+    kvDMSalesTaxFactoryInitialize();
 }
 
 void QuillaryEditFinalize()
@@ -19,4 +21,5 @@ void QuillaryEditFinalize()
     if (!gInitialized)
         return;
     gInitialized = false;
+    kvDMSalesTaxFactoryFinalize();
 }

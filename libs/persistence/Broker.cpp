@@ -91,12 +91,13 @@ struct TBroker::TTouched
     std::vector<TAttributeState> Attributes;
 };
 
-// A row of a new object waiting in the queue of the running store.
+// A row of a new object waiting in the queue of the running store: its
+// values are Insert->ItemWidth values of fPendingValues from First on.
 struct TBroker::TPendingRow
 {
     TListStatement* Insert;
     TObjectRef<TPersistentObject> Object;
-    std::vector<QVariant> Values;
+    size_t First;
 };
 
 // The rows and link rows a retrieve read ahead, until the object they
@@ -154,6 +155,7 @@ TBroker::~TBroker()
     fLive.clear();
     fTouched.clear();
     fPending.clear();
+    fPendingValues.clear();
     fAfterStore.clear();
     if (!fReleased)
         ReleaseConnection();
@@ -164,6 +166,7 @@ void TBroker::ReleaseConnection()
     // The queries go before the connection they belong to, and what refers
     // to them before the queries.
     fPending.clear();
+    fPendingValues.clear();
     ForgetPrefetched();
     fPlans.clear();
     fTransactionLevel = 0;
@@ -228,6 +231,7 @@ void TBroker::Connect()
 void TBroker::Disconnect()
 {
     fPending.clear();
+    fPendingValues.clear();
     fAfterStore.clear();
     ForgetPrefetched();
     fPlans.clear();
@@ -302,6 +306,7 @@ void TBroker::RollbackTransaction()
     }
     fTransactionLevel = 0;
     fPending.clear();
+    fPendingValues.clear();
     fAfterStore.clear();
     Database().rollback();
     RestoreTouched(0);
@@ -346,13 +351,15 @@ void TBroker::RestoreTouched(size_t aMark)
 // Runs a store or dispose in a transaction of its own or in the caller's.
 void TBroker::RunInTransaction(const std::function<void()>& aWork)
 {
-    const size_t mark = fTouched.size(), pending = fPending.size(), hooks = fAfterStore.size();
+    const size_t mark = fTouched.size(), pending = fPending.size(), values = fPendingValues.size(),
+                 hooks = fAfterStore.size();
     const int level = fTransactionLevel;
     BeginTransaction();
     const int taint = fTaint;
     auto undo = qScopeGuard([&] {
         // What this call queued is not written.
-        fPending.erase(fPending.begin() + qsizetype(qMin(pending, fPending.size())), fPending.end());
+        fPending.resize(qMin(pending, fPending.size()));
+        fPendingValues.resize(qMin(values, fPendingValues.size()));
         fAfterStore.erase(fAfterStore.begin() + qsizetype(qMin(hooks, fAfterStore.size())), fAfterStore.end());
         if (fTransactionLevel == 0)
             return; // the work ended the transaction itself
@@ -624,9 +631,10 @@ void TBroker::ForEachIdChunk(TListStatement& aList, const QStringList& aIds,
 
 // ---- the write queue ---------------------------------------------------------
 
-void TBroker::QueueInsert(TListStatement& aInsert, TPersistentObject* aObject, std::vector<QVariant>&& aValues)
+void TBroker::QueueInsert(TListStatement& aInsert, TPersistentObject* aObject, size_t aFirst)
 {
-    fPending.push_back({&aInsert, TObjectRef<TPersistentObject>(aObject), std::move(aValues)});
+    Q_ASSERT(fPendingValues.size() == aFirst + size_t(aInsert.ItemWidth));
+    fPending.push_back({&aInsert, TObjectRef<TPersistentObject>(aObject), aFirst});
     // Counted as written: a store that fails after queueing rows leaves the
     // caller's transaction unable to commit, as one that wrote them would.
     ++fTaint;
@@ -639,19 +647,22 @@ void TBroker::FlushWrites()
     if (fPending.empty() || fFlushing)
         return;
     const QScopedValueRollback flushing(fFlushing, true);
+    // Written or not, the rows leave the queue (which keeps its memory for
+    // the next store).
+    const auto emptied = qScopeGuard([this] {
+        fPending.clear();
+        fPendingValues.clear();
+    });
     ForgetPrefetched();
-    std::vector<TPendingRow> rows;
-    rows.swap(fPending);
-    std::vector<TListStatement*> tables;
-    QHash<TListStatement*, std::vector<const TPendingRow*>> byTable;
-    for (const TPendingRow& r : rows) {
-        std::vector<const TPendingRow*>& list = byTable[r.Insert];
-        if (list.empty())
-            tables.push_back(r.Insert);
-        list.push_back(&r);
+    // A store writes to a few tables: a list beats a hash.
+    std::vector<std::pair<TListStatement*, std::vector<const TPendingRow*>>> tables;
+    for (const TPendingRow& r : fPending) {
+        auto it = std::find_if(tables.begin(), tables.end(), [&](const auto& t) { return t.first == r.Insert; });
+        if (it == tables.end())
+            it = tables.insert(tables.end(), {r.Insert, {}});
+        it->second.push_back(&r);
     }
-    for (TListStatement* table : tables) {
-        const std::vector<const TPendingRow*>& list = byTable[table];
+    for (const auto& [table, list] : tables) {
         const int most = MaxListCount(*table);
         for (size_t done = 0; done < list.size();) {
             int n = most;
@@ -659,9 +670,11 @@ void TBroker::FlushWrites()
                 n /= 2;
             TBrokerStatement& q = ListStatement(*table, n);
             int p = 0;
-            for (int r = 0; r < n; ++r)
-                for (const QVariant& v : list[done + size_t(r)]->Values)
-                    q.Bind(p++, v);
+            for (int r = 0; r < n; ++r) {
+                const size_t first = list[done + size_t(r)]->First;
+                for (size_t v = first; v < first + size_t(table->ItemWidth); ++v)
+                    q.Bind(p++, fPendingValues[v]);
+            }
             if (!q.Execute()) {
                 ++fTaint;
                 const TPersistentObject* first = list[done]->Object.Get();
@@ -677,7 +690,14 @@ void TBroker::FlushWrites()
 
 void TBroker::RunAfterStore(size_t aMark)
 {
-    std::vector<TObjectRef<TPersistentObject>> stored(fAfterStore.begin() + qsizetype(aMark), fAfterStore.end());
+    if (fAfterStore.size() == aMark + 1) {
+        const TObjectRef<TPersistentObject> stored = std::move(fAfterStore.back());
+        fAfterStore.pop_back();
+        stored->AfterStore();
+        return;
+    }
+    std::vector<TObjectRef<TPersistentObject>> stored(std::make_move_iterator(fAfterStore.begin() + qsizetype(aMark)),
+                                                      std::make_move_iterator(fAfterStore.end()));
     fAfterStore.resize(aMark);
     for (const auto& o : stored)
         o->AfterStore();
@@ -1257,14 +1277,13 @@ void TBroker::WriteRows(TPersistentObject* aObject, TConflictAction aAction, qin
 {
     TClassPlan& plan = Plan(aObject->fClass);
     auto insert = [&](TTablePlan& tp) {
-        std::vector<QVariant> values;
-        values.reserve(tp.Columns.size() + 3);
-        values.emplace_back(aObject->ClassName());
-        values.emplace_back(aObject->fId);
-        values.emplace_back(aNewCount);
+        const size_t first = fPendingValues.size();
+        fPendingValues.emplace_back(aObject->ClassName());
+        fPendingValues.emplace_back(aObject->fId);
+        fPendingValues.emplace_back(aNewCount);
         for (const auto& [attr, sub] : tp.Columns)
-            values.push_back(ColumnValue(aObject, attr, sub));
-        QueueInsert(tp.Insert, aObject, std::move(values));
+            fPendingValues.push_back(ColumnValue(aObject, attr, sub));
+        QueueInsert(tp.Insert, aObject, first);
     };
     auto update = [&](TTablePlan& tp, bool aCheck) {
         TBrokerStatement& q = aCheck ? PreparedWrite(tp.UpdateCheck, tp.UpdateCheckSql) : PreparedWrite(tp.UpdateAny, tp.UpdateAnySql);
@@ -1333,10 +1352,12 @@ void TBroker::WriteLinks(TPersistentObject* aObject, bool aIsNew)
             d.Bind(0, aObject->fId);
             ExecWrite(d, "store", aObject);
         }
-        for (int k = 0; k < a.Count(); ++k)
-            QueueInsert(lp.Insert, aObject,
-                        {TPersistentObject::GenerateId(), aObject->ClassName(), aObject->fId, a.ItemClass(k),
-                         a.ItemId(k), k + 1});
+        for (int k = 0; k < a.Count(); ++k) {
+            const size_t first = fPendingValues.size();
+            fPendingValues.insert(fPendingValues.end(), {TPersistentObject::GenerateId(), aObject->ClassName(),
+                                                         aObject->fId, a.ItemClass(k), a.ItemId(k), k + 1});
+            QueueInsert(lp.Insert, aObject, first);
+        }
     }
 }
 

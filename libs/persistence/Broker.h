@@ -179,7 +179,8 @@ private:
     // The rows of new objects wait in a queue while a store runs and are
     // written together, a multi-row INSERT per table: before any other
     // statement runs and at the end of the store.
-    void QueueInsert(TListStatement& aInsert, TPersistentObject* aObject, std::vector<QVariant>&& aValues);
+    // The row's values were appended to fPendingValues from aFirst on.
+    void QueueInsert(TListStatement& aInsert, TPersistentObject* aObject, size_t aFirst);
     void FlushWrites();
     // Runs the AfterStore hooks queued since aMark, once the rows are written.
     void RunAfterStore(size_t aMark);
@@ -239,6 +240,7 @@ private:
     // The rows queued by the running store, and the objects whose
     // AfterStore waits for them.
     std::vector<TPendingRow> fPending;
+    std::vector<QVariant> fPendingValues;
     std::vector<TObjectRef<TPersistentObject>> fAfterStore;
     bool fFlushing = false;
     // What a retrieve read ahead; kept while an object loads.

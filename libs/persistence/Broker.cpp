@@ -597,36 +597,29 @@ TBrokerStatement& TBroker::ListStatement(TListStatement& aList, int aCount)
     std::unique_ptr<TBrokerStatement>& slot = aList.Prepared[aCount];
     if (!slot) {
         QString sql = aList.Head;
-        sql.reserve(sql.size() + aCount * (aList.Item.size() + 2) + aList.Tail.size());
+        sql.reserve(sql.size() + aCount * (aList.Item.size() + 2));
         for (int i = 0; i < aCount; ++i) {
             if (i > 0)
                 sql += QStringLiteral(", ");
             sql += aList.Item;
         }
-        sql += aList.Tail;
-        slot = aList.Writes ? PrepareWrite(sql) : Prepare(sql);
+        slot = PrepareWrite(sql);
     }
     return *slot;
 }
 
-// The Ids in statements of power-of-two lengths (so that few are prepared),
-// the last Id repeated to fill the list.
-void TBroker::ForEachIdChunk(TListStatement& aList, const QStringList& aIds,
-                             const std::function<void(TBrokerStatement&)>& aRead)
+// A PostgreSQL array of texts, {"a","b"}, bound as one value.
+QString TBroker::TextArray(const QStringList& aValues)
 {
-    const int most = MaxListCount(aList);
-    for (qsizetype done = 0; done < aIds.size();) {
-        const qsizetype left = aIds.size() - done;
-        int n = 1;
-        while (n < most && n < left)
-            n *= 2;
-        const qsizetype take = qMin<qsizetype>(n, left);
-        TBrokerStatement& q = ListStatement(aList, n);
-        for (int i = 0; i < n; ++i)
-            q.Bind(i, aIds[done + qMin<qsizetype>(i, take - 1)]);
-        aRead(q);
-        done += take;
+    QString text = QStringLiteral("{");
+    for (qsizetype i = 0; i < aValues.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char(',');
+        QString v = aValues[i];
+        v.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        text += QLatin1Char('"') + v + QLatin1Char('"');
     }
+    return text + QLatin1Char('}');
 }
 
 // ---- the write queue ---------------------------------------------------------
@@ -758,7 +751,6 @@ TBroker::TClassPlan& TBroker::Plan(const TClassMetadata* aClass)
                              .arg(table, (QStringList{cls, id, uc} + columns).join(QStringLiteral(", ")));
         tp.Insert.Item = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
         tp.Insert.ItemWidth = int(marks.size());
-        tp.Insert.Writes = true;
         QStringList sets{cls + QStringLiteral(" = ?"), uc + QStringLiteral(" = ?")};
         for (const QString& c : columns)
             sets << c + QStringLiteral(" = ?");
@@ -771,9 +763,8 @@ TBroker::TClassPlan& TBroker::Plan(const TClassMetadata* aClass)
     }
     plan->SelectList = selectList.join(QStringLiteral(", "));
     plan->SelectByIdSql = QStringLiteral("SELECT %1 FROM %2 WHERE t0.%3 = ?").arg(plan->SelectList, plan->From, id);
-    plan->SelectByIds.Head = QStringLiteral("SELECT %1 FROM %2 WHERE t0.%3 IN (").arg(plan->SelectList, plan->From, id);
-    plan->SelectByIds.Item = QStringLiteral("?");
-    plan->SelectByIds.Tail = QStringLiteral(")");
+    // Read ahead only where ReadsPartsAhead: PostgreSQL, with one array of Ids.
+    plan->SelectByIdsSql = QStringLiteral("SELECT %1 FROM %2 WHERE t0.%3 = ANY(?)").arg(plan->SelectList, plan->From, id);
 
     for (size_t a = 0; a < attributes.size(); ++a) {
         const TAttributeMetadata& m = *attributes[a];
@@ -789,11 +780,11 @@ TBroker::TClassPlan& TBroker::Plan(const TClassMetadata* aClass)
                                             "VALUES ").arg(table, id);
             lp.Insert.Item = QStringLiteral("(?, ?, ?, ?, ?, ?)");
             lp.Insert.ItemWidth = 6;
-            lp.Insert.Writes = true;
-            lp.SelectByParents.Head =
-                QStringLiteral("SELECT ParentID, ChildClass, ChildID FROM %1 WHERE ParentID IN (").arg(table);
-            lp.SelectByParents.Item = QStringLiteral("?");
-            lp.SelectByParents.Tail = QStringLiteral(") ORDER BY SequenceNo");
+            // Each parent's rows by the ParentID index, whatever the table's
+            // statistics say about a list of parents.
+            lp.SelectByParentsSql = QStringLiteral("SELECT l.ParentID, l.ChildClass, l.ChildID FROM unnest(?::VARCHAR[]) p(Id) "
+                                                   "CROSS JOIN LATERAL (SELECT ParentID, ChildClass, ChildID, SequenceNo "
+                                                   "FROM %1 WHERE ParentID = p.Id) l ORDER BY l.SequenceNo").arg(table);
             lp.DeleteSql = QStringLiteral("DELETE FROM %1 WHERE ParentID = ?").arg(table);
             lp.SelectSql = QStringLiteral("SELECT ChildClass, ChildID FROM %1 WHERE ParentID = ? ORDER BY SequenceNo").arg(table);
             plan->Links.push_back(std::move(lp));
@@ -892,7 +883,7 @@ TObjectRef<TPersistentObject> TBroker::LoadObject(const TClassMetadata* aClass, 
         if (--fLoadDepth == 0)
             ForgetPrefetched();
     });
-    if (!readAhead)
+    if (!readAhead && ReadsPartsAhead())
         PrefetchParts(aClass, row);
     return BuildObject(aClass, row);
 }
@@ -946,35 +937,35 @@ void TBroker::PrefetchParts(const TClassMetadata* aClass, const std::vector<QVar
             const QStringList& ids = parents[lp];
             for (const QString& id : ids)
                 fPrefetched->Links[{lp, id}]; // a parent without link rows has none
-            ForEachIdChunk(lp->SelectByParents, ids, [&](TBrokerStatement& q) {
-                Exec(q, "read the parts of", nullptr, aClass);
-                while (q.Next()) {
-                    const QString cls = q.Value(1).toString(), id = q.Value(2).toString();
-                    fPrefetched->Links[{lp, q.Value(0).toString()}].emplace_back(cls, id);
-                    if (lp->LoadsParts)
-                        want(cls, id);
-                }
-                q.Finish();
-            });
+            TBrokerStatement& q = Prepared(lp->SelectByParents, lp->SelectByParentsSql);
+            q.Bind(0, TextArray(ids));
+            Exec(q, "read the parts of", nullptr, aClass);
+            while (q.Next()) {
+                const QString cls = q.Value(1).toString(), id = q.Value(2).toString();
+                fPrefetched->Links[{lp, q.Value(0).toString()}].emplace_back(cls, id);
+                if (lp->LoadsParts)
+                    want(cls, id);
+            }
+            q.Finish();
         }
         level.clear();
         for (const TClassMetadata* c : classes) {
             TClassPlan& plan = Plan(c);
             const size_t width = plan.SelectColumns.size() + 3;
-            ForEachIdChunk(plan.SelectByIds, wanted[c], [&](TBrokerStatement& q) {
-                Exec(q, "read", nullptr, c);
-                while (q.Next()) {
-                    std::vector<QVariant> row(width);
-                    for (size_t i = 0; i < width; ++i)
-                        row[i] = q.Value(int(i));
-                    const QPair<const TClassMetadata*, QString> key(c, row[1].toString());
-                    // A row of a class below c is read whole when it loads.
-                    if (row[0].toString() == c->Name())
-                        level.emplace_back(c, row);
-                    fPrefetched->Rows.insert(key, std::move(row));
-                }
-                q.Finish();
-            });
+            TBrokerStatement& q = Prepared(plan.SelectByIds, plan.SelectByIdsSql);
+            q.Bind(0, TextArray(wanted[c]));
+            Exec(q, "read", nullptr, c);
+            while (q.Next()) {
+                std::vector<QVariant> row(width);
+                for (size_t i = 0; i < width; ++i)
+                    row[i] = q.Value(int(i));
+                const QPair<const TClassMetadata*, QString> key(c, row[1].toString());
+                // A row of a class below c is read whole when it loads.
+                if (row[0].toString() == c->Name())
+                    level.emplace_back(c, row);
+                fPrefetched->Rows.insert(key, std::move(row));
+            }
+            q.Finish();
         }
     }
 }

@@ -140,6 +140,11 @@ protected:
     // Starts the engine's transaction (the outermost level); raises
     // EPersistenceError when it cannot.
     virtual void BeginDatabaseTransaction();
+    // Whether a retrieve reads the parts below an object ahead, a level at a
+    // time, rather than one object at a time: it pays where every statement
+    // is a round trip to a server. The reading binds the Ids as one
+    // PostgreSQL array.
+    virtual bool ReadsPartsAhead() const { return false; }
     // The engine's own connection under Qt's driver when the driver's handle
     // is of that type ("sqlite3*", "pg_conn*"), else null; raises
     // EPersistenceError when it is of that type but not open.
@@ -167,14 +172,12 @@ private:
               const TClassMetadata* aClass = nullptr);
     // A statement that changes rows: counts towards fTaint when it did.
     void ExecWrite(TBrokerStatement& aStatement, const char* aWhat, const TPersistentObject* aObject);
-    // The statement of a list for aCount elements, prepared on first use.
+    // The INSERT of aCount rows, prepared on first use.
     TBrokerStatement& ListStatement(TListStatement& aList, int aCount);
-    // The most elements of a list in one statement (a power of two), within
-    // the bound values both engines take.
+    // The most rows of one INSERT (a power of two), within the bound values
+    // both engines take.
     static int MaxListCount(const TListStatement& aList);
-    // Binds aIds to statements of the list and runs aRead on each.
-    void ForEachIdChunk(TListStatement& aList, const QStringList& aIds,
-                        const std::function<void(TBrokerStatement&)>& aRead);
+    static QString TextArray(const QStringList& aValues);
 
     // The rows of new objects wait in a queue while a store runs and are
     // written together, a multi-row INSERT per table: before any other

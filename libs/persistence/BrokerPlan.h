@@ -13,15 +13,13 @@
 #include <memory>
 #include <vector>
 
-// A statement that takes a list of rows or values: its text up to the list
-// and how the list ends, prepared once for each length asked.
+// An INSERT of a list of rows: its text up to the list and one row,
+// prepared once for each number of rows asked.
 struct TBroker::TListStatement
 {
-    QString Head;
-    QString Item;        // one element of the list: "(?, ?, ?)" or "?"
-    QString Tail;
-    int ItemWidth = 1;   // the values of one element
-    bool Writes = false; // prepared by PrepareWrite
+    QString Head;      // INSERT INTO <table> (...) VALUES
+    QString Item;      // (?, ?, ?)
+    int ItemWidth = 1; // the values of one row
     std::map<int, std::unique_ptr<TBrokerStatement>> Prepared;
 };
 
@@ -31,7 +29,6 @@ struct TBroker::TTablePlan
     std::vector<std::pair<int, int>> Columns; // (attribute, 0 or 1 for Class/Id of a pair)
     QString UpdateCheckSql, UpdateAnySql, DeleteSql, DeleteCheckSql, SelectCountSql;
     std::unique_ptr<TBrokerStatement> UpdateCheck, UpdateAny, Delete, DeleteCheck, SelectCount;
-    // INSERT INTO <table> (...) VALUES (...), (...)
     TListStatement Insert;
 };
 
@@ -44,7 +41,8 @@ struct TBroker::TLinkPlan
     std::unique_ptr<TBrokerStatement> Delete, Select;
     TListStatement Insert;
     // The link rows of several parents: ParentID, ChildClass, ChildID.
-    TListStatement SelectByParents;
+    QString SelectByParentsSql;
+    std::unique_ptr<TBrokerStatement> SelectByParents;
 };
 
 struct TBroker::TClassPlan
@@ -56,7 +54,8 @@ struct TBroker::TClassPlan
     QString SelectByIdSql;
     std::unique_ptr<TBrokerStatement> SelectById;
     // The rows of several Ids.
-    TListStatement SelectByIds;
+    QString SelectByIdsSql;
+    std::unique_ptr<TBrokerStatement> SelectByIds;
     std::vector<TLinkPlan> Links;
     std::vector<int> ExternalParts;
     // Attribute name (and Name.Class / Name.Id of references) to "tN.Column".

@@ -19,6 +19,8 @@ public:
     std::unique_ptr<TBrokerStatement> PrepareWrite(const QString& aSql) override;
 
 protected:
+    // Every statement is a round trip to the server.
+    bool ReadsPartsAhead() const override { return true; }
     QSqlDatabase AddDatabase(const QString& aConnectionName) override;
 
 private:

@@ -732,6 +732,10 @@ TEST_P(DatabaseTest, ReservedWordsServeAsTableAndColumnNames)
 TEST_P(DatabaseTest, LargeTreeIsWrittenTogetherAndReadBackInOrder)
 {
     constexpr int kLines = 300;
+    // Ids are any text: one holds what a list of Ids would have to escape.
+    auto childId = [](int i, int c) {
+        return i == 0 && c == 1 ? QStringLiteral("odd \"id\" \\ , {x}") : QStringLiteral("L%1c%2").arg(i).arg(c);
+    };
     // Every seventh line is a discount line, with a table of its own.
     auto isDiscount = [](int i) { return i % 7 == 3; };
     auto newLine = [&](int i, const QString& aId) {
@@ -748,7 +752,7 @@ TEST_P(DatabaseTest, LargeTreeIsWrittenTogetherAndReadBackInOrder)
         auto line = newLine(i, QStringLiteral("L%1").arg(i));
         if (i % 50 == 0)
             for (int c = 0; c < 2; ++c)
-                line->Attribute(QStringLiteral("Children"))->Add(New(QStringLiteral("TTestLine"), QStringLiteral("L%1c%2").arg(i).arg(c)).Get());
+                line->Attribute(QStringLiteral("Children"))->Add(New(QStringLiteral("TTestLine"), childId(i, c)).Get());
         lines->Add(line.Get());
     }
     gLog.clear();
@@ -790,8 +794,9 @@ TEST_P(DatabaseTest, LargeTreeIsWrittenTogetherAndReadBackInOrder)
     ASSERT_EQ(fBroker->LiveObjectCount(), 0);
     doc = TPersistentObject::Retrieve(QStringLiteral("TTestDoc"), QStringLiteral("D"));
     check(doc.Get(), kLines);
-    EXPECT_EQ(doc->Attribute(QStringLiteral("LineItems"))->Item(50)->Attribute(QStringLiteral("Children"))->Item(1)->Id(),
-              QStringLiteral("L50c1"));
+    for (int i : {0, 50})
+        EXPECT_EQ(doc->Attribute(QStringLiteral("LineItems"))->Item(i)->Attribute(QStringLiteral("Children"))->Item(1)->Id(),
+                  childId(i, 1));
 
     // Stored again with changed and added lines, it reads back the same
     // through another connection.

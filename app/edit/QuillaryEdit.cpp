@@ -1,6 +1,7 @@
 #include "QuillaryEdit.h"
 
 #include "QuillaryDatabase.h"
+#include "kvplHydraHostDatamodule.h"
 
 namespace {
 bool gInitialized = false;
@@ -12,6 +13,7 @@ void QuillaryEditInitialize()
         return;
     gInitialized = true;
     QuillaryDatabaseInitialize();
+    kvplHydraHostDatamoduleInitialize({});
 }
 
 void QuillaryEditFinalize()
@@ -19,4 +21,5 @@ void QuillaryEditFinalize()
     if (!gInitialized)
         return;
     gInitialized = false;
+    kvplHydraHostDatamoduleFinalize();
 }

@@ -8,7 +8,7 @@
 #include "PersistentObject.h"
 #include "QuillaryTest.h"
 #include "Quillbase.h"
-#include "TestHostServices.h"
+#include "HostModuleFixtureServices.h"
 #include "kvAssert.h"
 #include "kvEvents.h"
 
@@ -22,22 +22,6 @@
 namespace {
 
 const QString FixtureFolder = QStringLiteral(QUILLARY_HOSTMODULE_FIXTURE_DIR);
-
-// Host services that hand visual plug-in registrations on to the module, as
-// the program's host services do.
-class TForwardingHostServices : public TTestHostServices
-{
-public:
-    THydraHostDatamodule* Module = nullptr;
-
-    void RegisterVisualPlugin(const QString& aPluginName, const QString& aPluginID, TkvRootMenu ARootMenu,
-                              const QString& AMenuCaption, const QString& ACategory, const QImage& AMenuBitmap,
-                              const QImage& aCategoryBitmap) override
-    {
-        Module->RegisterVisualPlugin(aPluginName, aPluginID, ARootMenu, AMenuCaption, ACategory, AMenuBitmap,
-                                     aCategoryBitmap);
-    }
-};
 
 struct TSentEvent
 {

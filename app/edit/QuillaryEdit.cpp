@@ -1,6 +1,7 @@
 #include "QuillaryEdit.h"
 
 #include "QuillaryDatabase.h"
+#include "kvDMSalesTaxFactory.h"
 #include "kvplHydraHostDatamodule.h"
 
 namespace {
@@ -13,7 +14,8 @@ void QuillaryEditInitialize()
         return;
     gInitialized = true;
     QuillaryDatabaseInitialize();
-    kvplHydraHostDatamoduleInitialize({});
+    kvDMSalesTaxFactoryInitialize();
+    kvplHydraHostDatamoduleInitialize();
 }
 
 void QuillaryEditFinalize()
@@ -22,4 +24,5 @@ void QuillaryEditFinalize()
         return;
     gInitialized = false;
     kvplHydraHostDatamoduleFinalize();
+    kvDMSalesTaxFactoryFinalize();
 }

@@ -76,8 +76,9 @@ QImage kvMaskedBitmap(const QImage& aBitmap)
 // ---------------------------------------------------------------------------
 // THydraHostDatamodule
 
-THydraHostDatamodule::THydraHostDatamodule(const TkvIntfPtr<IQLHostServices>& aHostServices)
-    : FHostServices(aHostServices)
+THydraHostDatamodule::THydraHostDatamodule()
+    : FOwnHostServices(new TIQLHostServices(this))
+    , FHostServices(FOwnHostServices)
     , FModuleManager(std::make_unique<TkvModuleManager>(AsInterface()))
 {
 }
@@ -88,6 +89,8 @@ THydraHostDatamodule::~THydraHostDatamodule()
     FDebugPluginDescriptors.clear();
     fPluginDescriptors.clear();
     FModuleManager.reset();
+    // A plug-in that still holds the services no longer reaches this module.
+    FOwnHostServices->SetHostModule(nullptr);
     FHostServices.Reset();
 }
 
@@ -174,6 +177,12 @@ void THydraHostDatamodule::RegisterVisualPlugin(const QString& aPluginName, cons
     FVisualPluginDescriptorList.Add(std::move(descriptor));
 }
 
+QString THydraHostDatamodule::PluginCaption(const QString& aPluginName)
+{
+    const TkvVisualPluginDescriptor* descriptor = GetDescriptor(aPluginName);
+    return descriptor ? descriptor->Caption() : QString();
+}
+
 TkvVisualPluginDescriptorArray THydraHostDatamodule::VisualPluginDescriptorsByRootMenu(TkvRootMenu aRootMenu) const
 {
     TkvVisualPluginDescriptorArray result;
@@ -229,11 +238,11 @@ TkvIntfPtr<IHYPlugin> THydraHostDatamodule::CreatePluginInstance(const TkvPlugin
 
 // ---------------------------------------------------------------------------
 
-void kvplHydraHostDatamoduleInitialize(const TkvIntfPtr<IQLHostServices>& aHostServices)
+void kvplHydraHostDatamoduleInitialize()
 {
     if (HydraHostDatamodule)
         return;
-    HydraHostDatamodule = new THydraHostDatamodule(aHostServices);
+    HydraHostDatamodule = new THydraHostDatamodule;
     PluginModuleManager = HydraHostDatamodule->ModuleManager();
 }
 

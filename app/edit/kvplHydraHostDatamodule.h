@@ -10,6 +10,7 @@
 // services object.
 
 #include "kvIntf.h"
+#include "kvIntfImpl.h"
 #include "kvModuleManager.h"
 #include "kvuiDM_Assets.h"
 
@@ -95,21 +96,23 @@ using TkvVisualPluginDescriptorArray = std::vector<TkvVisualPluginDescriptor*>;
 // transparent, as menu bitmaps are drawn.
 QImage kvMaskedBitmap(const QImage& aBitmap);
 
-class THydraHostDatamodule : public TkvOwnedInterfaces<IInterface>
+class THydraHostDatamodule : public TkvOwnedInterfaces<IInterface>, public TkvHostModuleLink
 {
 public:
-    // aHostServices answers IQLHostServices for every library and plug-in;
-    // held as long as the module lives.
-    explicit THydraHostDatamodule(const TkvIntfPtr<IQLHostServices>& aHostServices);
+    // Makes the host services, which answer IQLHostServices for every
+    // library and plug-in and reach back to this module.
+    THydraHostDatamodule();
     // Releases the non-visual plug-ins, takes the host away from the
-    // libraries' controllers, then releases the host services. The libraries
-    // stay loaded.
+    // libraries' controllers, then lets go of the host services. The
+    // libraries stay loaded.
     ~THydraHostDatamodule() override;
     THydraHostDatamodule(const THydraHostDatamodule&) = delete;
     THydraHostDatamodule& operator=(const THydraHostDatamodule&) = delete;
 
-    TkvModuleManager* ModuleManager() const { return FModuleManager.get(); }
+    TkvModuleManager* ModuleManager() override { return FModuleManager.get(); }
     const TkvIntfPtr<IQLHostServices>& HostServices() const { return FHostServices; }
+    // The windows the host services open, for the window layer to fill.
+    TkvHostWindows& HostWindows() { return FOwnHostServices->Windows(); }
     // The menu and category bitmaps of the registered visual plug-ins.
     const TkvImageList& VisualPluginImageList() const { return FVisualPluginImageList; }
 
@@ -137,7 +140,9 @@ public:
     // The same plug-in registered twice gives two descriptors.
     void RegisterVisualPlugin(const QString& aPluginName, const QString& aPluginID, TkvRootMenu ARootMenu,
                               const QString& AMenuCaption, const QString& ACategory, const QImage& AMenuBitmap,
-                              const QImage& aCategoryBitmap);
+                              const QImage& aCategoryBitmap) override;
+    // The caption of the first descriptor of that plug-in name; empty when none.
+    QString PluginCaption(const QString& aPluginName) override;
     const TkvVisualPluginDescriptorList& VisualPluginDescriptors() const { return FVisualPluginDescriptorList; }
     // Those registered for aRootMenu, in registration order.
     TkvVisualPluginDescriptorArray VisualPluginDescriptorsByRootMenu(TkvRootMenu aRootMenu) const;
@@ -164,6 +169,7 @@ protected:
     bool QueryDelegated(const QUuid& aIID, void** aObj) override;
 
 private:
+    TIQLHostServices* FOwnHostServices; // held through FHostServices
     TkvIntfPtr<IQLHostServices> FHostServices;
     std::unique_ptr<TkvModuleManager> FModuleManager;
     TkvImageList FVisualPluginImageList{QStringLiteral("VisualPluginImageList"), QSize(16, 16)};
@@ -182,5 +188,5 @@ private:
 extern THydraHostDatamodule* HydraHostDatamodule;
 extern TkvModuleManager* PluginModuleManager;
 
-void kvplHydraHostDatamoduleInitialize(const TkvIntfPtr<IQLHostServices>& aHostServices);
+void kvplHydraHostDatamoduleInitialize();
 void kvplHydraHostDatamoduleFinalize();

@@ -60,6 +60,7 @@
 #include "qlboUpcharge.h"
 #include "qlboUser.h"
 #include "qlboUserPermissions.h"
+#include "qlboUserSession.h"
 #include "qlboVendor.h"
 #include "qlboWorkHours.h"
 
@@ -162,6 +163,7 @@ void QuillaryModelInitialize()
     qlboTimesheetRegister();
     qlboUserPermissionsRegister();
     qlboUserRegister();
+    qlboUserSessionRegister();
     qlboContactRegister();
     qlboCompanyRegister();
     qlboCustomerRegister();

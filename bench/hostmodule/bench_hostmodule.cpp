@@ -5,7 +5,6 @@
 // plug-ins. Every iteration loads fresh copies of the libraries, so the
 // dynamic loader really maps them, into a fresh copy of the program's model.
 
-#include "HostModuleFixtureServices.h"
 #include "PersistentModel.h"
 #include "QuillaryModel.h"
 #include "Quillbase.h"
@@ -43,9 +42,7 @@ void BM_LoadTwentyPluginLibraries(benchmark::State& state)
             QFile::copy(library, folder + QLatin1Char('/') + QFileInfo(library).fileName());
         const std::unique_ptr<TPersistentModel> model = TPersistentModel::Live()->Clone();
         const int classesBefore = model->ClassCount();
-        auto* services = new TForwardingHostServices;
-        auto module = std::make_unique<THydraHostDatamodule>(TkvIntfPtr<IQLHostServices>(services));
-        services->Module = module.get();
+        auto module = std::make_unique<THydraHostDatamodule>();
         module->SetPluginFolder(folder);
         module->SetModel(model.get());
         state.ResumeTiming();

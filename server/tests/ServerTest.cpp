@@ -319,7 +319,8 @@ TEST_F(ServerTest, SessionsLiveInTheDatabase)
             << q.lastError().text().toStdString();
         ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM Sessions")));
         // A station that stopped stamping four minutes ago does not count.
-        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Sessions VALUES ('TQLboUserSession', 'STALE', 1, false, "
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Sessions (Class, Id, UpdateCount, HasExclusiveLock, "
+                                          "KeepAliveDateTime, UserClass, UserId) VALUES ('TQLboUserSession', 'STALE', 1, false, "
                                           "LOCALTIMESTAMP - interval '4 minutes', 'TQLboUser', 'U0')")));
         db.close();
     }

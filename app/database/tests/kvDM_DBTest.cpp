@@ -236,11 +236,10 @@ TEST_P(DM_DBTest, StaleSessionsArePurged)
 {
     ASSERT_TRUE(DB()->Connect(Path(), true));
     TBroker* b = DB()->Broker();
-    b->Execute(QStringLiteral("CREATE TABLE Sessions (Id VARCHAR(40), KeepAliveDateTime %1)")
-                   .arg(IsPostgres() ? QStringLiteral("TIMESTAMP") : QStringLiteral("DATETIME")));
-    b->Execute(QStringLiteral("INSERT INTO Sessions VALUES ('old', ?)"),
-               {b->BindDateTime(QDateTime::currentDateTime().addSecs(-600))});
-    b->Execute(QStringLiteral("INSERT INTO Sessions VALUES ('fresh', ?)"), {b->BindDateTime(QDateTime::currentDateTime())});
+    const QString insert = QStringLiteral("INSERT INTO Sessions (Class, Id, UpdateCount, KeepAliveDateTime) "
+                                          "VALUES ('TQLboUserSession', ?, 1, ?)");
+    b->Execute(insert, {QStringLiteral("old"), b->BindDateTime(QDateTime::currentDateTime().addSecs(-600))});
+    b->Execute(insert, {QStringLiteral("fresh"), b->BindDateTime(QDateTime::currentDateTime())});
     ASSERT_TRUE(DB()->Connect(Path(), true));
     // Embedded: every row; server: only those three minutes behind.
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Sessions")).toInt(), IsPostgres() ? 1 : 0);

@@ -69,9 +69,9 @@ TEST_F(ConnectionInfoTest, StoredModeWinsAndAssignCopiesTheResolvedMode)
 
 TEST_F(ConnectionInfoTest, RegistryRoundTrip)
 {
-    TConnectionInfo info;
-    EXPECT_FALSE(info.LoadLastSessionFromRegistry());
+    EXPECT_FALSE(TConnectionInfo().LoadLastSessionFromRegistry());
 
+    TConnectionInfo info;
     info.SetPathToDatabase(QStringLiteral("server@10.0.0.1"));
     info.SaveToRegistry();
     EXPECT_EQ(RegGate->RegCU()->ReadInteger(QStringLiteral("ConnectionInfo"), QStringLiteral("ConnectionMode"), 0),

@@ -3,12 +3,9 @@
 // keeps apart, the model merge and the registry of visual plug-ins.
 #include "kvplHydraHostDatamodule.h"
 
-#include "PersistenceLibrary.h"
 #include "PersistentModel.h"
 #include "PersistentObject.h"
 #include "QuillaryTest.h"
-#include "Quillbase.h"
-#include "HostModuleFixtureServices.h"
 #include "kvAssert.h"
 #include "kvEvents.h"
 
@@ -59,21 +56,13 @@ int ServicesAlive()
 class HostModuleTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        PersistenceInitialize();
-        QuillbaseInitialize();
-    }
-
     void SetUp() override { MakeModule(FixtureFolder); }
     void TearDown() override { FModule.reset(); }
 
     void MakeModule(const QString& aPluginFolder)
     {
         FModule.reset();
-        FServices = new TForwardingHostServices;
-        FModule = std::make_unique<THydraHostDatamodule>(TkvIntfPtr<IQLHostServices>(FServices));
-        FServices->Module = FModule.get();
+        FModule = std::make_unique<THydraHostDatamodule>();
         FModule->SetPluginFolder(aPluginFolder);
         // The libraries' classes go into a model of the test's own.
         FModule->SetModel(&FModel);
@@ -88,7 +77,6 @@ protected:
     }
 
     TPersistentModel FModel;
-    TForwardingHostServices* FServices = nullptr; // held by the module
     std::unique_ptr<THydraHostDatamodule> FModule;
 };
 
@@ -129,7 +117,7 @@ TEST_F(HostModuleTest, AnnouncesEveryLibraryAndGoesOnPastTheOnesThatFail)
     EXPECT_EQ(ServicesAlive(), 1);
 
     // the module answers the host services by delegation
-    EXPECT_EQ(kvQuery<IQLHostServices>(FModule->AsInterface()).Get(), static_cast<IQLHostServices*>(FServices));
+    EXPECT_EQ(kvQuery<IQLHostServices>(FModule->AsInterface()), FModule->HostServices());
     // an instance of a pricing plug-in, made from its descriptor
     TkvIntfPtr<IHYPlugin> pricing = FModule->CreatePluginInstance(FModule->PluginDescriptors()[0]);
     ASSERT_TRUE(kvQuery<IkvPricingPlugin>(pricing));
@@ -213,6 +201,14 @@ TEST_F(HostModuleTest, RegisteredVisualPluginsAreFoundByMenuNameAndID)
     EXPECT_EQ(FModule->GetDescriptor(QStringLiteral("NoSuchPlugin")), nullptr);
     EXPECT_EQ(FModule->GetDescriptor(QStringLiteral("hostfixturemanager")), nullptr);
     EXPECT_EQ(FModule->GetDescriptorById(QStringLiteral("e0e0e0e0e0e0e0e0e0e0e0e0e0e0e0e0")), nullptr);
+
+    // what the host services answer plug-ins about them
+    const TkvIntfPtr<IQLHostServices>& services = FModule->HostServices();
+    EXPECT_EQ(services->GetPluginCaption(QStringLiteral("HostFixtureManager")), QStringLiteral("Fixture Manager"));
+    EXPECT_EQ(services->GetPluginCaption(QStringLiteral("NoSuchPlugin")), QString());
+    QStringList pricingNames;
+    services->GetRegisteredPricingPluginNames(pricingNames);
+    EXPECT_EQ(pricingNames, QStringList({"HostFixturePricing"}));
 }
 
 TEST_F(HostModuleTest, EachBitmapTakesTheNextImageAndTheDescriptorItsIndexes)

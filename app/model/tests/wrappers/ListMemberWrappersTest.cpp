@@ -1,10 +1,8 @@
 // The wrappers through which plug-ins work with the host's list members,
-// bound to the model's real items, rates and machines: what they pass
-// through, the extras they keep in the member, and a store that reaches
-// the database.
+// bound to the model's real items, rates and machines: each typed wrapper
+// reaches its own kind of member. (A wrapper on a stored member, served by
+// the real host services, is tested with the editing library.)
 #include "ItemsTestSupport.h"
-#include "ModelTestSupport.h"
-#include "PersistentXML.h"
 #include "QuillaryModel.h"
 #include "Quillbase.h"
 #include "Quillmods.h"
@@ -15,7 +13,6 @@
 #include "qlboLiquidItem.h"
 #include "qlboMachine.h"
 #include "qlboOneDimensionalItem.h"
-#include "qlboTwoDimensionalItem.h"
 
 namespace {
 
@@ -53,61 +50,7 @@ TObjectRef<T> Wrapper(const char* aClass, const QString& aListName, const QStrin
     return w;
 }
 
-class ListMemberWrappers : public ModelDbTest
-{
-protected:
-    THostScope Host;
-};
-
 } // namespace
-
-TEST_P(ListMemberWrappers, AVinylOnARealSheet)
-{
-    const QString vinyls = QStringLiteral("Vinyls");
-    auto sheet = New<TQLboTwoDimensionalItem>("TQLboTwoDimensionalItem");
-    sheet->SetListID(vinyls);
-    sheet->SetUniqueListName(QStringLiteral("Gloss white"));
-    sheet->SetDimensions(24, 10, euInches, euYards);
-    sheet->SetCost(Money("30"));
-    sheet->StoreMe();
-    const QString id = sheet->Id();
-    Serve(*Host, sheet.Get());
-
-    auto vinyl = Wrapper<TkvpboVinyl>("TkvpboVinyl", vinyls, id);
-    ASSERT_FALSE(vinyl->IsNew());
-    EXPECT_EQ(vinyl->UniqueListName(), QStringLiteral("Gloss white"));
-    EXPECT_DOUBLE_EQ(vinyl->Area(euSqFeet), 60);
-    EXPECT_EQ(vinyl->ShortDimensionLength(), 24);
-    EXPECT_EQ(vinyl->ShortDimensionUnits(), euInches);
-    EXPECT_EQ(vinyl->LongDimensionLength(), 10);
-    EXPECT_EQ(vinyl->LongDimensionUnits(), euYards);
-    EXPECT_DOUBLE_EQ(vinyl->CostPer(euSqFeet), 0.5);
-    EXPECT_DOUBLE_EQ(vinyl->TotalPer(euSqFeet), 1);
-    EXPECT_EQ(vinyl->MarkupPercentage(), 100);
-
-    // A cost written through the wrapper recalculates the real material.
-    vinyl->SetCost(Money("45"));
-    EXPECT_EQ(sheet->Total(), Money("90"));
-    vinyl->SetColors(3);
-    vinyl->SetPluginDataObject(TPersistentXML::ObjectToXML(vinyl.Get()));
-    vinyl->StoreMe();
-
-    // Read back from the database, the member brings the extras along.
-    vinyl = {};
-    sheet = {};
-    Host->Lists.clear();
-    auto stored = TPersistentObject::Retrieve(QStringLiteral("TQLboTwoDimensionalItem"), id);
-    auto* back = dynamic_cast<TQLboTwoDimensionalItem*>(stored.Get());
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->Cost(), Money("45"));
-    EXPECT_EQ(back->Total(), Money("90"));
-    Serve(*Host, back);
-    auto again = Wrapper<TkvpboVinyl>("TkvpboVinyl", vinyls, id);
-    EXPECT_EQ(again->Colors(), 3);
-    EXPECT_EQ(again->Total(), Money("90"));
-}
-
-INSTANTIATE_BOTH_ENGINES(ListMemberWrappers);
 
 // Each typed wrapper reaches its own kind of member, and only that kind.
 TEST(ListMemberWrapperKinds, RatesMachinesAndMaterials)

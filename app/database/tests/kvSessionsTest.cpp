@@ -1,0 +1,513 @@
+#include "Broker.h"
+#include "DatabaseTestSupport.h"
+#include "EventRecorder.h"
+#include "PersistenceError.h"
+#include "kvConst.h"
+#include "kvHooks.h"
+#include "kvRegistry.h"
+#include "kvSessions.h"
+#include "qlboErrors.h"
+#include "qlboSystemSettings.h"
+#include "qlboUser.h"
+#include "qlboUserPermissions.h"
+#include "qlboUserSession.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A session host whose answers a test scripts; it records what was shown.
+class TScriptedSessionHost : public TkvSessionHost
+{
+public:
+    std::function<TObjectRef<TQLboUser>()> OnLoginDialog;
+    std::function<bool(TQLboUser* aUser)> OnForceNewSession;
+    std::function<bool(const QString& aMessage)> OnConfirm;
+    int LoginDialogs = 0;
+    int BackupNotices = 0;
+    QStringList Shown;
+
+    TObjectRef<TQLboUser> ExecuteLoginDialog() override
+    {
+        ++LoginDialogs;
+        return OnLoginDialog ? OnLoginDialog() : TObjectRef<TQLboUser>();
+    }
+    bool ForceNewSession(TQLboUser* aUser) override { return OnForceNewSession && OnForceNewSession(aUser); }
+    bool Confirm(const QString& aMessage) override
+    {
+        Shown << aMessage;
+        return OnConfirm && OnConfirm(aMessage);
+    }
+    void ShowMessage(const QString& aMessage) override { Shown << aMessage; }
+    void ShowError(const QString& aMessage) override { Shown << aMessage; }
+    void ShowInformation(const QString& aMessage) override { Shown << aMessage; }
+    void BackupNotice() override { ++BackupNotices; }
+};
+
+const QString kConnectionInfo = QStringLiteral("ConnectionInfo");
+
+class SessionsTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        RegGate->RegCU()->EraseSection(kConnectionInfo);
+        auto host = std::make_unique<TScriptedSessionHost>();
+        fSessionHost = host.get();
+        SessionManager()->SetHost(std::move(host));
+    }
+    void TearDown() override
+    {
+        TSessionManager::ReleaseInstance();
+        fSessionHost = nullptr;
+        if (RegGate)
+            RegGate->RegCU()->EraseSection(kConnectionInfo);
+        DatabaseTest::TearDown();
+    }
+
+    TScriptedSessionHost& SessionHost() { return *fSessionHost; }
+
+    TConnectionInfo Info() const
+    {
+        TConnectionInfo info;
+        info.SetPathToDatabase(Path());
+        return info;
+    }
+    void Login(const QString& aUserID = QString())
+    {
+        const TConnectionInfo info = Info();
+        SessionManager()->Login(&info, true, false, aUserID);
+    }
+    // Opens (and, the first time, builds) the database for a test's own
+    // records before the login.
+    void Open() { DB()->Connect(Path(), true); }
+    TObjectRef<TQLboUser> AddUser(const QString& aName, const QString& aPassword = QString(),
+                                  TkvUserPermissionLevel aLevel = plGeneralUser)
+    {
+        auto user = TObjectRef<TQLboUser>(
+            dynamic_cast<TQLboUser*>(TPersistentObject::Create(QStringLiteral("TQLboUser")).Get()));
+        user->SetUniqueListName(aName);
+        user->SetPassword(aPassword);
+        user->Permission()->SetPermissionLevel(aLevel);
+        user->Store();
+        return user;
+    }
+    // Another station's row for aUser.
+    void AddOtherSession(TQLboUser* aUser, bool aExclusive = false)
+    {
+        auto session = TObjectRef<TQLboUserSession>(dynamic_cast<TQLboUserSession*>(
+            TPersistentObject::Create(QStringLiteral("TQLboUserSession")).Get()));
+        session->SetUser(aUser);
+        session->SetHasExclusiveLock(aExclusive);
+        session->SetKeepAliveDateTime(QDateTime::currentDateTime());
+        session->Store();
+    }
+    int SessionRows() { return Scalar(QStringLiteral("SELECT COUNT(*) FROM Sessions")).toInt(); }
+
+private:
+    TScriptedSessionHost* fSessionHost = nullptr;
+};
+
+TEST_P(SessionsTest, BuiltInAdminLogsInWithoutDialogAndLogoutRemovesTheRow)
+{
+    TEventRecorder events;
+    int rowsAtLogout = -1;
+    TkvEventObserver atLogout([&](const TkvEvent& e) {
+        if (e.Code() == kvecLoggedOut)
+            rowsAtLogout = SessionRows();
+    });
+    Login();
+    ASSERT_TRUE(SessionManager()->IsLoggedIn());
+    EXPECT_EQ(SessionHost().LoginDialogs, 0);
+    TQLboUser* user = LoggedInUser();
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->Id(), kvDefaultAdminUserID);
+    EXPECT_EQ(user->UniqueListName(), UNL_ADMIN_USER());
+    EXPECT_EQ(user->PermissionLevel(), plAdmin);
+    EXPECT_TRUE(user->Locked());
+    EXPECT_TRUE(kvgIsLoggedIn);
+    ASSERT_NE(SystemSettings, nullptr);
+    EXPECT_EQ(SystemSettings->Id(), kvSystemSettingsObjectID);
+    EXPECT_EQ(SessionRows(), 1);
+    EXPECT_TRUE(SessionManager()->KeepAliveTimerActive());
+    EXPECT_EQ(SessionManager()->IsLocalSession(), !IsPostgres());
+    EXPECT_EQ(SessionManager()->SingleUserMode(), !IsPostgres()); // the resolved mode of the path
+    ASSERT_EQ(events.Count(kvecLoggedIn), 1);
+    for (const auto& e : events.Events) {
+        if (e.Code == kvecLoggedIn) {
+            EXPECT_EQ(e.IntegerData, 1);
+        }
+    }
+    EXPECT_EQ(RegGate->RegCU()->ReadString(kConnectionInfo, QStringLiteral("PathToDatabase"), QString()), Path());
+
+    SessionManager()->Logout();
+    EXPECT_EQ(rowsAtLogout, 0);
+    EXPECT_FALSE(SessionManager()->IsLoggedIn());
+    EXPECT_EQ(LoggedInUser(), nullptr);
+    EXPECT_FALSE(kvgIsLoggedIn);
+    EXPECT_EQ(SystemSettings, nullptr);
+    EXPECT_FALSE(SessionManager()->KeepAliveTimerActive());
+    EXPECT_EQ(SessionHost().BackupNotices, 1);
+    EXPECT_EQ(events.Count(kvecLoggedOut), 1);
+    EXPECT_EQ(events.Codes().back(), kvecDatabaseDisconnected);
+    EXPECT_FALSE(DB()->IsConnected());
+    SessionManager()->Logout(); // nothing more
+    EXPECT_EQ(events.Count(kvecLoggedOut), 1);
+}
+
+TEST_P(SessionsTest, WelcomeWizardRequestSendsTheDefaultData)
+{
+    TEventRecorder events;
+    const TConnectionInfo info = Info();
+    SessionManager()->Login(&info, true, true, QString());
+    ASSERT_EQ(events.Count(kvecLoggedIn), 1);
+    for (const auto& e : events.Events) {
+        if (e.Code == kvecLoggedIn) {
+            EXPECT_EQ(e.IntegerData, -1);
+        }
+    }
+}
+
+TEST_P(SessionsTest, DialogIsNeededForASecondUserOrAnAdminPassword)
+{
+    for (const bool secondUser : {false, true}) {
+        SCOPED_TRACE(secondUser ? "second user" : "Admin with a password");
+        Open();
+        Scalar(QStringLiteral("DELETE FROM Users"));
+        TObjectRef<TQLboUser> admin = TQLboUser::CreateDefaultAdmin();
+        if (!secondUser)
+            admin->SetPassword(QStringLiteral("secret"));
+        admin->Store();
+        if (secondUser)
+            AddUser(QStringLiteral("Mia"));
+        // Cancelled: no session, no event, the database stays open.
+        TEventRecorder events;
+        SessionHost().LoginDialogs = 0;
+        Login();
+        EXPECT_EQ(SessionHost().LoginDialogs, 1);
+        EXPECT_FALSE(SessionManager()->IsLoggedIn());
+        EXPECT_EQ(events.Count(kvecLoggedIn), 0);
+        EXPECT_EQ(events.Count(kvecLoginFailed), 0);
+        EXPECT_TRUE(DB()->IsConnected());
+        EXPECT_NE(SystemSettings, nullptr);
+        EXPECT_EQ(SessionRows(), 0);
+        EXPECT_FALSE(kvgIsLoggedIn);
+    }
+}
+
+TEST_P(SessionsTest, EachPermissionLevelLogsInThroughTheDialog)
+{
+    Open();
+    TQLboUser::CreateDefaultAdmin()->Store();
+    for (const TkvUserPermissionLevel level : {plGeneralUser, plManager, plAdmin}) {
+        SCOPED_TRACE(level);
+        const QString name = QStringLiteral("user%1").arg(int(level));
+        AddUser(name, QStringLiteral("pw"), level);
+        SessionHost().OnLoginDialog = [&] { return TSessionManager::FindUserByCredentials(name.toUpper(), QStringLiteral("pw"));
+        };
+        SessionHost().BackupNotices = 0;
+        Login();
+        ASSERT_TRUE(SessionManager()->IsLoggedIn());
+        EXPECT_EQ(LoggedInUser()->UniqueListName(), name);
+        EXPECT_EQ(LoggedInUser()->PermissionLevel(), level);
+        EXPECT_EQ(SessionManager()->UserIsLoggedIn(LoggedInUser()), true);
+        SessionManager()->Logout();
+        // Only a general user is not reminded of the backup.
+        EXPECT_EQ(SessionHost().BackupNotices, level == plGeneralUser ? 0 : 1);
+        Open();
+    }
+}
+
+TEST_P(SessionsTest, ASpecificUserLogsInWithoutDialogAndAnUnknownOneFails)
+{
+    Open();
+    TObjectRef<TQLboUser> mia = AddUser(QStringLiteral("Mia"), QStringLiteral("pw"), plManager);
+    Login(mia->Id());
+    EXPECT_EQ(SessionHost().LoginDialogs, 0);
+    ASSERT_NE(LoggedInUser(), nullptr);
+    EXPECT_EQ(LoggedInUser()->Id(), mia->Id());
+    SessionManager()->Logout();
+
+    TEventRecorder events;
+    EXPECT_THROW(Login(QStringLiteral("' OR '1'='1")), EQLboError);
+    EXPECT_FALSE(SessionManager()->IsLoggedIn());
+    EXPECT_EQ(events.Count(kvecLoginFailed), 1);
+    EXPECT_EQ(events.Count(kvecLoggedIn), 0);
+    EXPECT_EQ(SessionRows(), 0);
+    EXPECT_FALSE(kvgIsLoggedIn);
+}
+
+TEST_P(SessionsTest, HostileNamesAndPasswordsFindNobody)
+{
+    Open();
+    TObjectRef<TQLboUser> admin = TQLboUser::CreateDefaultAdmin();
+    admin->SetPassword(QStringLiteral("secret"));
+    admin->Store();
+    TObjectRef<TQLboUser> quoted = AddUser(QStringLiteral("O'Brien \"Bob\""), QStringLiteral("pw"));
+    // The lookup matches the name in any letter case, quotes and all, and
+    // only with the right password.
+    EXPECT_EQ(TSessionManager::FindUserByCredentials(QStringLiteral("admin"), QStringLiteral("secret"))->Id(),
+              kvDefaultAdminUserID);
+    EXPECT_EQ(TSessionManager::FindUserByCredentials(QStringLiteral("o'brien \"BOB\""), QStringLiteral("pw"))->Id(),
+              quoted->Id());
+    EXPECT_FALSE(TSessionManager::FindUserByCredentials(QStringLiteral("Admin"), QStringLiteral("Secret")));
+    EXPECT_FALSE(TSessionManager::FindUserByCredentials(QStringLiteral("Admin"), QString()));
+
+    const QString hostile[] = {
+        QStringLiteral("'"),
+        QStringLiteral("\""),
+        QStringLiteral("' OR '1'='1"),
+        QStringLiteral("\" OR \"1\"=\"1"),
+        QStringLiteral("Admin' --"),
+        QStringLiteral("Admin\" --"),
+        QStringLiteral("Admin'/*"),
+        QStringLiteral("Admin\"; DROP TABLE Users; --"),
+        QStringLiteral("%"),
+        QStringLiteral("_dmin"),
+        QStringLiteral("\\"),
+        QStringLiteral("Ädmin ☃ 管理"),
+        QString(QChar(0)) + QStringLiteral("Admin"),
+        QStringLiteral("Admin") + QString(QChar(0)),
+        QString(10000, QLatin1Char('A')),
+        QString(10000, QLatin1Char('\'')),
+    };
+    for (const QString& name : hostile)
+        for (const QString& password : {QStringLiteral("secret"), QStringLiteral("' OR '1'='1"), name}) {
+            SCOPED_TRACE(name.left(40).toStdString());
+            EXPECT_FALSE(TSessionManager::FindUserByCredentials(name, password));
+        }
+    // Nothing was harmed, and a user whose Id is hostile text is looked for
+    // as that text.
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Users")).toInt(), 2);
+    Login(quoted->Id());
+    auto stranger = TQLboUser::CreateDefaultAdmin();
+    stranger->SetId(QStringLiteral("x' OR '1'='1"));
+    EXPECT_FALSE(SessionManager()->UserIsLoggedIn(stranger.Get()));
+    EXPECT_TRUE(SessionManager()->UserIsLoggedIn(quoted.Get()));
+}
+
+TEST_P(SessionsTest, UserAlreadyLoggedInIsAskedBeforeASecondSession)
+{
+    Open();
+    TQLboUser::CreateDefaultAdmin()->Store();
+    TObjectRef<TQLboUser> mia = AddUser(QStringLiteral("Mia"), QStringLiteral("pw"));
+    // The other station logs in as Mia while this one shows its dialog.
+    SessionHost().OnLoginDialog = [&] {
+        AddOtherSession(mia.Get());
+        return mia;
+    };
+    QString askedFor;
+    for (const bool anyway : {false, true}) {
+        SCOPED_TRACE(anyway ? "Log In Anyway" : "Cancel");
+        SessionHost().OnForceNewSession = [&](TQLboUser* aUser) {
+            askedFor = aUser->UniqueListName();
+            return anyway;
+        };
+        TEventRecorder events;
+        Scalar(QStringLiteral("DELETE FROM Sessions"));
+        if (anyway) {
+            Login();
+            EXPECT_TRUE(SessionManager()->IsLoggedIn());
+            EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Sessions WHERE UserId = ?"), {mia->Id()}).toInt(), 2);
+            EXPECT_EQ(events.Count(kvecLoggedIn), 1);
+        } else {
+            EXPECT_THROW(Login(), EkvSilentAbort);
+            EXPECT_FALSE(SessionManager()->IsLoggedIn());
+            EXPECT_EQ(SessionRows(), 1); // the other station's only
+            EXPECT_EQ(events.Count(kvecLoginFailed), 1);
+            EXPECT_FALSE(kvgIsLoggedIn);
+        }
+        EXPECT_EQ(askedFor, QStringLiteral("Mia"));
+    }
+}
+
+TEST_P(SessionsTest, ExclusiveLockOfAnotherStationRefusesTheLogin)
+{
+    Open();
+    TObjectRef<TQLboUser> mia = AddUser(QStringLiteral("Mia"), QStringLiteral("pw"));
+    AddOtherSession(mia.Get(), true);
+    TEventRecorder events;
+    if (!IsPostgres()) {
+        // A local database has no other station: its connect clears the rows.
+        Login(mia->Id());
+        EXPECT_TRUE(SessionManager()->IsLoggedIn());
+        return;
+    }
+    try {
+        Login(mia->Id());
+        FAIL() << "the login was not refused";
+    } catch (const EQLboError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("User Mia has an exclusive lock on the database.  The lock must be "
+                                              "released before you can connect."));
+    }
+    EXPECT_FALSE(SessionManager()->IsLoggedIn());
+    EXPECT_EQ(events.Count(kvecLoginFailed), 0);
+    EXPECT_EQ(SessionRows(), 1);
+}
+
+TEST_P(SessionsTest, ExclusiveLockIsTakenOnlyWhileAlone)
+{
+    Open();
+    TQLboUser::CreateDefaultAdmin()->Store();
+    TObjectRef<TQLboUser> mia = AddUser(QStringLiteral("Mia"), QStringLiteral("pw"));
+    SessionHost().OnLoginDialog = [&] { return mia; };
+    TConnectionInfo info = Info();
+    info.SetConnectionMode(cmMultiUser);
+    SessionManager()->Login(&info, true, false, QString());
+    ASSERT_TRUE(SessionManager()->IsLoggedIn());
+    EXPECT_FALSE(SessionManager()->SingleUserMode());
+
+    TEventRecorder events;
+    SessionManager()->SetSingleUserMode(true);
+    EXPECT_TRUE(SessionManager()->SingleUserMode());
+    EXPECT_EQ(SessionManager()->ConnectionInfo().ConnectionMode(), cmSingleUser);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Sessions WHERE HasExclusiveLock = ?"), {true}).toInt(), 1);
+    EXPECT_TRUE(SessionManager()->KeepAliveTimerActive());
+    SessionManager()->SetSingleUserMode(true); // held already: nothing
+    SessionManager()->SetSingleUserMode(false);
+    EXPECT_FALSE(SessionManager()->SingleUserMode());
+    EXPECT_EQ(SessionManager()->ConnectionInfo().ConnectionMode(), cmMultiUser);
+    std::vector<quint16> lockEvents;
+    for (const quint16 code : events.Codes())
+        if (code == kvecExclusiveLockTaken || code == kvecExclusiveLockReleased)
+            lockEvents.push_back(code);
+    EXPECT_EQ(lockEvents, (std::vector<quint16>{kvecExclusiveLockTaken, kvecExclusiveLockReleased}));
+
+    // Someone else logged in: refused, and nothing changed.
+    AddOtherSession(mia.Get());
+    try {
+        SessionManager()->SetSingleUserMode(true);
+        FAIL() << "the lock was taken";
+    } catch (const EQLboError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot obtain an exclusive lock because others")));
+    }
+    EXPECT_FALSE(SessionManager()->SingleUserMode());
+    EXPECT_EQ(events.Count(kvecExclusiveLockTaken), 1);
+}
+
+TEST_P(SessionsTest, KeepAliveStampsHealsAndGivesUpAfterThreeFailures)
+{
+    QDateTime now(QDate(2026, 3, 2), QTime(9, 30, 0));
+    SessionManager()->SetClock([&] { return now; });
+    Login();
+    ASSERT_TRUE(SessionManager()->IsLoggedIn());
+    TSessionManager* m = SessionManager();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT KeepAliveDateTime FROM Sessions")).toDateTime(), now);
+
+    now = now.addSecs(60);
+    m->KeepUserSessionAlive();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT KeepAliveDateTime FROM Sessions")).toDateTime(), now);
+    EXPECT_EQ(m->FailedHeartbeatCount(), 0);
+
+    // The row was purged behind the station's back: the tick fails, the
+    // next one reconnects and writes the session again.
+    const QString oldId = m->UserSession()->Id();
+    Scalar(QStringLiteral("DELETE FROM Sessions"));
+    m->KeepUserSessionAlive();
+    EXPECT_EQ(m->FailedHeartbeatCount(), 1);
+    EXPECT_EQ(SessionRows(), 0);
+    TEventRecorder events;
+    m->KeepUserSessionAlive();
+    EXPECT_EQ(m->FailedHeartbeatCount(), 0);
+    EXPECT_EQ(SessionRows(), 1);
+    EXPECT_NE(m->UserSession()->Id(), oldId);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT UserId FROM Sessions")).toString(), kvDefaultAdminUserID);
+    EXPECT_EQ(events.Count(kvecDatabaseConnected), 1);
+    EXPECT_TRUE(m->IsLoggedIn());
+
+    // The table is out of reach: three failures, one success in between
+    // resets the count.
+    const auto away = [&] { Scalar(QStringLiteral("ALTER TABLE Sessions RENAME TO SessionsAway")); };
+    const auto back = [&] { Scalar(QStringLiteral("ALTER TABLE SessionsAway RENAME TO Sessions")); };
+    away();
+    m->KeepUserSessionAlive();
+    m->KeepUserSessionAlive();
+    EXPECT_EQ(m->FailedHeartbeatCount(), 2);
+    back();
+    m->KeepUserSessionAlive();
+    EXPECT_EQ(m->FailedHeartbeatCount(), 0);
+    away();
+    for (int tick = 1; tick <= 3; ++tick)
+        m->KeepUserSessionAlive();
+    EXPECT_EQ(m->FailedHeartbeatCount(), 3);
+    EXPECT_FALSE(SessionHost().RequestedExitCode());
+    EXPECT_TRUE(m->KeepAliveTimerActive());
+    SessionHost().Shown.clear();
+    m->KeepUserSessionAlive();
+    EXPECT_EQ(SessionHost().RequestedExitCode(), std::optional<int>(1));
+    EXPECT_FALSE(m->KeepAliveTimerActive());
+    EXPECT_EQ(SessionHost().Shown,
+              (QStringList{QStringLiteral("Failed to store user session for 3 consecutive minutes.  Please check your "
+                                          "network connection and verify that your machine is on the network and "
+                                          "that the Quillary Multi-User server is accessible."),
+                           QStringLiteral("Quillary will now shut down.  After verifying your network connections, "
+                                          "you may restart Quillary.")}));
+    back();
+}
+
+TEST_P(SessionsTest, FailedConnectShowsItsMessageAndEndsSilently)
+{
+    TConnectionInfo info;
+    info.SetPathToDatabase(IsPostgres() ? QStringLiteral("shop@127.0.0.1:1")
+                                        : Path() + QStringLiteral("/missing"));
+    TEventRecorder events;
+    EXPECT_THROW(SessionManager()->Login(&info, true, false, QString()), EkvSilentAbort);
+    ASSERT_EQ(SessionHost().Shown.size(), 1);
+    EXPECT_TRUE(SessionHost().Shown.front().startsWith(IsPostgres() ? QStringLiteral("Could not connect to network server.")
+                                                                    : QStringLiteral("Failed to connect to local folder.")));
+    EXPECT_FALSE(SessionManager()->IsLoggedIn());
+    EXPECT_EQ(events.Count(kvecLoginFailed), 0);
+}
+
+TEST_P(SessionsTest, LocalFolderAfterAServerIsConfirmedFirst)
+{
+    TConnectionInfo server;
+    server.SetPathToDatabase(QStringLiteral("shop@10.0.0.9"));
+    server.SaveToRegistry();
+    if (IsPostgres()) {
+        Login(); // a server after a server: no question
+        EXPECT_TRUE(SessionHost().Shown.isEmpty());
+        EXPECT_TRUE(SessionManager()->IsLoggedIn());
+        return;
+    }
+    EXPECT_THROW(Login(), EkvSilentAbort);
+    ASSERT_EQ(SessionHost().Shown.size(), 1);
+    EXPECT_TRUE(SessionHost().Shown.front().startsWith(
+        QStringLiteral("You are attempting to connect to a local data folder, but you were previously connected")));
+    EXPECT_FALSE(DB()->IsConnected());
+    SessionHost().OnConfirm = [](const QString&) { return true; };
+    Login();
+    EXPECT_TRUE(SessionManager()->IsLoggedIn());
+}
+
+INSTANTIATE_BOTH_ENGINES(SessionsTest);
+
+TEST(SessionManager, OneInstanceOnly)
+{
+    EXPECT_THROW(TSessionManager::Create(), EQLboError);
+    EXPECT_THROW(TSessionManager::AccessInstance(3), EQLboError);
+    TSessionManager* m = SessionManager();
+    EXPECT_EQ(TSessionManager::AccessInstance(0), m);
+    EXPECT_FALSE(m->IsLoggedIn());
+    EXPECT_EQ(LoggedInUser(), nullptr);
+    TSessionManager::ReleaseInstance();
+    EXPECT_EQ(TSessionManager::AccessInstance(0), nullptr);
+}
+
+TEST(SessionManager, SessionExpiresAfterAWholeMinute)
+{
+    auto session = TObjectRef<TQLboUserSession>(
+        dynamic_cast<TQLboUserSession*>(TPersistentObject::Create(QStringLiteral("TQLboUserSession")).Get()));
+    const QDateTime stamp(QDate(2026, 1, 5), QTime(8, 0, 0));
+    session->SetKeepAliveDateTime(stamp);
+    EXPECT_FALSE(session->HasExpired(stamp.addSecs(59)));
+    EXPECT_TRUE(session->HasExpired(stamp.addSecs(60)));
+}
+
+} // namespace

@@ -1,0 +1,264 @@
+#include "DatabaseTestSupport.h"
+#include "kvRegistry.h"
+#include "kvSessions.h"
+#include "loReconnectionController.h"
+
+#include <QDir>
+#include <QScopeGuard>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace {
+
+const QString kServer = QStringLiteral("quillaryserver2011-shop@10.0.0.7");
+
+const QString kOfferServerQuestion = QStringLiteral(
+    "An Quillary 2011 Multi-User Server was found running on your network at IP address 10.0.0.7.\r\n\r\nWould you "
+    "like to connect to it now?");
+const QString kFirstStartQuestion = QStringLiteral(
+    "An Quillary 2011 Multi-User Server was found at the machine with the IP address 10.0.0.7.\r\n\r\nPress OK to "
+    "connect to this Multi-User Server,\r\nor press CANCEL to create a new database on this computer.");
+const QString kCreateDefaultQuestion = QStringLiteral("Quillary will now create your default database on this computer.");
+
+QString Version2Question(const QString& aPath)
+{
+    return QStringLiteral("Your local version 2 database is located at: \r\n\r\n%1.\r\n\r\nPlease click OK to connect "
+                          "to that database and upgrade it,\r\nor click CANCEL to start fresh with an empty Quillary "
+                          "2011 database in a different location.")
+        .arg(aPath);
+}
+
+struct TLogin
+{
+    QString Path;
+    TConnectionMode Mode;
+    bool Quiet;
+    bool WelcomeWizard;
+    QString User;
+};
+
+class ReconnectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegGate->RegCU()->EraseSection(QStringLiteral("ConnectionInfo"));
+        RegGate->RegCU_V2()->EraseSection(QStringLiteral("ConnectionInfo"));
+        QDir(TDM_DB::DefaultLocalDBFolder()).removeRecursively();
+        Network.clear();
+        Scans.clear();
+        Answers.clear();
+        Questions.clear();
+        Logins.clear();
+        fDB = new TDM_DB;
+        kvgDatabase = TkvIntfPtr<IkvDatabase>(fDB);
+        DM_DB = fDB;
+        TScriptedDatabaseHost* host = ScriptHost(fDB);
+        host->OnConfirm = [this](const QString& aMessage) { return Answer(aMessage); };
+        host->OnAskYesNo = [this](const QString& aMessage) { return Answer(aMessage); };
+        host->OnDiscoverServers = [this](int aTimeoutMS) {
+            Scans.push_back(aTimeoutMS);
+            return Network;
+        };
+    }
+    void TearDown() override
+    {
+        kvgDatabase = nullptr;
+        RegGate->RegCU()->EraseSection(QStringLiteral("ConnectionInfo"));
+        RegGate->RegCU_V2()->EraseSection(QStringLiteral("ConnectionInfo"));
+        QDir(TDM_DB::DefaultLocalDBFolder()).removeRecursively();
+    }
+
+    static void Remember(TkvRegIniFile* aReg, const QString& aPath, TConnectionMode aMode)
+    {
+        aReg->WriteString(QStringLiteral("ConnectionInfo"), QStringLiteral("PathToDatabase"), aPath);
+        aReg->WriteInteger(QStringLiteral("ConnectionInfo"), QStringLiteral("ConnectionMode"), aMode);
+    }
+
+    TkvLoginProc Recorder()
+    {
+        return [this](const TConnectionInfo* aInfo, bool aQuiet, bool aWelcomeWizard, const QString& aUser) {
+            Logins.push_back({aInfo->PathToDatabase(), aInfo->ConnectionMode(), aQuiet, aWelcomeWizard, aUser});
+        };
+    }
+
+    void Run()
+    {
+        TReconnectionController controller(Recorder());
+        controller.Execute();
+        EXPECT_TRUE(Answers.empty()) << "questions expected but not asked";
+    }
+
+    bool Answer(const QString& aMessage)
+    {
+        Questions << aMessage;
+        if (Answers.empty()) {
+            ADD_FAILURE() << "unexpected question: " << aMessage.toStdString();
+            return false;
+        }
+        const bool answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    }
+
+    void ExpectOneQuietLogin(const QString& aPath, TConnectionMode aMode)
+    {
+        ASSERT_EQ(Logins.size(), 1u);
+        EXPECT_EQ(Logins[0].Path, aPath);
+        EXPECT_EQ(Logins[0].Mode, aMode);
+        EXPECT_TRUE(Logins[0].Quiet);
+        EXPECT_FALSE(Logins[0].WelcomeWizard);
+        EXPECT_TRUE(Logins[0].User.isEmpty());
+    }
+
+    TDM_DB* fDB = nullptr;
+    QStringList Network;
+    std::vector<int> Scans;
+    std::deque<bool> Answers;
+    QStringList Questions;
+    std::vector<TLogin> Logins;
+};
+
+} // namespace
+
+// The first answering server whose name begins with the prefix, in any case,
+// becomes a multi-user connection; other years and other names do not.
+TEST_F(ReconnectionTest, ServerScanTakesTheFirstNameWithThePrefix)
+{
+    TReconnectionController controller(Recorder());
+    Network = {QStringLiteral("QuillaryServer2012@10.0.0.2"), QStringLiteral("QuillaryServer201@10.0.0.3"),
+               QStringLiteral("Shop@10.0.0.4"), kServer, QStringLiteral("QuillaryServer2011@10.0.0.8")};
+    ASSERT_TRUE(controller.Quillary2011ServerExistsOnNetwork());
+    EXPECT_EQ(controller.ConnectionInfo().PathToDatabase(), kServer);
+    EXPECT_EQ(controller.ConnectionInfo().ConnectionMode(), cmMultiUser);
+    EXPECT_EQ(Scans, std::vector<int>{120});
+
+    for (const QStringList& network : {QStringList(), QStringList{QStringLiteral("QuillaryServer2010@10.0.0.9")}}) {
+        Network = network;
+        EXPECT_FALSE(controller.Quillary2011ServerExistsOnNetwork());
+        EXPECT_EQ(controller.ConnectionInfo().PathToDatabase(), kServer) << "left as it was";
+    }
+}
+
+TEST_F(ReconnectionTest, TheLastSessionLogsInQuietlyWithoutAskingOrScanning)
+{
+    Remember(RegGate->RegCU(), QStringLiteral("/srv/shop/data"), cmSingleUser);
+    Remember(RegGate->RegCU_V2(), QStringLiteral("/old/data"), cmSingleUser);
+    Network = {kServer};
+    Run();
+    ExpectOneQuietLogin(QStringLiteral("/srv/shop/data"), cmSingleUser);
+    EXPECT_TRUE(Questions.isEmpty());
+    EXPECT_TRUE(Scans.empty());
+}
+
+// Every branch after the last session: the previous generation's connection,
+// the first start with and without a server, and the default database.
+TEST_F(ReconnectionTest, DecisionTree)
+{
+    const QString oldLocal = QStringLiteral("/old/quillary/data");
+    const QString oldServer = QStringLiteral("OldServer@10.0.0.1");
+    const QString defaultFolder = TDM_DB::DefaultLocalDBFolder();
+    struct TCase
+    {
+        const char* Name;
+        QString Version2Path;
+        bool ServerOnNetwork;
+        bool DefaultFolderExists;
+        std::deque<bool> Answers;
+        QStringList Questions;
+        std::optional<QString> LoginPath;
+        TConnectionMode Mode;
+    };
+    const TCase cases[] = {
+        {"version 2 local, OK upgrades it", oldLocal, true, false, {true}, {Version2Question(oldLocal)}, oldLocal,
+         cmSingleUser},
+        {"version 2 local, Cancel, server: Yes", oldLocal, true, false, {false, true},
+         {Version2Question(oldLocal), kOfferServerQuestion}, kServer, cmMultiUser},
+        {"version 2 local, Cancel, server: No", oldLocal, true, false, {false, false},
+         {Version2Question(oldLocal), kOfferServerQuestion}, std::nullopt, cmAuto},
+        // Without a server the default database is offered even when its folder exists.
+        {"version 2 local, Cancel, no server", oldLocal, false, true, {false, true},
+         {Version2Question(oldLocal), kCreateDefaultQuestion}, defaultFolder, cmSingleUser},
+        {"version 2 remote, server: Yes", oldServer, true, false, {true}, {kOfferServerQuestion}, kServer,
+         cmMultiUser},
+        {"version 2 remote, no server, no default folder", oldServer, false, false, {true}, {kCreateDefaultQuestion},
+         defaultFolder, cmSingleUser},
+        {"version 2 remote, no server, default folder", oldServer, false, true, {}, {}, std::nullopt, cmAuto},
+        {"first start, server: OK", QString(), true, false, {true}, {kFirstStartQuestion}, kServer, cmMultiUser},
+        {"first start, server: Cancel", QString(), true, false, {false, true},
+         {kFirstStartQuestion, kCreateDefaultQuestion}, defaultFolder, cmSingleUser},
+        {"first start, server: Cancel, default folder", QString(), true, true, {false}, {kFirstStartQuestion},
+         std::nullopt, cmAuto},
+        {"first start, no server, no default folder", QString(), false, false, {true}, {kCreateDefaultQuestion},
+         defaultFolder, cmSingleUser},
+        {"first start, no server, default declined", QString(), false, false, {false}, {kCreateDefaultQuestion},
+         std::nullopt, cmAuto},
+        {"first start, no server, default folder", QString(), false, true, {}, {}, std::nullopt, cmAuto},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        if (!c.Version2Path.isEmpty())
+            Remember(RegGate->RegCU_V2(), c.Version2Path,
+                     TConnectionInfo::IsRemotePath(c.Version2Path) ? cmMultiUser : cmSingleUser);
+        if (c.DefaultFolderExists)
+            QDir().mkpath(defaultFolder);
+        if (c.ServerOnNetwork)
+            Network = {QStringLiteral("Shop@10.0.0.4"), kServer};
+        Answers = c.Answers;
+        Run();
+        EXPECT_EQ(Questions, c.Questions);
+        if (c.LoginPath) {
+            ExpectOneQuietLogin(*c.LoginPath, c.Mode);
+        } else {
+            EXPECT_TRUE(Logins.empty());
+        }
+        for (const int timeout : Scans)
+            EXPECT_EQ(timeout, 120);
+    }
+}
+
+// The default database lands in Data/3.0 under the data root, made with its
+// missing parents before the login builds it.
+TEST_F(ReconnectionTest, TheDefaultDatabaseFolderIsMadeUnderTheDataRoot)
+{
+    ASSERT_EQ(QDir::cleanPath(TDM_DB::DefaultLocalDBFolder()),
+              QDir::cleanPath(qEnvironmentVariable("QUILLARY_DATA_ROOT") + QStringLiteral("/Quillary/Data/3.0")));
+    QDir(qEnvironmentVariable("QUILLARY_DATA_ROOT") + QStringLiteral("/Quillary/Data")).removeRecursively();
+    Answers = {true};
+    bool folderThereAtLogin = false;
+    TReconnectionController controller([&](const TConnectionInfo* aInfo, bool, bool, const QString&) {
+        folderThereAtLogin = QFileInfo(aInfo->PathToDatabase()).isDir();
+    });
+    controller.Execute();
+    EXPECT_TRUE(folderThereAtLogin);
+    EXPECT_EQ(Questions, QStringList{kCreateDefaultQuestion});
+}
+
+// With the session manager: a first start without a server builds the
+// default database, logs in to it and remembers it, so that the next start
+// goes straight back to it without a question.
+TEST_F(ReconnectionTest, FirstStartLogsInToTheNewDefaultDatabaseAndTheNextStartReturns)
+{
+    const auto release = qScopeGuard([] { TSessionManager::ReleaseInstance(); });
+    Answers = {true};
+    TReconnectionController().Execute();
+    EXPECT_EQ(Questions, QStringList{kCreateDefaultQuestion});
+    ASSERT_TRUE(SessionManager()->IsLoggedIn());
+    EXPECT_EQ(QDir::cleanPath(fDB->DatabaseLocation()), QDir::cleanPath(TDM_DB::DefaultLocalDBFolder()));
+    EXPECT_TRUE(TDM_DB::FolderContainsQ2DataFiles(TDM_DB::DefaultLocalDBFolder()));
+    SessionManager()->Logout();
+    ASSERT_FALSE(fDB->IsConnected());
+
+    Questions.clear();
+    TReconnectionController().Execute();
+    EXPECT_TRUE(Questions.isEmpty());
+    EXPECT_TRUE(SessionManager()->IsLoggedIn());
+    EXPECT_EQ(QDir::cleanPath(fDB->DatabaseLocation()), QDir::cleanPath(TDM_DB::DefaultLocalDBFolder()));
+    SessionManager()->Logout();
+}

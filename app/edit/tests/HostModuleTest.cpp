@@ -122,6 +122,12 @@ TEST_F(HostModuleTest, AnnouncesEveryLibraryAndGoesOnPastTheOnesThatFail)
     TkvIntfPtr<IHYPlugin> pricing = FModule->CreatePluginInstance(FModule->PluginDescriptors()[0]);
     ASSERT_TRUE(kvQuery<IkvPricingPlugin>(pricing));
     FModule->ModuleManager()->ReleaseInstance(pricing);
+    // and of the debug plug-in, a window that is a debug plug-in too
+    TkvIntfPtr<IHYPlugin> debug = FModule->CreatePluginInstance(FModule->GetDebugPluginDescriptors(0));
+    ASSERT_TRUE(kvQuery<IQLDebugPlugin>(debug));
+    EXPECT_TRUE(kvQuery<IHYVisualPlugin>(debug));
+    EXPECT_EQ(debug->GetHost(), FModule->AsInterface());
+    FModule->ModuleManager()->ReleaseInstance(debug);
 
     EXPECT_THROW(FModule->LoadModules(), EkvAssertionFailed); // once only
     FModule.reset();

@@ -200,6 +200,8 @@ QDateTime TSessionManager::Now() const
 void TSessionManager::Login(const TConnectionInfo* aConnectionInfo, bool aQuiet, bool aWelcomeWizard,
                             const QString& ASpecificUserID)
 {
+    // A second login replaces the first: its row does not stay behind.
+    Logout();
     if (aConnectionInfo)
         FConnectionInfo.Assign(*aConnectionInfo);
     const QString path = FConnectionInfo.PathToDatabase();
@@ -246,6 +248,8 @@ void TSessionManager::Login(const TConnectionInfo* aConnectionInfo, bool aQuiet,
     FUserSession = NewSession();
     // From here on a failure leaves no session behind and says so (4002).
     auto failed = qScopeGuard([this] {
+        if (FUserSession->HasExclusiveLock())
+            UnlockServerLockNoThrow();
         FUserSession = {};
         kvgIsLoggedIn = false;
         if (kvEventDispatcher)
@@ -271,7 +275,8 @@ void TSessionManager::Login(const TConnectionInfo* aConnectionInfo, bool aQuiet,
     // server (the workstation's may run ahead or behind it).
     kvgIsLoggedIn = true;
     FUserSession->SetKeepAliveDateTime(Now());
-    FUserSession->SetHasExclusiveLock(FConnectionInfo.ConnectionMode() == cmSingleUser);
+    // On a server the flag stands for the lock itself, which is taken here.
+    FUserSession->SetHasExclusiveLock(FConnectionInfo.ConnectionMode() == cmSingleUser && TryServerLock());
     FUserSession->Store();
     failed.dismiss();
 
@@ -404,6 +409,18 @@ TObjectRef<TQLboUser> TSessionManager::FindUserByCredentials(const QString& aUse
     return match;
 }
 
+QStringList TSessionManager::UserNames()
+{
+    TSelector selector(OpenBroker());
+    selector.SetCommand(QStringLiteral("SELECT * FROM %1").arg(kUserClass));
+    QStringList names;
+    for (const auto& object : selector.Open())
+        if (const TObjectRef<TQLboUser> user = AsUser(object))
+            names << user->UniqueListName();
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
 // --- who is logged in
 
 qint32 TSessionManager::ActiveSessionCount()
@@ -453,6 +470,10 @@ std::optional<QString> TSessionManager::ExclusiveLockHolder()
         return std::nullopt;
     const QString userId = q.value(0).toString();
     q.finish();
+    // On a server the lock itself dies with the connection of its holder;
+    // the flag of a station that died stays until its row is purged.
+    if (!IsLocalSession() && !ServerLockHeld())
+        return std::nullopt;
     const TObjectRef<TQLboUser> holder = AsUser(TPersistentObject::Retrieve(kUserClass, userId, OpenBroker()));
     return holder ? holder->UniqueListName() : QString();
 }
@@ -480,10 +501,31 @@ bool TSessionManager::TryServerLock()
     return q.next() && q.value(0).toBool();
 }
 
+bool TSessionManager::ServerLockHeld()
+{
+    // A 64-bit advisory key shows as its high half (classid) and its low
+    // half (objid) in the locks of this database.
+    QSqlQuery q = SessionQuery(
+        QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND objsubid = 1 "
+                       "AND database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                       "AND classid::bigint = :High AND objid::bigint = :Low"),
+        {{QStringLiteral("High"), kvExclusiveLockKey >> 32}, {QStringLiteral("Low"), kvExclusiveLockKey & 0xFFFFFFFF}});
+    return CountOf(std::move(q)) > 0;
+}
+
 void TSessionManager::UnlockServerLock()
 {
     if (!IsLocalSession())
         SessionQuery(QStringLiteral("SELECT pg_advisory_unlock(:Key)"), {{QStringLiteral("Key"), kvExclusiveLockKey}});
+}
+
+void TSessionManager::UnlockServerLockNoThrow() noexcept
+{
+    try {
+        UnlockServerLock();
+    } catch (const std::exception& e) {
+        CSErrors.SendException(e);
+    }
 }
 
 void TSessionManager::AcquireExclusiveLock()
@@ -498,14 +540,19 @@ void TSessionManager::AcquireExclusiveLock()
     const auto restore = qScopeGuard([this] { RestoreHeartbeat(); });
     if (!TryServerLock())
         throw EQLboError(kLockRefused);
+    // Given back unless the flag is stored and nobody came in meanwhile.
+    auto giveBack = qScopeGuard([this] {
+        FUserSession->SetHasExclusiveLock(false);
+        UnlockServerLockNoThrow();
+    });
     FUserSession->SetHasExclusiveLock(true);
     FUserSession->Store();
     if (!IamStillTheOnlyLoggedInUser()) {
         FUserSession->SetHasExclusiveLock(false);
         FUserSession->Store();
-        UnlockServerLock();
         throw EQLboError(kLockRefused);
     }
+    giveBack.dismiss();
     SendLockModeEvent();
     FConnectionInfo.SetConnectionMode(cmSingleUser);
 }

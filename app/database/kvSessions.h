@@ -20,6 +20,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -90,7 +91,7 @@ public:
     // the login dialog chooses, or the built-in administrator when no
     // dialog is needed. A cancelled choice returns without a session and
     // without an event; a failure after the session object was made sends
-    // 4002 and is raised again.
+    // 4002 and is raised again. A session still open is logged out first.
     void Login(const TConnectionInfo* aConnectionInfo, bool aQuiet, bool aWelcomeWizard,
                const QString& ASpecificUserID);
     // Nothing when nobody is logged in.
@@ -119,6 +120,8 @@ public:
     // null when there is none. The name is only ever a bound value and the
     // password is checked against the stored hash, never sent to SQL.
     static TObjectRef<TQLboUser> FindUserByCredentials(const QString& aUserName, const QString& aPassword);
+    // The unique names of every user, sorted without regard to letter case.
+    static QStringList UserNames();
     // The last session's connection from the user's settings: whether the
     // start-up will log in to it.
     bool WillTryToReconnect();
@@ -155,6 +158,10 @@ private:
     // The advisory lock of a server database, on this station's connection.
     bool TryServerLock();
     void UnlockServerLock();
+    // For the way out of a failure: what fails is logged, never raised.
+    void UnlockServerLockNoThrow() noexcept;
+    // Whether any connection holds the advisory lock of the server database.
+    bool ServerLockHeld();
     void LoadSystemSettings();
     void HealConnection();
     qint32 SessionRowsOfUser(const QString& aUserId);

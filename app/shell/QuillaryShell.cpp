@@ -1,6 +1,9 @@
 #include "QuillaryShell.h"
 
 #include "QuillaryDatabase.h"
+#include "kvShellSessionHost.h"
+
+#include <memory>
 
 namespace {
 bool gInitialized = false;
@@ -12,11 +15,13 @@ void QuillaryShellInitialize()
         return;
     gInitialized = true;
     QuillaryDatabaseInitialize();
+    SessionManager()->SetHost(std::make_unique<TkvShellSessionHost>());
 }
 
 void QuillaryShellFinalize()
 {
     if (!gInitialized)
         return;
+    TSessionManager::ReleaseInstance();
     gInitialized = false;
 }

@@ -77,35 +77,10 @@ protected:
         return channel;
     }
 
-    // A station in a process of its own.
-    std::unique_ptr<QProcess> StartStation(const QString& aRole)
-    {
-        auto station = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUILLARY_CONFIG_ROOT"), QuillaryTest::NewTempFolder(QStringLiteral("station")));
-        station->setProcessEnvironment(env);
-        station->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        station->start(QDir(QuillaryTest::BinDir()).filePath(QStringLiteral("../tests/quillary-test-station")),
-                       {aRole, Server().ServerPath()});
-        station->write(Server().Secret() + '\n');
-        return station;
-    }
-
-    // The station's next line that starts with aPrefix; empty on time-out.
+    std::unique_ptr<QProcess> StartStation(const QString& aRole) const { return Server().StartStation(aRole); }
     static QString WaitForLine(QProcess& aStation, const QString& aPrefix, int aTimeoutMS = 60000)
     {
-        QDeadlineTimer deadline(aTimeoutMS);
-        while (!deadline.hasExpired()) {
-            while (aStation.canReadLine()) {
-                const QString line = QString::fromUtf8(aStation.readLine()).trimmed();
-                if (line.startsWith(aPrefix) || line.startsWith(QLatin1String("ERROR")))
-                    return line;
-            }
-            if (aStation.state() == QProcess::NotRunning)
-                return QString();
-            aStation.waitForReadyRead(100);
-        }
-        return QString();
+        return TTestServer::WaitForLine(aStation, aPrefix, aTimeoutMS);
     }
 };
 

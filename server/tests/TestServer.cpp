@@ -134,6 +134,35 @@ bool TTestServer::Start(QString& aError)
     return true;
 }
 
+std::unique_ptr<QProcess> TTestServer::StartStation(const QString& aRole) const
+{
+    auto station = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUILLARY_CONFIG_ROOT"), QuillaryTest::NewTempFolder(QStringLiteral("station")));
+    station->setProcessEnvironment(env);
+    station->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    station->start(QDir(QuillaryTest::BinDir()).filePath(QStringLiteral("../tests/quillary-test-station")),
+                   {aRole, ServerPath()});
+    station->write(Secret() + '\n');
+    return station;
+}
+
+QString TTestServer::WaitForLine(QProcess& aStation, const QString& aPrefix, int aTimeoutMS)
+{
+    QDeadlineTimer deadline(aTimeoutMS);
+    while (!deadline.hasExpired()) {
+        while (aStation.canReadLine()) {
+            const QString line = QString::fromUtf8(aStation.readLine()).trimmed();
+            if (line.startsWith(aPrefix) || line.startsWith(QLatin1String("ERROR")))
+                return line;
+        }
+        if (aStation.state() == QProcess::NotRunning)
+            return QString();
+        aStation.waitForReadyRead(100);
+    }
+    return QString();
+}
+
 int TTestServer::Terminate(int aSignal)
 {
     if (!Running())

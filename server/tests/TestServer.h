@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
 class TTestServer
 {
 public:
@@ -32,6 +34,13 @@ public:
     quint16 ServicePort() const { return quint16(fDatabasePort + 1); }
     quint16 DiscoveryPort() const { return fDiscoveryPort; }
     QByteArray Secret() const { return fSecret; }
+
+    // A station in a process of its own (quillary-test-station with aRole),
+    // given the server's path and secret, with settings of its own.
+    std::unique_ptr<QProcess> StartStation(const QString& aRole) const;
+    // The station's next line that starts with aPrefix (or says ERROR);
+    // empty on time-out or when the station ended.
+    static QString WaitForLine(QProcess& aStation, const QString& aPrefix, int aTimeoutMS = 60000);
 
     // Whether PostgreSQL and initdb are there; the tests skip without them
     // unless CI=true.

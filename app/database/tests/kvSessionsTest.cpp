@@ -49,6 +49,41 @@ public:
 
 const QString kConnectionInfo = QStringLiteral("ConnectionInfo");
 
+// Another station's own connection to the test's server database.
+class TOtherStation
+{
+public:
+    TOtherStation()
+    {
+        const QuillaryTest::TPostgresConnection c = QuillaryTest::PostgresConnection();
+        fDB = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), kName);
+        fDB.setHostName(c.Host);
+        fDB.setPort(c.Port);
+        fDB.setUserName(c.User);
+        fDB.setPassword(c.Password);
+        fDB.setDatabaseName(
+            RegGate->RegCU()->ReadString(QStringLiteral("Connection"), QStringLiteral("ServerDatabase"), QString()));
+        EXPECT_TRUE(fDB.open());
+    }
+    ~TOtherStation()
+    {
+        fDB.close();
+        fDB = QSqlDatabase();
+        QSqlDatabase::removeDatabase(kName);
+    }
+    bool TakeLock()
+    {
+        QSqlQuery q(fDB);
+        q.prepare(QStringLiteral("SELECT pg_try_advisory_lock(?)"));
+        q.addBindValue(kvExclusiveLockKey);
+        return q.exec() && q.next() && q.value(0).toBool();
+    }
+
+private:
+    inline static const QString kName = QStringLiteral("other-station");
+    QSqlDatabase fDB;
+};
+
 class SessionsTest : public DatabaseTest
 {
 protected:
@@ -161,7 +196,7 @@ TEST_P(SessionsTest, BuiltInAdminLogsInWithoutDialogAndLogoutRemovesTheRow)
     EXPECT_EQ(events.Count(kvecLoggedOut), 1);
 }
 
-TEST_P(SessionsTest, WelcomeWizardRequestSendsTheDefaultData)
+TEST_P(SessionsTest, WelcomeWizardRequestAndASecondLogin)
 {
     TEventRecorder events;
     const TConnectionInfo info = Info();
@@ -172,6 +207,12 @@ TEST_P(SessionsTest, WelcomeWizardRequestSendsTheDefaultData)
             EXPECT_EQ(e.IntegerData, -1);
         }
     }
+    // Logging in again ends the first session: one row, one logout.
+    Login();
+    EXPECT_TRUE(SessionManager()->IsLoggedIn());
+    EXPECT_EQ(SessionRows(), 1);
+    EXPECT_EQ(events.Count(kvecLoggedOut), 1);
+    EXPECT_EQ(events.Count(kvecLoggedIn), 2);
 }
 
 TEST_P(SessionsTest, DialogIsNeededForASecondUserOrAnAdminPassword)
@@ -339,16 +380,53 @@ TEST_P(SessionsTest, ExclusiveLockOfAnotherStationRefusesTheLogin)
         EXPECT_TRUE(SessionManager()->IsLoggedIn());
         return;
     }
-    try {
-        Login(mia->Id());
-        FAIL() << "the login was not refused";
-    } catch (const EQLboError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("User Mia has an exclusive lock on the database.  The lock must be "
-                                              "released before you can connect."));
+    {
+        TOtherStation other;
+        ASSERT_TRUE(other.TakeLock());
+        try {
+            Login(mia->Id());
+            FAIL() << "the login was not refused";
+        } catch (const EQLboError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("User Mia has an exclusive lock on the database.  The lock must be "
+                                                  "released before you can connect."));
+        }
+        EXPECT_FALSE(SessionManager()->IsLoggedIn());
+        EXPECT_EQ(events.Count(kvecLoginFailed), 0);
+        EXPECT_EQ(SessionRows(), 1);
     }
-    EXPECT_FALSE(SessionManager()->IsLoggedIn());
-    EXPECT_EQ(events.Count(kvecLoginFailed), 0);
-    EXPECT_EQ(SessionRows(), 1);
+    // The holder is gone (its connection closed): its flag no longer counts.
+    Login();
+    EXPECT_TRUE(SessionManager()->IsLoggedIn());
+}
+
+TEST_P(SessionsTest, SingleUserModeOnAServerHoldsTheLockItself)
+{
+    if (!IsPostgres())
+        return; // one station only
+    TConnectionInfo info = Info();
+    info.SetConnectionMode(cmSingleUser);
+    {
+        // Another station holds the lock: the session is not flagged.
+        TOtherStation other;
+        ASSERT_TRUE(other.TakeLock());
+        SessionManager()->Login(&info, true, false, QString());
+        ASSERT_TRUE(SessionManager()->IsLoggedIn());
+        EXPECT_FALSE(SessionManager()->SingleUserMode());
+        try {
+            SessionManager()->SetSingleUserMode(true); // alone, but the lock is taken
+            FAIL() << "the lock was taken twice";
+        } catch (const EQLboError& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot obtain an exclusive lock")));
+        }
+        EXPECT_FALSE(SessionManager()->SingleUserMode());
+        SessionManager()->Logout();
+    }
+    SessionManager()->Login(&info, true, false, QString());
+    EXPECT_TRUE(SessionManager()->SingleUserMode());
+    TOtherStation other;
+    EXPECT_FALSE(other.TakeLock());
+    SessionManager()->SetSingleUserMode(false);
+    EXPECT_TRUE(other.TakeLock());
 }
 
 TEST_P(SessionsTest, ExclusiveLockIsTakenOnlyWhileAlone)

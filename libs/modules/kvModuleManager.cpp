@@ -45,14 +45,8 @@ TkvModuleManager::~TkvModuleManager()
             delete form.data();
     FForms.clear();
     FDescriptors.clear();
-    for (auto it = FModules.rbegin(); it != FModules.rend(); ++it) {
-        try {
-            it->Controller->SetHost(nullptr);
-        } catch (const std::exception& e) {
-            CSErrors.SendException(e);
-        } catch (...) {
-        }
-    }
+    for (auto it = FModules.rbegin(); it != FModules.rend(); ++it)
+        DetachController(it->Controller);
     FModules.clear();
     // The QLibrary objects go, the libraries stay loaded (QLibrary never
     // unloads on destruction).
@@ -81,6 +75,18 @@ QStringList TkvModuleManager::GetModuleFileNames(const QString& aFolder)
     for (const QFileInfo& entry : entries)
         files << entry.absoluteFilePath();
     return files;
+}
+
+void TkvModuleManager::DetachController(const TkvIntfPtr<IHYModuleController>& aController)
+{
+    if (!aController)
+        return;
+    try {
+        aController->SetHost(nullptr);
+    } catch (const std::exception& e) {
+        CSErrors.SendException(e);
+    } catch (...) {
+    }
 }
 
 void TkvModuleManager::Fail(const QString& aFileName, const QString& aReason)
@@ -142,9 +148,11 @@ bool TkvModuleManager::LoadModule(const QString& aFileName)
         }
         module.ModelResource = module.Controller->GetModelResource();
     } catch (const std::exception& e) {
+        DetachController(module.Controller);
         Fail(aFileName, kvErrorMessage(e));
         return false;
     } catch (...) {
+        DetachController(module.Controller);
         Fail(aFileName, QStringLiteral("Unknown exception"));
         return false;
     }

@@ -143,6 +143,9 @@ public:
 
 private:
     QPointer<QWidget> TakeForm(IInterface* aInstance);
+    // Takes the host back from a controller (which may raise doing so: that
+    // is logged), so that a library that stays loaded keeps no host.
+    static void DetachController(const TkvIntfPtr<IHYModuleController>& aController);
     void Fail(const QString& aFileName, const QString& aReason);
 
     TkvIntfPtr<IInterface> FHost;

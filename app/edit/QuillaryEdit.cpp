@@ -2,6 +2,7 @@
 
 #include "QuillaryDatabase.h"
 #include "kvDMSalesTaxFactory.h"
+#include "kvplHydraHostDatamodule.h"
 
 namespace {
 bool gInitialized = false;
@@ -14,6 +15,7 @@ void QuillaryEditInitialize()
     gInitialized = true;
     QuillaryDatabaseInitialize();
     kvDMSalesTaxFactoryInitialize();
+    kvplHydraHostDatamoduleInitialize();
 }
 
 void QuillaryEditFinalize()
@@ -21,5 +23,6 @@ void QuillaryEditFinalize()
     if (!gInitialized)
         return;
     gInitialized = false;
+    kvplHydraHostDatamoduleFinalize();
     kvDMSalesTaxFactoryFinalize();
 }

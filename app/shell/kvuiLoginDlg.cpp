@@ -23,6 +23,8 @@ const QString kMostRecent = QStringLiteral("Most Recent");
 TLoginDialogQL::TLoginDialogQL(QWidget* aParent) : TBasicDialog(aParent)
 {
     setWindowTitle(tr("Login"));
+    // Wide enough for the prompt to sit on one line.
+    setMinimumWidth(380);
     SetHelpContext(kvHelpContextIDs::HC_LOGIN);
 
     Label1 = new QLabel(tr("Enter a user name and password to log in to the database."), MainPanel());

@@ -11,6 +11,8 @@
 TForceNewSessionDlg::TForceNewSessionDlg(QWidget* aParent) : TBasicDialog(aParent)
 {
     setWindowTitle(tr("Proceed With Login?"));
+    // Wide enough for a long user name to keep the message on one line.
+    setMinimumWidth(400);
     lblMessage = new QLabel(MainPanel());
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
     lblMessage->setAlignment(Qt::AlignCenter);
@@ -41,7 +43,7 @@ TForceNewSessionDlg::TForceNewSessionDlg(QWidget* aParent) : TBasicDialog(aParen
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
 
-int TForceNewSessionDlg::GoModal(const TQLboUser* aUser)
+void TForceNewSessionDlg::SetUser(const TQLboUser* aUser)
 {
     const QString name = aUser ? aUser->UniqueListName() : QString();
     lblMessage->setText(tr("It appears that %1 is already logged in.").arg(name));
@@ -51,5 +53,10 @@ int TForceNewSessionDlg::GoModal(const TQLboUser* aUser)
            "database for the next 3 minutes.\r\rIf you know that you (%1) are not connected to the database right "
            "now from another machine, click \"Log In Anyway\" to proceed.")
             .arg(name));
+}
+
+int TForceNewSessionDlg::GoModal(const TQLboUser* aUser)
+{
+    SetUser(aUser);
     return TBasicChildForm::GoModal(poScreenCenter, false);
 }

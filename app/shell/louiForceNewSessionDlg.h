@@ -16,6 +16,8 @@ class TForceNewSessionDlg : public TBasicDialog
 public:
     explicit TForceNewSessionDlg(QWidget* aParent = nullptr);
 
+    // Fills the texts for the user.
+    void SetUser(const TQLboUser* aUser);
     // Fills the texts for the user and shows the window modally, centred:
     // mrOk for "Log In Anyway", mrCancel otherwise.
     int GoModal(const TQLboUser* aUser);

@@ -14,7 +14,11 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
+
 class QWidget;
+class TClassMetadata;
+class TPersistentObject;
 
 class IHYPlugin;
 class IHYVisualPlugin;
@@ -70,6 +74,11 @@ class IHYPluginFactory : public IInterface
     virtual TkvIntfPtr<IHYPlugin> CreateInstance() = 0;
 };
 
+// Builds the C++ object of one persistent class of a library's model (the
+// persistence layer's object factory): the object is made in the library
+// that declares the class.
+using THYClassFactory = std::function<TPersistentObject*(const TClassMetadata* aClass)>;
+
 // The one controller of a plug-in library, reached through the library's
 // exported entry point HYGetModuleController.
 class IHYModuleController : public IInterface
@@ -84,6 +93,10 @@ class IHYModuleController : public IInterface
     virtual TkvIntfPtr<IHYPluginFactory> GetFactory(qint32 aIndex) = 0;
     // The library's persistence model (XML), empty when it carries none.
     virtual QByteArray GetModelResource() = 0;
+    // The factory of a class of that model, empty when the class has no C++
+    // class of its own (its objects are then made as its parent's are). The
+    // host takes it only when it takes the class into its model.
+    virtual THYClassFactory GetClassFactory(const QString& aClassName) = 0;
 };
 
 // The entry point every plug-in library exports as extern "C": returns the

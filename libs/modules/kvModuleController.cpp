@@ -31,6 +31,12 @@ void TkvModuleController::AddFactory(const TkvIntfPtr<IHYPluginFactory>& aFactor
     FFactories.push_back(aFactory);
 }
 
+void TkvModuleController::AddClassFactory(const QString& aClassName, THYClassFactory aFactory)
+{
+    kvAssert(!aClassName.isEmpty() && bool(aFactory), QStringLiteral("A class factory needs a class name and a creator"));
+    FClassFactories.insert(aClassName, std::move(aFactory));
+}
+
 void TkvModuleController::SetHost(IInterface* aHost)
 {
     FHost = aHost;

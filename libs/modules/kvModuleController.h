@@ -8,6 +8,7 @@
 
 #include "kvModuleIntf.h"
 
+#include <QHash>
 #include <QLayout>
 #include <QWidget>
 
@@ -54,13 +55,26 @@ public:
         AddFactory(TkvIntfPtr<IHYPluginFactory>(new TkvPluginFactory(
             aName, aDescription, visual ? hpkVisual : hpkNonVisual, TPlugin::SupportedInterfaceIDs(),
             [] {
+                // Asked for by GUID: a plug-in answering two interfaces of
+                // the IHYPlugin family (a visual debug plug-in) has two.
                 auto* plugin = new TPlugin();
-                return TkvIntfPtr<IHYPlugin>(static_cast<IHYPlugin*>(plugin));
+                return kvQuery<IHYPlugin>(plugin->AsInterface());
             })));
     }
     void AddFactory(const TkvIntfPtr<IHYPluginFactory>& aFactory);
     // The library's persistence model (XML), e.g. read from its Qt resource.
     void SetModelResource(const QByteArray& aModel) { FModel = aModel; }
+    // The C++ class TObject (constructed from its class metadata) of the
+    // model class aClassName. The host registers it only together with the
+    // class: when its model has that class already, both are dropped.
+    template <class TObject>
+    void AddClassFactory(const QString& aClassName)
+    {
+        AddClassFactory(aClassName, [](const TClassMetadata* aClass) -> TPersistentObject* {
+            return new TObject(aClass);
+        });
+    }
+    void AddClassFactory(const QString& aClassName, THYClassFactory aFactory);
 
     IInterface* Host() const { return FHost.Get(); }
 
@@ -70,6 +84,7 @@ public:
     qint32 GetFactoryCount() override { return qint32(FFactories.size()); }
     TkvIntfPtr<IHYPluginFactory> GetFactory(qint32 aIndex) override;
     QByteArray GetModelResource() override { return FModel; }
+    THYClassFactory GetClassFactory(const QString& aClassName) override { return FClassFactories.value(aClassName); }
 
 protected:
     // Runs whenever the host changes (nullptr: it went away).
@@ -81,6 +96,7 @@ private:
     TkvIntfPtr<IInterface> FHost;
     std::vector<TkvIntfPtr<IHYPluginFactory>> FFactories;
     QByteArray FModel;
+    QHash<QString, THYClassFactory> FClassFactories;
 };
 
 // The base of a visual plug-in: a window answering Intfs (IHYVisualPlugin or

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QScopeGuard>
+#include <QXmlStreamReader>
 
 #include <exception>
 
@@ -44,14 +45,8 @@ TkvModuleManager::~TkvModuleManager()
             delete form.data();
     FForms.clear();
     FDescriptors.clear();
-    for (auto it = FModules.rbegin(); it != FModules.rend(); ++it) {
-        try {
-            it->Controller->SetHost(nullptr);
-        } catch (const std::exception& e) {
-            CSErrors.SendException(e);
-        } catch (...) {
-        }
-    }
+    for (auto it = FModules.rbegin(); it != FModules.rend(); ++it)
+        DetachController(it->Controller);
     FModules.clear();
     // The QLibrary objects go, the libraries stay loaded (QLibrary never
     // unloads on destruction).
@@ -80,6 +75,18 @@ QStringList TkvModuleManager::GetModuleFileNames(const QString& aFolder)
     for (const QFileInfo& entry : entries)
         files << entry.absoluteFilePath();
     return files;
+}
+
+void TkvModuleManager::DetachController(const TkvIntfPtr<IHYModuleController>& aController)
+{
+    if (!aController)
+        return;
+    try {
+        aController->SetHost(nullptr);
+    } catch (const std::exception& e) {
+        CSErrors.SendException(e);
+    } catch (...) {
+    }
 }
 
 void TkvModuleManager::Fail(const QString& aFileName, const QString& aReason)
@@ -141,9 +148,11 @@ bool TkvModuleManager::LoadModule(const QString& aFileName)
         }
         module.ModelResource = module.Controller->GetModelResource();
     } catch (const std::exception& e) {
+        DetachController(module.Controller);
         Fail(aFileName, kvErrorMessage(e));
         return false;
     } catch (...) {
+        DetachController(module.Controller);
         Fail(aFileName, QStringLiteral("Unknown exception"));
         return false;
     }
@@ -228,6 +237,26 @@ QPointer<QWidget> TkvModuleManager::TakeForm(IInterface* aInstance)
     return form;
 }
 
+namespace {
+
+// The names of the classes a model text declares, in their order; what
+// cannot be read is left to the model's own reader to report.
+QStringList DeclaredClassNames(const QByteArray& aModel)
+{
+    QStringList names;
+    QXmlStreamReader r(aModel);
+    if (!r.readNextStartElement())
+        return names;
+    while (r.readNextStartElement()) {
+        if (r.name() == QLatin1String("Class"))
+            names << r.attributes().value(QLatin1String("Name")).toString();
+        r.skipCurrentElement();
+    }
+    return names;
+}
+
+} // namespace
+
 QStringList TkvModuleManager::MergeModelResources(TPersistentModel* aModel)
 {
     TPersistentModel* model = aModel ? aModel : TPersistentModel::Live();
@@ -235,12 +264,24 @@ QStringList TkvModuleManager::MergeModelResources(TPersistentModel* aModel)
     for (auto it = FModules.rbegin(); it != FModules.rend(); ++it) {
         if (it->ModelResource.isEmpty())
             continue;
+        QStringList taken;
         try {
-            added << model->LoadFromXML(it->ModelResource);
+            taken = model->LoadFromXML(it->ModelResource, it->FileName);
         } catch (const EkvError& e) {
             CSErrors.SendError(QStringLiteral("The model of module %1 could not be read").arg(it->FileName));
             CSErrors.SendException(e);
+            continue;
         }
+        // A class and its C++ factory come in or stay out together, so a
+        // class the model has already keeps the objects it always made.
+        for (const QString& name : taken)
+            if (THYClassFactory factory = it->Controller->GetClassFactory(name))
+                TPersistentModel::RegisterFactory(name, std::move(factory));
+        for (const QString& name : DeclaredClassNames(it->ModelResource))
+            if (!taken.contains(name))
+                CSMisc.Send(QStringLiteral("Class %1 of module %2 is already present; the module's definition is dropped")
+                                .arg(name, it->FileName));
+        added << taken;
     }
     return added;
 }

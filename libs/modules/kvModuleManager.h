@@ -135,12 +135,17 @@ public:
     // Merges the model resources of the loaded libraries into aModel (the
     // live model when none is given), the last loaded library first, so
     // that of several libraries defining one class the last loaded keeps
-    // its definition; a class the model has already is never replaced.
-    // Returns the names of the classes added.
+    // its definition; a class the model has already is never replaced. A
+    // class taken comes with its C++ factory from the library's controller;
+    // a class dropped leaves its factory out too (and is logged). Returns
+    // the names of the classes added.
     QStringList MergeModelResources(TPersistentModel* aModel = nullptr);
 
 private:
     QPointer<QWidget> TakeForm(IInterface* aInstance);
+    // Takes the host back from a controller (which may raise doing so: that
+    // is logged), so that a library that stays loaded keeps no host.
+    static void DetachController(const TkvIntfPtr<IHYModuleController>& aController);
     void Fail(const QString& aFileName, const QString& aReason);
 
     TkvIntfPtr<IInterface> FHost;

@@ -251,3 +251,12 @@ TEST_F(ModuleManagerTest, MergesTheLibrariesModelsLastLoadedFirstWithoutReplacin
 }
 
 } // namespace
+
+// A library stays loaded after its controller fails, so a controller that
+// kept the host would later release a host that is long gone.
+TEST_F(ModuleManagerTest, AControllerThatFailsLetsGoOfTheHost)
+{
+    const int before = FHost->RefCount();
+    EXPECT_FALSE(FManager->LoadModule(FixtureFolder + QStringLiteral("/fixture_throwing.so")));
+    EXPECT_EQ(FHost->RefCount(), before);
+}

@@ -8,6 +8,11 @@
 #include "kvLists.h"
 #include "kvProgress.h"
 #include "kvuiBasicWizard.h"
+#include "kvuiLoginDlg.h"
+#include "kvuiNewDatabaseForm.h"
+#include "kvuiSelectMultiUserServerDlg.h"
+#include "louiForceNewSessionDlg.h"
+#include "qlboUser.h"
 #include "kvuiDM_Assets.h"
 #include "kvuiDisplayFormats.h"
 #include "kvuiListModel.h"
@@ -185,6 +190,7 @@ QStringList TGalleryWindows::RenderAll()
     Notepads();
     ShadeLines();
     ClassGlyphs();
+    ShellWindows();
     return fWritten;
 }
 
@@ -408,3 +414,24 @@ void TGalleryWindows::ClassGlyphs()
 }
 
 #include "GalleryWindows.moc"
+
+void TGalleryWindows::ShellWindows()
+{
+    TLoginDialogQL login;
+    Save(QStringLiteral("login"), &login);
+
+    TObjectRef<TQLboUser> user = TQLboUser::CreateDefaultAdmin();
+    TForceNewSessionDlg force;
+    force.SetUser(user.Get());
+    Save(QStringLiteral("force-new-session"), &force);
+
+    TSelectMultiUserServerDlg servers;
+    servers.SetDiscovery([](int) {
+        return QStringList{QStringLiteral("QuillaryServer2011@192.168.1.20"),
+                           QStringLiteral("QuillaryServer2011-Back@192.168.1.31")};
+    });
+    Save(QStringLiteral("select-server"), &servers);
+
+    TNewDatabaseForm newDatabase;
+    Save(QStringLiteral("new-database"), &newDatabase);
+}

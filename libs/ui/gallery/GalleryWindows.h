@@ -31,6 +31,7 @@ private:
     void Notepads();
     void ShadeLines();
     void ClassGlyphs();
+    void ShellWindows();
 
     const TGallerySample& fSample;
     QDir fFolder;

@@ -1,14 +1,22 @@
-// An estimate of 500 lines (50 groups of 10, taxed, with a discount line in
-// each group) on SQLite: a full recalculation, a store of the whole tree and
-// a retrieve of it; and the merge of a customer with 10,000 documents.
+// An estimate of 500 lines priced by a pricing plug-in (50 groups of 10,
+// taxed, with a discount line in each group), on SQLite and on PostgreSQL:
+// a full recalculation, a store of the whole tree and a retrieve of it; and
+// the merge of a customer with 10,000 documents. PostgreSQL runs on a
+// throwaway cluster on loopback (see BenchPostgres.h).
 
+#include "BenchPostgres.h"
 #include "Broker.h"
+#include "DatabaseBuilder.h"
 #include "PersistentModel.h"
+#include "PersistentXML.h"
 #include "QuillaryDatabase.h"
 #include "QuillaryModel.h"
 #include "Quillbase.h"
+#include "Quillmods.h"
+#include "SqliteBroker.h"
+#include "TestHost.h"
+#include "TestLineItem.h"
 #include "kvCoreModel.h"
-#include "kvDM_DB.h"
 #include "kvEvents.h"
 #include "qlboCustomer.h"
 #include "qlboDiscountLineItem.h"
@@ -19,16 +27,51 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QTemporaryDir>
+
+#include <map>
+#include <memory>
 
 namespace {
 
 constexpr int kGroups = 50;
 constexpr int kLinesPerGroup = 10;
 constexpr int kMergedDocuments = 10000;
+const QString kPluginName = QStringLiteral("TestPricing");
 
-TDM_DB* gDB = nullptr;
+QTemporaryDir* gTemp = nullptr;
+TBenchPostgres* gPostgres = nullptr;
+// The database of each engine, built on first use; main() owns them, so
+// that they close before the cluster stops.
+std::map<int, std::unique_ptr<TBroker>>* gBrokers = nullptr;
+
+bool IsPostgres(const benchmark::State& aState)
+{
+    return aState.range(0) == 1;
+}
+
+// The engine's database made the default broker; null (and the benchmark
+// skipped) when PostgreSQL is not available.
+TBroker* UseEngine(benchmark::State& aState)
+{
+    auto& slot = (*gBrokers)[int(aState.range(0))];
+    if (!slot) {
+        if (IsPostgres(aState)) {
+            slot = gPostgres->NewDatabase();
+        } else {
+            slot = std::make_unique<TSqliteBroker>(gTemp->filePath(QStringLiteral("documents.db")));
+            slot->Connect();
+        }
+        if (slot)
+            TDatabaseBuilder(slot.get(), TPersistentModel::Live()).Build();
+    }
+    if (!slot) {
+        aState.SkipWithError(("PostgreSQL is not available: " + gPostgres->Reason()).toStdString().c_str());
+        return nullptr;
+    }
+    TBroker::SetDefault(slot.get());
+    return slot.get();
+}
 
 template <class T>
 TObjectRef<T> New(const char* aClass)
@@ -48,6 +91,46 @@ TObjectRef<TQLboCustomer> StoredCustomer(const QString& aName)
     return c;
 }
 
+TObjectRef<TQLboSalesTax> Tax(bool aStore)
+{
+    static int made = 0;
+    auto tax = New<TQLboSalesTax>("TQLboSalesTax");
+    tax->SetUniqueListName(QStringLiteral("Bench tax %1").arg(++made));
+    tax->SetPercentage(7.25);
+    if (aStore)
+        tax->StoreMe();
+    return tax;
+}
+
+// A line priced by the plug-in, as the host hands it over: the plug-in's
+// line item writes the breakdown into the line's hard numbers, the line
+// takes its price and keeps the plug-in's object as its data.
+TObjectRef<TQLboLineItem> PluginLine(int aIndex, TQLboSalesTax* aTax)
+{
+    auto line = New<TQLboLineItem>("TQLboLineItem");
+    line->SetQuantityDiscount(nullptr);
+    line->SetSalesTax(aTax);
+    line->SetPluginName(kPluginName);
+    TkvIntfPtr<IkvLineItem> contract = qlQueryBo<IkvLineItem>(line.Get());
+    auto priced = NewObject<TTestLineItem>(QStringLiteral("TTestLineItem"));
+    priced->SetHardNumbers(contract->_GetHardNumbers().Get());
+    priced->RecalculateOff();
+    priced->SetMatCost(Currency::FromRaw(100000 + aIndex * 1234));
+    priced->SetMatTotal(Currency::FromRaw(250000 + aIndex * 2345));
+    priced->SetDesignMinutes(15 + aIndex % 4);
+    priced->SetProductionMinutes(30 + aIndex % 7);
+    priced->SetQuantity(1 + aIndex % 3);
+    priced->RecalculateOn();
+    priced->Recalculate();
+    contract->RecalculateOff();
+    contract->SetQuantity(priced->Quantity());
+    contract->SetNonDiscountedEachPrice(priced->NonDiscountedEachPrice());
+    contract->SetEach(priced->Each());
+    contract->RecalculateOn();
+    line->SetPluginDataObject(TPersistentXML::ObjectToXML(priced.Get()));
+    return line;
+}
+
 TObjectRef<TQLboEstimate> BigEstimate(TQLboCustomer* aCustomer, TQLboSalesTax* aTax)
 {
     auto doc = New<TQLboEstimate>("TQLboEstimate");
@@ -57,14 +140,8 @@ TObjectRef<TQLboEstimate> BigEstimate(TQLboCustomer* aCustomer, TQLboSalesTax* a
     for (int g = 0; g < kGroups; ++g) {
         auto group = New<TQLboLineItem>("TQLboLineItem");
         group->SetIsGroupItem(true);
-        for (int i = 0; i < kLinesPerGroup - 1; ++i) {
-            auto line = New<TQLboLineItem>("TQLboLineItem");
-            line->SetSalesTax(aTax);
-            line->SetNonDiscountedEachPrice(10 + i);
-            line->SetEach(10 + i);
-            line->SetQuantity(1 + i % 3);
-            group->AddLineItem(line.Get());
-        }
+        for (int i = 0; i < kLinesPerGroup - 1; ++i)
+            group->AddLineItem(PluginLine(g * kLinesPerGroup + i, aTax).Get());
         group->AddLineItem(New<TQLboDiscountLineItem>("TQLboDiscountLineItem").Get());
         doc->LineItem()->AddLineItem(group.Get());
     }
@@ -73,24 +150,25 @@ TObjectRef<TQLboEstimate> BigEstimate(TQLboCustomer* aCustomer, TQLboSalesTax* a
 
 void BM_RecalculateEstimate(benchmark::State& state)
 {
+    if (!UseEngine(state))
+        return;
     auto customer = StoredCustomer(QStringLiteral("Recalculated"));
-    auto tax = New<TQLboSalesTax>("TQLboSalesTax");
-    tax->SetPercentage(7.25);
+    auto tax = Tax(false);
     auto doc = BigEstimate(customer.Get(), tax.Get());
     for (auto _ : state)
         doc->RecalculateAll();
     state.counters["total"] = doc->Total().ToDouble();
 }
-BENCHMARK(BM_RecalculateEstimate)->Unit(benchmark::kMillisecond);
 
+// range(1): 0 times the store of a new estimate, 1 the retrieve of a stored
+// one (none of its objects live any more).
 void BM_StoreAndRetrieveEstimate(benchmark::State& state)
 {
+    if (!UseEngine(state))
+        return;
     auto customer = StoredCustomer(QStringLiteral("Stored"));
-    auto tax = New<TQLboSalesTax>("TQLboSalesTax");
-    tax->SetUniqueListName(QStringLiteral("Bench tax %1").arg(state.range(0)));
-    tax->SetPercentage(7.25);
-    tax->StoreMe();
-    const bool retrieve = state.range(0) == 1;
+    auto tax = Tax(true);
+    const bool retrieve = state.range(1) == 1;
     for (auto _ : state) {
         state.PauseTiming();
         auto doc = BigEstimate(customer.Get(), tax.Get());
@@ -108,13 +186,13 @@ void BM_StoreAndRetrieveEstimate(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_StoreAndRetrieveEstimate)->Arg(0)->ArgName("retrieve")->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_StoreAndRetrieveEstimate)->Arg(1)->ArgName("retrieve")->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_MergeCustomer(benchmark::State& state)
 {
+    TBroker* b = UseEngine(state);
+    if (!b)
+        return;
     auto keeper = StoredCustomer(QStringLiteral("Keeper"));
-    TBroker* b = gDB->Broker();
     for (auto _ : state) {
         state.PauseTiming();
         auto other = StoredCustomer(QStringLiteral("Other"));
@@ -132,9 +210,23 @@ void BM_MergeCustomer(benchmark::State& state)
         state.counters["moved"] = moved.MovedCount();
     }
 }
-BENCHMARK(BM_MergeCustomer)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// range(0): 0 SQLite, 1 PostgreSQL.
+void Engines(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+}
+
+void StoreOrRetrieve(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"pg", "retrieve"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(10);
+}
 
 } // namespace
+
+BENCHMARK(BM_RecalculateEstimate)->Apply(Engines);
+BENCHMARK(BM_StoreAndRetrieveEstimate)->Apply(StoreOrRetrieve);
+BENCHMARK(BM_MergeCustomer)->Apply(Engines)->Iterations(1);
 
 int main(int argc, char** argv)
 {
@@ -145,20 +237,29 @@ int main(int argc, char** argv)
     QuillbaseInitialize();
     QuillaryModelInitialize();
     QuillaryDatabaseInitialize();
+    QuillmodsInitialize();
+    RegisterTestClasses();
     BuildCoreModel();
-    gDB = new TDM_DB;
-    kvgDatabase = TkvIntfPtr<IkvDatabase>(gDB);
-    const QString folder = root.path() + QStringLiteral("/shop");
-    QDir().mkpath(folder);
-    gDB->Connect(folder, true);
     kvEventDispatcher->SendEvent(kvecLoggedIn);
 
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    {
+        // The plug-in prices through the host's labour rates.
+        THostScope host;
+        host->AddLaborRates(Currency::FromRaw(7500), Currency::FromRaw(5000));
+        gTemp = &root;
+        TBenchPostgres postgres(root.filePath(QStringLiteral("pg")));
+        gPostgres = &postgres;
+        std::map<int, std::unique_ptr<TBroker>> brokers;
+        gBrokers = &brokers;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        TBroker::SetDefault(nullptr);
+        gBrokers = nullptr;
+        gPostgres = nullptr;
+    }
 
-    gDB->Disconnect(false);
-    kvgDatabase = nullptr;
+    QuillmodsFinalize();
     QuillaryDatabaseFinalize();
     QuillaryModelFinalize();
     QuillbaseFinalize();

@@ -5,6 +5,7 @@
 // QUILLARY_PG_CONNECTION_FILE names the connection of a running one.
 
 #include "Attribute.h"
+#include "BenchPostgres.h"
 #include "Broker.h"
 #include "DatabaseBuilder.h"
 #include "PersistenceError.h"
@@ -12,7 +13,6 @@
 #include "PersistentModel.h"
 #include "PersistentObject.h"
 #include "PersistentXML.h"
-#include "PostgresBroker.h"
 #include "Selector.h"
 #include "SqliteBroker.h"
 #include "kvCurrency.h"
@@ -20,9 +20,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -42,6 +39,15 @@ const char* const kModel = R"(<Model>
     <Attribute Name="Active" Kind="Boolean"/>
     <Attribute Name="Created" Kind="DateTime"/>
   </Class>
+  <Class Name="TBenchOrder" Storage="Stored" Table="BenchOrders">
+    <Attribute Name="Number" Kind="String" Size="20"/>
+    <Attribute Name="Lines" Kind="Parts" Class="TBenchOrderLine" Storage="External"/>
+  </Class>
+  <Class Name="TBenchOrderLine" Storage="Stored" Table="BenchOrderLines">
+    <Attribute Name="Description" Kind="String" Size="100"/>
+    <Attribute Name="Quantity" Kind="Float"/>
+    <Attribute Name="Price" Kind="Currency"/>
+  </Class>
   <Class Name="TBenchDoc" Storage="Embedded">
     <Attribute Name="Number" Kind="String" Size="20"/>
     <Attribute Name="Lines" Kind="Parts" Class="TBenchLine"/>
@@ -54,17 +60,8 @@ const char* const kModel = R"(<Model>
   </Class>
 </Model>)";
 
-struct TPostgres
-{
-    bool Available = false;
-    QString Host, User, Password, Reason;
-    int Port = 0;
-};
-
 QTemporaryDir* gTemp = nullptr;
-TPostgres gPostgres;
-QString gClusterDir; // set when this program started the cluster
-int gDatabaseCounter = 0;
+TBenchPostgres* gPostgres = nullptr;
 
 // The databases of the run, one per engine, and the Ids stored in each.
 // main() owns them, so that they close before the application ends.
@@ -74,53 +71,6 @@ struct TEngines
     std::map<int, QStringList> StoredIds;
 };
 TEngines* gEngines = nullptr;
-
-TPostgres ReadConnection(const QString& aFile)
-{
-    TPostgres p;
-    QFile f(aFile);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        p.Reason = QStringLiteral("cannot read ") + aFile;
-        return p;
-    }
-    while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine()).trimmed();
-        const QString key = line.section(QLatin1Char('='), 0, 0), value = line.section(QLatin1Char('='), 1);
-        if (key == QLatin1String("Available"))
-            p.Available = value == QLatin1String("true");
-        else if (key == QLatin1String("Host"))
-            p.Host = value;
-        else if (key == QLatin1String("Port"))
-            p.Port = value.toInt();
-        else if (key == QLatin1String("User"))
-            p.User = value;
-        else if (key == QLatin1String("Password"))
-            p.Password = value;
-        else if (key == QLatin1String("Reason"))
-            p.Reason = value;
-    }
-    return p;
-}
-
-void StartPostgres()
-{
-    const QString file = qEnvironmentVariable("QUILLARY_PG_CONNECTION_FILE");
-    if (!file.isEmpty()) {
-        gPostgres = ReadConnection(file);
-        return;
-    }
-    gClusterDir = gTemp->filePath(QStringLiteral("pg"));
-    const QString script = QStringLiteral(QUILLARY_SOURCE_DIR "/tests/support/pg-cluster");
-    QProcess::execute(script, {QStringLiteral("start"), gClusterDir});
-    gPostgres = ReadConnection(gClusterDir + QStringLiteral("/connection.ini"));
-}
-
-void StopPostgres()
-{
-    if (!gClusterDir.isEmpty())
-        QProcess::execute(QStringLiteral(QUILLARY_SOURCE_DIR "/tests/support/pg-cluster"),
-                          {QStringLiteral("stop"), gClusterDir});
-}
 
 bool IsPostgres(const benchmark::State& aState)
 {
@@ -134,26 +84,13 @@ TBroker* Broker(benchmark::State& aState)
     if (slot)
         return slot.get();
     if (IsPostgres(aState)) {
-        if (!gPostgres.Available)
+        slot = gPostgres->NewDatabase();
+        if (!slot)
             return nullptr;
-        const QString name = QStringLiteral("bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(++gDatabaseCounter);
-        {
-            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench-admin"));
-            admin.setHostName(gPostgres.Host);
-            admin.setPort(gPostgres.Port);
-            admin.setUserName(gPostgres.User);
-            admin.setPassword(gPostgres.Password);
-            admin.setDatabaseName(QStringLiteral("postgres"));
-            if (admin.open())
-                QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE ") + name);
-            admin.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench-admin"));
-        slot = std::make_unique<TPostgresBroker>(gPostgres.Host, gPostgres.Port, name, gPostgres.User, gPostgres.Password);
     } else {
         slot = std::make_unique<TSqliteBroker>(gTemp->filePath(QStringLiteral("bench.db")));
+        slot->Connect();
     }
-    slot->Connect();
     TDatabaseBuilder(slot.get()).Build();
     // The raw rows go to a table of the same shape.
     slot->Execute(QStringLiteral("CREATE TABLE RawItems (Class VARCHAR(100) NOT NULL, Id VARCHAR(255) NOT NULL, "
@@ -174,7 +111,7 @@ void BM_Store(benchmark::State& state)
 {
     TBroker* broker = Broker(state);
     if (!broker) {
-        state.SkipWithError(("PostgreSQL is not available: " + gPostgres.Reason).toStdString().c_str());
+        state.SkipWithError(("PostgreSQL is not available: " + gPostgres->Reason()).toStdString().c_str());
         return;
     }
     QStringList& ids = StoredIds(state);
@@ -196,11 +133,44 @@ void BM_Store(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
 }
 
+// One store of an object with kOrderLines parts of their own rows: the
+// objects of one store, as a document and its lines are written.
+constexpr int kOrders = 20;
+constexpr int kOrderLines = 1000;
+
+void BM_StoreTree(benchmark::State& state)
+{
+    TBroker* broker = Broker(state);
+    if (!broker) {
+        state.SkipWithError(("PostgreSQL is not available: " + gPostgres->Reason()).toStdString().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        for (int o = 0; o < kOrders; ++o) {
+            state.PauseTiming();
+            auto order = TPersistentObject::Create(QStringLiteral("TBenchOrder"));
+            order->SetBroker(broker);
+            order->SetValue(QStringLiteral("Number"), QString::number(o));
+            TAttribute* lines = order->Attribute(QStringLiteral("Lines"));
+            for (int i = 0; i < kOrderLines; ++i) {
+                auto line = TPersistentObject::Create(QStringLiteral("TBenchOrderLine"));
+                line->SetValue(QStringLiteral("Description"), QStringLiteral("Line %1").arg(i));
+                line->SetValue(QStringLiteral("Quantity"), i * 0.5);
+                line->Attribute(QStringLiteral("Price"))->SetAsCurrency(Currency::FromRaw(i * 125));
+                lines->Add(line.Get());
+            }
+            state.ResumeTiming();
+            order->Store();
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kOrders * (kOrderLines + 1));
+}
+
 void BM_RawInsert(benchmark::State& state)
 {
     TBroker* broker = Broker(state);
     if (!broker) {
-        state.SkipWithError(("PostgreSQL is not available: " + gPostgres.Reason).toStdString().c_str());
+        state.SkipWithError(("PostgreSQL is not available: " + gPostgres->Reason()).toStdString().c_str());
         return;
     }
     for (auto _ : state) {
@@ -292,6 +262,7 @@ void Engines(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(BM_Store)->Apply(Engines);
+BENCHMARK(BM_StoreTree)->Apply(Engines);
 BENCHMARK(BM_RawInsert)->Apply(Engines);
 BENCHMARK(BM_RetrieveById)->Apply(Engines);
 BENCHMARK(BM_Selector)->Apply(Engines);
@@ -305,8 +276,9 @@ int main(int argc, char** argv)
     TPersistentModel::Live()->LoadFromXML(kModel);
     QTemporaryDir temp;
     gTemp = &temp;
-    StartPostgres();
     {
+        TBenchPostgres postgres(temp.filePath(QStringLiteral("pg")));
+        gPostgres = &postgres;
         TEngines engines;
         gEngines = &engines;
         benchmark::RunSpecifiedBenchmarks();
@@ -314,7 +286,7 @@ int main(int argc, char** argv)
         // The connections close here, before the cluster stops and before
         // the application (and Qt's SQL layer with it) ends.
         gEngines = nullptr;
+        gPostgres = nullptr;
     }
-    StopPostgres();
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -90,6 +91,23 @@ struct TBroker::TTouched
     std::vector<TAttributeState> Attributes;
 };
 
+// A row of a new object waiting in the queue of the running store: its
+// values are Insert->ItemWidth values of fPendingValues from First on.
+struct TBroker::TPendingRow
+{
+    TListStatement* Insert;
+    TObjectRef<TPersistentObject> Object;
+    size_t First;
+};
+
+// The rows and link rows a retrieve read ahead, until the object they
+// belong to loads.
+struct TBroker::TPrefetched
+{
+    QHash<QPair<const TClassMetadata*, QString>, std::vector<QVariant>> Rows;
+    QHash<QPair<const TLinkPlan*, QString>, std::vector<std::pair<QString, QString>>> Links;
+};
+
 namespace {
 
 // A statement through Qt's driver.
@@ -112,7 +130,8 @@ private:
 
 } // namespace
 
-TBroker::TBroker(TPersistentModel* aModel) : fModel(aModel ? aModel : TPersistentModel::Live())
+TBroker::TBroker(TPersistentModel* aModel)
+    : fModel(aModel ? aModel : TPersistentModel::Live()), fPrefetched(std::make_unique<TPrefetched>())
 {
     static QAtomicInt counter;
     fConnectionName = QStringLiteral("quillary-broker-%1").arg(counter.fetchAndAddRelaxed(1));
@@ -135,13 +154,20 @@ TBroker::~TBroker()
         }
     fLive.clear();
     fTouched.clear();
+    fPending.clear();
+    fPendingValues.clear();
+    fAfterStore.clear();
     if (!fReleased)
         ReleaseConnection();
 }
 
 void TBroker::ReleaseConnection()
 {
-    // The queries go before the connection they belong to.
+    // The queries go before the connection they belong to, and what refers
+    // to them before the queries.
+    fPending.clear();
+    fPendingValues.clear();
+    ForgetPrefetched();
     fPlans.clear();
     fTransactionLevel = 0;
     if (QSqlDatabase::contains(fConnectionName)) {
@@ -204,6 +230,10 @@ void TBroker::Connect()
 
 void TBroker::Disconnect()
 {
+    fPending.clear();
+    fPendingValues.clear();
+    fAfterStore.clear();
+    ForgetPrefetched();
     fPlans.clear();
     fTransactionLevel = 0;
     fTouched.clear();
@@ -275,6 +305,9 @@ void TBroker::RollbackTransaction()
         return;
     }
     fTransactionLevel = 0;
+    fPending.clear();
+    fPendingValues.clear();
+    fAfterStore.clear();
     Database().rollback();
     RestoreTouched(0);
 }
@@ -318,11 +351,16 @@ void TBroker::RestoreTouched(size_t aMark)
 // Runs a store or dispose in a transaction of its own or in the caller's.
 void TBroker::RunInTransaction(const std::function<void()>& aWork)
 {
-    const size_t mark = fTouched.size();
+    const size_t mark = fTouched.size(), pending = fPending.size(), values = fPendingValues.size(),
+                 hooks = fAfterStore.size();
     const int level = fTransactionLevel;
     BeginTransaction();
     const int taint = fTaint;
     auto undo = qScopeGuard([&] {
+        // What this call queued is not written.
+        fPending.resize(qMin(pending, fPending.size()));
+        fPendingValues.resize(qMin(values, fPendingValues.size()));
+        fAfterStore.erase(fAfterStore.begin() + qsizetype(qMin(hooks, fAfterStore.size())), fAfterStore.end());
         if (fTransactionLevel == 0)
             return; // the work ended the transaction itself
         if (level == 0) {
@@ -460,6 +498,7 @@ void TBroker::CheckText(const QVariant& aValue, const QString& aWhat)
 
 QSqlQuery TBroker::Execute(const QString& aSql, const QVariantList& aParams)
 {
+    FlushWrites();
     for (int i = 0; i < aParams.size(); ++i)
         CheckText(aParams[i], QStringLiteral("The value %1 of the command").arg(i + 1));
     QSqlQuery q(Database());
@@ -479,6 +518,17 @@ QSqlQuery TBroker::Execute(const QString& aSql, const QVariantList& aParams)
     return q;
 }
 
+void* TBroker::DriverHandle(const char* aTypeName) const
+{
+    const QVariant handle = Database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), aTypeName) != 0)
+        return nullptr;
+    void* connection = *static_cast<void* const*>(handle.constData());
+    if (!connection)
+        throw EPersistenceError(QStringLiteral("The database is not open"));
+    return connection;
+}
+
 std::unique_ptr<TBrokerStatement> TBroker::Prepare(const QString& aSql)
 {
     auto s = std::make_unique<TQtStatement>(Database());
@@ -494,10 +544,18 @@ TBrokerStatement& TBroker::Prepared(std::unique_ptr<TBrokerStatement>& aSlot, co
     return *aSlot;
 }
 
+TBrokerStatement& TBroker::PreparedWrite(std::unique_ptr<TBrokerStatement>& aSlot, const QString& aSql)
+{
+    if (!aSlot)
+        aSlot = PrepareWrite(aSql);
+    return *aSlot;
+}
+
 // Runs a statement; the message names what failed only when it failed.
 void TBroker::Exec(TBrokerStatement& aStatement, const char* aWhat, const TPersistentObject* aObject,
                    const TClassMetadata* aClass)
 {
+    FlushWrites();
     if (aStatement.Execute())
         return;
     ++fTaint; // PostgreSQL gives up the whole transaction after a failed statement
@@ -511,9 +569,131 @@ void TBroker::Exec(TBrokerStatement& aStatement, const char* aWhat, const TPersi
 
 void TBroker::ExecWrite(TBrokerStatement& aStatement, const char* aWhat, const TPersistentObject* aObject)
 {
+    ForgetPrefetched();
     Exec(aStatement, aWhat, aObject);
     if (aStatement.RowsAffected() != 0)
         ++fTaint;
+}
+
+namespace {
+
+// The most elements of one list statement, and the most values bound to
+// one statement: SQLite's default limit, below PostgreSQL's 65,535.
+constexpr int kMaxListCount = 256;
+constexpr int kMaxBoundValues = 32766;
+
+} // namespace
+
+int TBroker::MaxListCount(const TListStatement& aList)
+{
+    int n = kMaxListCount;
+    while (n > 1 && n * aList.ItemWidth > kMaxBoundValues)
+        n /= 2;
+    return n;
+}
+
+TBrokerStatement& TBroker::ListStatement(TListStatement& aList, int aCount)
+{
+    std::unique_ptr<TBrokerStatement>& slot = aList.Prepared[aCount];
+    if (!slot) {
+        QString sql = aList.Head;
+        sql.reserve(sql.size() + aCount * (aList.Item.size() + 2));
+        for (int i = 0; i < aCount; ++i) {
+            if (i > 0)
+                sql += QStringLiteral(", ");
+            sql += aList.Item;
+        }
+        slot = PrepareWrite(sql);
+    }
+    return *slot;
+}
+
+// A PostgreSQL array of texts, {"a","b"}, bound as one value.
+QString TBroker::TextArray(const QStringList& aValues)
+{
+    QString text = QStringLiteral("{");
+    for (qsizetype i = 0; i < aValues.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char(',');
+        QString v = aValues[i];
+        v.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        text += QLatin1Char('"') + v + QLatin1Char('"');
+    }
+    return text + QLatin1Char('}');
+}
+
+// ---- the write queue ---------------------------------------------------------
+
+void TBroker::QueueInsert(TListStatement& aInsert, TPersistentObject* aObject, size_t aFirst)
+{
+    Q_ASSERT(fPendingValues.size() == aFirst + size_t(aInsert.ItemWidth));
+    fPending.push_back({&aInsert, TObjectRef<TPersistentObject>(aObject), aFirst});
+    // Counted as written: a store that fails after queueing rows leaves the
+    // caller's transaction unable to commit, as one that wrote them would.
+    ++fTaint;
+}
+
+// The tables in the order of their first queued row, each table's rows in
+// the order they were queued, in statements of power-of-two lengths.
+void TBroker::FlushWrites()
+{
+    if (fPending.empty() || fFlushing)
+        return;
+    const QScopedValueRollback flushing(fFlushing, true);
+    // Written or not, the rows leave the queue (which keeps its memory for
+    // the next store).
+    const auto emptied = qScopeGuard([this] {
+        fPending.clear();
+        fPendingValues.clear();
+    });
+    ForgetPrefetched();
+    // A store writes to a few tables: a list beats a hash.
+    std::vector<std::pair<TListStatement*, std::vector<const TPendingRow*>>> tables;
+    for (const TPendingRow& r : fPending) {
+        auto it = std::find_if(tables.begin(), tables.end(), [&](const auto& t) { return t.first == r.Insert; });
+        if (it == tables.end())
+            it = tables.insert(tables.end(), {r.Insert, {}});
+        it->second.push_back(&r);
+    }
+    for (const auto& [table, list] : tables) {
+        const int most = MaxListCount(*table);
+        for (size_t done = 0; done < list.size();) {
+            int n = most;
+            while (size_t(n) > list.size() - done)
+                n /= 2;
+            TBrokerStatement& q = ListStatement(*table, n);
+            int p = 0;
+            for (int r = 0; r < n; ++r) {
+                const size_t first = list[done + size_t(r)]->First;
+                for (size_t v = first; v < first + size_t(table->ItemWidth); ++v)
+                    q.Bind(p++, fPendingValues[v]);
+            }
+            if (!q.Execute()) {
+                ++fTaint;
+                const TPersistentObject* first = list[done]->Object.Get();
+                throw EPersistenceError(
+                    n == 1 ? QStringLiteral("Cannot store the %1 %2: %3").arg(first->ClassName(), first->Id(), q.ErrorText())
+                           : QStringLiteral("Cannot store the %1 %2 or one of the %3 rows written with it: %4")
+                                 .arg(first->ClassName(), first->Id(), QString::number(n - 1), q.ErrorText()));
+            }
+            done += size_t(n);
+        }
+    }
+}
+
+void TBroker::RunAfterStore(size_t aMark)
+{
+    if (fAfterStore.size() == aMark + 1) {
+        const TObjectRef<TPersistentObject> stored = std::move(fAfterStore.back());
+        fAfterStore.pop_back();
+        stored->AfterStore();
+        return;
+    }
+    std::vector<TObjectRef<TPersistentObject>> stored(std::make_move_iterator(fAfterStore.begin() + qsizetype(aMark)),
+                                                      std::make_move_iterator(fAfterStore.end()));
+    fAfterStore.resize(aMark);
+    for (const auto& o : stored)
+        o->AfterStore();
 }
 
 // ---- plans -------------------------------------------------------------------
@@ -567,9 +747,10 @@ TBroker::TClassPlan& TBroker::Plan(const TClassMetadata* aClass)
         QStringList marks;
         for (int i = 0; i < columns.size() + 3; ++i)
             marks << QStringLiteral("?");
-        tp.InsertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                           .arg(table, (QStringList{cls, id, uc} + columns).join(QStringLiteral(", ")),
-                                marks.join(QStringLiteral(", ")));
+        tp.Insert.Head = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
+                             .arg(table, (QStringList{cls, id, uc} + columns).join(QStringLiteral(", ")));
+        tp.Insert.Item = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        tp.Insert.ItemWidth = int(marks.size());
         QStringList sets{cls + QStringLiteral(" = ?"), uc + QStringLiteral(" = ?")};
         for (const QString& c : columns)
             sets << c + QStringLiteral(" = ?");
@@ -582,6 +763,8 @@ TBroker::TClassPlan& TBroker::Plan(const TClassMetadata* aClass)
     }
     plan->SelectList = selectList.join(QStringLiteral(", "));
     plan->SelectByIdSql = QStringLiteral("SELECT %1 FROM %2 WHERE t0.%3 = ?").arg(plan->SelectList, plan->From, id);
+    // Read ahead only where ReadsPartsAhead: PostgreSQL, with one array of Ids.
+    plan->SelectByIdsSql = QStringLiteral("SELECT %1 FROM %2 WHERE t0.%3 = ANY(?)").arg(plan->SelectList, plan->From, id);
 
     for (size_t a = 0; a < attributes.size(); ++a) {
         const TAttributeMetadata& m = *attributes[a];
@@ -590,10 +773,18 @@ TBroker::TClassPlan& TBroker::Plan(const TClassMetadata* aClass)
         if (m.UsesLinkTable()) {
             TLinkPlan lp;
             lp.Attribute = int(a);
+            lp.LoadsParts = m.Kind() != TAttributeKind::References;
             lp.Table = aClass->LinkTableName(int(a));
             const QString table = Identifier(lp.Table);
-            lp.InsertSql = QStringLiteral("INSERT INTO %1 (%2, ParentClass, ParentID, ChildClass, ChildID, SequenceNo) "
-                                          "VALUES (?, ?, ?, ?, ?, ?)").arg(table, id);
+            lp.Insert.Head = QStringLiteral("INSERT INTO %1 (%2, ParentClass, ParentID, ChildClass, ChildID, SequenceNo) "
+                                            "VALUES ").arg(table, id);
+            lp.Insert.Item = QStringLiteral("(?, ?, ?, ?, ?, ?)");
+            lp.Insert.ItemWidth = 6;
+            // Each parent's rows by the ParentID index, whatever the table's
+            // statistics say about a list of parents.
+            lp.SelectByParentsSql = QStringLiteral("SELECT l.ParentID, l.ChildClass, l.ChildID FROM unnest(?::VARCHAR[]) p(Id) "
+                                                   "CROSS JOIN LATERAL (SELECT ParentID, ChildClass, ChildID, SequenceNo "
+                                                   "FROM %1 WHERE ParentID = p.Id) l ORDER BY l.SequenceNo").arg(table);
             lp.DeleteSql = QStringLiteral("DELETE FROM %1 WHERE ParentID = ?").arg(table);
             lp.SelectSql = QStringLiteral("SELECT ChildClass, ChildID FROM %1 WHERE ParentID = ? ORDER BY SequenceNo").arg(table);
             plan->Links.push_back(std::move(lp));
@@ -670,12 +861,15 @@ TObjectRef<TPersistentObject> TBroker::RetrieveObject(const QString& aClassName,
 TObjectRef<TPersistentObject> TBroker::LoadObject(const TClassMetadata* aClass, const QString& aId)
 {
     TClassPlan& plan = Plan(aClass);
-    TBrokerStatement& q = Prepared(plan.SelectById, plan.SelectByIdSql);
-    q.Bind(0, aId);
-    Exec(q, "read", nullptr, aClass);
     std::vector<QVariant> row;
-    if (!FetchRow(q, plan, row))
-        return {};
+    const bool readAhead = TakePrefetchedRow(aClass, aId, row);
+    if (!readAhead) {
+        TBrokerStatement& q = Prepared(plan.SelectById, plan.SelectByIdSql);
+        q.Bind(0, aId);
+        Exec(q, "read", nullptr, aClass);
+        if (!FetchRow(q, plan, row))
+            return {};
+    }
     const QString stored = row[0].toString();
     if (stored != aClass->Name()) {
         // The row belongs to a class below the one asked for: read it whole.
@@ -684,7 +878,125 @@ TObjectRef<TPersistentObject> TBroker::LoadObject(const TClassMetadata* aClass, 
             return {};
         return LoadObject(actual, aId);
     }
+    ++fLoadDepth;
+    const auto loaded = qScopeGuard([this] {
+        if (--fLoadDepth == 0)
+            ForgetPrefetched();
+    });
+    if (!readAhead && ReadsPartsAhead())
+        PrefetchParts(aClass, row);
     return BuildObject(aClass, row);
+}
+
+void TBroker::PrefetchParts(const TClassMetadata* aClass, const std::vector<QVariant>& aRow)
+{
+    std::vector<std::pair<const TClassMetadata*, std::vector<QVariant>>> level;
+    level.emplace_back(aClass, aRow);
+    while (!level.empty()) {
+        // The parts the level names, by class, each once; none that is live.
+        std::vector<const TClassMetadata*> classes;
+        QHash<const TClassMetadata*, QStringList> wanted;
+        QSet<QPair<const TClassMetadata*, QString>> seen;
+        auto want = [&](const QString& aClassName, const QString& aId) {
+            const TClassMetadata* c = aId.isEmpty() ? nullptr : fModel->FindClass(aClassName);
+            if (!c || !c->IsStorable() || Live(c, aId))
+                return;
+            const QPair<const TClassMetadata*, QString> key(c, aId);
+            if (seen.contains(key) || fPrefetched->Rows.contains(key))
+                return;
+            seen.insert(key);
+            QStringList& ids = wanted[c];
+            if (ids.isEmpty())
+                classes.push_back(c);
+            ids << aId;
+        };
+        std::vector<TLinkPlan*> links;
+        QHash<const TLinkPlan*, QStringList> parents;
+        for (const auto& [cls, row] : level) {
+            TClassPlan& plan = Plan(cls);
+            const auto& attributes = cls->AllAttributes();
+            QString partClass;
+            for (size_t k = 0; k < plan.SelectColumns.size(); ++k) {
+                const auto [index, sub] = plan.SelectColumns[k];
+                const TAttributeMetadata& m = *attributes[size_t(index)];
+                if (m.Kind() != TAttributeKind::Part || !m.UsesPairColumns())
+                    continue;
+                if (sub == 0)
+                    partClass = row[k + 3].toString();
+                else
+                    want(partClass.isEmpty() ? m.TargetClassName() : partClass, row[k + 3].toString());
+            }
+            for (TLinkPlan& lp : plan.Links) {
+                QStringList& ids = parents[&lp];
+                if (ids.isEmpty())
+                    links.push_back(&lp);
+                ids << row[1].toString();
+            }
+        }
+        for (TLinkPlan* lp : links) {
+            const QStringList& ids = parents[lp];
+            for (const QString& id : ids)
+                fPrefetched->Links[{lp, id}]; // a parent without link rows has none
+            TBrokerStatement& q = Prepared(lp->SelectByParents, lp->SelectByParentsSql);
+            q.Bind(0, TextArray(ids));
+            Exec(q, "read the parts of", nullptr, aClass);
+            while (q.Next()) {
+                const QString cls = q.Value(1).toString(), id = q.Value(2).toString();
+                fPrefetched->Links[{lp, q.Value(0).toString()}].emplace_back(cls, id);
+                if (lp->LoadsParts)
+                    want(cls, id);
+            }
+            q.Finish();
+        }
+        level.clear();
+        for (const TClassMetadata* c : classes) {
+            TClassPlan& plan = Plan(c);
+            const size_t width = plan.SelectColumns.size() + 3;
+            TBrokerStatement& q = Prepared(plan.SelectByIds, plan.SelectByIdsSql);
+            q.Bind(0, TextArray(wanted[c]));
+            Exec(q, "read", nullptr, c);
+            while (q.Next()) {
+                std::vector<QVariant> row(width);
+                for (size_t i = 0; i < width; ++i)
+                    row[i] = q.Value(int(i));
+                const QPair<const TClassMetadata*, QString> key(c, row[1].toString());
+                // A row of a class below c is read whole when it loads.
+                if (row[0].toString() == c->Name())
+                    level.emplace_back(c, row);
+                fPrefetched->Rows.insert(key, std::move(row));
+            }
+            q.Finish();
+        }
+    }
+}
+
+bool TBroker::TakePrefetchedRow(const TClassMetadata* aClass, const QString& aId, std::vector<QVariant>& aRow)
+{
+    const auto it = fPrefetched->Rows.find({aClass, aId});
+    if (it == fPrefetched->Rows.end())
+        return false;
+    aRow = std::move(it.value());
+    fPrefetched->Rows.erase(it);
+    return true;
+}
+
+bool TBroker::TakePrefetchedLinks(const TLinkPlan* aLink, const QString& aParentId,
+                                  std::vector<std::pair<QString, QString>>& aChildren)
+{
+    const auto it = fPrefetched->Links.find({aLink, aParentId});
+    if (it == fPrefetched->Links.end())
+        return false;
+    aChildren = std::move(it.value());
+    fPrefetched->Links.erase(it);
+    return true;
+}
+
+void TBroker::ForgetPrefetched()
+{
+    if (!fPrefetched->Rows.isEmpty())
+        fPrefetched->Rows.clear();
+    if (!fPrefetched->Links.isEmpty())
+        fPrefetched->Links.clear();
 }
 
 TObjectRef<TPersistentObject> TBroker::BuildObject(const TClassMetadata* aClass, const std::vector<QVariant>& aRow)
@@ -810,13 +1122,15 @@ void TBroker::LoadLinkedObjects(TPersistentObject* aObject)
     for (TLinkPlan& lp : plan.Links) {
         TAttribute& a = aObject->fAttributes[lp.Attribute];
         a.ClearItemsQuietly();
-        TBrokerStatement& q = Prepared(lp.Select, lp.SelectSql);
-        q.Bind(0, aObject->fId);
-        Exec(q, "read the parts of", aObject);
         std::vector<std::pair<QString, QString>> children;
-        while (q.Next())
-            children.emplace_back(q.Value(0).toString(), q.Value(1).toString());
-        q.Finish();
+        if (!TakePrefetchedLinks(&lp, aObject->fId, children)) {
+            TBrokerStatement& q = Prepared(lp.Select, lp.SelectSql);
+            q.Bind(0, aObject->fId);
+            Exec(q, "read the parts of", aObject);
+            while (q.Next())
+                children.emplace_back(q.Value(0).toString(), q.Value(1).toString());
+            q.Finish();
+        }
         for (const auto& [cls, id] : children) {
             if (a.Kind() == TAttributeKind::References) {
                 a.LoadItem(cls, id, nullptr);
@@ -888,9 +1202,17 @@ QVariant TBroker::ColumnValue(const TPersistentObject* aObject, int aAttribute, 
     }
 }
 
+// The rows of the whole tree are written together once it is walked; then
+// the AfterStore hooks run, in the order the objects were stored, when
+// what they might read is in the database.
 void TBroker::StoreObject(TPersistentObject* aObject, TConflictAction aAction)
 {
-    RunInTransaction([&] { StoreTree(aObject, aAction); });
+    RunInTransaction([&] {
+        const size_t hooks = fAfterStore.size();
+        StoreTree(aObject, aAction);
+        FlushWrites();
+        RunAfterStore(hooks);
+    });
 }
 
 void TBroker::StoreTree(TPersistentObject* aObject, TConflictAction aAction)
@@ -939,24 +1261,23 @@ void TBroker::StoreTree(TPersistentObject* aObject, TConflictAction aAction)
     for (int i = 0; i < aObject->fAttributeCount; ++i)
         aObject->fAttributes[i].MarkStored();
     aObject->fChanged = false;
-    aObject->AfterStore();
+    fAfterStore.emplace_back(aObject);
 }
 
 void TBroker::WriteRows(TPersistentObject* aObject, TConflictAction aAction, qint32 aNewCount)
 {
     TClassPlan& plan = Plan(aObject->fClass);
     auto insert = [&](TTablePlan& tp) {
-        TBrokerStatement& q = Prepared(tp.Insert, tp.InsertSql);
-        q.Bind(0, aObject->ClassName());
-        q.Bind(1, aObject->fId);
-        q.Bind(2, aNewCount);
-        int p = 3;
+        const size_t first = fPendingValues.size();
+        fPendingValues.emplace_back(aObject->ClassName());
+        fPendingValues.emplace_back(aObject->fId);
+        fPendingValues.emplace_back(aNewCount);
         for (const auto& [attr, sub] : tp.Columns)
-            q.Bind(p++, ColumnValue(aObject, attr, sub));
-        ExecWrite(q, "store", aObject);
+            fPendingValues.push_back(ColumnValue(aObject, attr, sub));
+        QueueInsert(tp.Insert, aObject, first);
     };
     auto update = [&](TTablePlan& tp, bool aCheck) {
-        TBrokerStatement& q = aCheck ? Prepared(tp.UpdateCheck, tp.UpdateCheckSql) : Prepared(tp.UpdateAny, tp.UpdateAnySql);
+        TBrokerStatement& q = aCheck ? PreparedWrite(tp.UpdateCheck, tp.UpdateCheckSql) : PreparedWrite(tp.UpdateAny, tp.UpdateAnySql);
         q.Bind(0, aObject->ClassName());
         q.Bind(1, aNewCount);
         int p = 2;
@@ -999,7 +1320,7 @@ void TBroker::ThrowConflict(const TPersistentObject* aObject)
 void TBroker::DeleteJoinedRows(TPersistentObject* aObject, TClassPlan& aPlan)
 {
     for (size_t t = 1; t < aPlan.Tables.size(); ++t) {
-        TBrokerStatement& d = Prepared(aPlan.Tables[t].Delete, aPlan.Tables[t].DeleteSql);
+        TBrokerStatement& d = PreparedWrite(aPlan.Tables[t].Delete, aPlan.Tables[t].DeleteSql);
         d.Bind(0, aObject->fId);
         ExecWrite(d, "delete", aObject);
     }
@@ -1018,19 +1339,15 @@ void TBroker::WriteLinks(TPersistentObject* aObject, bool aIsNew)
                 same = a.ItemId(int(k)) == a.fStored[k].Id;
             if (same)
                 continue;
-            TBrokerStatement& d = Prepared(lp.Delete, lp.DeleteSql);
+            TBrokerStatement& d = PreparedWrite(lp.Delete, lp.DeleteSql);
             d.Bind(0, aObject->fId);
             ExecWrite(d, "store", aObject);
         }
-        TBrokerStatement& q = Prepared(lp.Insert, lp.InsertSql);
         for (int k = 0; k < a.Count(); ++k) {
-            q.Bind(0, TPersistentObject::GenerateId());
-            q.Bind(1, aObject->ClassName());
-            q.Bind(2, aObject->fId);
-            q.Bind(3, a.ItemClass(k));
-            q.Bind(4, a.ItemId(k));
-            q.Bind(5, k + 1);
-            ExecWrite(q, "store", aObject);
+            const size_t first = fPendingValues.size();
+            fPendingValues.insert(fPendingValues.end(), {TPersistentObject::GenerateId(), aObject->ClassName(),
+                                                         aObject->fId, a.ItemClass(k), a.ItemId(k), k + 1});
+            QueueInsert(lp.Insert, aObject, first);
         }
     }
 }
@@ -1082,7 +1399,7 @@ void TBroker::DisposeTree(TPersistentObject* aObject, TConflictAction aAction)
         a.fStored.clear();
     }
     for (TLinkPlan& lp : plan.Links) {
-        TBrokerStatement& d = Prepared(lp.Delete, lp.DeleteSql);
+        TBrokerStatement& d = PreparedWrite(lp.Delete, lp.DeleteSql);
         d.Bind(0, aObject->fId);
         ExecWrite(d, "delete", aObject);
         aObject->fAttributes[lp.Attribute].fStored.clear();
@@ -1090,7 +1407,7 @@ void TBroker::DisposeTree(TPersistentObject* aObject, TConflictAction aAction)
     const bool check = aAction == TConflictAction::Fail;
     {
         TTablePlan& first = plan.Tables[0];
-        TBrokerStatement& d = check ? Prepared(first.DeleteCheck, first.DeleteCheckSql) : Prepared(first.Delete, first.DeleteSql);
+        TBrokerStatement& d = check ? PreparedWrite(first.DeleteCheck, first.DeleteCheckSql) : PreparedWrite(first.Delete, first.DeleteSql);
         d.Bind(0, aObject->fId);
         if (check)
             d.Bind(1, aObject->fUpdateCount);

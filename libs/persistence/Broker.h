@@ -107,6 +107,9 @@ public:
 
     // Objects.
     TObjectRef<TPersistentObject> RetrieveObject(const QString& aClassName, const QString& aId);
+    // Writes the object and the parts that need it in one transaction, the
+    // rows of a table together; the AfterStore hooks run once every row is
+    // written.
     void StoreObject(TPersistentObject* aObject, TConflictAction aAction);
     void DisposeObject(TPersistentObject* aObject, TConflictAction aAction);
     void RefreshObject(TPersistentObject* aObject);
@@ -123,6 +126,10 @@ public:
     // The broker's own reads and writes use these; the base prepares through
     // Qt's driver.
     virtual std::unique_ptr<TBrokerStatement> Prepare(const QString& aSql);
+    // A prepared statement that writes rows and returns none: the broker's
+    // INSERT, UPDATE and DELETE statements. The engine may run these apart
+    // from Qt's driver.
+    virtual std::unique_ptr<TBrokerStatement> PrepareWrite(const QString& aSql) { return Prepare(aSql); }
 
 protected:
     // Sets up the QSqlDatabase of the connection (driver, names); called by
@@ -133,6 +140,15 @@ protected:
     // Starts the engine's transaction (the outermost level); raises
     // EPersistenceError when it cannot.
     virtual void BeginDatabaseTransaction();
+    // Whether a retrieve reads the parts below an object ahead, a level at a
+    // time, rather than one object at a time: it pays where every statement
+    // is a round trip to a server. The reading binds the Ids as one
+    // PostgreSQL array.
+    virtual bool ReadsPartsAhead() const { return false; }
+    // The engine's own connection under Qt's driver when the driver's handle
+    // is of that type ("sqlite3*", "pg_conn*"), else null; raises
+    // EPersistenceError when it is of that type but not open.
+    void* DriverHandle(const char* aTypeName) const;
     // aName in double quotes, a double quote inside it doubled.
     static QString DoubleQuoted(const QString& aName);
     // The first column of a catalogue query with one bound value; empty when
@@ -145,13 +161,32 @@ private:
     struct TClassPlan;
     struct TTablePlan;
     struct TLinkPlan;
+    struct TListStatement;
+    struct TPendingRow;
+    struct TPrefetched;
 
     TClassPlan& Plan(const TClassMetadata* aClass);
     TBrokerStatement& Prepared(std::unique_ptr<TBrokerStatement>& aSlot, const QString& aSql);
+    TBrokerStatement& PreparedWrite(std::unique_ptr<TBrokerStatement>& aSlot, const QString& aSql);
     void Exec(TBrokerStatement& aStatement, const char* aWhat, const TPersistentObject* aObject = nullptr,
               const TClassMetadata* aClass = nullptr);
     // A statement that changes rows: counts towards fTaint when it did.
     void ExecWrite(TBrokerStatement& aStatement, const char* aWhat, const TPersistentObject* aObject);
+    // The INSERT of aCount rows, prepared on first use.
+    TBrokerStatement& ListStatement(TListStatement& aList, int aCount);
+    // The most rows of one INSERT (a power of two), within the bound values
+    // both engines take.
+    static int MaxListCount(const TListStatement& aList);
+    static QString TextArray(const QStringList& aValues);
+
+    // The rows of new objects wait in a queue while a store runs and are
+    // written together, a multi-row INSERT per table: before any other
+    // statement runs and at the end of the store.
+    // The row's values were appended to fPendingValues from aFirst on.
+    void QueueInsert(TListStatement& aInsert, TPersistentObject* aObject, size_t aFirst);
+    void FlushWrites();
+    // Runs the AfterStore hooks queued since aMark, once the rows are written.
+    void RunAfterStore(size_t aMark);
 
     TPersistentObject* Live(const TClassMetadata* aClass, const QString& aId) const;
     void RememberObject(TPersistentObject* aObject);
@@ -163,6 +198,14 @@ private:
     void LoadRow(TPersistentObject* aObject, const TClassPlan& aPlan, const std::vector<QVariant>& aRow);
     void ReadRow(TPersistentObject* aObject, const TClassPlan& aPlan, const std::vector<QVariant>& aRow);
     void LoadLinkedObjects(TPersistentObject* aObject);
+    // Reads ahead the parts below a row just read, a level at a time: one
+    // query per class and link table of a level rather than one per object.
+    // LoadObject and LoadLinkedObjects take what was read ahead.
+    void PrefetchParts(const TClassMetadata* aClass, const std::vector<QVariant>& aRow);
+    bool TakePrefetchedRow(const TClassMetadata* aClass, const QString& aId, std::vector<QVariant>& aRow);
+    bool TakePrefetchedLinks(const TLinkPlan* aLink, const QString& aParentId,
+                             std::vector<std::pair<QString, QString>>& aChildren);
+    void ForgetPrefetched();
     QVariant ColumnValue(const TPersistentObject* aObject, int aAttribute, int aSub);
     void StoreTree(TPersistentObject* aObject, TConflictAction aAction);
     void WriteRows(TPersistentObject* aObject, TConflictAction aAction, qint32 aNewCount);
@@ -197,4 +240,13 @@ private:
     std::vector<TTouched> fTouched;
     // Set when the application ended before the broker did.
     bool fReleased = false;
+    // The rows queued by the running store, and the objects whose
+    // AfterStore waits for them.
+    std::vector<TPendingRow> fPending;
+    std::vector<QVariant> fPendingValues;
+    std::vector<TObjectRef<TPersistentObject>> fAfterStore;
+    bool fFlushing = false;
+    // What a retrieve read ahead; kept while an object loads.
+    std::unique_ptr<TPrefetched> fPrefetched;
+    int fLoadDepth = 0;
 };

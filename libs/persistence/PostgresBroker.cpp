@@ -1,6 +1,7 @@
 #include "PostgresBroker.h"
 
 #include "AttributeMetadata.h"
+#include "PostgresStatement.h"
 
 TPostgresBroker::TPostgresBroker(const QString& aHost, int aPort, const QString& aDatabaseName,
                                  const QString& aUser, const QString& aPassword, TPersistentModel* aModel)
@@ -31,4 +32,12 @@ QStringList TPostgresBroker::IndexNames(const QString& aTable) const
     return CatalogueNames(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() "
                                          "AND tablename = lower(?)"),
                           aTable);
+}
+
+std::unique_ptr<TBrokerStatement> TPostgresBroker::PrepareWrite(const QString& aSql)
+{
+    auto* connection = static_cast<pg_conn*>(DriverHandle("pg_conn*"));
+    if (!connection)
+        return TBroker::PrepareWrite(aSql);
+    return std::make_unique<TPostgresStatement>(connection, aSql);
 }

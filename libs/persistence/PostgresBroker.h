@@ -15,8 +15,12 @@ public:
     QString QuoteIdentifier(const QString& aName) const override;
     QStringList IndexNames(const QString& aTable) const override;
     QVariant BindBoolean(bool aValue) const override { return aValue; }
+    // Straight on libpq: the values travel apart from the SQL text.
+    std::unique_ptr<TBrokerStatement> PrepareWrite(const QString& aSql) override;
 
 protected:
+    // Every statement is a round trip to the server.
+    bool ReadsPartsAhead() const override { return true; }
     QSqlDatabase AddDatabase(const QString& aConnectionName) override;
 
 private:

@@ -4,7 +4,6 @@
 #include "PersistenceError.h"
 #include "SqliteStatement.h"
 
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -23,12 +22,9 @@ QSqlDatabase TSqliteBroker::AddDatabase(const QString& aConnectionName)
 
 std::unique_ptr<TBrokerStatement> TSqliteBroker::Prepare(const QString& aSql)
 {
-    const QVariant handle = Database().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return TBroker::Prepare(aSql);
-    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+    auto* db = static_cast<sqlite3*>(DriverHandle("sqlite3*"));
     if (!db)
-        throw EPersistenceError(QStringLiteral("The database is not open"));
+        return TBroker::Prepare(aSql);
     return std::make_unique<TSqliteStatement>(db, aSql);
 }
 

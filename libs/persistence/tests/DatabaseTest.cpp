@@ -726,4 +726,138 @@ TEST_P(DatabaseTest, ReservedWordsServeAsTableAndColumnNames)
     EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 0);
 }
 
+// A store queues the rows of its whole tree and writes them a table at a
+// time, in statements of several rows; the AfterStore hooks run once they
+// are written. 300 lines do not fill a whole number of statements.
+TEST_P(DatabaseTest, LargeTreeIsWrittenTogetherAndReadBackInOrder)
+{
+    constexpr int kLines = 300;
+    // Ids are any text: one holds what a list of Ids would have to escape.
+    auto childId = [](int i, int c) {
+        return i == 0 && c == 1 ? QStringLiteral("odd \"id\" \\ , {x}") : QStringLiteral("L%1c%2").arg(i).arg(c);
+    };
+    // Every seventh line is a discount line, with a table of its own.
+    auto isDiscount = [](int i) { return i % 7 == 3; };
+    auto newLine = [&](int i, const QString& aId) {
+        auto line = New(QLatin1String(isDiscount(i) ? "TTestDiscountLine" : "TTestLine"), aId);
+        line->SetValue(QStringLiteral("Order"), i);
+        line->SetValue(QStringLiteral("Description"), QStringLiteral("line %1 'quoted' ?").arg(i));
+        if (isDiscount(i))
+            line->SetValue(QStringLiteral("Percent"), i / 10.0);
+        return line;
+    };
+    auto doc = New(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+    TAttribute* lines = doc->Attribute(QStringLiteral("LineItems"));
+    for (int i = 0; i < kLines; ++i) {
+        auto line = newLine(i, QStringLiteral("L%1").arg(i));
+        if (i % 50 == 0)
+            for (int c = 0; c < 2; ++c)
+                line->Attribute(QStringLiteral("Children"))->Add(New(QStringLiteral("TTestLine"), childId(i, c)).Get());
+        lines->Add(line.Get());
+    }
+    gLog.clear();
+    doc->Store();
+    // Every part is asked before anything is written; the AfterStore hooks
+    // follow in the order the objects were stored, the owner last.
+    const QStringList stores = gLog.filter(QStringLiteral("Store"));
+    ASSERT_EQ(stores.size(), 2 * (kLines + 12 + 1));
+    EXPECT_EQ(stores.first(), QStringLiteral("D.BeforeStore"));
+    EXPECT_EQ(stores[kLines + 12], QStringLiteral("L299.BeforeStore"));
+    EXPECT_EQ(stores[kLines + 13], QStringLiteral("L0c0.AfterStore"));
+    EXPECT_EQ(stores.last(), QStringLiteral("D.AfterStore"));
+
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM LineItems")), kLines + 12);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM DiscountLineItems")), 43);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM FinDocs_LineItems WHERE ParentID = 'D'")), kLines);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM FinDocs_LineItems l JOIN LineItems i ON i.Id = l.ChildID "
+                                       "WHERE l.SequenceNo = i.%1 + 1")
+                            .arg(fBroker->Identifier(QStringLiteral("Order")))),
+              kLines);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM LineItems_Children")), 12);
+
+    auto check = [&](TPersistentObject* aDoc, int aCount) {
+        TAttribute* read = aDoc->Attribute(QStringLiteral("LineItems"));
+        ASSERT_EQ(read->Count(), aCount);
+        for (int i = 0; i < aCount; ++i) {
+            TPersistentObject* line = read->Item(i);
+            ASSERT_EQ(line->Value(QStringLiteral("Order")).toInt(), i);
+            EXPECT_EQ(line->Value(QStringLiteral("Description")).toString(), QStringLiteral("line %1 'quoted' ?").arg(i));
+            EXPECT_EQ(line->ClassName(), QLatin1String(isDiscount(i) ? "TTestDiscountLine" : "TTestLine")) << i;
+            if (isDiscount(i)) {
+                EXPECT_EQ(line->Value(QStringLiteral("Percent")).toDouble(), i / 10.0) << i;
+            }
+            EXPECT_EQ(line->Attribute(QStringLiteral("Children"))->Count(), i < kLines && i % 50 == 0 ? 2 : 0) << i;
+        }
+    };
+    doc = {};
+    lines = nullptr;
+    ASSERT_EQ(fBroker->LiveObjectCount(), 0);
+    doc = TPersistentObject::Retrieve(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+    check(doc.Get(), kLines);
+    for (int i : {0, 50})
+        EXPECT_EQ(doc->Attribute(QStringLiteral("LineItems"))->Item(i)->Attribute(QStringLiteral("Children"))->Item(1)->Id(),
+                  childId(i, 1));
+
+    // Stored again with changed and added lines, it reads back the same
+    // through another connection.
+    lines = doc->Attribute(QStringLiteral("LineItems"));
+    lines->Item(10)->SetValue(QStringLiteral("Description"), QStringLiteral("line 10 'quoted' ?"));
+    for (int i = kLines; i < kLines + 20; ++i)
+        lines->Add(newLine(i, QString()).Get());
+    doc->Store();
+    auto reader = NewBroker();
+    auto read = reader->RetrieveObject(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+    ASSERT_TRUE(read);
+    check(read.Get(), kLines + 20);
+}
+
+// A hook that refuses once the rows are written undoes the whole store.
+TEST_P(DatabaseTest, RefusedAfterStoreLeavesNothingOfTheTree)
+{
+    auto doc = New(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+    for (const char* id : {"L1", "L2"})
+        doc->Attribute(QStringLiteral("LineItems"))->Add(New(QStringLiteral("TTestLine"), QString::fromLatin1(id)).Get());
+    gFailOn = QStringLiteral("L2.AfterStore");
+    EXPECT_THROW(doc->Store(), EPersistenceError);
+    gFailOn.clear();
+    EXPECT_EQ(doc->UpdateCount(), 0);
+    EXPECT_EQ(doc->Attribute(QStringLiteral("LineItems"))->Item(0)->UpdateCount(), 0);
+    for (const char* table : {"FinDocs", "LineItems", "FinDocs_LineItems"})
+        EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 0) << table;
+    doc->Store();
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM FinDocs_LineItems")), 2);
+}
+
+// Rows of many columns take fewer rows to a statement: PostgreSQL takes at
+// most 65,535 values in one.
+TEST_P(DatabaseTest, WideRowsStayWithinTheValuesOfOneStatement)
+{
+    auto wide = TPersistentModel::Live()->Clone();
+    TClassMetadata* owner = wide->AddClass(QStringLiteral("TTestSheet"), QString(), TClassStorage::Stored,
+                                           QStringLiteral("Sheets"));
+    TAttributeMetadata* cells = owner->AddAttribute(QStringLiteral("Cells"), TAttributeKind::Parts);
+    cells->SetTargetClassName(QStringLiteral("TTestWide"));
+    cells->SetStorage(TPartStorage::External);
+    TClassMetadata* row = wide->AddClass(QStringLiteral("TTestWide"), QString(), TClassStorage::Stored,
+                                         QStringLiteral("WideRows"));
+    constexpr int kColumns = 300;
+    for (int c = 0; c < kColumns; ++c)
+        row->AddAttribute(QStringLiteral("C%1").arg(c), TAttributeKind::Integer);
+    auto broker = NewBroker(wide.get());
+    ASSERT_EQ(TDatabaseBuilder(broker.get()).Build(), 0);
+
+    constexpr int kRows = 260;
+    auto sheet = TPersistentObject::Create(QStringLiteral("TTestSheet"), wide.get());
+    sheet->SetBroker(broker.get());
+    for (int r = 0; r < kRows; ++r) {
+        auto values = TPersistentObject::Create(QStringLiteral("TTestWide"), wide.get());
+        for (int c = 0; c < kColumns; c += 37)
+            values->SetValue(QStringLiteral("C%1").arg(c), r * 1000 + c);
+        sheet->Attribute(QStringLiteral("Cells"))->Add(values.Get());
+    }
+    sheet->Store();
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM WideRows")), kRows);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT C296 FROM WideRows WHERE C0 = 259000")), 259296);
+}
+
 INSTANTIATE_BOTH_ENGINES(DatabaseTest);

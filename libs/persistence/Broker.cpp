@@ -1192,7 +1192,7 @@ QVariant TBroker::ColumnValue(const TPersistentObject* aObject, int aAttribute, 
         if (m.UsesPairColumns()) {
             if (a.fItems.empty())
                 return QString();
-            return aSub == 0 ? a.ReferenceClass() : a.ReferenceId();
+            return aSub == 0 ? a.ReferenceClass() : text(a.ReferenceId());
         }
         [[fallthrough]];
     case TAttributeKind::Parts:
@@ -1219,6 +1219,9 @@ void TBroker::StoreTree(TPersistentObject* aObject, TConflictAction aAction)
 {
     TObjectRef<TPersistentObject> keep(aObject);
     aObject->BeforeStore();
+    // PostgreSQL would cut such an Id short, SQLite keep it whole.
+    if (aObject->fId.contains(QChar(u'\0')))
+        throw EPersistenceError(QStringLiteral("Cannot store the %1: its Id holds a NUL character").arg(aObject->ClassName()));
     if (aObject->fBroker != this)
         aObject->SetBroker(this);
     TClassPlan& plan = Plan(aObject->fClass);
@@ -1344,6 +1347,9 @@ void TBroker::WriteLinks(TPersistentObject* aObject, bool aIsNew)
             ExecWrite(d, "store", aObject);
         }
         for (int k = 0; k < a.Count(); ++k) {
+            if (a.ItemId(k).contains(QChar(u'\0')))
+                throw EPersistenceError(QStringLiteral("Cannot store the %1 %2: an Id in %3 holds a NUL character")
+                                            .arg(aObject->ClassName(), aObject->fId, a.Name()));
             const size_t first = fPendingValues.size();
             fPendingValues.insert(fPendingValues.end(), {TPersistentObject::GenerateId(), aObject->ClassName(),
                                                          aObject->fId, a.ItemClass(k), a.ItemId(k), k + 1});

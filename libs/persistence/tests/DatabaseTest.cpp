@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 
 #include <functional>
+#include <limits>
 
 using namespace PersistenceTest;
 
@@ -530,6 +531,27 @@ TEST_P(DatabaseTest, TextHoldingANulCharacterIsRefused)
     EXPECT_THROW(fBroker->Execute(QStringLiteral("INSERT INTO Tags (Class, Id, UpdateCount, Name) VALUES (?, ?, ?, ?)"),
                                   {QStringLiteral("TTestTag"), QStringLiteral("X"), 1, nul}),
                  EPersistenceError);
+    // Nor in an Id, the object's own or one it refers to.
+    const std::function<void(TPersistentObject*)> ids[] = {
+        [&](TPersistentObject* c) { c->SetId(nul); },
+        [&](TPersistentObject* c) {
+            c->Attribute(QStringLiteral("Friend"))->SetValueObject(New(QStringLiteral("TTestContact"), nul).Get());
+        },
+        [&](TPersistentObject* c) { c->Attribute(QStringLiteral("Tags"))->Add(New(QStringLiteral("TTestTag"), nul).Get()); },
+    };
+    for (const auto& set : ids) {
+        auto contact = New(QStringLiteral("TTestContact"));
+        set(contact.Get());
+        try {
+            contact->Store();
+            ADD_FAILURE() << "stored";
+        } catch (const EPersistenceError& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String("NUL character"))) << e.what();
+        }
+        EXPECT_EQ(contact->UpdateCount(), 0);
+    }
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Contacts")), 0);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Contacts_Tags")), 0);
     TSelector s;
     s.SetCommand(QStringLiteral("SELECT * FROM TTestTag WHERE Name = :Name"));
     s.SetParam(QStringLiteral("Name"), nul);
@@ -861,3 +883,4 @@ TEST_P(DatabaseTest, WideRowsStayWithinTheValuesOfOneStatement)
 }
 
 INSTANTIATE_BOTH_ENGINES(DatabaseTest);
+

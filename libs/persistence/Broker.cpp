@@ -110,11 +110,16 @@ struct TBroker::TPrefetched
 
 namespace {
 
-// A statement through Qt's driver.
+// A statement through Qt's driver. Amounts come as the database's text, not
+// as a double that holds only fifteen of their digits.
 class TQtStatement : public TBrokerStatement
 {
 public:
-    explicit TQtStatement(const QSqlDatabase& aDatabase) : fQuery(aDatabase) { fQuery.setForwardOnly(true); }
+    explicit TQtStatement(const QSqlDatabase& aDatabase) : fQuery(aDatabase)
+    {
+        fQuery.setForwardOnly(true);
+        fQuery.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    }
     bool PrepareSql(const QString& aSql) { return fQuery.prepare(aSql); }
     void Bind(int aIndex, const QVariant& aValue) override { fQuery.bindValue(aIndex, aValue); }
     bool Execute() override { return fQuery.exec(); }

@@ -882,5 +882,30 @@ TEST_P(DatabaseTest, WideRowsStayWithinTheValuesOfOneStatement)
     EXPECT_EQ(CountRows(QStringLiteral("SELECT C296 FROM WideRows WHERE C0 = 259000")), 259296);
 }
 
+// Amounts come back to the last ten-thousandth: PostgreSQL keeps every
+// digit NUMERIC(19,4) holds; SQLite's numeric columns keep fifteen.
+TEST_P(DatabaseTest, AmountsReadBackExactly)
+{
+    QStringList amounts{"99999999999.9999", "-99999999999.9999", "0.0001", "-0.0001", "0.0000"};
+    if (IsPostgres())
+        amounts << "922337203685477.5807" << "-922337203685477.5807" << "12345678901234.5678" << "1000000000000.0001";
+    for (const QString& amount : amounts) {
+        auto line = New(QStringLiteral("TTestLine"));
+        line->Attribute(QStringLiteral("Price"))->SetAsCurrency(*Currency::FromString(amount));
+        line->Store();
+        auto reader = NewBroker();
+        auto read = reader->RetrieveObject(QStringLiteral("TTestLine"), line->Id());
+        ASSERT_TRUE(read) << amount.toStdString();
+        EXPECT_EQ(read->Attribute(QStringLiteral("Price"))->AsCurrency().ToString(), amount);
+        auto selecting = NewBroker();
+        TSelector s(selecting.get());
+        s.SetCommand(QStringLiteral("SELECT * FROM TTestLine WHERE Id = :Id"));
+        s.SetParam(QStringLiteral("Id"), line->Id());
+        const auto found = s.Open();
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0]->Attribute(QStringLiteral("Price"))->AsCurrency().ToString(), amount);
+    }
+}
+
 INSTANTIATE_BOTH_ENGINES(DatabaseTest);
 

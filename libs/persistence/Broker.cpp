@@ -763,7 +763,8 @@ TBroker::TClassPlan& TBroker::Plan(const TClassMetadata* aClass)
         tp.UpdateCheckSql = tp.UpdateAnySql + QStringLiteral(" AND %1 = ?").arg(uc);
         tp.DeleteSql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, id);
         tp.DeleteCheckSql = tp.DeleteSql + QStringLiteral(" AND %1 = ?").arg(uc);
-        tp.SelectCountSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(uc, table, id);
+        // Overwriting waits for another station's store of the row.
+        tp.SelectCountSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(uc, table, id) + LockRowsClause();
         plan->Tables.push_back(std::move(tp));
     }
     plan->SelectList = selectList.join(QStringLiteral(", "));

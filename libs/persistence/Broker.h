@@ -145,6 +145,10 @@ protected:
     // is a round trip to a server. The reading binds the Ids as one
     // PostgreSQL array.
     virtual bool ReadsPartsAhead() const { return false; }
+    // What a SELECT ends with to hold the rows it reads until the
+    // transaction ends; nothing where a transaction holds the whole
+    // database from its start.
+    virtual QString LockRowsClause() const { return QString(); }
     // The engine's own connection under Qt's driver when the driver's handle
     // is of that type ("sqlite3*", "pg_conn*"), else null; raises
     // EPersistenceError when it is of that type but not open.

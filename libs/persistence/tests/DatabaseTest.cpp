@@ -9,9 +9,11 @@
 #include "kvCurrency.h"
 
 #include <QSqlQuery>
+#include <QThread>
 
 #include <functional>
-#include <limits>
+#include <future>
+#include <thread>
 
 using namespace PersistenceTest;
 
@@ -905,6 +907,51 @@ TEST_P(DatabaseTest, AmountsReadBackExactly)
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(found[0]->Attribute(QStringLiteral("Price"))->AsCurrency().ToString(), amount);
     }
+}
+
+// Two stations overwrite the same object at once: the second waits for the
+// first and counts on from its store, so that a copy read in between is
+// stale afterwards.
+TEST_P(DatabaseTest, OverwritesAtOnceCountOnFromEachOther)
+{
+    if (!IsPostgres())
+        GTEST_SKIP() << "stations share a database on the server";
+    auto mine = New(QStringLiteral("TTestTag"), QStringLiteral("T"));
+    mine->Store();
+
+    std::promise<void> readIt, goOn;
+    std::future<void> read = readIt.get_future(), go = goOn.get_future();
+    qint32 theirCount = 0;
+    QString theirError;
+    std::thread station([&] {
+        try {
+            auto broker = NewBroker();
+            auto theirs = broker->RetrieveObject(QStringLiteral("TTestTag"), QStringLiteral("T"));
+            readIt.set_value();
+            go.wait();
+            theirs->SetValue(QStringLiteral("Name"), QStringLiteral("theirs"));
+            theirs->Store(TConflictAction::Ignore);
+            theirCount = theirs->UpdateCount();
+        } catch (const EPersistenceError& e) {
+            theirError = e.Message();
+        }
+    });
+    read.wait();
+    fBroker->BeginTransaction();
+    mine->SetValue(QStringLiteral("Name"), QStringLiteral("mine"));
+    mine->Store(TConflictAction::Ignore);
+    goOn.set_value();
+    // Commit once the other station waits for the row.
+    while (CountRows(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                    "AND wait_event_type = 'Lock'")) == 0)
+        QThread::yieldCurrentThread();
+    fBroker->CommitTransaction();
+    station.join();
+    ASSERT_TRUE(theirError.isEmpty()) << theirError.toStdString();
+    EXPECT_EQ(mine->UpdateCount(), 2);
+    EXPECT_EQ(theirCount, 3);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT UpdateCount FROM Tags WHERE Name = 'theirs'")), 3);
+    EXPECT_THROW(mine->Store(), EPersistenceConflict);
 }
 
 INSTANTIATE_BOTH_ENGINES(DatabaseTest);

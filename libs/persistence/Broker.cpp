@@ -1233,6 +1233,9 @@ void TBroker::StoreTree(TPersistentObject* aObject, TConflictAction aAction)
     TClassPlan& plan = Plan(aObject->fClass);
 
     // Parts with rows of their own go first, and parts taken out go away.
+    // Unchanged parts are kept aside when overwriting: they are written
+    // again if someone else disposed of the object, and with it of them.
+    std::vector<TObjectRef<TPersistentObject>> unchanged;
     for (int i : plan.ExternalParts) {
         TAttribute& a = aObject->fAttributes[i];
         for (const auto& s : a.fStored) {
@@ -1246,11 +1249,14 @@ void TBroker::StoreTree(TPersistentObject* aObject, TConflictAction aAction)
             TPersistentObject* part = a.Item(k);
             if (part && (part->fUpdateCount == 0 || part->fChanged || part->fBroker != this))
                 StoreTree(part, aAction);
+            else if (part && aAction == TConflictAction::Ignore)
+                unchanged.emplace_back(part);
         }
     }
 
     const bool isNew = aObject->fUpdateCount == 0;
     qint32 newCount = aObject->fUpdateCount + 1;
+    bool gone = false;
     if (!isNew && aAction == TConflictAction::Ignore) {
         // Overwriting someone else's store: count on from theirs, so that
         // their copy is stale from now on.
@@ -1258,12 +1264,18 @@ void TBroker::StoreTree(TPersistentObject* aObject, TConflictAction aAction)
         TBrokerStatement& q = Prepared(root.SelectCount, root.SelectCountSql);
         q.Bind(0, aObject->fId);
         Exec(q, "read", aObject);
-        if (q.Next())
+        gone = !q.Next();
+        if (!gone)
             newCount = qMax(newCount, q.Value(0).toInt() + 1);
         q.Finish();
     }
+    // Someone else disposed of the object: it is written anew, with the
+    // parts and link rows their dispose took away.
+    if (gone)
+        for (const auto& part : unchanged)
+            StoreTree(part.Get(), aAction);
     WriteRows(aObject, aAction, newCount);
-    WriteLinks(aObject, isNew);
+    WriteLinks(aObject, isNew || gone);
     Touch(aObject, true);
     aObject->fUpdateCount = newCount;
     RememberObject(aObject);

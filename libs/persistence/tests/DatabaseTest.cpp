@@ -954,5 +954,30 @@ TEST_P(DatabaseTest, OverwritesAtOnceCountOnFromEachOther)
     EXPECT_THROW(mine->Store(), EPersistenceConflict);
 }
 
-INSTANTIATE_BOTH_ENGINES(DatabaseTest);
+// Overwriting an object someone else disposed of writes it anew, whole:
+// its parts with rows of their own and its link rows too.
+TEST_P(DatabaseTest, OverwritingADisposedObjectWritesItWhole)
+{
+    auto mine = FullContact(fBroker.get());
+    mine->Store();
+    auto doc = New(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+    auto l1 = New(QStringLiteral("TTestLine"), QStringLiteral("L1"));
+    l1->Attribute(QStringLiteral("Children"))->Add(New(QStringLiteral("TTestLine"), QStringLiteral("L1c")).Get());
+    doc->Attribute(QStringLiteral("LineItems"))->Add(l1.Get());
+    doc->Store();
+    {
+        auto other = NewBroker();
+        other->RetrieveObject(QStringLiteral("TTestContact"), mine->Id())->Dispose();
+        other->RetrieveObject(QStringLiteral("TTestDoc"), QStringLiteral("D"))->Dispose();
+    }
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM LineItems")), 0);
+    mine->Store(TConflictAction::Ignore);
+    doc->Store(TConflictAction::Ignore);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Contacts_Tags")), 2);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Logos")), 1);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM LineItems")), 2);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM FinDocs_LineItems")), 1);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM LineItems_Children")), 1);
+}
 
+INSTANTIATE_BOTH_ENGINES(DatabaseTest);

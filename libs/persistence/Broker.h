@@ -25,6 +25,8 @@ public:
     virtual ~TBrokerStatement() = default;
     virtual void Bind(int aIndex, const QVariant& aValue) = 0;
     virtual bool Execute() = 0;
+    // False after the last row. A statement that learns that the rows
+    // cannot all be read raises EPersistenceError rather than end early.
     virtual bool Next() = 0;
     virtual QVariant Value(int aColumn) const = 0;
     virtual int RowsAffected() const = 0;

@@ -8,10 +8,13 @@
 #include "Selector.h"
 #include "kvCurrency.h"
 
+#include <QScopeGuard>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QThread>
 
 #include <functional>
+#include <sqlite3.h>
 #include <future>
 #include <thread>
 
@@ -978,6 +981,43 @@ TEST_P(DatabaseTest, OverwritingADisposedObjectWritesItWhole)
     EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM LineItems")), 2);
     EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM FinDocs_LineItems")), 1);
     EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM LineItems_Children")), 1);
+}
+
+// A read that fails part way through its rows is an error, never a short
+// list: a document read with some of its lines would lose the others when
+// it is stored again. SQLite is interrupted once, after ever more steps.
+TEST_P(DatabaseTest, ReadFailingPartWayIsAnError)
+{
+    if (IsPostgres())
+        GTEST_SKIP() << "the steps of SQLite's own connection are counted";
+    constexpr int kLines = 40;
+    {
+        auto doc = New(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+        for (int i = 0; i < kLines; ++i)
+            doc->Attribute(QStringLiteral("LineItems"))->Add(New(QStringLiteral("TTestLine")).Get());
+        doc->Store();
+    }
+    auto* db = *static_cast<sqlite3* const*>(fBroker->Database().driver()->handle().constData());
+    int steps = 0;
+    const auto stop = qScopeGuard([db] { sqlite3_progress_handler(db, 0, nullptr, nullptr); });
+    bool read = false;
+    int failures = 0;
+    for (int budget = 1; !read && budget < 200000; budget += 7) {
+        steps = budget;
+        sqlite3_progress_handler(db, 1, [](void* aSteps) { return --*static_cast<int*>(aSteps) == 0 ? 1 : 0; }, &steps);
+        try {
+            auto doc = TPersistentObject::Retrieve(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+            ASSERT_TRUE(doc) << "after " << budget << " steps";
+            ASSERT_EQ(doc->Attribute(QStringLiteral("LineItems"))->Count(), kLines) << "after " << budget << " steps";
+            read = true;
+        } catch (const EPersistenceError&) {
+            ++failures;
+        }
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+        ASSERT_EQ(fBroker->LiveObjectCount(), 0);
+    }
+    EXPECT_TRUE(read);
+    EXPECT_GT(failures, 0);
 }
 
 INSTANTIATE_BOTH_ENGINES(DatabaseTest);

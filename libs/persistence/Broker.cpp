@@ -65,10 +65,22 @@ QMutex gBrokersLock;
 std::vector<TBroker*> gBrokers;
 bool gReleaseAtExit = false;
 
-bool HoldsNul(const QVariant& aValue)
+// What keeps a text from being stored alike by both engines, or nothing: a
+// NUL character (PostgreSQL cuts the text there), or half of a surrogate
+// pair (which UTF-8 cannot hold: PostgreSQL gets a "?" in its place).
+QString TextFault(QStringView aText)
 {
-    return aValue.metaType().id() == QMetaType::QString
-        && static_cast<const QString*>(aValue.constData())->contains(QChar(u'\0'));
+    if (aText.contains(QChar(u'\0')))
+        return QStringLiteral("holds a NUL character");
+    if (!aText.isValidUtf16())
+        return QStringLiteral("is not valid Unicode");
+    return QString();
+}
+
+QString ValueFault(const QVariant& aValue)
+{
+    return aValue.metaType().id() == QMetaType::QString ? TextFault(*static_cast<const QString*>(aValue.constData()))
+                                                          : QString();
 }
 
 } // namespace
@@ -497,8 +509,9 @@ std::vector<std::pair<QString, QString>> TBroker::ColumnDefinitions(const TAttri
 
 void TBroker::CheckText(const QVariant& aValue, const QString& aWhat)
 {
-    if (HoldsNul(aValue))
-        throw EPersistenceError(QStringLiteral("%1 holds a NUL character, which cannot be stored").arg(aWhat));
+    const QString fault = ValueFault(aValue);
+    if (!fault.isEmpty())
+        throw EPersistenceError(QStringLiteral("%1 %2, which cannot be stored").arg(aWhat, fault));
 }
 
 QSqlQuery TBroker::Execute(const QString& aSql, const QVariantList& aParams)
@@ -1171,9 +1184,10 @@ QVariant TBroker::ColumnValue(const TPersistentObject* aObject, int aAttribute, 
     const TAttribute& a = aObject->fAttributes[aAttribute];
     const TAttributeMetadata& m = *a.fMetadata;
     auto text = [&](const QVariant& aText) {
-        if (HoldsNul(aText))
-            throw EPersistenceError(QStringLiteral("Cannot store the %1 %2: the text of %3 holds a NUL character")
-                                        .arg(aObject->ClassName(), aObject->fId, m.Name()));
+        const QString fault = ValueFault(aText);
+        if (!fault.isEmpty())
+            throw EPersistenceError(QStringLiteral("Cannot store the %1 %2: the text of %3 %4")
+                                        .arg(aObject->ClassName(), aObject->fId, m.Name(), fault));
         return aText;
     };
     switch (m.Kind()) {
@@ -1225,9 +1239,8 @@ void TBroker::StoreTree(TPersistentObject* aObject, TConflictAction aAction)
 {
     TObjectRef<TPersistentObject> keep(aObject);
     aObject->BeforeStore();
-    // PostgreSQL would cut such an Id short, SQLite keep it whole.
-    if (aObject->fId.contains(QChar(u'\0')))
-        throw EPersistenceError(QStringLiteral("Cannot store the %1: its Id holds a NUL character").arg(aObject->ClassName()));
+    if (const QString fault = TextFault(aObject->fId); !fault.isEmpty())
+        throw EPersistenceError(QStringLiteral("Cannot store the %1: its Id %2").arg(aObject->ClassName(), fault));
     if (aObject->fBroker != this)
         aObject->SetBroker(this);
     TClassPlan& plan = Plan(aObject->fClass);
@@ -1365,9 +1378,9 @@ void TBroker::WriteLinks(TPersistentObject* aObject, bool aIsNew)
             ExecWrite(d, "store", aObject);
         }
         for (int k = 0; k < a.Count(); ++k) {
-            if (a.ItemId(k).contains(QChar(u'\0')))
-                throw EPersistenceError(QStringLiteral("Cannot store the %1 %2: an Id in %3 holds a NUL character")
-                                            .arg(aObject->ClassName(), aObject->fId, a.Name()));
+            if (const QString fault = TextFault(a.ItemId(k)); !fault.isEmpty())
+                throw EPersistenceError(QStringLiteral("Cannot store the %1 %2: an Id in %3 %4")
+                                            .arg(aObject->ClassName(), aObject->fId, a.Name(), fault));
             const size_t first = fPendingValues.size();
             fPendingValues.insert(fPendingValues.end(), {TPersistentObject::GenerateId(), aObject->ClassName(),
                                                          aObject->fId, a.ItemClass(k), a.ItemId(k), k + 1});

@@ -100,11 +100,11 @@ public:
 
     // Runs one SQL command with bound values; raises EPersistenceError with
     // the database's message when it fails, and before running it when a
-    // value is a text holding a NUL character (which neither engine keeps
-    // alike).
+    // value is a text holding a NUL character or half of a surrogate pair
+    // (which the engines do not keep alike).
     QSqlQuery Execute(const QString& aSql, const QVariantList& aParams = {});
     // Raises EPersistenceError when the value is a text holding a NUL
-    // character; aWhat says whose value it is.
+    // character or half of a surrogate pair; aWhat says whose value it is.
     static void CheckText(const QVariant& aValue, const QString& aWhat);
 
     // Objects.

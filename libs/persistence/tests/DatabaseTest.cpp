@@ -510,58 +510,50 @@ TEST_P(DatabaseTest, StoreAfterARollbackWritesEverythingAgain)
     EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM FinDocs_LineItems")), 1);
 }
 
-// Neither engine keeps a NUL character alike: it is refused on both.
-TEST_P(DatabaseTest, TextHoldingANulCharacterIsRefused)
+// Neither engine keeps a NUL character or half of a surrogate pair alike:
+// such a text is refused on both, in a value or in an Id.
+TEST_P(DatabaseTest, TextsTheEnginesCannotKeepAlikeAreRefused)
 {
-    const QString nul = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
-    const std::function<void(TPersistentObject*)> setters[] = {
-        [&](TPersistentObject* c) { c->SetValue(QStringLiteral("Name"), nul); },
-        [&](TPersistentObject* c) { c->SetValue(QStringLiteral("Remarks"), nul); },
-        [&](TPersistentObject* c) {
-            c->Attribute(QStringLiteral("Address"))->ValueObject()->SetValue(QStringLiteral("Street"), nul);
-        },
+    const std::pair<QString, const char*> texts[] = {
+        {QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"), "NUL character"},
+        {QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"), "not valid Unicode"},
     };
-    for (const auto& set : setters) {
-        auto contact = New(QStringLiteral("TTestContact"));
-        set(contact.Get());
-        try {
-            contact->Store();
-            ADD_FAILURE() << "stored";
-        } catch (const EPersistenceError& e) {
-            EXPECT_TRUE(e.Message().contains(QLatin1String("NUL character"))) << e.what();
+    for (const auto& [text, why] : texts) {
+        const std::function<void(TPersistentObject*)> setters[] = {
+            [&](TPersistentObject* c) { c->SetValue(QStringLiteral("Name"), text); },
+            [&](TPersistentObject* c) { c->SetValue(QStringLiteral("Remarks"), text); },
+            [&](TPersistentObject* c) {
+                c->Attribute(QStringLiteral("Address"))->ValueObject()->SetValue(QStringLiteral("Street"), text);
+            },
+            [&](TPersistentObject* c) { c->SetId(text); },
+            [&](TPersistentObject* c) {
+                c->Attribute(QStringLiteral("Friend"))->SetValueObject(New(QStringLiteral("TTestContact"), text).Get());
+            },
+            [&](TPersistentObject* c) { c->Attribute(QStringLiteral("Tags"))->Add(New(QStringLiteral("TTestTag"), text).Get()); },
+        };
+        for (const auto& set : setters) {
+            auto contact = New(QStringLiteral("TTestContact"));
+            set(contact.Get());
+            try {
+                contact->Store();
+                ADD_FAILURE() << "stored";
+            } catch (const EPersistenceError& e) {
+                // An embedded part's text is refused as XML first.
+                EXPECT_TRUE(e.Message().contains(QLatin1String(why)) || e.Message().contains(QLatin1String("XML cannot carry")))
+                    << e.what();
+            }
+            EXPECT_EQ(contact->UpdateCount(), 0);
         }
-        EXPECT_EQ(contact->UpdateCount(), 0);
+        EXPECT_THROW(fBroker->Execute(QStringLiteral("INSERT INTO Tags (Class, Id, UpdateCount, Name) VALUES (?, ?, ?, ?)"),
+                                      {QStringLiteral("TTestTag"), QStringLiteral("X"), 1, text}),
+                     EPersistenceError);
+        TSelector s;
+        s.SetCommand(QStringLiteral("SELECT * FROM TTestTag WHERE Name = :Name"));
+        s.SetParam(QStringLiteral("Name"), text);
+        EXPECT_THROW(s.Open(), EPersistenceError);
     }
-    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Contacts")), 0);
-    EXPECT_THROW(fBroker->Execute(QStringLiteral("INSERT INTO Tags (Class, Id, UpdateCount, Name) VALUES (?, ?, ?, ?)"),
-                                  {QStringLiteral("TTestTag"), QStringLiteral("X"), 1, nul}),
-                 EPersistenceError);
-    // Nor in an Id, the object's own or one it refers to.
-    const std::function<void(TPersistentObject*)> ids[] = {
-        [&](TPersistentObject* c) { c->SetId(nul); },
-        [&](TPersistentObject* c) {
-            c->Attribute(QStringLiteral("Friend"))->SetValueObject(New(QStringLiteral("TTestContact"), nul).Get());
-        },
-        [&](TPersistentObject* c) { c->Attribute(QStringLiteral("Tags"))->Add(New(QStringLiteral("TTestTag"), nul).Get()); },
-    };
-    for (const auto& set : ids) {
-        auto contact = New(QStringLiteral("TTestContact"));
-        set(contact.Get());
-        try {
-            contact->Store();
-            ADD_FAILURE() << "stored";
-        } catch (const EPersistenceError& e) {
-            EXPECT_TRUE(e.Message().contains(QLatin1String("NUL character"))) << e.what();
-        }
-        EXPECT_EQ(contact->UpdateCount(), 0);
-    }
-    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Contacts")), 0);
-    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Contacts_Tags")), 0);
-    TSelector s;
-    s.SetCommand(QStringLiteral("SELECT * FROM TTestTag WHERE Name = :Name"));
-    s.SetParam(QStringLiteral("Name"), nul);
-    EXPECT_THROW(s.Open(), EPersistenceError);
-    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Tags")), 0);
+    for (const char* table : {"Contacts", "Contacts_Tags", "Tags"})
+        EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 0) << table;
 }
 
 TEST_P(DatabaseTest, StoreWritesOwnerPartsAndLinkRowsAndDisposeRemovesParts)

@@ -868,7 +868,8 @@ TPersistentObject* TBroker::FindLiveObject(const QString& aClassName, const QStr
 TObjectRef<TPersistentObject> TBroker::RetrieveObject(const QString& aClassName, const QString& aId)
 {
     const TClassMetadata* c = fModel->ClassByName(aClassName);
-    if (aId.isEmpty())
+    // No object is stored with an Id the engines cannot keep alike.
+    if (aId.isEmpty() || !TextFault(aId).isEmpty())
         return {};
     if (!c->IsStorable())
         throw EPersistenceError(QStringLiteral("A %1 is not stored on its own").arg(aClassName));

@@ -554,6 +554,14 @@ TEST_P(DatabaseTest, TextsTheEnginesCannotKeepAlikeAreRefused)
     }
     for (const char* table : {"Contacts", "Contacts_Tags", "Tags"})
         EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 0) << table;
+
+    // No object has such an Id: asking for one finds none, not the object
+    // whose Id the engine made of it.
+    for (const char* id : {"a", "a?b"})
+        New(QStringLiteral("TTestTag"), QString::fromLatin1(id))->Store();
+    auto reader = NewBroker();
+    for (const auto& [text, why] : texts)
+        EXPECT_FALSE(reader->RetrieveObject(QStringLiteral("TTestTag"), text)) << why;
 }
 
 TEST_P(DatabaseTest, StoreWritesOwnerPartsAndLinkRowsAndDisposeRemovesParts)

@@ -14,9 +14,10 @@
 #include <QThread>
 
 #include <functional>
-#include <sqlite3.h>
 #include <future>
 #include <thread>
+
+#include <sqlite3.h>
 
 using namespace PersistenceTest;
 

@@ -66,6 +66,17 @@ TObjectRef<TQLboUser> AsUser(const TObjectRef<TPersistentObject>& aObject)
     return TObjectRef<TQLboUser>(dynamic_cast<TQLboUser*>(aObject.Get()));
 }
 
+std::vector<TObjectRef<TQLboUser>> AllUsers()
+{
+    TSelector selector(OpenBroker());
+    selector.SetCommand(QStringLiteral("SELECT * FROM %1").arg(kUserClass));
+    std::vector<TObjectRef<TQLboUser>> users;
+    for (const auto& object : selector.Open())
+        if (TObjectRef<TQLboUser> user = AsUser(object))
+            users.push_back(std::move(user));
+    return users;
+}
+
 } // namespace
 
 // --- the host's defaults
@@ -391,14 +402,15 @@ TObjectRef<TQLboUser> TSessionManager::CreateDefaultAdminUser()
 
 TObjectRef<TQLboUser> TSessionManager::FindUserByCredentials(const QString& aUserName, const QString& aPassword)
 {
-    // A name no user can have is not looked up at all.
-    if (aUserName.isEmpty() || aUserName.contains(QChar(0)))
+    if (aUserName.isEmpty())
         return {};
+    // The names are compared here, not by the engine's UPPER, which folds
+    // only ASCII letters (SQLite, a PostgreSQL database in the C locale):
+    // "José" typed as it is stored would not match itself there.
+    const QString typed = aUserName.toUpper();
     TObjectRef<TQLboUser> match;
-    for (const auto& object :
-         OpenUsers(QStringLiteral("UPPER(UniqueListName) = :Name"), {{QStringLiteral("Name"), aUserName.toUpper()}})) {
-        TObjectRef<TQLboUser> user = AsUser(object);
-        if (!user || !user->CheckPassword(aPassword))
+    for (const TObjectRef<TQLboUser>& user : AllUsers()) {
+        if (user->UniqueListName().toUpper() != typed || !user->CheckPassword(aPassword))
             continue;
         // Two users whose names differ in letter case only, with the same
         // password: the typed name does not tell which one is meant.
@@ -411,12 +423,9 @@ TObjectRef<TQLboUser> TSessionManager::FindUserByCredentials(const QString& aUse
 
 QStringList TSessionManager::UserNames()
 {
-    TSelector selector(OpenBroker());
-    selector.SetCommand(QStringLiteral("SELECT * FROM %1").arg(kUserClass));
     QStringList names;
-    for (const auto& object : selector.Open())
-        if (const TObjectRef<TQLboUser> user = AsUser(object))
-            names << user->UniqueListName();
+    for (const TObjectRef<TQLboUser>& user : AllUsers())
+        names << user->UniqueListName();
     names.sort(Qt::CaseInsensitive);
     return names;
 }

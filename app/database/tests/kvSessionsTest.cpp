@@ -333,6 +333,26 @@ TEST_P(SessionsTest, HostileNamesAndPasswordsFindNobody)
     EXPECT_TRUE(SessionManager()->UserIsLoggedIn(quoted.Get()));
 }
 
+TEST_P(SessionsTest, NamesBeyondAsciiMatchInAnyLetterCase)
+{
+    Open();
+    TObjectRef<TQLboUser> jose = AddUser(QStringLiteral("José"), QStringLiteral("pw"));
+    TObjectRef<TQLboUser> oeskar = AddUser(QStringLiteral("öskar ÄNNE"), QStringLiteral("pw"));
+    for (const QString& typed : {QStringLiteral("José"), QStringLiteral("josé"), QStringLiteral("JOSÉ")}) {
+        SCOPED_TRACE(typed.toStdString());
+        const TObjectRef<TQLboUser> found = TSessionManager::FindUserByCredentials(typed, QStringLiteral("pw"));
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->Id(), jose->Id());
+    }
+    for (const QString& typed : {QStringLiteral("öskar ÄNNE"), QStringLiteral("ÖSKAR änne")}) {
+        SCOPED_TRACE(typed.toStdString());
+        const TObjectRef<TQLboUser> found = TSessionManager::FindUserByCredentials(typed, QStringLiteral("pw"));
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->Id(), oeskar->Id());
+    }
+    EXPECT_FALSE(TSessionManager::FindUserByCredentials(QStringLiteral("Jose"), QStringLiteral("pw")));
+}
+
 TEST_P(SessionsTest, UserAlreadyLoggedInIsAskedBeforeASecondSession)
 {
     Open();

@@ -29,6 +29,13 @@ const QString kLockRefused =
 
 TSessionManager* gInstance = nullptr;
 
+QString LockHeldBy(const QString& aUserName)
+{
+    return QStringLiteral("User %1 has an exclusive lock on the database.  The lock must be released before you "
+                          "can connect.")
+        .arg(aUserName);
+}
+
 TBroker* OpenBroker()
 {
     TBroker* broker = kvgDatabase ? kvgDatabase->Broker() : nullptr;
@@ -252,15 +259,15 @@ void TSessionManager::Login(const TConnectionInfo* aConnectionInfo, bool aQuiet,
     LoadSystemSettings();
 
     if (const std::optional<QString> holder = ExclusiveLockHolder())
-        throw EQLboError(QStringLiteral("User %1 has an exclusive lock on the database.  The lock must be released "
-                                        "before you can connect.")
-                             .arg(*holder));
+        throw EQLboError(LockHeldBy(*holder));
 
     FUserSession = NewSession();
     // From here on a failure leaves no session behind and says so (4002).
     auto failed = qScopeGuard([this] {
         if (FUserSession->HasExclusiveLock())
             UnlockServerLockNoThrow();
+        if (FUserSession->IsPersistent())
+            DisposeSessionNoThrow();
         FUserSession = {};
         kvgIsLoggedIn = false;
         if (kvEventDispatcher)
@@ -289,6 +296,11 @@ void TSessionManager::Login(const TConnectionInfo* aConnectionInfo, bool aQuiet,
     // On a server the flag stands for the lock itself, which is taken here.
     FUserSession->SetHasExclusiveLock(FConnectionInfo.ConnectionMode() == cmSingleUser && TryServerLock());
     FUserSession->Store();
+    // Another station may have taken the lock since the check above: it
+    // counted the sessions before this row was there.
+    if (!IsLocalSession() && !FUserSession->HasExclusiveLock())
+        if (const std::optional<QString> holder = ExclusiveLockHolder())
+            throw EQLboError(LockHeldBy(*holder));
     failed.dismiss();
 
     if (kvEventDispatcher)
@@ -330,11 +342,7 @@ void TSessionManager::Logout()
         }
     }
     KeepAliveTimer.stop();
-    try {
-        FUserSession->Dispose(TConflictAction::Ignore);
-    } catch (const std::exception& e) {
-        CSErrors.SendException(e);
-    }
+    DisposeSessionNoThrow();
     FUserSession = {};
     kvgIsLoggedIn = false;
     if (kvEventDispatcher)
@@ -342,6 +350,15 @@ void TSessionManager::Logout()
     SetSystemSettings(nullptr);
     if (kvgDatabase)
         kvgDatabase->Disconnect(true);
+}
+
+void TSessionManager::DisposeSessionNoThrow() noexcept
+{
+    try {
+        FUserSession->Dispose(TConflictAction::Ignore);
+    } catch (const std::exception& e) {
+        CSErrors.SendException(e);
+    }
 }
 
 bool TSessionManager::IsLoggedIn() const

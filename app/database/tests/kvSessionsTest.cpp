@@ -419,6 +419,37 @@ TEST_P(SessionsTest, ExclusiveLockOfAnotherStationRefusesTheLogin)
     EXPECT_TRUE(SessionManager()->IsLoggedIn());
 }
 
+TEST_P(SessionsTest, ExclusiveLockTakenWhileTheDialogIsOpenRefusesTheLogin)
+{
+    if (!IsPostgres())
+        return; // one station only
+    Open();
+    TObjectRef<TQLboUser> admin = TQLboUser::CreateDefaultAdmin();
+    admin->Store();
+    TObjectRef<TQLboUser> mia = AddUser(QStringLiteral("Mia"), QStringLiteral("pw"));
+    // Another station, alone until this one's row exists, takes the lock
+    // after this login checked for it.
+    TOtherStation other;
+    SessionHost().OnLoginDialog = [&] {
+        EXPECT_TRUE(other.TakeLock());
+        AddOtherSession(admin.Get(), true);
+        return mia;
+    };
+    TEventRecorder events;
+    try {
+        Login();
+        FAIL() << "the login was not refused";
+    } catch (const EQLboError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("User Admin has an exclusive lock on the database.  The lock must be "
+                                              "released before you can connect."));
+    }
+    EXPECT_FALSE(SessionManager()->IsLoggedIn());
+    EXPECT_FALSE(kvgIsLoggedIn);
+    EXPECT_EQ(events.Count(kvecLoggedIn), 0);
+    EXPECT_EQ(events.Count(kvecLoginFailed), 1);
+    EXPECT_EQ(SessionRows(), 1); // the holder's only
+}
+
 TEST_P(SessionsTest, SingleUserModeOnAServerHoldsTheLockItself)
 {
     if (!IsPostgres())

@@ -659,11 +659,16 @@ void TSessionManager::HealConnection()
     // as a new row.
     TObjectRef<TQLboUserSession> healed = NewSession();
     healed->Assign(*FUserSession);
-    // The lock of a server database went with the old connection.
-    if (hadLock && !TryServerLock())
-        healed->SetHasExclusiveLock(false);
     FUserSession = healed;
     FUserSession->Store();
-    if (hadLock && !FUserSession->HasExclusiveLock())
+    // The lock of a server database went with the old connection, and
+    // another station may have come in meanwhile: it is taken again, as
+    // AcquireExclusiveLock takes it, only while this station is still alone.
+    if (hadLock && !(TryServerLock() && IamStillTheOnlyLoggedInUser())) {
+        UnlockServerLockNoThrow();
+        FUserSession->SetHasExclusiveLock(false);
+        FUserSession->Store();
+        FConnectionInfo.SetConnectionMode(cmMultiUser);
         SendLockModeEvent();
+    }
 }

@@ -480,6 +480,43 @@ TEST_P(SessionsTest, SingleUserModeOnAServerHoldsTheLockItself)
     EXPECT_TRUE(other.TakeLock());
 }
 
+TEST_P(SessionsTest, HealedSessionKeepsTheLockOnlyWhileStillAlone)
+{
+    if (!IsPostgres())
+        return; // one station only
+    Open();
+    TObjectRef<TQLboUser> admin = TQLboUser::CreateDefaultAdmin();
+    admin->Store();
+    TObjectRef<TQLboUser> mia = AddUser(QStringLiteral("Mia"), QStringLiteral("pw"));
+    TConnectionInfo info = Info();
+    info.SetConnectionMode(cmSingleUser);
+    TSessionManager* m = SessionManager();
+    for (const bool otherCameIn : {false, true}) {
+        SCOPED_TRACE(otherCameIn ? "another station came in" : "still alone");
+        m->Login(&info, true, false, admin->Id());
+        ASSERT_TRUE(m->SingleUserMode());
+        // The row is lost; while this station's connection is being healed
+        // (its lock went with the old one) another station may come in.
+        Scalar(QStringLiteral("DELETE FROM Sessions"));
+        m->KeepUserSessionAlive();
+        ASSERT_EQ(m->FailedHeartbeatCount(), 1);
+        if (otherCameIn)
+            AddOtherSession(mia.Get());
+        TEventRecorder events;
+        m->KeepUserSessionAlive();
+        ASSERT_EQ(m->FailedHeartbeatCount(), 0);
+        EXPECT_EQ(m->SingleUserMode(), !otherCameIn);
+        EXPECT_EQ(events.Count(kvecExclusiveLockReleased), otherCameIn ? 1 : 0);
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Sessions WHERE HasExclusiveLock = ?"), {true}).toInt(),
+                  otherCameIn ? 0 : 1);
+        TOtherStation other;
+        EXPECT_EQ(other.TakeLock(), otherCameIn);
+        m->Logout();
+        Open();
+        Scalar(QStringLiteral("DELETE FROM Sessions"));
+    }
+}
+
 TEST_P(SessionsTest, ExclusiveLockIsTakenOnlyWhileAlone)
 {
     Open();

@@ -283,6 +283,10 @@ void TIkvTemplateManager::RenameTemplate(const QString& aPluginID, const QString
 {
     const auto item = TQLboTemplateItem::Find(aPluginID, aTemplateName);
     kvAssert(item, QStringLiteral("There is no template named \"%1\"").arg(aTemplateName));
+    // Two templates of one name: the look-ups would reach only one of them.
+    const auto clash = TQLboTemplateItem::Find(aPluginID, aNewName);
+    if (clash && clash->Id() != item->Id())
+        throw EkvError(QStringLiteral("A template named \"%1\" exists already.").arg(aNewName));
     item->SetTemplateName(aNewName);
     item->Store();
     kvEventDispatcher->SendEvent(kvecObjectStored, static_cast<const TPersistentObject*>(item.Get()));

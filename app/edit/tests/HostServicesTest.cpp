@@ -246,6 +246,19 @@ TEST_P(HostServicesDb, TemplateNamesRenameAndDelete)
     ExpectUnitAssertion([&] { Templates->RenameTemplate(PluginA, QStringLiteral("Nowhere"), QStringLiteral("X")); });
     EXPECT_TRUE(events.Events.empty());
 
+    // A rename onto another template's name would leave two of one name, one
+    // of them out of reach: refused, nothing stored, no event. The same name
+    // under another plug-in, or the template's own, is no clash.
+    EXPECT_THROW(Templates->RenameTemplate(PluginA, QStringLiteral("alpha"), QStringLiteral("Echo")), EkvError);
+    EXPECT_TRUE(events.Events.empty());
+    Templates->GetTemplateNames(PluginA, names);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("alpha"), QStringLiteral("Bravo"), QStringLiteral("Charlie"),
+                                  QStringLiteral("delta"), QStringLiteral("Echo")}));
+    Templates->RenameTemplate(PluginA, QStringLiteral("alpha"), QStringLiteral("alpha"));
+    Templates->RenameTemplate(PluginB, QStringLiteral("Other"), QStringLiteral("Echo"));
+    EXPECT_EQ(events.Codes(), (std::vector<quint16>{1002, 1002}));
+    events.Events.clear();
+
     Templates->DeleteTemplate(PluginA, QStringLiteral("Echo"));
     EXPECT_EQ(events.Codes(), std::vector<quint16>{1007});
     Templates->DeleteTemplate(PluginA, QStringLiteral("Echo"));

@@ -134,13 +134,19 @@ void THydraHostDatamodule::LoadModules()
     for (const TkvPluginDescriptor& descriptor : fPluginDescriptors) {
         if (descriptor.IsVisual())
             continue;
+        const auto logFailure = [&descriptor] {
+            CSErrors.SendError(QStringLiteral("Failed to create plug-in %1 of module %2")
+                                   .arg(descriptor.Name, descriptor.ModuleFileName));
+        };
         try {
             if (auto plugin = FModuleManager->CreateNonVisualPlugin(descriptor.Name))
                 FPlugins.push_back(std::move(plugin));
         } catch (const std::exception& e) {
-            CSErrors.SendError(QStringLiteral("Failed to create plug-in %1 of module %2")
-                                   .arg(descriptor.Name, descriptor.ModuleFileName));
+            logFailure();
             CSErrors.SendException(e);
+        } catch (...) {
+            // A plug-in may raise anything; the program starts without it.
+            logFailure();
         }
     }
 

@@ -104,14 +104,15 @@ TEST_F(HostModuleTest, AnnouncesEveryLibraryAndGoesOnPastTheOnesThatFail)
     for (const TkvPluginDescriptor& d : FModule->PluginDescriptors())
         names << d.Name;
     EXPECT_EQ(names, QStringList({"HostFixturePricing", "HostFixtureBroken", "HostFixtureDebug", "HostFixtureManager",
-                                  "HostFixtureService"}));
+                                  "HostFixtureService", "HostFixtureOddlyBroken"}));
     EXPECT_TRUE(FModule->PluginIsRegistered(QStringLiteral("HostFixtureDebug")));
     EXPECT_FALSE(FModule->PluginIsRegistered(QStringLiteral("hostfixturedebug")));
     ASSERT_EQ(FModule->DebugPluginDescriptorCount(), 1);
     EXPECT_EQ(FModule->GetDebugPluginDescriptors(0).Name, QStringLiteral("HostFixtureDebug"));
 
     // the non-visual plug-ins were made, with the module as their host; the
-    // one that cannot be made was skipped; they live as long as the module
+    // ones that cannot be made, whatever they raise, were skipped; they live
+    // as long as the module
     ASSERT_EQ(FModule->PluginCount(), 1);
     EXPECT_EQ(FModule->GetPlugin(0)->GetHost(), FModule->AsInterface());
     EXPECT_EQ(ServicesAlive(), 1);

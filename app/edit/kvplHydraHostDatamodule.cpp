@@ -117,10 +117,15 @@ void THydraHostDatamodule::LoadModules()
     kvEventDispatcher->SendEvent(kvecPluginLoadingStart);
 
     // The module manager logs each library as loaded or failed; one that
-    // fails is skipped and the others load.
+    // fails is skipped and the others load. What a failed library registered
+    // before it failed goes with it: no command may offer a plug-in that
+    // cannot be made.
     for (const QString& file : TkvModuleManager::GetModuleFileNames(PluginFolder())) {
         kvEventDispatcher->SendEvent(kvecPluginLibraryLoading, QFileInfo(file).fileName());
-        FModuleManager->LoadModule(file);
+        const qint32 registered = FVisualPluginDescriptorList.Count();
+        if (!FModuleManager->LoadModule(file))
+            while (FVisualPluginDescriptorList.Count() > registered)
+                FVisualPluginDescriptorList.Remove(FVisualPluginDescriptorList.GetItem(registered));
     }
 
     for (const TkvPluginDescriptor& descriptor : FModuleManager->PluginDescriptors()) {

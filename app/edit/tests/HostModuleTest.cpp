@@ -206,6 +206,8 @@ TEST_F(HostModuleTest, RegisteredVisualPluginsAreFoundByMenuNameAndID)
     EXPECT_EQ(pricing->RootMenu(), kvrmQuickQuote);
     EXPECT_EQ(pricing->GUIButtonPointer(), nullptr);
     EXPECT_EQ(FModule->GetDescriptor(QStringLiteral("NoSuchPlugin")), nullptr);
+    // the library that failed after registering leaves no command behind
+    EXPECT_EQ(FModule->GetDescriptor(QStringLiteral("HostFixtureThrowing")), nullptr);
     EXPECT_EQ(FModule->GetDescriptor(QStringLiteral("hostfixturemanager")), nullptr);
     EXPECT_EQ(FModule->GetDescriptorById(QStringLiteral("e0e0e0e0e0e0e0e0e0e0e0e0e0e0e0e0")), nullptr);
 

@@ -85,6 +85,9 @@ THydraHostDatamodule::THydraHostDatamodule()
 
 THydraHostDatamodule::~THydraHostDatamodule()
 {
+    // Whoever still holds a non-visual plug-in holds it without a host.
+    for (const auto& plugin : FPlugins)
+        TkvModuleManager::DetachInstance(plugin.Get());
     FPlugins.clear();
     FDebugPluginDescriptors.clear();
     fPluginDescriptors.clear();

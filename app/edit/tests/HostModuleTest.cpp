@@ -13,6 +13,7 @@
 
 #include <QLibrary>
 #include <QScopeGuard>
+#include <QWidget>
 
 #include <typeinfo>
 
@@ -133,6 +134,35 @@ TEST_F(HostModuleTest, AnnouncesEveryLibraryAndGoesOnPastTheOnesThatFail)
     EXPECT_THROW(FModule->LoadModules(), EkvAssertionFailed); // once only
     FModule.reset();
     EXPECT_EQ(ServicesAlive(), 0);
+}
+
+TEST_F(HostModuleTest, InstancesKeptPastTheModuleLoseTheirHost)
+{
+    FModule->LoadModules();
+    ASSERT_EQ(FModule->PluginCount(), 1);
+    // a non-visual plug-in someone still holds, and a visual one whose
+    // window sits in a window of the program
+    TkvIntfPtr<IHYPlugin> service = FModule->GetPlugin(0);
+    TkvIntfPtr<IHYVisualPlugin> manager =
+        FModule->ModuleManager()->CreateVisualPlugin(QStringLiteral("HostFixtureManager"));
+    ASSERT_TRUE(manager);
+    auto window = std::make_unique<QWidget>();
+    manager->ShowParented(window.get());
+
+    FModule.reset();
+    EXPECT_EQ(service->GetHost(), nullptr);
+    EXPECT_EQ(manager->GetHost(), nullptr);
+    manager.Reset();
+    window.reset(); // frees the plug-in's window, which lets go of no host
+    service.Reset();
+    EXPECT_EQ(ServicesAlive(), 0);
+
+    // another module in the same process loads the same libraries again
+    MakeModule(FixtureFolder);
+    FModule->LoadModules();
+    EXPECT_EQ(FModule->PluginCount(), 1);
+    EXPECT_EQ(FModule->HostServices()->GetPluginCaption(QStringLiteral("HostFixtureManager")),
+              QStringLiteral("Fixture Manager"));
 }
 
 TEST_F(HostModuleTest, WithoutLibrariesOnlyTheStartAndEndAreAnnounced)

@@ -266,6 +266,35 @@ TEST_P(HostServicesDb, TemplateNamesRenameAndDelete)
     EXPECT_EQ(RowCount(QStringLiteral("Templates")), 5);
 }
 
+// No text with a NUL character can be stored, so no template has such a
+// plug-in ID or name: the same answers and the same clear error on both
+// engines, and the query never sees the text.
+TEST_P(HostServicesDb, ATemplateNameWithANulIsNeverFound)
+{
+    const QString nulName = QStringLiteral("Banner") + QChar(u'\0') + QStringLiteral("' OR 1=1 --");
+    const QString nulPlugin = PluginA.left(16) + QChar(u'\0') + PluginA.left(15);
+    Templates->SaveTemplate(PluginA, QStringLiteral("Banner"), QStringLiteral("<t/>"), true);
+    TEventRecorder events;
+    for (const auto& [plugin, name] : {std::pair{PluginA, nulName}, std::pair{nulPlugin, QStringLiteral("Banner")}}) {
+        QString data = QStringLiteral("stale");
+        Templates->LoadTemplate(plugin, name, data);
+        EXPECT_EQ(data, QString());
+        Templates->DeleteTemplate(plugin, name);
+        ExpectUnitAssertion([&] { Templates->RenameTemplate(plugin, name, QStringLiteral("Other")); });
+        try {
+            Templates->SaveTemplate(plugin, name, QStringLiteral("<n/>"), true);
+            ADD_FAILURE() << "a name with a NUL was saved";
+        } catch (const EkvError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("NUL"))) << e.Message().toStdString();
+        }
+    }
+    QStringList names{QStringLiteral("left over")};
+    Templates->GetTemplateNames(nulPlugin, names);
+    EXPECT_TRUE(names.isEmpty());
+    EXPECT_TRUE(events.Events.empty());
+    EXPECT_EQ(RowCount(QStringLiteral("Templates")), 1);
+}
+
 TEST_P(HostServicesDb, PluginDataStoreKeepsOneRowPerPair)
 {
     const QString uniqueID = QStringLiteral("Plugin Settings' \"x\"");

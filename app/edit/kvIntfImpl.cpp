@@ -253,7 +253,11 @@ TkvIntfPtr<IkvListMember> TIQLListManager::RetrieveItemByID(const QString& AList
 TkvIntfPtr<IkvListMember> TIQLListManager::RetrieveItemByAcctLinkID(const QString& AListID,
                                                                     const QString& aAcctLinkID)
 {
-    return AsListMember(ListOrFail(AListID)->RetrieveListMemberByAcctLinkID(aAcctLinkID).Get());
+    TkvCachedList* list = ListOrFail(AListID);
+    // Every member never linked has an empty link: none of them is meant.
+    if (aAcctLinkID.isEmpty())
+        return {};
+    return AsListMember(list->RetrieveListMemberByAcctLinkID(aAcctLinkID).Get());
 }
 
 TkvIntfPtr<IkvListMember> TIQLListManager::RetrieveItemByName(const QString& AListID,

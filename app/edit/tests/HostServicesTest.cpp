@@ -144,6 +144,8 @@ TEST_P(HostServicesDb, ListLookupsAnswerFromTheRegistry)
     EXPECT_EQ(Lists->RetrieveItemByName(SalesTaxes, QStringLiteral("County"))->GetID(), active->Id());
     EXPECT_EQ(Lists->RetrieveItemByID(SalesTaxes, retired->Id())->GetUniqueListName(), QStringLiteral("Old state"));
     EXPECT_EQ(Lists->RetrieveItemByAcctLinkID(SalesTaxes, QStringLiteral("QB-7"))->GetID(), active->Id());
+    // an empty link is no link: the unlinked members are not its members
+    EXPECT_FALSE(Lists->RetrieveItemByAcctLinkID(SalesTaxes, QString()));
     EXPECT_FALSE(Lists->RetrieveItemByName(SalesTaxes, QStringLiteral("Nowhere")));
     EXPECT_FALSE(Lists->RetrieveItemByID(SalesTaxes, QStringLiteral("no such id")));
 }

@@ -29,6 +29,13 @@ const QString kLockRefused =
 
 TSessionManager* gInstance = nullptr;
 
+QString LockHeldBy(const QString& aUserName)
+{
+    return QStringLiteral("User %1 has an exclusive lock on the database.  The lock must be released before you "
+                          "can connect.")
+        .arg(aUserName);
+}
+
 TBroker* OpenBroker()
 {
     TBroker* broker = kvgDatabase ? kvgDatabase->Broker() : nullptr;
@@ -64,6 +71,17 @@ TObjectRef<TQLboUserSession> NewSession()
 TObjectRef<TQLboUser> AsUser(const TObjectRef<TPersistentObject>& aObject)
 {
     return TObjectRef<TQLboUser>(dynamic_cast<TQLboUser*>(aObject.Get()));
+}
+
+std::vector<TObjectRef<TQLboUser>> AllUsers()
+{
+    TSelector selector(OpenBroker());
+    selector.SetCommand(QStringLiteral("SELECT * FROM %1").arg(kUserClass));
+    std::vector<TObjectRef<TQLboUser>> users;
+    for (const auto& object : selector.Open())
+        if (TObjectRef<TQLboUser> user = AsUser(object))
+            users.push_back(std::move(user));
+    return users;
 }
 
 } // namespace
@@ -241,15 +259,15 @@ void TSessionManager::Login(const TConnectionInfo* aConnectionInfo, bool aQuiet,
     LoadSystemSettings();
 
     if (const std::optional<QString> holder = ExclusiveLockHolder())
-        throw EQLboError(QStringLiteral("User %1 has an exclusive lock on the database.  The lock must be released "
-                                        "before you can connect.")
-                             .arg(*holder));
+        throw EQLboError(LockHeldBy(*holder));
 
     FUserSession = NewSession();
     // From here on a failure leaves no session behind and says so (4002).
     auto failed = qScopeGuard([this] {
         if (FUserSession->HasExclusiveLock())
             UnlockServerLockNoThrow();
+        if (FUserSession->IsPersistent())
+            DisposeSessionNoThrow();
         FUserSession = {};
         kvgIsLoggedIn = false;
         if (kvEventDispatcher)
@@ -278,6 +296,11 @@ void TSessionManager::Login(const TConnectionInfo* aConnectionInfo, bool aQuiet,
     // On a server the flag stands for the lock itself, which is taken here.
     FUserSession->SetHasExclusiveLock(FConnectionInfo.ConnectionMode() == cmSingleUser && TryServerLock());
     FUserSession->Store();
+    // Another station may have taken the lock since the check above: it
+    // counted the sessions before this row was there.
+    if (!IsLocalSession() && !FUserSession->HasExclusiveLock())
+        if (const std::optional<QString> holder = ExclusiveLockHolder())
+            throw EQLboError(LockHeldBy(*holder));
     failed.dismiss();
 
     if (kvEventDispatcher)
@@ -319,11 +342,7 @@ void TSessionManager::Logout()
         }
     }
     KeepAliveTimer.stop();
-    try {
-        FUserSession->Dispose(TConflictAction::Ignore);
-    } catch (const std::exception& e) {
-        CSErrors.SendException(e);
-    }
+    DisposeSessionNoThrow();
     FUserSession = {};
     kvgIsLoggedIn = false;
     if (kvEventDispatcher)
@@ -331,6 +350,15 @@ void TSessionManager::Logout()
     SetSystemSettings(nullptr);
     if (kvgDatabase)
         kvgDatabase->Disconnect(true);
+}
+
+void TSessionManager::DisposeSessionNoThrow() noexcept
+{
+    try {
+        FUserSession->Dispose(TConflictAction::Ignore);
+    } catch (const std::exception& e) {
+        CSErrors.SendException(e);
+    }
 }
 
 bool TSessionManager::IsLoggedIn() const
@@ -391,14 +419,15 @@ TObjectRef<TQLboUser> TSessionManager::CreateDefaultAdminUser()
 
 TObjectRef<TQLboUser> TSessionManager::FindUserByCredentials(const QString& aUserName, const QString& aPassword)
 {
-    // A name no user can have is not looked up at all.
-    if (aUserName.isEmpty() || aUserName.contains(QChar(0)))
+    if (aUserName.isEmpty())
         return {};
+    // The names are compared here, not by the engine's UPPER, which folds
+    // only ASCII letters (SQLite, a PostgreSQL database in the C locale):
+    // "José" typed as it is stored would not match itself there.
+    const QString typed = aUserName.toUpper();
     TObjectRef<TQLboUser> match;
-    for (const auto& object :
-         OpenUsers(QStringLiteral("UPPER(UniqueListName) = :Name"), {{QStringLiteral("Name"), aUserName.toUpper()}})) {
-        TObjectRef<TQLboUser> user = AsUser(object);
-        if (!user || !user->CheckPassword(aPassword))
+    for (const TObjectRef<TQLboUser>& user : AllUsers()) {
+        if (user->UniqueListName().toUpper() != typed || !user->CheckPassword(aPassword))
             continue;
         // Two users whose names differ in letter case only, with the same
         // password: the typed name does not tell which one is meant.
@@ -411,12 +440,9 @@ TObjectRef<TQLboUser> TSessionManager::FindUserByCredentials(const QString& aUse
 
 QStringList TSessionManager::UserNames()
 {
-    TSelector selector(OpenBroker());
-    selector.SetCommand(QStringLiteral("SELECT * FROM %1").arg(kUserClass));
     QStringList names;
-    for (const auto& object : selector.Open())
-        if (const TObjectRef<TQLboUser> user = AsUser(object))
-            names << user->UniqueListName();
+    for (const TObjectRef<TQLboUser>& user : AllUsers())
+        names << user->UniqueListName();
     names.sort(Qt::CaseInsensitive);
     return names;
 }
@@ -633,11 +659,16 @@ void TSessionManager::HealConnection()
     // as a new row.
     TObjectRef<TQLboUserSession> healed = NewSession();
     healed->Assign(*FUserSession);
-    // The lock of a server database went with the old connection.
-    if (hadLock && !TryServerLock())
-        healed->SetHasExclusiveLock(false);
     FUserSession = healed;
     FUserSession->Store();
-    if (hadLock && !FUserSession->HasExclusiveLock())
+    // The lock of a server database went with the old connection, and
+    // another station may have come in meanwhile: it is taken again, as
+    // AcquireExclusiveLock takes it, only while this station is still alone.
+    if (hadLock && !(TryServerLock() && IamStillTheOnlyLoggedInUser())) {
+        UnlockServerLockNoThrow();
+        FUserSession->SetHasExclusiveLock(false);
+        FUserSession->Store();
+        FConnectionInfo.SetConnectionMode(cmMultiUser);
         SendLockModeEvent();
+    }
 }

@@ -163,6 +163,8 @@ private:
     // Whether any connection holds the advisory lock of the server database.
     bool ServerLockHeld();
     void LoadSystemSettings();
+    // Deletes the session's row; what fails is logged, never raised.
+    void DisposeSessionNoThrow() noexcept;
     void HealConnection();
     qint32 SessionRowsOfUser(const QString& aUserId);
 

@@ -92,6 +92,24 @@ TkvIntfPtr<TIntf> RetrieveDocument(const char* aClass, const QString& aId)
     return document ? qlQueryBo<TIntf>(document.Get()) : TkvIntfPtr<TIntf>();
 }
 
+bool HoldsNul(const QString& aText)
+{
+    return aText.contains(QChar(u'\0'));
+}
+
+// The template of that plug-in and name. No text with a NUL character can
+// be stored, so such a plug-in ID or name finds none without asking the
+// database, and cannot make a new record either.
+TObjectRef<TQLboTemplateItem> FindTemplate(const QString& aPluginID, const QString& aTemplateName,
+                                           bool aCreate = false)
+{
+    if (!HoldsNul(aPluginID) && !HoldsNul(aTemplateName))
+        return TQLboTemplateItem::Find(aPluginID, aTemplateName, aCreate);
+    if (aCreate)
+        throw EkvError(QStringLiteral("A template's plug-in ID or name cannot hold a NUL character."));
+    return {};
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -235,7 +253,11 @@ TkvIntfPtr<IkvListMember> TIQLListManager::RetrieveItemByID(const QString& AList
 TkvIntfPtr<IkvListMember> TIQLListManager::RetrieveItemByAcctLinkID(const QString& AListID,
                                                                     const QString& aAcctLinkID)
 {
-    return AsListMember(ListOrFail(AListID)->RetrieveListMemberByAcctLinkID(aAcctLinkID).Get());
+    TkvCachedList* list = ListOrFail(AListID);
+    // Every member never linked has an empty link: none of them is meant.
+    if (aAcctLinkID.isEmpty())
+        return {};
+    return AsListMember(list->RetrieveListMemberByAcctLinkID(aAcctLinkID).Get());
 }
 
 TkvIntfPtr<IkvListMember> TIQLListManager::RetrieveItemByName(const QString& AListID,
@@ -254,7 +276,7 @@ TIkvTemplateManager::TIkvTemplateManager(std::shared_ptr<TkvHostWindows> aWindow
 bool TIkvTemplateManager::SaveTemplate(const QString& aPluginID, const QString& aTemplateName,
                                        const QString& aTemplateData, bool aQuiet)
 {
-    const auto item = TQLboTemplateItem::Find(aPluginID, aTemplateName, true);
+    const auto item = FindTemplate(aPluginID, aTemplateName, true);
     if (item->UpdateCount() >= 1 && !aQuiet) {
         kvAssert(DialogService, QStringLiteral("The dialog service has not started"));
         if (DialogService->MessageDlg(QStringLiteral("This template exists already.  Overwrite it?"), mtWarning,
@@ -271,7 +293,7 @@ void TIkvTemplateManager::LoadTemplate(const QString& aPluginID, const QString& 
                                        QString& aTemplateData)
 {
     aTemplateData.clear();
-    const auto item = TQLboTemplateItem::Find(aPluginID, aTemplateName);
+    const auto item = FindTemplate(aPluginID, aTemplateName);
     if (!item)
         return;
     item->Refresh();
@@ -281,8 +303,12 @@ void TIkvTemplateManager::LoadTemplate(const QString& aPluginID, const QString& 
 void TIkvTemplateManager::RenameTemplate(const QString& aPluginID, const QString& aTemplateName,
                                          const QString& aNewName)
 {
-    const auto item = TQLboTemplateItem::Find(aPluginID, aTemplateName);
+    const auto item = FindTemplate(aPluginID, aTemplateName);
     kvAssert(item, QStringLiteral("There is no template named \"%1\"").arg(aTemplateName));
+    // Two templates of one name: the look-ups would reach only one of them.
+    const auto clash = FindTemplate(aPluginID, aNewName);
+    if (clash && clash->Id() != item->Id())
+        throw EkvError(QStringLiteral("A template named \"%1\" exists already.").arg(aNewName));
     item->SetTemplateName(aNewName);
     item->Store();
     kvEventDispatcher->SendEvent(kvecObjectStored, static_cast<const TPersistentObject*>(item.Get()));
@@ -290,7 +316,7 @@ void TIkvTemplateManager::RenameTemplate(const QString& aPluginID, const QString
 
 void TIkvTemplateManager::DeleteTemplate(const QString& aPluginID, const QString& aTemplateName)
 {
-    const auto item = TQLboTemplateItem::Find(aPluginID, aTemplateName);
+    const auto item = FindTemplate(aPluginID, aTemplateName);
     if (!item)
         return;
     item->Dispose();
@@ -300,6 +326,8 @@ void TIkvTemplateManager::DeleteTemplate(const QString& aPluginID, const QString
 void TIkvTemplateManager::GetTemplateNames(const QString& aPluginID, QStringList& aStrings)
 {
     aStrings.clear();
+    if (HoldsNul(aPluginID))
+        return;
     QSqlQuery q = kvgSqlTunnel->kvCreateQuery(QStringLiteral("SELECT TemplateName FROM Templates WHERE "
                                                              "PluginID=:PluginID"),
                                               {{QStringLiteral("PluginID"), aPluginID}});

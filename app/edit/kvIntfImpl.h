@@ -104,7 +104,8 @@ public:
     bool SaveTemplate(const QString& aPluginID, const QString& aTemplateName, const QString& aTemplateData,
                       bool aQuiet) override;
     void LoadTemplate(const QString& aPluginID, const QString& aTemplateName, QString& aTemplateData) override;
-    // The template must exist; sends 1002.
+    // The template must exist, and no other template of the plug-in may
+    // have the new name; sends 1002.
     void RenameTemplate(const QString& aPluginID, const QString& aTemplateName, const QString& aNewName) override;
     // Nothing when there is none; else sends 1007.
     void DeleteTemplate(const QString& aPluginID, const QString& aTemplateName) override;

@@ -85,6 +85,9 @@ THydraHostDatamodule::THydraHostDatamodule()
 
 THydraHostDatamodule::~THydraHostDatamodule()
 {
+    // Whoever still holds a non-visual plug-in holds it without a host.
+    for (const auto& plugin : FPlugins)
+        TkvModuleManager::DetachInstance(plugin.Get());
     FPlugins.clear();
     FDebugPluginDescriptors.clear();
     fPluginDescriptors.clear();
@@ -117,10 +120,15 @@ void THydraHostDatamodule::LoadModules()
     kvEventDispatcher->SendEvent(kvecPluginLoadingStart);
 
     // The module manager logs each library as loaded or failed; one that
-    // fails is skipped and the others load.
+    // fails is skipped and the others load. What a failed library registered
+    // before it failed goes with it: no command may offer a plug-in that
+    // cannot be made.
     for (const QString& file : TkvModuleManager::GetModuleFileNames(PluginFolder())) {
         kvEventDispatcher->SendEvent(kvecPluginLibraryLoading, QFileInfo(file).fileName());
-        FModuleManager->LoadModule(file);
+        const qint32 registered = FVisualPluginDescriptorList.Count();
+        if (!FModuleManager->LoadModule(file))
+            while (FVisualPluginDescriptorList.Count() > registered)
+                FVisualPluginDescriptorList.Remove(FVisualPluginDescriptorList.GetItem(registered));
     }
 
     for (const TkvPluginDescriptor& descriptor : FModuleManager->PluginDescriptors()) {
@@ -134,13 +142,19 @@ void THydraHostDatamodule::LoadModules()
     for (const TkvPluginDescriptor& descriptor : fPluginDescriptors) {
         if (descriptor.IsVisual())
             continue;
+        const auto logFailure = [&descriptor] {
+            CSErrors.SendError(QStringLiteral("Failed to create plug-in %1 of module %2")
+                                   .arg(descriptor.Name, descriptor.ModuleFileName));
+        };
         try {
             if (auto plugin = FModuleManager->CreateNonVisualPlugin(descriptor.Name))
                 FPlugins.push_back(std::move(plugin));
         } catch (const std::exception& e) {
-            CSErrors.SendError(QStringLiteral("Failed to create plug-in %1 of module %2")
-                                   .arg(descriptor.Name, descriptor.ModuleFileName));
+            logFailure();
             CSErrors.SendException(e);
+        } catch (...) {
+            // A plug-in may raise anything; the program starts without it.
+            logFailure();
         }
     }
 

@@ -102,9 +102,10 @@ public:
     // Makes the host services, which answer IQLHostServices for every
     // library and plug-in and reach back to this module.
     THydraHostDatamodule();
-    // Releases the non-visual plug-ins, takes the host away from the
-    // libraries' controllers, then lets go of the host services. The
-    // libraries stay loaded.
+    // Takes the host away from the non-visual plug-ins and releases them,
+    // takes it away from the libraries' controllers and the plug-in windows
+    // still shown, then lets go of the host services. The libraries stay
+    // loaded.
     ~THydraHostDatamodule() override;
     THydraHostDatamodule(const THydraHostDatamodule&) = delete;
     THydraHostDatamodule& operator=(const THydraHostDatamodule&) = delete;

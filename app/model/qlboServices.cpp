@@ -33,8 +33,10 @@ QSqlQuery qlRunQuery(TBroker* aBroker, const QString& aSQL, const QVariantMap& a
     q.setForwardOnly(aForwardOnly);
     if (!q.prepare(aSQL))
         throw EPersistenceError(QStringLiteral("%1\n%2").arg(q.lastError().text(), aSQL));
-    for (auto it = aParams.cbegin(); it != aParams.cend(); ++it)
+    for (auto it = aParams.cbegin(); it != aParams.cend(); ++it) {
+        TBroker::CheckText(it.value(), QStringLiteral("The value %1 of the query").arg(it.key()));
         q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(), it.value());
+    }
     if (!q.exec())
         throw EPersistenceError(QStringLiteral("%1\n%2").arg(q.lastError().text(), aSQL));
     return q;

@@ -40,8 +40,11 @@ TkvModuleManager::TkvModuleManager(IInterface* aHost)
 
 TkvModuleManager::~TkvModuleManager()
 {
+    // A window another window holds outlives the manager and its host.
     for (auto& [instance, form] : FForms)
-        if (form && !form->parent())
+        if (form && form->parent())
+            DetachInstance(kvQuery<IHYPlugin>(instance).Get());
+        else if (form)
             delete form.data();
     FForms.clear();
     FDescriptors.clear();
@@ -77,16 +80,33 @@ QStringList TkvModuleManager::GetModuleFileNames(const QString& aFolder)
     return files;
 }
 
-void TkvModuleManager::DetachController(const TkvIntfPtr<IHYModuleController>& aController)
+namespace {
+
+// Hands nullptr as the host to a controller or an instance; what it raises
+// doing so is logged, not passed on.
+template <class T>
+void TakeHostAway(T* aHolder)
 {
-    if (!aController)
+    if (!aHolder)
         return;
     try {
-        aController->SetHost(nullptr);
+        aHolder->SetHost(nullptr);
     } catch (const std::exception& e) {
         CSErrors.SendException(e);
     } catch (...) {
     }
+}
+
+} // namespace
+
+void TkvModuleManager::DetachController(const TkvIntfPtr<IHYModuleController>& aController)
+{
+    TakeHostAway(aController.Get());
+}
+
+void TkvModuleManager::DetachInstance(IHYPlugin* aInstance)
+{
+    TakeHostAway(aInstance);
 }
 
 void TkvModuleManager::Fail(const QString& aFileName, const QString& aReason)

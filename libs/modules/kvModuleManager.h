@@ -68,8 +68,9 @@ class TkvModuleManager
 {
 public:
     explicit TkvModuleManager(IInterface* aHost = nullptr);
-    // Takes the host away from every controller and frees the windows of
-    // visual instances that no owner took; the libraries stay loaded.
+    // Takes the host away from every controller and from the visual
+    // instances whose windows an owner took, and frees the windows that no
+    // owner took; the libraries stay loaded.
     ~TkvModuleManager();
     TkvModuleManager(const TkvModuleManager&) = delete;
     TkvModuleManager& operator=(const TkvModuleManager&) = delete;
@@ -132,6 +133,10 @@ public:
             delete form.data();
     }
 
+    // Takes the host back from an instance that may outlive it (which may
+    // raise doing so: that is logged).
+    static void DetachInstance(IHYPlugin* aInstance);
+
     // Merges the model resources of the loaded libraries into aModel (the
     // live model when none is given), the last loaded library first, so
     // that of several libraries defining one class the last loaded keeps
@@ -143,8 +148,8 @@ public:
 
 private:
     QPointer<QWidget> TakeForm(IInterface* aInstance);
-    // Takes the host back from a controller (which may raise doing so: that
-    // is logged), so that a library that stays loaded keeps no host.
+    // Takes the host back from a controller, so that a library that stays
+    // loaded keeps no host.
     static void DetachController(const TkvIntfPtr<IHYModuleController>& aController);
     void Fail(const QString& aFileName, const QString& aReason);
 

@@ -333,6 +333,26 @@ TEST_P(SessionsTest, HostileNamesAndPasswordsFindNobody)
     EXPECT_TRUE(SessionManager()->UserIsLoggedIn(quoted.Get()));
 }
 
+TEST_P(SessionsTest, NamesBeyondAsciiMatchInAnyLetterCase)
+{
+    Open();
+    TObjectRef<TQLboUser> jose = AddUser(QStringLiteral("José"), QStringLiteral("pw"));
+    TObjectRef<TQLboUser> oeskar = AddUser(QStringLiteral("öskar ÄNNE"), QStringLiteral("pw"));
+    for (const QString& typed : {QStringLiteral("José"), QStringLiteral("josé"), QStringLiteral("JOSÉ")}) {
+        SCOPED_TRACE(typed.toStdString());
+        const TObjectRef<TQLboUser> found = TSessionManager::FindUserByCredentials(typed, QStringLiteral("pw"));
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->Id(), jose->Id());
+    }
+    for (const QString& typed : {QStringLiteral("öskar ÄNNE"), QStringLiteral("ÖSKAR änne")}) {
+        SCOPED_TRACE(typed.toStdString());
+        const TObjectRef<TQLboUser> found = TSessionManager::FindUserByCredentials(typed, QStringLiteral("pw"));
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->Id(), oeskar->Id());
+    }
+    EXPECT_FALSE(TSessionManager::FindUserByCredentials(QStringLiteral("Jose"), QStringLiteral("pw")));
+}
+
 TEST_P(SessionsTest, UserAlreadyLoggedInIsAskedBeforeASecondSession)
 {
     Open();
@@ -399,6 +419,37 @@ TEST_P(SessionsTest, ExclusiveLockOfAnotherStationRefusesTheLogin)
     EXPECT_TRUE(SessionManager()->IsLoggedIn());
 }
 
+TEST_P(SessionsTest, ExclusiveLockTakenWhileTheDialogIsOpenRefusesTheLogin)
+{
+    if (!IsPostgres())
+        return; // one station only
+    Open();
+    TObjectRef<TQLboUser> admin = TQLboUser::CreateDefaultAdmin();
+    admin->Store();
+    TObjectRef<TQLboUser> mia = AddUser(QStringLiteral("Mia"), QStringLiteral("pw"));
+    // Another station, alone until this one's row exists, takes the lock
+    // after this login checked for it.
+    TOtherStation other;
+    SessionHost().OnLoginDialog = [&] {
+        EXPECT_TRUE(other.TakeLock());
+        AddOtherSession(admin.Get(), true);
+        return mia;
+    };
+    TEventRecorder events;
+    try {
+        Login();
+        FAIL() << "the login was not refused";
+    } catch (const EQLboError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("User Admin has an exclusive lock on the database.  The lock must be "
+                                              "released before you can connect."));
+    }
+    EXPECT_FALSE(SessionManager()->IsLoggedIn());
+    EXPECT_FALSE(kvgIsLoggedIn);
+    EXPECT_EQ(events.Count(kvecLoggedIn), 0);
+    EXPECT_EQ(events.Count(kvecLoginFailed), 1);
+    EXPECT_EQ(SessionRows(), 1); // the holder's only
+}
+
 TEST_P(SessionsTest, SingleUserModeOnAServerHoldsTheLockItself)
 {
     if (!IsPostgres())
@@ -427,6 +478,43 @@ TEST_P(SessionsTest, SingleUserModeOnAServerHoldsTheLockItself)
     EXPECT_FALSE(other.TakeLock());
     SessionManager()->SetSingleUserMode(false);
     EXPECT_TRUE(other.TakeLock());
+}
+
+TEST_P(SessionsTest, HealedSessionKeepsTheLockOnlyWhileStillAlone)
+{
+    if (!IsPostgres())
+        return; // one station only
+    Open();
+    TObjectRef<TQLboUser> admin = TQLboUser::CreateDefaultAdmin();
+    admin->Store();
+    TObjectRef<TQLboUser> mia = AddUser(QStringLiteral("Mia"), QStringLiteral("pw"));
+    TConnectionInfo info = Info();
+    info.SetConnectionMode(cmSingleUser);
+    TSessionManager* m = SessionManager();
+    for (const bool otherCameIn : {false, true}) {
+        SCOPED_TRACE(otherCameIn ? "another station came in" : "still alone");
+        m->Login(&info, true, false, admin->Id());
+        ASSERT_TRUE(m->SingleUserMode());
+        // The row is lost; while this station's connection is being healed
+        // (its lock went with the old one) another station may come in.
+        Scalar(QStringLiteral("DELETE FROM Sessions"));
+        m->KeepUserSessionAlive();
+        ASSERT_EQ(m->FailedHeartbeatCount(), 1);
+        if (otherCameIn)
+            AddOtherSession(mia.Get());
+        TEventRecorder events;
+        m->KeepUserSessionAlive();
+        ASSERT_EQ(m->FailedHeartbeatCount(), 0);
+        EXPECT_EQ(m->SingleUserMode(), !otherCameIn);
+        EXPECT_EQ(events.Count(kvecExclusiveLockReleased), otherCameIn ? 1 : 0);
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Sessions WHERE HasExclusiveLock = ?"), {true}).toInt(),
+                  otherCameIn ? 0 : 1);
+        TOtherStation other;
+        EXPECT_EQ(other.TakeLock(), otherCameIn);
+        m->Logout();
+        Open();
+        Scalar(QStringLiteral("DELETE FROM Sessions"));
+    }
 }
 
 TEST_P(SessionsTest, ExclusiveLockIsTakenOnlyWhileAlone)

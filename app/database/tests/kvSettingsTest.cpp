@@ -149,3 +149,24 @@ TEST_P(SettingsTest, StringCipherIsKeyedByTheSetting)
     DB()->Disconnect(false);
     EXPECT_EQ(kvStringCipherKey(), builtIn) << "no database: the built-in phrase";
 }
+
+// A value with a NUL cannot be stored on either engine; the server's driver
+// would cut the command short and answer with a syntax error, so such a
+// value is refused with a message of its own before any SQL runs.
+TEST_P(SettingsTest, AQueryValueWithANulIsRefusedPlainly)
+{
+    const QVariantMap params{{QStringLiteral("Id"), QStringLiteral("a") + QChar(0) + QStringLiteral("b")}};
+    for (const bool create : {true, false}) {
+        try {
+            if (create)
+                kvgSqlTunnel->kvCreateQuery(QStringLiteral("SELECT Id FROM Settings WHERE Id = :Id"), params);
+            else
+                kvgSqlTunnel->kvExecuteQuery(QStringLiteral("DELETE FROM Settings WHERE Id = :Id"), params);
+            ADD_FAILURE() << "taken";
+        } catch (const EPersistenceError& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String("NUL character"))) << e.what();
+        }
+    }
+    EXPECT_NO_THROW(kvgSqlTunnel->kvCreateQuery(QStringLiteral("SELECT Id FROM Settings WHERE Id = :Id"),
+                                                {{QStringLiteral("Id"), QStringLiteral("plain")}}));
+}

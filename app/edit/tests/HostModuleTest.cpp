@@ -13,6 +13,7 @@
 
 #include <QLibrary>
 #include <QScopeGuard>
+#include <QWidget>
 
 #include <typeinfo>
 
@@ -104,14 +105,15 @@ TEST_F(HostModuleTest, AnnouncesEveryLibraryAndGoesOnPastTheOnesThatFail)
     for (const TkvPluginDescriptor& d : FModule->PluginDescriptors())
         names << d.Name;
     EXPECT_EQ(names, QStringList({"HostFixturePricing", "HostFixtureBroken", "HostFixtureDebug", "HostFixtureManager",
-                                  "HostFixtureService"}));
+                                  "HostFixtureService", "HostFixtureOddlyBroken"}));
     EXPECT_TRUE(FModule->PluginIsRegistered(QStringLiteral("HostFixtureDebug")));
     EXPECT_FALSE(FModule->PluginIsRegistered(QStringLiteral("hostfixturedebug")));
     ASSERT_EQ(FModule->DebugPluginDescriptorCount(), 1);
     EXPECT_EQ(FModule->GetDebugPluginDescriptors(0).Name, QStringLiteral("HostFixtureDebug"));
 
     // the non-visual plug-ins were made, with the module as their host; the
-    // one that cannot be made was skipped; they live as long as the module
+    // ones that cannot be made, whatever they raise, were skipped; they live
+    // as long as the module
     ASSERT_EQ(FModule->PluginCount(), 1);
     EXPECT_EQ(FModule->GetPlugin(0)->GetHost(), FModule->AsInterface());
     EXPECT_EQ(ServicesAlive(), 1);
@@ -132,6 +134,35 @@ TEST_F(HostModuleTest, AnnouncesEveryLibraryAndGoesOnPastTheOnesThatFail)
     EXPECT_THROW(FModule->LoadModules(), EkvAssertionFailed); // once only
     FModule.reset();
     EXPECT_EQ(ServicesAlive(), 0);
+}
+
+TEST_F(HostModuleTest, InstancesKeptPastTheModuleLoseTheirHost)
+{
+    FModule->LoadModules();
+    ASSERT_EQ(FModule->PluginCount(), 1);
+    // a non-visual plug-in someone still holds, and a visual one whose
+    // window sits in a window of the program
+    TkvIntfPtr<IHYPlugin> service = FModule->GetPlugin(0);
+    TkvIntfPtr<IHYVisualPlugin> manager =
+        FModule->ModuleManager()->CreateVisualPlugin(QStringLiteral("HostFixtureManager"));
+    ASSERT_TRUE(manager);
+    auto window = std::make_unique<QWidget>();
+    manager->ShowParented(window.get());
+
+    FModule.reset();
+    EXPECT_EQ(service->GetHost(), nullptr);
+    EXPECT_EQ(manager->GetHost(), nullptr);
+    manager.Reset();
+    window.reset(); // frees the plug-in's window, which lets go of no host
+    service.Reset();
+    EXPECT_EQ(ServicesAlive(), 0);
+
+    // another module in the same process loads the same libraries again
+    MakeModule(FixtureFolder);
+    FModule->LoadModules();
+    EXPECT_EQ(FModule->PluginCount(), 1);
+    EXPECT_EQ(FModule->HostServices()->GetPluginCaption(QStringLiteral("HostFixtureManager")),
+              QStringLiteral("Fixture Manager"));
 }
 
 TEST_F(HostModuleTest, WithoutLibrariesOnlyTheStartAndEndAreAnnounced)
@@ -205,6 +236,8 @@ TEST_F(HostModuleTest, RegisteredVisualPluginsAreFoundByMenuNameAndID)
     EXPECT_EQ(pricing->RootMenu(), kvrmQuickQuote);
     EXPECT_EQ(pricing->GUIButtonPointer(), nullptr);
     EXPECT_EQ(FModule->GetDescriptor(QStringLiteral("NoSuchPlugin")), nullptr);
+    // the library that failed after registering leaves no command behind
+    EXPECT_EQ(FModule->GetDescriptor(QStringLiteral("HostFixtureThrowing")), nullptr);
     EXPECT_EQ(FModule->GetDescriptor(QStringLiteral("hostfixturemanager")), nullptr);
     EXPECT_EQ(FModule->GetDescriptorById(QStringLiteral("e0e0e0e0e0e0e0e0e0e0e0e0e0e0e0e0")), nullptr);
 

@@ -144,6 +144,8 @@ TEST_P(HostServicesDb, ListLookupsAnswerFromTheRegistry)
     EXPECT_EQ(Lists->RetrieveItemByName(SalesTaxes, QStringLiteral("County"))->GetID(), active->Id());
     EXPECT_EQ(Lists->RetrieveItemByID(SalesTaxes, retired->Id())->GetUniqueListName(), QStringLiteral("Old state"));
     EXPECT_EQ(Lists->RetrieveItemByAcctLinkID(SalesTaxes, QStringLiteral("QB-7"))->GetID(), active->Id());
+    // an empty link is no link: the unlinked members are not its members
+    EXPECT_FALSE(Lists->RetrieveItemByAcctLinkID(SalesTaxes, QString()));
     EXPECT_FALSE(Lists->RetrieveItemByName(SalesTaxes, QStringLiteral("Nowhere")));
     EXPECT_FALSE(Lists->RetrieveItemByID(SalesTaxes, QStringLiteral("no such id")));
 }
@@ -246,11 +248,53 @@ TEST_P(HostServicesDb, TemplateNamesRenameAndDelete)
     ExpectUnitAssertion([&] { Templates->RenameTemplate(PluginA, QStringLiteral("Nowhere"), QStringLiteral("X")); });
     EXPECT_TRUE(events.Events.empty());
 
+    // A rename onto another template's name would leave two of one name, one
+    // of them out of reach: refused, nothing stored, no event. The same name
+    // under another plug-in, or the template's own, is no clash.
+    EXPECT_THROW(Templates->RenameTemplate(PluginA, QStringLiteral("alpha"), QStringLiteral("Echo")), EkvError);
+    EXPECT_TRUE(events.Events.empty());
+    Templates->GetTemplateNames(PluginA, names);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("alpha"), QStringLiteral("Bravo"), QStringLiteral("Charlie"),
+                                  QStringLiteral("delta"), QStringLiteral("Echo")}));
+    Templates->RenameTemplate(PluginA, QStringLiteral("alpha"), QStringLiteral("alpha"));
+    Templates->RenameTemplate(PluginB, QStringLiteral("Other"), QStringLiteral("Echo"));
+    EXPECT_EQ(events.Codes(), (std::vector<quint16>{1002, 1002}));
+    events.Events.clear();
+
     Templates->DeleteTemplate(PluginA, QStringLiteral("Echo"));
     EXPECT_EQ(events.Codes(), std::vector<quint16>{1007});
     Templates->DeleteTemplate(PluginA, QStringLiteral("Echo"));
     EXPECT_EQ(events.Codes(), std::vector<quint16>{1007});
     EXPECT_EQ(RowCount(QStringLiteral("Templates")), 5);
+}
+
+// No text with a NUL character can be stored, so no template has such a
+// plug-in ID or name: the same answers and the same clear error on both
+// engines, and the query never sees the text.
+TEST_P(HostServicesDb, ATemplateNameWithANulIsNeverFound)
+{
+    const QString nulName = QStringLiteral("Banner") + QChar(u'\0') + QStringLiteral("' OR 1=1 --");
+    const QString nulPlugin = PluginA.left(16) + QChar(u'\0') + PluginA.left(15);
+    Templates->SaveTemplate(PluginA, QStringLiteral("Banner"), QStringLiteral("<t/>"), true);
+    TEventRecorder events;
+    for (const auto& [plugin, name] : {std::pair{PluginA, nulName}, std::pair{nulPlugin, QStringLiteral("Banner")}}) {
+        QString data = QStringLiteral("stale");
+        Templates->LoadTemplate(plugin, name, data);
+        EXPECT_EQ(data, QString());
+        Templates->DeleteTemplate(plugin, name);
+        ExpectUnitAssertion([&] { Templates->RenameTemplate(plugin, name, QStringLiteral("Other")); });
+        try {
+            Templates->SaveTemplate(plugin, name, QStringLiteral("<n/>"), true);
+            ADD_FAILURE() << "a name with a NUL was saved";
+        } catch (const EkvError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("NUL"))) << e.Message().toStdString();
+        }
+    }
+    QStringList names{QStringLiteral("left over")};
+    Templates->GetTemplateNames(nulPlugin, names);
+    EXPECT_TRUE(names.isEmpty());
+    EXPECT_TRUE(events.Events.empty());
+    EXPECT_EQ(RowCount(QStringLiteral("Templates")), 1);
 }
 
 TEST_P(HostServicesDb, PluginDataStoreKeepsOneRowPerPair)

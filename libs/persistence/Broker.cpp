@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -1195,8 +1196,13 @@ QVariant TBroker::ColumnValue(const TPersistentObject* aObject, int aAttribute, 
     case TAttributeKind::String:
     case TAttributeKind::Memo:
         return text(a.fValue);
-    case TAttributeKind::Integer:
     case TAttributeKind::Float:
+        // SQLite would keep NULL in its place.
+        if (std::isnan(a.fValue.toDouble()))
+            throw EPersistenceError(QStringLiteral("Cannot store the %1 %2: the value of %3 is not a number")
+                                        .arg(aObject->ClassName(), aObject->fId, m.Name()));
+        return a.fValue;
+    case TAttributeKind::Integer:
     case TAttributeKind::Blob:
     case TAttributeKind::Graphic:
         return a.fValue;

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <future>
+#include <limits>
 #include <thread>
 
 #include <sqlite3.h>
@@ -1019,6 +1020,33 @@ TEST_P(DatabaseTest, ReadFailingPartWayIsAnError)
     }
     EXPECT_TRUE(read);
     EXPECT_GT(failures, 0);
+}
+
+// A floating value reads back as it was stored on both engines; one that
+// SQLite cannot keep (not a number) is refused on both.
+TEST_P(DatabaseTest, FloatingValuesReadBackAlikeOnBothEngines)
+{
+    const double kept[] = {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                           std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(), 0.1 + 0.2};
+    for (double value : kept) {
+        auto contact = New(QStringLiteral("TTestContact"));
+        contact->SetValue(QStringLiteral("Rating"), value);
+        contact->Store();
+        auto reader = NewBroker();
+        auto read = reader->RetrieveObject(QStringLiteral("TTestContact"), contact->Id());
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->Value(QStringLiteral("Rating")).toDouble(), value);
+    }
+    auto contact = New(QStringLiteral("TTestContact"));
+    contact->SetValue(QStringLiteral("Rating"), std::numeric_limits<double>::quiet_NaN());
+    try {
+        contact->Store();
+        ADD_FAILURE() << "stored";
+    } catch (const EPersistenceError& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("Rating"))) << e.what();
+    }
+    EXPECT_EQ(contact->UpdateCount(), 0);
 }
 
 INSTANTIATE_BOTH_ENGINES(DatabaseTest);

@@ -44,6 +44,12 @@ const QString kClassColumn = QStringLiteral("Class");
 const QString kIdColumn = QStringLiteral("Id");
 const QString kUpdateCountColumn = QStringLiteral("UpdateCount");
 
+// The most characters a string attribute's column holds.
+int StringSize(const TAttributeMetadata& a)
+{
+    return a.Size() > 0 ? a.Size() : 255;
+}
+
 bool IsExternalPart(const TAttributeMetadata& a)
 {
     return a.IsPartKind() && a.Storage() == TPartStorage::External;
@@ -432,7 +438,7 @@ QString TBroker::ColumnType(const TAttributeMetadata& a) const
 {
     switch (a.Kind()) {
     case TAttributeKind::String:
-        return QStringLiteral("VARCHAR(%1)").arg(a.Size() > 0 ? a.Size() : 255);
+        return QStringLiteral("VARCHAR(%1)").arg(StringSize(a));
     case TAttributeKind::Integer:
         return QStringLiteral("INTEGER");
     case TAttributeKind::Float:
@@ -1193,7 +1199,16 @@ QVariant TBroker::ColumnValue(const TPersistentObject* aObject, int aAttribute, 
         return aText;
     };
     switch (m.Kind()) {
-    case TAttributeKind::String:
+    case TAttributeKind::String: {
+        // PostgreSQL refuses a longer text, SQLite would keep it: refused
+        // alike, with the attribute named.
+        const QString value = text(a.fValue).toString();
+        if (value.size() > StringSize(m) && value.toUcs4().size() > StringSize(m))
+            throw EPersistenceError(QStringLiteral("Cannot store the %1 %2: the text of %3 is longer than %4 characters")
+                                        .arg(aObject->ClassName(), aObject->fId, m.Name())
+                                        .arg(StringSize(m)));
+        return a.fValue;
+    }
     case TAttributeKind::Memo:
         return text(a.fValue);
     case TAttributeKind::Float:

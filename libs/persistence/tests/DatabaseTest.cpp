@@ -1049,4 +1049,31 @@ TEST_P(DatabaseTest, FloatingValuesReadBackAlikeOnBothEngines)
     EXPECT_EQ(contact->UpdateCount(), 0);
 }
 
+// A text longer than its attribute's size is refused on both engines with
+// the attribute named (SQLite would keep it whole, PostgreSQL refuse it);
+// the size counts characters, not halves of surrogate pairs.
+TEST_P(DatabaseTest, TextLongerThanItsSizeIsRefusedOnBothEngines)
+{
+    const QString fits = QString(49, QLatin1Char('\'')) + QStringLiteral("\U0001F600");
+    auto contact = New(QStringLiteral("TTestContact"));
+    contact->SetValue(QStringLiteral("Name"), fits);
+    contact->Store();
+    auto reader = NewBroker();
+    EXPECT_EQ(reader->RetrieveObject(QStringLiteral("TTestContact"), contact->Id())->Value(QStringLiteral("Name")).toString(),
+              fits);
+
+    for (const QString& tooLong : {fits + QLatin1Char('x'), QString(10000, QLatin1Char('x'))}) {
+        contact->SetValue(QStringLiteral("Name"), tooLong);
+        try {
+            contact->Store();
+            ADD_FAILURE() << "stored";
+        } catch (const EPersistenceError& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String("Name")) && e.Message().contains(QLatin1String("50"))) << e.what();
+        }
+        EXPECT_EQ(contact->UpdateCount(), 1);
+        EXPECT_TRUE(contact->IsChanged());
+    }
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE UpdateCount = 1")), 1);
+}
+
 INSTANTIATE_BOTH_ENGINES(DatabaseTest);

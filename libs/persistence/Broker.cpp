@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -43,6 +44,12 @@ const QString kClassColumn = QStringLiteral("Class");
 const QString kIdColumn = QStringLiteral("Id");
 const QString kUpdateCountColumn = QStringLiteral("UpdateCount");
 
+// The most characters a string attribute's column holds.
+int StringSize(const TAttributeMetadata& a)
+{
+    return a.Size() > 0 ? a.Size() : 255;
+}
+
 bool IsExternalPart(const TAttributeMetadata& a)
 {
     return a.IsPartKind() && a.Storage() == TPartStorage::External;
@@ -65,10 +72,22 @@ QMutex gBrokersLock;
 std::vector<TBroker*> gBrokers;
 bool gReleaseAtExit = false;
 
-bool HoldsNul(const QVariant& aValue)
+// What keeps a text from being stored alike by both engines, or nothing: a
+// NUL character (PostgreSQL cuts the text there), or half of a surrogate
+// pair (which UTF-8 cannot hold: PostgreSQL gets a "?" in its place).
+QString TextFault(QStringView aText)
 {
-    return aValue.metaType().id() == QMetaType::QString
-        && static_cast<const QString*>(aValue.constData())->contains(QChar(u'\0'));
+    if (aText.contains(QChar(u'\0')))
+        return QStringLiteral("holds a NUL character");
+    if (!aText.isValidUtf16())
+        return QStringLiteral("is not valid Unicode");
+    return QString();
+}
+
+QString ValueFault(const QVariant& aValue)
+{
+    return aValue.metaType().id() == QMetaType::QString ? TextFault(*static_cast<const QString*>(aValue.constData()))
+                                                          : QString();
 }
 
 } // namespace
@@ -110,11 +129,16 @@ struct TBroker::TPrefetched
 
 namespace {
 
-// A statement through Qt's driver.
+// A statement through Qt's driver. Amounts come as the database's text, not
+// as a double that holds only fifteen of their digits.
 class TQtStatement : public TBrokerStatement
 {
 public:
-    explicit TQtStatement(const QSqlDatabase& aDatabase) : fQuery(aDatabase) { fQuery.setForwardOnly(true); }
+    explicit TQtStatement(const QSqlDatabase& aDatabase) : fQuery(aDatabase)
+    {
+        fQuery.setForwardOnly(true);
+        fQuery.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    }
     bool PrepareSql(const QString& aSql) { return fQuery.prepare(aSql); }
     void Bind(int aIndex, const QVariant& aValue) override { fQuery.bindValue(aIndex, aValue); }
     bool Execute() override { return fQuery.exec(); }
@@ -414,7 +438,7 @@ QString TBroker::ColumnType(const TAttributeMetadata& a) const
 {
     switch (a.Kind()) {
     case TAttributeKind::String:
-        return QStringLiteral("VARCHAR(%1)").arg(a.Size() > 0 ? a.Size() : 255);
+        return QStringLiteral("VARCHAR(%1)").arg(StringSize(a));
     case TAttributeKind::Integer:
         return QStringLiteral("INTEGER");
     case TAttributeKind::Float:
@@ -492,8 +516,9 @@ std::vector<std::pair<QString, QString>> TBroker::ColumnDefinitions(const TAttri
 
 void TBroker::CheckText(const QVariant& aValue, const QString& aWhat)
 {
-    if (HoldsNul(aValue))
-        throw EPersistenceError(QStringLiteral("%1 holds a NUL character, which cannot be stored").arg(aWhat));
+    const QString fault = ValueFault(aValue);
+    if (!fault.isEmpty())
+        throw EPersistenceError(QStringLiteral("%1 %2, which cannot be stored").arg(aWhat, fault));
 }
 
 QSqlQuery TBroker::Execute(const QString& aSql, const QVariantList& aParams)
@@ -758,7 +783,8 @@ TBroker::TClassPlan& TBroker::Plan(const TClassMetadata* aClass)
         tp.UpdateCheckSql = tp.UpdateAnySql + QStringLiteral(" AND %1 = ?").arg(uc);
         tp.DeleteSql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, id);
         tp.DeleteCheckSql = tp.DeleteSql + QStringLiteral(" AND %1 = ?").arg(uc);
-        tp.SelectCountSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(uc, table, id);
+        // Overwriting waits for another station's store of the row.
+        tp.SelectCountSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(uc, table, id) + LockRowsClause();
         plan->Tables.push_back(std::move(tp));
     }
     plan->SelectList = selectList.join(QStringLiteral(", "));
@@ -849,7 +875,8 @@ TPersistentObject* TBroker::FindLiveObject(const QString& aClassName, const QStr
 TObjectRef<TPersistentObject> TBroker::RetrieveObject(const QString& aClassName, const QString& aId)
 {
     const TClassMetadata* c = fModel->ClassByName(aClassName);
-    if (aId.isEmpty())
+    // No object is stored with an Id the engines cannot keep alike.
+    if (aId.isEmpty() || !TextFault(aId).isEmpty())
         return {};
     if (!c->IsStorable())
         throw EPersistenceError(QStringLiteral("A %1 is not stored on its own").arg(aClassName));
@@ -1165,17 +1192,32 @@ QVariant TBroker::ColumnValue(const TPersistentObject* aObject, int aAttribute, 
     const TAttribute& a = aObject->fAttributes[aAttribute];
     const TAttributeMetadata& m = *a.fMetadata;
     auto text = [&](const QVariant& aText) {
-        if (HoldsNul(aText))
-            throw EPersistenceError(QStringLiteral("Cannot store the %1 %2: the text of %3 holds a NUL character")
-                                        .arg(aObject->ClassName(), aObject->fId, m.Name()));
+        const QString fault = ValueFault(aText);
+        if (!fault.isEmpty())
+            throw EPersistenceError(QStringLiteral("Cannot store the %1 %2: the text of %3 %4")
+                                        .arg(aObject->ClassName(), aObject->fId, m.Name(), fault));
         return aText;
     };
     switch (m.Kind()) {
-    case TAttributeKind::String:
+    case TAttributeKind::String: {
+        // PostgreSQL refuses a longer text, SQLite would keep it: refused
+        // alike, with the attribute named.
+        const QString value = text(a.fValue).toString();
+        if (value.size() > StringSize(m) && value.toUcs4().size() > StringSize(m))
+            throw EPersistenceError(QStringLiteral("Cannot store the %1 %2: the text of %3 is longer than %4 characters")
+                                        .arg(aObject->ClassName(), aObject->fId, m.Name())
+                                        .arg(StringSize(m)));
+        return a.fValue;
+    }
     case TAttributeKind::Memo:
         return text(a.fValue);
-    case TAttributeKind::Integer:
     case TAttributeKind::Float:
+        // SQLite would keep NULL in its place.
+        if (std::isnan(a.fValue.toDouble()))
+            throw EPersistenceError(QStringLiteral("Cannot store the %1 %2: the value of %3 is not a number")
+                                        .arg(aObject->ClassName(), aObject->fId, m.Name()));
+        return a.fValue;
+    case TAttributeKind::Integer:
     case TAttributeKind::Blob:
     case TAttributeKind::Graphic:
         return a.fValue;
@@ -1192,7 +1234,7 @@ QVariant TBroker::ColumnValue(const TPersistentObject* aObject, int aAttribute, 
         if (m.UsesPairColumns()) {
             if (a.fItems.empty())
                 return QString();
-            return aSub == 0 ? a.ReferenceClass() : a.ReferenceId();
+            return aSub == 0 ? a.ReferenceClass() : text(a.ReferenceId());
         }
         [[fallthrough]];
     case TAttributeKind::Parts:
@@ -1219,11 +1261,16 @@ void TBroker::StoreTree(TPersistentObject* aObject, TConflictAction aAction)
 {
     TObjectRef<TPersistentObject> keep(aObject);
     aObject->BeforeStore();
+    if (const QString fault = TextFault(aObject->fId); !fault.isEmpty())
+        throw EPersistenceError(QStringLiteral("Cannot store the %1: its Id %2").arg(aObject->ClassName(), fault));
     if (aObject->fBroker != this)
         aObject->SetBroker(this);
     TClassPlan& plan = Plan(aObject->fClass);
 
     // Parts with rows of their own go first, and parts taken out go away.
+    // Unchanged parts are kept aside when overwriting: they are written
+    // again if someone else disposed of the object, and with it of them.
+    std::vector<TObjectRef<TPersistentObject>> unchanged;
     for (int i : plan.ExternalParts) {
         TAttribute& a = aObject->fAttributes[i];
         for (const auto& s : a.fStored) {
@@ -1237,11 +1284,14 @@ void TBroker::StoreTree(TPersistentObject* aObject, TConflictAction aAction)
             TPersistentObject* part = a.Item(k);
             if (part && (part->fUpdateCount == 0 || part->fChanged || part->fBroker != this))
                 StoreTree(part, aAction);
+            else if (part && aAction == TConflictAction::Ignore)
+                unchanged.emplace_back(part);
         }
     }
 
     const bool isNew = aObject->fUpdateCount == 0;
     qint32 newCount = aObject->fUpdateCount + 1;
+    bool gone = false;
     if (!isNew && aAction == TConflictAction::Ignore) {
         // Overwriting someone else's store: count on from theirs, so that
         // their copy is stale from now on.
@@ -1249,12 +1299,18 @@ void TBroker::StoreTree(TPersistentObject* aObject, TConflictAction aAction)
         TBrokerStatement& q = Prepared(root.SelectCount, root.SelectCountSql);
         q.Bind(0, aObject->fId);
         Exec(q, "read", aObject);
-        if (q.Next())
+        gone = !q.Next();
+        if (!gone)
             newCount = qMax(newCount, q.Value(0).toInt() + 1);
         q.Finish();
     }
+    // Someone else disposed of the object: it is written anew, with the
+    // parts and link rows their dispose took away.
+    if (gone)
+        for (const auto& part : unchanged)
+            StoreTree(part.Get(), aAction);
     WriteRows(aObject, aAction, newCount);
-    WriteLinks(aObject, isNew);
+    WriteLinks(aObject, isNew || gone);
     Touch(aObject, true);
     aObject->fUpdateCount = newCount;
     RememberObject(aObject);
@@ -1344,6 +1400,9 @@ void TBroker::WriteLinks(TPersistentObject* aObject, bool aIsNew)
             ExecWrite(d, "store", aObject);
         }
         for (int k = 0; k < a.Count(); ++k) {
+            if (const QString fault = TextFault(a.ItemId(k)); !fault.isEmpty())
+                throw EPersistenceError(QStringLiteral("Cannot store the %1 %2: an Id in %3 %4")
+                                            .arg(aObject->ClassName(), aObject->fId, a.Name(), fault));
             const size_t first = fPendingValues.size();
             fPendingValues.insert(fPendingValues.end(), {TPersistentObject::GenerateId(), aObject->ClassName(),
                                                          aObject->fId, a.ItemClass(k), a.ItemId(k), k + 1});

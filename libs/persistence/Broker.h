@@ -25,6 +25,8 @@ public:
     virtual ~TBrokerStatement() = default;
     virtual void Bind(int aIndex, const QVariant& aValue) = 0;
     virtual bool Execute() = 0;
+    // False after the last row. A statement that learns that the rows
+    // cannot all be read raises EPersistenceError rather than end early.
     virtual bool Next() = 0;
     virtual QVariant Value(int aColumn) const = 0;
     virtual int RowsAffected() const = 0;
@@ -98,11 +100,11 @@ public:
 
     // Runs one SQL command with bound values; raises EPersistenceError with
     // the database's message when it fails, and before running it when a
-    // value is a text holding a NUL character (which neither engine keeps
-    // alike).
+    // value is a text holding a NUL character or half of a surrogate pair
+    // (which the engines do not keep alike).
     QSqlQuery Execute(const QString& aSql, const QVariantList& aParams = {});
     // Raises EPersistenceError when the value is a text holding a NUL
-    // character; aWhat says whose value it is.
+    // character or half of a surrogate pair; aWhat says whose value it is.
     static void CheckText(const QVariant& aValue, const QString& aWhat);
 
     // Objects.
@@ -145,6 +147,10 @@ protected:
     // is a round trip to a server. The reading binds the Ids as one
     // PostgreSQL array.
     virtual bool ReadsPartsAhead() const { return false; }
+    // What a SELECT ends with to hold the rows it reads until the
+    // transaction ends; nothing where a transaction holds the whole
+    // database from its start.
+    virtual QString LockRowsClause() const { return QString(); }
     // The engine's own connection under Qt's driver when the driver's handle
     // is of that type ("sqlite3*", "pg_conn*"), else null; raises
     // EPersistenceError when it is of that type but not open.

@@ -21,6 +21,7 @@ public:
 protected:
     // Every statement is a round trip to the server.
     bool ReadsPartsAhead() const override { return true; }
+    QString LockRowsClause() const override { return QStringLiteral(" FOR UPDATE"); }
     QSqlDatabase AddDatabase(const QString& aConnectionName) override;
 
 private:

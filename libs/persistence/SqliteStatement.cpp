@@ -121,6 +121,9 @@ bool TSqliteStatement::Next()
         Fail(rc);
     sqlite3_reset(fStatement);
     fDone = true;
+    // The rows read so far are not all there are.
+    if (rc != SQLITE_DONE)
+        throw EPersistenceError(QStringLiteral("Cannot read the rows: %1").arg(fError));
     return false;
 }
 

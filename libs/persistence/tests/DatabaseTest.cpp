@@ -8,9 +8,18 @@
 #include "Selector.h"
 #include "kvCurrency.h"
 
+#include <QScopeGuard>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <QThread>
 
+#include <atomic>
 #include <functional>
+#include <future>
+#include <limits>
+#include <thread>
+
+#include <sqlite3.h>
 
 using namespace PersistenceTest;
 
@@ -504,37 +513,58 @@ TEST_P(DatabaseTest, StoreAfterARollbackWritesEverythingAgain)
     EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM FinDocs_LineItems")), 1);
 }
 
-// Neither engine keeps a NUL character alike: it is refused on both.
-TEST_P(DatabaseTest, TextHoldingANulCharacterIsRefused)
+// Neither engine keeps a NUL character or half of a surrogate pair alike:
+// such a text is refused on both, in a value or in an Id.
+TEST_P(DatabaseTest, TextsTheEnginesCannotKeepAlikeAreRefused)
 {
-    const QString nul = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
-    const std::function<void(TPersistentObject*)> setters[] = {
-        [&](TPersistentObject* c) { c->SetValue(QStringLiteral("Name"), nul); },
-        [&](TPersistentObject* c) { c->SetValue(QStringLiteral("Remarks"), nul); },
-        [&](TPersistentObject* c) {
-            c->Attribute(QStringLiteral("Address"))->ValueObject()->SetValue(QStringLiteral("Street"), nul);
-        },
+    const std::pair<QString, const char*> texts[] = {
+        {QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"), "NUL character"},
+        {QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"), "not valid Unicode"},
     };
-    for (const auto& set : setters) {
-        auto contact = New(QStringLiteral("TTestContact"));
-        set(contact.Get());
-        try {
-            contact->Store();
-            ADD_FAILURE() << "stored";
-        } catch (const EPersistenceError& e) {
-            EXPECT_TRUE(e.Message().contains(QLatin1String("NUL character"))) << e.what();
+    for (const auto& [text, why] : texts) {
+        const std::function<void(TPersistentObject*)> setters[] = {
+            [&](TPersistentObject* c) { c->SetValue(QStringLiteral("Name"), text); },
+            [&](TPersistentObject* c) { c->SetValue(QStringLiteral("Remarks"), text); },
+            [&](TPersistentObject* c) {
+                c->Attribute(QStringLiteral("Address"))->ValueObject()->SetValue(QStringLiteral("Street"), text);
+            },
+            [&](TPersistentObject* c) { c->SetId(text); },
+            [&](TPersistentObject* c) {
+                c->Attribute(QStringLiteral("Friend"))->SetValueObject(New(QStringLiteral("TTestContact"), text).Get());
+            },
+            [&](TPersistentObject* c) { c->Attribute(QStringLiteral("Tags"))->Add(New(QStringLiteral("TTestTag"), text).Get()); },
+        };
+        for (const auto& set : setters) {
+            auto contact = New(QStringLiteral("TTestContact"));
+            set(contact.Get());
+            try {
+                contact->Store();
+                ADD_FAILURE() << "stored";
+            } catch (const EPersistenceError& e) {
+                // An embedded part's text is refused as XML first.
+                EXPECT_TRUE(e.Message().contains(QLatin1String(why)) || e.Message().contains(QLatin1String("XML cannot carry")))
+                    << e.what();
+            }
+            EXPECT_EQ(contact->UpdateCount(), 0);
         }
-        EXPECT_EQ(contact->UpdateCount(), 0);
+        EXPECT_THROW(fBroker->Execute(QStringLiteral("INSERT INTO Tags (Class, Id, UpdateCount, Name) VALUES (?, ?, ?, ?)"),
+                                      {QStringLiteral("TTestTag"), QStringLiteral("X"), 1, text}),
+                     EPersistenceError);
+        TSelector s;
+        s.SetCommand(QStringLiteral("SELECT * FROM TTestTag WHERE Name = :Name"));
+        s.SetParam(QStringLiteral("Name"), text);
+        EXPECT_THROW(s.Open(), EPersistenceError);
     }
-    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Contacts")), 0);
-    EXPECT_THROW(fBroker->Execute(QStringLiteral("INSERT INTO Tags (Class, Id, UpdateCount, Name) VALUES (?, ?, ?, ?)"),
-                                  {QStringLiteral("TTestTag"), QStringLiteral("X"), 1, nul}),
-                 EPersistenceError);
-    TSelector s;
-    s.SetCommand(QStringLiteral("SELECT * FROM TTestTag WHERE Name = :Name"));
-    s.SetParam(QStringLiteral("Name"), nul);
-    EXPECT_THROW(s.Open(), EPersistenceError);
-    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Tags")), 0);
+    for (const char* table : {"Contacts", "Contacts_Tags", "Tags"})
+        EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 0) << table;
+
+    // No object has such an Id: asking for one finds none, not the object
+    // whose Id the engine made of it.
+    for (const char* id : {"a", "a?b"})
+        New(QStringLiteral("TTestTag"), QString::fromLatin1(id))->Store();
+    auto reader = NewBroker();
+    for (const auto& [text, why] : texts)
+        EXPECT_FALSE(reader->RetrieveObject(QStringLiteral("TTestTag"), text)) << why;
 }
 
 TEST_P(DatabaseTest, StoreWritesOwnerPartsAndLinkRowsAndDisposeRemovesParts)
@@ -858,6 +888,196 @@ TEST_P(DatabaseTest, WideRowsStayWithinTheValuesOfOneStatement)
     sheet->Store();
     EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM WideRows")), kRows);
     EXPECT_EQ(CountRows(QStringLiteral("SELECT C296 FROM WideRows WHERE C0 = 259000")), 259296);
+}
+
+// Amounts come back to the last ten-thousandth: PostgreSQL keeps every
+// digit NUMERIC(19,4) holds; SQLite's numeric columns keep fifteen.
+TEST_P(DatabaseTest, AmountsReadBackExactly)
+{
+    QStringList amounts{"99999999999.9999", "-99999999999.9999", "0.0001", "-0.0001", "0.0000"};
+    if (IsPostgres())
+        amounts << "922337203685477.5807" << "-922337203685477.5807" << "12345678901234.5678" << "1000000000000.0001";
+    for (const QString& amount : amounts) {
+        auto line = New(QStringLiteral("TTestLine"));
+        line->Attribute(QStringLiteral("Price"))->SetAsCurrency(*Currency::FromString(amount));
+        line->Store();
+        auto reader = NewBroker();
+        auto read = reader->RetrieveObject(QStringLiteral("TTestLine"), line->Id());
+        ASSERT_TRUE(read) << amount.toStdString();
+        EXPECT_EQ(read->Attribute(QStringLiteral("Price"))->AsCurrency().ToString(), amount);
+        auto selecting = NewBroker();
+        TSelector s(selecting.get());
+        s.SetCommand(QStringLiteral("SELECT * FROM TTestLine WHERE Id = :Id"));
+        s.SetParam(QStringLiteral("Id"), line->Id());
+        const auto found = s.Open();
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0]->Attribute(QStringLiteral("Price"))->AsCurrency().ToString(), amount);
+    }
+}
+
+// Two stations overwrite the same object at once: the second waits for the
+// first and counts on from its store, so that a copy read in between is
+// stale afterwards. The first station writes by SQL, so that only the
+// second one's thread runs the recording hooks.
+TEST_P(DatabaseTest, OverwritesAtOnceCountOnFromEachOther)
+{
+    if (!IsPostgres())
+        GTEST_SKIP() << "stations share a database on the server";
+    New(QStringLiteral("TTestTag"), QStringLiteral("T"))->Store();
+
+    std::promise<void> readIt, goOn;
+    std::future<void> read = readIt.get_future(), go = goOn.get_future();
+    qint32 theirCount = 0;
+    QString theirError;
+    std::atomic<bool> finished = false;
+    std::thread station([&] {
+        bool told = false;
+        try {
+            auto broker = NewBroker();
+            auto theirs = broker->RetrieveObject(QStringLiteral("TTestTag"), QStringLiteral("T"));
+            readIt.set_value();
+            told = true;
+            go.wait();
+            theirs->SetValue(QStringLiteral("Name"), QStringLiteral("theirs"));
+            theirs->Store(TConflictAction::Ignore);
+            theirCount = theirs->UpdateCount();
+        } catch (const EPersistenceError& e) {
+            theirError = e.Message();
+        }
+        if (!told)
+            readIt.set_value();
+        finished = true;
+    });
+    read.wait();
+    fBroker->BeginTransaction();
+    fBroker->Execute(QStringLiteral("UPDATE Tags SET UpdateCount = 2, Name = 'mine' WHERE Id = 'T'"));
+    goOn.set_value();
+    // Commit once the other station waits for the row.
+    while (!finished && CountRows(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                                 "AND wait_event_type = 'Lock'")) == 0)
+        QThread::yieldCurrentThread();
+    fBroker->CommitTransaction();
+    station.join();
+    ASSERT_TRUE(theirError.isEmpty()) << theirError.toStdString();
+    EXPECT_EQ(theirCount, 3);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT UpdateCount FROM Tags WHERE Name = 'theirs'")), 3);
+}
+
+// Overwriting an object someone else disposed of writes it anew, whole:
+// its parts with rows of their own and its link rows too.
+TEST_P(DatabaseTest, OverwritingADisposedObjectWritesItWhole)
+{
+    auto mine = FullContact(fBroker.get());
+    mine->Store();
+    auto doc = New(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+    auto l1 = New(QStringLiteral("TTestLine"), QStringLiteral("L1"));
+    l1->Attribute(QStringLiteral("Children"))->Add(New(QStringLiteral("TTestLine"), QStringLiteral("L1c")).Get());
+    doc->Attribute(QStringLiteral("LineItems"))->Add(l1.Get());
+    doc->Store();
+    {
+        auto other = NewBroker();
+        other->RetrieveObject(QStringLiteral("TTestContact"), mine->Id())->Dispose();
+        other->RetrieveObject(QStringLiteral("TTestDoc"), QStringLiteral("D"))->Dispose();
+    }
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM LineItems")), 0);
+    mine->Store(TConflictAction::Ignore);
+    doc->Store(TConflictAction::Ignore);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Contacts_Tags")), 2);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Logos")), 1);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM LineItems")), 2);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM FinDocs_LineItems")), 1);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM LineItems_Children")), 1);
+}
+
+// A read that fails part way through its rows is an error, never a short
+// list: a document read with some of its lines would lose the others when
+// it is stored again. SQLite is interrupted once, after ever more steps.
+TEST_P(DatabaseTest, ReadFailingPartWayIsAnError)
+{
+    if (IsPostgres())
+        GTEST_SKIP() << "the steps of SQLite's own connection are counted";
+    constexpr int kLines = 40;
+    {
+        auto doc = New(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+        for (int i = 0; i < kLines; ++i)
+            doc->Attribute(QStringLiteral("LineItems"))->Add(New(QStringLiteral("TTestLine")).Get());
+        doc->Store();
+    }
+    auto* db = *static_cast<sqlite3* const*>(fBroker->Database().driver()->handle().constData());
+    int steps = 0;
+    const auto stop = qScopeGuard([db] { sqlite3_progress_handler(db, 0, nullptr, nullptr); });
+    bool read = false;
+    int failures = 0;
+    for (int budget = 1; !read && budget < 200000; budget += 7) {
+        steps = budget;
+        sqlite3_progress_handler(db, 1, [](void* aSteps) { return --*static_cast<int*>(aSteps) == 0 ? 1 : 0; }, &steps);
+        try {
+            auto doc = TPersistentObject::Retrieve(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+            ASSERT_TRUE(doc) << "after " << budget << " steps";
+            ASSERT_EQ(doc->Attribute(QStringLiteral("LineItems"))->Count(), kLines) << "after " << budget << " steps";
+            read = true;
+        } catch (const EPersistenceError&) {
+            ++failures;
+        }
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+        ASSERT_EQ(fBroker->LiveObjectCount(), 0);
+    }
+    EXPECT_TRUE(read);
+    EXPECT_GT(failures, 0);
+}
+
+// A floating value reads back as it was stored on both engines; one that
+// SQLite cannot keep (not a number) is refused on both.
+TEST_P(DatabaseTest, FloatingValuesReadBackAlikeOnBothEngines)
+{
+    const double kept[] = {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                           std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(), 0.1 + 0.2};
+    for (double value : kept) {
+        auto contact = New(QStringLiteral("TTestContact"));
+        contact->SetValue(QStringLiteral("Rating"), value);
+        contact->Store();
+        auto reader = NewBroker();
+        auto read = reader->RetrieveObject(QStringLiteral("TTestContact"), contact->Id());
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->Value(QStringLiteral("Rating")).toDouble(), value);
+    }
+    auto contact = New(QStringLiteral("TTestContact"));
+    contact->SetValue(QStringLiteral("Rating"), std::numeric_limits<double>::quiet_NaN());
+    try {
+        contact->Store();
+        ADD_FAILURE() << "stored";
+    } catch (const EPersistenceError& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("Rating"))) << e.what();
+    }
+    EXPECT_EQ(contact->UpdateCount(), 0);
+}
+
+// A text longer than its attribute's size is refused on both engines with
+// the attribute named (SQLite would keep it whole, PostgreSQL refuse it);
+// the size counts characters, not halves of surrogate pairs.
+TEST_P(DatabaseTest, TextLongerThanItsSizeIsRefusedOnBothEngines)
+{
+    const QString fits = QString(49, QLatin1Char('\'')) + QStringLiteral("\U0001F600");
+    auto contact = New(QStringLiteral("TTestContact"));
+    contact->SetValue(QStringLiteral("Name"), fits);
+    contact->Store();
+    auto reader = NewBroker();
+    EXPECT_EQ(reader->RetrieveObject(QStringLiteral("TTestContact"), contact->Id())->Value(QStringLiteral("Name")).toString(),
+              fits);
+
+    for (const QString& tooLong : {fits + QLatin1Char('x'), QString(10000, QLatin1Char('x'))}) {
+        contact->SetValue(QStringLiteral("Name"), tooLong);
+        try {
+            contact->Store();
+            ADD_FAILURE() << "stored";
+        } catch (const EPersistenceError& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String("Name")) && e.Message().contains(QLatin1String("50"))) << e.what();
+        }
+        EXPECT_EQ(contact->UpdateCount(), 1);
+        EXPECT_TRUE(contact->IsChanged());
+    }
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE UpdateCount = 1")), 1);
 }
 
 INSTANTIATE_BOTH_ENGINES(DatabaseTest);

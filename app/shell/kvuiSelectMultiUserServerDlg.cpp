@@ -17,17 +17,6 @@
 
 #include <utility>
 
-namespace {
-
-QPushButton* NewButton(const QString& aName, const QString& aText, QWidget* aParent)
-{
-    auto* button = new QPushButton(aText, aParent);
-    button->setObjectName(aName);
-    return button;
-}
-
-} // namespace
-
 TSelectMultiUserServerDlg::TSelectMultiUserServerDlg(QWidget* aParent)
     : TBasicDialog(aParent)
 {

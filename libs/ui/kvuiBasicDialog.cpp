@@ -3,6 +3,8 @@
 #include "kvError.h"
 #include "kvuiDialogService.h"
 
+#include <QPushButton>
+
 TBasicDialog::TBasicDialog(QWidget* aParent)
     : TBasicChildForm(aParent)
 {
@@ -17,4 +19,11 @@ bool TBasicDialog::Execute()
 void TBasicDialog::GoModeless(TPosition, bool)
 {
     throw EkvError(QStringLiteral("Access input forms through Execute() or GoModal() only"));
+}
+
+QPushButton* TBasicDialog::NewButton(const QString& aName, const QString& aText, QWidget* aParent)
+{
+    auto* button = new QPushButton(aText, aParent);
+    button->setObjectName(aName);
+    return button;
 }

@@ -5,6 +5,8 @@
 
 #include "kvuiBasicChildForm.h"
 
+class QPushButton;
+
 class TBasicDialog : public TBasicChildForm
 {
     Q_OBJECT
@@ -15,4 +17,8 @@ public:
     virtual bool Execute();
     // Raises an error: dialogs are never modeless.
     void GoModeless(TPosition aPosition, bool aAsMDIChild) override;
+
+protected:
+    // A push button with its component name, so tests find it by name.
+    static QPushButton* NewButton(const QString& aName, const QString& aText, QWidget* aParent);
 };

@@ -10,17 +10,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-QPushButton* NewButton(const QString& aName, const QString& aText, QWidget* aParent)
-{
-    auto* button = new QPushButton(aText, aParent);
-    button->setObjectName(aName);
-    return button;
-}
-
-} // namespace
-
 TBasicWizard::TBasicWizard(QWidget* aParent)
     : TBasicDialog(aParent)
 {

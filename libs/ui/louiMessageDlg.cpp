@@ -20,14 +20,6 @@ constexpr int kClientWidth = 389;
 
 enum : int { iiError = 0, iiWarning = 1, iiInformation = 2, iiConfirmation = 3 };
 
-QPushButton* NewButton(const QString& aName, QWidget* aParent)
-{
-    auto* button = new QPushButton(QStringLiteral("OK"), aParent);
-    button->setObjectName(aName);
-    button->setFixedSize(75, 25);
-    return button;
-}
-
 } // namespace
 
 TDontShowThisMessageAgainDlg::TDontShowThisMessageAgainDlg(QWidget* aParent)
@@ -54,9 +46,12 @@ TDontShowThisMessageAgainDlg::TDontShowThisMessageAgainDlg(QWidget* aParent)
         label->setFixedWidth(kLabelWidth);
         label->setTextFormat(Qt::PlainText);
     }
-    btnOk = NewButton(QStringLiteral("btnOk"), MainPanel());
+    // Both buttons are captioned for each message when it is shown.
+    btnOk = NewButton(QStringLiteral("btnOk"), QStringLiteral("OK"), MainPanel());
     btnOk->setDefault(true);
-    btnCancel = NewButton(QStringLiteral("btnCancel"), MainPanel());
+    btnCancel = NewButton(QStringLiteral("btnCancel"), QStringLiteral("OK"), MainPanel());
+    for (QPushButton* button : {btnOk, btnCancel})
+        button->setFixedSize(75, 25);
     cbDontShow = new QCheckBox(tr("Don't show this message again"), MainPanel());
     cbDontShow->setObjectName(QStringLiteral("cbDontShow"));
     // A button without a result leaves the window open.

@@ -82,7 +82,8 @@ QString CounterValue(TBroker* aBroker, const QString& aName)
 
 qint32 TkvHighNumberManager::NumericPortion(const QString& ATransactionNumber)
 {
-    static const QRegularExpression lastDigits(QStringLiteral("([0-9]+).*"));
+    static const QRegularExpression lastDigits(QStringLiteral("([0-9]+).*"),
+                                               QRegularExpression::DotMatchesEverythingOption);
     QString reversed = Reversed(ATransactionNumber);
     const QRegularExpressionMatch m = lastDigits.match(reversed);
     if (m.hasMatch())
@@ -97,7 +98,8 @@ qint32 TkvHighNumberManager::NumericPortion(const QString& ATransactionNumber)
 
 QString TkvHighNumberManager::IncrementTransactionNumber(const QString& ATransactionNumber, qint32 ADelta)
 {
-    static const QRegularExpression digitsAndRest(QStringLiteral("[0-9]+(.*)"));
+    static const QRegularExpression digitsAndRest(QStringLiteral("[0-9]+(.*)"),
+                                                  QRegularExpression::DotMatchesEverythingOption);
     const QString t = ATransactionNumber.trimmed();
     const qint32 n = NumericPortion(t);
     if (n == -1)

@@ -37,7 +37,7 @@ TEST(HighNumberText, CountsTheLastRunOfDigits)
         {"999", 999, "1000"},          {"EST-0099", 99, "EST-100"}, {"2012-0045", 45, "2012-46"},
         {" 1234 ", kAnyPortion, "1235"},        {"1234", 1234, "1235"},      {"A-12", 12, "A-13"},
         {"100A", -1, "100A"},          {"ABC", -1, "ABC"},          {"", -1, ""},
-        {"99999999999", -1, "99999999999"},
+        {"99999999999", -1, "99999999999"}, {"PO\n12", 12, "PO\n13"},
     };
     for (const auto& c : cases) {
         const QString number = QString::fromLatin1(c.Number);

@@ -76,6 +76,28 @@ QString CounterValue(TBroker* aBroker, const QString& aName)
     return value;
 }
 
+// A number whose last digits count up; any other stays the same number.
+void CheckCountsOn(const QString& aNumber)
+{
+    if (TkvHighNumberManager::NumericPortion(aNumber.trimmed()) == -1)
+        throw EkvHighNumberError(
+            QStringLiteral("The number \"%1\" cannot be used to number documents: it must end in digits, which "
+                           "count up with every document.")
+                .arg(aNumber));
+}
+
+// Documents keep their number's digits as one 32-bit number.
+void CheckDocumentNumber(const QString& aNumber)
+{
+    try {
+        kvExtractNumbersFromString(aNumber);
+    } catch (const EkvError&) {
+        throw EkvHighNumberError(QStringLiteral("The number \"%1\" cannot be used to number documents: all its "
+                                                "digits together must make a number no larger than 2147483647.")
+                                     .arg(aNumber));
+    }
+}
+
 } // namespace
 
 // ---- numbers as text
@@ -114,21 +136,9 @@ QString TkvHighNumberManager::IncrementTransactionNumber(const QString& ATransac
 
 void TkvHighNumberManager::CheckCounterNumber(const QString& aNumber)
 {
-    if (NumericPortion(aNumber.trimmed()) == -1)
-        throw EkvHighNumberError(
-            QStringLiteral("The number \"%1\" cannot be used to number documents: it must end in digits, which "
-                           "count up with every document.")
-                .arg(aNumber));
-    for (const QString& number : {aNumber, IncrementTransactionNumber(aNumber, 1)}) {
-        try {
-            kvExtractNumbersFromString(number);
-        } catch (const EkvError&) {
-            throw EkvHighNumberError(
-                QStringLiteral("The number \"%1\" cannot be used to number documents: all its digits together "
-                               "must make a number no larger than 2147483647.")
-                    .arg(number));
-        }
-    }
+    CheckCountsOn(aNumber);
+    for (const QString& number : {aNumber, IncrementTransactionNumber(aNumber, 1)})
+        CheckDocumentNumber(number);
 }
 
 // ---- counters
@@ -162,7 +172,10 @@ QString TkvHighNumberManager::ReliableNumber(const QString& aHighNumbersID)
         for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
             const QString current = CounterValue(broker, name);
             const QString next = IncrementTransactionNumber(current, 1);
-            CheckCounterNumber(next);
+            // The number handed out must count on and fit a document;
+            // whether the one after it fits is the next taker's question.
+            CheckCountsOn(next);
+            CheckDocumentNumber(next);
             QSqlQuery q = broker->Execute(update, {next, name, current});
             if (q.numRowsAffected() == 1)
                 return next;

@@ -155,6 +155,16 @@ TEST_P(HighNumbersTest, NumberOfARolledBackStoreIsTakenAgain)
     EXPECT_EQ(Manager().ReliableNumber(kvHighPurchaseOrderNumber), QStringLiteral("PO-2026-42"));
 }
 
+// The largest number a document can hold is handed out; the one after it
+// is refused and leaves the counter as it was.
+TEST_P(HighNumbersTest, CounterRunsUpToTheLargestDocumentNumber)
+{
+    Manager().SetHighNumber(kvHighPurchaseOrderNumber, QStringLiteral("2147483646"));
+    EXPECT_EQ(Manager().ReliableNumber(kvHighPurchaseOrderNumber), QStringLiteral("2147483647"));
+    EXPECT_THROW(Manager().ReliableNumber(kvHighPurchaseOrderNumber), EkvHighNumberError);
+    EXPECT_EQ(Stored(kvHighPurchaseOrderNumber), QStringLiteral("2147483647"));
+}
+
 TEST_P(HighNumbersTest, SetHighNumberRefusesWhatCannotCount)
 {
     Manager().SetHighNumber(kvHighDepositNumber, QString());

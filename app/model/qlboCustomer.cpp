@@ -3,6 +3,7 @@
 #include "Broker.h"
 #include "PersistentModel.h"
 #include "qlboErrors.h"
+#include "qlboFinDoc.h"
 #include "qlboServices.h"
 #include "qlboDiscount.h"
 #include "qlboSalesTax.h"
@@ -102,6 +103,18 @@ TQLboCustomerMerge TQLboCustomer::MergeOtherCustomer(TQLboCustomer* aCustomer, b
                 moving[q.value(1).toString()] << q.value(0).toString();
         }
     }
+
+    // Documents in memory are read again after the move: one with changes
+    // not yet stored would lose them, so it must be stored or closed first.
+    for (auto it = moving.cbegin(); it != moving.cend(); ++it)
+        for (const QString& id : it.value())
+            if (TPersistentObject* live = broker->FindLiveObject(it.key(), id); live && live->IsChanged()) {
+                const auto* doc = dynamic_cast<const TQLboFinDoc*>(live);
+                throw EQLboInvalidOperation(
+                    QStringLiteral("The document %1 has changes that are not saved yet: save or close it before "
+                                   "merging the customers")
+                        .arg(doc ? doc->Number() : id));
+            }
 
     // A merge that fails leaves the other customer as it was in memory too.
     const bool wasActive = aCustomer->Active();

@@ -484,6 +484,29 @@ TEST_P(DocumentsDb, CustomerMergeWithAndWithoutArchives)
     EXPECT_THROW(Customer()->MergeOtherCustomer(Customer(), true), EkvError);
 }
 
+
+// A document open with changes not yet stored would lose them when read
+// again after the move: the merge is refused before anything moves.
+TEST_P(DocumentsDb, CustomerMergeWaitsForUnsavedDocumentChanges)
+{
+    auto other = NewBo<TQLboCustomer>("TQLboCustomer");
+    other->SetCompanyName(QStringLiteral("Other"));
+    other->StoreMe();
+    auto doc = Estimate({Line(10).Get()});
+    doc->SetCustomer(other.Get());
+    doc->StoreMe();
+    doc->SetDescription(QStringLiteral("unsaved"));
+    EXPECT_THROW(Customer()->MergeOtherCustomer(other.Get(), true), EkvError);
+    EXPECT_EQ(doc->Description(), QStringLiteral("unsaved"));
+    EXPECT_EQ(RowCount(QStringLiteral("FinDocs"), QStringLiteral("CustomerId = ?"), {other->Id()}), 1);
+    EXPECT_EQ(RowCount(QStringLiteral("Customers"), QStringLiteral("Id = ?"), {other->Id()}), 1);
+
+    doc->StoreMe();
+    Customer()->MergeOtherCustomer(other.Get(), true);
+    EXPECT_EQ(doc->Customer(), Customer());
+    EXPECT_EQ(Reread<TQLboEstimate>("TQLboEstimate", doc->Id())->Description(), QStringLiteral("unsaved"));
+}
+
 INSTANTIATE_BOTH_ENGINES(DocumentsDb);
 
 } // namespace

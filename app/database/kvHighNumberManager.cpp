@@ -13,7 +13,6 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
-#include <algorithm>
 
 TkvHighNumberManager* kvgHighNumberManager = nullptr;
 
@@ -25,10 +24,21 @@ const QString kDefaultNumber = QStringLiteral("999");
 // would have to win this many times in a row.
 const int kMaxAttempts = 1000;
 
+// Reversed by characters, so that a character outside the basic plane
+// keeps its two halves in order and the text stays valid for matching.
 QString Reversed(const QString& aText)
 {
-    QString r = aText;
-    std::reverse(r.begin(), r.end());
+    QString r;
+    r.reserve(aText.size());
+    for (qsizetype i = aText.size() - 1; i >= 0; --i) {
+        if (i > 0 && aText[i].isLowSurrogate() && aText[i - 1].isHighSurrogate()) {
+            r += aText[i - 1];
+            r += aText[i];
+            --i;
+        } else {
+            r += aText[i];
+        }
+    }
     return r;
 }
 

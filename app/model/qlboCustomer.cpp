@@ -142,8 +142,10 @@ TQLboCustomerMerge TQLboCustomer::MergeOtherCustomer(TQLboCustomer* aCustomer, b
             aCustomer->Dispose(TConflictAction::Ignore);
             result.OtherCustomerDeleted = true;
         } else {
+            // What another station stored in it meanwhile is not written
+            // over: a conflict stops the merge.
             aCustomer->SetActive(false);
-            aCustomer->Store(TConflictAction::Ignore);
+            aCustomer->Store();
         }
         return true;
     });

@@ -528,6 +528,27 @@ TEST_P(DocumentsDb, CustomerMergeThatFailsMovesNothing)
     EXPECT_EQ(doc->Customer(), Customer());
 }
 
+// Deactivating the other customer must not write over what another station
+// stored in it meanwhile: the merge stops on the conflict and moves nothing.
+TEST_P(DocumentsDb, CustomerMergeKeepsAnotherStationsChangeToTheOtherCustomer)
+{
+    auto other = NewBo<TQLboCustomer>("TQLboCustomer");
+    other->SetCompanyName(QStringLiteral("Other"));
+    other->StoreMe();
+    auto doc = Estimate({Line(10).Get()});
+    doc->SetCustomer(other.Get());
+    doc->StoreMe();
+    Broker()->Execute(QStringLiteral("UPDATE Customers SET Website = ?, UpdateCount = UpdateCount + 1 WHERE Id = ?"),
+                      {QStringLiteral("station-b.example"), other->Id()});
+    EXPECT_THROW(Customer()->MergeOtherCustomer(other.Get(), false), EkvError);
+    EXPECT_EQ(RowCount(QStringLiteral("Customers"), QStringLiteral("Id = ? AND Website = ?"),
+                       {other->Id(), QStringLiteral("station-b.example")}),
+              1);
+    EXPECT_EQ(RowCount(QStringLiteral("FinDocs"), QStringLiteral("CustomerId = ?"), {other->Id()}), 1);
+    EXPECT_EQ(doc->Customer(), other.Get());
+    EXPECT_TRUE(other->Active());
+}
+
 // A document open with changes not yet stored would lose them when read
 // again after the move: the merge is refused before anything moves.
 TEST_P(DocumentsDb, CustomerMergeWaitsForUnsavedDocumentChanges)

@@ -321,6 +321,25 @@ TEST(Documents, NestedChangeRecalculatesEachAncestorOnce)
         EXPECT_EQ(passes[o], 1) << (o == doc.Get() ? "doc" : o == doc->LineItem() ? "root" : o == outer.Get() ? "outer" : "inner");
 }
 
+// Shares of an amount are rounded once from the exact decimal product: a
+// percentage such as 7.5 or 17.5 has no exact binary fraction / 100, and a
+// half ten-thousandth must not fall to the wrong side for that.
+TEST(LineItems, DiscountLineRoundsTheExactShare)
+{
+    const struct
+    {
+        double Each;
+        double Above;
+        const char* Total;
+    } cases[] = {{-7.5, 1.01, "-0.0758"}, {-17.5, 2.01, "-0.3518"}, {7.5, 1.01, "0.0758"}};
+    for (const auto& c : cases) {
+        auto discount = DiscountLine(c.Each);
+        auto root = Group({Line(c.Above).Get(), discount.Get()});
+        root->RecalculateTree();
+        EXPECT_EQ(discount->Total(), Money(c.Total)) << c.Each;
+    }
+}
+
 class DocumentsDb : public ModelDbTest
 {
 protected:

@@ -258,9 +258,10 @@ void TQLboFinDoc::DoRecalculate()
     // yet (a change below it has brought it up to date already).
     if (root->ChangedSinceRecalculation())
         root->Recalculate();
-    const double f = DiscountPercentage() / 100.0;
+    const double percent = DiscountPercentage();
+    const double f = percent / 100.0;
     const Currency subtotal = root->Total();
-    const Currency discount = subtotal * f;
+    const Currency discount = subtotal.Percent(percent);
     Attribute(QStringLiteral("Subtotal"))->SetAsCurrency(subtotal);
     Attribute(QStringLiteral("DiscountAmt"))->SetAsCurrency(discount);
     {

@@ -340,6 +340,24 @@ TEST(LineItems, DiscountLineRoundsTheExactShare)
     }
 }
 
+TEST(Documents, DiscountAmountRoundsTheExactShare)
+{
+    const struct
+    {
+        double Percent;
+        double Subtotal;
+        const char* Amount;
+    } cases[] = {{7.5, 1.01, "0.0758"}, {17.5, 2.01, "0.3518"}};
+    for (const auto& c : cases) {
+        auto line = Line(c.Subtotal);
+        auto doc = Estimate({line.Get()});
+        auto discount = Discount(c.Percent);
+        doc->SetDiscount(discount.Get());
+        EXPECT_EQ(doc->DiscountAmt(), Money(c.Amount)) << c.Percent;
+        EXPECT_EQ(doc->LineItem()->HardNumbers()->GetJobDiscount(), -Money(c.Amount)) << c.Percent;
+    }
+}
+
 class DocumentsDb : public ModelDbTest
 {
 protected:

@@ -8,10 +8,10 @@
 
 namespace {
 
-// P / 100, from the loaded settings; 0 while none are loaded.
-double ProfitLaborFactor()
+// P, from the loaded settings; 0 while none are loaded.
+double ProfitLaborPercent()
 {
-    return SystemSettings ? SystemSettings->ProfitLaborPercentage() / 100.0 : 0.0;
+    return SystemSettings ? SystemSettings->ProfitLaborPercentage() : 0.0;
 }
 
 } // namespace
@@ -107,12 +107,12 @@ void TQLboHardNumbers::Clear()
 
 Currency TQLboHardNumbers::ProfitDesignLabor()
 {
-    return Amount(hnDesignLabor) * ProfitLaborFactor();
+    return Amount(hnDesignLabor).Percent(ProfitLaborPercent());
 }
 
 Currency TQLboHardNumbers::ProfitProductionLabor()
 {
-    return Amount(hnProductionLabor) * ProfitLaborFactor();
+    return Amount(hnProductionLabor).Percent(ProfitLaborPercent());
 }
 
 Currency TQLboHardNumbers::OverheadDesignLabor()

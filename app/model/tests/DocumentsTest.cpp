@@ -20,6 +20,7 @@
 #include "qlboQuantityDiscount.h"
 #include "qlboSalesTax.h"
 #include "qlboServices.h"
+#include "qlboSystemSettings.h"
 
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -356,6 +357,21 @@ TEST(Documents, DiscountAmountRoundsTheExactShare)
         EXPECT_EQ(doc->DiscountAmt(), Money(c.Amount)) << c.Percent;
         EXPECT_EQ(doc->LineItem()->HardNumbers()->GetJobDiscount(), -Money(c.Amount)) << c.Percent;
     }
+}
+
+TEST(HardNumbers, LabourProfitShareRoundsTheExactProduct)
+{
+    auto settings = NewBo<TQLboSystemSettings>("TQLboSystemSettings");
+    settings->SetProfitLaborPercentage(30);
+    const auto unload = qScopeGuard([] { SetSystemSettings(nullptr); });
+    SetSystemSettings(settings.Get());
+    auto hn = NewBo<TQLboHardNumbers>("TQLboHardNumbers");
+    hn->SetDesignLabor(Money("0.0005"));     // 0.00015: the half goes to the even 0.0002
+    hn->SetProductionLabor(Money("0.0025")); // 0.00075: to 0.0008
+    EXPECT_EQ(hn->ProfitDesignLabor(), Money("0.0002"));
+    EXPECT_EQ(hn->OverheadDesignLabor(), Money("0.0003"));
+    EXPECT_EQ(hn->ProfitProductionLabor(), Money("0.0008"));
+    EXPECT_EQ(hn->OverheadProductionLabor(), Money("0.0017"));
 }
 
 class DocumentsDb : public ModelDbTest

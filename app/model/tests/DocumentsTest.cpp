@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 Currency Money(const char* aText)
@@ -372,6 +374,17 @@ TEST(HardNumbers, LabourProfitShareRoundsTheExactProduct)
     EXPECT_EQ(hn->OverheadDesignLabor(), Money("0.0003"));
     EXPECT_EQ(hn->ProfitProductionLabor(), Money("0.0008"));
     EXPECT_EQ(hn->OverheadProductionLabor(), Money("0.0017"));
+}
+
+// A price of one ten-thousandth against a huge profit: the percentage is
+// the largest whole number the type holds, not a wrapped one.
+TEST(HardNumbers, ProfitPercentageBeyondTheIntegerRange)
+{
+    auto hn = NewBo<TQLboHardNumbers>("TQLboHardNumbers");
+    hn->SetMaterialMarkup(Money("900000000000000.0001"));
+    hn->SetMaterialCost(Money("-900000000000000"));
+    EXPECT_EQ(hn->ProfitPercentage(), std::numeric_limits<qint32>::max());
+    EXPECT_EQ(hn->ExpensePercentage(), 100 - std::numeric_limits<qint32>::max());
 }
 
 class DocumentsDb : public ModelDbTest

@@ -388,7 +388,10 @@ void TQLboLineItem::DoRecalculate()
     if (ApplyQuantityDiscount() && !Overridden()) {
         if (TQLboQuantityDiscount* rule = QuantityDiscount()) {
             const double nonDiscounted = NonDiscountedEachPrice();
-            const Currency discount = Currency::FromDouble(nonDiscounted * rule->DiscountPercentForQuantity(Quantity()) / 100.0);
+            // In extended precision, so that a half ten-thousandth of the
+            // exact product is not lost to a double rounding on the way.
+            const Currency discount = Currency::FromDouble(static_cast<long double>(nonDiscounted)
+                                                           * rule->DiscountPercentForQuantity(Quantity()) / 100.0L);
             fEach->SetAsFloat(nonDiscounted - discount.ToDouble());
         }
     }

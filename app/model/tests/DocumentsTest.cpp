@@ -387,6 +387,25 @@ TEST(HardNumbers, ProfitPercentageBeyondTheIntegerRange)
     EXPECT_EQ(hn->ExpensePercentage(), 100 - std::numeric_limits<qint32>::max());
 }
 
+// A rule of 7.5 % per 5 pieces: 5 pieces take 7.5 % off.
+TObjectRef<TQLboQuantityDiscount> SevenAndAHalfPerFive()
+{
+    auto rule = NewBo<TQLboQuantityDiscount>("TQLboQuantityDiscount");
+    rule->SetId(QStringLiteral("Q75"));
+    rule->SetDiscountPerNumPieces(7.5);
+    return rule;
+}
+
+TEST(LineItems, QuantityDiscountRoundsTheExactShare)
+{
+    auto rule = SevenAndAHalfPerFive();
+    auto line = Line(1.01);
+    line->SetQuantityDiscount(rule.Get());
+    line->SetQuantity(5);
+    // 1.01 x 7.5 % = 0.07575, rounded to 0.0758.
+    EXPECT_DOUBLE_EQ(line->Each(), 0.9342);
+}
+
 class DocumentsDb : public ModelDbTest
 {
 protected:

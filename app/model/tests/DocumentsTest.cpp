@@ -406,6 +406,23 @@ TEST(LineItems, QuantityDiscountRoundsTheExactShare)
     EXPECT_DOUBLE_EQ(line->Each(), 0.9342);
 }
 
+TEST(LineItems, GroupTaxTakesTheExactQuantityDiscount)
+{
+    auto rule = SevenAndAHalfPerFive();
+    auto tax = Rate(10, "T");
+    auto group = Group({Line(0.10, 1, tax.Get()).Get()});
+    group->SetQuantityDiscount(rule.Get());
+    group->SetQuantity(5);
+    group->RecalculateTree();
+    // 0.0100 x 5 = 0.0500, less 7.5 %: 0.04625, the half to the even 0.0462.
+    EXPECT_EQ(group->GetSalesTaxAmt(), Money("0.0462"));
+    EXPECT_EQ(group->GetSalesTaxAmtOld(), Money("0.0462"));
+    TQLSalesTaxDetails details;
+    group->FetchSalesTaxDetails(details, 0, false, 1);
+    ASSERT_EQ(details.size(), 1);
+    EXPECT_EQ(details[0].Amount, Money("0.0462"));
+}
+
 class DocumentsDb : public ModelDbTest
 {
 protected:

@@ -205,7 +205,7 @@ void TQLboFinDoc::FetchSalesTaxDetails(QStringList& aStrings, bool aIgnoreNonPri
     FetchSalesTaxDetails(details, aIgnoreNonPrintingLineItems);
     aStrings.clear();
     for (const TQLSalesTaxDetail& d : std::as_const(details))
-        aStrings << d.SalesTaxID + QLatin1Char('=') + d.Amount.ToString(2);
+        aStrings << qlSalesTaxDetailText(d);
 }
 
 // ---- life cycle and recalculation

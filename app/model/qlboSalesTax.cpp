@@ -154,7 +154,7 @@ void TQLboSalesTax::FetchAmountsForTotal(QStringList& aStrings, double aTotal, d
     FetchAmountsForTotal(details, aTotal, aDiscountPercent);
     aStrings.clear();
     for (const TQLSalesTaxDetail& d : std::as_const(details))
-        aStrings.append(d.SalesTaxID + QLatin1Char('=') + GeneralFloatText(d.Amount.ToDouble()));
+        aStrings.append(qlSalesTaxDetailText(d));
 }
 
 int TQLboSalesTax::AddSalesTax(TQLboSalesTax* aTax)
@@ -220,6 +220,11 @@ void qlAddSalesTaxDetail(TQLSalesTaxDetails& aDetails, const QString& aSalesTaxI
             return;
         }
     aDetails.append({aSalesTaxID, aAmount});
+}
+
+QString qlSalesTaxDetailText(const TQLSalesTaxDetail& aDetail)
+{
+    return aDetail.SalesTaxID + QLatin1Char('=') + GeneralFloatText(aDetail.Amount.ToDouble());
 }
 
 void qlboSalesTaxRegister()

@@ -423,6 +423,24 @@ TEST(LineItems, GroupTaxTakesTheExactQuantityDiscount)
     EXPECT_EQ(details[0].Amount, Money("0.0462"));
 }
 
+// A detail amount with more than two decimals is written whole, not cut.
+TEST(Documents, TaxDetailTextKeepsEveryDecimal)
+{
+    auto a = Rate(5, "A"), b = Rate(10, "B");
+    auto rule = NewBo<TQLboQuantityDiscount>("TQLboQuantityDiscount");
+    rule->SetId(QStringLiteral("Q"));
+    auto group = Group({Line(10.01, 1, a.Get()).Get()});
+    group->SetQuantityDiscount(rule.Get());
+    group->SetQuantity(5);
+    auto doc = Estimate({group.Get(), Line(10, 1, b.Get()).Get()});
+    doc->RecalculateAll();
+    // 5 % of 50.05 is 2.50; the group's 5 % quantity discount leaves 2.375.
+    QStringList details;
+    doc->FetchSalesTaxDetails(details, false);
+    ASSERT_EQ(details.size(), 2);
+    EXPECT_EQ(details[0], QStringLiteral("A=2.375"));
+}
+
 class DocumentsDb : public ModelDbTest
 {
 protected:

@@ -259,7 +259,6 @@ void TQLboFinDoc::DoRecalculate()
     if (root->ChangedSinceRecalculation())
         root->Recalculate();
     const double percent = DiscountPercentage();
-    const double f = percent / 100.0;
     const Currency subtotal = root->Total();
     const Currency discount = subtotal.Percent(percent);
     Attribute(QStringLiteral("Subtotal"))->SetAsCurrency(subtotal);
@@ -271,8 +270,11 @@ void TQLboFinDoc::DoRecalculate()
         const auto enable = qScopeGuard([root] { root->EnableChanges(); });
         root->HardNumbers()->SetJobDiscount(-discount);
     }
+    // 1 - f in extended precision: in doubles, 1 - 0.925 lies further from
+    // 0.075 than the cent rounding tolerates.
     const Currency tax = TaxExempt() ? Currency()
-                                     : Currency::FromDouble(kvRoundTo2(root->GetSalesTaxAmt().ToLongDouble() * (1.0L - f)));
+                                     : Currency::FromDouble(kvRoundTo2(root->GetSalesTaxAmt().ToLongDouble()
+                                                                       * (1.0L - percent / 100.0L)));
     Attribute(QStringLiteral("SalesTaxAmount"))->SetAsCurrency(tax);
     const auto cents = [](Currency aAmount) { return Currency::FromDouble(kvRoundTo2(aAmount.ToLongDouble())); };
     Attribute(QStringLiteral("Total"))->SetAsCurrency(cents(subtotal) + cents(tax) - cents(discount));

@@ -361,6 +361,19 @@ TEST(Documents, DiscountAmountRoundsTheExactShare)
     }
 }
 
+// 5 % of 60.00 less 92.5 %: 0.225 of tax, to the cent 0.23; 1 - 0.925 in
+// doubles lies further below 0.075 than the cent rounding tolerates.
+TEST(Documents, TaxLessADeepDiscountKeepsItsHalfCent)
+{
+    auto tax = Rate(5, "T5");
+    auto line = Line(60, 1, tax.Get());
+    auto doc = Estimate({line.Get()});
+    auto discount = Discount(92.5);
+    doc->SetDiscount(discount.Get());
+    EXPECT_EQ(doc->SalesTaxAmount(), Money("0.23"));
+    EXPECT_EQ(doc->Total(), Money("4.73"));
+}
+
 TEST(HardNumbers, LabourProfitShareRoundsTheExactProduct)
 {
     auto settings = NewBo<TQLboSystemSettings>("TQLboSystemSettings");

@@ -49,7 +49,7 @@ void TQLboDiscountLineItem::DoRecalculate()
     for (const TQLboLineItem* line : LinesAboveInSection())
         above += line->Total();
     const double each = Each();
-    const Currency share = above * (std::fabs(each) / 100.0);
+    const Currency share = above.Percent(std::fabs(each));
     fTotal->SetAsCurrency(each < 0 ? -share : share);
 }
 

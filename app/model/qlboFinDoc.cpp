@@ -205,7 +205,7 @@ void TQLboFinDoc::FetchSalesTaxDetails(QStringList& aStrings, bool aIgnoreNonPri
     FetchSalesTaxDetails(details, aIgnoreNonPrintingLineItems);
     aStrings.clear();
     for (const TQLSalesTaxDetail& d : std::as_const(details))
-        aStrings << d.SalesTaxID + QLatin1Char('=') + d.Amount.ToString(2);
+        aStrings << qlSalesTaxDetailText(d);
 }
 
 // ---- life cycle and recalculation
@@ -258,9 +258,9 @@ void TQLboFinDoc::DoRecalculate()
     // yet (a change below it has brought it up to date already).
     if (root->ChangedSinceRecalculation())
         root->Recalculate();
-    const double f = DiscountPercentage() / 100.0;
+    const double percent = DiscountPercentage();
     const Currency subtotal = root->Total();
-    const Currency discount = subtotal * f;
+    const Currency discount = subtotal.Percent(percent);
     Attribute(QStringLiteral("Subtotal"))->SetAsCurrency(subtotal);
     Attribute(QStringLiteral("DiscountAmt"))->SetAsCurrency(discount);
     {
@@ -270,8 +270,11 @@ void TQLboFinDoc::DoRecalculate()
         const auto enable = qScopeGuard([root] { root->EnableChanges(); });
         root->HardNumbers()->SetJobDiscount(-discount);
     }
+    // 1 - f in extended precision: in doubles, 1 - 0.925 lies further from
+    // 0.075 than the cent rounding tolerates.
     const Currency tax = TaxExempt() ? Currency()
-                                     : Currency::FromDouble(kvRoundTo2(root->GetSalesTaxAmt().ToLongDouble() * (1.0L - f)));
+                                     : Currency::FromDouble(kvRoundTo2(root->GetSalesTaxAmt().ToLongDouble()
+                                                                       * (1.0L - percent / 100.0L)));
     Attribute(QStringLiteral("SalesTaxAmount"))->SetAsCurrency(tax);
     const auto cents = [](Currency aAmount) { return Currency::FromDouble(kvRoundTo2(aAmount.ToLongDouble())); };
     Attribute(QStringLiteral("Total"))->SetAsCurrency(cents(subtotal) + cents(tax) - cents(discount));

@@ -5,13 +5,14 @@
 #include "qlboSystemSettings.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
-// P / 100, from the loaded settings; 0 while none are loaded.
-double ProfitLaborFactor()
+// P, from the loaded settings; 0 while none are loaded.
+double ProfitLaborPercent()
 {
-    return SystemSettings ? SystemSettings->ProfitLaborPercentage() / 100.0 : 0.0;
+    return SystemSettings ? SystemSettings->ProfitLaborPercentage() : 0.0;
 }
 
 } // namespace
@@ -107,12 +108,12 @@ void TQLboHardNumbers::Clear()
 
 Currency TQLboHardNumbers::ProfitDesignLabor()
 {
-    return Amount(hnDesignLabor) * ProfitLaborFactor();
+    return Amount(hnDesignLabor).Percent(ProfitLaborPercent());
 }
 
 Currency TQLboHardNumbers::ProfitProductionLabor()
 {
-    return Amount(hnProductionLabor) * ProfitLaborFactor();
+    return Amount(hnProductionLabor).Percent(ProfitLaborPercent());
 }
 
 Currency TQLboHardNumbers::OverheadDesignLabor()
@@ -148,7 +149,12 @@ qint32 TQLboHardNumbers::ProfitPercentage()
     // From the exact amounts; ties go to the even whole percent.
     const long double percent = static_cast<long double>(profit.Raw()) * 100 / static_cast<long double>(price.Raw());
     const long double rounded = std::nearbyintl(percent);
-    return rounded < 0 ? 0 : static_cast<qint32>(rounded);
+    // A price of a few ten-thousandths against a large profit goes beyond
+    // any whole percentage: the largest one stands for it.
+    constexpr qint32 largest = std::numeric_limits<qint32>::max();
+    if (rounded < 0)
+        return 0;
+    return rounded > largest ? largest : static_cast<qint32>(rounded);
 }
 
 void qlboHardNumbersRegister()

@@ -19,10 +19,12 @@ namespace {
 
 const QString kClass = QStringLiteral("TQLboLineItem");
 
-// 1 - aPercent / 100.
-double Remaining(double aPercent)
+// aAmount less aPercent percent, rounded once from the exact product (a
+// factor of 1 - aPercent / 100 as a double can put a half on the wrong
+// side).
+Currency Less(Currency aAmount, double aPercent)
 {
-    return 1.0 - aPercent / 100.0;
+    return aAmount.Percent(100.0L - aPercent);
 }
 
 } // namespace
@@ -244,7 +246,7 @@ Currency TQLboLineItem::GetSalesTaxAmt()
     }
     sum = sum * Quantity();
     if (!QDiscID().isEmpty() && ApplyQuantityDiscount())
-        sum = sum * Remaining(QuantityDiscountPercent());
+        sum = Less(sum, QuantityDiscountPercent());
     return sum;
 }
 
@@ -257,7 +259,7 @@ Currency TQLboLineItem::GetSalesTaxAmtOld()
         sum += GetLineItems(i)->GetSalesTaxAmt();
     if (QDiscID().isEmpty())
         return sum;
-    return (sum * Quantity()) * Remaining(QuantityDiscountPercent());
+    return Less(sum * Quantity(), QuantityDiscountPercent());
 }
 
 void TQLboLineItem::FetchSalesTaxDetails(TQLSalesTaxDetails& aDetails, double aDiscountPercent,
@@ -273,12 +275,12 @@ void TQLboLineItem::FetchSalesTaxDetails(TQLSalesTaxDetails& aDetails, double aD
         return;
     }
     const bool discounted = !QDiscID().isEmpty();
-    const double factor = Remaining(QuantityDiscountPercent());
+    const double percent = QuantityDiscountPercent();
     TQLSalesTaxDetails scratch;
     for (int i = 0; i < LineItemCount(); ++i) {
         GetLineItems(i)->FetchSalesTaxDetails(scratch, aDiscountPercent, aIgnoreNonPrintingLineItems, Quantity());
         for (const TQLSalesTaxDetail& d : std::as_const(scratch))
-            qlAddSalesTaxDetail(aDetails, d.SalesTaxID, discounted ? d.Amount * factor : d.Amount);
+            qlAddSalesTaxDetail(aDetails, d.SalesTaxID, discounted ? Less(d.Amount, percent) : d.Amount);
     }
 }
 
@@ -388,7 +390,10 @@ void TQLboLineItem::DoRecalculate()
     if (ApplyQuantityDiscount() && !Overridden()) {
         if (TQLboQuantityDiscount* rule = QuantityDiscount()) {
             const double nonDiscounted = NonDiscountedEachPrice();
-            const Currency discount = Currency::FromDouble(nonDiscounted * rule->DiscountPercentForQuantity(Quantity()) / 100.0);
+            // In extended precision, so that a half ten-thousandth of the
+            // exact product is not lost to a double rounding on the way.
+            const Currency discount = Currency::FromDouble(static_cast<long double>(nonDiscounted)
+                                                           * rule->DiscountPercentForQuantity(Quantity()) / 100.0L);
             fEach->SetAsFloat(nonDiscounted - discount.ToDouble());
         }
     }

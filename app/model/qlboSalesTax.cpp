@@ -145,7 +145,10 @@ void TQLboSalesTax::FetchAmountsForTotal(TQLSalesTaxDetails& aDetails, double aT
         }
         return;
     }
-    aDetails.append({Id(), Currency::FromDouble(kvRoundTo2(Factor() * aTotal * (1.0 - aDiscountPercent / 100.0)))});
+    // In extended precision: 1 - 0.925 in doubles is further from 0.075 than
+    // the rounding tolerates.
+    const long double remaining = 1.0L - aDiscountPercent / 100.0L;
+    aDetails.append({Id(), Currency::FromDouble(kvRoundTo2(static_cast<long double>(Factor()) * aTotal * remaining))});
 }
 
 void TQLboSalesTax::FetchAmountsForTotal(QStringList& aStrings, double aTotal, double aDiscountPercent)
@@ -154,7 +157,7 @@ void TQLboSalesTax::FetchAmountsForTotal(QStringList& aStrings, double aTotal, d
     FetchAmountsForTotal(details, aTotal, aDiscountPercent);
     aStrings.clear();
     for (const TQLSalesTaxDetail& d : std::as_const(details))
-        aStrings.append(d.SalesTaxID + QLatin1Char('=') + GeneralFloatText(d.Amount.ToDouble()));
+        aStrings.append(qlSalesTaxDetailText(d));
 }
 
 int TQLboSalesTax::AddSalesTax(TQLboSalesTax* aTax)
@@ -220,6 +223,11 @@ void qlAddSalesTaxDetail(TQLSalesTaxDetails& aDetails, const QString& aSalesTaxI
             return;
         }
     aDetails.append({aSalesTaxID, aAmount});
+}
+
+QString qlSalesTaxDetailText(const TQLSalesTaxDetail& aDetail)
+{
+    return aDetail.SalesTaxID + QLatin1Char('=') + GeneralFloatText(aDetail.Amount.ToDouble());
 }
 
 void qlboSalesTaxRegister()

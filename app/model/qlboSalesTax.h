@@ -19,6 +19,10 @@ using TQLSalesTaxDetails = QList<TQLSalesTaxDetail>;
 // Adds aAmount to the line of that tax, or appends a line for it.
 void qlAddSalesTaxDetail(TQLSalesTaxDetails& aDetails, const QString& aSalesTaxID, Currency aAmount);
 
+// A tax line as text: the Id, "=" and the amount as a general number (every
+// decimal it has, none more).
+QString qlSalesTaxDetailText(const TQLSalesTaxDetail& aDetail);
+
 class TQLboSalesTax : public TQLboListMemberIntf<TQLboListMember, IkvSalesTax>
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "kvAssert.h"
 
+#include <algorithm>
 #include <cmath>
 
 const TDecimalRoundingCtrlStr DecimalRoundingCtrlStrs[DecimalRoundingCtrlCount] = {
@@ -64,6 +65,11 @@ long double DecimalRound(long double aValue, int aNDFD, double aMaxRelErr, tDeci
         x = aValue / m;
         tol = tol / m;
     }
+    // The tolerance stands for the representation error of the value; it
+    // grows with the value, and for amounts of trillions it would reach half
+    // a unit and move values that are nowhere near a tie. A tenth of a unit
+    // still covers every tie a double can hold.
+    tol = std::min(tol, 0.1L);
 
     long double i = 0;
     bool onMagnitude = false;

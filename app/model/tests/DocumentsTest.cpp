@@ -20,11 +20,14 @@
 #include "qlboQuantityDiscount.h"
 #include "qlboSalesTax.h"
 #include "qlboServices.h"
+#include "qlboSystemSettings.h"
 
 #include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -319,6 +322,136 @@ TEST(Documents, NestedChangeRecalculatesEachAncestorOnce)
     EXPECT_EQ(doc->Total(), Money("21.15"));
     for (TQLboObject* o : std::initializer_list<TQLboObject*>{inner.Get(), outer.Get(), doc->LineItem(), doc.Get()})
         EXPECT_EQ(passes[o], 1) << (o == doc.Get() ? "doc" : o == doc->LineItem() ? "root" : o == outer.Get() ? "outer" : "inner");
+}
+
+// Shares of an amount are rounded once from the exact decimal product: a
+// percentage such as 7.5 or 17.5 has no exact binary fraction / 100, and a
+// half ten-thousandth must not fall to the wrong side for that.
+TEST(LineItems, DiscountLineRoundsTheExactShare)
+{
+    const struct
+    {
+        double Each;
+        double Above;
+        const char* Total;
+    } cases[] = {{-7.5, 1.01, "-0.0758"}, {-17.5, 2.01, "-0.3518"}, {7.5, 1.01, "0.0758"}};
+    for (const auto& c : cases) {
+        auto discount = DiscountLine(c.Each);
+        auto root = Group({Line(c.Above).Get(), discount.Get()});
+        root->RecalculateTree();
+        EXPECT_EQ(discount->Total(), Money(c.Total)) << c.Each;
+    }
+}
+
+TEST(Documents, DiscountAmountRoundsTheExactShare)
+{
+    const struct
+    {
+        double Percent;
+        double Subtotal;
+        const char* Amount;
+    } cases[] = {{7.5, 1.01, "0.0758"}, {17.5, 2.01, "0.3518"}};
+    for (const auto& c : cases) {
+        auto line = Line(c.Subtotal);
+        auto doc = Estimate({line.Get()});
+        auto discount = Discount(c.Percent);
+        doc->SetDiscount(discount.Get());
+        EXPECT_EQ(doc->DiscountAmt(), Money(c.Amount)) << c.Percent;
+        EXPECT_EQ(doc->LineItem()->HardNumbers()->GetJobDiscount(), -Money(c.Amount)) << c.Percent;
+    }
+}
+
+// 5 % of 60.00 less 92.5 %: 0.225 of tax, to the cent 0.23; 1 - 0.925 in
+// doubles lies further below 0.075 than the cent rounding tolerates.
+TEST(Documents, TaxLessADeepDiscountKeepsItsHalfCent)
+{
+    auto tax = Rate(5, "T5");
+    auto line = Line(60, 1, tax.Get());
+    auto doc = Estimate({line.Get()});
+    auto discount = Discount(92.5);
+    doc->SetDiscount(discount.Get());
+    EXPECT_EQ(doc->SalesTaxAmount(), Money("0.23"));
+    EXPECT_EQ(doc->Total(), Money("4.73"));
+}
+
+TEST(HardNumbers, LabourProfitShareRoundsTheExactProduct)
+{
+    auto settings = NewBo<TQLboSystemSettings>("TQLboSystemSettings");
+    settings->SetProfitLaborPercentage(30);
+    const auto unload = qScopeGuard([] { SetSystemSettings(nullptr); });
+    SetSystemSettings(settings.Get());
+    auto hn = NewBo<TQLboHardNumbers>("TQLboHardNumbers");
+    hn->SetDesignLabor(Money("0.0005"));     // 0.00015: the half goes to the even 0.0002
+    hn->SetProductionLabor(Money("0.0025")); // 0.00075: to 0.0008
+    EXPECT_EQ(hn->ProfitDesignLabor(), Money("0.0002"));
+    EXPECT_EQ(hn->OverheadDesignLabor(), Money("0.0003"));
+    EXPECT_EQ(hn->ProfitProductionLabor(), Money("0.0008"));
+    EXPECT_EQ(hn->OverheadProductionLabor(), Money("0.0017"));
+}
+
+// A price of one ten-thousandth against a huge profit: the percentage is
+// the largest whole number the type holds, not a wrapped one.
+TEST(HardNumbers, ProfitPercentageBeyondTheIntegerRange)
+{
+    auto hn = NewBo<TQLboHardNumbers>("TQLboHardNumbers");
+    hn->SetMaterialMarkup(Money("900000000000000.0001"));
+    hn->SetMaterialCost(Money("-900000000000000"));
+    EXPECT_EQ(hn->ProfitPercentage(), std::numeric_limits<qint32>::max());
+    EXPECT_EQ(hn->ExpensePercentage(), 100 - std::numeric_limits<qint32>::max());
+}
+
+// A rule of 7.5 % per 5 pieces: 5 pieces take 7.5 % off.
+TObjectRef<TQLboQuantityDiscount> SevenAndAHalfPerFive()
+{
+    auto rule = NewBo<TQLboQuantityDiscount>("TQLboQuantityDiscount");
+    rule->SetId(QStringLiteral("Q75"));
+    rule->SetDiscountPerNumPieces(7.5);
+    return rule;
+}
+
+TEST(LineItems, QuantityDiscountRoundsTheExactShare)
+{
+    auto rule = SevenAndAHalfPerFive();
+    auto line = Line(1.01);
+    line->SetQuantityDiscount(rule.Get());
+    line->SetQuantity(5);
+    // 1.01 x 7.5 % = 0.07575, rounded to 0.0758.
+    EXPECT_DOUBLE_EQ(line->Each(), 0.9342);
+}
+
+TEST(LineItems, GroupTaxTakesTheExactQuantityDiscount)
+{
+    auto rule = SevenAndAHalfPerFive();
+    auto tax = Rate(10, "T");
+    auto group = Group({Line(0.10, 1, tax.Get()).Get()});
+    group->SetQuantityDiscount(rule.Get());
+    group->SetQuantity(5);
+    group->RecalculateTree();
+    // 0.0100 x 5 = 0.0500, less 7.5 %: 0.04625, the half to the even 0.0462.
+    EXPECT_EQ(group->GetSalesTaxAmt(), Money("0.0462"));
+    EXPECT_EQ(group->GetSalesTaxAmtOld(), Money("0.0462"));
+    TQLSalesTaxDetails details;
+    group->FetchSalesTaxDetails(details, 0, false, 1);
+    ASSERT_EQ(details.size(), 1);
+    EXPECT_EQ(details[0].Amount, Money("0.0462"));
+}
+
+// A detail amount with more than two decimals is written whole, not cut.
+TEST(Documents, TaxDetailTextKeepsEveryDecimal)
+{
+    auto a = Rate(5, "A"), b = Rate(10, "B");
+    auto rule = NewBo<TQLboQuantityDiscount>("TQLboQuantityDiscount");
+    rule->SetId(QStringLiteral("Q"));
+    auto group = Group({Line(10.01, 1, a.Get()).Get()});
+    group->SetQuantityDiscount(rule.Get());
+    group->SetQuantity(5);
+    auto doc = Estimate({group.Get(), Line(10, 1, b.Get()).Get()});
+    doc->RecalculateAll();
+    // 5 % of 50.05 is 2.50; the group's 5 % quantity discount leaves 2.375.
+    QStringList details;
+    doc->FetchSalesTaxDetails(details, false);
+    ASSERT_EQ(details.size(), 2);
+    EXPECT_EQ(details[0], QStringLiteral("A=2.375"));
 }
 
 class DocumentsDb : public ModelDbTest

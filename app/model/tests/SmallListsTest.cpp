@@ -126,6 +126,20 @@ TEST(SalesTax, AmountLinesPerRate)
     QLocale::setDefault(saved);
 }
 
+// A discount of 92.5 % leaves 7.5 % of the tax: 1 - 0.925 in doubles falls
+// further below 0.075 than the rounding's tolerance, and the half cent of
+// 5 % of 60.00 x 7.5 % (0.225) was lost.
+TEST(SalesTax, AmountLinesKeepTheHalfCentOfADeepDiscount)
+{
+    auto x = Rate(5, QStringLiteral("X"));
+    const std::pair<double, const char*> cases[] = {{60, "X=0.23"}, {172, "X=0.65"}};
+    QStringList lines;
+    for (const auto& [total, line] : cases) {
+        x->FetchAmountsForTotal(lines, total, 92.5);
+        EXPECT_EQ(lines, QStringList{QString::fromLatin1(line)}) << total;
+    }
+}
+
 TEST(QuantityDiscount, StepsUpToTheCeiling)
 {
     auto q = New<TQLboQuantityDiscount>("TQLboQuantityDiscount");

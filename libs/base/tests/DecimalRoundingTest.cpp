@@ -130,3 +130,19 @@ TEST(kvFloatCompare, ComparesWithinTheTolerance)
         EXPECT_EQ(kvFloatCompare(c.a, c.b, c.tolerance), c.expected)
             << static_cast<double>(c.a) << " vs " << static_cast<double>(c.b);
 }
+
+// The tolerance grows with the value; past a few trillion it would reach
+// half a unit and move values that are nowhere near a tie.
+TEST(DecimalRounding, LargeValuesAwayFromATieStayPut)
+{
+    const long double whole = 900000000000000.00L;
+    const long double nearly = 9000000000000.003L;
+    for (tDecimalRoundingCtrl rule : {drHalfEven, drHalfPos, drHalfNeg, drHalfDown, drHalfUp}) {
+        EXPECT_EQ(DecimalRound(whole, 2, DblErr, rule), whole) << int(rule);
+        EXPECT_EQ(DecimalRound(-whole, 2, DblErr, rule), -whole) << int(rule);
+        EXPECT_EQ(DecimalRound(nearly, 2, DblErr, rule), 9000000000000.00L) << int(rule);
+    }
+    for (tDecimalRoundingCtrl rule : {drRndNeg, drRndPos, drRndDown, drRndUp})
+        EXPECT_EQ(DecimalRound(whole, 2, DblErr, rule), whole) << int(rule);
+    EXPECT_EQ(kvRoundTo2(whole), whole);
+}

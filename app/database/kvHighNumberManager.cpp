@@ -13,7 +13,6 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
-
 TkvHighNumberManager* kvgHighNumberManager = nullptr;
 
 namespace {

@@ -13,8 +13,6 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
-#include <algorithm>
-
 TkvHighNumberManager* kvgHighNumberManager = nullptr;
 
 namespace {
@@ -25,10 +23,21 @@ const QString kDefaultNumber = QStringLiteral("999");
 // would have to win this many times in a row.
 const int kMaxAttempts = 1000;
 
+// Reversed by characters, so that a character outside the basic plane
+// keeps its two halves in order and the text stays valid for matching.
 QString Reversed(const QString& aText)
 {
-    QString r = aText;
-    std::reverse(r.begin(), r.end());
+    QString r;
+    r.reserve(aText.size());
+    for (qsizetype i = aText.size() - 1; i >= 0; --i) {
+        if (i > 0 && aText[i].isLowSurrogate() && aText[i - 1].isHighSurrogate()) {
+            r += aText[i - 1];
+            r += aText[i];
+            --i;
+        } else {
+            r += aText[i];
+        }
+    }
     return r;
 }
 
@@ -76,13 +85,36 @@ QString CounterValue(TBroker* aBroker, const QString& aName)
     return value;
 }
 
+// A number whose last digits count up; any other stays the same number.
+void CheckCountsOn(const QString& aNumber)
+{
+    if (TkvHighNumberManager::NumericPortion(aNumber.trimmed()) == -1)
+        throw EkvHighNumberError(
+            QStringLiteral("The number \"%1\" cannot be used to number documents: it must end in digits, which "
+                           "count up with every document.")
+                .arg(aNumber));
+}
+
+// Documents keep their number's digits as one 32-bit number.
+void CheckDocumentNumber(const QString& aNumber)
+{
+    try {
+        kvExtractNumbersFromString(aNumber);
+    } catch (const EkvError&) {
+        throw EkvHighNumberError(QStringLiteral("The number \"%1\" cannot be used to number documents: all its "
+                                                "digits together must make a number no larger than 2147483647.")
+                                     .arg(aNumber));
+    }
+}
+
 } // namespace
 
 // ---- numbers as text
 
 qint32 TkvHighNumberManager::NumericPortion(const QString& ATransactionNumber)
 {
-    static const QRegularExpression lastDigits(QStringLiteral("([0-9]+).*"));
+    static const QRegularExpression lastDigits(QStringLiteral("([0-9]+).*"),
+                                               QRegularExpression::DotMatchesEverythingOption);
     QString reversed = Reversed(ATransactionNumber);
     const QRegularExpressionMatch m = lastDigits.match(reversed);
     if (m.hasMatch())
@@ -97,7 +129,8 @@ qint32 TkvHighNumberManager::NumericPortion(const QString& ATransactionNumber)
 
 QString TkvHighNumberManager::IncrementTransactionNumber(const QString& ATransactionNumber, qint32 ADelta)
 {
-    static const QRegularExpression digitsAndRest(QStringLiteral("[0-9]+(.*)"));
+    static const QRegularExpression digitsAndRest(QStringLiteral("[0-9]+(.*)"),
+                                                  QRegularExpression::DotMatchesEverythingOption);
     const QString t = ATransactionNumber.trimmed();
     const qint32 n = NumericPortion(t);
     if (n == -1)
@@ -112,21 +145,9 @@ QString TkvHighNumberManager::IncrementTransactionNumber(const QString& ATransac
 
 void TkvHighNumberManager::CheckCounterNumber(const QString& aNumber)
 {
-    if (NumericPortion(aNumber.trimmed()) == -1)
-        throw EkvHighNumberError(
-            QStringLiteral("The number \"%1\" cannot be used to number documents: it must end in digits, which "
-                           "count up with every document.")
-                .arg(aNumber));
-    for (const QString& number : {aNumber, IncrementTransactionNumber(aNumber, 1)}) {
-        try {
-            kvExtractNumbersFromString(number);
-        } catch (const EkvError&) {
-            throw EkvHighNumberError(
-                QStringLiteral("The number \"%1\" cannot be used to number documents: all its digits together "
-                               "must make a number no larger than 2147483647.")
-                    .arg(number));
-        }
-    }
+    CheckCountsOn(aNumber);
+    for (const QString& number : {aNumber, IncrementTransactionNumber(aNumber, 1)})
+        CheckDocumentNumber(number);
 }
 
 // ---- counters
@@ -160,7 +181,10 @@ QString TkvHighNumberManager::ReliableNumber(const QString& aHighNumbersID)
         for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
             const QString current = CounterValue(broker, name);
             const QString next = IncrementTransactionNumber(current, 1);
-            CheckCounterNumber(next);
+            // The number handed out must count on and fit a document;
+            // whether the one after it fits is the next taker's question.
+            CheckCountsOn(next);
+            CheckDocumentNumber(next);
             QSqlQuery q = broker->Execute(update, {next, name, current});
             if (q.numRowsAffected() == 1)
                 return next;

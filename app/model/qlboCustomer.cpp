@@ -3,6 +3,7 @@
 #include "Broker.h"
 #include "PersistentModel.h"
 #include "qlboErrors.h"
+#include "qlboFinDoc.h"
 #include "qlboServices.h"
 #include "qlboDiscount.h"
 #include "qlboSalesTax.h"
@@ -103,6 +104,18 @@ TQLboCustomerMerge TQLboCustomer::MergeOtherCustomer(TQLboCustomer* aCustomer, b
         }
     }
 
+    // Documents in memory are read again after the move: one with changes
+    // not yet stored would lose them, so it must be stored or closed first.
+    for (auto it = moving.cbegin(); it != moving.cend(); ++it)
+        for (const QString& id : it.value())
+            if (TPersistentObject* live = broker->FindLiveObject(it.key(), id); live && live->IsChanged()) {
+                const auto* doc = dynamic_cast<const TQLboFinDoc*>(live);
+                throw EQLboInvalidOperation(
+                    QStringLiteral("The document %1 has changes that are not saved yet: save or close it before "
+                                   "merging the customers")
+                        .arg(doc ? doc->Number() : id));
+            }
+
     // A merge that fails leaves the other customer as it was in memory too.
     const bool wasActive = aCustomer->Active();
     const int uncaught = std::uncaught_exceptions();
@@ -129,8 +142,10 @@ TQLboCustomerMerge TQLboCustomer::MergeOtherCustomer(TQLboCustomer* aCustomer, b
             aCustomer->Dispose(TConflictAction::Ignore);
             result.OtherCustomerDeleted = true;
         } else {
+            // What another station stored in it meanwhile is not written
+            // over: a conflict stops the merge.
             aCustomer->SetActive(false);
-            aCustomer->Store(TConflictAction::Ignore);
+            aCustomer->Store();
         }
         return true;
     });

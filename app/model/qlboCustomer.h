@@ -47,7 +47,8 @@ public:
     // only with aIncludeArchives), then deletes aCustomer (with archives) or
     // makes it inactive (it keeps its archived documents). One transaction:
     // a merge that fails moves nothing and leaves both customers as they
-    // were. Documents in memory are read again afterwards.
+    // were. Documents in memory are read again afterwards; one with changes
+    // not yet stored refuses the merge before anything moves.
     TQLboCustomerMerge MergeOtherCustomer(TQLboCustomer* aCustomer, bool aIncludeArchives);
 
     // IkvCustomer

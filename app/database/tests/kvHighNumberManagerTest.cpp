@@ -37,14 +37,16 @@ TEST(HighNumberText, CountsTheLastRunOfDigits)
         {"999", 999, "1000"},          {"EST-0099", 99, "EST-100"}, {"2012-0045", 45, "2012-46"},
         {" 1234 ", kAnyPortion, "1235"},        {"1234", 1234, "1235"},      {"A-12", 12, "A-13"},
         {"100A", -1, "100A"},          {"ABC", -1, "ABC"},          {"", -1, ""},
-        {"99999999999", -1, "99999999999"},
+        {"99999999999", -1, "99999999999"}, {"PO\n12", 12, "PO\n13"},
+        {"\xF0\x9F\x98\x80-12", 12, "\xF0\x9F\x98\x80-13"}, {"\xC3\xA9t\xC3\xA9 7", 7, "\xC3\xA9t\xC3\xA9 8"},
+        {"12\xF0\x9F\x98\x80", -1, "12\xF0\x9F\x98\x80"},
     };
     for (const auto& c : cases) {
-        const QString number = QString::fromLatin1(c.Number);
+        const QString number = QString::fromUtf8(c.Number);
         if (c.Portion != kAnyPortion) {
             EXPECT_EQ(M::NumericPortion(number), c.Portion) << c.Number;
         }
-        EXPECT_EQ(M::IncrementTransactionNumber(number, 1), QString::fromLatin1(c.Next)) << c.Number;
+        EXPECT_EQ(M::IncrementTransactionNumber(number, 1), QString::fromUtf8(c.Next)) << c.Number;
     }
     EXPECT_EQ(M::IncrementTransactionNumber(QStringLiteral("Q-2147483647"), 1), QStringLiteral("Q-2147483648"));
 }
@@ -153,6 +155,16 @@ TEST_P(HighNumbersTest, NumberOfARolledBackStoreIsTakenAgain)
     broker->RollbackTransaction();
     EXPECT_EQ(Stored(kvHighPurchaseOrderNumber), QStringLiteral("PO-2026-0041"));
     EXPECT_EQ(Manager().ReliableNumber(kvHighPurchaseOrderNumber), QStringLiteral("PO-2026-42"));
+}
+
+// The largest number a document can hold is handed out; the one after it
+// is refused and leaves the counter as it was.
+TEST_P(HighNumbersTest, CounterRunsUpToTheLargestDocumentNumber)
+{
+    Manager().SetHighNumber(kvHighPurchaseOrderNumber, QStringLiteral("2147483646"));
+    EXPECT_EQ(Manager().ReliableNumber(kvHighPurchaseOrderNumber), QStringLiteral("2147483647"));
+    EXPECT_THROW(Manager().ReliableNumber(kvHighPurchaseOrderNumber), EkvHighNumberError);
+    EXPECT_EQ(Stored(kvHighPurchaseOrderNumber), QStringLiteral("2147483647"));
 }
 
 TEST_P(HighNumbersTest, SetHighNumberRefusesWhatCannotCount)

@@ -617,6 +617,93 @@ TEST_P(DocumentsDb, CustomerMergeWithAndWithoutArchives)
     EXPECT_THROW(Customer()->MergeOtherCustomer(Customer(), true), EkvError);
 }
 
+// A customer that cannot be deactivated or deleted stops the merge: no
+// document moves and both customers stay usable.
+TEST_P(DocumentsDb, CustomerMergeThatFailsMovesNothing)
+{
+    const bool pg = GetParam() == TTestEngine::PostgreSQL;
+    const QString table = Broker()->Identifier(QStringLiteral("Customers"));
+    if (pg) {
+        Broker()->Execute(QStringLiteral("CREATE FUNCTION refuse_customer() RETURNS trigger AS $$ BEGIN "
+                                         "RAISE EXCEPTION 'customer refused'; END $$ LANGUAGE plpgsql"));
+        Broker()->Execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OR DELETE ON %1 FOR EACH ROW "
+                                         "EXECUTE FUNCTION refuse_customer()").arg(table));
+    } else {
+        Broker()->Execute(QStringLiteral("CREATE TRIGGER refuse_u BEFORE UPDATE ON %1 "
+                                         "BEGIN SELECT RAISE(ABORT, 'customer refused'); END").arg(table));
+        Broker()->Execute(QStringLiteral("CREATE TRIGGER refuse_d BEFORE DELETE ON %1 "
+                                         "BEGIN SELECT RAISE(ABORT, 'customer refused'); END").arg(table));
+    }
+    auto other = NewBo<TQLboCustomer>("TQLboCustomer");
+    other->SetCompanyName(QStringLiteral("Other"));
+    other->StoreMe();
+    auto doc = Estimate({Line(10).Get()});
+    doc->SetCustomer(other.Get());
+    doc->StoreMe();
+    for (bool withArchives : {false, true}) {
+        EXPECT_THROW(Customer()->MergeOtherCustomer(other.Get(), withArchives), EkvError) << withArchives;
+        EXPECT_EQ(RowCount(QStringLiteral("FinDocs"), QStringLiteral("CustomerId = ?"), {other->Id()}), 1);
+        EXPECT_EQ(doc->Customer(), other.Get());
+        EXPECT_TRUE(other->Active());
+        EXPECT_FALSE(other->IsNew());
+        EXPECT_EQ(RowCount(QStringLiteral("Customers"), QStringLiteral("Id = ?"), {other->Id()}), 1);
+    }
+    if (pg)
+        Broker()->Execute(QStringLiteral("DROP TRIGGER refuse ON %1").arg(table));
+    else {
+        Broker()->Execute(QStringLiteral("DROP TRIGGER refuse_u"));
+        Broker()->Execute(QStringLiteral("DROP TRIGGER refuse_d"));
+    }
+    other->SetWebsite(QStringLiteral("example.org"));
+    EXPECT_NO_THROW(other->StoreMe());
+    const auto result = Customer()->MergeOtherCustomer(other.Get(), true);
+    EXPECT_EQ(result.MovedDocuments.value(QStringLiteral("TQLboEstimate")), 1);
+    EXPECT_EQ(doc->Customer(), Customer());
+}
+
+// Deactivating the other customer must not write over what another station
+// stored in it meanwhile: the merge stops on the conflict and moves nothing.
+TEST_P(DocumentsDb, CustomerMergeKeepsAnotherStationsChangeToTheOtherCustomer)
+{
+    auto other = NewBo<TQLboCustomer>("TQLboCustomer");
+    other->SetCompanyName(QStringLiteral("Other"));
+    other->StoreMe();
+    auto doc = Estimate({Line(10).Get()});
+    doc->SetCustomer(other.Get());
+    doc->StoreMe();
+    Broker()->Execute(QStringLiteral("UPDATE Customers SET Website = ?, UpdateCount = UpdateCount + 1 WHERE Id = ?"),
+                      {QStringLiteral("station-b.example"), other->Id()});
+    EXPECT_THROW(Customer()->MergeOtherCustomer(other.Get(), false), EkvError);
+    EXPECT_EQ(RowCount(QStringLiteral("Customers"), QStringLiteral("Id = ? AND Website = ?"),
+                       {other->Id(), QStringLiteral("station-b.example")}),
+              1);
+    EXPECT_EQ(RowCount(QStringLiteral("FinDocs"), QStringLiteral("CustomerId = ?"), {other->Id()}), 1);
+    EXPECT_EQ(doc->Customer(), other.Get());
+    EXPECT_TRUE(other->Active());
+}
+
+// A document open with changes not yet stored would lose them when read
+// again after the move: the merge is refused before anything moves.
+TEST_P(DocumentsDb, CustomerMergeWaitsForUnsavedDocumentChanges)
+{
+    auto other = NewBo<TQLboCustomer>("TQLboCustomer");
+    other->SetCompanyName(QStringLiteral("Other"));
+    other->StoreMe();
+    auto doc = Estimate({Line(10).Get()});
+    doc->SetCustomer(other.Get());
+    doc->StoreMe();
+    doc->SetDescription(QStringLiteral("unsaved"));
+    EXPECT_THROW(Customer()->MergeOtherCustomer(other.Get(), true), EkvError);
+    EXPECT_EQ(doc->Description(), QStringLiteral("unsaved"));
+    EXPECT_EQ(RowCount(QStringLiteral("FinDocs"), QStringLiteral("CustomerId = ?"), {other->Id()}), 1);
+    EXPECT_EQ(RowCount(QStringLiteral("Customers"), QStringLiteral("Id = ?"), {other->Id()}), 1);
+
+    doc->StoreMe();
+    Customer()->MergeOtherCustomer(other.Get(), true);
+    EXPECT_EQ(doc->Customer(), Customer());
+    EXPECT_EQ(Reread<TQLboEstimate>("TQLboEstimate", doc->Id())->Description(), QStringLiteral("unsaved"));
+}
+
 INSTANTIATE_BOTH_ENGINES(DocumentsDb);
 
 } // namespace

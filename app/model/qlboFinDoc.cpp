@@ -195,8 +195,15 @@ void TQLboFinDoc::FetchSalesTaxDetails(TQLSalesTaxDetails& aDetails, bool aIgnor
     Currency sum;
     for (const TQLSalesTaxDetail& d : std::as_const(aDetails))
         sum += d.Amount;
-    const Currency tax = Currency::FromDouble(kvRoundTo2(root->GetSalesTaxAmt().ToLongDouble() * (1.0L - p / 100.0L)));
-    aDetails.last().Amount += tax - sum;
+    aDetails.last().Amount += TaxLessDiscount(p) - sum;
+}
+
+Currency TQLboFinDoc::TaxLessDiscount(double aDiscountPercent) const
+{
+    // 1 - f in extended precision: in doubles, 1 - 0.925 lies further from
+    // 0.075 than the cent rounding tolerates.
+    return Currency::FromDouble(
+        kvRoundTo2(LineItem()->GetSalesTaxAmt().ToLongDouble() * (1.0L - aDiscountPercent / 100.0L)));
 }
 
 void TQLboFinDoc::FetchSalesTaxDetails(QStringList& aStrings, bool aIgnoreNonPrintingLineItems)
@@ -270,11 +277,7 @@ void TQLboFinDoc::DoRecalculate()
         const auto enable = qScopeGuard([root] { root->EnableChanges(); });
         root->HardNumbers()->SetJobDiscount(-discount);
     }
-    // 1 - f in extended precision: in doubles, 1 - 0.925 lies further from
-    // 0.075 than the cent rounding tolerates.
-    const Currency tax = TaxExempt() ? Currency()
-                                     : Currency::FromDouble(kvRoundTo2(root->GetSalesTaxAmt().ToLongDouble()
-                                                                       * (1.0L - percent / 100.0L)));
+    const Currency tax = TaxExempt() ? Currency() : TaxLessDiscount(percent);
     Attribute(QStringLiteral("SalesTaxAmount"))->SetAsCurrency(tax);
     const auto cents = [](Currency aAmount) { return Currency::FromDouble(kvRoundTo2(aAmount.ToLongDouble())); };
     Attribute(QStringLiteral("Total"))->SetAsCurrency(cents(subtotal) + cents(tax) - cents(discount));

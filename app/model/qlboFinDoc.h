@@ -154,6 +154,9 @@ protected:
     void AfterCommitTransaction() override;
 
 private:
+    // The lines' tax less the document's discount, to cents.
+    Currency TaxLessDiscount(double aDiscountPercent) const;
+
     bool FAutoNumber = false;
     bool FIgnoreNonPrintingLineItemsWhenRecalculating = false;
 };

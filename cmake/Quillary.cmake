@@ -82,6 +82,10 @@ function(quillary_add_library target kind)
     set_target_properties(${target} PROPERTIES
         LIBRARY_OUTPUT_DIRECTORY ${Q_OUTPUT_DIR} PREFIX "")
   endif()
+  # A plug-in the program loads belongs to what `scripts/run` builds.
+  if(kind STREQUAL "MODULE" AND Q_OUTPUT_DIR STREQUAL QUILLARY_PLUGIN_DIR)
+    set_property(GLOBAL APPEND PROPERTY QUILLARY_PROGRAM_PLUGINS ${target})
+  endif()
   quillary_common(${target} ${Q_WIDGETS})
 endfunction()
 

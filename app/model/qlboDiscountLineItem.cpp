@@ -53,25 +53,29 @@ void TQLboDiscountLineItem::DoRecalculate()
     fTotal->SetAsCurrency(each < 0 ? -share : share);
 }
 
-void TQLboDiscountLineItem::FetchSalesTaxDetails(TQLSalesTaxDetails& aDetails, double, bool, double)
+void TQLboDiscountLineItem::FetchSalesTaxShares(TQLSalesTaxDetails& aShares, bool)
 {
-    aDetails.clear();
-    TQLSalesTaxDetails scratch;
-    for (TQLboLineItem* line : LinesAboveInSection()) {
-        line->FetchSalesTaxDetails(scratch, Each() + 100, false, 1);
-        for (const TQLSalesTaxDetail& d : std::as_const(scratch))
-            qlAddSalesTaxDetail(aDetails, d.SalesTaxID, d.Amount);
+    aShares.clear();
+    TQLSalesTaxDetails line;
+    for (TQLboLineItem* above : LinesAboveInSection()) {
+        above->FetchSalesTaxShares(line);
+        for (const TQLSalesTaxDetail& d : std::as_const(line))
+            qlAddSalesTaxDetail(aShares, d.SalesTaxID, d.Amount);
     }
-    for (TQLSalesTaxDetail& d : aDetails)
-        d.Amount = -d.Amount;
+    // The same share of the tax as DoRecalculate takes of the totals.
+    const double each = Each();
+    for (TQLSalesTaxDetail& d : aShares) {
+        const Currency share = d.Amount.Percent(std::fabs(each));
+        d.Amount = each < 0 ? -share : share;
+    }
 }
 
 Currency TQLboDiscountLineItem::GetSalesTaxAmt()
 {
-    TQLSalesTaxDetails details;
-    FetchSalesTaxDetails(details, 0, false, 1);
+    TQLSalesTaxDetails shares;
+    FetchSalesTaxShares(shares);
     Currency sum;
-    for (const TQLSalesTaxDetail& d : std::as_const(details))
+    for (const TQLSalesTaxDetail& d : std::as_const(shares))
         sum += d.Amount;
     return sum;
 }

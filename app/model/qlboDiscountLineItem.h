@@ -18,11 +18,13 @@ public:
     // Stores the total only.
     void SetTotal(Currency aValue) override;
 
-    // The tax the discount takes away (or adds): of the lines above it, the
-    // share of their tax that the percentage names, negated for a discount.
+    // The tax the discount takes away (or adds), per sales tax: of the tax
+    // of the lines above it, the percentage its total takes of their
+    // totals, negated for a discount. Every line above counts, printing or
+    // not, as it does for the total.
+    void FetchSalesTaxShares(TQLSalesTaxDetails& aShares, bool aPrintingOnly = false) override;
+    // The sum of its shares.
     Currency GetSalesTaxAmt() override;
-    void FetchSalesTaxDetails(TQLSalesTaxDetails& aDetails, double aDiscountPercent,
-                              bool aIgnoreNonPrintingLineItems, double aForceQuantity) override;
 
 protected:
     void InitializeDefaults() override;

@@ -39,6 +39,14 @@ void FetchAddress(const TQLboFinDoc& aDoc, const QString& aSide, QStringList& aS
     aStrings << last << field("Country");
 }
 
+// A tax less the document's discount, to cents. 1 - f in extended
+// precision: in doubles, 1 - 0.925 lies further from 0.075 than the cent
+// rounding tolerates.
+Currency TaxLessDiscount(Currency aTax, double aDiscountPercent)
+{
+    return Currency::FromDouble(kvRoundTo2(aTax.ToLongDouble() * (1.0L - aDiscountPercent / 100.0L)));
+}
+
 } // namespace
 
 TQLboFinDoc::TQLboFinDoc(const TClassMetadata* aClass) : TQLboBaseDoc(aClass)
@@ -186,24 +194,30 @@ void TQLboFinDoc::FetchSalesTaxDetails(TQLSalesTaxDetails& aDetails, bool aIgnor
     if (TaxExempt())
         return;
     const double p = DiscountPercentage();
-    TQLboLineItem* root = LineItem();
-    root->FetchSalesTaxDetails(aDetails, p, aIgnoreNonPrintingLineItems, 1);
-    if (aDetails.isEmpty())
+    TQLSalesTaxDetails shares;
+    LineItem()->FetchSalesTaxShares(shares, aIgnoreNonPrintingLineItems);
+    if (shares.isEmpty())
         return;
-    // The lines add up to the document's tax: the last one takes whatever
-    // the rounding of each line left over, also when it is the only one.
-    Currency sum;
-    for (const TQLSalesTaxDetail& d : std::as_const(aDetails))
-        sum += d.Amount;
-    aDetails.last().Amount += TaxLessDiscount(p) - sum;
-}
-
-Currency TQLboFinDoc::TaxLessDiscount(double aDiscountPercent) const
-{
-    // 1 - f in extended precision: in doubles, 1 - 0.925 lies further from
-    // 0.075 than the cent rounding tolerates.
-    return Currency::FromDouble(
-        kvRoundTo2(LineItem()->GetSalesTaxAmt().ToLongDouble() * (1.0L - aDiscountPercent / 100.0L)));
+    Currency tax, sum;
+    for (const TQLSalesTaxDetail& share : std::as_const(shares)) {
+        tax += share.Amount;
+        aDetails.append({share.SalesTaxID, TaxLessDiscount(share.Amount, p)});
+        sum += aDetails.last().Amount;
+    }
+    // Each line is rounded on its own, so the lines may miss the tax by a
+    // cent or so: the last line takes it, unless that would put it on the
+    // other side of zero than the tax (a line of 0.00 cannot give a cent).
+    const Currency total = TaxLessDiscount(tax, p);
+    const Currency rest = total - sum;
+    if (rest.IsZero())
+        return;
+    const auto sign = [](Currency aAmount) { return (aAmount > Currency()) - (aAmount < Currency()); };
+    TQLSalesTaxDetail* taker = &aDetails.last();
+    if (!total.IsZero() && sign(taker->Amount + rest) == -sign(total))
+        for (TQLSalesTaxDetail& d : aDetails)
+            if (qAbs(d.Amount.Raw()) > qAbs(taker->Amount.Raw()))
+                taker = &d;
+    taker->Amount += rest;
 }
 
 void TQLboFinDoc::FetchSalesTaxDetails(QStringList& aStrings, bool aIgnoreNonPrintingLineItems)
@@ -277,7 +291,7 @@ void TQLboFinDoc::DoRecalculate()
         const auto enable = qScopeGuard([root] { root->EnableChanges(); });
         root->HardNumbers()->SetJobDiscount(-discount);
     }
-    const Currency tax = TaxExempt() ? Currency() : TaxLessDiscount(percent);
+    const Currency tax = TaxExempt() ? Currency() : TaxLessDiscount(root->GetSalesTaxAmt(), percent);
     Attribute(QStringLiteral("SalesTaxAmount"))->SetAsCurrency(tax);
     const auto cents = [](Currency aAmount) { return Currency::FromDouble(kvRoundTo2(aAmount.ToLongDouble())); };
     Attribute(QStringLiteral("Total"))->SetAsCurrency(cents(subtotal) + cents(tax) - cents(discount));

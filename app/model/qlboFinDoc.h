@@ -126,12 +126,16 @@ public:
     // empty).
     void FetchBAddress(QStringList& aStrings) const;
     void FetchSAddress(QStringList& aStrings) const;
-    // The tax per sales tax, on the lines less the document discount; they
-    // add up to the document's tax: the last line takes any difference.
-    // Empty for a tax-exempt document.
+    // The tax per sales tax in cents, each from that tax's share of the
+    // lines' tax (the same quantities and discounts) less the document
+    // discount. They add up to the tax of the lines they cover (the
+    // document's tax when aIgnoreNonPrintingLineItems matches its printing
+    // mode): the last line takes what the rounding of each line left over,
+    // or the largest line when the last would change its sign for it.
+    // aIgnoreNonPrintingLineItems leaves out the document's lines that do
+    // not print. Empty for a tax-exempt document.
     void FetchSalesTaxDetails(TQLSalesTaxDetails& aDetails, bool aIgnoreNonPrintingLineItems);
-    // The same as "Id=amount" lines, the amounts as invariant decimals with
-    // two places (they are whole cents).
+    // The same as "Id=amount" lines, the amounts as invariant decimals.
     void FetchSalesTaxDetails(QStringList& aStrings, bool aIgnoreNonPrintingLineItems);
     // The discount's percentage; 0 without a discount.
     double DiscountPercentage() const;
@@ -154,9 +158,6 @@ protected:
     void AfterCommitTransaction() override;
 
 private:
-    // The lines' tax less the document's discount, to cents.
-    Currency TaxLessDiscount(double aDiscountPercent) const;
-
     bool FAutoNumber = false;
     bool FIgnoreNonPrintingLineItemsWhenRecalculating = false;
 };

@@ -231,6 +231,14 @@ double TQLboLineItem::QuantityDiscountPercent() const
     return rule ? rule->DiscountPercentForQuantity(Quantity()) : 0.0;
 }
 
+Currency TQLboLineItem::GroupTaxFrom(Currency aChildrenTax) const
+{
+    Currency amount = aChildrenTax * Quantity();
+    if (!QDiscID().isEmpty() && ApplyQuantityDiscount())
+        amount = Less(amount, QuantityDiscountPercent());
+    return amount;
+}
+
 Currency TQLboLineItem::GetSalesTaxAmt()
 {
     if (!IsGroupItem()) {
@@ -244,10 +252,7 @@ Currency TQLboLineItem::GetSalesTaxAmt()
         if (!printingOnly || child->Print())
             sum += child->GetSalesTaxAmt();
     }
-    sum = sum * Quantity();
-    if (!QDiscID().isEmpty() && ApplyQuantityDiscount())
-        sum = Less(sum, QuantityDiscountPercent());
-    return sum;
+    return GroupTaxFrom(sum);
 }
 
 Currency TQLboLineItem::GetSalesTaxAmtOld()
@@ -262,26 +267,50 @@ Currency TQLboLineItem::GetSalesTaxAmtOld()
     return Less(sum * Quantity(), QuantityDiscountPercent());
 }
 
+void TQLboLineItem::FetchSalesTaxShares(TQLSalesTaxDetails& aShares, bool aPrintingOnly)
+{
+    aShares.clear();
+    if (!IsGroupItem()) {
+        if (TQLboSalesTax* tax = STaxID().isEmpty() ? nullptr : SalesTax())
+            aShares = tax->TaxSharesFor(Total().ToDouble());
+        return;
+    }
+    const bool printingOnly = aPrintingOnly || IgnoreNonPrintingSubItems();
+    Currency childrenTax;
+    TQLSalesTaxDetails child;
+    for (int i = 0; i < LineItemCount(); ++i) {
+        TQLboLineItem* line = GetLineItems(i);
+        if (printingOnly && !line->Print())
+            continue;
+        line->FetchSalesTaxShares(child);
+        for (const TQLSalesTaxDetail& d : std::as_const(child)) {
+            qlAddSalesTaxDetail(aShares, d.SalesTaxID, d.Amount);
+            childrenTax += d.Amount;
+        }
+    }
+    if (aShares.isEmpty())
+        return;
+    Currency sum;
+    qsizetype largest = 0;
+    for (qsizetype i = 0; i < aShares.size(); ++i) {
+        TQLSalesTaxDetail& d = aShares[i];
+        d.Amount = GroupTaxFrom(d.Amount);
+        sum += d.Amount;
+        if (qAbs(d.Amount.Raw()) > qAbs(aShares[largest].Amount.Raw()))
+            largest = i;
+    }
+    aShares[largest].Amount += GroupTaxFrom(childrenTax) - sum;
+}
+
 void TQLboLineItem::FetchSalesTaxDetails(TQLSalesTaxDetails& aDetails, double aDiscountPercent,
                                          bool aIgnoreNonPrintingLineItems, double aForceQuantity)
 {
     aDetails.clear();
     if (aIgnoreNonPrintingLineItems && !Print())
         return;
-    if (!IsGroupItem()) {
-        TQLboSalesTax* tax = STaxID().isEmpty() ? nullptr : SalesTax();
-        if (tax)
-            tax->FetchAmountsForTotal(aDetails, Total().ToDouble() * aForceQuantity, aDiscountPercent);
-        return;
-    }
-    const bool discounted = !QDiscID().isEmpty();
-    const double percent = QuantityDiscountPercent();
-    TQLSalesTaxDetails scratch;
-    for (int i = 0; i < LineItemCount(); ++i) {
-        GetLineItems(i)->FetchSalesTaxDetails(scratch, aDiscountPercent, aIgnoreNonPrintingLineItems, Quantity());
-        for (const TQLSalesTaxDetail& d : std::as_const(scratch))
-            qlAddSalesTaxDetail(aDetails, d.SalesTaxID, discounted ? Less(d.Amount, percent) : d.Amount);
-    }
+    FetchSalesTaxShares(aDetails, aIgnoreNonPrintingLineItems);
+    for (TQLSalesTaxDetail& d : aDetails)
+        d.Amount = Less(d.Amount * aForceQuantity, aDiscountPercent);
 }
 
 TkvIntfPtr<IkvHardNumbers> TQLboLineItem::_GetHardNumbers()

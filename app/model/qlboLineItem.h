@@ -100,10 +100,19 @@ public:
     // The earlier form: a group applies quantity and discount only when it
     // names a quantity-discount rule.
     Currency GetSalesTaxAmtOld();
-    // The tax per sales tax of the line (a group: of its children, each
-    // less this group's quantity discount, summed by tax), on the totals
-    // less aDiscountPercent, with aForceQuantity in place of a plain line's
-    // own count of one.
+    // The line's sales tax per sales tax, to four decimals, worked out from
+    // the same quantities, discounts and roundings as GetSalesTaxAmt and
+    // adding up to it: a plain line's tax split by rate; a group's
+    // children's shares summed by tax, each times the group's quantity and
+    // less its quantity discount, the largest share taking what rounding
+    // each tax on its own leaves against the group's amount (a few
+    // ten-thousandths). aPrintingOnly leaves out a group's children that do
+    // not print, as IgnoreNonPrintingSubItems does.
+    virtual void FetchSalesTaxShares(TQLSalesTaxDetails& aShares, bool aPrintingOnly = false);
+    // The line's shares times aForceQuantity and less aDiscountPercent, to
+    // four decimals. aIgnoreNonPrintingLineItems: none for a line
+    // that does not print, and a group leaves out its children that do not
+    // print (the lines below a printing child are part of its price).
     virtual void FetchSalesTaxDetails(TQLSalesTaxDetails& aDetails, double aDiscountPercent,
                                       bool aIgnoreNonPrintingLineItems, double aForceQuantity);
     // The percentage of the line's quantity-discount rule for its quantity;
@@ -169,6 +178,9 @@ private:
     // handled (nothing more to do for it).
     bool FollowIdChange(TAttribute* aIdAttribute, TAttribute* aReference, const QString& aClassName);
     void RebuildGroupHardNumbers();
+    // A group's tax from its children's: times the quantity, less the
+    // quantity discount when it applies, each step to four decimals.
+    Currency GroupTaxFrom(Currency aChildrenTax) const;
 };
 
 void qlboLineItemRegister();

@@ -4,10 +4,7 @@
 #include "PersistentModel.h"
 #include "kvUtils.h"
 
-#include <QLocale>
 #include <QSet>
-
-#include <cmath>
 
 namespace {
 
@@ -37,17 +34,6 @@ struct TWalkGuard
             Walking().remove(Tax);
     }
 };
-
-// An amount as the general number text: the shortest digits that read back
-// to the same value, the locale's decimal separator, no group separators and
-// no exponent for amounts of money.
-QString GeneralFloatText(double aValue)
-{
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    const char format = std::fabs(aValue) < 1e15 ? 'f' : 'g';
-    return locale.toString(aValue, format, QLocale::FloatingPointShortest);
-}
 
 } // namespace
 
@@ -127,6 +113,27 @@ Currency TQLboSalesTax::TaxTotalFor(double aTotal)
         if (TQLboSalesTax* member = GetSalesTaxes(i))
             sum = sum + Currency::FromDouble(kvRoundTo2(member->TaxTotalFor(aTotal).ToLongDouble()));
     return sum;
+}
+
+TQLSalesTaxDetails TQLboSalesTax::TaxSharesFor(double aTotal)
+{
+    TQLSalesTaxDetails shares;
+    if (TaxType() != stGroup) {
+        shares.append({Id(), TaxTotalFor(aTotal)});
+        return shares;
+    }
+    TWalkGuard guard(this);
+    if (!guard.Entered)
+        return shares;
+    for (int i = 0; i < SalesTaxCount(); ++i) {
+        TQLboSalesTax* member = GetSalesTaxes(i);
+        if (!member)
+            continue;
+        const TQLSalesTaxDetails memberShares = member->TaxSharesFor(aTotal);
+        for (const TQLSalesTaxDetail& d : memberShares)
+            qlAddSalesTaxDetail(shares, d.SalesTaxID, Currency::FromDouble(kvRoundTo2(d.Amount.ToLongDouble())));
+    }
+    return shares;
 }
 
 void TQLboSalesTax::FetchAmountsForTotal(TQLSalesTaxDetails& aDetails, double aTotal, double aDiscountPercent)
@@ -227,7 +234,13 @@ void qlAddSalesTaxDetail(TQLSalesTaxDetails& aDetails, const QString& aSalesTaxI
 
 QString qlSalesTaxDetailText(const TQLSalesTaxDetail& aDetail)
 {
-    return aDetail.SalesTaxID + QLatin1Char('=') + GeneralFloatText(aDetail.Amount.ToDouble());
+    // The exact amount, its trailing zeros (and a bare point) dropped.
+    QString amount = aDetail.Amount.ToString(4);
+    while (amount.endsWith(QLatin1Char('0')))
+        amount.chop(1);
+    if (amount.endsWith(QLatin1Char('.')))
+        amount.chop(1);
+    return aDetail.SalesTaxID + QLatin1Char('=') + amount;
 }
 
 void qlboSalesTaxRegister()

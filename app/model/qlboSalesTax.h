@@ -19,8 +19,9 @@ using TQLSalesTaxDetails = QList<TQLSalesTaxDetail>;
 // Adds aAmount to the line of that tax, or appends a line for it.
 void qlAddSalesTaxDetail(TQLSalesTaxDetails& aDetails, const QString& aSalesTaxID, Currency aAmount);
 
-// A tax line as text: the Id, "=" and the amount as a general number (every
-// decimal it has, none more).
+// A tax line as text: the Id, "=" and the amount as an invariant decimal
+// with every decimal it has and none more ("A=0.63", "B=9"), whatever the
+// station's locale: the text is stored and read back like any other.
 QString qlSalesTaxDetailText(const TQLSalesTaxDetail& aDetail);
 
 class TQLboSalesTax : public TQLboListMemberIntf<TQLboListMember, IkvSalesTax>
@@ -42,6 +43,10 @@ public:
     // The tax on an amount: a rate rounds to four decimals, a group adds its
     // members' taxes each rounded to cents.
     Currency TaxTotalFor(double aTotal);
+    // TaxTotalFor per rate: one line for a rate; a group's members each
+    // rounded to cents as TaxTotalFor rounds them. The lines add up to
+    // TaxTotalFor(aTotal).
+    TQLSalesTaxDetails TaxSharesFor(double aTotal);
     // One line per rate (a group lists its members'): the tax on the total
     // less aDiscountPercent, rounded to cents.
     void FetchAmountsForTotal(TQLSalesTaxDetails& aDetails, double aTotal, double aDiscountPercent);

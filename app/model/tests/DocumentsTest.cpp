@@ -22,11 +22,13 @@
 #include "qlboServices.h"
 #include "qlboSystemSettings.h"
 
+#include <QLocale>
 #include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -436,22 +438,132 @@ TEST(LineItems, GroupTaxTakesTheExactQuantityDiscount)
     EXPECT_EQ(details[0].Amount, Money("0.0462"));
 }
 
-// A detail amount with more than two decimals is written whole, not cut.
-TEST(Documents, TaxDetailTextKeepsEveryDecimal)
+// The details of each tax come from that tax's lines through the same
+// quantities and discounts as the document's tax; the last line takes only
+// what the rounding of each line leaves.
+TEST(Documents, TaxDetailsFollowEachTaxThroughGroups)
 {
-    auto a = Rate(5, "A"), b = Rate(10, "B");
-    auto rule = NewBo<TQLboQuantityDiscount>("TQLboQuantityDiscount");
+    auto a = Rate(6.25, "A"), b = Rate(6.25, "B");
+    auto rule = NewBo<TQLboQuantityDiscount>("TQLboQuantityDiscount"); // 10 % for 12 pieces
     rule->SetId(QStringLiteral("Q"));
-    auto group = Group({Line(10.01, 1, a.Get()).Get()});
-    group->SetQuantityDiscount(rule.Get());
-    group->SetQuantity(5);
-    auto doc = Estimate({group.Get(), Line(10, 1, b.Get()).Get()});
-    doc->RecalculateAll();
-    // 5 % of 50.05 is 2.50; the group's 5 % quantity discount leaves 2.375.
-    QStringList details;
+    // Outer group of 10 around a group of 1 around 100.00 taxed A.
+    const auto nested = [&] {
+        auto outer = Group({Group({Line(100, 1, a.Get()).Get()}).Get()});
+        outer->SetQuantity(10);
+        return outer;
+    };
+    // A group of 12 that names the rule but does not apply it.
+    const auto unapplied = [&] {
+        auto group = Group({Line(16, 1, a.Get()).Get()});
+        group->SetQuantityDiscount(rule.Get());
+        group->SetApplyQuantityDiscount(false);
+        group->SetQuantity(12);
+        return group;
+    };
+    const struct
+    {
+        const char* Name;
+        std::function<TObjectRef<TQLboEstimate>()> Make;
+        const char* Tax;
+        QStringList Details;
+    } cases[] = {
+        {"nested", [&] { return Estimate({nested().Get(), Line(1, 1, b.Get()).Get()}); }, "62.56",
+         {"A=62.5", "B=0.06"}},
+        {"quantity discount not applied", [&] { return Estimate({unapplied().Get(), Line(8, 1, b.Get()).Get()}); },
+         "12.50", {"A=12", "B=0.5"}},
+        // The discount line takes 10 % of the outer group's 1000.00 and of
+        // its 62.50 of tax.
+        {"discount line under a nested group",
+         [&] { return Estimate({nested().Get(), DiscountLine(-10).Get(), Line(1, 1, b.Get()).Get()}); }, "56.31",
+         {"A=56.25", "B=0.06"}},
+        // 0.625 each, 1.25 together: the last line gives back the cent.
+        {"a cent over", [&] { return Estimate({Line(10, 1, a.Get()).Get(), Line(10, 1, b.Get()).Get()}); }, "1.25",
+         {"A=0.63", "B=0.62"}},
+    };
+    for (const auto& c : cases) {
+        auto doc = c.Make();
+        doc->RecalculateAll();
+        EXPECT_EQ(doc->SalesTaxAmount(), Money(c.Tax)) << c.Name;
+        QStringList details;
+        doc->FetchSalesTaxDetails(details, false);
+        EXPECT_EQ(details, c.Details) << c.Name;
+    }
+}
+
+// Three taxes whose lines each round up: the cents are one over the tax,
+// and the last line, at 0.00, cannot give it back.
+TEST(Documents, TaxDetailsAreNeverPushedBelowZero)
+{
+    auto a = Rate(10, "A"), b = Rate(10, "B"), c = Rate(10, "C");
+    auto doc = Estimate({Line(0.05, 1, a.Get()).Get(), Line(0.05, 1, b.Get()).Get(), Line(0.04, 1, c.Get()).Get()});
+    // 0.005 + 0.005 + 0.004 = 0.014: a tax of 0.01, lines of 0.01, 0.01, 0.00.
+    EXPECT_EQ(doc->SalesTaxAmount(), Money("0.01"));
+    TQLSalesTaxDetails details;
     doc->FetchSalesTaxDetails(details, false);
-    ASSERT_EQ(details.size(), 2);
-    EXPECT_EQ(details[0], QStringLiteral("A=2.375"));
+    ASSERT_EQ(details.size(), 3);
+    Currency sum;
+    for (const auto& d : details) {
+        EXPECT_GE(d.Amount, Currency()) << d.SalesTaxID.toStdString();
+        sum += d.Amount;
+    }
+    EXPECT_EQ(sum, Money("0.01"));
+    EXPECT_EQ(details[2].Amount, Currency());
+}
+
+// A line that does not print inside a printing group is part of the group's
+// printed price and tax, so it has its detail line; a document line that
+// does not print has neither.
+TEST(Documents, PrintedTaxDetailsCoverThePrintedTax)
+{
+    auto t = Rate(10, "T"), u = Rate(10, "U");
+    const struct
+    {
+        bool Printing;
+        bool Ignore;
+        const char* Tax;
+        QStringList Details;
+    } cases[] = {
+        {true, true, "10.00", {"T=10"}},
+        {true, false, "10.00", {"T=10"}},
+        {false, false, "15.00", {"T=10", "U=5"}},
+        {false, true, "15.00", {"T=10"}}, // the details of the printing lines only
+    };
+    for (const auto& c : cases) {
+        auto hidden = Line(100, 1, t.Get());
+        hidden->SetPrint(false);
+        auto hiddenLine = Line(50, 1, u.Get());
+        hiddenLine->SetPrint(false);
+        auto doc = Estimate({Group({hidden.Get()}).Get(), hiddenLine.Get()});
+        doc->SetIgnoreNonPrintingLineItemsWhenRecalculating(c.Printing);
+        EXPECT_EQ(doc->SalesTaxAmount(), Money(c.Tax)) << c.Printing << c.Ignore;
+        QStringList details;
+        doc->FetchSalesTaxDetails(details, c.Ignore);
+        EXPECT_EQ(details, c.Details) << c.Printing << c.Ignore;
+    }
+}
+
+// The detail text is stored and exchanged: invariant decimals, every
+// decimal the amount has and none more, whatever the station's locale.
+TEST(Documents, TaxDetailTextIsInvariant)
+{
+    const QLocale saved;
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
+    auto a = Rate(6.25, "A"), b = Rate(6.25, "B");
+    for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany), QLocale::c()}) {
+        QLocale::setDefault(locale);
+        const std::pair<const char*, const char*> amounts[] = {
+            {"2.375", "X=2.375"}, {"0.63", "X=0.63"}, {"9", "X=9"}, {"-0.5", "X=-0.5"}, {"1234567.25", "X=1234567.25"}};
+        for (const auto& [amount, text] : amounts)
+            EXPECT_EQ(qlSalesTaxDetailText({QStringLiteral("X"), Money(amount)}), QString::fromLatin1(text))
+                << locale.name().toStdString() << " " << amount;
+        auto doc = Estimate({Line(10, 1, a.Get()).Get(), Line(20, 1, b.Get()).Get()});
+        QStringList details;
+        doc->FetchSalesTaxDetails(details, false);
+        EXPECT_EQ(details, QStringList({"A=0.63", "B=1.25"})) << locale.name().toStdString();
+        QStringList lines;
+        a->FetchAmountsForTotal(lines, 10, 0);
+        EXPECT_EQ(lines, QStringList{"A=0.63"}) << locale.name().toStdString();
+    }
 }
 
 class DocumentsDb : public ModelDbTest

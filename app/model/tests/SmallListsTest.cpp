@@ -105,8 +105,8 @@ TEST(SalesTax, AmountLinesPerRate)
     EXPECT_EQ(intf->_GetSalesTaxes(1)->GetID(), QStringLiteral("Y"));
     EXPECT_DOUBLE_EQ(intf->GetFactor(), 0.075);
 
-    // Large amounts: plain digits, no group separators and no exponent, in
-    // the user's decimal separator.
+    // Large amounts: plain digits, no group separators and no exponent, and
+    // the invariant decimal point whatever the user's locale.
     const QLocale saved;
     const struct
     {
@@ -117,7 +117,7 @@ TEST(SalesTax, AmountLinesPerRate)
     } cases[] = {{QLocale::English, QLocale::UnitedStates, 20000, "X=900"},
                  {QLocale::English, QLocale::UnitedStates, 400000, "X=18000"},
                  {QLocale::English, QLocale::UnitedStates, 22222222.2, "X=1000000"},
-                 {QLocale::German, QLocale::Germany, 30000.3, "X=1350,01"}};
+                 {QLocale::German, QLocale::Germany, 30000.3, "X=1350.01"}};
     for (const auto& c : cases) {
         QLocale::setDefault(QLocale(c.Language, c.Territory));
         x->FetchAmountsForTotal(lines, c.Total, 10);

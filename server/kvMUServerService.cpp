@@ -2,18 +2,68 @@
 
 #include "MUServerLibrary_Intf.h"
 #include "kvError.h"
+#include "kvServerLog.h"
 #include "kvServerOperations.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 namespace {
 
 const QString kType = QStringLiteral("type");
 
+// What a station sends as the number of a request: an integer that a JSON
+// number holds exactly.
+bool ReadRequestId(const QJsonValue& aValue, qint64& aId)
+{
+    if (!aValue.isDouble())
+        return false;
+    const double d = aValue.toDouble();
+    constexpr double limit = 9007199254740992.0; // 2^53
+    if (d != double(qint64(d)) || d < -limit || d > limit)
+        return false;
+    aId = qint64(d);
+    return true;
+}
+
 } // namespace
+
+// The thread the database work runs on: tasks run there one after the
+// other, in the order they were posted.
+class TkvServerWorker
+{
+public:
+    TkvServerWorker()
+    {
+        fThread.setObjectName(QStringLiteral("quillary-server-database"));
+        fContext.moveToThread(&fThread);
+        fThread.start();
+    }
+    // Runs what was posted, then aLast, then ends the thread.
+    void Stop(const std::function<void()>& aLast)
+    {
+        if (!fThread.isRunning())
+            return;
+        Post([aLast] {
+            aLast();
+            QThread::currentThread()->quit();
+        });
+        fThread.wait();
+    }
+    void Post(std::function<void()> aTask)
+    {
+        QMetaObject::invokeMethod(&fContext, std::move(aTask), Qt::QueuedConnection);
+    }
+
+private:
+    QThread fThread;
+    QObject fContext;
+};
 
 // One station's connection.
 class TkvServerStation
@@ -27,13 +77,16 @@ public:
         , fNonce(kvNewNonce())
     {
         fSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        fSocket->setReadBufferSize(fService.fLimits.ReadBufferBytes);
+        fPeer = fSocket->peerAddress().toString();
         QObject::connect(fSocket.get(), &QTcpSocket::readyRead, [this] { ReadAvailable(); });
         QObject::connect(fSocket.get(), &QTcpSocket::disconnected, [this] { fService.Drop(this, QString()); });
         fAuthTimer.setSingleShot(true);
         fAuthTimer.callOnTimeout([this] {
             fService.Drop(this, QStringLiteral("The station did not prove the access secret in time."));
         });
-        fAuthTimer.start(TMUServerService::AuthenticationTimeoutMS);
+        fAuthTimer.start(fService.fLimits.SignInTimeoutMS);
+        fHeard.start();
         Write({{kType, QStringLiteral("hello")},
                {QStringLiteral("protocol"), MUServer::ProtocolVersion},
                {QStringLiteral("nonce"), QString::fromLatin1(fNonce.toBase64())}});
@@ -47,11 +100,26 @@ public:
 
     qint64 Id() const { return fId; }
     bool Authenticated() const { return fAuthenticated && !fClosing; }
-    QTcpSocket* Socket() const { return fSocket.get(); }
+    bool Pending() const { return !fAuthenticated && !fClosing; }
+    const QString& Peer() const { return fPeer; }
     const QByteArray& SessionID() const { return fSessionID; }
+    qint64 SilentForMS() const { return fHeard.elapsed(); }
 
-    void Write(const QJsonObject& aMessage) { fSocket->write(kvEncodeFrame(aMessage)); }
-    void WriteFrame(const QByteArray& aFrame) { fSocket->write(aFrame); }
+    void Write(const QJsonObject& aMessage) { WriteFrame(kvEncodeFrame(aMessage)); }
+    // Queues a frame for the station; a station that lets more than the
+    // limit wait is dropped instead.
+    void WriteFrame(const QByteArray& aFrame)
+    {
+        if (fClosing)
+            return;
+        if (fSocket->bytesToWrite() + aFrame.size() > fService.fLimits.OutgoingBytes) {
+            fService.Drop(this, QStringLiteral("The station does not read what the server sends it (more than %1 "
+                                               "bytes wait for it).")
+                                    .arg(fService.fLimits.OutgoingBytes));
+            return;
+        }
+        fSocket->write(aFrame);
+    }
 
     // Says why (when there is a reason) and closes; the service forgets the
     // station once the connection has ended.
@@ -61,16 +129,24 @@ public:
             return;
         fClosing = true;
         fAuthTimer.stop();
-        if (!aReason.isEmpty() && fSocket->state() == QAbstractSocket::ConnectedState) {
-            Write({{kType, QStringLiteral("error")}, {QStringLiteral("message"), aReason}});
-            fSocket->flush();
-        }
         QObject::connect(fSocket.get(), &QTcpSocket::disconnected, aContext, aForget, Qt::QueuedConnection);
         QTimer::singleShot(5000, aContext, aForget);
-        if (fSocket->state() == QAbstractSocket::UnconnectedState)
+        // A reason goes only where it can still be sent within the bound.
+        const QByteArray goodbye =
+            aReason.isEmpty() ? QByteArray()
+                              : kvEncodeFrame({{kType, QStringLiteral("error")}, {QStringLiteral("message"), aReason}});
+        if (fSocket->state() == QAbstractSocket::UnconnectedState) {
             QTimer::singleShot(0, aContext, aForget);
-        else
+        } else if (!goodbye.isEmpty()
+                   && fSocket->bytesToWrite() + goodbye.size() <= fService.fLimits.OutgoingBytes) {
+            fSocket->write(goodbye);
             fSocket->disconnectFromHost();
+        } else if (!goodbye.isEmpty()) {
+            // Too much waits already: nothing more is queued for it.
+            fSocket->abort();
+        } else {
+            fSocket->disconnectFromHost();
+        }
     }
 
 private:
@@ -78,7 +154,10 @@ private:
     {
         if (fClosing)
             return;
-        fReader.Append(fSocket->readAll());
+        const QByteArray bytes = fSocket->readAll();
+        if (!bytes.isEmpty())
+            fHeard.restart();
+        fReader.Append(bytes);
         try {
             QJsonObject message;
             while (!fClosing && fReader.Next(message))
@@ -97,25 +176,23 @@ private:
         }
         if (type == QLatin1String("event")) {
             TkvServerEvent event = TkvServerEvent::FromJson(aMessage.value(QStringLiteral("event")).toObject());
-            // The sender is who proved the secret on this connection: an
-            // event without a sender would travel back and forth for ever.
+            // The sender is who signed in on this connection, whatever the
+            // event claims: an event without a sender would travel back and
+            // forth for ever, one under another's id would pose as it.
             event.SenderID = fSessionID;
             fService.Relay(this, kvEncodeFrame({{kType, QStringLiteral("event")},
                                                 {QStringLiteral("event"), event.ToJson()}}));
         } else if (type == QLatin1String("call")) {
-            const QJsonValue id = aMessage.value(QStringLiteral("id"));
+            qint64 id = 0;
+            if (!ReadRequestId(aMessage.value(QStringLiteral("id")), id))
+                throw EkvProtocolError(QStringLiteral("A request must carry a whole number as its id."));
             const QString operation = aMessage.value(QStringLiteral("op")).toString();
-            try {
-                if (!fService.fOperations)
-                    throw EkvError(QStringLiteral("The server has no database."));
-                const QJsonObject results =
-                    fService.fOperations->Call(operation, aMessage.value(QStringLiteral("params")).toObject(), fId);
-                Write({{kType, QStringLiteral("result")}, {QStringLiteral("id"), id}, {QStringLiteral("results"), results}});
-            } catch (const EkvError& e) {
-                qWarning("%s from %s: %s", qPrintable(operation), qPrintable(fSocket->peerAddress().toString()),
-                         qPrintable(e.Message()));
-                Write({{kType, QStringLiteral("error")}, {QStringLiteral("id"), id}, {QStringLiteral("message"), e.Message()}});
-            }
+            if (operation.isEmpty() || operation.size() > TMUServerService::MaxOperationLength)
+                throw EkvProtocolError(QStringLiteral("A request must name an operation of at most %1 characters.")
+                                           .arg(TMUServerService::MaxOperationLength));
+            fService.Request(this, id, operation, aMessage.value(QStringLiteral("params")).toObject());
+        } else if (type == QLatin1String("ping")) {
+            // Heard: nothing else to do.
         } else {
             throw EkvProtocolError(QStringLiteral("The station sent a message the server does not know."));
         }
@@ -128,12 +205,18 @@ private:
         if (aMessage.value(QStringLiteral("protocol")).toInt() != MUServer::ProtocolVersion)
             throw EkvProtocolError(QStringLiteral("This server speaks protocol %1 only.").arg(MUServer::ProtocolVersion));
         const QByteArray proof = QByteArray::fromBase64(aMessage.value(QStringLiteral("proof")).toString().toLatin1());
-        const QByteArray sessionID = aMessage.value(QStringLiteral("sessionId")).toString().toUtf8();
-        if (!kvSameProof(proof, kvAccessProof(fService.fSecret, fNonce)) || sessionID.isEmpty()) {
-            qWarning("refused a station at %s: wrong access secret", qPrintable(fSocket->peerAddress().toString()));
+        if (!kvSameProof(proof, kvAccessProof(fService.fSecret, fNonce))) {
+            kvLogWarning(QStringLiteral("refused a station at %1: wrong access secret").arg(fPeer));
             fService.Drop(this, QStringLiteral("The server refused the access secret."));
             return;
         }
+        // The server names the session: a station cannot sign in as another.
+        if (aMessage.contains(QStringLiteral("sessionId")))
+            throw EkvProtocolError(QStringLiteral("The server assigns the session id; a station cannot choose one."));
+        QByteArray sessionID;
+        do
+            sessionID = kvNewNonce().left(16).toHex().toUpper();
+        while (fService.SessionInUse(sessionID));
         const QByteArray stationNonce =
             QByteArray::fromBase64(aMessage.value(QStringLiteral("nonce")).toString().toLatin1());
         fAuthenticated = true;
@@ -141,40 +224,58 @@ private:
         fAuthTimer.stop();
         fReader.SetMaxFrameSize(MUServer::MaxPackageSize);
         Write({{kType, QStringLiteral("welcome")},
+               {QStringLiteral("sessionId"), QString::fromLatin1(fSessionID)},
                {QStringLiteral("proof"), QString::fromLatin1(kvServerProof(fService.fSecret, stationNonce).toBase64())}});
     }
 
     TMUServerService& fService;
     qint64 fId;
     std::unique_ptr<QTcpSocket> fSocket;
+    QString fPeer;
     TkvFrameReader fReader;
     QByteArray fNonce;
     QByteArray fSessionID;
     QTimer fAuthTimer;
+    QElapsedTimer fHeard;
     bool fAuthenticated = false;
     bool fClosing = false;
 };
 
-TMUServerService::TMUServerService(const QByteArray& aSecret, TkvServerOperations* aOperations)
+TMUServerService::TMUServerService(const QByteArray& aSecret, TkvServerOperations* aOperations,
+                                   const TkvServiceLimits& aLimits)
     : fSecret(aSecret)
     , fOperations(aOperations)
+    , fLimits(aLimits)
+    , fContext(std::make_unique<QObject>())
 {
+    if (fOperations)
+        fWorker = std::make_unique<TkvServerWorker>();
 }
 
 TMUServerService::~TMUServerService()
 {
     Close();
+    if (fWorker) {
+        TkvServerOperations* operations = fOperations;
+        fWorker->Stop([operations] { operations->CloseConnections(); });
+    }
 }
 
 void TMUServerService::Listen(const QHostAddress& aAddress, quint16 aPort)
 {
     fServer = std::make_unique<QTcpServer>();
+    // Stations that connect at the same moment are not turned away by the
+    // system before the service sees them.
+    fServer->setListenBacklogSize(1024);
     QObject::connect(fServer.get(), &QTcpServer::newConnection, [this] { Accept(); });
     if (!fServer->listen(aAddress, aPort))
         throw EkvError(QStringLiteral("The service cannot listen on %1 port %2: %3")
                            .arg(aAddress.toString())
                            .arg(aPort)
                            .arg(fServer->errorString()));
+    fKeepAliveTimer = std::make_unique<QTimer>();
+    fKeepAliveTimer->callOnTimeout([this] { KeepAlive(); });
+    fKeepAliveTimer->start(fLimits.KeepAliveIntervalMS);
 }
 
 quint16 TMUServerService::Port() const
@@ -184,6 +285,8 @@ quint16 TMUServerService::Port() const
 
 void TMUServerService::Close()
 {
+    if (fKeepAliveTimer)
+        fKeepAliveTimer->stop();
     if (fServer)
         fServer->close();
     fStations.clear();
@@ -197,9 +300,35 @@ int TMUServerService::AuthenticatedCount() const
     return count;
 }
 
+int TMUServerService::PendingCount() const
+{
+    int count = 0;
+    for (const auto& [id, station] : fStations)
+        count += station->Pending() ? 1 : 0;
+    return count;
+}
+
+bool TMUServerService::SessionInUse(const QByteArray& aSessionID) const
+{
+    for (const auto& [id, station] : fStations)
+        if (station->SessionID() == aSessionID)
+            return true;
+    return false;
+}
+
 void TMUServerService::Accept()
 {
     while (QTcpSocket* socket = fServer->nextPendingConnection()) {
+        // The oldest connection that has not signed in makes room, so that
+        // idle connections cannot keep a real station out.
+        if (PendingCount() >= fLimits.PendingConnections) {
+            for (const auto& [id, station] : fStations)
+                if (station->Pending()) {
+                    Drop(station.get(), QString());
+                    ++fPendingDropped;
+                    break;
+                }
+        }
         const qint64 id = fNextStation++;
         socket->setParent(nullptr);
         fStations.emplace(id, std::make_unique<TkvServerStation>(*this, id, socket));
@@ -208,24 +337,85 @@ void TMUServerService::Accept()
 
 void TMUServerService::Relay(TkvServerStation* aSender, const QByteArray& aFrame)
 {
-    for (const auto& [id, station] : fStations) {
-        if (station.get() == aSender || !station->Authenticated())
-            continue;
-        if (station->Socket()->bytesToWrite() > MaxPendingBytes)
-            Drop(station.get(), QStringLiteral("The station does not keep up with the events of the other stations."));
-        else
+    for (const auto& [id, station] : fStations)
+        if (station.get() != aSender && station->Authenticated())
             station->WriteFrame(aFrame);
+}
+
+void TMUServerService::Request(TkvServerStation* aStation, qint64 aId, const QString& aOperation,
+                               const QJsonObject& aParams)
+{
+    const qint64 station = aStation->Id();
+    const QString peer = aStation->Peer();
+    if (!fOperations) {
+        Answer(station, {{kType, QStringLiteral("error")},
+                         {QStringLiteral("id"), aId},
+                         {QStringLiteral("message"), QStringLiteral("The server has no database.")}});
+        return;
+    }
+    TkvServerOperations* operations = fOperations;
+    QPointer<QObject> context = fContext.get();
+    fWorker->Post([this, operations, context, station, peer, aId, aOperation, aParams] {
+        QJsonObject answer;
+        try {
+            answer = {{kType, QStringLiteral("result")},
+                      {QStringLiteral("id"), aId},
+                      {QStringLiteral("results"), operations->Call(aOperation, aParams, station)}};
+        } catch (const EkvError& e) {
+            kvLogWarning(QStringLiteral("%1 from %2: %3").arg(aOperation, peer, e.Message()));
+            answer = {{kType, QStringLiteral("error")}, {QStringLiteral("id"), aId}, {QStringLiteral("message"), e.Message()}};
+        }
+        // Back on the service's thread; nothing when the service has gone.
+        if (context)
+            QMetaObject::invokeMethod(
+                context.data(), [this, station, answer] { Answer(station, answer); }, Qt::QueuedConnection);
+    });
+}
+
+void TMUServerService::Answer(qint64 aStation, const QJsonObject& aMessage)
+{
+    const auto found = fStations.find(aStation);
+    if (found == fStations.end() || !found->second->Authenticated())
+        return;
+    try {
+        found->second->Write(aMessage);
+    } catch (const EkvProtocolError& e) {
+        // An answer over the package limit.
+        Answer(aStation, {{kType, QStringLiteral("error")},
+                          {QStringLiteral("id"), aMessage.value(QStringLiteral("id"))},
+                          {QStringLiteral("message"), e.Message()}});
+    }
+}
+
+void TMUServerService::KeepAlive()
+{
+    if (fPendingDropped > 0) {
+        kvLogWarning(QStringLiteral("closed %1 connections that had not signed in, to make room for newer ones")
+                         .arg(fPendingDropped));
+        fPendingDropped = 0;
+    }
+    const QByteArray ping = kvEncodeFrame({{kType, QStringLiteral("ping")}});
+    for (const auto& [id, station] : fStations) {
+        if (!station->Authenticated())
+            continue;
+        if (station->SilentForMS() > fLimits.KeepAliveTimeoutMS)
+            Drop(station.get(), QStringLiteral("The station has not been heard from for %1 seconds.")
+                                    .arg(station->SilentForMS() / 1000));
+        else
+            station->WriteFrame(ping);
     }
 }
 
 void TMUServerService::Drop(TkvServerStation* aStation, const QString& aReason)
 {
     if (!aReason.isEmpty())
-        qWarning("closing the connection of %s: %s", qPrintable(aStation->Socket()->peerAddress().toString()),
-                 qPrintable(aReason));
+        kvLogWarning(QStringLiteral("closing the connection of %1: %2").arg(aStation->Peer(), aReason));
     // The lock of a station that goes dies at once.
-    if (fOperations)
-        fOperations->StationGone(aStation->Id());
+    if (fWorker && aStation->Authenticated()) {
+        TkvServerOperations* operations = fOperations;
+        const qint64 station = aStation->Id();
+        fWorker->Post([operations, station] { operations->StationGone(station); });
+    }
     const qint64 id = aStation->Id();
-    aStation->Close(aReason, fServer.get(), [this, id] { fStations.erase(id); });
+    aStation->Close(aReason, fContext.get(), [this, id] { fStations.erase(id); });
 }

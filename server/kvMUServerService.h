@@ -3,35 +3,66 @@
 // The server's side of the remote service: it accepts the stations'
 // connections, lets only those that prove the shop's access secret call
 // anything, answers their requests through TkvServerOperations and relays
-// every event a station sends to every other authenticated station, in the
+// every event a station sends to every other signed-in station, in the
 // order the server received them. A connection that breaks the protocol (a
 // frame over the size limit, a body that is not one JSON object, another
 // protocol version, a message out of turn) is closed; the others go on.
+//
+// The service never waits: the database work of the requests runs on a
+// thread of its own, one request after the other, and its answers come back
+// to the service's thread. So a station that holds a lock in the database
+// slows its own requests and those queued behind it, never the relay, a
+// sign-in or discovery. Every buffer of a station is bounded: what it sends
+// by the frame limit and the socket's read buffer, what waits to go to it
+// (answers and relayed events) by Limits().OutgoingBytes; a station past its
+// bound is dropped with a line in the log. Connections that have not signed
+// in are bounded in number (the oldest goes when a new one would exceed the
+// bound) and in time.
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QJsonObject>
 #include <QString>
 
 #include <functional>
 #include <map>
 #include <memory>
 
+class QObject;
 class QTcpServer;
-class QTcpSocket;
+class QTimer;
 class TkvServerOperations;
 class TkvServerStation;
+class TkvServerWorker;
+
+struct TkvServiceLimits
+{
+    // Bytes that may wait to be sent to one station.
+    qint64 OutgoingBytes = 64 * 1024 * 1024;
+    // Bytes the socket of one station reads ahead of the frame being cut.
+    qint64 ReadBufferBytes = 1024 * 1024;
+    // Connections that have not signed in yet, at most.
+    int PendingConnections = 128;
+    // A connection that has not proved the secret in this time is closed.
+    int SignInTimeoutMS = 10000;
+    // The service says "ping" to every signed-in station this often and
+    // drops a station it has not heard from for KeepAliveTimeoutMS.
+    int KeepAliveIntervalMS = 15000;
+    int KeepAliveTimeoutMS = 60000;
+};
 
 class TMUServerService
 {
 public:
-    // A station whose unsent relayed events exceed this is too slow to keep
-    // and is dropped, so that it cannot make the server hold everything.
-    static constexpr qint64 MaxPendingBytes = 64 * 1024 * 1024;
-    // A connection that has not proved the secret in this time is closed.
-    static constexpr int AuthenticationTimeoutMS = 30000;
+    // The longest operation name a station may send.
+    static constexpr int MaxOperationLength = 64;
 
-    // aOperations may be null (every request is then answered with an error).
-    TMUServerService(const QByteArray& aSecret, TkvServerOperations* aOperations);
+    // aOperations may be null (every request is then answered with an error);
+    // it is used from the service's database thread only and must outlive
+    // the service.
+    TMUServerService(const QByteArray& aSecret, TkvServerOperations* aOperations,
+                     const TkvServiceLimits& aLimits = TkvServiceLimits());
+    // Waits for the database work under way.
     ~TMUServerService();
     TMUServerService(const TMUServerService&) = delete;
     TMUServerService& operator=(const TMUServerService&) = delete;
@@ -41,7 +72,9 @@ public:
     quint16 Port() const;
     void Close();
 
+    const TkvServiceLimits& Limits() const { return fLimits; }
     int AuthenticatedCount() const;
+    int PendingCount() const;
     int ConnectionCount() const { return int(fStations.size()); }
 
 private:
@@ -49,10 +82,20 @@ private:
     void Accept();
     void Relay(TkvServerStation* aSender, const QByteArray& aFrame);
     void Drop(TkvServerStation* aStation, const QString& aReason);
+    // The request of a station, answered later on the service's thread.
+    void Request(TkvServerStation* aStation, qint64 aId, const QString& aOperation, const QJsonObject& aParams);
+    void Answer(qint64 aStation, const QJsonObject& aMessage);
+    bool SessionInUse(const QByteArray& aSessionID) const;
+    void KeepAlive();
 
     QByteArray fSecret;
     TkvServerOperations* fOperations;
+    TkvServiceLimits fLimits;
+    std::unique_ptr<QObject> fContext;
+    std::unique_ptr<TkvServerWorker> fWorker;
     std::unique_ptr<QTcpServer> fServer;
+    std::unique_ptr<QTimer> fKeepAliveTimer;
     std::map<qint64, std::unique_ptr<TkvServerStation>> fStations;
     qint64 fNextStation = 1;
+    qint64 fPendingDropped = 0;
 };

@@ -312,7 +312,21 @@ QString TkvPgCluster::OpenAdminConnection(const QString& aConnectionName) const
 
 QString TkvPgCluster::OpenShopConnection(const QString& aConnectionName) const
 {
-    return Open(aConnectionName, fConfig.RoleName, fConfig.Secret, fConfig.DatabaseName);
+    Open(aConnectionName, fConfig.RoleName, fConfig.Secret, fConfig.DatabaseName);
+    // A station's lock or a runaway statement holds the server's work up for
+    // a bounded time only.
+    QSqlDatabase db = QSqlDatabase::database(aConnectionName, false);
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SET lock_timeout = %1").arg(LockTimeoutMS))
+        || !q.exec(QStringLiteral("SET statement_timeout = %1").arg(StatementTimeoutMS))) {
+        const QString error = q.lastError().text();
+        q = QSqlQuery();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(aConnectionName);
+        throw EkvError(QStringLiteral("Cannot set the time-outs of the database %1: %2").arg(fConfig.DatabaseName, error));
+    }
+    return aConnectionName;
 }
 
 void TkvPgCluster::PrepareShopDatabase()

@@ -39,8 +39,15 @@ public:
     // password; made when missing.
     void PrepareShopDatabase();
 
+    // How long a statement of the server's own connections to the shop's
+    // database waits for a lock, and runs at most.
+    static constexpr int LockTimeoutMS = 5000;
+    static constexpr int StatementTimeoutMS = 15000;
+
     // The connection name of a QSqlDatabase on the cluster (through its
-    // socket): as the administrator, or as the shop's role on its database.
+    // socket): as the administrator, or as the shop's role on its database
+    // (with the time-outs above). A connection belongs to the thread that
+    // opened it.
     QString OpenAdminConnection(const QString& aConnectionName) const;
     QString OpenShopConnection(const QString& aConnectionName) const;
 

@@ -67,10 +67,17 @@ TkvServerOperations::TkvServerOperations(TkvPgCluster& aCluster)
 
 TkvServerOperations::~TkvServerOperations()
 {
+    CloseConnections();
+}
+
+void TkvServerOperations::CloseConnections()
+{
     for (const auto& [station, connection] : fLockConnections)
         Close(connection);
+    fLockConnections.clear();
     if (!fShopConnection.isEmpty())
         Close(fShopConnection);
+    fShopConnection.clear();
 }
 
 QJsonObject TkvServerOperations::Call(const QString& aOperation, const QJsonObject& aParams, qint64 aStation)

@@ -1,7 +1,9 @@
 #pragma once
 
 // What the remote service does for each operation a station calls (the
-// relay of events excepted):
+// relay of events excepted). The service calls it from its database thread
+// only, one call at a time; its connections carry a lock time-out and a
+// statement time-out (TkvPgCluster), so no call waits for ever.
 // - the session operations work on the shop's table Sessions, where every
 //   station keeps its row and its keep-alive stamp; a row counts as live
 //   while its stamp is less than three minutes old;
@@ -36,6 +38,8 @@ public:
     QJsonObject Call(const QString& aOperation, const QJsonObject& aParams, qint64 aStation);
     // The station's connection ended: its lock goes with it.
     void StationGone(qint64 aStation);
+    // Closes every database connection (on the thread that opened them).
+    void CloseConnections();
 
 private:
     QJsonObject AddUserSession(const QJsonObject& aParams);

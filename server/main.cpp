@@ -21,6 +21,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -41,6 +42,17 @@ quint16 PortOption(const QCommandLineParser& aParser, const QString& aName)
     if (!ok || port == 0 || port > 65535)
         throw EkvError(QStringLiteral("--%1 %2 is not a port number").arg(aName, aParser.value(aName)));
     return quint16(port);
+}
+
+// Every station holds connections: the soft limit of open files (1024 by
+// default) goes up to what the system allows this process.
+void RaiseFileLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
 }
 
 int Fail(const QString& aMessage)
@@ -153,6 +165,7 @@ int main(int argc, char** argv)
         sigaction(SIGTERM, &action, nullptr);
         sigaction(SIGINT, &action, nullptr);
         std::signal(SIGPIPE, SIG_IGN);
+        RaiseFileLimit();
 
         TkvQuillaryServer server(config);
         server.Start();

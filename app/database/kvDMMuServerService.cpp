@@ -3,6 +3,7 @@
 #include "PersistentObject.h"
 #include "kvDM_DB.h"
 #include "kvEvents.h"
+#include "kvLists.h"
 #include "kvMUServerChannel.h"
 #include "kvSecretStore.h"
 #include "kvuiDMCodeSite.h"
@@ -61,6 +62,8 @@ TDMMuServerService::TDMMuServerService()
 {
     MUServerEventTimer.setInterval(EventDelayMS);
     MUServerEventTimer.callOnTimeout([this] { MUServerEventTimerTimer(); });
+    fReconnectTimer.setSingleShot(true);
+    fReconnectTimer.callOnTimeout([this] { Reconnect(); });
 }
 
 TDMMuServerService::~TDMMuServerService()
@@ -80,38 +83,136 @@ qint64 TDMMuServerService::Now() const
     return fClock ? fClock() : SteadyClock();
 }
 
-void TDMMuServerService::Connect(const QString& aServerIP)
+namespace {
+
+QByteArray AccessSecret()
 {
-    fEventQueue.clear();
-    QString host;
-    int port = MUServer::DefaultDatabasePort;
-    TDM_DB::SplitServerPath(aServerIP, host, port);
     const QByteArray secret = kvServerAccessSecret();
     if (secret.isEmpty())
         throw EkvError(QStringLiteral("This station holds no access secret for the multi-user server.  Ask the "
                                       "server's administrator for it."));
-    fService = nullptr;
+    return secret;
+}
+
+} // namespace
+
+std::unique_ptr<TkvMUServerChannel> TDMMuServerService::NewChannel() const
+{
     auto channel = std::make_unique<TkvMUServerChannel>();
-    channel->Open(host, quint16(port + 1), secret, fSessionID);
+    channel->KeepAliveIntervalMS = KeepAliveIntervalMS;
+    channel->KeepAliveTimeoutMS = KeepAliveTimeoutMS;
+    return channel;
+}
+
+void TDMMuServerService::Connect(const QString& aServerIP)
+{
+    fEventQueue.clear();
+    fOutbox.clear();
+    fReconnectTimer.stop();
+    QString host;
+    int port = MUServer::DefaultDatabasePort;
+    TDM_DB::SplitServerPath(aServerIP, host, port);
+    const QByteArray secret = AccessSecret();
+    fService = nullptr;
+    auto channel = NewChannel();
+    channel->Open(host, quint16(port + 1), secret);
     channel->OnServerEvent = [this](const TkvServerEvent& aEvent) { OnServerEvent(aEvent); };
+    channel->OnClosed = [this](const QString& aReason) { LinkLost(aReason); };
     fChannel = std::move(channel);
     fService = CoMUServerService::Create(fChannel.get());
+    fHost = host;
+    fPort = port;
+    fSessionID = fChannel->SessionID();
     MUServerEventTimer.start();
+    SetState(TMUServerLinkState::Connected);
 }
 
 void TDMMuServerService::Disconnect()
 {
     fEventQueue.clear();
+    fOutbox.clear();
     MUServerEventTimer.stop();
+    fReconnectTimer.stop();
     if (fService) {
         fService = nullptr;
         fChannel.reset();
+    }
+    SetState(TMUServerLinkState::Disconnected);
+}
+
+void TDMMuServerService::SetState(TMUServerLinkState aState)
+{
+    if (fState == aState)
+        return;
+    fState = aState;
+    if (OnStateChanged)
+        OnStateChanged(aState);
+}
+
+void TDMMuServerService::LinkLost(const QString& aReason)
+{
+    if (fState != TMUServerLinkState::Connected)
+        return;
+    CSErrors.SendError(QStringLiteral("The connection to the multi-user server was lost (%1); trying again.")
+                           .arg(aReason));
+    fReconnectDelayMS = ReconnectFirstDelayMS;
+    // Not from inside the channel's own signal.
+    fReconnectTimer.start(fReconnectDelayMS);
+    SetState(TMUServerLinkState::Reconnecting);
+}
+
+void TDMMuServerService::Reconnect()
+{
+    if (fState != TMUServerLinkState::Reconnecting || !fChannel)
+        return;
+    try {
+        // The attempt holds this thread: it gives up soon and tries later.
+        fChannel->ConnectTimeoutMS = ReconnectAttemptTimeoutMS;
+        fChannel->Open(fHost, quint16(fPort + 1), AccessSecret());
+    } catch (const EkvError& e) {
+        CSErrors.SendError(QStringLiteral("The multi-user server cannot be reached yet: %1").arg(e.Message()));
+        fReconnectDelayMS = qMin(fReconnectDelayMS * 2, ReconnectMaxDelayMS);
+        fReconnectTimer.start(fReconnectDelayMS);
+        return;
+    }
+    fSessionID = fChannel->SessionID();
+    CSMisc.Send(QStringLiteral("The connection to the multi-user server is back"));
+    SetState(TMUServerLinkState::Connected);
+    // What this station did meanwhile goes out now, under its new id.
+    while (!fOutbox.empty() && fChannel->IsOpen()) {
+        TkvServerEvent event = fOutbox.front();
+        event.SenderID = fSessionID;
+        try {
+            fChannel->SendEvent(event);
+        } catch (const EkvError&) {
+            break; // lost again: the rest waits for the next connection
+        }
+        fOutbox.pop_front();
+    }
+    RefreshCachedLists();
+}
+
+void TDMMuServerService::RefreshCachedLists()
+{
+    if (!kvgListRegistry)
+        return;
+    for (qint32 i = 0; i < kvgListRegistry->ListCount(); ++i) {
+        TkvCachedList* list = kvgListRegistry->Lists(i);
+        if (!list->IsLoaded())
+            continue;
+        try {
+            list->Refresh(true);
+        } catch (const EkvError& e) {
+            // Reloaded completely the next time it refreshes.
+            list->SetMarkedForRefreshment(true);
+            CSErrors.SendError(QStringLiteral("Failed to reload list %1: %2").arg(list->ListName(), e.Message()));
+        }
     }
 }
 
 void TDMMuServerService::ObserveEvent(const TkvEvent& aEvent)
 {
-    if (!fService || !fChannel->IsOpen() || !IsRelayed(aEvent))
+    if (!fService || !IsRelayed(aEvent))
         return;
     TkvServerEvent event;
     event.SenderID = fSessionID;
@@ -122,6 +223,13 @@ void TDMMuServerService::ObserveEvent(const TkvEvent& aEvent)
     event.InstantObjectInfo().InstantUpdateCount = info.InstantUpdateCount;
     event.InstantObjectInfo().InstantClassName = info.InstantClassName.toUtf8();
     event.InstantObjectInfo().InstantID = info.InstantID.toUtf8();
+    if (!fChannel->IsOpen()) {
+        // Kept for the connection to come; past the bound the oldest goes.
+        if (fOutbox.size() >= size_t(MaxOutboxEvents))
+            fOutbox.pop_front();
+        fOutbox.push_back(event);
+        return;
+    }
     CSMisc.Send(QStringLiteral("Sending Event To Server"),
                 QStringLiteral("%1 %2 %3").arg(aEvent.Code()).arg(info.InstantClassName, info.InstantID));
     fService->SendEvent(event);

@@ -8,6 +8,14 @@
 // event bus three quarters of a second after arrival, so that lists and
 // caches refresh everywhere. The service also counts the stations' sessions
 // and does the server-side file work of an upgrade.
+//
+// A lost connection (the server restarted, a network fault that the
+// keep-alive noticed) is taken up again by itself, after 1 s, then after
+// twice as long each time up to 30 s. Meanwhile State() says Reconnecting
+// (OnStateChanged tells the main window), this station's events wait in a
+// bounded outbox, and once the connection is back they go out and every
+// loaded cached list is reloaded, since what the other stations sent in
+// the gap never arrived.
 
 #include "MUServerLibrary_Intf.h"
 
@@ -15,6 +23,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -40,10 +49,14 @@ public:
     qint64 fQueueTimeStamp;
 };
 
+enum class TMUServerLinkState { Disconnected, Connected, Reconnecting };
+
 class TDMMuServerService
 {
 public:
     static constexpr int EventDelayMS = 750;
+    // Events kept for the server while the connection is down, at most.
+    static constexpr int MaxOutboxEvents = 10000;
     // Relayed to the other stations; never the session rows' own events.
     static bool IsRelayed(const TkvEvent& aEvent);
 
@@ -58,8 +71,19 @@ public:
     // reached or refuses the station.
     void Connect(const QString& aServerIP);
     void Disconnect();
-    // Whether a proxy exists.
+    // Whether a proxy exists (also while the connection is being taken up
+    // again).
     bool Connected() const { return bool(fService); }
+    TMUServerLinkState State() const { return fState; }
+    // Called on every change of State().
+    std::function<void(TMUServerLinkState aState)> OnStateChanged;
+    // The back-off of the reconnection and the keep-alive of the channel.
+    int ReconnectFirstDelayMS = 1000;
+    int ReconnectMaxDelayMS = 30000;
+    int ReconnectAttemptTimeoutMS = 3000;
+    int KeepAliveIntervalMS = 15000;
+    int KeepAliveTimeoutMS = 45000;
+    int OutboxCount() const { return int(fOutbox.size()); }
     // The proxy; null while disconnected.
     IMUServerService* Service() const { return fService.Get(); }
 
@@ -67,7 +91,9 @@ public:
     void OnServerEvent(const TkvServerEvent& aEvent);
     void Heartbeat() {}
 
-    // This program run's session id.
+    // This station's session id: the server's name for the current
+    // connection (a new one after each reconnection); before the first,
+    // one of this program run's own.
     const QByteArray& SessionID() const { return fSessionID; }
 
     // The timer's work: sends every due event on the local bus, newest
@@ -82,10 +108,21 @@ public:
 private:
     void ObserveEvent(const TkvEvent& aEvent);
     qint64 Now() const;
+    void SetState(TMUServerLinkState aState);
+    void LinkLost(const QString& aReason);
+    void Reconnect();
+    void RefreshCachedLists();
+    std::unique_ptr<TkvMUServerChannel> NewChannel() const;
 
     std::unique_ptr<TkvMUServerChannel> fChannel;
     TkvIntfPtr<IMUServerService> fService;
     QTimer MUServerEventTimer;
+    QTimer fReconnectTimer;
+    int fReconnectDelayMS = 0;
+    TMUServerLinkState fState = TMUServerLinkState::Disconnected;
+    QString fHost;
+    int fPort = 0;
+    std::deque<TkvServerEvent> fOutbox;
     QByteArray fSessionID;
     std::unique_ptr<TkvEventObserver> fEventObserver;
     std::vector<std::unique_ptr<TQueuedEvent>> fEventQueue;

@@ -36,8 +36,7 @@ bool TkvMUServerChannel::IsOpen() const
     return fSocket && fAuthenticated && fSocket->state() == QAbstractSocket::ConnectedState;
 }
 
-void TkvMUServerChannel::Open(const QString& aHost, quint16 aPort, const QByteArray& aSecret,
-                              const QByteArray& aSessionID)
+void TkvMUServerChannel::Open(const QString& aHost, quint16 aPort, const QByteArray& aSecret)
 {
     Close();
     fLostReason.clear();
@@ -49,7 +48,7 @@ void TkvMUServerChannel::Open(const QString& aHost, quint16 aPort, const QByteAr
         Lose(QStringLiteral("The multi-user server closed the connection."));
     });
     fSocket->connectToHost(aHost, aPort);
-    if (!fSocket->waitForConnected(RequestTimeoutMS)) {
+    if (!fSocket->waitForConnected(ConnectTimeoutMS)) {
         const QString error = fSocket->errorString();
         Close();
         throw EkvError(QStringLiteral("Could not connect to the multi-user service at %1 port %2: %3")
@@ -69,7 +68,6 @@ void TkvMUServerChannel::Open(const QString& aHost, quint16 aPort, const QByteAr
     const QByteArray stationNonce = kvNewNonce();
     Write({{kType, QStringLiteral("auth")},
            {QStringLiteral("protocol"), MUServer::ProtocolVersion},
-           {QStringLiteral("sessionId"), QString::fromUtf8(aSessionID)},
            {QStringLiteral("nonce"), Base64(stationNonce)},
            {QStringLiteral("proof"), Base64(kvAccessProof(aSecret, FromBase64(hello.value(QStringLiteral("nonce")))))}});
     QJsonObject answer;
@@ -83,13 +81,51 @@ void TkvMUServerChannel::Open(const QString& aHost, quint16 aPort, const QByteAr
         || !kvSameProof(FromBase64(answer.value(QStringLiteral("proof"))), kvServerProof(aSecret, stationNonce)))
         throw EkvError(QStringLiteral("The multi-user server did not prove that it holds this shop's access "
                                       "secret."));
+    fSessionID = answer.value(QStringLiteral("sessionId")).toString().toLatin1();
+    if (fSessionID.isEmpty() || fSessionID.size() > 64)
+        throw EkvProtocolError(QStringLiteral("The multi-user server gave this station no usable session id."));
     fAuthenticated = true;
+    fHeard.start();
+    fKeepAliveTimer = std::make_unique<QTimer>();
+    fKeepAliveTimer->callOnTimeout([this] { KeepAlive(); });
+    fKeepAliveTimer->start(KeepAliveIntervalMS);
     closeUnlessSignedIn.dismiss();
+}
+
+void TkvMUServerChannel::KeepAlive()
+{
+    if (!IsOpen())
+        return;
+    // What waits in the system counts as heard (the thread may have been
+    // busy elsewhere for a while).
+    if (fHeard.elapsed() > KeepAliveTimeoutMS) {
+        fSocket->waitForReadyRead(0);
+        ReadAvailable();
+    }
+    if (!fSocket)
+        return;
+    if (fHeard.elapsed() > KeepAliveTimeoutMS) {
+        Lose(QStringLiteral("The multi-user server has not been heard from for %1 seconds.")
+                 .arg(fHeard.elapsed() / 1000));
+        if (fSocket)
+            fSocket->abort();
+        return;
+    }
+    try {
+        Write({{kType, QStringLiteral("ping")}});
+    } catch (const EkvError&) {
+        // Lost meanwhile: told through OnClosed.
+    }
 }
 
 void TkvMUServerChannel::Close()
 {
     fAuthenticated = false;
+    if (fKeepAliveTimer) {
+        // It may be the timer whose tick is being handled.
+        fKeepAliveTimer->stop();
+        fKeepAliveTimer.release()->deleteLater();
+    }
     fAnswers.clear();
     fControl.clear();
     if (!fSocket)
@@ -127,7 +163,10 @@ void TkvMUServerChannel::ReadAvailable()
 {
     if (!fSocket)
         return;
-    fReader.Append(fSocket->readAll());
+    const QByteArray bytes = fSocket->readAll();
+    if (!bytes.isEmpty())
+        fHeard.restart();
+    fReader.Append(bytes);
     try {
         QJsonObject message;
         while (fSocket && fReader.Next(message))
@@ -159,6 +198,8 @@ void TkvMUServerChannel::Handle(const QJsonObject& aMessage)
     } else if (type == QLatin1String("error")) {
         // The server's reason for closing the connection.
         fLostReason = aMessage.value(QStringLiteral("message")).toString();
+    } else if (type == QLatin1String("ping")) {
+        // Heard: nothing else to do.
     } else {
         fControl.push_back(aMessage);
     }
@@ -181,9 +222,9 @@ bool TkvMUServerChannel::WaitForData(int aTimeoutMS)
     return arrived;
 }
 
-void TkvMUServerChannel::WaitUntil(const std::function<bool()>& aReady, const QString& aWhat)
+void TkvMUServerChannel::WaitUntil(const std::function<bool()>& aReady, const QString& aWhat, int aTimeoutMS)
 {
-    QDeadlineTimer deadline(RequestTimeoutMS);
+    QDeadlineTimer deadline(aTimeoutMS);
     ReadAvailable();
     while (!aReady()) {
         if (!fSocket || fSocket->state() != QAbstractSocket::ConnectedState)
@@ -198,7 +239,7 @@ void TkvMUServerChannel::WaitUntil(const std::function<bool()>& aReady, const QS
 
 QJsonObject TkvMUServerChannel::TakeControl(const QString& aWhat)
 {
-    WaitUntil([this] { return !fControl.empty(); }, aWhat);
+    WaitUntil([this] { return !fControl.empty(); }, aWhat, ConnectTimeoutMS);
     QJsonObject message = fControl.front();
     fControl.pop_front();
     return message;
@@ -213,7 +254,8 @@ QJsonObject TkvMUServerChannel::Call(const QString& aOperation, const QJsonObjec
            {QStringLiteral("id"), id},
            {QStringLiteral("op"), aOperation},
            {QStringLiteral("params"), aParams}});
-    WaitUntil([this, id] { return fAnswers.count(id) > 0; }, QStringLiteral("the answer to %1").arg(aOperation));
+    WaitUntil([this, id] { return fAnswers.count(id) > 0; }, QStringLiteral("the answer to %1").arg(aOperation),
+              RequestTimeoutMS);
     const QJsonObject answer = fAnswers[id];
     fAnswers.erase(id);
     if (answer.value(kType).toString() == QLatin1String("error"))

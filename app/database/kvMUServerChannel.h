@@ -5,13 +5,18 @@
 // events to the server, and the events the server relays from the other
 // stations (the framing and the handshake are described in
 // MUServerLibrary_Intf.h). Requests wait for their answer; events that
-// arrive meanwhile are handed on as they come. Lives in the thread that
+// arrive meanwhile are handed on as they come. Both sides say "ping" when
+// they have been quiet, so a connection that died without a word (a server
+// that hangs, a cable pulled) is noticed: after KeepAliveTimeoutMS without a
+// word from the server the channel counts as lost. Lives in the thread that
 // opened it.
 
 #include "MUServerLibrary_Intf.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QString>
+#include <QTimer>
 
 #include <deque>
 #include <functional>
@@ -29,12 +34,15 @@ public:
     TkvMUServerChannel& operator=(const TkvMUServerChannel&) = delete;
 
     // Connects to the service and proves the shop's access secret; raises
-    // EkvError when the server cannot be reached, refuses the secret or does
-    // not prove it holds the same secret.
-    void Open(const QString& aHost, quint16 aPort, const QByteArray& aSecret, const QByteArray& aSessionID);
+    // EkvError when the server cannot be reached within ConnectTimeoutMS,
+    // refuses the secret or does not prove it holds the same secret.
+    void Open(const QString& aHost, quint16 aPort, const QByteArray& aSecret);
     void Close();
     // Connected and accepted by the server.
     bool IsOpen() const;
+    // The session id the server gave this connection at sign-in: the sender
+    // of every event this station sends through it.
+    const QByteArray& SessionID() const { return fSessionID; }
 
     // One request: the operation's results by name, or EkvError with the
     // server's message (or the channel's, when the connection is lost or the
@@ -50,6 +58,10 @@ public:
     bool WaitForData(int aTimeoutMS);
 
     int RequestTimeoutMS = MUServer::RequestTimeoutMS;
+    int ConnectTimeoutMS = 15000;
+    // Read when the channel opens.
+    int KeepAliveIntervalMS = 15000;
+    int KeepAliveTimeoutMS = 45000;
     // Each event relayed from another station, as it arrives. An event
     // whose fields cannot be read is logged and dropped.
     std::function<void(const TkvServerEvent& aEvent)> OnServerEvent;
@@ -61,10 +73,14 @@ private:
     void Lose(const QString& aReason);
     void Write(const QJsonObject& aMessage);
     // Waits until aReady holds; raises when the connection ends or time runs out.
-    void WaitUntil(const std::function<bool()>& aReady, const QString& aWhat);
+    void WaitUntil(const std::function<bool()>& aReady, const QString& aWhat, int aTimeoutMS);
     QJsonObject TakeControl(const QString& aWhat);
+    void KeepAlive();
 
     std::unique_ptr<QTcpSocket> fSocket;
+    std::unique_ptr<QTimer> fKeepAliveTimer;
+    QElapsedTimer fHeard;
+    QByteArray fSessionID;
     TkvFrameReader fReader;
     bool fAuthenticated = false;
     QString fLostReason;

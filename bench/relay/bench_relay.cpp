@@ -72,7 +72,7 @@ struct TRelay
                 auto channels = std::make_shared<std::vector<std::unique_ptr<TkvMUServerChannel>>>();
                 for (int r = t; r < kReceivers; r += kReceiverThreads) {
                     auto channel = std::make_unique<TkvMUServerChannel>();
-                    channel->Open(QStringLiteral("127.0.0.1"), port, kSecret, "receiver-" + QByteArray::number(r));
+                    channel->Open(QStringLiteral("127.0.0.1"), port, kSecret);
                     channel->OnServerEvent = [this, last = -1](const TkvServerEvent& e) mutable {
                         if (e.IntegerData != last + 1)
                             outOfOrder.fetch_add(1);
@@ -85,7 +85,7 @@ struct TRelay
                 return std::function<void()>([channels] { channels->clear(); });
             }));
         }
-        sender.Open(QStringLiteral("127.0.0.1"), port, kSecret, "sender");
+        sender.Open(QStringLiteral("127.0.0.1"), port, kSecret);
     }
 
     std::unique_ptr<TLoopThread> server;

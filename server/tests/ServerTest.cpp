@@ -24,9 +24,11 @@
 #include <QSqlQuery>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
 
 #include <csignal>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -69,11 +71,11 @@ protected:
     const TTestServer& Server() const { return *gShared; }
 
     // A station's channel to the service.
-    std::unique_ptr<TkvMUServerChannel> Open(const QByteArray& aSecret, const QByteArray& aSession = "test-station")
+    std::unique_ptr<TkvMUServerChannel> Open(const QByteArray& aSecret)
     {
         auto channel = std::make_unique<TkvMUServerChannel>();
         channel->RequestTimeoutMS = 30000;
-        channel->Open(QStringLiteral("127.0.0.1"), Server().ServicePort(), aSecret, aSession);
+        channel->Open(QStringLiteral("127.0.0.1"), Server().ServicePort(), aSecret);
         return channel;
     }
 
@@ -208,7 +210,6 @@ TEST_F(ServerTest, WrongSecretAndBadFramesCloseOnlyTheirConnection)
             const QByteArray nonce = QByteArray::fromBase64(hello.value("nonce").toString().toLatin1());
             socket->write(kvEncodeFrame({{"type", "auth"},
                                          {"protocol", 1},
-                                         {"sessionId", "raw"},
                                          {"nonce", QString::fromLatin1(kvNewNonce().toBase64())},
                                          {"proof", QString::fromLatin1(kvAccessProof(Server().Secret(), nonce).toBase64())}}));
             EXPECT_EQ(ReadMessage(*socket, reader).value("type").toString(), QStringLiteral("welcome"));
@@ -225,6 +226,9 @@ TEST_F(ServerTest, WrongSecretAndBadFramesCloseOnlyTheirConnection)
         {"garbage", true, Frame("{not json", 9)},
         {"not an object", true, Frame("[1]", 3)},
         {"unknown message", true, kvEncodeFrame({{"type", "shout"}})},
+        {"request id not a number", true,
+         kvEncodeFrame({{"type", "call"}, {"id", QString(100000, QLatin1Char('i'))}, {"op", "GetSessionCount"}})},
+        {"operation name too long", true, kvEncodeFrame({{"type", "call"}, {"id", 1}, {"op", QString(100000, QLatin1Char('o'))}})},
         {"bad event field", true, kvEncodeFrame({{"type", "event"}, {"event", QJsonObject{{"Code", "x"}}}})},
         {"call before the secret", false, kvEncodeFrame({{"type", "call"}, {"id", 1}, {"op", "GetSessionCount"}})},
         {"unknown protocol", false, kvEncodeFrame({{"type", "auth"}, {"protocol", 2}})},
@@ -246,7 +250,7 @@ TEST_F(ServerTest, WrongSecretAndBadFramesCloseOnlyTheirConnection)
     // The station that behaved is still served.
     EXPECT_TRUE(good->IsOpen());
     EXPECT_GE(good->Call(QStringLiteral("GetSessionCount"), {}).value("Result").toInt(-1), 0);
-    EXPECT_GE(Open(Server().Secret(), "later")->Call(QStringLiteral("GetSessionCount"), {}).value("Result").toInt(-1),
+    EXPECT_GE(Open(Server().Secret())->Call(QStringLiteral("GetSessionCount"), {}).value("Result").toInt(-1),
               0);
 }
 
@@ -271,7 +275,7 @@ TEST_F(ServerTest, ExclusiveLockRefusedWhileHeldAndFreedWhenTheHolderIsKilled)
     EXPECT_TRUE(locked);
     // Released, another station gets it.
     service->ReleaseExclusiveDBLock("me");
-    auto other = Open(Server().Secret(), "other");
+    auto other = Open(Server().Secret());
     EXPECT_TRUE(CoMUServerService::Create(other.get())->AcquireExclusiveDBLock("other"));
 }
 
@@ -371,4 +375,158 @@ TEST(Server, SigtermStopsPostgresCleanlyAndTheSecretStaysPrivate)
     log.open(QIODevice::ReadOnly);
     EXPECT_FALSE(log.readAll().contains(server.Secret()));
     EXPECT_FALSE(server.Output().toUtf8().contains(server.Secret()));
+}
+
+TEST_F(ServerTest, StationTextIsLoggedOnOneEscapedLine)
+{
+    auto channel = Open(Server().Secret());
+    const QString forged = QStringLiteral("Evil\nquillary-server: forged line\r\x1b[2J");
+    EXPECT_THROW(channel->Call(forged, {}), EkvError);
+    QString output;
+    QDeadlineTimer deadline(10000);
+    while (!output.contains(QLatin1String("Evil\\nquillary-server: forged line\\r\\x1b[2J")) && !deadline.hasExpired()) {
+        QTest::qWait(50);
+        output = gShared->Output();
+    }
+    EXPECT_TRUE(output.contains(QLatin1String("Evil\\nquillary-server: forged line\\r\\x1b[2J"))) << output.toStdString();
+    for (const QString& line : output.split(QLatin1Char('\n')))
+        EXPECT_FALSE(line.startsWith(QLatin1String("quillary-server: forged"))) << line.toStdString();
+    EXPECT_FALSE(output.contains(QChar(0x1b)));
+}
+
+TEST_F(ServerTest, ALockInTheDatabaseStallsNeitherRelayNorSignInNorDiscovery)
+{
+    // One station holds the table Sessions locked in an open transaction.
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("locker"));
+    const auto removeLocker = qScopeGuard([&db] {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+    });
+    db.setHostName(QStringLiteral("127.0.0.1"));
+    db.setPort(Server().DatabasePort());
+    db.setUserName(QStringLiteral("quillary"));
+    db.setPassword(QString::fromUtf8(Server().Secret()));
+    db.setDatabaseName(QStringLiteral("quillary"));
+    ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Sessions (Class VARCHAR(64) NOT NULL, Id "
+                                      "VARCHAR(32) PRIMARY KEY, UpdateCount INTEGER NOT NULL, HasExclusiveLock "
+                                      "BOOLEAN, KeepAliveDateTime TIMESTAMP, UserClass VARCHAR(64), UserId "
+                                      "VARCHAR(32))")));
+    ASSERT_TRUE(db.transaction());
+    ASSERT_TRUE(q.exec(QStringLiteral("LOCK TABLE Sessions IN ACCESS EXCLUSIVE MODE")));
+
+    // Another station's request waits on that lock, on a thread of its own.
+    QElapsedTimer blockedFor;
+    std::atomic<bool> blockedDone{false};
+    QString blockedError;
+    blockedFor.start();
+    std::unique_ptr<QThread> blocked(QThread::create([&] {
+        TkvMUServerChannel channel;
+        channel.RequestTimeoutMS = 60000;
+        try {
+            channel.Open(QStringLiteral("127.0.0.1"), Server().ServicePort(), Server().Secret());
+            channel.Call(QStringLiteral("GetSessionCount"), {});
+        } catch (const EkvError& e) {
+            blockedError = e.Message();
+        }
+        blockedDone = true;
+    }));
+    blocked->start();
+    const auto join = qScopeGuard([&] { blocked->wait(); });
+    QTest::qWait(500);
+
+    // Meanwhile: a new sign-in, the relay and discovery answer at once.
+    QElapsedTimer clock;
+    clock.start();
+    auto a = Open(Server().Secret());
+    auto b = Open(Server().Secret());
+    EXPECT_LT(clock.elapsed(), 2000) << "sign-in";
+    std::vector<QByteArray> got;
+    b->OnServerEvent = [&](const TkvServerEvent& e) { got.push_back(e.InstantObjectInfoOrNull()->InstantID); };
+    TkvServerEvent event;
+    event.Code = 1002;
+    event.InstantObjectInfo().InstantID = "RELAYED";
+    clock.restart();
+    a->SendEvent(event);
+    while (got.empty() && clock.elapsed() < 5000)
+        b->WaitForData(50);
+    EXPECT_EQ(got, std::vector<QByteArray>{"RELAYED"});
+    EXPECT_LT(clock.elapsed(), 2000) << "relay";
+    TkvServerDiscoveryOptions options;
+    options.BroadcastOnInterfaces = false;
+    options.ExtraTargets << QStringLiteral("127.255.255.255:%1").arg(Server().DiscoveryPort());
+    EXPECT_EQ(GetServerNames(options), QStringList{Server().ServerPath()}) << "discovery";
+    EXPECT_FALSE(blockedDone) << "the request behind the lock was still waiting: " << blockedError.toStdString();
+
+    // The request behind the lock gives up with the server's time-out.
+    QDeadlineTimer deadline(30000);
+    while (!blockedDone && !deadline.hasExpired())
+        QTest::qWait(50);
+    EXPECT_TRUE(blockedDone);
+    EXPECT_TRUE(blockedError.contains(QLatin1String("lock"))) << blockedError.toStdString();
+    EXPECT_LT(blockedFor.elapsed(), 20000);
+    db.rollback();
+}
+
+TEST_F(ServerTest, AStationSignsInPromptlyUnder2000IdleConnections)
+{
+    // The test process holds the idle connections: as many descriptors as
+    // the system lets it have.
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur < 2200)
+        GTEST_SKIP() << "this process may open only " << limit.rlim_cur << " files";
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 2000; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QStringLiteral("127.0.0.1"), Server().ServicePort());
+        idle.push_back(std::move(socket));
+    }
+    for (auto& socket : idle)
+        socket->waitForConnected(5000);
+    QElapsedTimer clock;
+    clock.start();
+    auto station = Open(Server().Secret());
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_GE(station->Call(QStringLiteral("GetSessionCount"), {}).value("Result").toInt(-1), 0);
+}
+
+TEST(Server, AStationTakesUpTheRelayAgainAfterTheServerRestarts)
+{
+    if (!TTestServer::PostgresInstalled() && !QuillaryTest::PostgresRequired())
+        GTEST_SKIP() << "PostgreSQL 15 is not installed";
+    TTestServer server;
+    QString error;
+    ASSERT_TRUE(server.Start(error)) << error.toStdString();
+    auto station = server.StartStation(QStringLiteral("relay"));
+    ASSERT_EQ(TTestServer::WaitForLine(*station, QStringLiteral("READY")), QStringLiteral("READY"));
+    auto send = [&](const QByteArray& aId) {
+        TkvMUServerChannel peer;
+        peer.Open(QStringLiteral("127.0.0.1"), server.ServicePort(), server.Secret());
+        TkvServerEvent event;
+        event.Code = 1002;
+        event.InstantObjectInfo().InstantClassName = "TQLboTerms";
+        event.InstantObjectInfo().InstantID = aId;
+        peer.SendEvent(event);
+        peer.Flush();
+        QTest::qWait(200);
+    };
+    send("BEFORE");
+    EXPECT_EQ(TTestServer::WaitForLine(*station, QStringLiteral("EVENT")), QStringLiteral("EVENT BEFORE"));
+
+    ASSERT_EQ(server.Terminate(SIGTERM), 0);
+    EXPECT_EQ(TTestServer::WaitForLine(*station, QStringLiteral("STATE"), 20000), QStringLiteral("STATE reconnecting"));
+    ASSERT_TRUE(server.Start(error)) << error.toStdString();
+    EXPECT_EQ(TTestServer::WaitForLine(*station, QStringLiteral("STATE"), 20000), QStringLiteral("STATE connected"));
+    send("AFTER");
+    EXPECT_EQ(TTestServer::WaitForLine(*station, QStringLiteral("EVENT")), QStringLiteral("EVENT AFTER"));
+    station->kill();
+    station->waitForFinished();
 }

@@ -11,6 +11,7 @@
 #include <QUdpSocket>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -52,6 +53,15 @@ TTestServer::TTestServer()
         owner.write(QByteArray::number(QCoreApplication::applicationPid()));
     fName = QStringLiteral("QuillaryServer2011-Test%1").arg(QCoreApplication::applicationPid());
     fProcess.setProcessChannelMode(QProcess::MergedChannels);
+    // The server starts with the soft limit of open files a service gets by
+    // default, whatever this process may have.
+    fProcess.setChildProcessModifier([] {
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_max >= 1024) {
+            limit.rlim_cur = 1024;
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
+    });
 }
 
 TTestServer::~TTestServer()
@@ -93,8 +103,10 @@ void TTestServer::ReadOutput()
 
 bool TTestServer::Start(QString& aError)
 {
-    fDatabasePort = FreePortPair();
-    fDiscoveryPort = FreeUdpPort();
+    if (!fDatabasePort)
+        fDatabasePort = FreePortPair();
+    if (!fDiscoveryPort)
+        fDiscoveryPort = FreeUdpPort();
     if (!fDatabasePort || !fDiscoveryPort) {
         aError = QStringLiteral("no free ports");
         return false;

@@ -19,12 +19,18 @@ public:
     ~TTestServer();
 
     // Starts the program and waits until it is ready; false with the reason.
+    // A second start (after Terminate) takes the ports of the first.
     bool Start(QString& aError);
     // Sends the signal and waits for the program to end; its exit code, or
     // -1 when it did not end in time.
     int Terminate(int aSignal);
     bool Running() const { return fProcess.state() != QProcess::NotRunning; }
-    QString Output() const { return fOutput; }
+    // Everything the program has written so far.
+    QString Output()
+    {
+        ReadOutput();
+        return fOutput;
+    }
 
     QString DataFolder() const;
     QString Name() const { return fName; }

@@ -6,6 +6,10 @@
 //       connects like the program does, loads the list "Terms", says READY,
 //       and after each event 1002 from another station says
 //       LIST <the list's names>
+//   quillary-test-station relay <server path>
+//       connects the multi-user service alone (quick to reconnect), says
+//       READY, then STATE connected|reconnecting on each change of the
+//       connection and EVENT <Id> for each event from another station
 #include "Quillbase.h"
 #include "QuillaryDatabase.h"
 #include "QuillaryModel.h"
@@ -52,9 +56,25 @@ int main(int argc, char** argv)
             int port = 0;
             TDM_DB::SplitServerPath(path, host, port);
             TkvMUServerChannel channel;
-            channel.Open(host, quint16(port + 1), secret, "lock-station");
+            channel.Open(host, quint16(port + 1), secret);
             Say(CoMUServerService::Create(&channel)->AcquireExclusiveDBLock("lock-station") ? QStringLiteral("LOCKED")
                                                                                               : QStringLiteral("REFUSED"));
+            return app.exec();
+        }
+        if (role == QLatin1String("relay")) {
+            DMMuServerService->ReconnectFirstDelayMS = 100;
+            DMMuServerService->ReconnectMaxDelayMS = 400;
+            DMMuServerService->OnStateChanged = [](TMUServerLinkState aState) {
+                Say(aState == TMUServerLinkState::Connected      ? QStringLiteral("STATE connected")
+                    : aState == TMUServerLinkState::Reconnecting ? QStringLiteral("STATE reconnecting")
+                                                                 : QStringLiteral("STATE disconnected"));
+            };
+            static TkvEventObserver observer([](const TkvEvent& e) {
+                if (!e.SenderID().isEmpty())
+                    Say(QStringLiteral("EVENT ") + e.InstantObjectInfo().InstantID);
+            });
+            DMMuServerService->Connect(path);
+            Say(QStringLiteral("READY"));
             return app.exec();
         }
         TDM_DB* db = new TDM_DB;

@@ -1,0 +1,370 @@
+// The remote service on a thread of its own in this process, without a
+// database, with small limits: the bounds it keeps on every station, the
+// keep-alive of both sides, the session ids it gives, and what it logs.
+#include "MUServerLibrary_Intf.h"
+#include "kvDMMuServerService.h"
+#include "kvEvents.h"
+#include "kvMUServerChannel.h"
+#include "kvMUServerService.h"
+#include "kvSecretStore.h"
+#include "kvServerLog.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMutex>
+#include <QSemaphore>
+#include <QStringList>
+#include <QTcpSocket>
+#include <QTest>
+#include <QThread>
+
+#include <optional>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kSecret = "the-shop-secret-of-the-service-test";
+
+// The service's warnings, as they reach the log.
+QMutex gLogMutex;
+QStringList gLog;
+
+void CaptureLog(QtMsgType, const QMessageLogContext&, const QString& aText)
+{
+    QMutexLocker lock(&gLogMutex);
+    gLog << aText;
+}
+
+QStringList TakeLog()
+{
+    QMutexLocker lock(&gLogMutex);
+    return std::exchange(gLog, {});
+}
+
+// The service and its event loop on a thread of their own, so that the test
+// may wait on its sockets.
+class TServiceThread
+{
+public:
+    explicit TServiceThread(const TkvServiceLimits& aLimits, quint16 aPort = 0)
+    {
+        fThread.reset(QThread::create([this, aLimits, aPort] {
+            TMUServerService service(kSecret, nullptr, aLimits);
+            service.Listen(QHostAddress::LocalHost, aPort);
+            QEventLoop loop;
+            fService = &service;
+            fLoop = &loop;
+            fReady.release();
+            loop.exec();
+            fService = nullptr;
+        }));
+        fThread->start();
+        fReady.acquire();
+    }
+    ~TServiceThread()
+    {
+        QMetaObject::invokeMethod(fLoop, [this] { fLoop->quit(); }, Qt::QueuedConnection);
+        fThread->wait();
+    }
+
+    // aQuery run on the service's thread.
+    template <class TQuery>
+    auto Ask(TQuery aQuery)
+    {
+        decltype(aQuery(*fService)) result{};
+        QMetaObject::invokeMethod(fLoop, [&] { result = aQuery(*fService); }, Qt::BlockingQueuedConnection);
+        return result;
+    }
+    quint16 Port() { return Ask([](TMUServerService& s) { return s.Port(); }); }
+    int Pending() { return Ask([](TMUServerService& s) { return s.PendingCount(); }); }
+    // The service hears and says nothing for a while, as a hung server.
+    void Freeze(int aMS)
+    {
+        QMetaObject::invokeMethod(fLoop, [aMS] { QThread::msleep(aMS); }, Qt::QueuedConnection);
+    }
+
+private:
+    std::unique_ptr<QThread> fThread;
+    QSemaphore fReady;
+    TMUServerService* fService = nullptr;
+    QEventLoop* fLoop = nullptr;
+};
+
+class ServiceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TakeLog();
+        fOldHandler = qInstallMessageHandler(CaptureLog);
+    }
+    void TearDown() override { qInstallMessageHandler(fOldHandler); }
+
+    static QJsonObject Read(QTcpSocket& aSocket, TkvFrameReader& aReader)
+    {
+        QJsonObject m;
+        QDeadlineTimer deadline(10000);
+        while (!aReader.Next(m) && !deadline.hasExpired()) {
+            aSocket.waitForReadyRead(50);
+            aReader.Append(aSocket.readAll());
+        }
+        return m;
+    }
+    // A raw connection; signed in when aAuth is given (extra fields of the
+    // auth message in it).
+    static std::unique_ptr<QTcpSocket> Raw(quint16 aPort, TkvFrameReader& aReader,
+                                           std::optional<QJsonObject> aAuth = std::nullopt)
+    {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QStringLiteral("127.0.0.1"), aPort);
+        EXPECT_TRUE(socket->waitForConnected(5000));
+        if (!aAuth)
+            return socket;
+        const QJsonObject hello = Read(*socket, aReader);
+        QJsonObject auth = *aAuth;
+        auth.insert("type", "auth");
+        auth.insert("protocol", MUServer::ProtocolVersion);
+        auth.insert("nonce", QString::fromLatin1(kvNewNonce().toBase64()));
+        auth.insert("proof", QString::fromLatin1(
+                                 kvAccessProof(kSecret, QByteArray::fromBase64(hello.value("nonce").toString().toLatin1()))
+                                     .toBase64()));
+        socket->write(kvEncodeFrame(auth));
+        socket->flush();
+        return socket;
+    }
+    static bool Closed(QTcpSocket& aSocket, int aTimeoutMS = 10000)
+    {
+        QDeadlineTimer deadline(aTimeoutMS);
+        while (aSocket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+            aSocket.waitForReadyRead(50);
+            aSocket.readAll();
+        }
+        return aSocket.state() != QAbstractSocket::ConnectedState;
+    }
+    // Whether the service logged aText (it may come a moment after the
+    // effect that the test saw).
+    static bool Logged(const QString& aText)
+    {
+        QStringList seen;
+        QDeadlineTimer deadline(5000);
+        do {
+            seen += TakeLog();
+            for (const QString& line : seen)
+                if (line.contains(aText))
+                    return true;
+            QThread::msleep(20);
+        } while (!deadline.hasExpired());
+        ADD_FAILURE() << seen.join(QLatin1Char('\n')).toStdString();
+        return false;
+    }
+    static std::unique_ptr<TkvMUServerChannel> Channel(quint16 aPort)
+    {
+        auto channel = std::make_unique<TkvMUServerChannel>();
+        channel->Open(QStringLiteral("127.0.0.1"), aPort, kSecret);
+        return channel;
+    }
+
+private:
+    QtMessageHandler fOldHandler = nullptr;
+};
+
+} // namespace
+
+TEST(ServerLog, StationTextBecomesOneEscapedLine)
+{
+    const struct
+    {
+        QString In;
+        QString Out;
+    } cases[] = {
+        {QStringLiteral("GetSessionCount"), QStringLiteral("GetSessionCount")},
+        {QStringLiteral("a\nquillary-server: forged"), QStringLiteral("a\\nquillary-server: forged")},
+        {QStringLiteral("cr\r tab\t esc\x1b[2J nul") + QChar(0) + QStringLiteral("."),
+         QStringLiteral("cr\\r tab\\t esc\\x1b[2J nul\\x00.")},
+        {QStringLiteral("back\\n slash"), QStringLiteral("back\\\\n slash")},
+        {QStringLiteral("sep") + QChar(0x2028) + QStringLiteral("rtl") + QChar(0x202E) + QStringLiteral("del")
+             + QChar(0x7F),
+         QStringLiteral("sep\\u2028rtl\\u202edel\\x7f")},
+        {QStringLiteral("caf\u00e9 \U0001F600"), QStringLiteral("caf\u00e9 \U0001F600")},
+        {QString(QChar(1)) + QChar(0xD800) + QStringLiteral("x"), QStringLiteral("\\x01\\ud800x")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kvLogText(c.In), c.Out) << c.In.toStdString();
+    EXPECT_EQ(kvLogText(QString(1000, QLatin1Char('x')), 10), QStringLiteral("xxxxxxxxxx... (990 more characters)"));
+}
+
+TEST_F(ServiceTest, StationThatDoesNotReadItsAnswersIsDroppedAtTheBound)
+{
+    TkvServiceLimits limits;
+    limits.OutgoingBytes = 256 * 1024;
+    TServiceThread service(limits);
+    TkvFrameReader reader;
+    auto station = Raw(service.Port(), reader, QJsonObject());
+    ASSERT_EQ(Read(*station, reader).value("type").toString(), QStringLiteral("welcome"));
+    // From here it reads nothing: its answers pile up at the server.
+    station->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    const QByteArray call = kvEncodeFrame({{"type", "call"}, {"id", 1}, {"op", "GetSessionCount"}});
+    QByteArray burst;
+    for (int i = 0; i < 1000; ++i)
+        burst += call;
+    bool dropped = false;
+    for (int round = 0; round < 400 && !dropped; ++round) {
+        station->write(burst);
+        station->waitForBytesWritten(100);
+        dropped = station->state() != QAbstractSocket::ConnectedState
+            || service.Ask([](TMUServerService& s) { return s.AuthenticatedCount(); }) == 0;
+    }
+    EXPECT_TRUE(dropped) << "the station that did not read was kept";
+    EXPECT_TRUE(Logged(QStringLiteral("does not read what the server sends it")));
+
+    // The same for what is relayed to a station that does not read.
+    auto sender = Channel(service.Port());
+    TkvFrameReader deafReader;
+    auto deaf = Raw(service.Port(), deafReader, QJsonObject());
+    ASSERT_EQ(Read(*deaf, deafReader).value("type").toString(), QStringLiteral("welcome"));
+    deaf->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    TkvServerEvent big;
+    big.Code = 1002;
+    big.StringData = QByteArray(512 * 1024, 'x');
+    for (int i = 0; i < 200 && service.Ask([](TMUServerService& s) { return s.AuthenticatedCount(); }) > 1; ++i) {
+        sender->SendEvent(big);
+        sender->Flush();
+    }
+    EXPECT_EQ(service.Ask([](TMUServerService& s) { return s.AuthenticatedCount(); }), 1);
+    EXPECT_TRUE(sender->IsOpen()) << "the station that reads stays";
+}
+
+TEST_F(ServiceTest, ConnectionsThatDoNotSignInAreBoundedInNumberAndTime)
+{
+    TkvServiceLimits limits;
+    limits.PendingConnections = 5;
+    limits.SignInTimeoutMS = 4000;
+    TServiceThread service(limits);
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    TkvFrameReader reader;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 20; ++i)
+        idle.push_back(Raw(service.Port(), reader));
+    // Long before their time is up, the oldest made room.
+    EXPECT_TRUE(Closed(*idle.front(), 1000));
+    EXPECT_LE(service.Pending(), 5);
+    EXPECT_LT(clock.elapsed(), limits.SignInTimeoutMS);
+    auto real = Channel(service.Port());
+    EXPECT_TRUE(real->IsOpen());
+    // The rest go in time.
+    EXPECT_TRUE(Closed(*idle.back(), 8000));
+    EXPECT_EQ(service.Pending(), 0);
+    EXPECT_TRUE(real->IsOpen());
+}
+
+TEST_F(ServiceTest, KeepAliveKeepsAQuietStationAndDropsASilentPeer)
+{
+    TkvServiceLimits limits;
+    limits.KeepAliveIntervalMS = 100;
+    limits.KeepAliveTimeoutMS = 600;
+    TServiceThread service(limits);
+    auto station = std::make_unique<TkvMUServerChannel>();
+    station->KeepAliveIntervalMS = 100;
+    station->KeepAliveTimeoutMS = 600;
+    QString lost;
+    station->OnClosed = [&](const QString& aReason) { lost = aReason; };
+    station->Open(QStringLiteral("127.0.0.1"), service.Port(), kSecret);
+
+    // A raw station that signed in and then says nothing.
+    TkvFrameReader reader;
+    auto silent = Raw(service.Port(), reader, QJsonObject());
+    EXPECT_EQ(Read(*silent, reader).value("type").toString(), QStringLiteral("welcome"));
+
+    QTest::qWait(2000); // many times both time-outs, nothing to say
+    EXPECT_TRUE(station->IsOpen()) << lost.toStdString();
+    EXPECT_TRUE(lost.isEmpty());
+    EXPECT_TRUE(Closed(*silent, 100)) << "the server drops who it does not hear from";
+
+    // A server that hangs: the station notices by itself.
+    service.Freeze(3000);
+    QDeadlineTimer deadline(2500);
+    while (lost.isEmpty() && !deadline.hasExpired())
+        QTest::qWait(20);
+    EXPECT_TRUE(lost.contains(QLatin1String("not been heard from"))) << lost.toStdString();
+    EXPECT_FALSE(station->IsOpen());
+}
+
+TEST_F(ServiceTest, TheServerNamesEachSessionAndNoStationPosesAsAnother)
+{
+    TServiceThread service(TkvServiceLimits{});
+    auto a = Channel(service.Port());
+    auto b = Channel(service.Port());
+    EXPECT_EQ(a->SessionID().size(), 32);
+    EXPECT_NE(a->SessionID(), b->SessionID());
+
+    // A station cannot choose its id: not another's, not a huge one.
+    for (const QString& chosen : {QString::fromLatin1(b->SessionID()), QString(60000, QLatin1Char('S'))}) {
+        TkvFrameReader reader;
+        auto impostor = Raw(service.Port(), reader, QJsonObject{{"sessionId", chosen}});
+        EXPECT_NE(Read(*impostor, reader).value("type").toString(), QStringLiteral("welcome"));
+        EXPECT_TRUE(Closed(*impostor)) << chosen.size();
+    }
+
+    // An event that claims b's id reaches b under a's.
+    std::vector<QByteArray> senders;
+    b->OnServerEvent = [&](const TkvServerEvent& e) { senders.push_back(e.SenderID); };
+    TkvServerEvent event;
+    event.Code = 1002;
+    event.SenderID = b->SessionID();
+    a->SendEvent(event);
+    QDeadlineTimer deadline(5000);
+    while (senders.empty() && !deadline.hasExpired())
+        b->WaitForData(50);
+    EXPECT_EQ(senders, std::vector<QByteArray>{a->SessionID()});
+}
+
+TEST_F(ServiceTest, TheStationTakesUpALostConnectionAgainAndSendsWhatWaited)
+{
+    kvSetServerAccessSecret(kSecret);
+    auto service = std::make_unique<TServiceThread>(TkvServiceLimits{});
+    const quint16 port = service->Port();
+    TDMMuServerService station;
+    station.ReconnectFirstDelayMS = 50;
+    station.ReconnectMaxDelayMS = 200;
+    std::vector<TMUServerLinkState> states;
+    station.OnStateChanged = [&](TMUServerLinkState aState) { states.push_back(aState); };
+    station.Connect(QStringLiteral("127.0.0.1:%1").arg(port - 1));
+    const QByteArray firstID = station.SessionID();
+    auto waitFor = [&](TMUServerLinkState aState) {
+        QDeadlineTimer deadline(10000);
+        while (station.State() != aState && !deadline.hasExpired())
+            QTest::qWait(20);
+        return station.State() == aState;
+    };
+
+    service.reset(); // the server goes away
+    ASSERT_TRUE(waitFor(TMUServerLinkState::Reconnecting));
+    EXPECT_TRUE(station.Connected()) << "still bound to its server";
+    // What this station stores meanwhile waits for the server.
+    kvEventDispatcher->SendEvent(QByteArray(), kvecObjectStored, QString(), -1, 1, QStringLiteral("TQLboTerms"),
+                                 QStringLiteral("STORED-WHILE-AWAY"));
+    EXPECT_EQ(station.OutboxCount(), 1);
+    QTest::qWait(500); // a few failed attempts
+
+    service = std::make_unique<TServiceThread>(TkvServiceLimits{}, port);
+    auto peer = Channel(port);
+    std::vector<std::pair<QByteArray, QByteArray>> got;
+    peer->OnServerEvent = [&](const TkvServerEvent& e) {
+        got.emplace_back(e.SenderID, e.InstantObjectInfoOrNull() ? e.InstantObjectInfoOrNull()->InstantID : "");
+    };
+    ASSERT_TRUE(waitFor(TMUServerLinkState::Connected));
+    QDeadlineTimer deadline(5000);
+    while (got.empty() && !deadline.hasExpired())
+        peer->WaitForData(50);
+    EXPECT_NE(station.SessionID(), firstID) << "a new connection, a new session";
+    EXPECT_EQ(got, (std::vector<std::pair<QByteArray, QByteArray>>{{station.SessionID(), "STORED-WHILE-AWAY"}}));
+    EXPECT_EQ(station.OutboxCount(), 0);
+    EXPECT_EQ(states, (std::vector<TMUServerLinkState>{TMUServerLinkState::Connected, TMUServerLinkState::Reconnecting,
+                                                        TMUServerLinkState::Connected}));
+    station.Disconnect();
+    EXPECT_EQ(station.State(), TMUServerLinkState::Disconnected);
+}

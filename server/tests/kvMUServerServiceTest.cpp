@@ -2,17 +2,22 @@
 // database, with small limits: the bounds it keeps on every station, the
 // keep-alive of both sides, the session ids it gives, and what it logs.
 #include "MUServerLibrary_Intf.h"
+#include "QuillaryTest.h"
 #include "kvDMMuServerService.h"
+#include "kvDM_DB.h"
 #include "kvEvents.h"
+#include "kvLists.h"
 #include "kvMUServerChannel.h"
 #include "kvMUServerService.h"
 #include "kvSecretStore.h"
 #include "kvServerLog.h"
+#include "qlboTerms.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QStringList>
 #include <QTcpSocket>
@@ -367,4 +372,53 @@ TEST_F(ServiceTest, TheStationTakesUpALostConnectionAgainAndSendsWhatWaited)
                                                         TMUServerLinkState::Connected}));
     station.Disconnect();
     EXPECT_EQ(station.State(), TMUServerLinkState::Disconnected);
+}
+
+TEST_F(ServiceTest, AfterReconnectingTheLoadedListsAreReloaded)
+{
+    auto* db = new TDM_DB;
+    kvgDatabase = TkvIntfPtr<IkvDatabase>(db);
+    DM_DB = db;
+    const auto cleanup = qScopeGuard([] {
+        kvgDatabase->Disconnect(false);
+        kvgDatabase = nullptr;
+    });
+    ASSERT_TRUE(db->Connect(QuillaryTest::NewTempFolder(QStringLiteral("relay-lists")), true));
+    TkvCachedList* terms = kvgListRegistry->FindList(QStringLiteral("Terms"));
+    terms->Refresh(true);
+    auto names = [terms] {
+        QStringList list;
+        terms->GetUniqueListNames(list, true, false);
+        return list;
+    };
+
+    kvSetServerAccessSecret(kSecret);
+    auto service = std::make_unique<TServiceThread>(TkvServiceLimits{});
+    const quint16 port = service->Port();
+    TDMMuServerService station;
+    station.ReconnectFirstDelayMS = 50;
+    station.ReconnectMaxDelayMS = 200;
+    station.Connect(QStringLiteral("127.0.0.1:%1").arg(port - 1));
+    auto waitFor = [&](TMUServerLinkState aState) {
+        QDeadlineTimer deadline(10000);
+        while (station.State() != aState && !deadline.hasExpired())
+            QTest::qWait(20);
+        return station.State() == aState;
+    };
+    service.reset();
+    ASSERT_TRUE(waitFor(TMUServerLinkState::Reconnecting));
+
+    // Meanwhile a term is stored that this station's list never hears of
+    // (as one stored by another station while the relay was down).
+    terms->SetAutoRefresh(false);
+    auto term = TPersistentObject::Create(QStringLiteral("TQLboTerms"));
+    dynamic_cast<TQLboTerms*>(term.Get())->SetUniqueListName(QStringLiteral("Net 99"));
+    term->Store();
+    terms->SetAutoRefresh(true);
+    ASSERT_FALSE(names().contains(QStringLiteral("Net 99")));
+
+    service = std::make_unique<TServiceThread>(TkvServiceLimits{}, port);
+    ASSERT_TRUE(waitFor(TMUServerLinkState::Connected));
+    EXPECT_TRUE(names().contains(QStringLiteral("Net 99"))) << names().join(QLatin1Char(',')).toStdString();
+    station.Disconnect();
 }

@@ -9,17 +9,21 @@
 // UTF-8 JSON object. After connecting, the server sends
 //     {"type":"hello","protocol":1,"nonce":<base64>}
 // and the station answers
-//     {"type":"auth","protocol":1,"sessionId":<text>,"nonce":<base64>,
+//     {"type":"auth","protocol":1,"nonce":<base64>,
 //      "proof":<base64 HMAC-SHA256(secret, server nonce)>}
-// The server closes the connection on a wrong or missing proof; otherwise it
-// answers {"type":"welcome","proof":<base64 HMAC-SHA256(secret, "server" +
-// station nonce)>}, so that the station knows it reached its own shop's server.
+// The server closes the connection on a wrong or missing proof (and on an
+// auth that names a session id: the server names sessions); otherwise it
+// answers {"type":"welcome","sessionId":<text>,"proof":<base64
+// HMAC-SHA256(secret, "server" + station nonce)>}, so that the station knows
+// it reached its own shop's server; the session id is the sender of every
+// event the station sends on this connection.
 // Then:
 //     {"type":"call","id":n,"op":<operation>,"params":{...}}
 //       -> {"type":"result","id":n,"results":{...}} or
 //          {"type":"error","id":n,"message":<text>}
 //     {"type":"event","event":{...}} both ways: a station's SendEvent (not
 //       answered) and the server's OnServerEvent to every other station.
+//     {"type":"ping"} both ways, not answered, when a side has been quiet.
 
 #include "kvError.h"
 #include "kvInterface.h"

@@ -26,6 +26,8 @@ void QuillUiInitialize()
         return DialogService->MessageDlg(aQuestion, mtConfirmation, mbOK | mbCancel) == mrOk;
     });
     kvuiDM_AssetsInitialize();
+    if (DM_Assets && QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(DM_Assets->ProgramIcon());
     loSingletonChildFormsControllerInitialize();
     kvProgressInitialize();
     gInitialized = true;

@@ -1,6 +1,7 @@
 #include "kvuiBasicChildForm.h"
 
 #include "kvRegistry.h"
+#include "kvuiDM_Assets.h"
 #include "kvuiDMCodeSite.h"
 
 #include <QFrame>
@@ -109,6 +110,8 @@ void TBasicChildForm::GoModeless(TPosition aPosition, bool aAsMDIChild)
     if (area) {
         QMdiSubWindow* sub = area->addSubWindow(this);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        if (DM_Assets)
+            sub->setWindowIcon(DM_Assets->ProgramIcon());
         sub->show();
     } else {
         setWindowFlags(Qt::Window);

@@ -1,6 +1,7 @@
 #include "kvuiBasicForm.h"
 
 #include "kvEvents.h"
+#include "kvuiFormConventions.h"
 #include "kvuiDMCodeSite.h"
 #include "kvuiGuard.h"
 
@@ -169,6 +170,18 @@ void TBasicForm::showEvent(QShowEvent* aEvent)
         return;
     fShowHandled = true;
     Created();
+    // The window is built by now: its tab order, default button and
+    // accessible names are set once, before QDialog picks a default button.
+    kvApplyFormConventions(this);
+    QWidget* first = nullptr;
+    for (QWidget* stop : kvLayoutTabOrder(this)) {
+        fTabOrder << stop;
+        if (!first && stop->isEnabled() && !stop->isHidden())
+            first = stop;
+    }
+    // The window opens on its first stop unless it chose another.
+    if (first && !focusWidget())
+        first->setFocus(Qt::OtherFocusReason);
     kvRunGuarded([this] { FormShow(); });
 }
 
@@ -179,6 +192,18 @@ void TBasicForm::keyPressEvent(QKeyEvent* aEvent)
         return;
     }
     QDialog::keyPressEvent(aEvent);
+}
+
+bool TBasicForm::focusNextPrevChild(bool aNext)
+{
+    QList<QWidget*> order;
+    for (const QPointer<QWidget>& stop : fTabOrder)
+        order << stop.data();
+    if (QWidget* to = kvNextTabStop(order, focusWidget(), aNext)) {
+        to->setFocus(aNext ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QDialog::focusNextPrevChild(aNext);
 }
 
 void TBasicForm::done(int aModalResult)

@@ -102,6 +102,8 @@ protected:
     void showEvent(QShowEvent* aEvent) override;
     // Escape closes a modal window only.
     void keyPressEvent(QKeyEvent* aEvent) override;
+    // Tab and Shift+Tab follow the layout order taken at the first show.
+    bool focusNextPrevChild(bool aNext) override;
 
 public:
     // Every way of closing ends here: the close handler runs, then the
@@ -115,6 +117,7 @@ private:
     void DoObserveEvent(const TkvEvent& aEvent);
 
     std::unique_ptr<TkvEventObserver> fEventObserver;
+    QList<QPointer<QWidget>> fTabOrder;
     TkvVisualPluginControls fVisualPluginControls;
     bool FInitializing = true;
     bool fCreatedSent = false;

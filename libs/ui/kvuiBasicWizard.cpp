@@ -111,6 +111,9 @@ void TBasicWizard::UpdateFormState()
     TBasicDialog::UpdateFormState();
     BackBtn->setEnabled(PageIndex() > 0);
     lblStep->setText(PageControl->tabText(PageIndex()));
+    // Enter moves on: "Next >>" on the way, "Finish" on the last page.
+    NextBtn->setDefault(!Finished());
+    OKButton->setDefault(Finished());
     if (Finished()) {
         CancelButton->hide();
         OKButton->show();

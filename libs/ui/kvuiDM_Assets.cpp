@@ -104,6 +104,17 @@ void TDM_Assets::GetGlyphForClass(const QString& aClassName, QPixmap& aBitmap) c
         aBitmap = QPixmap::fromImage(QLboClassImages.Image(index));
 }
 
+QIcon TDM_Assets::ProgramIcon() const
+{
+    // A quill-blue tile with the program's initial, drawn at the sizes a
+    // title bar and a task bar ask for.
+    static const TGlyph program{'Q', 0xff1f5f9f};
+    QIcon icon;
+    for (const int side : {16, 24, 32, 48, 64})
+        icon.addPixmap(QPixmap::fromImage(Tile(program, QSize(side, side))));
+    return icon;
+}
+
 void kvuiDM_AssetsInitialize()
 {
     // Drawing the glyphs needs the fonts of a graphical application.

@@ -47,6 +47,9 @@ public:
     // Copies the class's image into aBitmap; leaves it alone for a class
     // without one.
     void GetGlyphForClass(const QString& aClassName, QPixmap& aBitmap) const;
+    // The program's own icon, for its windows and the child windows of the
+    // main window (never the toolkit's).
+    QIcon ProgramIcon() const;
 
     TkvImageList GlyphImages{QStringLiteral("GlyphImages"), QSize(16, 16)};
     // One image per business-object class: 0 an estimate, 14 a job, 15 a

@@ -1,5 +1,6 @@
 #include "louiForceNewSessionDlg.h"
 
+#include "kvuiDialogService.h"
 #include "qlboUser.h"
 
 #include <QHBoxLayout>
@@ -47,12 +48,12 @@ void TForceNewSessionDlg::SetUser(const TQLboUser* aUser)
 {
     const QString name = aUser ? aUser->UniqueListName() : QString();
     lblMessage->setText(tr("It appears that %1 is already logged in.").arg(name));
-    imgInfo->setToolTip(
+    imgInfo->setToolTip(kvLineBreaks(
         tr("Quillary's user sessions take 3 minutes to expire.\r\rOn occasion, if you are force-disconnected from the "
            "database (by a program crash or power outage), Quillary will think you are still connected to the "
            "database for the next 3 minutes.\r\rIf you know that you (%1) are not connected to the database right "
            "now from another machine, click \"Log In Anyway\" to proceed.")
-            .arg(name));
+            .arg(name)));
 }
 
 int TForceNewSessionDlg::GoModal(const TQLboUser* aUser)

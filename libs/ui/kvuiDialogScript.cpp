@@ -34,7 +34,8 @@ TkvDialogScript& TkvDialogScript::Expect(const QString& aWords, int aModalResult
 
 TkvDialogScript& TkvDialogScript::Expect(const QString& aWords, THandler aHandler)
 {
-    fExpected.push_back({aWords, std::move(aHandler)});
+    // Words are matched as the service shows them.
+    fExpected.push_back({kvLineBreaks(aWords), std::move(aHandler)});
     return *this;
 }
 

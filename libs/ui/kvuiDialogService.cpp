@@ -76,6 +76,16 @@ TkvPromptAnswer FromPath(const QString& aPath)
 
 } // namespace
 
+QString kvLineBreaks(const QString& aText)
+{
+    if (!aText.contains(QLatin1Char('\r')))
+        return aText;
+    QString text = aText;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 QWidget* kvDialogParent()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -97,9 +107,12 @@ QString TkvDialogService::CaptionOf(TMsgDlgType aType)
 
 TkvPromptAnswer TkvDialogService::Ask(const TkvPrompt& aPrompt)
 {
+    // Line breaks are settled here, once, for every window and script.
+    TkvPrompt prompt = aPrompt;
+    prompt.Text = kvLineBreaks(aPrompt.Text);
     if (fResponders.empty())
-        return Present(aPrompt);
-    TkvPromptAnswer answer = fResponders.back()->Answer(aPrompt);
+        return Present(prompt);
+    TkvPromptAnswer answer = fResponders.back()->Answer(prompt);
     // The program's message window keeps the tick itself; a scripted tick
     // has to be kept here.
     if (answer.DontShowAgain && aPrompt.Window == TkvMessageWindow::Program && !aPrompt.DontShowKey.isEmpty())
@@ -109,30 +122,32 @@ TkvPromptAnswer TkvDialogService::Ask(const TkvPrompt& aPrompt)
 
 TkvPromptAnswer TkvDialogService::Present(const TkvPrompt& aPrompt)
 {
+    TkvPrompt prompt = aPrompt;
+    prompt.Text = kvLineBreaks(aPrompt.Text);
     QWidget* parent = kvDialogParent();
-    switch (aPrompt.Kind) {
+    switch (prompt.Kind) {
     case TkvPromptKind::Message:
-        if (aPrompt.Window == TkvMessageWindow::Program)
-            return TkvPromptAnswer::Result(loPresentMessageDlg(aPrompt));
-        return PresentMessageBox(aPrompt);
+        if (prompt.Window == TkvMessageWindow::Program)
+            return TkvPromptAnswer::Result(loPresentMessageDlg(prompt));
+        return PresentMessageBox(prompt);
     case TkvPromptKind::Input: {
         bool ok = false;
-        const QString text = QInputDialog::getText(parent, aPrompt.Title, aPrompt.Text, QLineEdit::Normal,
-                                                   aPrompt.Value, &ok);
+        const QString text = QInputDialog::getText(parent, prompt.Title, prompt.Text, QLineEdit::Normal,
+                                                   prompt.Value, &ok);
         return ok ? TkvPromptAnswer::Text(text) : TkvPromptAnswer::Result(mrCancel);
     }
     case TkvPromptKind::OpenFile:
-        return FromPath(QFileDialog::getOpenFileName(parent, aPrompt.Title, aPrompt.Value, aPrompt.Filter));
+        return FromPath(QFileDialog::getOpenFileName(parent, prompt.Title, prompt.Value, prompt.Filter));
     case TkvPromptKind::OpenFiles: {
-        const QStringList files = QFileDialog::getOpenFileNames(parent, aPrompt.Title, aPrompt.Value, aPrompt.Filter);
+        const QStringList files = QFileDialog::getOpenFileNames(parent, prompt.Title, prompt.Value, prompt.Filter);
         TkvPromptAnswer answer = FromPath(files.value(0));
         answer.Values = files;
         return answer;
     }
     case TkvPromptKind::SaveFile:
-        return FromPath(QFileDialog::getSaveFileName(parent, aPrompt.Title, aPrompt.Value, aPrompt.Filter));
+        return FromPath(QFileDialog::getSaveFileName(parent, prompt.Title, prompt.Value, prompt.Filter));
     case TkvPromptKind::Folder:
-        return FromPath(QFileDialog::getExistingDirectory(parent, aPrompt.Title, aPrompt.Value));
+        return FromPath(QFileDialog::getExistingDirectory(parent, prompt.Title, prompt.Value));
     }
     return TkvPromptAnswer::Result(mrCancel);
 }

@@ -139,6 +139,10 @@ private:
     std::vector<IkvPromptResponder*> fResponders;
 };
 
+// A text with each "\r\n" and each lone "\r" made one line break ("\n"),
+// as the service shows every prompt's text (and as scripts see it).
+QString kvLineBreaks(const QString& aText);
+
 // The global service: created by QuillUiInitialize, freed by QuillUiFinalize.
 extern TkvDialogService* DialogService;
 

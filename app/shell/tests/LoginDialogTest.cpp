@@ -163,7 +163,7 @@ TEST_F(LoginTest, ForceNewSessionDialogNamesTheUser)
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Proceed With Login?"));
         EXPECT_EQ(Child<QLabel>(&dialog, "lblMessage")->text(), QStringLiteral("It appears that Mia is already logged in."));
         const QString hint = Child<QLabel>(&dialog, "imgInfo")->toolTip();
-        EXPECT_TRUE(hint.startsWith(QStringLiteral("Quillary's user sessions take 3 minutes to expire.\r\rOn occasion")));
+        EXPECT_TRUE(hint.startsWith(QStringLiteral("Quillary's user sessions take 3 minutes to expire.\n\nOn occasion")));
         EXPECT_TRUE(hint.contains(QStringLiteral("If you know that you (Mia) are not connected")));
     }
 }

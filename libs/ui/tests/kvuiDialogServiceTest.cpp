@@ -135,3 +135,17 @@ TEST(DialogService, StandardQuestionsOfTheWindowLayer)
     EXPECT_EQ(web.Type, mtConfirmation);
     EXPECT_EQ(web.Buttons, mbOK | mbCancel);
 }
+
+TEST(DialogService, ACarriageReturnBecomesOneLineBreakAsTheUserSeesIt)
+{
+    TkvDialogScript script;
+    // Scripts may name the words either way; they see what the user sees.
+    script.Expect(QStringLiteral("Someone holds the lock.\n\nAsk them to log out."), mrOk)
+        .Expect(QStringLiteral("Located at:\r\n\r\n/data.\r\nProceed?"), mrOk);
+    DialogService->ShowMessage(QStringLiteral("Someone holds the lock.\r\rAsk them to log out."));
+    DialogService->MessageDlg(QStringLiteral("Located at:\r\n\r\n/data.\r\nProceed?"), mtConfirmation,
+                              mbOK | mbCancel);
+    ASSERT_EQ(script.Prompts().size(), 2);
+    EXPECT_EQ(script.Prompts().at(0).Text, QStringLiteral("Someone holds the lock.\n\nAsk them to log out."));
+    EXPECT_EQ(script.Prompts().at(1).Text, QStringLiteral("Located at:\n\n/data.\nProceed?"));
+}

@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 
-#include <string_view>
 
 TkvSortFilterProxyModel::TkvSortFilterProxyModel(QObject* aParent)
     : QSortFilterProxyModel(aParent)
@@ -46,8 +45,19 @@ void TkvSortFilterProxyModel::SetActiveOnly(bool aActiveOnly, int aColumn)
     invalidateRowsFilter();
 }
 
-TkvSortFilterProxyModel::TSortKey TkvSortFilterProxyModel::KeyOf(const QVariant& aValue,
-                                                                  std::vector<char16_t>& aFolded)
+QCollator TkvSortFilterProxyModel::TextCollator()
+{
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    return collator;
+}
+
+TkvSortFilterProxyModel::TSortKey TkvSortFilterProxyModel::KeyOf(const QVariant& aValue, const QCollator& aCollator,
+                                                                  TTextKeys& aTextKeys, qint64 aReuse)
 {
     TSortKey key;
     if (aValue.isNull())
@@ -81,22 +91,26 @@ TkvSortFilterProxyModel::TSortKey TkvSortFilterProxyModel::KeyOf(const QVariant&
         }
         break;
     }
-    const QString text = aValue.toString();
     key.Kind = TSortKey::Text;
-    key.Integer = qint64(aFolded.size());
-    key.Length = text.size();
-    for (const QChar c : text)
-        aFolded.push_back(char16_t(QChar::toCaseFolded(c.unicode())));
+    QCollatorSortKey text = aCollator.sortKey(aValue.toString());
+    if (aReuse >= 0 && size_t(aReuse) < aTextKeys.size()) {
+        aTextKeys[size_t(aReuse)] = std::move(text);
+        key.Integer = aReuse;
+    } else {
+        key.Integer = qint64(aTextKeys.size());
+        aTextKeys.push_back(std::move(text));
+    }
     return key;
 }
 
-TkvSortFilterProxyModel::TSortKey TkvSortFilterProxyModel::KeyOf(int aSourceRow, int aColumn) const
+TkvSortFilterProxyModel::TSortKey TkvSortFilterProxyModel::KeyOf(int aSourceRow, int aColumn, qint64 aReuse) const
 {
-    return KeyOf(sourceModel()->index(aSourceRow, aColumn).data(sortRole()), fFolded);
+    if (!fCollator)
+        fCollator = TextCollator();
+    return KeyOf(sourceModel()->index(aSourceRow, aColumn).data(sortRole()), *fCollator, fTextKeys, aReuse);
 }
 
-int TkvSortFilterProxyModel::CompareKeys(const TSortKey& aLeft, const TSortKey& aRight,
-                                         const std::vector<char16_t>& aFolded)
+int TkvSortFilterProxyModel::CompareKeys(const TSortKey& aLeft, const TSortKey& aRight, const TTextKeys& aTextKeys)
 {
     if (aLeft.Kind != aRight.Kind) {
         // A whole number and a floating one compare by value.
@@ -114,9 +128,7 @@ int TkvSortFilterProxyModel::CompareKeys(const TSortKey& aLeft, const TSortKey& 
         return aLeft.Integer < aRight.Integer ? -1 : (aLeft.Integer > aRight.Integer ? 1 : 0);
     case TSortKey::Real: return aLeft.Floating < aRight.Floating ? -1 : (aLeft.Floating > aRight.Floating ? 1 : 0);
     case TSortKey::Text: {
-        const std::u16string_view l(aFolded.data() + aLeft.Integer, size_t(aLeft.Length));
-        const std::u16string_view r(aFolded.data() + aRight.Integer, size_t(aRight.Length));
-        const int c = l.compare(r);
+        const int c = aTextKeys[size_t(aLeft.Integer)].compare(aTextKeys[size_t(aRight.Integer)]);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     }
@@ -125,16 +137,17 @@ int TkvSortFilterProxyModel::CompareKeys(const TSortKey& aLeft, const TSortKey& 
 
 int TkvSortFilterProxyModel::Compare(const QVariant& aLeft, const QVariant& aRight)
 {
-    std::vector<char16_t> folded;
-    const TSortKey left = KeyOf(aLeft, folded);
-    const TSortKey right = KeyOf(aRight, folded);
-    return CompareKeys(left, right, folded);
+    const QCollator collator = TextCollator();
+    TTextKeys texts;
+    const TSortKey left = KeyOf(aLeft, collator, texts);
+    const TSortKey right = KeyOf(aRight, collator, texts);
+    return CompareKeys(left, right, texts);
 }
 
 void TkvSortFilterProxyModel::DropKeys()
 {
     fKeys.clear();
-    fFolded.clear();
+    fTextKeys.clear();
     fKeyColumn = -1;
 }
 
@@ -142,9 +155,11 @@ void TkvSortFilterProxyModel::BuildKeys(int aColumn) const
 {
     const int rows = sourceModel()->rowCount();
     fKeys.clear();
-    fFolded.clear();
+    fTextKeys.clear();
+    // The locale may have changed since the last sort.
+    fCollator = TextCollator();
     fKeys.reserve(size_t(rows));
-    fFolded.reserve(size_t(rows) * 24);
+    fTextKeys.reserve(size_t(rows));
     for (int r = 0; r < rows; ++r)
         fKeys.push_back(KeyOf(r, aColumn));
     fKeyColumn = aColumn;
@@ -154,12 +169,14 @@ void TkvSortFilterProxyModel::SourceDataChanged(const QModelIndex& aTopLeft, con
 {
     if (fKeyColumn < aTopLeft.column() || fKeyColumn > aBottomRight.column())
         return;
-    // A changed text goes to the end of the buffer; when the buffer holds
-    // more old texts than current ones, the keys are made anew.
-    if (fFolded.size() > 2 * fKeys.size() * 16 + 4096)
+    // A changed text takes the place of the row's old one; keys left behind
+    // by removed rows are dropped once they outnumber the rows.
+    if (fTextKeys.size() > 2 * fKeys.size() + 4096)
         return DropKeys();
-    for (int r = aTopLeft.row(); r <= aBottomRight.row() && r < int(fKeys.size()); ++r)
-        fKeys[size_t(r)] = KeyOf(r, fKeyColumn);
+    for (int r = aTopLeft.row(); r <= aBottomRight.row() && r < int(fKeys.size()); ++r) {
+        const TSortKey& old = fKeys[size_t(r)];
+        fKeys[size_t(r)] = KeyOf(r, fKeyColumn, old.Kind == TSortKey::Text ? old.Integer : -1);
+    }
 }
 
 void TkvSortFilterProxyModel::SourceRowsInserted(const QModelIndex& aParent, int aFirst, int aLast)
@@ -188,7 +205,7 @@ bool TkvSortFilterProxyModel::lessThan(const QModelIndex& aLeft, const QModelInd
     const size_t left = size_t(aLeft.row()), right = size_t(aRight.row());
     if (column != fKeyColumn || left >= fKeys.size() || right >= fKeys.size())
         BuildKeys(column);
-    return CompareKeys(fKeys[left], fKeys[right], fFolded) < 0;
+    return CompareKeys(fKeys[left], fKeys[right], fTextKeys) < 0;
 }
 
 bool TkvSortFilterProxyModel::filterAcceptsRow(int aSourceRow, const QModelIndex& aSourceParent) const

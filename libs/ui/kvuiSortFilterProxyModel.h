@@ -1,8 +1,10 @@
 #pragma once
 
 // Sorts and filters a table model (a list model, most often) for a grid:
-// sorting compares the stored values (texts without regard to letter case,
-// money exactly, numbers and dates by value), filtering keeps the rows whose
+// sorting compares the stored values (texts by the user's locale, without
+// regard to letter case and with the numbers in them in numeric order, so
+// that "Item 9" comes before "Item 10" and "Émilie" among the E's; money
+// exactly, numbers and dates by value), filtering keeps the rows whose
 // chosen columns contain a text in any letter case and, when asked, only the
 // active ones. Changes of the source arrive row by row: a changed row moves
 // to its place, a new one appears in it, and the rest stays as it was.
@@ -13,8 +15,11 @@
 
 #include <QSortFilterProxyModel>
 
+#include <QCollator>
+
 #include <QList>
 
+#include <optional>
 #include <vector>
 
 class TkvSortFilterProxyModel : public QSortFilterProxyModel
@@ -33,6 +38,9 @@ public:
 
     // The stored value of two cells, as sorting compares them: -1, 0, 1.
     static int Compare(const QVariant& aLeft, const QVariant& aRight);
+    // How texts are compared under the current locale (the C locale sorts
+    // as English does: by letters, not by character codes).
+    static QCollator TextCollator();
 
 protected:
     bool lessThan(const QModelIndex& aLeft, const QModelIndex& aRight) const override;
@@ -41,18 +49,20 @@ protected:
 private:
     // A value as sorting sees it: nothing sorts first, then numbers (money,
     // integers, floating values, dates, Booleans) by value, then texts by
-    // their case-folded form (kept in one buffer for all rows); values of no
+    // their collation keys (kept in one list for all rows); values of no
     // such kind by their text.
     struct TSortKey
     {
         enum TKind : quint8 { Null, Number, Real, Text } Kind = Null;
-        qint64 Integer = 0;    // Number; Text: where the folded text starts
+        qint64 Integer = 0;    // Number; Text: the index of its collation key
         double Floating = 0;   // Real
-        qsizetype Length = 0;  // Text
     };
-    static TSortKey KeyOf(const QVariant& aValue, std::vector<char16_t>& aFolded);
-    static int CompareKeys(const TSortKey& aLeft, const TSortKey& aRight, const std::vector<char16_t>& aFolded);
-    TSortKey KeyOf(int aSourceRow, int aColumn) const;
+    using TTextKeys = std::vector<QCollatorSortKey>;
+    // aReuse: a text key's index to overwrite (-1: append).
+    static TSortKey KeyOf(const QVariant& aValue, const QCollator& aCollator, TTextKeys& aTextKeys,
+                          qint64 aReuse = -1);
+    static int CompareKeys(const TSortKey& aLeft, const TSortKey& aRight, const TTextKeys& aTextKeys);
+    TSortKey KeyOf(int aSourceRow, int aColumn, qint64 aReuse = -1) const;
     void BuildKeys(int aColumn) const;
     void SourceDataChanged(const QModelIndex& aTopLeft, const QModelIndex& aBottomRight);
     void SourceRowsInserted(const QModelIndex& aParent, int aFirst, int aLast);
@@ -63,6 +73,7 @@ private:
     QList<int> fTextColumns;
     int fActiveColumn = -1;
     mutable std::vector<TSortKey> fKeys;
-    mutable std::vector<char16_t> fFolded;
+    mutable TTextKeys fTextKeys;
+    mutable std::optional<QCollator> fCollator;
     mutable int fKeyColumn = -1;
 };

@@ -120,3 +120,37 @@ TEST_F(ListModelTest, StoresAndDisposesUpdateRowByRowKeepingTheSelection)
     EXPECT_EQ(modelResets.count(), 0);
     EXPECT_EQ(proxyResets.count(), 0);
 }
+
+TEST(ListSorting, TextsSortByTheLocalesCollationWithNumbersInNumericOrder)
+{
+    const QStringList expected{QStringLiteral("apple"), QStringLiteral("Émilie's Café"), QStringLiteral("Item 9"),
+                               QStringLiteral("item 10"), QStringLiteral("Öl"), QStringLiteral("Ozean"),
+                               QStringLiteral("Zed")};
+    const QLocale previous;
+    for (const char* locale : {"C", "en_US", "de_DE"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        MemTable table;
+        table.AddColumn(QStringLiteral("ID"));
+        table.AddColumn(QStringLiteral("UniqueListName"));
+        for (const QString& name : {QStringLiteral("Zed"), QStringLiteral("item 10"), QStringLiteral("Öl"),
+                                    QStringLiteral("Émilie's Café"), QStringLiteral("Item 9"), QStringLiteral("Ozean"),
+                                    QStringLiteral("apple")})
+            table.AppendRow({QStringLiteral("C%1").arg(table.RowCount()), name});
+        const TkvMemTableListSource source(&table, cCustomer);
+        TkvListModel model(&source);
+        TkvSortFilterProxyModel proxy;
+        proxy.setSourceModel(&model);
+        proxy.sort(1);
+        QStringList names;
+        for (int r = 0; r < proxy.rowCount(); ++r)
+            names << proxy.index(r, 1).data().toString();
+        EXPECT_EQ(names, expected) << locale;
+        EXPECT_LT(TkvSortFilterProxyModel::Compare(QStringLiteral("Item 9"), QStringLiteral("Item 10")), 0) << locale;
+        // A renamed member finds its place by the same rule.
+        table.SetValue(table.Locate(QStringLiteral("ID"), QStringLiteral("C0")), QStringLiteral("UniqueListName"),
+                       QStringLiteral("Item 11"));
+        model.MemberChanged(QStringLiteral("C0"));
+        EXPECT_EQ(proxy.index(4, 1).data().toString(), QStringLiteral("Item 11")) << locale;
+    }
+    QLocale::setDefault(previous);
+}

@@ -1,7 +1,7 @@
 // A cached list of 50,000 customers in a view sorted by name and filtered
 // to the active ones: what building the models (and a grid on them) costs,
-// and what one store elsewhere costs until its row shows its new name in
-// its new place. The list comes from a memory table of the cached list's
+// what one store elsewhere costs until its row shows its new name in its
+// new place, and how soon a look-up combo over the list opens its pop-ups. The list comes from a memory table of the cached list's
 // shape; no store may reset the view (the "resets" counter must stay 0).
 
 #include "Quillbase.h"
@@ -9,11 +9,14 @@
 #include "kvCurrency.h"
 #include "kvEvents.h"
 #include "kvuiListModel.h"
+#include "kvuiLookupCombo.h"
 #include "kvuiSortFilterProxyModel.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QHeaderView>
 #include <QTableView>
 
@@ -134,6 +137,64 @@ void BM_StoreUpdatesOneRowAndRepaintsTheGrid(benchmark::State& state)
     StoreUpdatesOneRow(state, true);
 }
 BENCHMARK(BM_StoreUpdatesOneRowAndRepaintsTheGrid)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+// A look-up combo over the whole list, sorted by name: what the user waits
+// for when the first pop-up opens (the combo is new each time, so nothing
+// is measured or laid out beforehand), and for the names that contain a
+// typed text to show in the completion pop-up.
+struct TLookup
+{
+    explicit TLookup(const IkvListSource* aSource)
+        : Model(aSource)
+    {
+        Proxy.setSourceModel(&Model);
+        Proxy.sort(Model.ColumnIndex(QStringLiteral("UniqueListName")));
+        Combo.SetList(&Proxy, Model.ColumnIndex(QStringLiteral("UniqueListName")), Model.ColumnIndex(QStringLiteral("ID")));
+        Combo.show();
+        QCoreApplication::processEvents();
+    }
+    TkvListModel Model;
+    TkvSortFilterProxyModel Proxy;
+    TkvLookupCombo Combo;
+};
+
+void BM_LookupComboFirstPopup(benchmark::State& state)
+{
+    const TkvMemTableListSource source(gCustomers, cCustomer);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto lookup = std::make_unique<TLookup>(&source);
+        state.ResumeTiming();
+        lookup->Combo.showPopup();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        lookup->Combo.hidePopup();
+        lookup.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = kCustomers;
+}
+BENCHMARK(BM_LookupComboFirstPopup)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_LookupComboFirstCompletion(benchmark::State& state)
+{
+    const TkvMemTableListSource source(gCustomers, cCustomer);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto lookup = std::make_unique<TLookup>(&source);
+        state.ResumeTiming();
+        QCompleter* names = lookup->Combo.completer();
+        names->setCompletionPrefix(QStringLiteral("0421"));
+        names->complete();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(names->completionCount());
+        state.PauseTiming();
+        names->popup()->hide();
+        lookup.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LookupComboFirstCompletion)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

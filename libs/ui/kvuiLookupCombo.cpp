@@ -5,7 +5,9 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QScopedValueRollback>
 
 TkvLookupCombo::TkvLookupCombo(QWidget* aParent)
@@ -13,6 +15,9 @@ TkvLookupCombo::TkvLookupCombo(QWidget* aParent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
+    // Every row is one line of text: the list need not measure each of them.
+    if (auto* list = qobject_cast<QListView*>(view()))
+        list->setUniformItemSizes(true);
     connect(lineEdit(), &QLineEdit::returnPressed, this, kvGuarded([this] { Commit(); }));
     connect(this, &QComboBox::activated, this, kvGuarded([this](int aRow) { Choose(aRow); }));
     connect(this, &QComboBox::editTextChanged, this, [this] { fReported.clear(); });
@@ -25,9 +30,18 @@ void TkvLookupCombo::SetList(QAbstractItemModel* aModel, int aDisplayColumn, int
     setModelColumn(aDisplayColumn);
     fKeyColumn = aKeyColumn;
     fClassColumn = aClassColumn;
-    completer()->setCaseSensitivity(Qt::CaseInsensitive);
-    completer()->setCompletionMode(QCompleter::InlineCompletion);
-    completer()->setCompletionColumn(aDisplayColumn);
+    QCompleter* names = completer();
+    names->setCaseSensitivity(Qt::CaseInsensitive);
+    names->setFilterMode(Qt::MatchContains);
+    names->setCompletionMode(QCompleter::PopupCompletion);
+    names->setCompletionColumn(aDisplayColumn);
+    names->setMaxVisibleItems(12);
+    if (auto* popup = qobject_cast<QListView*>(names->popup())) {
+        popup->setUniformItemSizes(true);
+        // Seen before the completer's own filter, which it installed first.
+        popup->removeEventFilter(this);
+        popup->installEventFilter(this);
+    }
     // The choice survives a new list when the member is still in it.
     const QScopedValueRollback<bool> quiet(fCommitting, true);
     if (!SetKey(key))
@@ -112,6 +126,20 @@ void TkvLookupCombo::Commit()
         return;
     fReported = text;
     emit NotInList(text);
+}
+
+bool TkvLookupCombo::eventFilter(QObject* aWatched, QEvent* aEvent)
+{
+    // Enter in the pop-up with nothing highlighted takes the first name.
+    QCompleter* names = completer();
+    if (names && aWatched == names->popup() && aEvent->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(aEvent)->key();
+        QAbstractItemView* popup = names->popup();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && popup->isVisible() && !popup->currentIndex().isValid()
+            && popup->model() && popup->model()->rowCount() > 0)
+            popup->setCurrentIndex(popup->model()->index(0, names->completionColumn()));
+    }
+    return QComboBox::eventFilter(aWatched, aEvent);
 }
 
 void TkvLookupCombo::focusOutEvent(QFocusEvent* aEvent)

@@ -1,9 +1,11 @@
 #pragma once
 
 // An editable combo box over a list (a column of an item model, each row
-// with a key such as the member's Id): typing completes the name from the
-// list whatever the letter case, and a name that is in the list selects
-// that member however it was typed. When the user leaves the box with a
+// with a key such as the member's Id): typing shows, in a pop-up, the names
+// of the list that contain the typed text in any letter case (Enter takes
+// the highlighted one, or the first), and a name that is in the list
+// selects that member however it was typed. Lists of tens of thousands of
+// names open their pop-ups without measuring every row. When the user leaves the box with a
 // non-empty text that is no name in the list, NotInList reports it (the
 // window then offers to add the member, or puts the box back with Revert).
 
@@ -42,6 +44,7 @@ signals:
 
 protected:
     void focusOutEvent(QFocusEvent* aEvent) override;
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
     QString KeyAt(int aRow) const;

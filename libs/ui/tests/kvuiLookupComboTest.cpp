@@ -1,5 +1,7 @@
 #include "kvuiLookupCombo.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -23,12 +25,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&fCombo));
         fCombo.setFocus();
     }
-    // Types the text into an empty box and presses Return.
+    // Types the text into an empty box and presses Return where the
+    // keyboard is: in the completion pop-up when it is open.
     void Type(const QString& aText)
     {
         fCombo.lineEdit()->clear();
         QTest::keyClicks(fCombo.lineEdit(), aText);
-        QTest::keyClick(fCombo.lineEdit(), Qt::Key_Return);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
     }
 
     QStandardItemModel fList;
@@ -46,10 +49,29 @@ TEST_F(LookupComboTest, ANameInAnyLetterCaseChoosesItsMember)
     EXPECT_EQ(fCombo.currentText(), QStringLiteral("Zinc sheet"));
     Type(QStringLiteral("alu")); // completed from the list
     EXPECT_EQ(fCombo.Key(), QStringLiteral("A1"));
+    Type(QStringLiteral("SHEET")); // any part of the name
+    EXPECT_EQ(fCombo.Key(), QStringLiteral("Z1"));
     Type(QString());
     EXPECT_TRUE(fCombo.Key().isEmpty());
-    EXPECT_EQ(keys.count(), 3);
+    EXPECT_EQ(keys.count(), 4);
     EXPECT_EQ(notInList.count(), 0); // an empty text is no unknown name
+}
+
+TEST_F(LookupComboTest, ThePopUpShowsTheNamesThatContainTheTypedText)
+{
+    fList.appendRow({new QStandardItem(QStringLiteral("Sheet vinyl")), new QStandardItem(QStringLiteral("S1"))});
+    fCombo.lineEdit()->clear();
+    QTest::keyClicks(fCombo.lineEdit(), QStringLiteral("shee"));
+    QAbstractItemView* popup = fCombo.completer()->popup();
+    ASSERT_TRUE(popup->isVisible());
+    QStringList shown;
+    for (int r = 0; r < popup->model()->rowCount(); ++r)
+        shown << popup->model()->index(r, 0).data().toString();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Zinc sheet"), QStringLiteral("Sheet vinyl")}));
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Down);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Down);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return); // the second one, chosen
+    EXPECT_EQ(fCombo.Key(), QStringLiteral("S1"));
 }
 
 TEST_F(LookupComboTest, OnlyANonEmptyUnknownNameIsReportedAndRevertGoesBack)

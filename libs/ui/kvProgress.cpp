@@ -17,7 +17,7 @@ TProgressDialog::TProgressDialog(QWidget* aParent)
 {
     setObjectName(QStringLiteral("ProgressDialog"));
     setWindowTitle(tr("Progress"));
-    setFixedSize(411, 45);
+    setFixedWidth(411);
 
     QPalette background = palette();
     QLinearGradient gradient(0, 0, 0, 45);
@@ -38,13 +38,15 @@ TProgressDialog::TProgressDialog(QWidget* aParent)
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
     ProgressBar->setTextVisible(false);
-    ProgressBar->setFixedHeight(9);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(7, 7, 7, 7);
     layout->setSpacing(3);
     layout->addWidget(ProgressLabel);
     layout->addWidget(ProgressBar);
+    // 45 pixels high, or as high as the caption and the bar need in the
+    // user's font.
+    setFixedHeight(qMax(45, sizeHint().height()));
 }
 
 QString TProgressDialog::Caption() const

@@ -50,8 +50,10 @@ TDontShowThisMessageAgainDlg::TDontShowThisMessageAgainDlg(QWidget* aParent)
     btnOk = NewButton(QStringLiteral("btnOk"), QStringLiteral("OK"), MainPanel());
     btnOk->setDefault(true);
     btnCancel = NewButton(QStringLiteral("btnCancel"), QStringLiteral("OK"), MainPanel());
+    // At least the classic 75 x 25, and as wide as the style and the
+    // (translated) caption need.
     for (QPushButton* button : {btnOk, btnCancel})
-        button->setFixedSize(75, 25);
+        button->setMinimumSize(75, 25);
     cbDontShow = new QCheckBox(tr("Don't show this message again"), MainPanel());
     cbDontShow->setObjectName(QStringLiteral("cbDontShow"));
     // A button without a result leaves the window open.
@@ -65,6 +67,7 @@ TDontShowThisMessageAgainDlg::TDontShowThisMessageAgainDlg(QWidget* aParent)
     }));
 
     auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
     buttons->addStretch();
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);

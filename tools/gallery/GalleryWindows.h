@@ -1,6 +1,9 @@
 #pragma once
 
-// Renders each window of the program to a PNG file in a folder.
+// Renders each window of the program to a PNG file in a folder, and checks
+// each window's layout as it renders it. The program's real windows keep
+// their names; windows made up here to show controls and bases in use are
+// named "mockup-...".
 
 #include <QDir>
 #include <QStringList>
@@ -15,6 +18,8 @@ public:
 
     // Renders every window; the files written, in order.
     QStringList RenderAll();
+    // The layout problems found, each "<file name>: <problem>".
+    const QStringList& Problems() const { return fProblems; }
 
 private:
     // Shows the window, lets it lay itself out and paint, and saves it.
@@ -36,4 +41,5 @@ private:
     const TGallerySample& fSample;
     QDir fFolder;
     QStringList fWritten;
+    QStringList fProblems;
 };

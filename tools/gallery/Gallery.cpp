@@ -1,9 +1,15 @@
-// quillary-gallery [--check] <folder>: renders every window of the program,
-// offscreen, filled from a small sample database made in a scratch folder,
-// to one PNG each in <folder>. With --check it also reads every file back
-// and fails when one is missing, empty or blank, or when any window asked
-// the user something. Nothing touches the user's own data or settings.
+// quillary-gallery [--check] [--scale N] [--long-texts] <folder>: renders
+// every window of the program, offscreen, filled from a small sample
+// database made in a scratch folder, to one PNG each in <folder>; windows
+// made up for the gallery to show controls are named "mockup-...". With
+// --check it also reads every file back and fails when one is missing,
+// empty or blank, when any window asked the user something, or when a
+// window's layout has a problem (see GalleryCheck.h). --scale renders at
+// that device pixel ratio; --long-texts makes every translated text 40 %
+// longer. Nothing touches the user's own data or settings.
 
+#include "GalleryCheck.h"
+#include "GalleryPseudoTranslator.h"
 #include "GallerySample.h"
 #include "GalleryWindows.h"
 
@@ -43,8 +49,14 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     const bool check = args.removeAll(QStringLiteral("--check")) > 0;
+    const bool longTexts = args.removeAll(QStringLiteral("--long-texts")) > 0;
+    const qsizetype scaleAt = args.indexOf(QStringLiteral("--scale"));
+    if (scaleAt >= 0 && scaleAt + 1 < args.size()) {
+        qputenv("QT_SCALE_FACTOR", args.at(scaleAt + 1).toLatin1());
+        args.remove(scaleAt, 2);
+    }
     if (args.size() != 1) {
-        std::fprintf(stderr, "usage: quillary-gallery [--check] <folder>\n");
+        std::fprintf(stderr, "usage: quillary-gallery [--check] [--scale N] [--long-texts] <folder>\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -55,6 +67,9 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillary"));
+    TGalleryPseudoTranslator pseudo;
+    if (longTexts)
+        QApplication::installTranslator(&pseudo);
     QuillbaseInitialize();
     QuillaryModelInitialize();
     QuillaryDatabaseInitialize();
@@ -68,7 +83,10 @@ int main(int argc, char** argv)
         TGallerySample sample(scratch.filePath(QStringLiteral("shop")));
         const QDir folder(args.front());
         QDir().mkpath(folder.absolutePath());
-        written = TGalleryWindows(sample, folder.absolutePath()).RenderAll();
+        TGalleryWindows windows(sample, folder.absolutePath());
+        written = windows.RenderAll();
+        if (check)
+            failures << windows.Problems();
     }
     if (check)
         for (const QString& file : written)

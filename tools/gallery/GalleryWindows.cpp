@@ -1,5 +1,6 @@
 #include "GalleryWindows.h"
 
+#include "GalleryCheck.h"
 #include "GallerySample.h"
 
 #include "Attribute.h"
@@ -25,6 +26,7 @@
 #include "qlboListMember.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -46,6 +48,13 @@
 
 namespace {
 
+// The gallery's own sample texts, translated like the program's, so that
+// a pseudo-translation lengthens them too.
+QString Tx(const char* aText)
+{
+    return QCoreApplication::translate("Gallery", aText);
+}
+
 // A wizard of three steps, as the program's wizards look.
 class TSampleWizard : public TBasicWizard
 {
@@ -53,7 +62,7 @@ class TSampleWizard : public TBasicWizard
 public:
     TSampleWizard()
     {
-        setWindowTitle(QStringLiteral("Welcome to Quillary"));
+        setWindowTitle(Tx("Welcome to Quillary"));
         SetHelpContext(1000);
         const auto page = [this](const QString& aCaption, const QString& aText) {
             auto* widget = new QWidget;
@@ -64,10 +73,9 @@ public:
             layout->addStretch();
             AddPage(widget, aCaption);
         };
-        page(QStringLiteral("Welcome"), QStringLiteral("This wizard sets up your shop in a few steps."));
-        page(QStringLiteral("Your Shop"),
-             QStringLiteral("Enter your shop's name and address as they should print on estimates and invoices."));
-        page(QStringLiteral("Finished"), QStringLiteral("Your shop is ready."));
+        page(Tx("Welcome"), Tx("This wizard sets up your shop in a few steps."));
+        page(Tx("Your Shop"), Tx("Enter your shop's name and address as they should print on estimates and invoices."));
+        page(Tx("Finished"), Tx("Your shop is ready."));
     }
 };
 
@@ -88,7 +96,7 @@ public:
         pages->addTab(Page, aPageCaption);
         auto* active = new QCheckBox(tr("Active"), MainPanel());
         active->setObjectName(QStringLiteral("cbActive"));
-        auto* lastEdited = new QLabel(QStringLiteral("Last Edited:\n%1")
+        auto* lastEdited = new QLabel(Tx("Last Edited:\n%1")
                                           .arg(QLocale().toString(aMember->ModifiedDateTime().date(), QLocale::ShortFormat)),
                                       MainPanel());
         auto* buttons = new QHBoxLayout;
@@ -96,7 +104,7 @@ public:
         buttons->addWidget(lastEdited);
         buttons->addStretch();
         for (const char* text : {"OK", "Cancel", "Help"})
-            buttons->addWidget(new QPushButton(QString::fromLatin1(text), MainPanel()));
+            buttons->addWidget(new QPushButton(Tx(text), MainPanel()));
         auto* layout = new QVBoxLayout(MainPanel());
         layout->addWidget(pages);
         layout->addLayout(buttons);
@@ -105,7 +113,6 @@ public:
     QLineEdit* AddLine(const QString& aCaption, const QString& aPath, const QString& aFormat = QString())
     {
         auto* edit = new QLineEdit(Page);
-        edit->setAccessibleName(aCaption);
         Form->addRow(aCaption + QLatin1Char(':'), edit);
         Binding.Bind(edit, aPath, TkvPostMode::OnApply, aFormat);
         return edit;
@@ -113,10 +120,9 @@ public:
     void AddDescription()
     {
         auto* memo = new QPlainTextEdit(Page);
-        memo->setAccessibleName(QStringLiteral("Description"));
         memo->setMaximumHeight(70);
-        Form->addRow(QStringLiteral("Description:"), memo);
-        Form->addRow(QString(), new QLabel(QStringLiteral("This description is what prints on reports."), Page));
+        Form->addRow(Tx("Description:"), memo);
+        Form->addRow(QString(), new QLabel(Tx("This description is what prints on reports."), Page));
         Binding.Bind(memo, QStringLiteral("Description"));
     }
     QWidget* Page;
@@ -139,7 +145,7 @@ public:
         Model.SetColumnCaption(QStringLiteral("UniqueListName"), QStringLiteral("Name"));
         Proxy.sort(Model.ColumnIndex(QStringLiteral("UniqueListName")));
         auto* filter = new QLineEdit(aFilter, MainPanel());
-        filter->setPlaceholderText(QStringLiteral("Find"));
+        filter->setPlaceholderText(Tx("Find"));
         filter->setAccessibleName(QStringLiteral("Find"));
         Proxy.SetFilterText(aFilter, {Model.ColumnIndex(QStringLiteral("UniqueListName"))});
         auto* grid = new QTableView(MainPanel());
@@ -200,6 +206,8 @@ void TGalleryWindows::Save(const QString& aName, QWidget* aWindow)
     QCoreApplication::processEvents();
     const QString file = fFolder.filePath(QStringLiteral("%1-%2.png").arg(fWritten.size() + 1, 2, 10, QLatin1Char('0')).arg(aName));
     aWindow->grab().save(file);
+    for (const QString& problem : kvGalleryLayoutProblems(aWindow))
+        fProblems << QStringLiteral("%1: %2").arg(QFileInfo(file).fileName(), problem);
     aWindow->hide();
     fWritten << file;
 }
@@ -226,15 +234,15 @@ void TGalleryWindows::MessageDialogs()
     };
     for (const auto& m : messages) {
         TDontShowThisMessageAgainDlg dialog;
-        dialog.Prepare(QString::fromUtf8(m.Text), m.Type, m.Buttons, 0, QString::fromLatin1(m.Key));
+        dialog.Prepare(Tx(m.Text), m.Type, m.Buttons, 0, QString::fromLatin1(m.Key));
         Save(QString::fromLatin1(m.Name), &dialog);
     }
 }
 
 void TGalleryWindows::ProgressWindow()
 {
-    ProgressDialog->Reset(QStringLiteral("Backing up the database..."));
-    ProgressDialog->UpdateProgress(QStringLiteral("Copying Customers..."), 45);
+    ProgressDialog->Reset(Tx("Backing up the database..."));
+    ProgressDialog->UpdateProgress(Tx("Copying Customers..."), 45);
     Save(QStringLiteral("progress"), ProgressDialog);
 }
 
@@ -243,28 +251,28 @@ void TGalleryWindows::Wizard()
     TSampleWizard wizard;
     wizard.show();
     wizard.Next();
-    Save(QStringLiteral("wizard-step"), &wizard);
+    Save(QStringLiteral("mockup-wizard-step"), &wizard);
     wizard.show();
     wizard.Next();
-    Save(QStringLiteral("wizard-finish"), &wizard);
+    Save(QStringLiteral("mockup-wizard-finish"), &wizard);
 }
 
 void TGalleryWindows::DateRangePicker()
 {
     TBasicDialog dialog;
-    dialog.setWindowTitle(QStringLiteral("Transactions By Date Report"));
+    dialog.setWindowTitle(Tx("Transactions By Date Report"));
     auto* frame = new TDateRangePickerFrame(dialog.MainPanel());
     frame->SetClock([] { return QDateTime(QDate(2024, 5, 15), QTime(10, 30)); });
     frame->SetRange(drCurrentQuarter);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (const char* text : {"Preview", "Print", "Close"})
-        buttons->addWidget(new QPushButton(QString::fromLatin1(text), dialog.MainPanel()));
+        buttons->addWidget(new QPushButton(Tx(text), dialog.MainPanel()));
     auto* layout = new QVBoxLayout(dialog.MainPanel());
     layout->addWidget(frame);
     layout->addStretch();
     layout->addLayout(buttons);
-    Save(QStringLiteral("date-range-picker"), &dialog);
+    Save(QStringLiteral("mockup-date-range-picker"), &dialog);
 }
 
 void TGalleryWindows::ListWindows()
@@ -282,7 +290,7 @@ void TGalleryWindows::ListWindows()
     auto* terms = kvNewForm<TSampleListWindow>(fSample.List(QStringLiteral("Terms")), QStringLiteral("net"));
     terms->GoModeless(poDefaultPosOnly, true);
     terms->parentWidget()->setGeometry(300, 200, 460, 300);
-    Save(QStringLiteral("lists-in-main-window"), &main);
+    Save(QStringLiteral("mockup-lists-in-main-window"), &main);
     area->closeAllSubWindows();
     TBasicChildForm::SetMainMdiArea(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -291,37 +299,37 @@ void TGalleryWindows::ListWindows()
 void TGalleryWindows::TermsEditor()
 {
     auto member = fSample.List(QStringLiteral("Terms"))->RetrieveListMemberByName(QStringLiteral("Net 30"));
-    TSampleEditor editor(member.Get(), QStringLiteral("Terms Properties"));
-    editor.AddLine(QStringLiteral("Name"), QStringLiteral("UniqueListName"));
-    editor.AddLine(QStringLiteral("Category"), QStringLiteral("Category"));
+    TSampleEditor editor(member.Get(), Tx("Terms Properties"));
+    editor.AddLine(Tx("Name"), QStringLiteral("UniqueListName"));
+    editor.AddLine(Tx("Category"), QStringLiteral("Category"));
     auto* type = new QComboBox(editor.Page);
-    type->addItems({QStringLiteral("Estimate Terms"), QStringLiteral("Invoice Terms")});
+    type->addItems({Tx("Estimate Terms"), Tx("Invoice Terms")});
     type->setAccessibleName(QStringLiteral("Terms Type"));
-    editor.Form->addRow(QStringLiteral("Terms Type:"), type);
+    editor.Form->addRow(Tx("Terms Type:"), type);
     editor.Binding.Bind(type, QStringLiteral("TermsType"));
     editor.AddDescription();
     editor.Binding.SetSubject(member.Get());
-    Save(QStringLiteral("terms-editor"), &editor);
+    Save(QStringLiteral("mockup-terms-editor"), &editor);
 }
 
 void TGalleryWindows::DiscountEditor()
 {
     auto member = fSample.List(QStringLiteral("Discounts"))->RetrieveListMemberByName(QStringLiteral("Non-profit"));
-    TSampleEditor editor(member.Get(), QStringLiteral("Discount Properties"));
-    editor.AddLine(QStringLiteral("Name"), QStringLiteral("UniqueListName"));
-    editor.AddLine(QStringLiteral("Percentage"), QStringLiteral("Percentage"), QString::fromLatin1(kvPercentDisplayFormat));
+    TSampleEditor editor(member.Get(), Tx("Discount Properties"));
+    editor.AddLine(Tx("Name"), QStringLiteral("UniqueListName"));
+    editor.AddLine(Tx("Percentage"), QStringLiteral("Percentage"), QString::fromLatin1(kvPercentDisplayFormat));
     editor.AddDescription();
     editor.Binding.SetSubject(member.Get());
     editor.Binding.SetReadOnly(true);
     editor.setWindowTitle(editor.windowTitle() + QStringLiteral(" - Read Only"));
-    Save(QStringLiteral("discount-editor-read-only"), &editor);
+    Save(QStringLiteral("mockup-discount-editor-read-only"), &editor);
 }
 
 void TGalleryWindows::SalesTaxGroup()
 {
     auto group = fSample.List(QStringLiteral("SalesTaxes"))->RetrieveListMemberByName(QStringLiteral("State + County"));
-    TSampleEditor editor(group.Get(), QStringLiteral("Sales Tax Properties"));
-    editor.AddLine(QStringLiteral("Name"), QStringLiteral("UniqueListName"));
+    TSampleEditor editor(group.Get(), Tx("Sales Tax Properties"));
+    editor.AddLine(Tx("Name"), QStringLiteral("UniqueListName"));
     TCachedListSource taxesSource(fSample.List(QStringLiteral("SalesTaxes")));
     TkvListModel taxes(&taxesSource);
     TkvSortFilterProxyModel sorted;
@@ -331,7 +339,7 @@ void TGalleryWindows::SalesTaxGroup()
     add->setAccessibleName(QStringLiteral("Add a tax"));
     add->SetList(&sorted, taxes.ColumnIndex(QStringLiteral("UniqueListName")), taxes.ColumnIndex(QStringLiteral("ID")));
     add->SetKey(fSample.List(QStringLiteral("SalesTaxes"))->ListMemberIDForName(QStringLiteral("City Tax")));
-    editor.Form->addRow(QStringLiteral("Add a tax:"), add);
+    editor.Form->addRow(Tx("Add a tax:"), add);
     TkvPartsTableModel members;
     members.SetColumns({{QStringLiteral("UniqueListName"), QStringLiteral("Tax"), QString(), false},
                         {QStringLiteral("Percentage"), QStringLiteral("Rate"), QString::fromLatin1(kvPercentDisplayFormat), false},
@@ -342,11 +350,11 @@ void TGalleryWindows::SalesTaxGroup()
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);
     members.AttachView(grid);
-    editor.Form->addRow(QStringLiteral("Taxes in the group:"), grid);
+    editor.Form->addRow(Tx("Taxes in the group:"), grid);
     editor.AddDescription();
     editor.Binding.SetSubject(group.Get());
     editor.resize(520, 420);
-    Save(QStringLiteral("sales-tax-group-editor"), &editor);
+    Save(QStringLiteral("mockup-sales-tax-group-editor"), &editor);
 }
 
 void TGalleryWindows::Notepads()
@@ -366,11 +374,12 @@ void TGalleryWindows::Notepads()
         pad->SetFloatBorderX(8);
         pad->SetFloatBorderY(8);
         pad->setMinimumSize(280, 200);
-        auto* caption = new QLabel(QString::fromLatin1(pads[i].Caption), pad);
+        auto* caption = new QLabel(Tx(pads[i].Caption), pad);
+        caption->adjustSize();
         caption->move(pads[i].Style == psYellowPad ? 75 : 20, 20);
         layout->addWidget(pad, i / 2, i % 2);
     }
-    Save(QStringLiteral("notepads"), &window);
+    Save(QStringLiteral("mockup-notepads"), &window);
 }
 
 void TGalleryWindows::ShadeLines()
@@ -389,7 +398,7 @@ void TGalleryWindows::ShadeLines()
         layout->addWidget(new QLabel(QString::fromLatin1(names[d]), &window), d, 0);
         layout->addWidget(line, d, 1);
     }
-    Save(QStringLiteral("shade-lines"), &window);
+    Save(QStringLiteral("mockup-shade-lines"), &window);
 }
 
 void TGalleryWindows::ClassGlyphs()
@@ -410,7 +419,7 @@ void TGalleryWindows::ClassGlyphs()
         layout->addWidget(new QLabel(QString::fromLatin1(name), &window), row / 4, (row % 4) * 2 + 1);
         ++row;
     }
-    Save(QStringLiteral("class-glyphs"), &window);
+    Save(QStringLiteral("mockup-class-glyphs"), &window);
 }
 
 #include "GalleryWindows.moc"

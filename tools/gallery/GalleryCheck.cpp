@@ -1,0 +1,210 @@
+#include "GalleryCheck.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTextEdit>
+
+#include <map>
+
+namespace {
+
+// Widgets whose inner widgets are their own business.
+bool IsCompound(const QWidget* aWidget)
+{
+    return qobject_cast<const QAbstractSpinBox*>(aWidget) || qobject_cast<const QComboBox*>(aWidget)
+        || qobject_cast<const QAbstractItemView*>(aWidget) || qobject_cast<const QTextEdit*>(aWidget)
+        || qobject_cast<const QPlainTextEdit*>(aWidget) || qobject_cast<const QTabBar*>(aWidget)
+        || qobject_cast<const QLineEdit*>(aWidget) || qobject_cast<const QAbstractButton*>(aWidget);
+}
+
+bool IsChecked(const QWidget* aWidget, const QWidget* aWindow)
+{
+    if (aWidget->isWindow() || !aWidget->isVisibleTo(aWindow)
+        || aWidget->objectName().startsWith(QLatin1String("qt_")))
+        return false;
+    for (const QWidget* w = aWidget->parentWidget(); w && w != aWindow; w = w->parentWidget())
+        if (IsCompound(w))
+            return false;
+    return true;
+}
+
+QString Describe(const QWidget* aWidget)
+{
+    QString text;
+    if (const auto* label = qobject_cast<const QLabel*>(aWidget))
+        text = label->text();
+    else if (const auto* button = qobject_cast<const QAbstractButton*>(aWidget))
+        text = button->text();
+    QString name = QString::fromLatin1(aWidget->metaObject()->className());
+    if (!aWidget->objectName().isEmpty())
+        name += QLatin1Char(' ') + aWidget->objectName();
+    if (!text.isEmpty())
+        name += QStringLiteral(" \"%1\"").arg(text.left(40).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    return name;
+}
+
+QString Size(const QSize& aSize)
+{
+    return QStringLiteral("%1x%2").arg(aSize.width()).arg(aSize.height());
+}
+
+// The rectangle in aWindow's coordinates.
+QRect InWindow(const QWidget* aWidget, const QWidget* aWindow)
+{
+    return QRect(aWidget->mapTo(aWindow, QPoint(0, 0)), aWidget->size());
+}
+
+// The height the widget needs at its width.
+int NeededHeight(const QWidget* aWidget)
+{
+    if (aWidget->hasHeightForWidth())
+        return aWidget->heightForWidth(aWidget->width());
+    return aWidget->minimumSizeHint().height();
+}
+
+void CheckLabel(const QLabel* aLabel, QStringList& aProblems)
+{
+    if (aLabel->text().isEmpty())
+        return;
+    const int neededWidth = aLabel->wordWrap() ? 0 : aLabel->minimumSizeHint().width();
+    const int neededHeight = NeededHeight(aLabel);
+    if (aLabel->width() < neededWidth || aLabel->height() < neededHeight)
+        aProblems << QStringLiteral("%1 is clipped: %2 shown of %3 needed")
+                         .arg(Describe(aLabel), Size(aLabel->size()),
+                              Size(QSize(qMax(neededWidth, aLabel->width()), neededHeight)));
+    else if (const QWidget* parent = aLabel->parentWidget(); !parent->rect().contains(aLabel->geometry()))
+        aProblems << QStringLiteral("%1 is clipped by its parent").arg(Describe(aLabel));
+}
+
+void CheckSize(const QWidget* aWidget, QStringList& aProblems)
+{
+    const QSize minimum = aWidget->minimumSizeHint();
+    const QSizePolicy policy = aWidget->sizePolicy();
+    const bool narrow = policy.horizontalPolicy() != QSizePolicy::Ignored && aWidget->width() < minimum.width();
+    const bool low = policy.verticalPolicy() != QSizePolicy::Ignored && minimum.height() > 0
+                  && aWidget->height() < NeededHeight(aWidget);
+    if (narrow || low)
+        aProblems << QStringLiteral("%1 is squeezed: %2 shown, at least %3 needed")
+                         .arg(Describe(aWidget), Size(aWidget->size()), Size(QSize(minimum.width(), NeededHeight(aWidget))));
+}
+
+bool SameRow(const QRect& a, const QRect& b)
+{
+    return (b.center().y() >= a.top() && b.center().y() <= a.bottom())
+        || (a.center().y() >= b.top() && a.center().y() <= b.bottom());
+}
+
+// Whether b may follow a in reading order.
+bool Follows(const QRect& a, const QRect& b)
+{
+    if (SameRow(a, b))
+        return b.center().x() > a.center().x();
+    return b.top() >= a.center().y() || b.left() >= a.right();
+}
+
+} // namespace
+
+namespace {
+
+// The widgets Tab may stop at in aScope, in the window's focus chain.
+QList<QWidget*> Stops(QWidget* aWindow, QWidget* aScope)
+{
+    QList<QWidget*> stops;
+    for (QWidget* w = aWindow->nextInFocusChain(); w && w != aWindow; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || w->focusProxy() || !w->isVisibleTo(aWindow)
+            || !w->isEnabled() || w->isWindow() || qobject_cast<QMdiSubWindow*>(w))
+            continue;
+        // A child window of an MDI area keeps Tab to itself.
+        const QWidget* scope = aWindow;
+        for (const QWidget* p = w->parentWidget(); p && p != aWindow; p = p->parentWidget())
+            if (qobject_cast<const QMdiSubWindow*>(p)) {
+                scope = p;
+                break;
+            }
+        if (scope == aScope && !stops.contains(w))
+            stops << w;
+    }
+    return stops;
+}
+
+} // namespace
+
+QList<QWidget*> kvGalleryTabChain(QWidget* aWindow, QWidget* aScope)
+{
+    // Where the window opens (its focus widget, else the first stop), then
+    // where each press of Tab moves, as the window itself handles Tab.
+    const QList<QWidget*> stops = Stops(aWindow, aScope);
+    if (stops.isEmpty())
+        return {};
+    QWidget* current = aScope->focusWidget();
+    if (!current || !stops.contains(current))
+        current = stops.first();
+    QWidget* const restore = aWindow->focusWidget();
+    current->setFocus(Qt::OtherFocusReason);
+    QList<QWidget*> chain{current};
+    for (qsizetype step = 0; step < 2 * stops.size() + 2; ++step) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(current, &tab);
+        QWidget* next = aWindow->focusWidget();
+        if (!next || next == current || chain.contains(next) || !stops.contains(next))
+            break;
+        chain << next;
+        current = next;
+    }
+    if (restore)
+        restore->setFocus(Qt::OtherFocusReason);
+    return chain;
+}
+
+QStringList kvGalleryLayoutProblems(QWidget* aWindow)
+{
+    QStringList problems;
+    std::map<QWidget*, QList<QWidget*>> siblings;
+    for (QWidget* w : aWindow->findChildren<QWidget*>()) {
+        if (!IsChecked(w, aWindow))
+            continue;
+        if (const auto* label = qobject_cast<const QLabel*>(w))
+            CheckLabel(label, problems);
+        else
+            CheckSize(w, problems);
+        if (!qobject_cast<QMdiSubWindow*>(w))
+            siblings[w->parentWidget()] << w;
+    }
+    for (const auto& [parent, children] : siblings)
+        for (qsizetype i = 0; i < children.size(); ++i)
+            for (qsizetype j = i + 1; j < children.size(); ++j)
+                if (children.at(i)->geometry().intersects(children.at(j)->geometry()))
+                    problems << QStringLiteral("%1 and %2 overlap").arg(Describe(children.at(i)), Describe(children.at(j)));
+
+    QList<QWidget*> scopes{aWindow};
+    for (QMdiSubWindow* sub : aWindow->findChildren<QMdiSubWindow*>())
+        if (sub->isVisibleTo(aWindow))
+            scopes << sub;
+    for (QWidget* scope : scopes) {
+        // Tab goes round: the round is read from its first stop in reading
+        // order, wherever the window opens.
+        QList<QWidget*> chain = kvGalleryTabChain(aWindow, scope);
+        qsizetype top = 0;
+        for (qsizetype i = 1; i < chain.size(); ++i) {
+            const QRect r = InWindow(chain.at(i), aWindow), best = InWindow(chain.at(top), aWindow);
+            if (r.top() < best.top() || (r.top() == best.top() && r.left() < best.left()))
+                top = i;
+        }
+        chain = chain.mid(top) + chain.mid(0, top);
+        for (qsizetype i = 1; i < chain.size(); ++i)
+            if (!Follows(InWindow(chain.at(i - 1), aWindow), InWindow(chain.at(i), aWindow)))
+                problems << QStringLiteral("Tab goes from %1 back to %2, out of the visual order")
+                                .arg(Describe(chain.at(i - 1)), Describe(chain.at(i)));
+    }
+    return problems;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// What the gallery checks in every window it renders, once the window is
+// shown and laid out: each a sentence naming the window's control.
+// - a control smaller than its minimum size (minimumSizeHint, or the height
+//   its width needs), which cuts its content off;
+// - a label whose text is wider (or, wrapped, taller) than the label, or
+//   that its parent cuts off;
+// - sibling controls that overlap;
+// - a tab chain that leaves the visual order: each stop is to the right of
+//   the one before in the same row, below it, or at the top of a column to
+//   its right.
+// Controls inside compound controls (a combo box's line edit, a view's
+// scroll bars) are the compound control's business and are not checked.
+
+#include <QStringList>
+
+class QWidget;
+
+QStringList kvGalleryLayoutProblems(QWidget* aWindow);
+
+// The controls Tab visits in aWindow (or in one of its MDI child windows,
+// each of which keeps Tab to itself), from where the window opens, found by
+// pressing Tab as a user would.
+QList<QWidget*> kvGalleryTabChain(QWidget* aWindow, QWidget* aScope);

@@ -1,0 +1,5 @@
+#pragma once
+// A header of the application's model, above the window layer.
+struct TUpper
+{
+};

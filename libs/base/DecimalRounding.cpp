@@ -55,6 +55,12 @@ long double DecimalRound(long double aValue, int aNDFD, double aMaxRelErr, tDeci
     kvAssert(aMaxRelErr > 0, "MaxRelErr param in call to DecimalRound() must be greater than zero.");
 
     const bool negativePlaces = aNDFD < 0;
+    // From 2^53 up every double is a whole number: there is no fraction to
+    // round, and scaling by a power of ten and back could move the value by
+    // a unit of extended precision. The same holds for any whole value of
+    // that size in extended precision.
+    if (!negativePlaces && fabsl(aValue) >= 0x1p53L && aValue == truncl(aValue))
+        return aValue;
     const long double m = PowerOfTen(negativePlaces ? -aNDFD : aNDFD);
     long double tol = fabsl(aValue * static_cast<long double>(aMaxRelErr));
     long double x;

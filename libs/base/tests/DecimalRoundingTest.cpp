@@ -146,3 +146,35 @@ TEST(DecimalRounding, LargeValuesAwayFromATieStayPut)
         EXPECT_EQ(DecimalRound(whole, 2, DblErr, rule), whole) << int(rule);
     EXPECT_EQ(kvRoundTo2(whole), whole);
 }
+
+// From 2^53 up a double has no fraction: rounding it to decimals must leave
+// it as it is, where scaling it by a power of ten and back could move it
+// (the last three by one unit of extended precision, at 7, 15 and 18
+// places).
+TEST(DecimalRounding, WholeNumbersBeyondTheDoubleFractionStayPut)
+{
+    const long double values[] = {
+        1.0000000000000005e300,
+        -92000000000000048.0,
+        9007199254740992.0,      // 2^53
+        -9007199254740994.0,     // the next double but one
+        18446744073709551616.0L, // 2^64
+        1.7976931348623157e308,
+        5.3564706729864287e+48,
+        1.2743805947754364e+278,
+        -4.2025627477309381e+37,
+    };
+    for (const long double value : values) {
+        for (int rule = drNone; rule <= drRndUp; ++rule)
+            for (int places : {0, 2, 4, 7, 15, 18})
+                EXPECT_EQ(DecimalRoundDbl(static_cast<double>(value), places, tDecimalRoundingCtrl(rule)), value)
+                    << static_cast<double>(value) << " to " << places << " places, " << DecimalRoundingCtrlStrs[rule].Abbr;
+        EXPECT_EQ(kvRoundTo2(value), value) << static_cast<double>(value);
+        EXPECT_EQ(kvRoundTo4(value), value) << static_cast<double>(value);
+    }
+    // Rounding to hundreds still rounds, and a value below 2^53 with a
+    // fraction still loses it.
+    EXPECT_EQ(DecimalRoundDbl(92000000000000048.0, -2), 92000000000000000.0L);
+    EXPECT_EQ(kvRoundTo2(4503599627370495.5), 4503599627370495.5L);
+    EXPECT_EQ(DecimalRoundDbl(4503599627370495.5, 0), 4503599627370496.0L);
+}

@@ -45,9 +45,12 @@ if(QUILLARY_SANITIZE)
   # ends the run instead of scrolling past.
   # Line tables are all a report needs: full debug information would make
   # this second tree cost CI twice the compile time.
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+  # g++ leaves float-cast-overflow out of "undefined": a double converted to
+  # an integer it does not fit would otherwise pass unreported.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow
+                      -fno-sanitize-recover=undefined,float-cast-overflow
                       -fno-omit-frame-pointer -g1)
-  add_link_options(-fsanitize=address,undefined)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 # quillary_warnings(<target>)

@@ -2,10 +2,8 @@
 
 #include "Attribute.h"
 #include "PersistentModel.h"
+#include "kvPricingRules.h"
 #include "qlboSystemSettings.h"
-
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -108,22 +106,22 @@ void TQLboHardNumbers::Clear()
 
 Currency TQLboHardNumbers::ProfitDesignLabor()
 {
-    return Amount(hnDesignLabor).Percent(ProfitLaborPercent());
+    return kvLaborProfitShare(Amount(hnDesignLabor), ProfitLaborPercent());
 }
 
 Currency TQLboHardNumbers::ProfitProductionLabor()
 {
-    return Amount(hnProductionLabor).Percent(ProfitLaborPercent());
+    return kvLaborProfitShare(Amount(hnProductionLabor), ProfitLaborPercent());
 }
 
 Currency TQLboHardNumbers::OverheadDesignLabor()
 {
-    return Amount(hnDesignLabor) - ProfitDesignLabor();
+    return kvLaborOverhead(Amount(hnDesignLabor), ProfitLaborPercent());
 }
 
 Currency TQLboHardNumbers::OverheadProductionLabor()
 {
-    return Amount(hnProductionLabor) - ProfitProductionLabor();
+    return kvLaborOverhead(Amount(hnProductionLabor), ProfitLaborPercent());
 }
 
 Currency TQLboHardNumbers::ExpenseAmount()
@@ -142,19 +140,7 @@ Currency TQLboHardNumbers::ProfitAmount()
 
 qint32 TQLboHardNumbers::ProfitPercentage()
 {
-    const Currency profit = ProfitAmount();
-    const Currency price = ExpenseAmount() + profit;
-    if (price.IsZero())
-        return 0;
-    // From the exact amounts; ties go to the even whole percent.
-    const long double percent = static_cast<long double>(profit.Raw()) * 100 / static_cast<long double>(price.Raw());
-    const long double rounded = std::nearbyintl(percent);
-    // A price of a few ten-thousandths against a large profit goes beyond
-    // any whole percentage: the largest one stands for it.
-    constexpr qint32 largest = std::numeric_limits<qint32>::max();
-    if (rounded < 0)
-        return 0;
-    return rounded > largest ? largest : static_cast<qint32>(rounded);
+    return kvProfitPercentage(ProfitAmount(), ExpenseAmount());
 }
 
 void qlboHardNumbersRegister()

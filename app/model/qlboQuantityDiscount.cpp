@@ -1,9 +1,7 @@
 #include "qlboQuantityDiscount.h"
 
 #include "PersistentModel.h"
-#include "kvUtils.h"
-
-#include <cmath>
+#include "kvPricingRules.h"
 
 TQLboQuantityDiscount::TQLboQuantityDiscount(const TClassMetadata* aClass) : TQLboListMemberIntf(aClass)
 {
@@ -32,17 +30,7 @@ void TQLboQuantityDiscount::InitializeDefaults()
 
 double TQLboQuantityDiscount::DiscountPercentForQuantity(double aQuantity)
 {
-    if (kvFloatCompare(aQuantity, 1, 0.0001) == 0)
-        return 0;
-    // No positive step size, no steps: like the plug-in rule, a discount
-    // without pieces per step (or with a negative count) gives 0 %.
-    const qint32 numPieces = GetNumPieces();
-    if (numPieces <= 0)
-        return 0;
-    const double steps = std::trunc(std::trunc(aQuantity) / numPieces);
-    const double d = GetDiscountPerNumPieces() * steps;
-    const double ceiling = GetMaxDiscount();
-    return ceiling >= d ? d : ceiling;
+    return kvQuantityDiscountPercent(aQuantity, GetNumPieces(), GetDiscountPerNumPieces(), GetMaxDiscount());
 }
 
 void qlboQuantityDiscountRegister()

@@ -10,7 +10,8 @@ class TQLboQuantityDiscount : public TQLboListMemberIntf<TQLboListMember, IkvQua
 public:
     explicit TQLboQuantityDiscount(const TClassMetadata* aClass);
 
-    // 0 for one piece and whenever NumPieces is 0.
+    // kvQuantityDiscountPercent on this record's values: 0 for one piece and
+    // whenever NumPieces is not positive.
     double DiscountPercentForQuantity(double aQuantity) override;
 
     qint32 GetNumPieces() override;

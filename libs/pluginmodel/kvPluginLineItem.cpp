@@ -5,10 +5,9 @@
 #include "kvPluginSettings.h"
 #include "kvPluginUtils.h"
 #include "kvQ1WorkOrderDetailsXML.h"
+#include "kvPricingRules.h"
 #include "kvXMLUtils.h"
 #include "kvuiDMCodeSite.h"
-
-#include <cmath>
 
 namespace {
 
@@ -61,32 +60,32 @@ TkvpboHarnessedUpcharge::TkvpboHarnessedUpcharge(const TClassMetadata* aClass) :
 
 TkvpboHardNumbers::TkvpboHardNumbers(const TClassMetadata* aClass) : TkvCountedBy(aClass) {}
 
-double TkvpboHardNumbers::ProfitLaborFactor() const
+double TkvpboHardNumbers::ProfitLaborPercent() const
 {
     if (!HostServices)
         return 0;
     auto settings = HostServices->GetSystemSettings();
-    return settings ? settings->GetProfitLaborPercentage() / 100.0 : 0.0;
+    return settings ? settings->GetProfitLaborPercentage() : 0.0;
 }
 
 Currency TkvpboHardNumbers::ProfitDesignLabor()
 {
-    return GetDesignLabor() * ProfitLaborFactor();
+    return kvLaborProfitShare(GetDesignLabor(), ProfitLaborPercent());
 }
 
 Currency TkvpboHardNumbers::ProfitProductionLabor()
 {
-    return GetProductionLabor() * ProfitLaborFactor();
+    return kvLaborProfitShare(GetProductionLabor(), ProfitLaborPercent());
 }
 
 Currency TkvpboHardNumbers::OverheadDesignLabor()
 {
-    return GetDesignLabor() - ProfitDesignLabor();
+    return kvLaborOverhead(GetDesignLabor(), ProfitLaborPercent());
 }
 
 Currency TkvpboHardNumbers::OverheadProductionLabor()
 {
-    return GetProductionLabor() - ProfitProductionLabor();
+    return kvLaborOverhead(GetProductionLabor(), ProfitLaborPercent());
 }
 
 Currency TkvpboHardNumbers::ExpenseAmount()
@@ -103,14 +102,7 @@ Currency TkvpboHardNumbers::ProfitAmount()
 
 qint32 TkvpboHardNumbers::ProfitPercentage()
 {
-    const Currency profit = ProfitAmount();
-    const Currency whole = ExpenseAmount() + profit;
-    // Nothing spent and nothing earned: no share to speak of.
-    if (whole.IsZero())
-        return 0;
-    const long double percent = static_cast<long double>(profit.Raw()) * 100 / static_cast<long double>(whole.Raw());
-    const long double rounded = std::nearbyintl(percent);
-    return rounded < 0 ? 0 : static_cast<qint32>(rounded);
+    return kvProfitPercentage(ProfitAmount(), ExpenseAmount());
 }
 
 // ----------------------------------------------------------- calculator

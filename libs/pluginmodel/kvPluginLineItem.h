@@ -85,15 +85,15 @@ public:
     Currency ExpenseAmount() override;
     // MiscAdjustments is not part of the profit.
     Currency ProfitAmount() override;
-    // Profit / (expense + profit) in whole percent (halves to even), at
-    // least 0; 0 when expense and profit are both 0.
+    // The labour shares and the percentage follow the shared rules of
+    // kvPricingRules, as the program's breakdown does.
     qint32 ProfitPercentage() override;
     qint32 ExpensePercentage() override { return 100 - ProfitPercentage(); }
     bool IsProfitable() override { return ProfitAmount() > Currency(); }
 
 private:
-    // The host's ProfitLaborPercentage / 100; 0 without system settings.
-    double ProfitLaborFactor() const;
+    // The host's ProfitLaborPercentage; 0 without system settings.
+    double ProfitLaborPercent() const;
 
     TAttribute* const fDesignLabor = Attr("DesignLabor");
     TAttribute* const fJobDiscount = Attr("JobDiscount");

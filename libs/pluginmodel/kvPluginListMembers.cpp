@@ -4,12 +4,11 @@
 #include "kvObjectXML.h"
 #include "kvAssert.h"
 #include "kvPluginSettings.h"
+#include "kvPricingRules.h"
 #include "kvuiDMCodeSite.h"
 
 #include <QScopeGuard>
 #include <QScopedValueRollback>
-
-#include <cmath>
 
 namespace {
 
@@ -328,16 +327,8 @@ void TkvpboQuantityDiscount::SetNumPieces(qint32 aValue)
 double TkvpboQuantityDiscount::DiscountPercentForQuantity(double aQuantity)
 {
     auto discount = Checked<IkvQuantityDiscount>("quantity discount");
-    const qint32 pieces = discount->GetNumPieces();
-    // No step size, no steps: a discount without pieces per step gives 0 %.
-    if (pieces <= 0)
-        return 0;
-    // A quotient that is whole in decimal must not lose a step to binary
-    // floating point (5.9999999 steps are 6).
-    const double blocks = std::floor(aQuantity / pieces + 1e-9);
-    const double percent = discount->GetDiscountPerNumPieces() * blocks;
-    const double maximum = discount->GetMaxDiscount();
-    return maximum < percent ? maximum : percent;
+    return kvQuantityDiscountPercent(aQuantity, discount->GetNumPieces(), discount->GetDiscountPerNumPieces(),
+                                     discount->GetMaxDiscount());
 }
 
 void TkvpboUpcharge::InitializeDefaults()

@@ -324,7 +324,8 @@ public:
     qint32 NumPieces();
     void SetNumPieces(qint32 aValue);
     // DiscountPerNumPieces for every whole NumPieces in aQuantity, at most
-    // MaxDiscount; 0 when NumPieces is 0 or less.
+    // MaxDiscount: the shared rule kvQuantityDiscountPercent on the host
+    // member's three values.
     double DiscountPercentForQuantity(double aQuantity);
 
 protected:

@@ -27,6 +27,20 @@ Currency Less(Currency aAmount, double aPercent)
     return aAmount.Percent(100.0L - aPercent);
 }
 
+// aPercent percent of a price each, rounded once to four decimals, halves
+// to even. A price of whole ten-thousandths (entered, or summed from
+// amounts) takes the money type's exact percentage, as a document's
+// discount does: in binary floating point 2.5 % of 4772.75 falls short of
+// the half. A price of more decimals (worked out by a plug-in) is not cut
+// to four first: its product is taken in extended precision.
+Currency PercentOfEach(double aEach, double aPercent)
+{
+    const Currency each = Currency::FromDouble(aEach);
+    if (each.ToDouble() == aEach)
+        return each.Percent(aPercent);
+    return Currency::FromDouble(static_cast<long double>(aEach) * aPercent / 100.0L);
+}
+
 } // namespace
 
 TQLboLineItem::TQLboLineItem(const TClassMetadata* aClass)
@@ -419,10 +433,7 @@ void TQLboLineItem::DoRecalculate()
     if (ApplyQuantityDiscount() && !Overridden()) {
         if (TQLboQuantityDiscount* rule = QuantityDiscount()) {
             const double nonDiscounted = NonDiscountedEachPrice();
-            // In extended precision, so that a half ten-thousandth of the
-            // exact product is not lost to a double rounding on the way.
-            const Currency discount = Currency::FromDouble(static_cast<long double>(nonDiscounted)
-                                                           * rule->DiscountPercentForQuantity(Quantity()) / 100.0L);
+            const Currency discount = PercentOfEach(nonDiscounted, rule->DiscountPercentForQuantity(Quantity()));
             fEach->SetAsFloat(nonDiscounted - discount.ToDouble());
         }
     }

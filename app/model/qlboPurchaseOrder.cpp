@@ -175,14 +175,17 @@ void TQLboPurchaseOrder::DoRecalculate()
         if (line->Taxable())
             taxable += line->Total();
     }
+    // Percentages are taken from the exact amounts, rounded once, halves to
+    // even, as on a document: a factor of 0.075 in binary lies below 7.5 %
+    // and would lose the half of 7.5 % of 1.01.
     Currency discount;
     if (const TQLboDiscount* d = Discount()) {
-        const double f = d->Factor();
-        discount = subtotal * f;
-        taxable -= taxable * f;
+        const double percent = d->Percentage();
+        discount = subtotal.Percent(percent);
+        taxable -= taxable.Percent(percent);
     }
     TQLboSalesTax* tax = SalesTax();
-    const Currency salesTax = tax ? taxable * tax->Factor() : Currency();
+    const Currency salesTax = tax ? taxable.Percent(tax->Percentage()) : Currency();
     Attribute(QStringLiteral("Subtotal"))->SetAsCurrency(subtotal);
     Attribute(QStringLiteral("DiscountAmount"))->SetAsCurrency(discount);
     Attribute(QStringLiteral("SalesTaxAmount"))->SetAsCurrency(salesTax);

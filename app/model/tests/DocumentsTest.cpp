@@ -305,6 +305,42 @@ TEST(Documents, PurchaseOrderKeepsFourDecimals)
     EXPECT_EQ(po2->SalesTaxAmount(), Money("0.7257"));
 }
 
+// An order takes its discount and its tax as a document does: the exact
+// percentage of the amount, rounded once, halves to even (7.5 % of 1.01 is
+// 0.07575, so 0.0758; in doubles it came to 0.0757).
+TEST(Documents, PurchaseOrderTakesExactPercentages)
+{
+    struct Case {
+        double discountPercent; // 0: no discount
+        double taxPercent;      // 0: no tax
+        const char* discount;
+        const char* tax;
+        const char* total;
+    };
+    const Case cases[] = {
+        {7.5, 0, "0.0758", "0", "0.9342"},
+        {0, 7.5, "0", "0.0758", "1.0858"},
+        {7.5, 50, "0.0758", "0.4671", "1.4013"}, // the tax on 1.01 less 0.0758
+    };
+    for (const Case& c : cases) {
+        auto po = NewBo<TQLboPurchaseOrder>("TQLboPurchaseOrder");
+        auto line = NewBo<TQLboPOLineItem>("TQLboPOLineItem");
+        line->SetQuantity(1);
+        line->SetEach(Money("1.01"));
+        line->SetTaxable(true);
+        po->AddLineItem(line.Get());
+        auto discount = Discount(c.discountPercent);
+        auto tax = Rate(c.taxPercent, "T");
+        if (c.discountPercent != 0)
+            po->SetDiscount(discount.Get());
+        if (c.taxPercent != 0)
+            po->SetSalesTax(tax.Get());
+        EXPECT_EQ(po->DiscountAmount(), Money(c.discount)) << c.discountPercent << " / " << c.taxPercent;
+        EXPECT_EQ(po->SalesTaxAmount(), Money(c.tax)) << c.discountPercent << " / " << c.taxPercent;
+        EXPECT_EQ(po->Total(), Money(c.total)) << c.discountPercent << " / " << c.taxPercent;
+    }
+}
+
 // A value changed three levels down recalculates each line above it, and
 // the document, once.
 TEST(Documents, NestedChangeRecalculatesEachAncestorOnce)
@@ -419,6 +455,38 @@ TEST(LineItems, QuantityDiscountRoundsTheExactShare)
     line->SetQuantity(5);
     // 1.01 x 7.5 % = 0.07575, rounded to 0.0758.
     EXPECT_DOUBLE_EQ(line->Each(), 0.9342);
+}
+
+// The share is the exact percentage of the price each, rounded once, halves
+// to even, as a document's discount is; a price each of more than four
+// decimals is not cut to four first. A negative quantity takes the
+// discount of its magnitude.
+TEST(LineItems, QuantityDiscountTakesTheExactPercentage)
+{
+    struct Case {
+        double each;
+        double percentPerStep;
+        qint32 pieces;
+        double quantity;
+        double expectedEach;
+        const char* expectedTotal;
+    };
+    const Case cases[] = {
+        {4772.75, 2.5, 12, 12, 4653.4312, "55841.17"},   // 119.31875 off
+        {4772.75, 2.5, 12, -12, 4653.4312, "-55841.17"},
+        {1.01, 7.5, 5, 5, 0.9342, "4.67"},               // 0.07575 off
+        {100.0 / 3, 5, 5, 5, 100.0 / 3 - 1.6667, "158.33"}, // 1.66666...: not 1.666665
+    };
+    for (const Case& c : cases) {
+        auto rule = NewBo<TQLboQuantityDiscount>("TQLboQuantityDiscount");
+        rule->SetDiscountPerNumPieces(c.percentPerStep);
+        rule->SetNumPieces(c.pieces);
+        auto line = Line(c.each);
+        line->SetQuantityDiscount(rule.Get());
+        line->SetQuantity(c.quantity);
+        EXPECT_DOUBLE_EQ(line->Each(), c.expectedEach) << c.each << " x " << c.quantity;
+        EXPECT_EQ(line->Total(), Money(c.expectedTotal)) << c.each << " x " << c.quantity;
+    }
 }
 
 TEST(LineItems, GroupTaxTakesTheExactQuantityDiscount)

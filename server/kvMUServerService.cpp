@@ -4,14 +4,17 @@
 #include "kvError.h"
 #include "kvServerLog.h"
 #include "kvServerOperations.h"
+#include "kvServerTls.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QPointer>
+#include <QSslSocket>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +35,37 @@ bool ReadRequestId(const QJsonValue& aValue, qint64& aId)
 }
 
 } // namespace
+
+// Hands each connection over as soon as it is accepted, with its TLS
+// handshake started. A connection in its handshake is then a station that
+// has not signed in like any other: the bound on those and their time-out
+// apply to it, and its greeting waits in the socket until the session is
+// encrypted. (A server that held connections back until their handshake
+// was done would let a few idle ones keep every real station out.)
+class TkvTlsServer : public QTcpServer
+{
+public:
+    explicit TkvTlsServer(const QSslConfiguration& aConfiguration)
+        : fConfiguration(aConfiguration)
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr aDescriptor) override
+    {
+        auto socket = std::make_unique<QSslSocket>();
+        if (!socket->setSocketDescriptor(aDescriptor)) {
+            ::close(int(aDescriptor));
+            return;
+        }
+        socket->setSslConfiguration(fConfiguration);
+        socket->startServerEncryption();
+        addPendingConnection(socket.release());
+    }
+
+private:
+    QSslConfiguration fConfiguration;
+};
 
 // The thread the database work runs on: tasks run there one after the
 // other, in the order they were posted.
@@ -261,9 +295,11 @@ TMUServerService::~TMUServerService()
     }
 }
 
-void TMUServerService::Listen(const QHostAddress& aAddress, quint16 aPort)
+void TMUServerService::Listen(const QHostAddress& aAddress, quint16 aPort, const TkvTlsIdentity& aIdentity)
 {
-    fServer = std::make_unique<QTcpServer>();
+    if (aIdentity.IsNull())
+        throw EkvError(QStringLiteral("The service has no certificate to listen with."));
+    fServer = std::make_unique<TkvTlsServer>(kvServerTlsConfiguration(aIdentity));
     // Stations that connect at the same moment are not turned away by the
     // system before the service sees them.
     fServer->setListenBacklogSize(1024);

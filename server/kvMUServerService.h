@@ -29,9 +29,11 @@
 #include <memory>
 
 class QObject;
-class QTcpServer;
+class QTcpSocket;
 class QTimer;
+struct TkvTlsIdentity;
 class TkvServerOperations;
+class TkvTlsServer;
 class TkvServerStation;
 class TkvServerWorker;
 
@@ -67,8 +69,10 @@ public:
     TMUServerService(const TMUServerService&) = delete;
     TMUServerService& operator=(const TMUServerService&) = delete;
 
-    // Raises EkvError when the port cannot be taken.
-    void Listen(const QHostAddress& aAddress, quint16 aPort);
+    // Listens for TLS connections with the server's certificate; nothing is
+    // said on a connection before its handshake has ended. Raises EkvError
+    // when the port cannot be taken.
+    void Listen(const QHostAddress& aAddress, quint16 aPort, const TkvTlsIdentity& aIdentity);
     quint16 Port() const;
     void Close();
 
@@ -93,7 +97,7 @@ private:
     TkvServiceLimits fLimits;
     std::unique_ptr<QObject> fContext;
     std::unique_ptr<TkvServerWorker> fWorker;
-    std::unique_ptr<QTcpServer> fServer;
+    std::unique_ptr<TkvTlsServer> fServer;
     std::unique_ptr<QTimer> fKeepAliveTimer;
     std::map<qint64, std::unique_ptr<TkvServerStation>> fStations;
     qint64 fNextStation = 1;

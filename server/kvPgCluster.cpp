@@ -205,10 +205,49 @@ void TkvPgCluster::WriteSettings() const
                                         "listen_addresses = '%2'\n"
                                         "unix_socket_directories = '%3'\n"
                                         "password_encryption = 'scram-sha-256'\n"
-                                        "max_connections = 200\n")
+                                        "max_connections = 200\n"
+                                        "ssl = on\n"
+                                        "ssl_cert_file = 'quillary-server.crt'\n"
+                                        "ssl_key_file = 'quillary-server.key'\n"
+                                        "ssl_min_protocol_version = 'TLSv1.2'\n")
                              .arg(fConfig.DatabasePort)
                              .arg(listen, SocketFolder());
     const QString file = QDir(ClusterFolder()).filePath(QStringLiteral("quillary-server.conf"));
+    kvWritePrivateFile(file, text.toUtf8());
+    GiveToClusterUser(file);
+    InstallCertificate();
+    WriteAccessRules();
+}
+
+void TkvPgCluster::InstallCertificate() const
+{
+    // PostgreSQL reads its own copies: the key must belong to the cluster's
+    // user and be readable by it alone.
+    const TkvTlsIdentity identity = fConfig.TlsIdentity();
+    const QString certificate = QDir(ClusterFolder()).filePath(QStringLiteral("quillary-server.crt"));
+    const QString key = QDir(ClusterFolder()).filePath(QStringLiteral("quillary-server.key"));
+    kvWritePrivateFile(certificate, identity.Certificate.toPem());
+    GiveToClusterUser(certificate);
+    kvWritePrivateFile(key, identity.Key.toPem());
+    GiveToClusterUser(key);
+}
+
+void TkvPgCluster::WriteAccessRules() const
+{
+    auto name = [](const QString& aName) {
+        for (const QChar c : aName)
+            if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-')))
+                throw EkvError(QStringLiteral("\"%1\" is not a role or database name the server accepts").arg(aName));
+        return QStringLiteral("\"%1\"").arg(aName);
+    };
+    const QString database = name(fConfig.DatabaseName), role = name(fConfig.RoleName);
+    QString text = QStringLiteral("# The access rules of the multi-user server, rewritten at each start.\n"
+                                  "# The server itself, through the socket folder:\n"
+                                  "local all all scram-sha-256\n"
+                                  "# The shop's stations: encrypted, SCRAM, the shop's role on its database only.\n");
+    for (const QString& network : fConfig.AllowedNetworks())
+        text += QStringLiteral("hostssl %1 %2 %3 scram-sha-256\n").arg(database, role, network);
+    const QString file = QDir(ClusterFolder()).filePath(QStringLiteral("pg_hba.conf"));
     kvWritePrivateFile(file, text.toUtf8());
     GiveToClusterUser(file);
 }

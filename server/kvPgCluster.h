@@ -4,9 +4,12 @@
 //   pgdata/  the cluster, pgrun/ its socket, pglog/ its log.
 // PostgreSQL refuses to run as root: a server started by root has the
 // cluster created and run by an unprivileged system user (made once) through
-// runuser. The cluster listens on the server's database port with password
-// (SCRAM) authentication for every connection; the server itself reaches it
-// through the socket folder as the administrator "postgres".
+// runuser. The cluster listens on the server's database port for encrypted
+// connections only, with the server's certificate, and admits over the
+// network nothing but the shop's role on the shop's database, from the
+// allowed addresses, by SCRAM; the server itself reaches it through the
+// socket folder as the administrator "postgres". The access rules
+// (pg_hba.conf) are the server's own, rewritten at each start.
 
 #include "kvServerConfig.h"
 
@@ -65,6 +68,8 @@ private:
     void GiveToClusterUser(const QString& aPath) const;
     void Initialize();
     void WriteSettings() const;
+    void WriteAccessRules() const;
+    void InstallCertificate() const;
     bool IsRunning() const;
     QString Open(const QString& aConnectionName, const QString& aUser, const QByteArray& aPassword,
                  const QString& aDatabase) const;

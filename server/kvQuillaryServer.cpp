@@ -44,7 +44,7 @@ void TkvQuillaryServer::Start()
         fCluster->PrepareShopDatabase();
         fOperations = std::make_unique<TkvServerOperations>(*fCluster);
         fService = std::make_unique<TMUServerService>(fConfig.Secret, fOperations.get());
-        fService->Listen(Address(fConfig.ListenAddress), fConfig.EffectiveServicePort());
+        fService->Listen(Address(fConfig.ListenAddress), fConfig.EffectiveServicePort(), fConfig.TlsIdentity());
         fDiscovery = std::make_unique<TkvServerDiscoveryResponder>(fConfig.EffectiveName(), fConfig.DatabasePort);
         fDiscovery->Listen(Address(fConfig.DiscoveryAddress), fConfig.DiscoveryPort);
     } catch (const EkvError&) {

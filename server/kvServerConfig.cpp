@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QHostInfo>
 #include <QRandomGenerator>
 
@@ -55,6 +56,12 @@ void TkvServerConfig::Load()
             AdminPassword = value.toUtf8();
         else if (key == QLatin1String("ListenAddress"))
             ListenAddress = value;
+        else if (key == QLatin1String("AllowedAddresses"))
+            AllowedAddresses = value;
+        else if (key == QLatin1String("CertificateFile"))
+            CertificateFile = value;
+        else if (key == QLatin1String("KeyFile"))
+            KeyFile = value;
         else if (key == QLatin1String("DatabasePort"))
             DatabasePort = Port(key, value);
         else if (key == QLatin1String("ServicePort"))
@@ -98,6 +105,9 @@ void TkvServerConfig::Save() const
     add("Secret", QString::fromUtf8(Secret));
     add("AdminPassword", QString::fromUtf8(AdminPassword));
     add("ListenAddress", ListenAddress);
+    add("AllowedAddresses", AllowedAddresses);
+    add("CertificateFile", CertificateFile);
+    add("KeyFile", KeyFile);
     add("DatabasePort", QString::number(DatabasePort));
     if (ServicePort)
         add("ServicePort", QString::number(ServicePort));
@@ -133,4 +143,57 @@ void TkvServerConfig::CheckDataFolder(const QString& aPath)
             throw EkvError(QStringLiteral("The data folder \"%1\" holds a character the server does not accept "
                                           "in a path (' \" $ ` \\ or a control character).")
                                .arg(aPath));
+}
+
+QString TkvServerConfig::EffectiveCertificateFile() const
+{
+    return CertificateFile.isEmpty() ? QDir(DataFolder).filePath(QStringLiteral("quillary-server.crt")) : CertificateFile;
+}
+
+QString TkvServerConfig::EffectiveKeyFile() const
+{
+    return KeyFile.isEmpty() ? QDir(DataFolder).filePath(QStringLiteral("quillary-server.key")) : KeyFile;
+}
+
+bool TkvServerConfig::CompleteCertificate()
+{
+    if (!CertificateFile.isEmpty() || !KeyFile.isEmpty()) {
+        if (CertificateFile.isEmpty() || KeyFile.isEmpty())
+            throw EkvError(QStringLiteral("The settings name a certificate without its key or a key without its "
+                                          "certificate: give both (CertificateFile and KeyFile)."));
+        return false;
+    }
+    if (QFile::exists(EffectiveCertificateFile()) && QFile::exists(EffectiveKeyFile()))
+        return false;
+    QByteArray certificate, key;
+    kvMakeSelfSignedCertificate(EffectiveName(), certificate, key);
+    kvWritePrivateFile(EffectiveKeyFile(), key);
+    kvWritePrivateFile(EffectiveCertificateFile(), certificate);
+    return true;
+}
+
+TkvTlsIdentity TkvServerConfig::TlsIdentity() const
+{
+    return kvReadTlsIdentity(EffectiveCertificateFile(), EffectiveKeyFile());
+}
+
+QStringList TkvServerConfig::AllowedNetworks() const
+{
+    QStringList networks;
+    const QStringList entries = QString(AllowedAddresses).replace(QLatin1Char(','), QLatin1Char(' ')).split(
+        QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (entries.isEmpty())
+        throw EkvError(QStringLiteral("AllowedAddresses is empty: no station could reach the database."));
+    for (const QString& entry : entries) {
+        if (entry == QLatin1String("*")) {
+            networks << QStringLiteral("0.0.0.0/0") << QStringLiteral("::/0");
+            continue;
+        }
+        const std::pair<QHostAddress, int> subnet = QHostAddress::parseSubnet(entry);
+        if (subnet.first.isNull() || subnet.second < 0)
+            throw EkvError(QStringLiteral("\"%1\" in AllowedAddresses is not an address or a network").arg(entry));
+        networks << QStringLiteral("%1/%2").arg(subnet.first.toString()).arg(subnet.second);
+    }
+    networks.removeDuplicates();
+    return networks;
 }

@@ -6,6 +6,12 @@
 // cluster's administrator). They live in "quillary-server.conf" in the data
 // folder, a file only the server's user can read (mode 0600); options on the
 // command line override them for one run.
+//
+// The server's TLS certificate and key are the files the settings name, or
+// else "quillary-server.crt" and "quillary-server.key" in the data folder,
+// made at the first start.
+
+#include "kvServerTls.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,6 +25,13 @@ struct TkvServerConfig
     QByteArray AdminPassword;
     // Where PostgreSQL and the service listen ("*": every address).
     QString ListenAddress = QStringLiteral("*");
+    // Where the shop's stations may reach the database from: addresses or
+    // networks ("192.168.1.0/24"), separated by commas; "*": anywhere.
+    QString AllowedAddresses = QStringLiteral("*");
+    // A certificate and key of the shop's choosing (PEM); empty: the
+    // server's own.
+    QString CertificateFile;
+    QString KeyFile;
     quint16 DatabasePort = 16000;
     // 0: the port after the database's.
     quint16 ServicePort = 0;
@@ -42,6 +55,17 @@ struct TkvServerConfig
     bool CompleteSecrets();
     // Writes the file (mode 0600).
     void Save() const;
+
+    QString EffectiveCertificateFile() const;
+    QString EffectiveKeyFile() const;
+    // Makes the server's own certificate when it has none yet (not when the
+    // settings name one); true when it made one.
+    bool CompleteCertificate();
+    // The certificate and key; raises EkvError.
+    TkvTlsIdentity TlsIdentity() const;
+    // The networks of AllowedAddresses as "address/prefix"; raises EkvError
+    // for an entry that is not an address or a network.
+    QStringList AllowedNetworks() const;
 
     // A secret the shop may choose: 16 to 200 printable ASCII characters
     // without blanks.

@@ -94,8 +94,13 @@ int main(int argc, char** argv)
         {QStringLiteral("postgres-user"),
          QStringLiteral("The system user that runs PostgreSQL when the server runs as root (default quillary)."),
          QStringLiteral("USER")},
+        {QStringLiteral("allow"),
+         QStringLiteral("Where stations may reach the database from: addresses or networks (192.168.1.0/24), "
+                        "separated by commas; * for anywhere (default)."),
+         QStringLiteral("ADDRESSES")},
         {QStringLiteral("print-secret"),
-         QStringLiteral("Print the shop's server access secret (for the stations) and exit.")},
+         QStringLiteral("Print the shop's server access secret and the SHA-256 fingerprint of the server's "
+                        "certificate (the stations need both), one a line, and exit.")},
         {QStringLiteral("set-secret"), QStringLiteral("Read a new server access secret from the standard input and "
                                                       "exit; it takes effect at the next start.")},
     });
@@ -116,8 +121,10 @@ int main(int argc, char** argv)
         config.Load();
         if (config.CompleteSecrets())
             config.Save();
+        config.CompleteCertificate();
         if (parser.isSet(QStringLiteral("print-secret"))) {
-            printf("%s\n", config.Secret.constData());
+            printf("%s\n%s\n", config.Secret.constData(),
+                   qPrintable(kvCertificateFingerprint(config.TlsIdentity().Certificate)));
             return 0;
         }
         if (parser.isSet(QStringLiteral("set-secret"))) {
@@ -140,6 +147,8 @@ int main(int argc, char** argv)
             config.Name = parser.value(QStringLiteral("name"));
         if (parser.isSet(QStringLiteral("listen")))
             config.ListenAddress = parser.value(QStringLiteral("listen"));
+        if (parser.isSet(QStringLiteral("allow")))
+            config.AllowedAddresses = parser.value(QStringLiteral("allow"));
         if (parser.isSet(QStringLiteral("database-port")))
             config.DatabasePort = PortOption(parser, QStringLiteral("database-port"));
         if (parser.isSet(QStringLiteral("service-port")))

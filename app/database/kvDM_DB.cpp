@@ -210,8 +210,11 @@ void TDM_DB::ConnectRemote(const QString& aPath, bool aNotify)
         user = reg->ReadString(kConnectionSection, QStringLiteral("ServerUserName"), user);
         database = reg->ReadString(kConnectionSection, QStringLiteral("ServerDatabase"), database);
     }
+    // The server proves who it is before the secret goes anywhere.
+    const QString options = Host().ServerDatabaseOptions(host, quint16(port));
     const QString password = QString::fromUtf8(kvServerAccessSecret());
     auto broker = std::make_unique<TPostgresBroker>(host, port, database, user, password);
+    broker->SetConnectOptions(options);
     fRemote = true;
     fPathToData = aPath;
     broker->Connect();

@@ -1,9 +1,13 @@
 #include "kvDatabaseHost.h"
 
 #include "kvDMMuServerService.h"
+#include "kvSecretStore.h"
+#include "kvServerTls.h"
 #include "kvServerDiscovery.h"
 #include "kvuiDMCodeSite.h"
 #include "qlboErrors.h"
+
+#include <QDir>
 
 TkvDatabaseHost::~TkvDatabaseHost() = default;
 
@@ -67,6 +71,17 @@ void TkvDatabaseHost::ConnectMultiUserService(const QString& aAddress)
 {
     if (DMMuServerService)
         DMMuServerService->Connect(aAddress);
+}
+
+QString TkvDatabaseHost::ServerDatabaseOptions(const QString& aHost, quint16 aPort)
+{
+    const QSslCertificate certificate = kvFetchDatabaseCertificate(aHost, aPort, kvServerFingerprint());
+    // The driver takes the trusted certificate from a file.
+    const QString file = QDir(TkvSecretStore::FileFolder())
+                             .filePath(QStringLiteral("server-%1.pem")
+                                           .arg(kvCertificateFingerprint(certificate).remove(QLatin1Char(':'))));
+    kvWritePrivateFile(file, certificate.toPem());
+    return kvPinnedDatabaseOptions(file);
 }
 
 void TkvDatabaseHost::DisconnectMultiUserService()

@@ -57,6 +57,13 @@ public:
     virtual std::optional<qint32> ActiveSessionCount();
 
     // --- the multi-user service of the server
+    // How a connection reaches the database of the server at aHost:aPort:
+    // the connection options, once the server has proved who it is.
+    // Default: the database must present the certificate the station pins
+    // (else EkvError, and nothing is sent); the connection is then
+    // encrypted, trusts that certificate alone and allows SCRAM with channel
+    // binding only.
+    virtual QString ServerDatabaseOptions(const QString& aHost, quint16 aPort);
     virtual bool IsMultiUserServiceConnected();
     virtual void ConnectMultiUserService(const QString& aAddress);
     virtual void DisconnectMultiUserService();

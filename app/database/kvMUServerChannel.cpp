@@ -1,11 +1,13 @@
 #include "kvMUServerChannel.h"
 
+#include "kvSecretStore.h"
+#include "kvServerTls.h"
 #include "kvuiDMCodeSite.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QScopeGuard>
-#include <QTcpSocket>
+#include <QSslSocket>
 
 namespace {
 
@@ -41,14 +43,18 @@ void TkvMUServerChannel::Open(const QString& aHost, quint16 aPort, const QByteAr
     Close();
     fLostReason.clear();
     fReader = TkvFrameReader();
-    fSocket = std::make_unique<QTcpSocket>();
+    const QString pinned = PinnedFingerprint.isEmpty() ? kvServerFingerprint() : PinnedFingerprint;
+    auto socket = std::make_unique<QSslSocket>();
+    socket->setSslConfiguration(kvStationTlsConfiguration());
+    QSslSocket* tls = socket.get();
+    fSocket = std::move(socket);
     fSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     QObject::connect(fSocket.get(), &QTcpSocket::readyRead, [this] { ReadAvailable(); });
     QObject::connect(fSocket.get(), &QTcpSocket::disconnected, [this] {
         Lose(QStringLiteral("The multi-user server closed the connection."));
     });
-    fSocket->connectToHost(aHost, aPort);
-    if (!fSocket->waitForConnected(ConnectTimeoutMS)) {
+    tls->connectToHostEncrypted(aHost, aPort);
+    if (!tls->waitForEncrypted(ConnectTimeoutMS)) {
         const QString error = fSocket->errorString();
         Close();
         throw EkvError(QStringLiteral("Could not connect to the multi-user service at %1 port %2: %3")
@@ -58,6 +64,8 @@ void TkvMUServerChannel::Open(const QString& aHost, quint16 aPort, const QByteAr
     }
     // Whatever ends the sign-in early leaves no half-open channel behind.
     auto closeUnlessSignedIn = qScopeGuard([this] { Close(); });
+    // Nothing of the secret goes to a server that is not ours.
+    kvCheckPinnedCertificate(tls->peerCertificate(), pinned, QStringLiteral("%1 port %2").arg(aHost).arg(aPort));
     const QJsonObject hello = TakeControl(QStringLiteral("the server's greeting"));
     if (hello.value(kType).toString() != QLatin1String("hello"))
         throw EkvProtocolError(QStringLiteral("The multi-user server did not greet this station."));

@@ -25,17 +25,20 @@
 
 class QTcpSocket;
 
-class TkvMUServerChannel
+class TkvMUServerChannel : public TkvMUServerTransport
 {
 public:
     TkvMUServerChannel();
-    ~TkvMUServerChannel();
+    ~TkvMUServerChannel() override;
     TkvMUServerChannel(const TkvMUServerChannel&) = delete;
     TkvMUServerChannel& operator=(const TkvMUServerChannel&) = delete;
 
-    // Connects to the service and proves the shop's access secret; raises
-    // EkvError when the server cannot be reached within ConnectTimeoutMS,
-    // refuses the secret or does not prove it holds the same secret.
+    // Connects to the service over TLS, checks that the server presents the
+    // pinned certificate (PinnedFingerprint, else the one in the station's
+    // secret store) before anything is sent, and proves the shop's access
+    // secret; raises EkvError when the server cannot be reached within
+    // ConnectTimeoutMS, presents another certificate, refuses the secret or
+    // does not prove it holds the same secret.
     void Open(const QString& aHost, quint16 aPort, const QByteArray& aSecret);
     void Close();
     // Connected and accepted by the server.
@@ -47,9 +50,9 @@ public:
     // One request: the operation's results by name, or EkvError with the
     // server's message (or the channel's, when the connection is lost or the
     // answer does not come within RequestTimeoutMS).
-    QJsonObject Call(const QString& aOperation, const QJsonObject& aParams);
+    QJsonObject Call(const QString& aOperation, const QJsonObject& aParams) override;
     // Sends an event for the server to relay; does not wait for an answer.
-    void SendEvent(const TkvServerEvent& aEvent);
+    void SendEvent(const TkvServerEvent& aEvent) override;
     // Waits until everything sent has left this process.
     void Flush();
     // Reads what has arrived without waiting (also done by the event loop).
@@ -62,6 +65,9 @@ public:
     // Read when the channel opens.
     int KeepAliveIntervalMS = 15000;
     int KeepAliveTimeoutMS = 45000;
+    // The SHA-256 fingerprint of the server's certificate; empty: the one the
+    // station keeps (kvServerFingerprint).
+    QString PinnedFingerprint;
     // Each event relayed from another station, as it arrives. An event
     // whose fields cannot be read is logged and dropped.
     std::function<void(const TkvServerEvent& aEvent)> OnServerEvent;

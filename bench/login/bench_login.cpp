@@ -143,6 +143,7 @@ int main(int argc, char** argv)
         gServer = std::make_unique<TTestServer>();
         if (gServer->Start(gServerError)) {
             kvSetServerAccessSecret(gServer->Secret());
+            kvSetServerFingerprint(gServer->Fingerprint());
             Prepare(db, gServer->ServerPath());
         } else {
             gServer.reset();

@@ -1,12 +1,13 @@
 // The multi-user server's relay on loopback: one station sends 10,000 events,
 // nine others each receive all of them, in order. The server runs the real
 // service in a thread of its own, the receiving stations in three more, every station
-// over its own TCP connection. Events a second through the server: the
+// over its own TLS connection. Events a second through the server: the
 // "events/s" counter (10,000 events per iteration, however many receivers).
 
 #include "MUServerLibrary_Intf.h"
 #include "kvMUServerChannel.h"
 #include "kvMUServerService.h"
+#include "kvServerTls.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -55,13 +56,22 @@ private:
     QEventLoop* fLoop = nullptr;
 };
 
+TkvTlsIdentity NewIdentity()
+{
+    QByteArray certificate, key;
+    kvMakeSelfSignedCertificate(QStringLiteral("relay-benchmark"), certificate, key);
+    return {QSslCertificate(certificate), QSslKey(key, QSsl::Ec)};
+}
+
 struct TRelay
 {
     TRelay()
     {
-        server = std::make_unique<TLoopThread>([this] {
+        const TkvTlsIdentity identity = NewIdentity();
+        fingerprint = kvCertificateFingerprint(identity.Certificate);
+        server = std::make_unique<TLoopThread>([this, identity] {
             auto* service = new TMUServerService(kSecret, nullptr);
-            service->Listen(QHostAddress::LocalHost, 0);
+            service->Listen(QHostAddress::LocalHost, 0, identity);
             port = service->Port();
             return std::function<void()>([service] { delete service; });
         });
@@ -72,6 +82,7 @@ struct TRelay
                 auto channels = std::make_shared<std::vector<std::unique_ptr<TkvMUServerChannel>>>();
                 for (int r = t; r < kReceivers; r += kReceiverThreads) {
                     auto channel = std::make_unique<TkvMUServerChannel>();
+                    channel->PinnedFingerprint = fingerprint;
                     channel->Open(QStringLiteral("127.0.0.1"), port, kSecret);
                     channel->OnServerEvent = [this, last = -1](const TkvServerEvent& e) mutable {
                         if (e.IntegerData != last + 1)
@@ -85,9 +96,11 @@ struct TRelay
                 return std::function<void()>([channels] { channels->clear(); });
             }));
         }
+        sender.PinnedFingerprint = fingerprint;
         sender.Open(QStringLiteral("127.0.0.1"), port, kSecret);
     }
 
+    QString fingerprint;
     std::unique_ptr<TLoopThread> server;
     std::vector<std::unique_ptr<TLoopThread>> receivers;
     TkvMUServerChannel sender;

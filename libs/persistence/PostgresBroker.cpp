@@ -17,6 +17,7 @@ QSqlDatabase TPostgresBroker::AddDatabase(const QString& aConnectionName)
     db.setDatabaseName(fDatabaseName);
     db.setUserName(fUser);
     db.setPassword(fPassword);
+    db.setConnectOptions(fConnectOptions);
     return db;
 }
 

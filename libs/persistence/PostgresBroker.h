@@ -24,7 +24,13 @@ protected:
     QString LockRowsClause() const override { return QStringLiteral(" FOR UPDATE"); }
     QSqlDatabase AddDatabase(const QString& aConnectionName) override;
 
+public:
+    // Options of the connection in the driver's form ("key=value;..."),
+    // taken by the connections opened after.
+    void SetConnectOptions(const QString& aOptions) { fConnectOptions = aOptions; }
+
 private:
+    QString fConnectOptions;
     QString fHost;
     int fPort;
     QString fDatabaseName;

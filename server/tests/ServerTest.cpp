@@ -10,24 +10,32 @@
 #include "kvRegistry.h"
 #include "kvSecretStore.h"
 #include "kvServerDiscovery.h"
+#include "kvServerTls.h"
 #include "qlboTerms.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QMutex>
+#include <QSemaphore>
 #include <QSqlQuery>
+#include <QSslSocket>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
 #include <QtEndian>
 
+#include <atomic>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
@@ -67,6 +75,8 @@ protected:
             }
         }
         ASSERT_NE(gShared, nullptr) << gSharedError.toStdString();
+        // What the administrator gave this station.
+        kvSetServerFingerprint(Server().Fingerprint());
     }
     const TTestServer& Server() const { return *gShared; }
 
@@ -121,6 +131,190 @@ bool Alive(pid_t aPid)
     const QByteArray text = stat.readAll();
     const qsizetype close = text.lastIndexOf(')');
     return close < 0 || text.mid(close + 2, 1) != "Z";
+}
+
+// Objects made by aSetUp, living in a thread of their own with an event loop,
+// so that they answer while this thread waits in a blocking call.
+class TLoopThread
+{
+public:
+    explicit TLoopThread(std::function<std::function<void()>()> aSetUp)
+    {
+        QSemaphore ready;
+        fThread.reset(QThread::create([this, aSetUp, &ready] {
+            QEventLoop loop;
+            fLoop = &loop;
+            std::function<void()> tearDown = aSetUp();
+            ready.release();
+            loop.exec();
+            tearDown();
+        }));
+        fThread->start();
+        ready.acquire();
+    }
+    ~TLoopThread()
+    {
+        QMetaObject::invokeMethod(fLoop, [this] { fLoop->quit(); }, Qt::QueuedConnection);
+        fThread->wait();
+    }
+
+private:
+    std::unique_ptr<QThread> fThread;
+    QEventLoop* fLoop = nullptr;
+};
+
+// Another machine on loopback: every connection to its two ports (a
+// database port and the next) goes on to the same ports of the server,
+// made from aSource.
+class TForwarder
+{
+public:
+    TForwarder(quint16 aTargetPort, const QHostAddress& aSource)
+    {
+        fThread = std::make_unique<TLoopThread>([this, aTargetPort, aSource] {
+            auto servers = std::make_shared<std::vector<std::unique_ptr<QTcpServer>>>();
+            for (int attempt = 0; attempt < 200 && servers->size() < 2; ++attempt) {
+                servers->clear();
+                auto first = std::make_unique<QTcpServer>();
+                if (!first->listen(QHostAddress::LocalHost, 0))
+                    continue;
+                auto second = std::make_unique<QTcpServer>();
+                if (second->listen(QHostAddress::LocalHost, quint16(first->serverPort() + 1))) {
+                    servers->push_back(std::move(first));
+                    servers->push_back(std::move(second));
+                }
+            }
+            for (size_t i = 0; i < servers->size(); ++i)
+                Forward((*servers)[i].get(), quint16(aTargetPort + i), aSource);
+            fPort = servers->empty() ? 0 : (*servers)[0]->serverPort();
+            return std::function<void()>([servers] { servers->clear(); });
+        });
+    }
+    quint16 Port() const { return fPort; }
+    int Connections() const { return fConnections.load(); }
+
+private:
+    void Forward(QTcpServer* aServer, quint16 aTarget, const QHostAddress& aSource)
+    {
+        QObject::connect(aServer, &QTcpServer::newConnection, aServer, [this, aServer, aTarget, aSource] {
+            while (QTcpSocket* in = aServer->nextPendingConnection()) {
+                auto* out = new QTcpSocket(in);
+                out->bind(aSource, 0);
+                out->connectToHost(QHostAddress::LocalHost, aTarget);
+                fConnections.fetch_add(1);
+                QObject::connect(in, &QTcpSocket::readyRead, out, [in, out] { out->write(in->readAll()); });
+                QObject::connect(out, &QTcpSocket::readyRead, in, [in, out] { in->write(out->readAll()); });
+                QObject::connect(out, &QTcpSocket::disconnected, in, [in] { in->disconnectFromHost(); });
+                QObject::connect(in, &QTcpSocket::disconnected, in, [in, out] {
+                    out->disconnectFromHost();
+                    in->deleteLater();
+                });
+            }
+        });
+    }
+
+    std::unique_ptr<TLoopThread> fThread;
+    quint16 fPort = 0;
+    std::atomic<int> fConnections{0};
+};
+
+// A database port that is not the shop's server: it answers PostgreSQL's
+// request for encryption (with aIdentity, or "no" without one), then asks
+// for the password in clear text, and keeps whatever the station sends.
+class TImpostorDatabase
+{
+public:
+    explicit TImpostorDatabase(const TkvTlsIdentity& aIdentity)
+    {
+        fThread = std::make_unique<TLoopThread>([this, aIdentity] {
+            auto* server = new TServer(*this, aIdentity);
+            server->listen(QHostAddress::LocalHost, 0);
+            fPort = server->serverPort();
+            return std::function<void()>([server] { delete server; });
+        });
+    }
+    quint16 Port() const { return fPort; }
+    QByteArray Received() const
+    {
+        QMutexLocker lock(&fMutex);
+        return fReceived;
+    }
+
+private:
+    class TServer : public QTcpServer
+    {
+    public:
+        TServer(TImpostorDatabase& aOwner, const TkvTlsIdentity& aIdentity) : fOwner(aOwner), fIdentity(aIdentity) {}
+
+    protected:
+        void incomingConnection(qintptr aDescriptor) override
+        {
+            auto* socket = new QSslSocket(this);
+            socket->setSocketDescriptor(aDescriptor);
+            if (!fIdentity.IsNull())
+                socket->setSslConfiguration(kvServerTlsConfiguration(fIdentity));
+            auto pending = std::make_shared<QByteArray>();
+            auto asked = std::make_shared<bool>(false);
+            QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket, pending, asked] {
+                const QByteArray bytes = socket->readAll();
+                {
+                    QMutexLocker lock(&fOwner.fMutex);
+                    fOwner.fReceived += bytes;
+                }
+                if (*asked)
+                    return;
+                pending->append(bytes);
+                while (pending->size() >= 8) {
+                    const quint32 length = qFromBigEndian<quint32>(pending->constData());
+                    if (quint32(pending->size()) < length)
+                        return;
+                    const quint32 code = qFromBigEndian<quint32>(pending->constData() + 4);
+                    pending->remove(0, qsizetype(length));
+                    if (code == 80877103 && !fIdentity.IsNull() && !socket->isEncrypted()) {
+                        socket->write("S");
+                        socket->flush();
+                        socket->startServerEncryption();
+                    } else if (code == 80877103 || code == 80877104) {
+                        socket->write("N");
+                    } else {
+                        // The start-up message: "send the password in clear".
+                        socket->write(QByteArray("R\0\0\0\x08\0\0\0\x03", 9));
+                        *asked = true;
+                        return;
+                    }
+                }
+            });
+            QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+        }
+
+    private:
+        TImpostorDatabase& fOwner;
+        TkvTlsIdentity fIdentity;
+    };
+
+    std::unique_ptr<TLoopThread> fThread;
+    quint16 fPort = 0;
+    mutable QMutex fMutex;
+    QByteArray fReceived;
+};
+
+TkvTlsIdentity NewIdentity()
+{
+    QByteArray certificate, key;
+    kvMakeSelfSignedCertificate(QStringLiteral("QuillaryServer2011-Impostor"), certificate, key);
+    return {QSslCertificate(certificate), QSslKey(key, QSsl::Ec)};
+}
+
+QString ConnectMessage(const QString& aPath)
+{
+    TDM_DB db;
+    try {
+        db.Connect(aPath, true);
+    } catch (const EkvError& e) {
+        return e.Message();
+    }
+    db.Disconnect(false);
+    return QString();
 }
 
 } // namespace
@@ -200,9 +394,11 @@ TEST_F(ServerTest, WrongSecretAndBadFramesCloseOnlyTheirConnection)
 
     // Raw connections that misbehave, before and after proving the secret.
     auto raw = [&](bool aAuthenticate) {
-        auto socket = std::make_unique<QTcpSocket>();
-        socket->connectToHost(QStringLiteral("127.0.0.1"), Server().ServicePort());
-        EXPECT_TRUE(socket->waitForConnected(10000));
+        auto socket = std::make_unique<QSslSocket>();
+        socket->setSslConfiguration(kvStationTlsConfiguration());
+        socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), Server().ServicePort());
+        EXPECT_TRUE(socket->waitForEncrypted(10000));
+        EXPECT_EQ(kvCertificateFingerprint(socket->peerCertificate()), Server().Fingerprint());
         TkvFrameReader reader;
         const QJsonObject hello = ReadMessage(*socket, reader);
         EXPECT_EQ(hello.value("type").toString(), QStringLiteral("hello"));
@@ -529,4 +725,85 @@ TEST(Server, AStationTakesUpTheRelayAgainAfterTheServerRestarts)
     EXPECT_EQ(TTestServer::WaitForLine(*station, QStringLiteral("EVENT")), QStringLiteral("EVENT AFTER"));
     station->kill();
     station->waitForFinished();
+}
+
+TEST_F(ServerTest, StationOnAnotherAddressLogsIn)
+{
+    // 127.0.0.2 plays another machine of the shop's network.
+    TForwarder otherMachine(Server().DatabasePort(), QHostAddress(QStringLiteral("127.0.0.2")));
+    ASSERT_NE(otherMachine.Port(), 0);
+    auto station = Server().StartStation(QStringLiteral("watch"),
+                                         QStringLiteral("%1@127.0.0.1:%2").arg(Server().Name()).arg(otherMachine.Port()));
+    EXPECT_EQ(WaitForLine(*station, QStringLiteral("READY")), QStringLiteral("READY"));
+    EXPECT_GE(otherMachine.Connections(), 2) << "the database and the service, both through 127.0.0.2";
+    station->kill();
+    station->waitForFinished();
+}
+
+TEST_F(ServerTest, RelayRefusesAServerWithAnotherCertificate)
+{
+    auto channel = std::make_unique<TkvMUServerChannel>();
+    channel->RequestTimeoutMS = 30000;
+    channel->PinnedFingerprint = kvCertificateFingerprint(NewIdentity().Certificate);
+    try {
+        channel->Open(QStringLiteral("127.0.0.1"), Server().ServicePort(), Server().Secret(), "pinned-elsewhere");
+        ADD_FAILURE() << "a server with another certificate was trusted";
+    } catch (const EkvError& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("did not present the certificate this station trusts")))
+            << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(Server().Fingerprint())) << "the message names what was presented";
+    }
+    EXPECT_FALSE(channel->IsOpen());
+}
+
+TEST_F(ServerTest, PlainConnectionToTheServiceIsNeverGreeted)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), Server().ServicePort());
+    ASSERT_TRUE(socket.waitForConnected(10000));
+    // A station speaking the protocol without TLS, and what it would send.
+    socket.write(kvEncodeFrame({{"type", "auth"}, {"protocol", 1}, {"sessionId", "plain"}}));
+    socket.write(kvEncodeFrame({{"type", "call"}, {"id", 1}, {"op", "GetSessionCount"}}));
+    socket.flush();
+    QByteArray received;
+    QDeadlineTimer deadline(3000);
+    while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        socket.waitForReadyRead(100);
+        received += socket.readAll();
+    }
+    received += socket.readAll();
+    EXPECT_FALSE(received.contains("hello")) << received.toStdString();
+    EXPECT_FALSE(received.contains("Result")) << received.toStdString();
+    EXPECT_TRUE(ClosedByServer(socket));
+}
+
+// Stations meet servers that are not the shop's: whatever the impostor asks,
+// it receives nothing of the secret.
+TEST(ServerImpostor, DatabaseThatIsNotTheShopsGetsNoSecret)
+{
+    const QByteArray secret = "the-shops-own-access-secret-0123456789";
+    kvSetServerAccessSecret(secret);
+    const TkvTlsIdentity shop = NewIdentity();
+    // An impostor that holds the shop's certificate and key (a stolen
+    // backup) still cannot make the station give up the secret.
+    struct TCase
+    {
+        const char* Name;
+        TkvTlsIdentity Identity;
+        const char* Refusal;
+    } cases[] = {
+        {"no encryption", TkvTlsIdentity(), "does not offer an encrypted connection"},
+        {"another certificate", NewIdentity(), "did not present the certificate this station trusts"},
+        {"the shop's certificate, clear-text password", shop, "channel binding"},
+    };
+    kvSetServerFingerprint(kvCertificateFingerprint(shop.Certificate));
+    for (const TCase& c : cases) {
+        TImpostorDatabase impostor(c.Identity);
+        ASSERT_NE(impostor.Port(), 0);
+        const QString message = ConnectMessage(QStringLiteral("Shop@127.0.0.1:%1").arg(impostor.Port()));
+        EXPECT_TRUE(message.contains(QLatin1String(c.Refusal))) << c.Name << ": " << message.toStdString();
+        EXPECT_FALSE(impostor.Received().contains(secret)) << c.Name;
+    }
+    kvSetServerFingerprint(QString());
+    kvSetServerAccessSecret(QByteArray());
 }

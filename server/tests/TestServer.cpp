@@ -134,19 +134,22 @@ bool TTestServer::Start(QString& aError)
         aError = QStringLiteral("the server did not get ready: ") + fOutput;
         return false;
     }
-    QFile config(QDir(DataFolder()).filePath(QStringLiteral("quillary-server.conf")));
-    config.open(QIODevice::ReadOnly | QIODevice::Text);
-    for (const QByteArray& line : config.readAll().split('\n'))
-        if (line.startsWith("Secret="))
-            fSecret = line.mid(7).trimmed();
-    if (fSecret.isEmpty()) {
-        aError = QStringLiteral("no secret in the server's settings");
+    // What the administrator hands each station.
+    QProcess print;
+    print.start(QDir(QuillaryTest::BinDir()).filePath(QStringLiteral("quillary-server")),
+                {QStringLiteral("--data"), DataFolder(), QStringLiteral("--print-secret")});
+    print.waitForFinished(60000);
+    const QList<QByteArray> lines = print.readAllStandardOutput().split('\n');
+    fSecret = lines.value(0).trimmed();
+    fFingerprint = QString::fromLatin1(lines.value(1).trimmed());
+    if (fSecret.isEmpty() || fFingerprint.isEmpty()) {
+        aError = QStringLiteral("--print-secret did not print the secret and the fingerprint");
         return false;
     }
     return true;
 }
 
-std::unique_ptr<QProcess> TTestServer::StartStation(const QString& aRole) const
+std::unique_ptr<QProcess> TTestServer::StartStation(const QString& aRole, const QString& aPath) const
 {
     auto station = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -154,8 +157,8 @@ std::unique_ptr<QProcess> TTestServer::StartStation(const QString& aRole) const
     station->setProcessEnvironment(env);
     station->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     station->start(QDir(QuillaryTest::BinDir()).filePath(QStringLiteral("../tests/quillary-test-station")),
-                   {aRole, ServerPath()});
-    station->write(Secret() + '\n');
+                   {aRole, aPath.isEmpty() ? ServerPath() : aPath});
+    station->write(Secret() + '\n' + Fingerprint().toLatin1() + '\n');
     return station;
 }
 

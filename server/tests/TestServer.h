@@ -40,10 +40,15 @@ public:
     quint16 ServicePort() const { return quint16(fDatabasePort + 1); }
     quint16 DiscoveryPort() const { return fDiscoveryPort; }
     QByteArray Secret() const { return fSecret; }
+    // The SHA-256 fingerprint of the server's certificate, as
+    // --print-secret gives it.
+    QString Fingerprint() const { return fFingerprint; }
 
     // A station in a process of its own (quillary-test-station with aRole),
-    // given the server's path and secret, with settings of its own.
-    std::unique_ptr<QProcess> StartStation(const QString& aRole) const;
+    // given the server's path, secret and fingerprint, with settings of its
+    // own.
+    // aPath: another way to the server than ServerPath().
+    std::unique_ptr<QProcess> StartStation(const QString& aRole, const QString& aPath = QString()) const;
     // The station's next line that starts with aPrefix (or says ERROR);
     // empty on time-out or when the station ended.
     static QString WaitForLine(QProcess& aStation, const QString& aPrefix, int aTimeoutMS = 60000);
@@ -62,4 +67,5 @@ private:
     quint16 fDatabasePort = 0;
     quint16 fDiscoveryPort = 0;
     QByteArray fSecret;
+    QString fFingerprint;
 };

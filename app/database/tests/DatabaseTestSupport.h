@@ -45,6 +45,8 @@ public:
     bool IsMultiUserServiceConnected() override;
     void ConnectMultiUserService(const QString& aAddress) override;
     void DisconnectMultiUserService() override;
+    // The test's cluster is PostgreSQL alone on loopback, without TLS.
+    QString ServerDatabaseOptions(const QString&, quint16) override { return QString(); }
     bool CopyTablesToChildFolder(const QString& aFolderName) override;
     QStringList DiscoverServers(int aTimeoutMS) override;
 };

@@ -52,6 +52,7 @@ protected:
         reg->WriteString(QStringLiteral("Connection"), QStringLiteral("ServerUserName"), QStringLiteral("quillary"));
         reg->WriteString(QStringLiteral("Connection"), QStringLiteral("ServerDatabase"), QStringLiteral("quillary"));
         kvSetServerAccessSecret(gServer->Secret());
+        kvSetServerFingerprint(gServer->Fingerprint());
         // The program's own host: the multi-user service is connected for real.
         fDB = new TDM_DB;
         kvgDatabase = TkvIntfPtr<IkvDatabase>(fDB);

@@ -1,5 +1,6 @@
 // A station in a process of its own, for the server's tests. The first line
-// of the standard input is the shop's access secret.
+// of the standard input is the shop's access secret, the second the
+// fingerprint of the server's certificate.
 //   quillary-test-station lock <server path>
 //       takes the exclusive lock, says LOCKED or REFUSED, and waits to be killed
 //   quillary-test-station watch <server path>
@@ -44,13 +45,16 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString role = QString::fromLocal8Bit(argv[1]), path = QString::fromLocal8Bit(argv[2]);
-    const QByteArray secret = QTextStream(stdin).readLine().toUtf8();
+    QTextStream in(stdin);
+    const QByteArray secret = in.readLine().toUtf8();
+    const QString fingerprint = in.readLine();
     QuillbaseInitialize();
     QuillaryModelInitialize();
     QuillaryDatabaseInitialize();
     BuildCoreModel();
     try {
         kvSetServerAccessSecret(secret);
+        kvSetServerFingerprint(fingerprint);
         if (role == QLatin1String("lock")) {
             QString host;
             int port = 0;

@@ -1,7 +1,5 @@
 #include "MUServerLibrary_Intf.h"
 
-#include "kvMUServerChannel.h"
-
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QMessageAuthenticationCode>
@@ -216,7 +214,7 @@ QJsonValue Text(const QByteArray& aValue)
 class TMUServerService_Proxy : public TkvInterfacedObject<IMUServerService>
 {
 public:
-    explicit TMUServerService_Proxy(TkvMUServerChannel* aChannel) : fChannel(aChannel) {}
+    explicit TMUServerService_Proxy(TkvMUServerTransport* aChannel) : fChannel(aChannel) {}
 
     QByteArray AddUserSession(const QByteArray& aUserID) override
     {
@@ -278,12 +276,12 @@ private:
         return fChannel->Call(QString::fromLatin1(aOperation), aParams);
     }
 
-    TkvMUServerChannel* fChannel;
+    TkvMUServerTransport* fChannel;
 };
 
 } // namespace
 
-TkvIntfPtr<IMUServerService> CoMUServerService::Create(TkvMUServerChannel* aChannel)
+TkvIntfPtr<IMUServerService> CoMUServerService::Create(TkvMUServerTransport* aChannel)
 {
     return TkvIntfPtr<IMUServerService>(new TMUServerService_Proxy(aChannel));
 }

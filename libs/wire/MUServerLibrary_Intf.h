@@ -173,9 +173,19 @@ class IMUServerService : public IInterface
     virtual void DisconnectAllFileHandles() = 0;
 };
 
-class TkvMUServerChannel;
+// What the proxy sends its requests and events through: the station's
+// channel to the server.
+class TkvMUServerTransport
+{
+public:
+    virtual ~TkvMUServerTransport() = default;
+    // One request: the operation's results by name, or EkvError.
+    virtual QJsonObject Call(const QString& aOperation, const QJsonObject& aParams) = 0;
+    // An event for the server to relay, sent without waiting.
+    virtual void SendEvent(const TkvServerEvent& aEvent) = 0;
+};
 
 // The proxy over an open channel (which must outlive it).
 namespace CoMUServerService {
-TkvIntfPtr<IMUServerService> Create(TkvMUServerChannel* aChannel);
+TkvIntfPtr<IMUServerService> Create(TkvMUServerTransport* aChannel);
 }

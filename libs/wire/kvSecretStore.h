@@ -1,6 +1,7 @@
 #pragma once
 
-// Where this station keeps its secrets (the shop's server access secret):
+// Where this station keeps its secrets (the shop's server access secret and
+// the fingerprint of the server's certificate, which it trusts as much):
 // in the desktop's keyring; where no keyring answers (a server, a session
 // without a desktop, the tests), in a file that only the user can read
 // (mode 0600) in the folder "secrets" of the user's configuration root.
@@ -56,3 +57,9 @@ void kvWritePrivateFile(const QString& aFileName, const QByteArray& aBytes);
 // and leaves the INI.
 QByteArray kvServerAccessSecret();
 void kvSetServerAccessSecret(const QByteArray& aSecret);
+
+// The SHA-256 fingerprint of the multi-user server's certificate, which this
+// station pins (it comes with the access secret); empty when none is kept.
+// A fingerprint that is not 32 bytes of hex raises EkvError.
+QString kvServerFingerprint();
+void kvSetServerFingerprint(const QString& aFingerprint);

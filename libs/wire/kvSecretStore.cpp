@@ -2,6 +2,7 @@
 
 #include "kvError.h"
 #include "kvRegistry.h"
+#include "kvServerTls.h"
 #include "kvUtils.h"
 #include "kvuiDMCodeSite.h"
 
@@ -174,6 +175,7 @@ void kvWritePrivateFile(const QString& aFileName, const QByteArray& aBytes)
 namespace {
 
 const QString kSecretKey = QStringLiteral("ServerAccessSecret");
+const QString kFingerprintKey = QStringLiteral("ServerCertificateFingerprint");
 const QString kConnectionSection = QStringLiteral("Connection");
 const QString kOldPasswordValue = QStringLiteral("ServerPassword");
 
@@ -212,4 +214,22 @@ void kvSetServerAccessSecret(const QByteArray& aSecret)
         store.Write(kSecretKey, aSecret);
     if (TkvRegIniFile* reg = RegGate ? RegGate->RegCU() : nullptr)
         reg->DeleteKey(kConnectionSection, kOldPasswordValue);
+}
+
+QString kvServerFingerprint()
+{
+    return kvNormalizedFingerprint(QString::fromLatin1(TkvSecretStore().Read(kFingerprintKey)));
+}
+
+void kvSetServerFingerprint(const QString& aFingerprint)
+{
+    TkvSecretStore store;
+    if (aFingerprint.trimmed().isEmpty()) {
+        store.Remove(kFingerprintKey);
+        return;
+    }
+    const QString fingerprint = kvNormalizedFingerprint(aFingerprint);
+    if (fingerprint.isEmpty())
+        throw EkvError(QStringLiteral("\"%1\" is not a SHA-256 fingerprint (64 hexadecimal digits).").arg(aFingerprint));
+    store.Write(kFingerprintKey, fingerprint.toLatin1());
 }

@@ -740,6 +740,27 @@ TEST_F(ServerTest, StationOnAnotherAddressLogsIn)
     station->waitForFinished();
 }
 
+TEST(Server, AllowedAddressesDecideWhoReachesTheDatabase)
+{
+    if (!TTestServer::PostgresInstalled() && !QuillaryTest::PostgresRequired())
+        GTEST_SKIP() << "PostgreSQL 15 is not installed";
+    TTestServer server;
+    server.ExtraArguments = {QStringLiteral("--allow"), QStringLiteral("127.0.0.1")};
+    QString error;
+    ASSERT_TRUE(server.Start(error)) << error.toStdString();
+    TForwarder otherMachine(server.DatabasePort(), QHostAddress(QStringLiteral("127.0.0.2")));
+    auto outside = server.StartStation(QStringLiteral("watch"),
+                                       QStringLiteral("%1@127.0.0.1:%2").arg(server.Name()).arg(otherMachine.Port()));
+    const QString refused = TTestServer::WaitForLine(*outside, QStringLiteral("READY"));
+    EXPECT_TRUE(refused.startsWith(QLatin1String("ERROR")) && refused.contains(QLatin1String("127.0.0.2")))
+        << refused.toStdString();
+    outside->waitForFinished();
+    auto inside = server.StartStation(QStringLiteral("watch"));
+    EXPECT_EQ(TTestServer::WaitForLine(*inside, QStringLiteral("READY")), QStringLiteral("READY"));
+    inside->kill();
+    inside->waitForFinished();
+}
+
 TEST_F(ServerTest, RelayRefusesAServerWithAnotherCertificate)
 {
     auto channel = std::make_unique<TkvMUServerChannel>();

@@ -113,10 +113,11 @@ bool TTestServer::Start(QString& aError)
     }
     fOutput.clear();
     fProcess.start(QDir(QuillaryTest::BinDir()).filePath(QStringLiteral("quillary-server")),
-                   {QStringLiteral("--data"), DataFolder(), QStringLiteral("--name"), fName, QStringLiteral("--listen"),
+                   QStringList{QStringLiteral("--data"), DataFolder(), QStringLiteral("--name"), fName, QStringLiteral("--listen"),
                     QStringLiteral("127.0.0.1"), QStringLiteral("--database-port"), QString::number(fDatabasePort),
                     QStringLiteral("--discovery-address"), QStringLiteral("127.255.255.255"),
-                    QStringLiteral("--discovery-port"), QString::number(fDiscoveryPort)});
+                    QStringLiteral("--discovery-port"), QString::number(fDiscoveryPort)}
+                       + ExtraArguments);
     if (!fProcess.waitForStarted(30000)) {
         aError = fProcess.errorString();
         return false;

@@ -18,6 +18,9 @@ public:
     TTestServer();
     ~TTestServer();
 
+    // Options given to the program beside the test's own.
+    QStringList ExtraArguments;
+
     // Starts the program and waits until it is ready; false with the reason.
     // A second start (after Terminate) takes the ports of the first.
     bool Start(QString& aError);

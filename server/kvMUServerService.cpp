@@ -9,10 +9,14 @@
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
+#include <vector>
 
 #include <unistd.h>
 
@@ -36,23 +40,66 @@ bool ReadRequestId(const QJsonValue& aValue, qint64& aId)
 
 } // namespace
 
-// Hands each connection over as soon as it is accepted, with its TLS
-// handshake started. A connection in its handshake is then a station that
-// has not signed in like any other: the bound on those and their time-out
-// apply to it, and its greeting waits in the socket until the session is
-// encrypted. (A server that held connections back until their handshake
-// was done would let a few idle ones keep every real station out.)
+// Accepts connections for the service and speaks TLS on them. A connection
+// waits, unread, until its first bytes (the client's hello) arrive; only
+// then does its handshake start and the service see it as a station that
+// has not signed in yet. Connections that say nothing are held in a bounded
+// pool (the oldest makes room for a new one) and closed after the sign-in
+// time, so that any number of idle ones cannot keep a real station, which
+// speaks at once, from its handshake.
 class TkvTlsServer : public QTcpServer
 {
 public:
-    explicit TkvTlsServer(const QSslConfiguration& aConfiguration)
+    TkvTlsServer(const QSslConfiguration& aConfiguration, const TkvServiceLimits& aLimits)
         : fConfiguration(aConfiguration)
+        , fLimits(aLimits)
     {
+        fSweep.callOnTimeout([this] { Sweep(); });
     }
+    ~TkvTlsServer() override
+    {
+        while (!fSilent.empty())
+            Forget(fSilent.begin(), true);
+    }
+    int Silent() const { return int(fSilent.size()); }
 
 protected:
     void incomingConnection(qintptr aDescriptor) override
     {
+        if (int(fSilent.size()) >= std::max(1, fLimits.PendingConnections))
+            Forget(fSilent.begin(), true);
+        auto notifier = std::make_unique<QSocketNotifier>(aDescriptor, QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, this, [this, aDescriptor] { Speak(aDescriptor); });
+        fSilent.push_back({aDescriptor, std::move(notifier), QDeadlineTimer(fLimits.SignInTimeoutMS)});
+        if (!fSweep.isActive())
+            fSweep.start(std::clamp(fLimits.SignInTimeoutMS / 4, 10, 1000));
+    }
+
+private:
+    struct TSilent
+    {
+        qintptr Descriptor;
+        std::unique_ptr<QSocketNotifier> Notifier;
+        QDeadlineTimer Deadline;
+    };
+
+    void Forget(std::vector<TSilent>::iterator aAt, bool aClose)
+    {
+        const qintptr descriptor = aAt->Descriptor;
+        aAt->Notifier.reset();
+        fSilent.erase(aAt);
+        if (aClose)
+            ::close(int(descriptor));
+    }
+    // The connection has said something: its TLS handshake starts on what
+    // it sent, which is still unread.
+    void Speak(qintptr aDescriptor)
+    {
+        const auto at = std::find_if(fSilent.begin(), fSilent.end(),
+                                     [aDescriptor](const TSilent& s) { return s.Descriptor == aDescriptor; });
+        if (at == fSilent.end())
+            return;
+        Forget(at, false);
         auto socket = std::make_unique<QSslSocket>();
         if (!socket->setSocketDescriptor(aDescriptor)) {
             ::close(int(aDescriptor));
@@ -61,10 +108,20 @@ protected:
         socket->setSslConfiguration(fConfiguration);
         socket->startServerEncryption();
         addPendingConnection(socket.release());
+        emit newConnection();
+    }
+    void Sweep()
+    {
+        while (!fSilent.empty() && fSilent.front().Deadline.hasExpired())
+            Forget(fSilent.begin(), true);
+        if (fSilent.empty())
+            fSweep.stop();
     }
 
-private:
     QSslConfiguration fConfiguration;
+    TkvServiceLimits fLimits;
+    std::vector<TSilent> fSilent;
+    QTimer fSweep;
 };
 
 // The thread the database work runs on: tasks run there one after the
@@ -146,7 +203,7 @@ public:
     {
         if (fClosing)
             return;
-        if (fSocket->bytesToWrite() + aFrame.size() > fService.fLimits.OutgoingBytes) {
+        if (Queued() + aFrame.size() > fService.fLimits.OutgoingBytes) {
             fService.Drop(this, QStringLiteral("The station does not read what the server sends it (more than %1 "
                                                "bytes wait for it).")
                                     .arg(fService.fLimits.OutgoingBytes));
@@ -157,6 +214,13 @@ public:
 
     // Says why (when there is a reason) and closes; the service forgets the
     // station once the connection has ended.
+    // What waits to go to the station: the frames not yet encrypted and,
+    // on a TLS socket, what is encrypted but not yet sent.
+    qint64 Queued() const
+    {
+        const auto* tls = qobject_cast<const QSslSocket*>(fSocket.get());
+        return fSocket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+    }
     void Close(const QString& aReason, QObject* aContext, const std::function<void()>& aForget)
     {
         if (fClosing)
@@ -169,10 +233,15 @@ public:
         const QByteArray goodbye =
             aReason.isEmpty() ? QByteArray()
                               : kvEncodeFrame({{kType, QStringLiteral("error")}, {QStringLiteral("message"), aReason}});
+        const auto* tls = qobject_cast<const QSslSocket*>(fSocket.get());
         if (fSocket->state() == QAbstractSocket::UnconnectedState) {
             QTimer::singleShot(0, aContext, aForget);
+        } else if (tls && !tls->isEncrypted()) {
+            // In its handshake: nothing can be said to it, and a TLS socket
+            // would wait for the handshake before it closes.
+            fSocket->abort();
         } else if (!goodbye.isEmpty()
-                   && fSocket->bytesToWrite() + goodbye.size() <= fService.fLimits.OutgoingBytes) {
+                   && Queued() + goodbye.size() <= fService.fLimits.OutgoingBytes) {
             fSocket->write(goodbye);
             fSocket->disconnectFromHost();
         } else if (!goodbye.isEmpty()) {
@@ -299,7 +368,7 @@ void TMUServerService::Listen(const QHostAddress& aAddress, quint16 aPort, const
 {
     if (aIdentity.IsNull())
         throw EkvError(QStringLiteral("The service has no certificate to listen with."));
-    fServer = std::make_unique<TkvTlsServer>(kvServerTlsConfiguration(aIdentity));
+    fServer = std::make_unique<TkvTlsServer>(kvServerTlsConfiguration(aIdentity), fLimits);
     // Stations that connect at the same moment are not turned away by the
     // system before the service sees them.
     fServer->setListenBacklogSize(1024);
@@ -338,7 +407,7 @@ int TMUServerService::AuthenticatedCount() const
 
 int TMUServerService::PendingCount() const
 {
-    int count = 0;
+    int count = fServer ? fServer->Silent() : 0;
     for (const auto& [id, station] : fStations)
         count += station->Pending() ? 1 : 0;
     return count;

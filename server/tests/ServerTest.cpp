@@ -705,6 +705,7 @@ TEST(Server, AStationTakesUpTheRelayAgainAfterTheServerRestarts)
     ASSERT_EQ(TTestServer::WaitForLine(*station, QStringLiteral("READY")), QStringLiteral("READY"));
     auto send = [&](const QByteArray& aId) {
         TkvMUServerChannel peer;
+        peer.PinnedFingerprint = server.Fingerprint();
         peer.Open(QStringLiteral("127.0.0.1"), server.ServicePort(), server.Secret());
         TkvServerEvent event;
         event.Code = 1002;
@@ -767,7 +768,7 @@ TEST_F(ServerTest, RelayRefusesAServerWithAnotherCertificate)
     channel->RequestTimeoutMS = 30000;
     channel->PinnedFingerprint = kvCertificateFingerprint(NewIdentity().Certificate);
     try {
-        channel->Open(QStringLiteral("127.0.0.1"), Server().ServicePort(), Server().Secret(), "pinned-elsewhere");
+        channel->Open(QStringLiteral("127.0.0.1"), Server().ServicePort(), Server().Secret());
         ADD_FAILURE() << "a server with another certificate was trusted";
     } catch (const EkvError& e) {
         EXPECT_TRUE(e.Message().contains(QLatin1String("did not present the certificate this station trusts")))

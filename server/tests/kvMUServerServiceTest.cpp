@@ -11,6 +11,7 @@
 #include "kvMUServerService.h"
 #include "kvSecretStore.h"
 #include "kvServerLog.h"
+#include "kvServerTls.h"
 #include "qlboTerms.h"
 
 #include <QDeadlineTimer>
@@ -20,6 +21,8 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QStringList>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
@@ -32,6 +35,25 @@
 namespace {
 
 const QByteArray kSecret = "the-shop-secret-of-the-service-test";
+
+// The service's certificate, made once for the whole run.
+const TkvTlsIdentity& Identity()
+{
+    static const TkvTlsIdentity identity = [] {
+        QByteArray certificate, key;
+        kvMakeSelfSignedCertificate(QStringLiteral("service-test"), certificate, key);
+        return TkvTlsIdentity{QSslCertificate(certificate), QSslKey(key, QSsl::Ec)};
+    }();
+    return identity;
+}
+
+// A station that trusts the service's certificate.
+std::unique_ptr<TkvMUServerChannel> NewChannel()
+{
+    auto channel = std::make_unique<TkvMUServerChannel>();
+    channel->PinnedFingerprint = kvCertificateFingerprint(Identity().Certificate);
+    return channel;
+}
 
 // The service's warnings, as they reach the log.
 QMutex gLogMutex;
@@ -58,7 +80,7 @@ public:
     {
         fThread.reset(QThread::create([this, aLimits, aPort] {
             TMUServerService service(kSecret, nullptr, aLimits);
-            service.Listen(QHostAddress::LocalHost, aPort);
+            service.Listen(QHostAddress::LocalHost, aPort, Identity());
             QEventLoop loop;
             fService = &service;
             fLoop = &loop;
@@ -118,16 +140,21 @@ protected:
         }
         return m;
     }
-    // A raw connection; signed in when aAuth is given (extra fields of the
-    // auth message in it).
+    // A raw connection: without aAuth, one that connects and never starts
+    // its TLS handshake; with it, one that signs in over TLS (extra fields
+    // of the auth message in aAuth).
     static std::unique_ptr<QTcpSocket> Raw(quint16 aPort, TkvFrameReader& aReader,
                                            std::optional<QJsonObject> aAuth = std::nullopt)
     {
-        auto socket = std::make_unique<QTcpSocket>();
-        socket->connectToHost(QStringLiteral("127.0.0.1"), aPort);
-        EXPECT_TRUE(socket->waitForConnected(5000));
-        if (!aAuth)
+        auto socket = std::make_unique<QSslSocket>();
+        if (!aAuth) {
+            socket->connectToHost(QStringLiteral("127.0.0.1"), aPort);
+            EXPECT_TRUE(socket->waitForConnected(5000));
             return socket;
+        }
+        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+        socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), aPort);
+        EXPECT_TRUE(socket->waitForEncrypted(5000)) << socket->errorString().toStdString();
         const QJsonObject hello = Read(*socket, aReader);
         QJsonObject auth = *aAuth;
         auth.insert("type", "auth");
@@ -167,7 +194,7 @@ protected:
     }
     static std::unique_ptr<TkvMUServerChannel> Channel(quint16 aPort)
     {
-        auto channel = std::make_unique<TkvMUServerChannel>();
+        auto channel = NewChannel();
         channel->Open(QStringLiteral("127.0.0.1"), aPort, kSecret);
         return channel;
     }
@@ -210,6 +237,8 @@ TEST_F(ServiceTest, StationThatDoesNotReadItsAnswersIsDroppedAtTheBound)
     auto station = Raw(service.Port(), reader, QJsonObject());
     ASSERT_EQ(Read(*station, reader).value("type").toString(), QStringLiteral("welcome"));
     // From here it reads nothing: its answers pile up at the server.
+    // (A TLS socket would otherwise read ahead into memory without end.)
+    station->setReadBufferSize(4096);
     station->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
     const QByteArray call = kvEncodeFrame({{"type", "call"}, {"id", 1}, {"op", "GetSessionCount"}});
     QByteArray burst;
@@ -230,6 +259,7 @@ TEST_F(ServiceTest, StationThatDoesNotReadItsAnswersIsDroppedAtTheBound)
     TkvFrameReader deafReader;
     auto deaf = Raw(service.Port(), deafReader, QJsonObject());
     ASSERT_EQ(Read(*deaf, deafReader).value("type").toString(), QStringLiteral("welcome"));
+    deaf->setReadBufferSize(4096);
     deaf->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
     TkvServerEvent big;
     big.Code = 1002;
@@ -272,7 +302,7 @@ TEST_F(ServiceTest, KeepAliveKeepsAQuietStationAndDropsASilentPeer)
     limits.KeepAliveIntervalMS = 100;
     limits.KeepAliveTimeoutMS = 600;
     TServiceThread service(limits);
-    auto station = std::make_unique<TkvMUServerChannel>();
+    auto station = NewChannel();
     station->KeepAliveIntervalMS = 100;
     station->KeepAliveTimeoutMS = 600;
     QString lost;
@@ -330,6 +360,7 @@ TEST_F(ServiceTest, TheServerNamesEachSessionAndNoStationPosesAsAnother)
 TEST_F(ServiceTest, TheStationTakesUpALostConnectionAgainAndSendsWhatWaited)
 {
     kvSetServerAccessSecret(kSecret);
+    kvSetServerFingerprint(kvCertificateFingerprint(Identity().Certificate));
     auto service = std::make_unique<TServiceThread>(TkvServiceLimits{});
     const quint16 port = service->Port();
     TDMMuServerService station;
@@ -393,6 +424,7 @@ TEST_F(ServiceTest, AfterReconnectingTheLoadedListsAreReloaded)
     };
 
     kvSetServerAccessSecret(kSecret);
+    kvSetServerFingerprint(kvCertificateFingerprint(Identity().Certificate));
     auto service = std::make_unique<TServiceThread>(TkvServiceLimits{});
     const quint16 port = service->Port();
     TDMMuServerService station;

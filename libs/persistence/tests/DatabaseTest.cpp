@@ -951,6 +951,9 @@ TEST_P(DatabaseTest, OverwritesAtOnceCountOnFromEachOther)
     read.wait();
     fBroker->BeginTransaction();
     fBroker->Execute(QStringLiteral("UPDATE Tags SET UpdateCount = 2, Name = 'mine' WHERE Id = 'T'"));
+    // A copy read between the two stores, while the other station still
+    // waits to write.
+    auto mine = fBroker->RetrieveObject(QStringLiteral("TTestTag"), QStringLiteral("T"));
     goOn.set_value();
     // Commit once the other station waits for the row.
     while (!finished && CountRows(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
@@ -959,8 +962,11 @@ TEST_P(DatabaseTest, OverwritesAtOnceCountOnFromEachOther)
     fBroker->CommitTransaction();
     station.join();
     ASSERT_TRUE(theirError.isEmpty()) << theirError.toStdString();
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->UpdateCount(), 2);
     EXPECT_EQ(theirCount, 3);
     EXPECT_EQ(CountRows(QStringLiteral("SELECT UpdateCount FROM Tags WHERE Name = 'theirs'")), 3);
+    EXPECT_THROW(mine->Store(), EPersistenceConflict);
 }
 
 // Overwriting an object someone else disposed of writes it anew, whole:

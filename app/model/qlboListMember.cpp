@@ -117,6 +117,9 @@ void TQLboListMember::BeforeStore()
 void TQLboListMember::Validate()
 {
     TQLboObject::Validate();
+    // Also when the attribute was written directly (a bound check box).
+    AddValidationError(Active() || !kvObjectIsBaseSystemEntity(Id()),
+                       QStringLiteral("This item cannot be made inactive because it is a basic part of Quillary."));
     if (Owner())
         return;
     if (!FUseIDForUniqueListName)

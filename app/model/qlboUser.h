@@ -20,7 +20,9 @@ public:
     static TObjectRef<TQLboUser> CreateDefaultAdmin();
 
     // Hashes aValue with a fresh salt and keeps the hash; an empty text
-    // removes the password. The plain text is never kept.
+    // removes the password. The plain text is never kept. A text that is
+    // no sequence of characters (half of a surrogate pair) raises
+    // EQLboError and changes nothing.
     void SetPassword(const QString& aValue);
     // Whether a password hash is stored.
     bool HasPassword() const;
@@ -34,11 +36,29 @@ public:
     TQLboUserPermissions* Permission() const;
     TkvUserPermissionLevel PermissionLevel() const;
 
+    // An administrator who can log in: active, at the administrator level.
+    bool IsActiveAdministrator() const;
+
 protected:
     void InitializeDefaults() override;
+    void AfterRetrieve() override;
+    // A store that would leave no active administrator (the built-in Admin
+    // or the last stored administrator lowered or made inactive, whatever
+    // wrote the attributes) raises EQLboInvalidOperation.
+    void BeforeStore() override;
+    void AfterStore() override;
+
+private:
+    // Whether another stored user, as stored, is an active administrator.
+    bool OtherActiveAdministratorIsStored() const;
+
+    // Whether the user was an active administrator when last read or stored.
+    bool fStoredAsActiveAdministrator = false;
 };
 
-// The encoded Argon2id hash of a password (salt and parameters included).
+// The encoded Argon2id hash of a password (salt and parameters included),
+// taken in normalisation form C. A text with half of a surrogate pair
+// raises EQLboError.
 QString qlboHashPassword(const QString& aPassword);
 // Whether aPassword matches an encoded hash made by qlboHashPassword;
 // false for anything else.

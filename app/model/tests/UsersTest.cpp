@@ -125,6 +125,47 @@ TEST(User, PasswordIsKeptOnlyAsASaltedHash)
     EXPECT_FALSE(user->HasPassword());
 }
 
+// Passwords are hashed in normalisation form C; hashes made before that
+// (of the raw UTF-8) keep matching what was typed then. Half of a
+// surrogate pair is no character: such a password is refused, and matches
+// nothing (it used to become "?", so that any such half matched "x?").
+TEST(User, PasswordsAreNormalisedAndWholeCharacters)
+{
+    const QString composed = QStringLiteral("caf\u00e9"), decomposed = QStringLiteral("cafe\u0301");
+    const QString lone = QStringLiteral("x") + QChar(0xD800), otherLone = QStringLiteral("x") + QChar(0xDC00);
+    auto user = NewBo<TQLboUser>("TQLboUser");
+    user->SetPassword(decomposed);
+    EXPECT_TRUE(user->CheckPassword(composed));
+    EXPECT_TRUE(user->CheckPassword(decomposed));
+    EXPECT_FALSE(user->CheckPassword(QStringLiteral("cafe")));
+    const QString kept = user->PasswordHash();
+    EXPECT_THROW(user->SetPassword(lone), EQLboError);
+    EXPECT_EQ(user->PasswordHash(), kept);
+    EXPECT_THROW(qlboHashPassword(QChar(0xDFFF)), EQLboError);
+
+    const struct
+    {
+        const char* Hash; // made from the raw UTF-8 of the typed text
+        QString Typed;
+        std::vector<QString> Matches, Others;
+    } before[] = {
+        {"$argon2id$v=19$m=19456,t=5,p=1$yHHECo50Vyz9JEYBoaOFhg$x+WYHsVzhOdvcKWTlw3Y92Sv3MEDmSbTkj8llhj9h78",
+         QStringLiteral("Sign$hop-2024"), {QStringLiteral("Sign$hop-2024")}, {QStringLiteral("sign$hop-2024")}},
+        {"$argon2id$v=19$m=19456,t=5,p=1$pLrXn1verEUKD9pkQf+zpw$MKzMrZjtDbtYjKWSwl5MJTUBy09Io8duhEP+i0WiHfM",
+         composed, {composed, decomposed}, {QStringLiteral("cafe")}},
+        {"$argon2id$v=19$m=19456,t=5,p=1$B7l6O0XoizARAdS2+fqPSg$+c29SJ85phipd6QWAg4IPHTIyXFL1xvXFWTlzAeKXzA",
+         QStringLiteral("x?"), {QStringLiteral("x?")}, {lone, otherLone}},
+    };
+    for (const auto& b : before) {
+        SCOPED_TRACE(b.Typed.toStdString());
+        user->SetValue(QStringLiteral("Password"), QString::fromLatin1(b.Hash));
+        for (const QString& typed : b.Matches)
+            EXPECT_TRUE(user->CheckPassword(typed));
+        for (const QString& typed : b.Others)
+            EXPECT_FALSE(user->CheckPassword(typed));
+    }
+}
+
 class UsersDb : public ModelDbTest
 {
 };
@@ -185,6 +226,63 @@ TEST_P(UsersDb, StoredAdministratorStaysActiveAndCannotBeDeleted)
     EXPECT_THROW(stored->SetActive(false), EQLboError);
     EXPECT_THROW(stored->Dispose(), EQLboError);
     EXPECT_EQ(RowCount(QStringLiteral("Users"), QStringLiteral("Id=?"), {kvDefaultAdminUserID}), 1);
+}
+
+// No store leaves the shop without an active administrator, whatever wrote
+// the attributes (a bound check box writes Active directly): neither the
+// built-in Admin made inactive, nor the last administrator lowered or made
+// inactive. With another administrator stored, the Admin may be lowered.
+TEST_P(UsersDb, AnActiveAdministratorAlwaysRemains)
+{
+    const auto level = [](TQLboUser* aUser, int aLevel) {
+        aUser->Permission()->SetValue(QStringLiteral("PermissionLevel"), aLevel);
+    };
+    const auto active = [](TQLboUser* aUser, bool aActive) { aUser->SetValue(QStringLiteral("Active"), aActive); };
+    const auto refused = [](TQLboUser* aUser) {
+        try {
+            aUser->StoreMe();
+        } catch (const EQLboInvalidOperation& e) {
+            return e.Message();
+        }
+        return QString();
+    };
+
+    // Users stored before any administrator exists are no concern.
+    auto dana = NewBo<TQLboUser>("TQLboUser");
+    dana->SetUniqueListName(QStringLiteral("Dana"));
+    dana->StoreMe();
+    TQLboUser::CreateDefaultAdmin()->StoreMe();
+    auto admin = Reread<TQLboUser>("TQLboUser", kvDefaultAdminUserID);
+    ASSERT_TRUE(admin);
+
+    active(admin.Get(), false);
+    EXPECT_EQ(refused(admin.Get()), QStringLiteral("Cannot save User: This item cannot be made inactive because it "
+                                                   "is a basic part of Quillary."));
+    active(admin.Get(), true);
+    for (const int lowered : {plGeneralUser, plManager}) {
+        level(admin.Get(), lowered);
+        EXPECT_EQ(refused(admin.Get()), QStringLiteral("Cannot save User: Admin is the only active administrator; "
+                                                       "make another user an active administrator first."));
+    }
+    // Dana becomes an administrator: now the Admin may be lowered, and
+    // Dana is the last one.
+    level(dana.Get(), plAdmin);
+    dana->StoreMe();
+    const QString danaId = dana->Id();
+    dana = {};
+    dana = Reread<TQLboUser>("TQLboUser", danaId); // as read from its row
+    ASSERT_TRUE(dana);
+    level(admin.Get(), plManager);
+    EXPECT_EQ(refused(admin.Get()), QString());
+    level(dana.Get(), plManager);
+    EXPECT_FALSE(refused(dana.Get()).isEmpty());
+    level(dana.Get(), plAdmin);
+    active(dana.Get(), false);
+    EXPECT_FALSE(refused(dana.Get()).isEmpty());
+    // The Admin an administrator again: Dana may go.
+    level(admin.Get(), plAdmin);
+    EXPECT_EQ(refused(admin.Get()), QString());
+    EXPECT_EQ(refused(dana.Get()), QString());
 }
 
 INSTANTIATE_BOTH_ENGINES(UsersDb);

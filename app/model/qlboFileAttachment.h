@@ -14,6 +14,7 @@ public:
     explicit TQLboFileAttachment(const TClassMetadata* aClass);
 
     QString FileName() const;
+    // Keeps only a plain file name (qlboPlainFileName), also at store.
     void SetFileName(const QString& aValue);
     QByteArray Attachment() const;
     void SetAttachment(const QByteArray& aValue);
@@ -33,12 +34,21 @@ public:
     // whole content, "-" and the file name, so that two files of one name
     // but different content never meet.
     QString MungifiedFileName() const;
+
+protected:
+    void BeforeStore() override;
 };
 
-// The MD5 of aContent as 32 lower-case hexadecimal digits, "-" and aFileName.
+// The plain file name of aFileName, safe to write into a folder: the part
+// after the last "/" or "\", without control characters; "." and ".."
+// (or nothing left of a name) become "attachment".
+QString qlboPlainFileName(const QString& aFileName);
+
+// The MD5 of aContent as 32 lower-case hexadecimal digits, "-" and the plain
+// file name of aFileName.
 QString qlboMungifiedFileName(const QByteArray& aContent, const QString& aFileName);
 // The whole content of a file; raises EQLboError naming the file when it
-// cannot be read.
+// cannot be read or is no regular file (a pipe, a device, a folder).
 QByteArray qlboReadWholeFile(const QString& aFileName);
 
 void qlboFileAttachmentRegister();

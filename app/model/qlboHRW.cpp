@@ -3,10 +3,13 @@
 #include "Attribute.h"
 #include "DecimalRounding.h"
 #include "PersistentModel.h"
+#include "qlboErrors.h"
 
 #include <QCoreApplication>
 
+#include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -165,7 +168,26 @@ qint32 TQLboHRW::BillableHoursPerYear() const
         hours += GetEmployees(i)->Hours();
     // Halves to even, a product within binary error of a half counting as
     // the half.
-    return qint32(DecimalRoundDbl(hours * DaysInAWeek() * WeeksInAYear(), 0, drHalfEven));
+    const double product = hours * DaysInAWeek() * WeeksInAYear();
+    const long double perYear = std::isfinite(product) ? DecimalRoundDbl(product, 0, drHalfEven) : product;
+    if (!(std::abs(perYear) <= std::numeric_limits<qint32>::max()))
+        throw ERangeError(QStringLiteral("The billable hours per year (the employees' hours per day x %1 days x %2 "
+                                         "weeks) are beyond the %3 hours a worksheet can count: check the hours "
+                                         "entered.")
+                              .arg(DaysInAWeek())
+                              .arg(WeeksInAYear())
+                              .arg(std::numeric_limits<qint32>::max()));
+    return qint32(perYear);
+}
+
+void TQLboHRW::Validate()
+{
+    TQLboObject::Validate();
+    try {
+        BillableHoursPerYear();
+    } catch (const ERangeError& e) {
+        AddValidationError(false, e.Message());
+    }
 }
 
 void TQLboHRW::DoRecalculate()

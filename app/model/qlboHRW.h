@@ -91,10 +91,13 @@ public:
     // The profit before income tax that leaves AnnualProfit after it; 0 at
     // a tax of 100 % (nothing is left after such a tax).
     Currency PreTaxProfit() const;
-    // The employees' daily hours for a whole year, to the nearest hour.
+    // The employees' daily hours for a whole year, to the nearest hour; a
+    // count beyond 2^31 - 1 hours (absurd hours, days or weeks) raises
+    // ERangeError, as does a worksheet with such a count at store.
     qint32 BillableHoursPerYear() const;
 
 protected:
+    void Validate() override;
     void InitializeDefaults() override;
     // A new worksheet shows the rate of its defaults at once.
     void AfterCreate() override;

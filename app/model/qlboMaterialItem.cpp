@@ -1,7 +1,6 @@
 #include "qlboMaterialItem.h"
 
 #include "Attribute.h"
-#include "DecimalRounding.h"
 #include "qlboErrors.h"
 
 TQLboMaterialItem::TQLboMaterialItem(const TClassMetadata* aClass)
@@ -24,8 +23,7 @@ void TQLboMaterialItem::SetInventoryOnOrder(double aValue) { SetFloatValue(QStri
 
 qint32 TQLboMaterialItem::GetMarkupPercentage() const
 {
-    // 150 stays 150 even when the division left it a hair below.
-    return qint32(DecimalRoundDbl(Markup()->GetPercentage(), 0, drRndDown));
+    return Markup()->WholePercentage();
 }
 
 void TQLboMaterialItem::InitializeDefaults()

@@ -23,7 +23,7 @@ void TQLboProofImage::SetImage(const QByteArray& aValue) { Attribute(kImage)->Se
 bool TQLboProofImage::Print() const { return BoolValue(QStringLiteral("Print")); }
 void TQLboProofImage::SetPrint(bool aValue) { SetBoolValue(QStringLiteral("Print"), aValue); }
 QString TQLboProofImage::FileName() const { return StringValue(kFileName); }
-void TQLboProofImage::SetFileName(const QString& aValue) { SetStringValue(kFileName, aValue); }
+void TQLboProofImage::SetFileName(const QString& aValue) { SetStringValue(kFileName, qlboPlainFileName(aValue)); }
 
 QByteArray qlboReadPictureFile(const QString& aFileName)
 {
@@ -44,12 +44,19 @@ void TQLboProofImage::LoadImageFile(const QString& aFileName)
 {
     const QByteArray content = qlboReadPictureFile(aFileName);
     SetImage(content);
-    SetFileName(QFileInfo(aFileName).fileName());
+    SetFileName(aFileName);
 }
 
 QString TQLboProofImage::MungifiedFileName() const
 {
     return qlboMungifiedFileName(Image(), FileName());
+}
+
+void TQLboProofImage::BeforeStore()
+{
+    if (const QString name = FileName(); name != qlboPlainFileName(name))
+        SetFileName(name);
+    TQLboObject::BeforeStore();
 }
 
 void qlboProofImageRegister()

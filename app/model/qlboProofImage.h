@@ -17,6 +17,7 @@ public:
     bool Print() const;
     void SetPrint(bool aValue);
     QString FileName() const;
+    // Keeps only a plain file name (qlboPlainFileName), also at store.
     void SetFileName(const QString& aValue);
 
     // Loads a picture file into Image and keeps its name without the folder.
@@ -25,6 +26,9 @@ public:
     void LoadImageFile(const QString& aFileName);
     // The MD5 of the image's content, "-" and the file name.
     QString MungifiedFileName() const;
+
+protected:
+    void BeforeStore() override;
 };
 
 // The whole content of a picture file, checked with Qt's image readers;

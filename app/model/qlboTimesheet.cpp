@@ -3,9 +3,11 @@
 #include "Attribute.h"
 #include "PersistentModel.h"
 #include "kvUtils.h"
+#include "qlboErrors.h"
 #include "qlboUser.h"
 
 #include <cstdlib>
+#include <limits>
 
 namespace {
 const QString kStartDateTime = QStringLiteral("StartDateTime");
@@ -43,12 +45,24 @@ void TQLboTimesheetInterval::SetEndDateTime(const QDateTime& aValue)
 {
     // Whole milliseconds first, so a difference of exactly n seconds is
     // never truncated to n - 1.
-    SetElapsedSeconds(qint32(std::llabs(StartDateTime().msecsTo(aValue)) / 1000));
+    const qint64 seconds = std::llabs(StartDateTime().msecsTo(aValue)) / 1000;
+    if (seconds > std::numeric_limits<qint32>::max())
+        throw ERangeError(QStringLiteral("The time from %1 to %2 is too long for one interval: it can hold at most "
+                                         "%3 seconds (about 68 years).")
+                              .arg(StartDateTime().toString(Qt::ISODate), aValue.toString(Qt::ISODate))
+                              .arg(std::numeric_limits<qint32>::max()));
+    SetElapsedSeconds(qint32(seconds));
 }
 
 QString TQLboTimesheetInterval::ElapsedSecondsAsString() const
 {
     return kvSecondsToTimeString(quint32(qMax(0, ElapsedSeconds())));
+}
+
+void TQLboTimesheetInterval::Validate()
+{
+    TQLboObject::Validate();
+    AddValidationError(ElapsedSeconds() >= 0, QStringLiteral("The elapsed time of an interval cannot be negative"));
 }
 
 void TQLboTimesheetInterval::Initialize()

@@ -26,12 +26,15 @@ public:
     // The start plus the elapsed seconds.
     QDateTime EndDateTime() const;
     // The elapsed seconds become the whole seconds between the start and
-    // aValue, without sign.
+    // aValue, without sign; a span beyond the seconds the interval can
+    // hold (2^31 - 1) raises ERangeError and changes nothing.
     void SetEndDateTime(const QDateTime& aValue);
     // "1h:05m:09s".
     QString ElapsedSecondsAsString() const;
 
 protected:
+    // A negative elapsed time is not stored.
+    void Validate() override;
     // Every new or loaded interval starts now with no time elapsed; a loaded
     // one then takes its stored values.
     void Initialize() override;

@@ -16,7 +16,10 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <limits>
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -105,6 +108,67 @@ TEST(FileAttachment, MungifiedNameCarriesTheWholeContentsChecksum)
     EXPECT_EQ(qlboMungifiedFileName("", QStringLiteral("x")), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e-x"));
 }
 
+// A name from outside is kept as a plain file name, whichever way it was
+// written, so that writing the attachment out never leaves its folder.
+TEST(FileAttachment, NamesArePlainFileNames)
+{
+    const struct
+    {
+        QString Given, Plain;
+    } cases[] = {
+        {QStringLiteral("quote.pdf"), QStringLiteral("quote.pdf")},
+        {QStringLiteral("../../etc/passwd"), QStringLiteral("passwd")},
+        {QStringLiteral("/etc/cron.d/job"), QStringLiteral("job")},
+        {QStringLiteral("C:\\Users\\Ann\\art.ai"), QStringLiteral("art.ai")},
+        {QStringLiteral(".."), QStringLiteral("attachment")},
+        {QStringLiteral("art/.."), QStringLiteral("attachment")},
+        {QStringLiteral("folder/"), QStringLiteral("attachment")},
+        {QStringLiteral("tab\tand\nline\x01\x7f.txt"), QStringLiteral("tabandline.txt")},
+        {QStringLiteral("\r"), QStringLiteral("attachment")},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Given.toStdString());
+        EXPECT_EQ(qlboPlainFileName(c.Given), c.Plain);
+        auto file = NewBo<TQLboFileAttachment>("TQLboFileAttachment");
+        file->SetFileName(c.Given);
+        EXPECT_EQ(file->FileName(), c.Plain);
+        auto proof = NewBo<TQLboProofImage>("TQLboProofImage");
+        proof->SetFileName(c.Given);
+        EXPECT_EQ(proof->FileName(), c.Plain);
+        // Written to the attribute directly (older data, a bound field).
+        file->SetValue(QStringLiteral("FileName"), c.Given);
+        EXPECT_TRUE(file->MungifiedFileName().endsWith(QLatin1Char('-') + c.Plain));
+        EXPECT_FALSE(file->MungifiedFileName().contains(QLatin1Char('/')));
+    }
+}
+
+// A pipe or a device is no file to attach: refused at once, not read
+// without end (or waited on for a writer).
+TEST(FileAttachment, OnlyRegularFilesAreRead)
+{
+    auto file = NewBo<TQLboFileAttachment>("TQLboFileAttachment");
+    file->LoadAttachment(WriteTestFile(QStringLiteral("quote.pdf"), kPdf));
+    const QString pipe = QuillaryTest::NewTempFolder() + QStringLiteral("/pipe.pdf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& notAFile : {QStringLiteral("/dev/null"), pipe}) {
+        SCOPED_TRACE(notAFile.toStdString());
+        try {
+            file->LoadAttachment(notAFile);
+            FAIL() << "read";
+        } catch (const EQLboError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("not a regular file"))) << e.what();
+        }
+        if (HasFailure())
+            break; // before the pipe, which an open would wait on
+    }
+    EXPECT_EQ(file->FileName(), QStringLiteral("quote.pdf"));
+    EXPECT_EQ(file->Attachment(), kPdf);
+    if (!HasFailure()) {
+        EXPECT_THROW(qlboReadPictureFile(pipe), EQLboError);
+    }
+}
+
 TEST(ProofImage, LoadsPicturesAndRefusesOtherFiles)
 {
     const QByteArray png = TestPng(40, 20);
@@ -144,6 +208,18 @@ TEST(TimesheetInterval, EndAndElapsedText)
     EXPECT_EQ(interval->ElapsedSeconds(), 60);
     interval->SetEndDateTime(ten.addMSecs(2999));
     EXPECT_EQ(interval->ElapsedSeconds(), 2);
+
+    // The longest span the count holds, either way; one second more is
+    // refused and changes nothing.
+    constexpr qint64 kMost = std::numeric_limits<qint32>::max();
+    interval->SetEndDateTime(ten.addSecs(-kMost));
+    EXPECT_EQ(interval->ElapsedSeconds(), kMost);
+    for (const qint64 span : {kMost + 1, -(kMost + 1), qint64(1) << 32, qint64(1) << 40}) {
+        SCOPED_TRACE(span);
+        interval->SetElapsedSeconds(60);
+        EXPECT_THROW(interval->SetEndDateTime(ten.addSecs(span)), ERangeError);
+        EXPECT_EQ(interval->ElapsedSeconds(), 60);
+    }
 }
 
 TEST(Note, NewNoteIsDatedAndNeedsAUser)
@@ -201,6 +277,22 @@ TEST_P(AttachmentsDb, NotesAndIntervalsStore)
     EXPECT_EQ(storedInterval->ElapsedSeconds(), 5400);
     EXPECT_EQ(storedInterval->ElapsedSecondsAsString(), QStringLiteral("1h:30m:00s"));
     EXPECT_EQ(storedInterval->JobId(), QStringLiteral("J1001"));
+
+    // A negative count, written directly, is not stored.
+    storedInterval->SetElapsedSeconds(-1);
+    EXPECT_THROW(storedInterval->StoreMe(), EQLboInvalidOperation);
+    EXPECT_EQ(RowCount(QStringLiteral("TimesheetIntervals"), QStringLiteral("ElapsedSeconds < 0")), 0);
+}
+
+// A name written to the attribute directly is stored plain.
+TEST_P(AttachmentsDb, AttachmentNamesAreStoredPlain)
+{
+    auto file = NewBo<TQLboFileAttachment>("TQLboFileAttachment");
+    file->SetAttachment(kPdf);
+    file->SetValue(QStringLiteral("FileName"), QStringLiteral("../../home/ann/.bashrc\n"));
+    file->StoreMe();
+    EXPECT_EQ(file->FileName(), QStringLiteral(".bashrc"));
+    EXPECT_EQ(RowCount(QStringLiteral("FileAttachments"), QStringLiteral("FileName = ?"), {QStringLiteral(".bashrc")}), 1);
 }
 
 INSTANTIATE_BOTH_ENGINES(AttachmentsDb);

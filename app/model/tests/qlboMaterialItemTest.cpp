@@ -1,10 +1,12 @@
 // Materials: cost, markup and total kept in step, and the inventory moves.
+#include "Attribute.h"
 #include "ItemsTestSupport.h"
 #include "qlboErrors.h"
 #include "qlboPartItem.h"
 #include "qlboVendor.h"
 
 #include <functional>
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -99,6 +101,36 @@ TEST(QLboMaterialItem, MarkupFactorAndItsWholePercentage)
     intf->SetPartNumber(QStringLiteral("PN-7"));
     EXPECT_EQ(m->PartNumber(), QStringLiteral("PN-7"));
     EXPECT_TRUE(qlQueryBo<IkvPartItem>(m.Get()));
+}
+
+// A markup percentage beyond the 32-bit whole numbers the contract gives
+// is refused with a clear error, never wrapped.
+TEST(QLboMaterialItem, MarkupBeyondTheWholeNumbersIsRefused)
+{
+    auto m = NewMaterial();
+    m->SetCost(Money("10"));
+    m->Markup()->SetPercentage(2147483647.5);
+    EXPECT_EQ(m->GetMarkupPercentage(), 2147483647);
+    m->Markup()->SetPercentage(-2147483648.5);
+    EXPECT_EQ(m->GetMarkupPercentage(), -2147483648);
+    for (const double beyond : {2147483648.0, -2147483649.0, 1e19, -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(beyond);
+        m->Markup()->SetPercentage(40);
+        EXPECT_THROW(m->Markup()->SetPercentage(beyond), ERangeError);
+        EXPECT_EQ(m->Markup()->GetPercentage(), 40);
+        // Written to the attribute directly: read and store refuse it. (The
+        // material is not recalculated: its total could not be held.)
+        m->RecalculateOff();
+        m->Markup()->Attribute(QStringLiteral("Percentage"))->SetAsFloat(beyond);
+        m->RecalculateOn();
+        EXPECT_THROW(m->GetMarkupPercentage(), ERangeError);
+        EXPECT_FALSE(m->Markup()->IsValid());
+    }
+    // A total that works back to such a markup is refused too.
+    m->Markup()->SetPercentage(40);
+    m->SetCost(Money("0.0001"));
+    EXPECT_THROW(m->SetTotal(Money("1000000")), ERangeError);
 }
 
 // Moves of 5 from counters that start at 10 each: the change of (on hand,

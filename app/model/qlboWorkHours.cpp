@@ -15,6 +15,17 @@ QString DayName(int aDay)
     return QString::fromLatin1(kDayNames[aDay - 1]);
 }
 
+// The days are counted as dates and the time of day is put back once, on
+// the last one: a time that a change to summer time skipped on a day passed
+// over does not move the time of the days after it. On the last date itself
+// a time that does not exist (02:30 on the day the clocks go from 02:00 to
+// 03:00) is moved forward by the length of the gap (to 03:30), as QDateTime
+// moves a date-time that addDays lands in a gap.
+QDateTime OnDate(const QDateTime& aDateTime, const QDate& aDate)
+{
+    return aDateTime.addDays(aDateTime.date().daysTo(aDate));
+}
+
 } // namespace
 
 TQLboWorkHours::TQLboWorkHours(const TClassMetadata* aClass) : TPersistentObject(aClass)
@@ -47,23 +58,28 @@ bool TQLboWorkHours::IsOpenOnDate(const QDateTime& aDate) const
     return IsOpenOnDayNum(aDate.date().dayOfWeek());
 }
 
-QDateTime TQLboWorkHours::NextWorkingDay(const QDateTime& aDate) const
+QDate TQLboWorkHours::NextWorkingDate(const QDate& aDate) const
 {
     // Within a week every day of the week comes once.
     for (int step = 1; step <= 7; ++step) {
-        const QDateTime next = aDate.addDays(step);
-        if (IsOpenOnDate(next))
+        const QDate next = aDate.addDays(step);
+        if (IsOpenOnDayNum(next.dayOfWeek()))
             return next;
     }
     throw EQLboError(QStringLiteral("There is no working day: the shop is open on no day of the week."));
 }
 
+QDateTime TQLboWorkHours::NextWorkingDay(const QDateTime& aDate) const
+{
+    return OnDate(aDate, NextWorkingDate(aDate.date()));
+}
+
 QDateTime TQLboWorkHours::FutureDateForWorkingDays(int aWorkingDayCount, const QDateTime& aStartDate) const
 {
-    QDateTime date = aStartDate;
+    QDate date = aStartDate.date();
     for (int i = 0; i < aWorkingDayCount; ++i)
-        date = NextWorkingDay(date);
-    return date;
+        date = NextWorkingDate(date);
+    return OnDate(aStartDate, date);
 }
 
 void TQLboWorkHours::CheckAtLeastOneOpenDay() const

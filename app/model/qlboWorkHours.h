@@ -34,8 +34,11 @@ public:
     // The first later date, a day at a time, on which the shop is open, at
     // the same time of day. A week without an open day raises EQLboError.
     QDateTime NextWorkingDay(const QDateTime& aDate) const;
-    // aWorkingDayCount steps of NextWorkingDay from aStartDate; aStartDate
-    // itself for a count of 0 or less.
+    QDate NextWorkingDate(const QDate& aDate) const;
+    // aWorkingDayCount steps of NextWorkingDate from the date of
+    // aStartDate, at its time of day; aStartDate itself for a count of 0 or
+    // less. A time of day that does not exist on the date reached (skipped
+    // by a change to summer time) moves forward by the length of the gap.
     QDateTime FutureDateForWorkingDays(int aWorkingDayCount, const QDateTime& aStartDate) const;
     // Raises ERangeError "Must work at least one hour per week!" when no day
     // is open.

@@ -4,6 +4,10 @@
 #include "qlboErrors.h"
 #include "qlboWorkHours.h"
 
+#include <QScopeGuard>
+
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +66,53 @@ TEST(WorkHours, OpenDaysAndAWednesdayOnlyWeek)
     EXPECT_EQ(week->NextWorkingDay(Day(4)), Day(6));
     EXPECT_EQ(week->FutureDateForWorkingDays(2, Day(4)), Day(13));
     week->CheckAtLeastOneOpenDay();
+}
+
+// Across a change to summer time the time of day stays that of the start:
+// the days are counted as dates. On the day the clocks skip from 02:00 to
+// 03:00, 02:30 does not exist and becomes 03:30 (moved by the gap).
+TEST(WorkHours, WorkingDaysKeepTheTimeOfDayAcrossSummerTime)
+{
+    const QByteArray savedTz = qgetenv("TZ");
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    const auto restore = qScopeGuard([&] {
+        if (hadTz)
+            qputenv("TZ", savedTz);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    qputenv("TZ", "America/New_York");
+    tzset();
+    // The clocks go forward on Sunday 2024-03-10 at 02:00.
+    ASSERT_FALSE(QDateTime(QDate(2024, 3, 10), QTime(2, 30)).isValid()) << "the zone is not in effect";
+
+    auto everyDay = NewBo<TQLboWorkHours>("TQLboWorkHours");
+    everyDay->SetSaturday(8);
+    everyDay->SetSunday(8);
+    auto weekdays = NewBo<TQLboWorkHours>("TQLboWorkHours");
+    const QDateTime saturday(QDate(2024, 3, 9), QTime(2, 30));
+    const struct
+    {
+        TQLboWorkHours* Week;
+        int Count;
+        QDateTime Due;
+    } cases[] = {
+        {everyDay.Get(), 1, QDateTime(QDate(2024, 3, 10), QTime(3, 30))}, // the gap: moved by its hour
+        {everyDay.Get(), 2, QDateTime(QDate(2024, 3, 11), QTime(2, 30))},
+        {everyDay.Get(), 5, QDateTime(QDate(2024, 3, 14), QTime(2, 30))},
+        {weekdays.Get(), 1, QDateTime(QDate(2024, 3, 11), QTime(2, 30))},
+        {weekdays.Get(), 4, QDateTime(QDate(2024, 3, 14), QTime(2, 30))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Count);
+        EXPECT_EQ(c.Week->FutureDateForWorkingDays(c.Count, saturday).toString(Qt::ISODate),
+                  c.Due.toString(Qt::ISODate));
+    }
+    EXPECT_EQ(everyDay->NextWorkingDay(saturday).toString(Qt::ISODate), QStringLiteral("2024-03-10T03:30:00"));
+    // From the moved time the next day is at 03:30 again: it was the start.
+    EXPECT_EQ(everyDay->NextWorkingDay(everyDay->NextWorkingDay(saturday)).toString(Qt::ISODate),
+              QStringLiteral("2024-03-11T03:30:00"));
 }
 
 TEST(WorkHours, AWeekWithoutAnOpenDayNeitherStepsNorStores)

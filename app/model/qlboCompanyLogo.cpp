@@ -81,7 +81,12 @@ void TQLboCompanyLogo::SetLogo(const QByteArray& aValue)
         if (reader.read().isNull())
             throw EQLboError(QStringLiteral("The logo is not a picture that can be read: %1").arg(reader.errorString()));
     }
-    Attribute(kLogo)->SetAsBlob(aValue);
+    // Every write sizes the logo, also one of the picture it has already
+    // (which changes no attribute, so AttributeChanged does not size it).
+    if (aValue == Logo())
+        SizeFromPicture();
+    else
+        Attribute(kLogo)->SetAsBlob(aValue);
 }
 
 void TQLboCompanyLogo::LoadLogoFile(const QString& aFileName)

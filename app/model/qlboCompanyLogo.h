@@ -24,9 +24,10 @@ public:
 
     // The picture file's bytes, in the file's own format.
     QByteArray Logo() const;
-    // Stores the picture and sizes the logo from it; an empty picture
-    // removes the logo. Bytes that are no picture Qt can read raise
-    // EQLboError and change nothing.
+    // Stores the picture and sizes the logo from it, on every write (the
+    // same picture again included); an empty picture removes the logo.
+    // Bytes that are no picture Qt can read raise EQLboError and change
+    // nothing.
     void SetLogo(const QByteArray& aValue);
     // The same from a picture file.
     void LoadLogoFile(const QString& aFileName);

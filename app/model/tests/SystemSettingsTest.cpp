@@ -165,6 +165,19 @@ TEST(CompanyLogo, WithoutAPictureOrWithBytesThatAreNone)
     EXPECT_EQ(Inches(logo.Get()).Width, 3);
 }
 
+// Every write of the picture sizes the logo, the same picture again too.
+TEST(CompanyLogo, WritingTheSamePictureAgainSizesItAgain)
+{
+    auto logo = NewBo<TQLboCompanyLogo>("TQLboCompanyLogo");
+    const QByteArray png = TestPng(900, 600);
+    logo->SetLogo(png);
+    logo->Width()->SetMeasurement(1.5, euInches);
+    ASSERT_NEAR(Inches(logo.Get()).Height, 1, 1e-9);
+    logo->SetLogo(png);
+    EXPECT_NEAR(Inches(logo.Get()).Height, 2, 1e-9);
+    EXPECT_NEAR(Inches(logo.Get()).Width, 3, 1e-9);
+}
+
 TEST(CompanyLogo, MetricSidesKeepTheRatio)
 {
     const auto unload = qScopeGuard([] { SetSystemSettings(nullptr); });

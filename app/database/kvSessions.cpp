@@ -293,14 +293,26 @@ void TSessionManager::Login(const TConnectionInfo* aConnectionInfo, bool aQuiet,
     // server (the workstation's may run ahead or behind it).
     kvgIsLoggedIn = true;
     FUserSession->SetKeepAliveDateTime(Now());
-    // On a server the flag stands for the lock itself, which is taken here.
-    FUserSession->SetHasExclusiveLock(FConnectionInfo.ConnectionMode() == cmSingleUser && TryServerLock());
+    // On a server the flag stands for the lock itself, which is taken here,
+    // and only by a station that is alone, as AcquireExclusiveLock takes
+    // it: a single-user login while others are logged in is refused.
+    const bool singleUser = FConnectionInfo.ConnectionMode() == cmSingleUser;
+    if (singleUser && !IsLocalSession() && ActiveSessionCount() > 0)
+        throw EQLboError(kLockRefused);
+    FUserSession->SetHasExclusiveLock(singleUser && TryServerLock());
     FUserSession->Store();
-    // Another station may have taken the lock since the check above: it
-    // counted the sessions before this row was there.
-    if (!IsLocalSession() && !FUserSession->HasExclusiveLock())
-        if (const std::optional<QString> holder = ExclusiveLockHolder())
-            throw EQLboError(LockHeldBy(*holder));
+    if (!IsLocalSession()) {
+        // Another station may have come in since the count above: with the
+        // flag stored first, each of two stations logging in at once sees
+        // the other (this one its row, that one this flag).
+        if (FUserSession->HasExclusiveLock() && !IamStillTheOnlyLoggedInUser())
+            throw EQLboError(kLockRefused);
+        // Another station may have taken the lock since the check above: it
+        // counted the sessions before this row was there.
+        if (!FUserSession->HasExclusiveLock())
+            if (const std::optional<QString> holder = ExclusiveLockHolder())
+                throw EQLboError(LockHeldBy(*holder));
+    }
     failed.dismiss();
 
     if (kvEventDispatcher)

@@ -140,4 +140,80 @@ TEST_F(SessionsServerTest, ExclusiveLockExcludesTheOtherStationsAndDiesWithItsHo
     EXPECT_FALSE(DMMuServerService->Connected());
 }
 
+// A single-user login takes the exclusive lock only while its station is
+// alone, one login after the other and two at once alike: never is a
+// station logged in while another holds the lock.
+TEST_F(SessionsServerTest, SingleUserLoginLocksOnlyAStationThatIsAlone)
+{
+    // Both stations log in as the built-in administrator.
+    class TSecondSessionAllowed : public TkvSessionHost
+    {
+    public:
+        bool ForceNewSession(TQLboUser*) override { return true; }
+    };
+    TSessionManager* m = SessionManager();
+    m->SetHost(std::make_unique<TSecondSessionAllowed>());
+    Login(); // the administrator exists before the other station looks for it
+    m->Logout();
+    const QString refused = QStringLiteral("Cannot obtain an exclusive lock because others are currently logged in "
+                                           "to the multi-user database.\r\rAsk them to log out and then you can "
+                                           "obtain an exclusive lock.");
+    TConnectionInfo single;
+    single.SetPathToDatabase(Server().ServerPath());
+    single.SetConnectionMode(cmSingleUser);
+    // "IN LOCKED", "IN SHARED" or "REFUSED <message>" for this station.
+    auto loginHere = [&] {
+        try {
+            m->Login(&single, true, false, QString());
+        } catch (const EQLboError& e) {
+            EXPECT_FALSE(m->IsLoggedIn());
+            return QStringLiteral("REFUSED ") + e.Message();
+        }
+        return m->SingleUserMode() ? QStringLiteral("IN LOCKED") : QStringLiteral("IN SHARED");
+    };
+    auto station = Server().StartStation(QStringLiteral("session"));
+    ASSERT_EQ(TTestServer::WaitForLine(*station, QStringLiteral("READY")), QStringLiteral("READY"));
+    auto tell = [&](const char* aCommand) {
+        station->write(QByteArray(aCommand) + '\n');
+        return TTestServer::WaitForLine(*station, QString(), 60000);
+    };
+
+    // One after the other: the other station is in, so this one is refused;
+    // alone, it takes the lock, and the other is refused.
+    ASSERT_EQ(tell("multi"), QStringLiteral("IN SHARED"));
+    EXPECT_EQ(loginHere(), QStringLiteral("REFUSED ") + refused);
+    ASSERT_EQ(tell("out"), QStringLiteral("OUT"));
+    EXPECT_EQ(loginHere(), QStringLiteral("IN LOCKED"));
+    EXPECT_EQ(tell("multi"), QStringLiteral("REFUSED User Admin has an exclusive lock on the database.  The lock "
+                                            "must be released before you can connect."));
+    m->Logout();
+
+    // At once, the other station logging in shared or single-user.
+    for (int trial = 0; trial < 20; ++trial) {
+        SCOPED_TRACE(trial);
+        station->write(trial % 2 == 0 ? "multi\n" : "single\n");
+        const QString here = loginHere();
+        const QString there = TTestServer::WaitForLine(*station, QString(), 60000);
+        ASSERT_TRUE(there.startsWith(QLatin1String("IN ")) || there.startsWith(QLatin1String("REFUSED ")))
+            << there.toStdString();
+        if (here == QLatin1String("IN LOCKED")) {
+            EXPECT_TRUE(there.startsWith(QLatin1String("REFUSED "))) << there.toStdString();
+        }
+        if (there == QLatin1String("IN LOCKED")) {
+            EXPECT_TRUE(here.startsWith(QLatin1String("REFUSED "))) << here.toStdString();
+        }
+        // Refused for the other station's session or for its lock.
+        if (here.startsWith(QLatin1String("REFUSED "))) {
+            EXPECT_TRUE(here == QStringLiteral("REFUSED ") + refused
+                        || here.startsWith(QLatin1String("REFUSED User Admin has an exclusive lock")))
+                << here.toStdString();
+        }
+        m->Logout();
+        ASSERT_EQ(tell("out"), QStringLiteral("OUT"));
+    }
+    station->write("out\n");
+    station->closeWriteChannel();
+    station->waitForFinished();
+}
+
 } // namespace

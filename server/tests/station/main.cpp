@@ -11,6 +11,11 @@
 //       connects the multi-user service alone (quick to reconnect), says
 //       READY, then STATE connected|reconnecting on each change of the
 //       connection and EVENT <Id> for each event from another station
+//   quillary-test-station session <server path>
+//       says READY, then for each line of the standard input: "single" or
+//       "multi" logs in (as the built-in administrator, a second session of
+//       the user allowed) in that connection mode and says IN LOCKED or
+//       IN SHARED, or REFUSED <the message>; "out" logs out and says OUT
 #include "Quillbase.h"
 #include "QuillaryDatabase.h"
 #include "QuillaryModel.h"
@@ -21,6 +26,7 @@
 #include "kvLists.h"
 #include "kvMUServerChannel.h"
 #include "kvSecretStore.h"
+#include "kvSessions.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -35,13 +41,52 @@ void Say(const QString& aLine)
     fflush(stdout);
 }
 
+// Another session of a user who is logged in elsewhere is allowed.
+class TStationHost : public TkvSessionHost
+{
+public:
+    bool ForceNewSession(TQLboUser*) override { return true; }
+};
+
+int RunSessions(QTextStream& aInput, const QString& aPath)
+{
+    TDM_DB* db = new TDM_DB;
+    kvgDatabase = TkvIntfPtr<IkvDatabase>(db);
+    DM_DB = db;
+    TSessionManager* manager = SessionManager();
+    manager->SetHost(std::make_unique<TStationHost>());
+    Say(QStringLiteral("READY"));
+    for (QString command = aInput.readLine(); !command.isNull(); command = aInput.readLine()) {
+        if (command == QLatin1String("out")) {
+            manager->Logout();
+            Say(QStringLiteral("OUT"));
+            continue;
+        }
+        TConnectionInfo info;
+        info.SetPathToDatabase(aPath);
+        info.SetConnectionMode(command == QLatin1String("single") ? cmSingleUser : cmMultiUser);
+        try {
+            manager->Login(&info, true, false, QString());
+            Say(!manager->IsLoggedIn()          ? QStringLiteral("REFUSED nobody chosen")
+                : manager->SingleUserMode() ? QStringLiteral("IN LOCKED")
+                                                : QStringLiteral("IN SHARED"));
+        } catch (const EkvSilentAbort&) {
+            Say(QStringLiteral("REFUSED silently"));
+        } catch (const EkvError& e) {
+            Say(QStringLiteral("REFUSED ") + QString(e.Message()).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+        }
+    }
+    TSessionManager::ReleaseInstance();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc != 3) {
-        fprintf(stderr, "usage: quillary-test-station lock|watch <server path>\n");
+        fprintf(stderr, "usage: quillary-test-station lock|watch|session <server path>\n");
         return 2;
     }
     const QString role = QString::fromLocal8Bit(argv[1]), path = QString::fromLocal8Bit(argv[2]);
@@ -81,6 +126,8 @@ int main(int argc, char** argv)
             Say(QStringLiteral("READY"));
             return app.exec();
         }
+        if (role == QLatin1String("session"))
+            return RunSessions(in, path);
         TDM_DB* db = new TDM_DB;
         kvgDatabase = TkvIntfPtr<IkvDatabase>(db);
         DM_DB = db;

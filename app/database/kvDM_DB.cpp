@@ -163,6 +163,12 @@ bool TDM_DB::Connect(const QString& aPathToData, bool aQuiet)
                 return false;
             }
         }
+        // Another station that built it meanwhile leaves nothing to add,
+        // and the seeding to that station.
+        fDBWasJustBuilt = BuildDatabase();
+    } else {
+        // A database made by an older program, or one that lost a table or
+        // a column, gets what the model has and it lacks.
         BuildDatabase();
     }
     PurgeSessions(IsLocalDatabaseSession());
@@ -531,7 +537,7 @@ bool TDM_DB::VerifyDataFiles()
     return true;
 }
 
-void TDM_DB::BuildDatabase()
+bool TDM_DB::BuildDatabase()
 {
     if (!fBroker)
         throw EQLboError(QStringLiteral("There is no database connection"));
@@ -558,19 +564,27 @@ void TDM_DB::BuildDatabase()
                          {QStringLiteral("ListID"), QStringLiteral("ModifiedDateTime")}, false);
     }
     QStringList failures;
-    builder.OnBeforeCommands = [this](int aCount) { SendEvent(kvecSchemaBuildStart, aCount); };
+    int commands = 0;
+    builder.OnBeforeCommands = [this, &commands](int aCount) {
+        commands = aCount;
+        if (commands > 0)
+            SendEvent(kvecSchemaBuildStart, aCount);
+    };
     builder.OnAfterCommand = [this](int aIndex, const TBuildCommand& aCommand) {
         SendEvent(kvecSchemaBuildCommandDone, aIndex, aCommand.Description());
     };
-    builder.OnAfterCommands = [this] { SendEvent(kvecSchemaBuildDone); };
+    builder.OnAfterCommands = [this, &commands] {
+        if (commands > 0)
+            SendEvent(kvecSchemaBuildDone);
+    };
     builder.OnCommandError = [this, &failures](const TBuildCommand& aCommand, const QString& aError) {
         failures << aCommand.Description() + QStringLiteral(": ") + aError;
         SendEvent(kvecSchemaBuildCommandFailed, -1, aCommand.Description());
     };
     builder.Build();
-    fDBWasJustBuilt = true;
     if (!failures.isEmpty())
         throw EQLboError(QStringLiteral("The database could not be built:\n%1").arg(failures.join(QLatin1Char('\n'))));
+    return commands > 0;
 }
 
 void TDM_DB::PurgeSessions(bool aLocal)

@@ -102,10 +102,13 @@ public:
     void ConnectRemote(const QString& aPath, bool aNotify);
     // Whether the tables that make a database exist.
     bool VerifyDataFiles();
-    // Builds every table of the program's model (events 4012-4015) with the
-    // unique "UniqueListName" index on each list-member table; raises when a
-    // command failed.
-    void BuildDatabase();
+    // Adds every table, column and index of the program's model that the
+    // database lacks (all of them on a new database), with the unique
+    // "UniqueListName" index on each list-member table, in one transaction
+    // that other connections building at once wait for; events 4012-4015
+    // come when there is something to add. Raises when a command failed
+    // (and then nothing was added). Returns whether anything was added.
+    bool BuildDatabase();
     void PurgeSessions(bool aLocal);
     void CheckModelVersion();
 

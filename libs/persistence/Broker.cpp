@@ -284,6 +284,12 @@ void TBroker::BeginTransaction()
     ++fTransactionLevel;
 }
 
+void TBroker::LockSchema()
+{
+    if (!InTransaction())
+        throw EPersistenceError(QStringLiteral("The tables can be locked inside a transaction only"));
+}
+
 void TBroker::BeginDatabaseTransaction()
 {
     if (!Database().transaction())

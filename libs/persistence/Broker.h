@@ -73,6 +73,11 @@ public:
     void CommitTransaction();
     void RollbackTransaction();
     bool InTransaction() const { return fTransactionLevel > 0; }
+    // Inside a transaction: waits until no other connection changes the
+    // database's tables, and keeps them to this one until the transaction
+    // ends. Whoever reads the catalogue to change it takes this first.
+    // SQLite's write transaction holds the whole file already.
+    virtual void LockSchema();
 
     // Dialect.
     // The SQL type of a plain attribute's column: the common types, with the

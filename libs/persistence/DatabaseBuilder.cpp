@@ -190,6 +190,27 @@ std::vector<TBuildCommand> TDatabaseBuilder::BuildCommands() const
     return commands;
 }
 
+int TDatabaseBuilder::Build()
+{
+    // Most connects find nothing to add: they take no lock and wait for no
+    // other station's writer.
+    if (BuildCommands().empty())
+        return Execute({});
+    fBroker->BeginTransaction();
+    auto undo = qScopeGuard([this] {
+        if (fBroker->InTransaction())
+            fBroker->RollbackTransaction();
+    });
+    fBroker->LockSchema();
+    const int failures = Execute(BuildCommands());
+    undo.dismiss();
+    if (failures == 0)
+        fBroker->CommitTransaction();
+    else
+        fBroker->RollbackTransaction();
+    return failures;
+}
+
 int TDatabaseBuilder::Execute(const std::vector<TBuildCommand>& aCommands)
 {
     if (OnBeforeCommands)

@@ -51,7 +51,13 @@ public:
     // reported), then the transaction is rolled back: the database is left
     // as it was.
     int Execute(const std::vector<TBuildCommand>& aCommands);
-    int Build() { return Execute(BuildCommands()); }
+    // Works out what the database lacks and adds it, in one transaction
+    // that holds the broker's schema lock from before the catalogue is read
+    // (see TBroker::LockSchema): connections building one database at once
+    // take turns, and the later one finds the work done. A database that
+    // lacks nothing is not locked. Returns the number of commands that
+    // failed, as Execute does.
+    int Build();
 
 private:
     struct TColumn

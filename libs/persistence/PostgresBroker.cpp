@@ -1,7 +1,20 @@
 #include "PostgresBroker.h"
 
 #include "AttributeMetadata.h"
+#include "PersistenceError.h"
 #include "PostgresStatement.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+// The two-number form of the advisory lock, apart from the one-number
+// locks that sessions take; the first number reads "QUIL", the second
+// "SCHM".
+constexpr qint32 kSchemaLockSpace = 0x5155494C;
+constexpr qint32 kSchemaLockKey = 0x5343484D;
+
+} // namespace
 
 TPostgresBroker::TPostgresBroker(const QString& aHost, int aPort, const QString& aDatabaseName,
                                  const QString& aUser, const QString& aPassword, TPersistentModel* aModel)
@@ -41,4 +54,10 @@ std::unique_ptr<TBrokerStatement> TPostgresBroker::PrepareWrite(const QString& a
     if (!connection)
         return TBroker::PrepareWrite(aSql);
     return std::make_unique<TPostgresStatement>(connection, aSql);
+}
+
+void TPostgresBroker::LockSchema()
+{
+    TBroker::LockSchema();
+    Execute(QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"), {kSchemaLockSpace, kSchemaLockKey});
 }

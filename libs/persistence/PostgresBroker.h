@@ -15,6 +15,9 @@ public:
     QString QuoteIdentifier(const QString& aName) const override;
     QStringList IndexNames(const QString& aTable) const override;
     QVariant BindBoolean(bool aValue) const override { return aValue; }
+    // A transaction-level advisory lock: it ends with the transaction, by
+    // commit or roll-back, and with the connection.
+    void LockSchema() override;
     // Straight on libpq: the values travel apart from the SQL text.
     std::unique_ptr<TBrokerStatement> PrepareWrite(const QString& aSql) override;
 

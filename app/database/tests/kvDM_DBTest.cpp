@@ -133,6 +133,50 @@ TEST_P(DM_DBTest, NewDatabaseIsBuiltFromTheModel)
     EXPECT_EQ(seeded, 1);
 }
 
+// A database that lost a table and a column (or was made by an older
+// program) gets them back at the next connect, so that stores work again;
+// the rows it holds stay.
+TEST_P(DM_DBTest, ConnectAddsTheTablesAndColumnsTheDatabaseLacks)
+{
+    ASSERT_TRUE(DB()->Connect(Path(), true));
+    auto terms = TPersistentObject::Create(QStringLiteral("TQLboTerms"));
+    terms->SetValue(QStringLiteral("UniqueListName"), QStringLiteral("Net 30"));
+    terms->Store();
+    DB()->Broker()->Execute(QStringLiteral("DROP TABLE Boilerplate"));
+    DB()->Broker()->Execute(QStringLiteral("ALTER TABLE Terms DROP COLUMN TermsType"));
+    DB()->Broker()->Execute(QStringLiteral("DROP INDEX IX_Terms_ListModified"));
+
+    TEventRecorder events;
+    ASSERT_TRUE(DB()->Connect(Path(), true));
+    EXPECT_EQ(events.Count(kvecSchemaBuildStart), 1);
+    EXPECT_EQ(events.Count(kvecSchemaBuildCommandFailed), 0);
+    EXPECT_FALSE(DB()->DBWasJustBuilt());
+    QStringList steps;
+    for (const auto& e : events.Events)
+        if (e.Code == kvecSchemaBuildCommandDone)
+            steps << e.Text;
+    EXPECT_TRUE(steps.contains(QStringLiteral("Create table Boilerplate"))) << steps.join(", ").toStdString();
+    EXPECT_TRUE(steps.contains(QStringLiteral("Add column Terms.TermsType"))) << steps.join(", ").toStdString();
+    EXPECT_TRUE(steps.contains(QStringLiteral("Create index IX_Terms_ListModified on Terms")))
+        << steps.join(", ").toStdString();
+
+    auto message = TPersistentObject::Create(QStringLiteral("TQLboCustomMessage"));
+    message->SetValue(QStringLiteral("UniqueListName"), QStringLiteral("Thanks"));
+    EXPECT_NO_THROW(message->Store());
+    auto more = TPersistentObject::Create(QStringLiteral("TQLboTerms"));
+    more->SetValue(QStringLiteral("UniqueListName"), QStringLiteral("Net 60"));
+    more->SetValue(QStringLiteral("TermsType"), 2);
+    EXPECT_NO_THROW(more->Store());
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT TermsType FROM Terms WHERE Id = ?"), {more->Id()}).toInt(), 2);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Terms WHERE Id = ?"), {terms->Id()}).toInt(), 1);
+
+    // Nothing lacking: nothing is built or said.
+    TEventRecorder again;
+    ASSERT_TRUE(DB()->Connect(Path(), true));
+    EXPECT_EQ(again.Count(kvecSchemaBuildStart), 0);
+    EXPECT_EQ(again.Count(kvecSchemaBuildDone), 0);
+}
+
 TEST_P(DM_DBTest, DecliningTheNewDatabaseMakesNothing)
 {
     QString asked;

@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <atomic>
@@ -206,6 +207,54 @@ TEST_P(DatabaseTest, BuildThatFailsChangesNothing)
     auto third = New(QStringLiteral("TTestTag"));
     third->SetValue(QStringLiteral("Name"), QStringLiteral("same"));
     EXPECT_THROW(third->Store(), EPersistenceError);
+}
+
+// Two connections bring one database up to a newer model at once: the one
+// that reads the catalogue second waits for the first to finish and finds
+// nothing left to add, rather than failing on "duplicate column name" or
+// "type already exists". The second starts while the first holds its plan.
+TEST_P(DatabaseTest, TwoConnectionsBuildingAtOnceBothSucceed)
+{
+    auto mine = NewerModel(), theirs = NewerModel();
+    auto broker = NewBroker(mine.get());
+    TDatabaseBuilder first(broker.get());
+    int theirFailures = -1;
+    QString theirError;
+    std::atomic<bool> finished = false;
+    std::thread station;
+    first.OnBeforeCommands = [&](int aCount) {
+        EXPECT_EQ(aCount, 7);
+        station = std::thread([&] {
+            try {
+                auto other = NewBroker(theirs.get());
+                theirFailures = TDatabaseBuilder(other.get()).Build();
+            } catch (const EPersistenceError& e) {
+                theirError = e.Message();
+            }
+            finished = true;
+        });
+        // Go on once the other connection waits for the lock (or, where
+        // that cannot be seen, after a while) or has finished.
+        QElapsedTimer waited;
+        waited.start();
+        auto waiting = [&] {
+            return IsPostgres()
+                && CountRows(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                            "AND wait_event_type = 'Lock'"))
+                > 0;
+        };
+        while (!finished && !waiting() && waited.elapsed() < 1000)
+            QThread::msleep(20);
+    };
+    QStringList errors;
+    first.OnCommandError = [&](const TBuildCommand& c, const QString& e) { errors << c.Description() + ": " + e; };
+    const int failures = first.Build();
+    station.join();
+    EXPECT_EQ(failures, 0) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(theirError.isEmpty()) << theirError.toStdString();
+    EXPECT_EQ(theirFailures, 0);
+    EXPECT_TRUE(TDatabaseBuilder(broker.get()).BuildCommands().empty());
+    EXPECT_TRUE(Lower(fBroker->ColumnNames(QStringLiteral("Contacts"))).contains(QStringLiteral("nickname")));
 }
 
 // Names from a model reach SQL text as they are: a model that is not sound

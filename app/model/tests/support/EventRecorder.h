@@ -14,6 +14,7 @@ struct TRecordedEvent
     QString ClassName;
     QString ID;
     qint32 IntegerData;
+    QString Text;
 };
 
 class TEventRecorder
@@ -22,7 +23,7 @@ public:
     TEventRecorder()
         : fObserver([this](const TkvEvent& e) {
             Events.push_back({e.Code(), e.InstantObjectInfo().InstantClassName, e.InstantObjectInfo().InstantID,
-                              e.IntegerData()});
+                              e.IntegerData(), e.StringData()});
         })
     {
     }

@@ -31,6 +31,9 @@ QSqlQuery qlRunQuery(TBroker* aBroker, const QString& aSQL, const QVariantMap& a
         throw EPersistenceError(QStringLiteral("There is no database connection"));
     QSqlQuery q(aBroker->Database());
     q.setForwardOnly(aForwardOnly);
+    // NUMERIC values (amounts) come as the database's text with every
+    // digit, not as a double; TBroker::ReadMoney makes them amounts.
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!q.prepare(aSQL))
         throw EPersistenceError(QStringLiteral("%1\n%2").arg(q.lastError().text(), aSQL));
     for (auto it = aParams.cbegin(); it != aParams.cend(); ++it) {

@@ -482,9 +482,51 @@ QStringList TBroker::CatalogueNames(const QString& aSql, const QString& aValue) 
     return names;
 }
 
+void TBroker::CheckKeptAmount(qint64 aRaw) const
+{
+    if (!KeepsAmount(aRaw))
+        throw EPersistenceError(QStringLiteral("The amount %1 is beyond the largest amount this database keeps exactly, %2")
+                                    .arg(Currency::FromRaw(aRaw).ToString(), LargestKeptAmount().ToString()));
+}
+
 QVariant TBroker::BindCurrency(qint64 aRaw) const
 {
+    CheckKeptAmount(aRaw);
     return Currency::FromRaw(aRaw).ToString();
+}
+
+Currency TBroker::ReadMoneySum(const QVariant& aValue)
+{
+    if (aValue.isNull())
+        return Currency();
+    if (aValue.metaType().id() == QMetaType::QString) {
+        bool ok = false;
+        const qint64 raw = aValue.toString().toLongLong(&ok);
+        if (!ok)
+            throw EPersistenceError(QStringLiteral("The sum %1 is not a count of ten-thousandths").arg(aValue.toString()));
+        return Currency::FromRaw(raw);
+    }
+    if (aValue.metaType().id() == QMetaType::Double || aValue.metaType().id() == QMetaType::Float)
+        throw EPersistenceError(QStringLiteral("The sum %1 is not a count of ten-thousandths").arg(aValue.toString()));
+    return Currency::FromRaw(aValue.toLongLong());
+}
+
+Currency TBroker::ReadMoney(const QVariant& aValue)
+{
+    if (aValue.isNull())
+        return Currency();
+    switch (aValue.metaType().id()) {
+    case QMetaType::QString:
+        // A stored text that is no amount is refused, never read as 0.
+        return aValue.toString().isEmpty() ? Currency() : Currency::Parse(aValue.toString());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return Currency::FromUnits(aValue.toLongLong());
+    default:
+        return Currency::FromDouble(aValue.toDouble());
+    }
 }
 
 QStringList TBroker::TableNames() const
@@ -534,6 +576,9 @@ QSqlQuery TBroker::Execute(const QString& aSql, const QVariantList& aParams)
         CheckText(aParams[i], QStringLiteral("The value %1 of the command").arg(i + 1));
     QSqlQuery q(Database());
     q.setForwardOnly(true);
+    // Amounts come as the database's text, not as a double that holds only
+    // fifteen of their digits.
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (aParams.isEmpty()) {
         // Without values (DDL among them, which PostgreSQL cannot prepare).
         if (!q.exec(aSql))
@@ -1096,17 +1141,9 @@ void TBroker::ReadRow(TPersistentObject* aObject, const TClassPlan& aPlan, const
         case TAttributeKind::Float:
             a.LoadValue(v.toDouble());
             break;
-        case TAttributeKind::Currency: {
-            qint64 raw = 0;
-            if (v.metaType().id() == QMetaType::QString) {
-                // A stored text that is no amount is refused, never read as 0.
-                raw = v.toString().isEmpty() ? 0 : Currency::Parse(v.toString()).Raw();
-            } else if (!v.isNull()) {
-                raw = Currency::FromDouble(v.toDouble()).Raw();
-            }
-            a.LoadValue(QVariant::fromValue<qint64>(raw));
+        case TAttributeKind::Currency:
+            a.LoadValue(QVariant::fromValue<qint64>(ReadMoney(v).Raw()));
             break;
-        }
         case TAttributeKind::Boolean:
             a.LoadValue(v.toBool());
             break;
@@ -1227,8 +1264,16 @@ QVariant TBroker::ColumnValue(const TPersistentObject* aObject, int aAttribute, 
     case TAttributeKind::Blob:
     case TAttributeKind::Graphic:
         return a.fValue;
-    case TAttributeKind::Currency:
-        return BindCurrency(a.fValue.toLongLong());
+    case TAttributeKind::Currency: {
+        const qint64 raw = a.fValue.toLongLong();
+        if (!KeepsAmount(raw))
+            throw EPersistenceError(
+                QStringLiteral("Cannot store the %1 %2: the amount %3 of %4 is beyond the largest amount this database "
+                               "keeps exactly, %5")
+                    .arg(aObject->ClassName(), aObject->fId, Currency::FromRaw(raw).ToString(), m.Name(),
+                         LargestKeptAmount().ToString()));
+        return BindCurrency(raw);
+    }
     case TAttributeKind::Boolean:
         return BindBoolean(a.fValue.toBool());
     case TAttributeKind::DateTime:

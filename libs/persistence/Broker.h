@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PersistentObject.h"
+#include "kvCurrency.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -127,7 +128,41 @@ public:
     // Values as this engine binds and reads them.
     virtual QVariant BindDateTime(const QDateTime& aValue) const;
     virtual QVariant BindBoolean(bool aValue) const = 0;
+
+    // Money. A money column (an attribute of kind Currency) holds the plain
+    // amount, so that SQL can compare amounts and reports can read them:
+    // NUMERIC(19,4) on PostgreSQL, which keeps every amount of the Currency
+    // range; a column of NUMERIC affinity on SQLite, which keeps a number as
+    // an integer or as a binary double. No stored amount may read back
+    // different from what was stored, so:
+    // - SQLite keeps amounts below 2^39 (549,755,813,888) only: at most
+    //   fifteen digits, which a double holds to the ten-thousandth. A store
+    //   of a larger amount is refused with a clear error (KeepsAmount);
+    //   PostgreSQL keeps the whole range.
+    // - Amounts are bound through BindCurrency, never as doubles by hand.
+    // - Sums of money in SQL are written with MoneySum and read with
+    //   ReadMoneySum: an exact integer sum of ten-thousandths on both
+    //   engines (a plain SUM adds binary doubles on SQLite).
+    // - An amount read from a column through a query becomes a Currency at
+    //   once through ReadMoney (PostgreSQL gives its digits as text, SQLite
+    //   a double or an integer).
+    // Whether this engine keeps the amount of aRaw ten-thousandths exactly.
+    virtual bool KeepsAmount(qint64 aRaw) const { return true; }
+    // The largest amount the engine keeps.
+    virtual Currency LargestKeptAmount() const { return Currency::Max(); }
+    // The amount as a bound value; raises EPersistenceError for an amount
+    // the engine does not keep.
     virtual QVariant BindCurrency(qint64 aRaw) const;
+    // The SQL of an exact sum of a money column or expression of money
+    // columns (a plain column or a CASE of them: its terms must each be a
+    // stored amount): an integer count of ten-thousandths, NULL over no
+    // rows. Read it with ReadMoneySum.
+    virtual QString MoneySum(const QString& aExpression) const = 0;
+    // The value of a MoneySum column: zero for NULL.
+    static Currency ReadMoneySum(const QVariant& aValue);
+    // The value of a money column read by a query: zero for NULL; raises
+    // EkvCurrencyError for a value that is no amount.
+    static Currency ReadMoney(const QVariant& aValue);
 
     // A prepared statement (raises EPersistenceError when the SQL is wrong).
     // The broker's own reads and writes use these; the base prepares through
@@ -156,6 +191,8 @@ protected:
     // transaction ends; nothing where a transaction holds the whole
     // database from its start.
     virtual QString LockRowsClause() const { return QString(); }
+    // Raises EPersistenceError for an amount the engine does not keep.
+    void CheckKeptAmount(qint64 aRaw) const;
     // The engine's own connection under Qt's driver when the driver's handle
     // is of that type ("sqlite3*", "pg_conn*"), else null; raises
     // EPersistenceError when it is of that type but not open.

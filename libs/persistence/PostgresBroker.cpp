@@ -61,3 +61,8 @@ void TPostgresBroker::LockSchema()
     TBroker::LockSchema();
     Execute(QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"), {kSchemaLockSpace, kSchemaLockKey});
 }
+
+QString TPostgresBroker::MoneySum(const QString& aExpression) const
+{
+    return QStringLiteral("CAST(SUM(%1) * 10000 AS BIGINT)").arg(aExpression);
+}

@@ -18,6 +18,8 @@ public:
     // A transaction-level advisory lock: it ends with the transaction, by
     // commit or roll-back, and with the connection.
     void LockSchema() override;
+    // NUMERIC sums exactly; the count of ten-thousandths is a BIGINT.
+    QString MoneySum(const QString& aExpression) const override;
     // Straight on libpq: the values travel apart from the SQL text.
     std::unique_ptr<TBrokerStatement> PrepareWrite(const QString& aSql) override;
 

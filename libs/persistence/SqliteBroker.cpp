@@ -7,6 +7,14 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace {
+
+// 2^39 units in ten-thousandths: below it a double is nearer to the amount
+// than half a ten-thousandth (its spacing there is at most 2^-14).
+constexpr qint64 kKeptRawLimit = (qint64(1) << 39) * Currency::Scale;
+
+} // namespace
+
 TSqliteBroker::TSqliteBroker(const QString& aFileName, TPersistentModel* aModel)
     : TBroker(aModel), fFileName(aFileName)
 {
@@ -57,4 +65,28 @@ QStringList TSqliteBroker::IndexNames(const QString& aTable) const
 {
     return CatalogueNames(
         QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND lower(tbl_name) = lower(?)"), aTable);
+}
+
+bool TSqliteBroker::KeepsAmount(qint64 aRaw) const
+{
+    return aRaw < kKeptRawLimit && aRaw > -kKeptRawLimit;
+}
+
+Currency TSqliteBroker::LargestKeptAmount() const
+{
+    return Currency::FromRaw(kKeptRawLimit - 1);
+}
+
+QVariant TSqliteBroker::BindCurrency(qint64 aRaw) const
+{
+    CheckKeptAmount(aRaw);
+    return double(aRaw) / double(Currency::Scale);
+}
+
+QString TSqliteBroker::MoneySum(const QString& aExpression) const
+{
+    // For an amount below 2^39 the double's whole part is the amount's, and
+    // its fraction times 10000 lies within a third of the right count.
+    return QStringLiteral("SUM(CAST((%1) AS INTEGER) * 10000 + CAST(ROUND(((%1) - CAST((%1) AS INTEGER)) * 10000) AS INTEGER))")
+        .arg(aExpression);
 }

@@ -15,8 +15,15 @@ public:
     QString QuoteIdentifier(const QString& aName) const override;
     QStringList IndexNames(const QString& aTable) const override;
     QVariant BindBoolean(bool aValue) const override { return aValue ? 1 : 0; }
-    // Amounts are REAL in SQLite whatever is bound: a double spares the text.
-    QVariant BindCurrency(qint64 aRaw) const override { return double(aRaw) / 10000.0; }
+    // Amounts below 2^39 only: a double holds them to the ten-thousandth.
+    bool KeepsAmount(qint64 aRaw) const override;
+    Currency LargestKeptAmount() const override;
+    // Amounts are REAL (or INTEGER) in SQLite whatever is bound: a double
+    // spares the text.
+    QVariant BindCurrency(qint64 aRaw) const override;
+    // Each term is split into its whole part and its fraction, each of
+    // which a double gives exactly, and summed as integers.
+    QString MoneySum(const QString& aExpression) const override;
     std::unique_ptr<TBrokerStatement> Prepare(const QString& aSql) override;
 
 protected:

@@ -104,9 +104,10 @@ TEST_P(DatabaseTest, BuildsTablesJoinedOnIdAndLinkTables)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("J-1"));
     EXPECT_FALSE(q.next());
-    QSqlQuery sum = fBroker->Execute(QStringLiteral("SELECT SUM(Total) FROM FinDocs"));
+    QSqlQuery sum =
+        fBroker->Execute(QStringLiteral("SELECT %1 FROM FinDocs").arg(fBroker->MoneySum(QStringLiteral("Total"))));
     ASSERT_TRUE(sum.next());
-    EXPECT_EQ(Currency::FromDouble(sum.value(0).toDouble()).ToString(), QStringLiteral("10.0003"));
+    EXPECT_EQ(TBroker::ReadMoneySum(sum.value(0)).ToString(), QStringLiteral("10.0003"));
 }
 
 // A database built from a smaller model: connecting with the current one
@@ -939,29 +940,145 @@ TEST_P(DatabaseTest, WideRowsStayWithinTheValuesOfOneStatement)
     EXPECT_EQ(CountRows(QStringLiteral("SELECT C296 FROM WideRows WHERE C0 = 259000")), 259296);
 }
 
-// Amounts come back to the last ten-thousandth: PostgreSQL keeps every
-// digit NUMERIC(19,4) holds; SQLite's numeric columns keep fifteen.
-TEST_P(DatabaseTest, AmountsReadBackExactly)
+// No stored amount reads back different from what was stored: PostgreSQL
+// keeps every amount of the range; SQLite keeps those below 2^39 (a double
+// holds them to the ten-thousandth) and refuses a larger one at store,
+// before anything is written. Read back as an object, by a selector and by
+// plain SQL, and summed exactly.
+TEST_P(DatabaseTest, AmountsReadBackExactlyOrAreRefusedAtStore)
 {
-    QStringList amounts{"99999999999.9999", "-99999999999.9999", "0.0001", "-0.0001", "0.0000"};
-    if (IsPostgres())
-        amounts << "922337203685477.5807" << "-922337203685477.5807" << "12345678901234.5678" << "1000000000000.0001";
-    for (const QString& amount : amounts) {
-        auto line = New(QStringLiteral("TTestLine"));
-        line->Attribute(QStringLiteral("Price"))->SetAsCurrency(*Currency::FromString(amount));
-        line->Store();
+    const struct
+    {
+        const char* Amount;
+        bool SqliteKeeps;
+    } cases[] = {
+        {"0.0000", true},
+        {"0.0001", true},
+        {"-0.0001", true},
+        {"99999999999.9999", true},
+        {"-99999999999.9999", true},
+        {"274877906943.9999", true}, // 2^38 neighbourhood
+        {"274877906944.0001", true},
+        {"549755813887.9999", true}, // the largest SQLite keeps
+        {"-549755813887.9999", true},
+        {"549755813888.0000", false}, // 2^39
+        {"-549755813888.0000", false},
+        {"999999999999.9999", false},
+        {"12345678901234.5678", false},
+        {"-922337203685477.5807", false}, // the smallest amount, then the largest
+        {"922337203685477.5807", false},
+    };
+    Currency total;
+    QStringList stored;
+    for (const auto& c : cases) {
+        const QString amount = QString::fromLatin1(c.Amount);
+        SCOPED_TRACE(c.Amount);
+        auto doc = New(QStringLiteral("TTestDoc"));
+        doc->Attribute(QStringLiteral("Total"))->SetAsCurrency(Currency::Parse(amount));
+        if (!IsPostgres() && !c.SqliteKeeps) {
+            try {
+                doc->Store();
+                ADD_FAILURE() << "stored";
+            } catch (const EPersistenceError& e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("Cannot store the TTestDoc %1: the amount %2 of Total is beyond the "
+                                                      "largest amount this database keeps exactly, 549755813887.9999")
+                                           .arg(doc->Id(), amount));
+            }
+            EXPECT_EQ(doc->UpdateCount(), 0);
+            EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM FinDocs WHERE Id = ?"), {doc->Id()}), 0);
+            EXPECT_THROW(fBroker->BindCurrency(Currency::Parse(amount).Raw()), EPersistenceError);
+            continue;
+        }
+        doc->Store();
+        stored << doc->Id();
+        total += Currency::Parse(amount);
         auto reader = NewBroker();
-        auto read = reader->RetrieveObject(QStringLiteral("TTestLine"), line->Id());
-        ASSERT_TRUE(read) << amount.toStdString();
-        EXPECT_EQ(read->Attribute(QStringLiteral("Price"))->AsCurrency().ToString(), amount);
-        auto selecting = NewBroker();
-        TSelector s(selecting.get());
-        s.SetCommand(QStringLiteral("SELECT * FROM TTestLine WHERE Id = :Id"));
-        s.SetParam(QStringLiteral("Id"), line->Id());
+        auto read = reader->RetrieveObject(QStringLiteral("TTestDoc"), doc->Id());
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->Attribute(QStringLiteral("Total"))->AsCurrency().ToString(), amount);
+        TSelector s(reader.get());
+        s.SetCommand(QStringLiteral("SELECT * FROM TTestDoc WHERE Total = :Total"));
+        s.SetParam(QStringLiteral("Total"), QVariant::fromValue(Currency::Parse(amount)));
         const auto found = s.Open();
         ASSERT_EQ(found.size(), 1u);
-        EXPECT_EQ(found[0]->Attribute(QStringLiteral("Price"))->AsCurrency().ToString(), amount);
+        EXPECT_EQ(found[0]->Id(), doc->Id());
+        QSqlQuery q = reader->Execute(QStringLiteral("SELECT Total FROM FinDocs WHERE Id = ?"), {doc->Id()});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(TBroker::ReadMoney(q.value(0)).ToString(), amount);
     }
+    // The exact sum, over no rows too.
+    QSqlQuery sum = fBroker->Execute(
+        QStringLiteral("SELECT %1 FROM FinDocs WHERE Total IS NOT NULL").arg(fBroker->MoneySum(QStringLiteral("Total"))));
+    ASSERT_TRUE(sum.next());
+    EXPECT_EQ(TBroker::ReadMoneySum(sum.value(0)).ToString(), total.ToString());
+    QSqlQuery none = fBroker->Execute(
+        QStringLiteral("SELECT %1 FROM FinDocs WHERE Id = 'none'").arg(fBroker->MoneySum(QStringLiteral("Total"))));
+    ASSERT_TRUE(none.next());
+    EXPECT_TRUE(TBroker::ReadMoneySum(none.value(0)).IsZero());
+}
+
+// A plain SUM adds binary doubles on SQLite; the sum of the dialect adds
+// ten-thousandths. 10,000 times 1,234,567.8901 is 12,345,678,901.
+TEST_P(DatabaseTest, SumsOfMoneyAreExact)
+{
+    auto doc = New(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+    doc->Attribute(QStringLiteral("Total"))->SetAsCurrency(Currency::Parse(QStringLiteral("1234567.8901")));
+    doc->Store();
+    fBroker->Execute(QStringLiteral("INSERT INTO FinDocs (Class, Id, UpdateCount, Total) "
+                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9999) "
+                                    "SELECT f.Class, f.Id || CAST(n.i AS VARCHAR(10)), f.UpdateCount, f.Total "
+                                    "FROM FinDocs f, n WHERE f.Id = 'D'"));
+    QSqlQuery q = fBroker->Execute(QStringLiteral("SELECT COUNT(*), %1 FROM FinDocs").arg(fBroker->MoneySum(QStringLiteral("Total"))));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 10000);
+    EXPECT_EQ(TBroker::ReadMoneySum(q.value(1)).ToString(), QStringLiteral("12345678901.0000"));
+    // A negative term and a group each.
+    fBroker->Execute(QStringLiteral("UPDATE FinDocs SET Total = ? WHERE Id = 'D'"),
+                     {fBroker->BindCurrency(Currency::Parse(QStringLiteral("-549755813887.9999")).Raw())});
+    QSqlQuery grouped = fBroker->Execute(QStringLiteral("SELECT Id = 'D', %1 FROM FinDocs GROUP BY Id = 'D' ORDER BY 1")
+                                             .arg(fBroker->MoneySum(QStringLiteral("Total"))));
+    ASSERT_TRUE(grouped.next());
+    EXPECT_EQ(TBroker::ReadMoneySum(grouped.value(1)).ToString(), QStringLiteral("12344444333.1099"));
+    ASSERT_TRUE(grouped.next());
+    EXPECT_EQ(TBroker::ReadMoneySum(grouped.value(1)).ToString(), QStringLiteral("-549755813887.9999"));
+}
+
+// Every amount SQLite keeps comes back, read and summed, exactly: every
+// fraction at the top of the range and below 2^38 and 2^37, both signs.
+TEST_P(DatabaseTest, EveryFractionBelowTheLimitRoundTripsOnSqlite)
+{
+    if (IsPostgres())
+        GTEST_SKIP() << "NUMERIC keeps every digit";
+    fBroker->Execute(QStringLiteral("CREATE TABLE Amounts (Id INTEGER, Amount NUMERIC(19,4))"));
+    std::vector<qint64> raws;
+    for (const qint64 whole : {(qint64(1) << 39) - 1, (qint64(1) << 38) - 1, qint64(1) << 38, (qint64(1) << 37) - 1})
+        for (qint64 fraction = 0; fraction < 10000; ++fraction)
+            for (const qint64 sign : {1, -1})
+                raws.push_back(sign * (whole * 10000 + fraction));
+    fBroker->BeginTransaction();
+    {
+        auto insert = fBroker->Prepare(QStringLiteral("INSERT INTO Amounts (Id, Amount) VALUES (?, ?)"));
+        for (size_t i = 0; i < raws.size(); ++i) {
+            insert->Bind(0, qint64(i));
+            insert->Bind(1, fBroker->BindCurrency(raws[i]));
+            ASSERT_TRUE(insert->Execute()) << insert->ErrorText().toStdString();
+        }
+    }
+    fBroker->CommitTransaction();
+    auto read = fBroker->Prepare(QStringLiteral("SELECT Id, Amount, %1 FROM Amounts GROUP BY Id ORDER BY Id")
+                                     .arg(fBroker->MoneySum(QStringLiteral("Amount"))));
+    ASSERT_TRUE(read->Execute());
+    size_t rows = 0;
+    QStringList wrong;
+    while (read->Next()) {
+        const qint64 expected = raws[size_t(read->Value(0).toLongLong())];
+        ++rows;
+        if (TBroker::ReadMoney(read->Value(1)).Raw() != expected || TBroker::ReadMoneySum(read->Value(2)).Raw() != expected)
+            wrong << QStringLiteral("%1 read as %2, summed as %3")
+                         .arg(Currency::FromRaw(expected).ToString(), read->Value(1).toString(), read->Value(2).toString());
+    }
+    EXPECT_EQ(rows, raws.size());
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " wrong, first: " << wrong.mid(0, 5).join("; ").toStdString();
 }
 
 // Two stations overwrite the same object at once: the second waits for the

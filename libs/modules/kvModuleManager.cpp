@@ -259,20 +259,35 @@ QPointer<QWidget> TkvModuleManager::TakeForm(IInterface* aInstance)
 
 namespace {
 
-// The names of the classes a model text declares, in their order; what
-// cannot be read is left to the model's own reader to report.
-QStringList DeclaredClassNames(const QByteArray& aModel)
+struct TDeclaredClass
 {
-    QStringList names;
+    QString Name;
+    // The table of a stored class, else empty.
+    QString Table;
+};
+
+// The classes a model text declares, in their order; what cannot be read is
+// left to the model's own reader to report.
+std::vector<TDeclaredClass> DeclaredClasses(const QByteArray& aModel)
+{
+    std::vector<TDeclaredClass> classes;
     QXmlStreamReader r(aModel);
     if (!r.readNextStartElement())
-        return names;
+        return classes;
     while (r.readNextStartElement()) {
-        if (r.name() == QLatin1String("Class"))
-            names << r.attributes().value(QLatin1String("Name")).toString();
+        if (r.name() == QLatin1String("Class")) {
+            const auto at = r.attributes();
+            TDeclaredClass c{at.value(QLatin1String("Name")).toString(), QString()};
+            if (at.value(QLatin1String("Storage")).compare(QLatin1String("Stored"), Qt::CaseInsensitive) == 0) {
+                c.Table = at.value(QLatin1String("Table")).toString();
+                if (c.Table.isEmpty())
+                    c.Table = c.Name;
+            }
+            classes.push_back(std::move(c));
+        }
         r.skipCurrentElement();
     }
-    return names;
+    return classes;
 }
 
 } // namespace
@@ -284,24 +299,55 @@ QStringList TkvModuleManager::MergeModelResources(TPersistentModel* aModel)
     for (auto it = FModules.rbegin(); it != FModules.rend(); ++it) {
         if (it->ModelResource.isEmpty())
             continue;
-        QStringList taken;
+        // A library that fails here is reported and left out, its classes
+        // with it; the other libraries still come in.
         try {
-            taken = model->LoadFromXML(it->ModelResource, it->FileName);
-        } catch (const EkvError& e) {
-            CSErrors.SendError(QStringLiteral("The model of module %1 could not be read").arg(it->FileName));
+            added << MergeModelResource(*it, model);
+        } catch (const std::exception& e) {
+            CSErrors.SendError(QStringLiteral("The model of module %1 could not be merged").arg(it->FileName));
             CSErrors.SendException(e);
-            continue;
+            FFailed.emplace_back(it->FileName, kvErrorMessage(e));
+        } catch (...) {
+            CSErrors.SendError(QStringLiteral("The model of module %1 could not be merged").arg(it->FileName));
+            FFailed.emplace_back(it->FileName, QStringLiteral("Unknown exception"));
         }
-        // A class and its C++ factory come in or stay out together, so a
-        // class the model has already keeps the objects it always made.
-        for (const QString& name : taken)
-            if (THYClassFactory factory = it->Controller->GetClassFactory(name))
-                TPersistentModel::RegisterFactory(name, std::move(factory));
-        for (const QString& name : DeclaredClassNames(it->ModelResource))
-            if (!taken.contains(name))
-                CSMisc.Send(QStringLiteral("Class %1 of module %2 is already present; the module's definition is dropped")
-                                .arg(name, it->FileName));
-        added << taken;
     }
     return added;
+}
+
+QStringList TkvModuleManager::MergeModelResource(const TkvLoadedModule& aModule, TPersistentModel* aModel)
+{
+    const std::vector<TDeclaredClass> declared = DeclaredClasses(aModule.ModelResource);
+    // A new class keeps its objects in a table of its own: the table of a
+    // class the model has (the program's own Sessions, say) is not a
+    // library's to write into.
+    const std::vector<const TClassMetadata*> present = aModel->Classes();
+    for (const TDeclaredClass& d : declared) {
+        if (d.Table.isEmpty() || aModel->FindClass(d.Name))
+            continue;
+        for (const TClassMetadata* c : present)
+            if (c->IsStored() && c->TableName().compare(d.Table, Qt::CaseInsensitive) == 0)
+                throw EkvError(QStringLiteral("The class %1 of module %2 would keep its objects in the table %3, which "
+                                              "belongs to the class %4; the module's model is refused")
+                                   .arg(d.Name, aModule.FileName, c->TableName(), c->Name()));
+    }
+    // The C++ factories are looked up before anything is added, so that a
+    // controller that raises leaves the model as it was.
+    std::map<QString, THYClassFactory> factories;
+    for (const TDeclaredClass& d : declared)
+        if (!aModel->FindClass(d.Name))
+            if (THYClassFactory factory = aModule.Controller->GetClassFactory(d.Name))
+                factories.emplace(d.Name, std::move(factory));
+
+    const QStringList taken = aModel->LoadFromXML(aModule.ModelResource, aModule.FileName);
+    // A class and its C++ factory come in or stay out together, so a class
+    // the model has already keeps the objects it always made.
+    for (const QString& name : taken)
+        if (const auto f = factories.find(name); f != factories.end())
+            TPersistentModel::RegisterFactory(name, f->second);
+    for (const TDeclaredClass& d : declared)
+        if (!taken.contains(d.Name))
+            CSMisc.Send(QStringLiteral("Class %1 of module %2 is already present; the module's definition is dropped")
+                            .arg(d.Name, aModule.FileName));
+    return taken;
 }

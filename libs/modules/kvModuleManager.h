@@ -142,12 +142,18 @@ public:
     // that of several libraries defining one class the last loaded keeps
     // its definition; a class the model has already is never replaced. A
     // class taken comes with its C++ factory from the library's controller;
-    // a class dropped leaves its factory out too (and is logged). Returns
-    // the names of the classes added.
+    // a class dropped leaves its factory out too (and is logged). A library
+    // whose model cannot be merged (it is not valid, its controller raises
+    // while its factories are looked up, or a new class of it would keep its
+    // objects in the table of a class the model has) adds nothing, is
+    // logged and remembered among the failed libraries with the reason; the
+    // others are merged still. Returns the names of the classes added.
     QStringList MergeModelResources(TPersistentModel* aModel = nullptr);
 
 private:
     QPointer<QWidget> TakeForm(IInterface* aInstance);
+    // Merges one library's model, or raises and adds nothing.
+    static QStringList MergeModelResource(const TkvLoadedModule& aModule, TPersistentModel* aModel);
     // Takes the host back from a controller, so that a library that stays
     // loaded keeps no host.
     static void DetachController(const TkvIntfPtr<IHYModuleController>& aController);

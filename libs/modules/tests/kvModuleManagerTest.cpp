@@ -250,6 +250,36 @@ TEST_F(ModuleManagerTest, MergesTheLibrariesModelsLastLoadedFirstWithoutReplacin
     EXPECT_TRUE(FManager->MergeModelResources(&model).isEmpty());
 }
 
+// A library whose controller raises while its class factories are looked
+// up, and one that would keep a class in a table of the program's, are
+// each reported and left out whole; the model of the library that works
+// comes in still.
+TEST_F(ModuleManagerTest, ALibraryWhoseModelCannotBeMergedIsLeftOutAndTheOthersComeIn)
+{
+    const QString merge = QStringLiteral(QUILLARY_MERGE_FIXTURE_PLUGIN_DIR);
+    ASSERT_TRUE(FManager->LoadModule(FixtureFolder + QStringLiteral("/fixture_good.so")));
+    ASSERT_TRUE(FManager->LoadModule(merge + QStringLiteral("/fixture_badfactory.so")));
+    ASSERT_TRUE(FManager->LoadModule(merge + QStringLiteral("/fixture_coretable.so")));
+    TPersistentModel model;
+    model.AddClass(QStringLiteral("TProgramSession"), QString(), TClassStorage::Stored, QStringLiteral("Sessions"));
+
+    QStringList added;
+    ASSERT_NO_THROW(added = FManager->MergeModelResources(&model));
+    EXPECT_EQ(added, QStringList({"TFixturePluginObject"}));
+    for (const char* name : {"TFixtureBadFactoryObject", "TFixtureHarmless", "TFixtureIntruder"})
+        EXPECT_FALSE(model.FindClass(QLatin1String(name))) << name;
+    EXPECT_FALSE(TPersistentModel::FindFactory(QStringLiteral("TFixtureBadFactoryObject")));
+
+    ASSERT_EQ(FManager->FailedModules().size(), 2u);
+    EXPECT_EQ(FManager->FailedModules()[0].first, merge + QStringLiteral("/fixture_coretable.so"));
+    EXPECT_EQ(FManager->FailedModules()[0].second,
+              QStringLiteral("The class TFixtureIntruder of module %1/fixture_coretable.so would keep its objects in the "
+                             "table Sessions, which belongs to the class TProgramSession; the module's model is refused")
+                  .arg(merge));
+    EXPECT_EQ(FManager->FailedModules()[1].first, merge + QStringLiteral("/fixture_badfactory.so"));
+    EXPECT_EQ(FManager->FailedModules()[1].second, QStringLiteral("class factory look-up failed on purpose"));
+}
+
 } // namespace
 
 // A library stays loaded after its controller fails, so a controller that

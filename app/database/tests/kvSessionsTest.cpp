@@ -588,9 +588,30 @@ TEST_P(SessionsTest, KeepAliveStampsHealsAndGivesUpAfterThreeFailures)
     EXPECT_TRUE(m->IsLoggedIn());
 
     // The table is out of reach: three failures, one success in between
-    // resets the count.
-    const auto away = [&] { Scalar(QStringLiteral("ALTER TABLE Sessions RENAME TO SessionsAway")); };
-    const auto back = [&] { Scalar(QStringLiteral("ALTER TABLE SessionsAway RENAME TO Sessions")); };
+    // resets the count. (A table taken away would come back with the
+    // reconnect, which adds what the database lacks: every write fails.)
+    if (IsPostgres())
+        Scalar(QStringLiteral("CREATE FUNCTION sessions_away() RETURNS trigger LANGUAGE plpgsql AS "
+                              "'BEGIN RAISE EXCEPTION ''out of reach''; END'"));
+    const auto away = [&] {
+        if (IsPostgres()) {
+            Scalar(QStringLiteral("CREATE TRIGGER sessions_away BEFORE INSERT OR UPDATE ON Sessions "
+                                  "FOR EACH ROW EXECUTE FUNCTION sessions_away()"));
+            return;
+        }
+        for (const char* event : {"INSERT", "UPDATE"})
+            Scalar(QStringLiteral("CREATE TRIGGER sessions_away_%1 BEFORE %1 ON Sessions "
+                                  "BEGIN SELECT RAISE(ABORT, 'out of reach'); END")
+                       .arg(QLatin1String(event)));
+    };
+    const auto back = [&] {
+        if (IsPostgres()) {
+            Scalar(QStringLiteral("DROP TRIGGER sessions_away ON Sessions"));
+            return;
+        }
+        for (const char* event : {"INSERT", "UPDATE"})
+            Scalar(QStringLiteral("DROP TRIGGER sessions_away_%1").arg(QLatin1String(event)));
+    };
     away();
     m->KeepUserSessionAlive();
     m->KeepUserSessionAlive();

@@ -7,6 +7,7 @@
 #include "PersistentModel.h"
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 TPersistentObject::TPersistentObject(const TClassMetadata* aClass) : fClass(aClass)
@@ -177,6 +178,7 @@ void TPersistentObject::Dispose(TConflictAction aAction)
 void TPersistentObject::Refresh()
 {
     BrokerOrFail(fBroker)->RefreshObject(this);
+    NotifyObservers();
 }
 
 void TPersistentObject::Assign(const TPersistentObject& aSource)
@@ -265,6 +267,7 @@ void TPersistentObject::ValueChanged(TAttribute* aAttribute)
         return;
     AttributeChanged(aAttribute);
     Changed();
+    NotifyObservers();
     if (fOwner)
         fOwner->PartChanged(this, fOwnerAttribute);
 }
@@ -277,6 +280,7 @@ void TPersistentObject::NotifyChanged()
     if (fDisableCount > 0)
         return;
     Changed();
+    NotifyObservers();
     if (fOwner)
         fOwner->PartChanged(this, fOwnerAttribute);
 }
@@ -298,6 +302,7 @@ void TPersistentObject::ContentChanged(TAttribute* aContainer)
     AfterContentChange(aContainer);
     AttributeChanged(aContainer);
     Changed();
+    NotifyObservers();
     if (fOwner)
         fOwner->PartChanged(this, fOwnerAttribute);
 }
@@ -315,6 +320,39 @@ void TPersistentObject::PartChanged(TPersistentObject* aPart, TAttribute* aOwner
     if (aOwnerAttribute)
         AttributeChanged(aOwnerAttribute);
     Changed();
+    NotifyObservers();
     if (fOwner)
         fOwner->PartChanged(this, fOwnerAttribute);
+}
+
+int TPersistentObject::AddChangeObserver(TChangeObserver aObserver)
+{
+    fObservers.emplace_back(++fLastObserver, std::move(aObserver));
+    return fLastObserver;
+}
+
+void TPersistentObject::RemoveChangeObserver(int aHandle)
+{
+    for (auto& [handle, observer] : fObservers)
+        if (handle == aHandle)
+            observer = nullptr; // dropped below, or after the running notification
+    if (fNotifying == 0)
+        std::erase_if(fObservers, [](const auto& aEntry) { return !aEntry.second; });
+}
+
+void TPersistentObject::NotifyObservers()
+{
+    if (fObservers.empty())
+        return;
+    // The observers may change the list; those added now hear the next change.
+    const TObjectRef<TPersistentObject> keep(this);
+    ++fNotifying;
+    const auto done = qScopeGuard([this] {
+        --fNotifying;
+        RemoveChangeObserver(0);
+    });
+    const std::size_t count = fObservers.size();
+    for (std::size_t i = 0; i < count && i < fObservers.size(); ++i)
+        if (const TChangeObserver observer = fObservers[i].second)
+            observer(this);
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -140,6 +141,16 @@ public:
     // while DisableChanges is open.
     void NotifyChanged();
 
+    // Whatever shows the object (a window's controls) hears of its changes
+    // through observers: one runs after every change whose handlers run (a
+    // value or content set by code, a change of an owned part, NotifyChanged)
+    // and after Refresh has read the stored values again. An observer may
+    // add or remove observers; one removed while the others run is not
+    // called again. The handle removes it.
+    using TChangeObserver = std::function<void(TPersistentObject* aObject)>;
+    int AddChangeObserver(TChangeObserver aObserver);
+    void RemoveChangeObserver(int aHandle);
+
 protected:
     // Hooks, in the order the framework calls them (see the library notes in
     // PersistenceLibrary.h). The base implementations do nothing.
@@ -178,6 +189,7 @@ private:
     void ContentChanged(TAttribute* aContainer);
     void PartChanged(TPersistentObject* aPart, TAttribute* aOwnerAttribute);
     void SetOwner(TPersistentObject* aOwner, TAttribute* aAttribute);
+    void NotifyObservers();
 
     const TClassMetadata* fClass;
     QString fId;
@@ -192,6 +204,9 @@ private:
     TBroker* fBroker = nullptr;
     TAttribute* fAttributes = nullptr; // one block, fAttributeCount long
     int fAttributeCount = 0;
+    std::vector<std::pair<int, TChangeObserver>> fObservers;
+    int fLastObserver = 0;
+    int fNotifying = 0;
 };
 
 using TPersistentObjectRef = TObjectRef<TPersistentObject>;

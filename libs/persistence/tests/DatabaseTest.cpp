@@ -366,7 +366,11 @@ TEST_P(DatabaseTest, StaleStoreFailsAndIgnoringStoreSucceeds)
 
     // Their copy is stale now; so is a dispose of it.
     EXPECT_THROW(theirs->Dispose(), EPersistenceConflict);
+    // Whatever shows their copy hears that it was read again.
+    QString shown;
+    theirs->AddChangeObserver([&](TPersistentObject* aObject) { shown = aObject->Value(QStringLiteral("Name")).toString(); });
     theirs->Refresh();
+    EXPECT_EQ(shown, QStringLiteral("mine 3"));
     EXPECT_EQ(theirs->Value(QStringLiteral("Name")).toString(), QStringLiteral("mine 3"));
     EXPECT_EQ(theirs->UpdateCount(), 4);
     theirs->Dispose();

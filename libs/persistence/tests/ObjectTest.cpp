@@ -172,3 +172,40 @@ TEST_F(ObjectTest, MisuseIsRefused)
     EXPECT_THROW(lines->Item(5), EPersistenceError);
     EXPECT_EQ(lines->Count(), 1);
 }
+
+// Observers hear every change whose handlers run, the root hearing its
+// parts', and may drop themselves (or others) while they are told.
+TEST_F(ObjectTest, ChangeObserversHearTheObjectAndItsParts)
+{
+    auto doc = New(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+    auto line = New(QStringLiteral("TTestLine"), QStringLiteral("L1"));
+    QStringList heard;
+    int second = 0;
+    const int first = doc->AddChangeObserver([&](TPersistentObject* aObject) {
+        heard << QStringLiteral("first:") + aObject->Id();
+    });
+    second = doc->AddChangeObserver([&](TPersistentObject* aObject) {
+        heard << QStringLiteral("second:") + aObject->Id();
+        aObject->RemoveChangeObserver(second); // once only
+    });
+    doc->Attribute(QStringLiteral("LineItems"))->Add(line.Get());
+    EXPECT_EQ(heard, (QStringList{"first:D", "second:D"}));
+
+    heard.clear();
+    line->SetValue(QStringLiteral("Description"), QStringLiteral("Vinyl"));
+    EXPECT_EQ(heard, QStringList{"first:D"});
+
+    // Nothing while changes are off; the announcement afterwards is heard.
+    heard.clear();
+    doc->DisableChanges();
+    doc->SetValue(QStringLiteral("Number"), QStringLiteral("quiet"));
+    EXPECT_TRUE(heard.isEmpty());
+    doc->EnableChanges();
+    doc->NotifyChanged();
+    EXPECT_EQ(heard, QStringList{"first:D"});
+
+    doc->RemoveChangeObserver(first);
+    heard.clear();
+    doc->SetValue(QStringLiteral("Number"), QStringLiteral("loud"));
+    EXPECT_TRUE(heard.isEmpty());
+}

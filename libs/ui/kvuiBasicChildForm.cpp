@@ -3,12 +3,18 @@
 #include "kvRegistry.h"
 #include "kvuiDM_Assets.h"
 #include "kvuiDMCodeSite.h"
+#include "kvuiGuard.h"
+#include "kvuiObjectBinding.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -26,6 +32,30 @@ const QString cWindowState = QStringLiteral("WindowState");
 enum : qint32 { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
 
 } // namespace
+
+QRect kvPlaceOnScreens(const QRect& aRect, const QList<QRect>& aScreens)
+{
+    if (aScreens.isEmpty())
+        return aRect;
+    const auto area = [](const QRect& aArea) { return qint64(aArea.width()) * aArea.height(); };
+    const auto distance = [&](const QRect& aScreen) {
+        const QPoint c = aRect.center();
+        const qint64 dx = c.x() < aScreen.left() ? aScreen.left() - c.x() : qMax(0, c.x() - aScreen.right());
+        const qint64 dy = c.y() < aScreen.top() ? aScreen.top() - c.y() : qMax(0, c.y() - aScreen.bottom());
+        return dx * dx + dy * dy;
+    };
+    QRect best = aScreens.front();
+    for (const QRect& screen : aScreens) {
+        const qint64 overlap = area(screen.intersected(aRect));
+        const qint64 bestOverlap = area(best.intersected(aRect));
+        if (overlap > bestOverlap || (overlap == 0 && bestOverlap == 0 && distance(screen) < distance(best)))
+            best = screen;
+    }
+    const int width = qMin(aRect.width(), best.width());
+    const int height = qMin(aRect.height(), best.height());
+    return QRect(qBound(best.left(), aRect.left(), best.right() - width + 1),
+                 qBound(best.top(), aRect.top(), best.bottom() - height + 1), width, height);
+}
 
 TBasicChildForm::TBasicChildForm(QWidget* aParent)
     : TBasicForm(aParent)
@@ -79,6 +109,54 @@ void TBasicChildForm::FormClose()
 {
     TBasicForm::FormClose();
     SaveFormState();
+    if (fBinding && fClosingResult != mrOk)
+        fBinding->CancelChanges();
+}
+
+void TBasicChildForm::FollowBinding(TkvObjectBinding* aBinding)
+{
+    if (fBinding)
+        fBinding->disconnect(this);
+    fBinding = aBinding;
+    if (!aBinding)
+        return;
+    connect(aBinding, &TkvObjectBinding::ModifiedChanged, this,
+            kvGuarded([this](bool aModified) { SetFormDataHasChanged(aModified); }));
+    connect(aBinding, &QObject::destroyed, this, [this, aBinding] {
+        if (fBinding == aBinding)
+            fBinding = nullptr;
+    });
+    SetFormDataHasChanged(aBinding->IsModified());
+}
+
+void TBasicChildForm::done(int aModalResult)
+{
+    if (aModalResult == mrOk && fBinding && !fBinding->ReadOnly()) {
+        QPointer<QWidget> offending;
+        const bool posted = kvRunGuarded([&] {
+            try {
+                fBinding->PostChanges();
+            } catch (const TkvBindingError& e) {
+                offending = e.Control();
+                throw; // shown by the guard
+            }
+        });
+        if (!posted) {
+            // The field the message names, on whatever page holds it.
+            for (QWidget* w = offending; w; w = w->parentWidget())
+                if (auto* pages = qobject_cast<QStackedWidget*>(w->parentWidget())) {
+                    if (auto* tabs = qobject_cast<QTabWidget*>(pages->parentWidget()))
+                        tabs->setCurrentWidget(w);
+                    else
+                        pages->setCurrentWidget(w);
+                }
+            if (offending)
+                offending->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    fClosingResult = aModalResult;
+    TBasicForm::done(aModalResult);
 }
 
 int TBasicChildForm::GoModal(TPosition aPosition, bool aToolWindow)
@@ -161,9 +239,17 @@ void TBasicChildForm::RestoreFormState()
     QWidget* frame = Frame();
     const qint32 width = reg->ReadInteger(section, cWidth, 0);
     const qint32 height = reg->ReadInteger(section, cHeight, 0);
-    if (width > 0 && height > 0)
-        frame->setGeometry(reg->ReadInteger(section, cLeft, frame->x()), reg->ReadInteger(section, cTop, frame->y()),
-                           width, height);
+    if (width > 0 && height > 0) {
+        QRect saved(reg->ReadInteger(section, cLeft, frame->x()), reg->ReadInteger(section, cTop, frame->y()), width,
+                    height);
+        if (frame->isWindow()) {
+            QList<QRect> screens;
+            for (const QScreen* screen : QGuiApplication::screens())
+                screens.append(screen->availableGeometry());
+            saved = kvPlaceOnScreens(saved, screens);
+        }
+        frame->setGeometry(saved);
+    }
     if (reg->ReadInteger(section, cWindowState, wsNormal) == wsMaximized)
         frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
 }

@@ -10,8 +10,12 @@
 
 #include "kvuiBasicForm.h"
 
+#include <QList>
+#include <QRect>
+
 class QFrame;
 class QMdiArea;
+class TkvObjectBinding;
 
 // Where a window opens.
 enum TPosition : int {
@@ -24,6 +28,11 @@ enum TPosition : int {
     poMainFormCenter,
     poOwnerFormCenter,
 };
+
+// A window's rectangle moved onto the available screen area it overlaps
+// most, or the nearest when it overlaps none (a position saved on a monitor
+// since undocked), and made no larger than that screen.
+QRect kvPlaceOnScreens(const QRect& aRect, const QList<QRect>& aScreens);
 
 class TBasicChildForm : public TBasicForm
 {
@@ -54,6 +63,14 @@ public:
 
     QFrame* MainPanel() const { return fMainPanel; }
 
+    // An editor's binding: the changed flag follows it, OK applies and
+    // stores its object (an error keeps the window open, with the message
+    // naming the field and the field focused), and any other way of closing
+    // puts the object back as it was.
+    void FollowBinding(TkvObjectBinding* aBinding);
+    TkvObjectBinding* FollowedBinding() const { return fBinding; }
+    void done(int aModalResult) override;
+
     // The main window's MDI area, which GoModeless puts child windows in.
     static void SetMainMdiArea(QMdiArea* aArea);
     static QMdiArea* MainMdiArea();
@@ -73,4 +90,6 @@ private:
     bool FFormDataHasChanged = false;
     bool FIsModeless = false;
     TPosition fPosition = poDefaultPosOnly;
+    TkvObjectBinding* fBinding = nullptr; // cleared when it is destroyed
+    int fClosingResult = 0;
 };

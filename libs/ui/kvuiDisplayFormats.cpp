@@ -1,6 +1,10 @@
 #include "kvuiDisplayFormats.h"
 
+#include <QCoreApplication>
+#include <QRegularExpression>
 #include <QStringList>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -134,33 +138,147 @@ QString Format(const QString& aFormat, bool aNegative, const TDecimal& aValue, c
     return aLocale.negativeSign() + Render(positive, rounded, aLocale);
 }
 
-QString Normalized(QString aText, const QLocale& aLocale, bool& aNegative)
+bool IsDigit(QChar aChar)
 {
-    aText = aText.trimmed();
-    aNegative = false;
-    if (aText.startsWith(QLatin1Char('(')) && aText.endsWith(QLatin1Char(')'))) {
-        aNegative = true;
-        aText = aText.mid(1, aText.size() - 2).trimmed();
-    }
-    if (aText.endsWith(QLatin1Char('%')))
-        aText.chop(1);
-    aText = aText.trimmed();
-    if (aText.startsWith(aLocale.negativeSign()) || aText.startsWith(QLatin1Char('-'))) {
-        if (aNegative)
-            return QString();
-        aNegative = true;
-        aText.remove(0, 1);
-    }
-    if (!aLocale.groupSeparator().isEmpty() && aLocale.groupSeparator() != aLocale.decimalPoint())
-        aText.remove(aLocale.groupSeparator());
-    aText.replace(aLocale.decimalPoint(), QStringLiteral("."));
-    for (const QChar c : aText)
-        if ((c < QLatin1Char('0') || c > QLatin1Char('9')) && c != QLatin1Char('.'))
-            return QString();
-    return aText;
+    return aChar >= QLatin1Char('0') && aChar <= QLatin1Char('9');
+}
+
+bool AllDigits(QStringView aText)
+{
+    return std::all_of(aText.begin(), aText.end(), IsDigit);
+}
+
+bool IsBlank(QChar aChar)
+{
+    return aChar == QLatin1Char(' ') || aChar == QChar(0x00A0) || aChar == QChar(0x202F);
+}
+
+// The locale's group separator; where it is a blank, any of the blanks a
+// keyboard can type or a text can carry.
+bool IsGroupSeparator(QChar aChar, const QString& aSeparator)
+{
+    if (aSeparator.size() != 1)
+        return false;
+    return aChar == aSeparator.front() || (IsBlank(aSeparator.front()) && IsBlank(aChar));
+}
+
+TkvTypedNumber Result(TkvTypedState aState, bool aMisgrouped = false)
+{
+    TkvTypedNumber r;
+    r.State = aState;
+    r.Misgrouped = aMisgrouped;
+    return r;
 }
 
 } // namespace
+
+TkvTypedNumber kvReadTypedNumber(const QString& aText, const QLocale& aLocale)
+{
+    QString text = aText.trimmed();
+    bool negative = false;
+    bool open = false; // a bracket not closed yet
+    bool closed = false;
+    if (text.startsWith(QLatin1Char('('))) {
+        negative = true;
+        text.remove(0, 1);
+        if (text.endsWith(QLatin1Char(')'))) {
+            text.chop(1);
+            closed = true;
+        } else {
+            open = true;
+        }
+        text = text.trimmed();
+    } else if (text.endsWith(QLatin1Char(')'))) {
+        return Result(TkvTypedState::Invalid);
+    }
+    const bool percent = text.endsWith(QLatin1Char('%')) || text.endsWith(aLocale.percent());
+    if (percent) {
+        text.chop(text.endsWith(QLatin1Char('%')) ? 1 : aLocale.percent().size());
+        text = text.trimmed();
+    }
+    const QString minus = aLocale.negativeSign();
+    const QString plus = aLocale.positiveSign();
+    for (const QString& sign : {minus, QStringLiteral("-"), plus, QStringLiteral("+")}) {
+        if (!sign.isEmpty() && text.startsWith(sign)) {
+            if (negative)
+                return Result(TkvTypedState::Invalid); // "(-1)"
+            negative = sign == minus || sign == QLatin1String("-");
+            text.remove(0, sign.size());
+            break;
+        }
+    }
+    // Nothing may follow the digits but what was taken off above.
+    const bool ended = closed || percent;
+    const QString decimal = aLocale.decimalPoint();
+    const QString group = aLocale.groupSeparator() == decimal ? QString() : aLocale.groupSeparator();
+    const qsizetype point = text.indexOf(decimal);
+    const QStringView whole = point < 0 ? QStringView(text) : QStringView(text).left(point);
+    const QStringView fraction = point < 0 ? QStringView() : QStringView(text).mid(point + decimal.size());
+    const bool fractionGrouped = std::any_of(fraction.begin(), fraction.end(),
+                                             [&](QChar c) { return IsGroupSeparator(c, group); });
+    if (fractionGrouped || fraction.contains(decimal))
+        return Result(TkvTypedState::Invalid, true);
+    if (!AllDigits(fraction))
+        return Result(TkvTypedState::Invalid);
+
+    // The whole part: digits, or groups of three after a first of one to three.
+    QString digits;
+    bool unfinished = false;
+    qsizetype groupStart = 0;
+    bool grouped = false;
+    for (qsizetype i = 0; i <= whole.size(); ++i) {
+        const bool atEnd = i == whole.size();
+        if (!atEnd && IsDigit(whole.at(i))) {
+            digits += whole.at(i);
+            continue;
+        }
+        if (!atEnd && !IsGroupSeparator(whole.at(i), group))
+            return Result(TkvTypedState::Invalid);
+        const qsizetype length = i - groupStart;
+        if (!grouped) {
+            if (!atEnd && (length == 0 || length > 3))
+                return Result(TkvTypedState::Invalid, true); // ",123", "1234,567"
+        } else if (length > 3) {
+            return Result(TkvTypedState::Invalid, true);
+        } else if (length < 3) {
+            // A short last group may still be typed on; a short one before
+            // another separator, the decimal mark or the end never can.
+            if (!atEnd || point >= 0 || ended)
+                return Result(TkvTypedState::Invalid, true);
+            unfinished = true;
+        }
+        if (!atEnd)
+            grouped = true;
+        groupStart = i + 1;
+    }
+    if (unfinished)
+        return Result(TkvTypedState::Unfinished, true);
+    if (digits.isEmpty() && fraction.isEmpty())
+        return Result(ended ? TkvTypedState::Invalid : TkvTypedState::Unfinished);
+    if (open)
+        return Result(TkvTypedState::Unfinished);
+    TkvTypedNumber r = Result(TkvTypedState::Number);
+    r.Plain = (negative ? QStringLiteral("-") : QString()) + (digits.isEmpty() ? QStringLiteral("0") : digits);
+    if (!fraction.isEmpty())
+        r.Plain += QLatin1Char('.') + fraction.toString();
+    return r;
+}
+
+QString kvTypedNumberFault(const QString& aText, const char* aWhat, const QLocale& aLocale)
+{
+    const TkvTypedNumber typed = kvReadTypedNumber(aText, aLocale);
+    const bool whole = qstrcmp(aWhat, "whole number") == 0;
+    if (typed.State == TkvTypedState::Number && !(whole && typed.HasFraction()))
+        return QString();
+    const QString what = QCoreApplication::translate("kvuiDisplayFormats", aWhat);
+    if (typed.Misgrouped)
+        return QCoreApplication::translate("kvuiDisplayFormats",
+                                           "'%1' is not a valid %2: \"%3\" only separates groups of three digits "
+                                           "before the decimal mark \"%4\".")
+            .arg(aText, what, aLocale.groupSeparator(), aLocale.decimalPoint());
+    return QCoreApplication::translate("kvuiDisplayFormats", "'%1' is not a valid %2.").arg(aText, what);
+}
+
 
 QString kvFormatFloat(const QString& aFormat, double aValue, const QLocale& aLocale)
 {
@@ -187,20 +305,76 @@ QString kvFormatCurrency(const QString& aFormat, const Currency& aValue, const Q
 
 std::optional<double> kvParseDisplayFloat(const QString& aText, const QLocale& aLocale)
 {
-    bool negative = false;
-    const QString plain = Normalized(aText, aLocale, negative);
+    const TkvTypedNumber typed = kvReadTypedNumber(aText, aLocale);
     bool ok = false;
-    const double value = plain.toDouble(&ok);
-    if (plain.isEmpty() || !ok)
+    const double value = typed.Plain.toDouble(&ok);
+    if (typed.State != TkvTypedState::Number || !ok)
         return std::nullopt;
-    return negative ? -value : value;
+    return value;
 }
 
 std::optional<Currency> kvParseDisplayCurrency(const QString& aText, const QLocale& aLocale)
 {
-    bool negative = false;
-    const QString plain = Normalized(aText, aLocale, negative);
-    if (plain.isEmpty())
+    const TkvTypedNumber typed = kvReadTypedNumber(aText, aLocale);
+    if (typed.State != TkvTypedState::Number)
         return std::nullopt;
-    return Currency::FromString(negative ? QLatin1Char('-') + plain : plain);
+    return Currency::FromString(typed.Plain);
+}
+
+bool kvFormatReadsBack(const QString& aFormat)
+{
+    for (const QString& section : aFormat.split(QLatin1Char(';'))) {
+        const TSection s = ReadSection(section);
+        for (const QChar c : s.Prefix + s.Suffix)
+            if (!IsBlank(c) && !QStringLiteral("%()-").contains(c))
+                return false;
+    }
+    return true;
+}
+
+QString kvDateFormat(const QLocale& aLocale)
+{
+    QString format = aLocale.dateFormat(QLocale::ShortFormat);
+    static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
+    format.replace(twoDigitYear, QStringLiteral("yyyy"));
+    return format;
+}
+
+QString kvFormatDate(const QDate& aDate, const QLocale& aLocale)
+{
+    return aDate.isValid() ? aLocale.toString(aDate, kvDateFormat(aLocale)) : QString();
+}
+
+QString kvFormatDateTime(const QDateTime& aValue, const QLocale& aLocale)
+{
+    if (!aValue.isValid())
+        return QString();
+    return kvFormatDate(aValue.date(), aLocale) + QLatin1Char(' ') + aLocale.toString(aValue.time(), QLocale::ShortFormat);
+}
+
+QDate kvParseDate(const QString& aText, const QLocale& aLocale)
+{
+    const QString text = aText.trimmed();
+    if (text.isEmpty())
+        return QDate();
+    // Day and month with one digit or two, whatever the shown format pads.
+    QString format = kvDateFormat(aLocale);
+    static const QRegularExpression day(QStringLiteral("(?<!d)dd(?!d)"));
+    static const QRegularExpression month(QStringLiteral("(?<!M)MM(?!M)"));
+    format.replace(day, QStringLiteral("d")).replace(month, QStringLiteral("M"));
+    QDate date = aLocale.toDate(text, format);
+    if (date.isValid())
+        return date;
+    format.replace(QStringLiteral("yyyy"), QStringLiteral("yy"));
+    date = aLocale.toDate(text, format);
+    if (date.isValid()) {
+        // Qt reads a two-digit year in the 1900s: moved into the century
+        // that ends 20 years from now.
+        const int latest = QDate::currentDate().year() + 20;
+        int year = date.year();
+        while (year + 100 <= latest)
+            year += 100;
+        return QDate(year, date.month(), date.day());
+    }
+    return QDate::fromString(text, Qt::ISODate);
 }

@@ -17,6 +17,8 @@
 
 #include "kvCurrency.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <QString>
 
@@ -32,8 +34,45 @@ inline constexpr char kvPercentDisplayFormat[] = "0.00%";
 QString kvFormatFloat(const QString& aFormat, double aValue, const QLocale& aLocale = QLocale());
 QString kvFormatCurrency(const QString& aFormat, const Currency& aValue, const QLocale& aLocale = QLocale());
 
-// What a user typed in a field shown with a display format: group
-// separators, a sign or brackets for negatives, a trailing "%" and blanks
-// are accepted. Nothing for any other text.
+// What a user typed in a field shown with a display format: blanks round
+// it, a sign or brackets for negatives and a trailing "%" are accepted, and
+// group separators only in whole groups of three before the decimal mark
+// ("1,234.5" in en_US, "1.234,5" in de_DE; "12,5" is no number in en_US
+// and "12.5" none in de_DE, so that the other convention's decimal mark is
+// never dropped). One reading for every field, grid cell and validator.
+enum class TkvTypedState {
+    Number,    // a whole number: Plain holds it
+    Unfinished, // could still become one as the user goes on typing
+    Invalid,   // can never become one
+};
+struct TkvTypedNumber
+{
+    TkvTypedState State = TkvTypedState::Invalid;
+    // "-1234.5": ASCII digits, "." as the decimal mark, a leading "-".
+    QString Plain;
+    // The group separator stands where no whole group of three can.
+    bool Misgrouped = false;
+    bool HasFraction() const { return Plain.contains(QLatin1Char('.')); }
+};
+TkvTypedNumber kvReadTypedNumber(const QString& aText, const QLocale& aLocale = QLocale());
+// Why a text is no value of that kind (aWhat: "number", "amount" or "whole
+// number"), in words for the user; empty when it is one.
+QString kvTypedNumberFault(const QString& aText, const char* aWhat, const QLocale& aLocale = QLocale());
+
 std::optional<double> kvParseDisplayFloat(const QString& aText, const QLocale& aLocale = QLocale());
 std::optional<Currency> kvParseDisplayCurrency(const QString& aText, const QLocale& aLocale = QLocale());
+// A display format whose literal text a typed value may carry back (signs,
+// brackets, "%" and blanks only), so a field shown with it can be edited.
+bool kvFormatReadsBack(const QString& aFormat);
+
+// Dates as every window and grid shows them: the locale's short date with a
+// four-digit year ("4/1/2024", "01.04.2024").
+QString kvDateFormat(const QLocale& aLocale = QLocale());
+QString kvFormatDate(const QDate& aDate, const QLocale& aLocale = QLocale());
+// The short date with a four-digit year and the short time.
+QString kvFormatDateTime(const QDateTime& aValue, const QLocale& aLocale = QLocale());
+// What a user typed as a date: the short date with four digits for the year
+// (one or two for day and month), or with two, read as the year within 80
+// years before and 20 after today's; also ISO 8601 ("2024-04-01"). An
+// invalid date for any other text (an empty one included).
+QDate kvParseDate(const QString& aText, const QLocale& aLocale = QLocale());

@@ -138,7 +138,9 @@ QVariant TkvMemTableModel::data(const QModelIndex& aIndex, int aRole) const
     if (type == QMetaType::Double && !format.isEmpty())
         return kvFormatFloat(format, value.toDouble());
     if (type == QMetaType::QDateTime)
-        return QLocale().toString(value.toDateTime(), QLocale::ShortFormat);
+        return kvFormatDateTime(value.toDateTime());
+    if (type == QMetaType::QDate)
+        return kvFormatDate(value.toDate());
     return value;
 }
 

@@ -1,5 +1,6 @@
 #include "loDateRangePickerFrame.h"
 
+#include "kvuiDisplayFormats.h"
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
 
@@ -53,6 +54,7 @@ TDateRangePickerFrame::TDateRangePickerFrame(QWidget* aParent)
     edEndDate->setObjectName(QStringLiteral("edEndDate"));
     for (QDateEdit* edit : {edStartDate, edEndDate}) {
         edit->setCalendarPopup(true);
+        edit->setDisplayFormat(kvDateFormat());
         edit->setMinimumDate(QDate(1753, 1, 1));
     }
     lblDateRange = Labelled(QStringLiteral("lblDateRange"), tr("Select Date Range:"), cbDateRange, this);

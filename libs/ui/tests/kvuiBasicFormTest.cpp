@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTest>
 
@@ -266,3 +267,43 @@ TEST_F(FormTest, EscapeDoesNotCloseAModelessWindow)
 }
 
 #include "kvuiBasicFormTest.moc"
+
+TEST(WindowPlacement, ASavedRectangleIsMovedOntoTheNearestScreen)
+{
+    const QRect left(0, 0, 1920, 1040), right(1920, 0, 1280, 984);
+    const struct
+    {
+        QRect Saved;
+        QList<QRect> Screens;
+        QRect Placed;
+    } cases[] = {
+        {{100, 100, 600, 400}, {left, right}, {100, 100, 600, 400}},       // on a screen: kept
+        {{2100, 50, 600, 400}, {left, right}, {2100, 50, 600, 400}},       // on the second
+        {{2100, 50, 600, 400}, {left}, {1320, 50, 600, 400}},              // second undocked
+        {{-3000, -2000, 600, 400}, {left, right}, {0, 0, 600, 400}},       // far off, up left
+        {{1500, 900, 600, 400}, {left, right}, {1320, 640, 600, 400}},     // mostly on the left one
+        {{3000, 100, 900, 500}, {left, right}, {2300, 100, 900, 500}},     // hanging off the right
+        {{10, 10, 2500, 1500}, {right}, {1920, 0, 1280, 984}},             // larger than the screen
+        {{100, 100, 600, 400}, {}, {100, 100, 600, 400}},                  // no screens known
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kvPlaceOnScreens(c.Saved, c.Screens), c.Placed)
+            << c.Saved.x() << "," << c.Saved.y() << " " << c.Saved.width() << "x" << c.Saved.height();
+}
+
+TEST_F(FormTest, AWindowSavedOffEveryScreenReopensOnOne)
+{
+    const QString section = QStringLiteral("Form States\\Lost WindowFormState");
+    TkvRegIniFile* reg = RegGate->RegCU();
+    reg->WriteInteger(section, QStringLiteral("Left"), 5000);
+    reg->WriteInteger(section, QStringLiteral("Top"), 4000);
+    reg->WriteInteger(section, QStringLiteral("Width"), 320);
+    reg->WriteInteger(section, QStringLiteral("Height"), 240);
+    auto* lost = kvNewForm<TTestChildForm>(QStringLiteral("Lost Window"));
+    lost->GoModeless(poDefaultPosOnly, false);
+    const QRect screen = lost->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(lost->geometry())) << lost->geometry().x() << "," << lost->geometry().y();
+    EXPECT_EQ(lost->size(), QSize(320, 240));
+    lost->close();
+    kvProcessEvents();
+}

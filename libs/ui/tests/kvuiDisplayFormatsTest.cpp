@@ -1,4 +1,8 @@
 #include "kvuiDisplayFormats.h"
+#include "kvuiMemTableModel.h"
+#include "kvuiValidators.h"
+
+#include <QMap>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +11,7 @@
 namespace {
 const QLocale cUs(QLocale::English, QLocale::UnitedStates);
 const QLocale cGerman(QLocale::German, QLocale::Germany);
+const QLocale cC = QLocale::c();
 const QString cMoney = QString::fromLatin1(kvMoneyDisplayFormat);
 const QString cTwo = QString::fromLatin1(kvTwoDecimalsDisplayFormat);
 const QString cPercent = QString::fromLatin1(kvPercentDisplayFormat);
@@ -60,4 +65,137 @@ TEST(DisplayFormats, TypedNumbersAreReadBack)
     EXPECT_EQ(kvParseDisplayCurrency(QStringLiteral("(0.0001)"), cUs)->Raw(), -1);
     EXPECT_EQ(kvParseDisplayCurrency(QStringLiteral("1,000,000.25"), cUs)->Raw(), 10000002500);
     EXPECT_FALSE(kvParseDisplayCurrency(QStringLiteral("١٢"), cUs).has_value()); // digits of another script
+}
+
+// The decimal mark of the other convention is never taken for a group
+// separator: groups are whole groups of three before the decimal mark.
+TEST(DisplayFormats, GroupSeparatorsOnlyInWholeGroupsOfThree)
+{
+    const struct
+    {
+        const QLocale& Locale;
+        const char* Text;
+        const char* Plain; // nullptr: refused
+    } cases[] = {
+        {cUs, "12,5%", nullptr},          {cUs, "12,50", nullptr},         {cGerman, "12.5 %", nullptr},
+        {cC, "12,5", nullptr},            {cUs, "1,2345", nullptr},        {cUs, ",123", nullptr},
+        {cUs, "1234,567", nullptr},       {cUs, "1.234,5", nullptr},       {cUs, "1,234.5,6", nullptr},
+        {cUs, "1,23", nullptr},           {cGerman, "1.234.5", nullptr},   {cUs, "1,,234", nullptr},
+        {cUs, "1,234.5", "1234.5"},       {cGerman, "1.234,5", "1234.5"},  {cC, "1,234,567.25", "1234567.25"},
+        {cGerman, "12,5 %", "12.5"},      {cUs, "12.5%", "12.5"},          {cUs, "(1,000)", "-1000"},
+        {cGerman, "-1.000.000", "-1000000"}, {cUs, "1234567", "1234567"}, {cUs, ".5", "0.5"},
+    };
+    for (const auto& c : cases) {
+        const TkvTypedNumber typed = kvReadTypedNumber(QString::fromLatin1(c.Text), c.Locale);
+        if (c.Plain) {
+            EXPECT_EQ(typed.State, TkvTypedState::Number) << c.Text;
+            EXPECT_EQ(typed.Plain, QString::fromLatin1(c.Plain)) << c.Text;
+        } else {
+            EXPECT_NE(typed.State, TkvTypedState::Number) << c.Text << " read as " << typed.Plain.toStdString();
+            EXPECT_FALSE(kvParseDisplayFloat(QString::fromLatin1(c.Text), c.Locale).has_value()) << c.Text;
+            EXPECT_FALSE(kvParseDisplayCurrency(QString::fromLatin1(c.Text), c.Locale).has_value()) << c.Text;
+        }
+    }
+    EXPECT_EQ(kvTypedNumberFault(QStringLiteral("12,50"), "amount", cUs),
+              QStringLiteral("'12,50' is not a valid amount: \",\" only separates groups of three digits "
+                             "before the decimal mark \".\"."));
+    EXPECT_EQ(kvTypedNumberFault(QStringLiteral("12.5 %"), "number", cGerman),
+              QStringLiteral("'12.5 %' is not a valid number: \".\" only separates groups of three digits "
+                             "before the decimal mark \",\"."));
+    EXPECT_EQ(kvTypedNumberFault(QStringLiteral("2.5"), "whole number", cUs),
+              QStringLiteral("'2.5' is not a valid whole number."));
+    EXPECT_TRUE(kvTypedNumberFault(QStringLiteral("1,000"), "whole number", cUs).isEmpty());
+}
+
+// Dates and validators under each locale the program is tried in.
+class LocaleTest : public ::testing::TestWithParam<QLocale>
+{
+protected:
+    void SetUp() override { QLocale::setDefault(GetParam()); }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+    const QString Group = GetParam().groupSeparator();
+    const QString Mark = GetParam().decimalPoint();
+};
+
+INSTANTIATE_TEST_SUITE_P(Locales, LocaleTest, ::testing::Values(cC, cUs, cGerman),
+                         [](const auto& aInfo) { return aInfo.param.name().toStdString(); });
+
+TEST_P(LocaleTest, DatesShowAndReadBackWithTheirCentury)
+{
+    const QDate date(2024, 4, 1);
+    const QString shown = kvFormatDate(date);
+    EXPECT_TRUE(shown.contains(QStringLiteral("2024"))) << shown.toStdString();
+    EXPECT_EQ(kvParseDate(shown), date);
+    EXPECT_EQ(kvParseDate(QStringLiteral("2024-04-01")), date);
+    // Two digits for the year are read in the century around today.
+    QString shortYear = shown;
+    shortYear.replace(QStringLiteral("2024"), QStringLiteral("24"));
+    EXPECT_EQ(kvParseDate(shortYear), date) << shortYear.toStdString();
+    EXPECT_FALSE(kvParseDate(QString()).isValid());
+    EXPECT_FALSE(kvParseDate(QStringLiteral("soon")).isValid());
+    EXPECT_TRUE(kvFormatDateTime(QDateTime(date, QTime(9, 30))).startsWith(shown));
+    EXPECT_TRUE(kvFormatDate(QDate()).isEmpty());
+
+    QString input = shown;
+    int position = 0;
+    TkvDateValidator dates;
+    EXPECT_EQ(dates.validate(input, position), QValidator::Acceptable);
+    input = shown.left(3);
+    EXPECT_EQ(dates.validate(input, position), QValidator::Intermediate) << input.toStdString();
+    input = QStringLiteral("1?2");
+    EXPECT_EQ(dates.validate(input, position), QValidator::Invalid);
+}
+
+TEST_P(LocaleTest, GridCellsShowDatesWithTheirCentury)
+{
+    MemTable table;
+    table.AddColumn(QStringLiteral("ID"));
+    table.AddColumn(QStringLiteral("Due"));
+    table.AddColumn(QStringLiteral("Day"));
+    table.AppendRow({QStringLiteral("1"), QDateTime(QDate(2024, 4, 1), QTime(9, 30)), QDate(2024, 4, 1)});
+    TkvMemTableModel model;
+    model.SetTable(table);
+    const QString shown = kvFormatDate(QDate(2024, 4, 1));
+    EXPECT_TRUE(model.index(0, 1).data().toString().startsWith(shown)) << model.index(0, 1).data().toString().toStdString();
+    EXPECT_EQ(model.index(0, 2).data().toString(), shown);
+}
+
+TEST_P(LocaleTest, TypedDatesInEachLocale)
+{
+    const QDate date(2024, 4, 1);
+    const QMap<QString, QStringList> typed{
+        {QStringLiteral("C"), {QStringLiteral("1 Apr 2024"), QStringLiteral("1 Apr 24")}},
+        {QStringLiteral("en_US"), {QStringLiteral("4/1/2024"), QStringLiteral("04/01/2024"), QStringLiteral("4/1/24")}},
+        {QStringLiteral("de_DE"), {QStringLiteral("01.04.2024"), QStringLiteral("1.4.2024"), QStringLiteral("1.4.24")}},
+    };
+    for (const QString& text : typed.value(GetParam().name()))
+        EXPECT_EQ(kvParseDate(text), date) << text.toStdString();
+}
+
+TEST_P(LocaleTest, ValidatorsStopWhatCanNeverBeANumber)
+{
+    const struct
+    {
+        QString Text;
+        QValidator::State Decimal, Whole;
+    } cases[] = {
+        {QStringLiteral("1") + Group + QStringLiteral("234") + Mark + QStringLiteral("5"), QValidator::Acceptable,
+         QValidator::Invalid},
+        {QStringLiteral("1") + Group + QStringLiteral("234"), QValidator::Acceptable, QValidator::Acceptable},
+        {QStringLiteral("1") + Group + QStringLiteral("23"), QValidator::Intermediate, QValidator::Intermediate},
+        {QStringLiteral("12") + Group + QStringLiteral("5%"), QValidator::Invalid, QValidator::Invalid},
+        {QStringLiteral("12") + Group + QStringLiteral("5") + Mark, QValidator::Invalid, QValidator::Invalid},
+        {QStringLiteral("1") + Group + QStringLiteral("2345"), QValidator::Invalid, QValidator::Invalid},
+        {QStringLiteral("-"), QValidator::Intermediate, QValidator::Intermediate},
+        {QStringLiteral("(12"), QValidator::Intermediate, QValidator::Intermediate},
+        {QString(), QValidator::Intermediate, QValidator::Intermediate},
+        {QStringLiteral("12a"), QValidator::Invalid, QValidator::Invalid},
+    };
+    TkvNumberValidator decimal(false), whole(true);
+    for (const auto& c : cases) {
+        QString text = c.Text;
+        int position = 0;
+        EXPECT_EQ(decimal.validate(text, position), c.Decimal) << text.toStdString();
+        EXPECT_EQ(whole.validate(text, position), c.Whole) << text.toStdString();
+    }
 }

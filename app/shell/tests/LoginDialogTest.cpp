@@ -211,7 +211,12 @@ TEST_F(LoginTest, KeepAliveEndsTheProgramWithExitCodeOneAfterThreeFailures)
             script.Expect(QStringLiteral("Quillary will now shut down.  After verifying your network connections, "
                                          "you may restart Quillary."),
                           mrOk);
-            DM_DB->Broker()->Execute(QStringLiteral("ALTER TABLE Sessions RENAME TO SessionsAway"));
+            // Every write to Sessions fails (a table taken away would come
+            // back with the reconnect, which adds what the database lacks).
+            for (const char* event : {"INSERT", "UPDATE"})
+                DM_DB->Broker()->Execute(QStringLiteral("CREATE TRIGGER sessions_away_%1 BEFORE %1 ON Sessions "
+                                                        "BEGIN SELECT RAISE(ABORT, 'out of reach'); END")
+                                             .arg(QLatin1String(event)));
             for (int tick = 0; tick < 3; ++tick)
                 m->KeepUserSessionAlive();
             if (m->FailedHeartbeatCount() == 3 && script.Pending() == 2)

@@ -17,12 +17,31 @@ set(QUILLARY_PCH_CORE
   <memory> <vector> <functional> <stdexcept>)
 set(QUILLARY_PCH_WIDGETS ${QUILLARY_PCH_CORE} <QtWidgets/QWidget> <QtGui/QImage>)
 
+# Two precompiled headers serve the whole tree: one over Qt Core and the
+# standard library, one that adds Qt Widgets. Each target reuses one of them
+# instead of compiling its own (about 150 MB apiece with debug information);
+# the flags that decide whether a precompiled header may be used are the
+# same throughout a tree, and -Winvalid-pch says so should that ever change.
+# quillary_pch_origins() is called once Qt is found.
+function(quillary_pch_origins)
+  set(src ${CMAKE_BINARY_DIR}/quillary_pch.cpp)
+  if(NOT EXISTS ${src})
+    file(WRITE ${src} "// The translation unit the shared precompiled headers are built for.\n")
+  endif()
+  add_library(quillary_pch_core STATIC ${src})
+  target_link_libraries(quillary_pch_core PRIVATE Qt6::Core)
+  target_precompile_headers(quillary_pch_core PRIVATE ${QUILLARY_PCH_CORE})
+  add_library(quillary_pch_widgets STATIC ${src})
+  target_link_libraries(quillary_pch_widgets PRIVATE Qt6::Widgets)
+  target_precompile_headers(quillary_pch_widgets PRIVATE ${QUILLARY_PCH_WIDGETS})
+endfunction()
+
 # quillary_pch(<target> [WIDGETS])
 function(quillary_pch target)
   if("WIDGETS" IN_LIST ARGN)
-    target_precompile_headers(${target} PRIVATE ${QUILLARY_PCH_WIDGETS})
+    target_precompile_headers(${target} REUSE_FROM quillary_pch_widgets)
   else()
-    target_precompile_headers(${target} PRIVATE ${QUILLARY_PCH_CORE})
+    target_precompile_headers(${target} REUSE_FROM quillary_pch_core)
   endif()
 endfunction()
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLibrary>
 #include <QScopeGuard>
 #include <QWidget>
@@ -176,6 +177,32 @@ TEST_F(HostModuleTest, WithoutLibrariesOnlyTheStartAndEndAreAnnounced)
         EXPECT_TRUE(FModule->PluginDescriptors().empty());
         EXPECT_EQ(FModule->VisualPluginDescriptors().Count(), 0);
     }
+}
+
+// A library whose model cannot be merged (its controller raises while its
+// class factories are looked up) is left out; beside it the library that
+// works still has its non-visual plug-in made, and loading is announced done.
+TEST_F(HostModuleTest, ALibraryWhoseModelCannotBeMergedLeavesTheOthersWhole)
+{
+    const QString folder = QuillaryTest::NewTempFolder();
+    // links, so that each library is the one file the tests built
+    ASSERT_TRUE(QFile::link(FixtureFolder + QStringLiteral("/hostfix_d_tools.so"), folder + "/a_tools.so"));
+    ASSERT_TRUE(QFile::link(QStringLiteral(QUILLARY_MERGE_FIXTURE_PLUGIN_DIR "/fixture_badfactory.so"),
+                            folder + "/b_badfactory.so"));
+    MakeModule(folder);
+    TEventLog log;
+    ASSERT_NO_THROW(FModule->LoadModules());
+
+    ASSERT_FALSE(log.Events.empty());
+    EXPECT_EQ(log.Events.back(), (TSentEvent{kvecPluginLoadingDone, {}}));
+    ASSERT_EQ(FModule->PluginCount(), 1);
+    EXPECT_EQ(FModule->GetPlugin(0)->GetHost(), FModule->AsInterface());
+    EXPECT_TRUE(FModel.FindClass(QStringLiteral("THostFixtureShared")));
+    EXPECT_FALSE(FModel.FindClass(QStringLiteral("TFixtureBadFactoryObject")));
+    QStringList failed;
+    for (const auto& [file, reason] : FModule->ModuleManager()->FailedModules())
+        failed << file.section(QLatin1Char('/'), -1);
+    EXPECT_EQ(failed, QStringList({"b_badfactory.so"}));
 }
 
 class TCoreObject : public TPersistentObject

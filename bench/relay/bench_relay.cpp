@@ -4,13 +4,13 @@
 // over its own TLS connection. Events a second through the server: the
 // "events/s" counter (10,000 events per iteration, however many receivers).
 
+#include "LoopThread.h"
 #include "MUServerLibrary_Intf.h"
 #include "kvMUServerChannel.h"
 #include "kvMUServerService.h"
 #include "kvServerTls.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QSemaphore>
 #include <QThread>
 
@@ -26,35 +26,6 @@ const QByteArray kSecret = "relay-benchmark-secret";
 constexpr int kEvents = 10000;
 constexpr int kReceivers = 9;
 constexpr int kReceiverThreads = 3;
-
-// Runs aSetUp in a new thread with an event loop until Stop.
-class TLoopThread
-{
-public:
-    explicit TLoopThread(std::function<std::function<void()>()> aSetUp)
-    {
-        QSemaphore ready;
-        fThread.reset(QThread::create([this, aSetUp, &ready] {
-            QEventLoop loop;
-            fLoop = &loop;
-            std::function<void()> tearDown = aSetUp();
-            ready.release();
-            loop.exec();
-            tearDown();
-        }));
-        fThread->start();
-        ready.acquire();
-    }
-    ~TLoopThread()
-    {
-        QMetaObject::invokeMethod(fLoop, [this] { fLoop->quit(); }, Qt::QueuedConnection);
-        fThread->wait();
-    }
-
-private:
-    std::unique_ptr<QThread> fThread;
-    QEventLoop* fLoop = nullptr;
-};
 
 TkvTlsIdentity NewIdentity()
 {

@@ -1,5 +1,6 @@
 // The multi-user server as the stations meet it: a throwaway quillary-server
 // on loopback, stations in this process and in processes of their own.
+#include "LoopThread.h"
 #include "MUServerLibrary_Intf.h"
 #include "QuillaryTest.h"
 #include "TestServer.h"
@@ -132,36 +133,6 @@ bool Alive(pid_t aPid)
     const qsizetype close = text.lastIndexOf(')');
     return close < 0 || text.mid(close + 2, 1) != "Z";
 }
-
-// Objects made by aSetUp, living in a thread of their own with an event loop,
-// so that they answer while this thread waits in a blocking call.
-class TLoopThread
-{
-public:
-    explicit TLoopThread(std::function<std::function<void()>()> aSetUp)
-    {
-        QSemaphore ready;
-        fThread.reset(QThread::create([this, aSetUp, &ready] {
-            QEventLoop loop;
-            fLoop = &loop;
-            std::function<void()> tearDown = aSetUp();
-            ready.release();
-            loop.exec();
-            tearDown();
-        }));
-        fThread->start();
-        ready.acquire();
-    }
-    ~TLoopThread()
-    {
-        QMetaObject::invokeMethod(fLoop, [this] { fLoop->quit(); }, Qt::QueuedConnection);
-        fThread->wait();
-    }
-
-private:
-    std::unique_ptr<QThread> fThread;
-    QEventLoop* fLoop = nullptr;
-};
 
 // Another machine on loopback: every connection to its two ports (a
 // database port and the next) goes on to the same ports of the server,

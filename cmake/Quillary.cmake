@@ -11,6 +11,13 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${QUILLARY_LAUNCHER})
 endif()
 
+# The LLVM linker links the large test programs several times faster than
+# the system's default one.
+find_program(QUILLARY_LLD ld.lld)
+if(QUILLARY_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 set(QUILLARY_PCH_CORE
   <QtCore/QString> <QtCore/QStringList> <QtCore/QByteArray> <QtCore/QVariant>
   <QtCore/QDateTime> <QtCore/QList> <QtCore/QHash> <QtCore/QMap> <QtCore/QUuid>

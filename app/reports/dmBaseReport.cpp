@@ -1,0 +1,145 @@
+#include "dmBaseReport.h"
+
+#include "kvReportFormat.h"
+#include "qlboShopInfo.h"
+#include "qlboSystemSettings.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QScopeGuard>
+
+TkvReportTargets& kvReportTargets()
+{
+    static TkvReportTargets targets{
+        [](const TkvReportLayout& aLayout, const QString& aCaption) {
+            kvPreviewReport(aLayout, QApplication::activeWindow(), aCaption);
+        },
+        [](const TkvReportLayout& aLayout) { kvPrintReportWithDialog(aLayout, QApplication::activeWindow()); },
+    };
+    return targets;
+}
+
+TBaseReportDM::TBaseReportDM(QObject* aOwner) : QObject(aOwner) {}
+
+TBaseReportDM::~TBaseReportDM() = default;
+
+void TBaseReportDM::PrepareReportData() {}
+
+TkvPdfInfo TBaseReportDM::PdfInfo() const
+{
+    TkvPdfInfo info;
+    info.Title = fReportSettings ? fReportSettings->ReportTitle : QString();
+    return info;
+}
+
+TkvReportMail TBaseReportDM::MailMessage() const
+{
+    TkvReportMail mail;
+    mail.Subject = QStringLiteral("Your report from Quillary");
+    mail.FileName = QStringLiteral("Report.pdf");
+    return mail;
+}
+
+QString TBaseReportDM::PreviewCaption() const
+{
+    return fReportSettings && !fReportSettings->ReportTitle.isEmpty() ? fReportSettings->ReportTitle
+                                                                       : QStringLiteral("Preview");
+}
+
+TkvReportLayout TBaseReportDM::Run(TQLReportSettings* aSettings)
+{
+    fReportSettings = aSettings;
+    fVariables = TkvReportVariables();
+    BeginRun();
+    const auto end = qScopeGuard([this] { EndRun(); });
+    PrepareReportData();
+    TkvReport report = BuildReport();
+    report.Variables = fVariables;
+    return kvLayoutReport(report);
+}
+
+TkvReportLayout TBaseReportDM::LayoutReport(TQLReportSettings* aSettings)
+{
+    return Run(aSettings);
+}
+
+void TBaseReportDM::ShowReport(TQLReportSettings* aSettings)
+{
+    const TkvReportLayout layout = Run(aSettings);
+    kvReportTargets().Preview(layout, PreviewCaption());
+}
+
+void TBaseReportDM::PrintReport(TQLReportSettings* aSettings)
+{
+    const TkvReportLayout layout = Run(aSettings);
+    kvReportTargets().Print(layout);
+}
+
+void TBaseReportDM::EmailReport(TQLReportSettings* aSettings)
+{
+    const TkvReportLayout layout = Run(aSettings);
+    kvMailReport(layout, PdfInfo(), MailMessage());
+}
+
+void TBaseReportDM::ExportReport(TQLReportSettings* aSettings, const QString& aFileName)
+{
+    const TkvReportLayout layout = Run(aSettings);
+    kvWriteReportPdf(layout, aFileName, PdfInfo());
+}
+
+// ---------------------------------------------------------------------------
+
+void TBaseGeneralReportDM::PrepareReportData()
+{
+    TBaseReportDM::PrepareReportData();
+    ApplySettingsToReport();
+    FillTitleTable();
+    if (!UsesQuery())
+        FillData();
+}
+
+void TBaseGeneralReportDM::FillTitleTable()
+{
+    fCompanyName.clear();
+    fCityStateZip.clear();
+    TQLboShopInfo* shop = SystemSettings ? SystemSettings->ShopInfo() : nullptr;
+    if (!shop)
+        return;
+    fCompanyName = shop->CompanyName();
+    fCityStateZip = shop->BCity() + QStringLiteral(", ") + shop->BState() + QLatin1Char(' ') + shop->BZip();
+}
+
+TkvReportMail TBaseGeneralReportDM::MailMessage() const
+{
+    return TBaseReportDM::MailMessage();
+}
+
+TkvReport TBaseGeneralReportDM::BuildReport()
+{
+    TkvReport report;
+    const double width = report.BodyWidth();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale;
+
+    TkvBand title(TkvBandKind::Title);
+    title.AddText(QRectF(0, 0, width, 9), ReportSettings() ? ReportSettings()->ReportTitle : QString(),
+                  kvReportFont(16, true), Qt::AlignHCenter | Qt::AlignTop);
+    title.AddText(QRectF(0, 10, width, 6), fCompanyName, kvReportFont(11, true), Qt::AlignHCenter | Qt::AlignTop);
+    title.AddText(QRectF(0, 17, 50, 5), kvReportDate(now.date()), kvReportFont(9));
+    title.AddText(QRectF(50, 17, width - 100, 5), fCityStateZip, kvReportFont(9), Qt::AlignHCenter | Qt::AlignTop);
+    title.AddText(QRectF(width - 50, 17, 50, 5), locale.toString(now.time(), QLocale::ShortFormat), kvReportFont(9),
+                  Qt::AlignRight | Qt::AlignTop);
+    title.AddLine(0, 23.5, width, 0.3);
+    title.Height = 26;
+    report.SetTitle(std::move(title));
+
+    TkvBand footer(TkvBandKind::PageFooter, 8);
+    footer.AddText(QRectF(0, 2, width, 5), QStringLiteral("[Page#] / [TotalPages#]"), kvReportFont(9),
+                   Qt::AlignHCenter | Qt::AlignTop);
+    report.SetPageFooter(std::move(footer));
+
+    BuildBody(report);
+    return report;
+}

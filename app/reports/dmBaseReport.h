@@ -1,0 +1,111 @@
+#pragma once
+
+// The report framework: the settings object a report dialog fills, and the
+// report data module that turns the settings and its business object into
+// a banded report and sends it to the preview, the printer or a mail.
+
+#include "kvReportEngine.h"
+#include "kvReportOutput.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+class TQLReportSettings
+{
+public:
+    TQLReportSettings() = default;
+    virtual ~TQLReportSettings() = default;
+
+    QString ReportTitle;
+    QString SortedBy = QStringLiteral("UniqueListName");
+};
+
+// Where previews and printouts go. The program shows the preview window and
+// the print dialog; tests put their own functions in place.
+struct TkvReportTargets
+{
+    std::function<void(const TkvReportLayout&, const QString& aCaption)> Preview;
+    std::function<void(const TkvReportLayout&)> Print;
+};
+TkvReportTargets& kvReportTargets();
+
+class TBaseReportDM : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TBaseReportDM(QObject* aOwner = nullptr);
+    ~TBaseReportDM() override;
+
+    TQLReportSettings* ReportSettings() const { return fReportSettings; }
+
+    // Store the settings, fill the data, build and lay out the report, and
+    // send it to the preview, the printer or a mail.
+    virtual void ShowReport(TQLReportSettings* aSettings);
+    virtual void PrintReport(TQLReportSettings* aSettings);
+    virtual void EmailReport(TQLReportSettings* aSettings);
+    // The same pages written into a PDF of that name (Save as PDF, tests).
+    void ExportReport(TQLReportSettings* aSettings, const QString& aFileName);
+    // The laid-out pages of a run with these settings.
+    TkvReportLayout LayoutReport(TQLReportSettings* aSettings);
+
+    // The window that owns preview and print dialogs.
+    void SetDialogParent(QWidget* aParent) { fDialogParent = aParent; }
+
+protected:
+    // Around each run (the data, the report and its layout).
+    virtual void BeginRun() {}
+    virtual void EndRun() {}
+    // Copies the settings into the report's variables.
+    virtual void ApplySettingsToReport() {}
+    // Fills the report's data.
+    virtual void PrepareReportData();
+    // The banded report of the prepared data.
+    virtual TkvReport BuildReport() = 0;
+    virtual TkvPdfInfo PdfInfo() const;
+    virtual TkvReportMail MailMessage() const;
+    virtual QString PreviewCaption() const;
+
+    // The report's variables: reset by each run, set by ApplySettingsToReport.
+    TkvReportVariables& Variables() { return fVariables; }
+    const TkvReportVariables& Variables() const { return fVariables; }
+
+private:
+    TkvReportLayout Run(TQLReportSettings* aSettings);
+
+    TQLReportSettings* fReportSettings = nullptr;
+    TkvReportVariables fVariables;
+    QWidget* fDialogParent = nullptr;
+};
+
+// The base of the reports filled in code or by a query, with the common
+// title band (title, company name, printing date and time, city-state-zip)
+// and the page footer "[Page#] / [TotalPages#]".
+class TBaseGeneralReportDM : public TBaseReportDM
+{
+    Q_OBJECT
+public:
+    using TBaseReportDM::TBaseReportDM;
+
+    // The title row: the report title and the shop's name and town.
+    QString TitleCompanyName() const { return fCompanyName; }
+    QString TitleCityStateZip() const { return fCityStateZip; }
+
+protected:
+    void PrepareReportData() override;
+    virtual bool UsesQuery() const { return false; }
+    virtual void FillData() {}
+    TkvReport BuildReport() override;
+    // The bands under the title band.
+    virtual void BuildBody(TkvReport& aReport) = 0;
+    TkvReportMail MailMessage() const override;
+
+private:
+    void FillTitleTable();
+
+    QString fCompanyName;
+    QString fCityStateZip;
+};

@@ -1,0 +1,190 @@
+#include "dmPurchaseOrder.h"
+
+#include "dmFinDoc.h"
+#include "kvReportFormat.h"
+#include "qlboDiscount.h"
+#include "qlboPurchaseOrder.h"
+#include "qlboPurchaseOrderLineItem.h"
+#include "qlboShopInfo.h"
+#include "qlboSystemSettings.h"
+#include "qlboTerms.h"
+#include "qlboVendor.h"
+
+namespace {
+
+constexpr double kRow = 5.5;
+
+QFont Font(double aSize = 10, bool aBold = false)
+{
+    return kvReportFont(aSize, aBold);
+}
+
+} // namespace
+
+TQLPurchaseOrderReportSettings* TPurchaseOrderReportDM::Settings() const
+{
+    return dynamic_cast<TQLPurchaseOrderReportSettings*>(ReportSettings());
+}
+
+void TPurchaseOrderReportDM::PrepareReportData()
+{
+    TBaseReportDM::PrepareReportData();
+    if (!fOrder || !Settings())
+        throw EkvReportError(QStringLiteral("There is no purchase order to print."));
+    ApplySettingsToReport();
+}
+
+void TPurchaseOrderReportDM::ApplySettingsToReport()
+{
+    TkvReportVariables& v = Variables();
+    kvSetLogoVariables(v);
+    v.Set(QStringLiteral("Title"), Settings()->Title);
+    v.Set(QStringLiteral("AppendNumberToTitle"), Settings()->AppendNumberToTitle);
+    v.Set(QStringLiteral("PrintNotesInFooter"), Settings()->PrintNotesInFooter);
+    v.Set(QStringLiteral("PrintUsingTodaysDate"), Settings()->PrintUsingTodaysDate);
+}
+
+QString TPurchaseOrderReportDM::TitleLine() const
+{
+    return kvFinDocTitleLine(Variables().Text(QStringLiteral("Title")),
+                             Variables().Bool(QStringLiteral("AppendNumberToTitle")), fOrder->Number(), QString());
+}
+
+TkvPdfInfo TPurchaseOrderReportDM::PdfInfo() const
+{
+    TkvPdfInfo info;
+    info.Title = TitleLine();
+    return info;
+}
+
+TkvReportMail TPurchaseOrderReportDM::MailMessage() const
+{
+    TkvReportMail mail;
+    const QString title = Settings() ? Settings()->Title : QString();
+    mail.FileName = title + QLatin1Char(' ') + fOrder->Number() + QStringLiteral(".pdf");
+    mail.Subject = title + QStringLiteral(" #") + fOrder->Number();
+    if (fOrder->Vendor())
+        mail.To = fOrder->Vendor()->Email();
+    return mail;
+}
+
+void TPurchaseOrderReportDM::AddNotes(TkvReport& aReport)
+{
+    const double width = aReport.BodyWidth();
+    TkvBand notes(TkvBandKind::MasterData);
+    notes.AddText(QRectF(0, 1, width, kRow), QStringLiteral("Notes & Special Instructions:"), Font(10, true));
+    notes.AddText(QRectF(0, 1 + kRow, width, kRow), fOrder->Description(), Font(10));
+    const double bottom = notes.MeasuredHeight() + 1;
+    notes.AddLine(0, bottom, width, 0.3);
+    notes.Height = bottom + 2;
+    aReport.AddBand(std::move(notes));
+}
+
+TkvReport TPurchaseOrderReportDM::BuildReport()
+{
+    TkvReport report;
+    const double width = report.BodyWidth();
+    const double half = width / 2;
+    const TkvReportVariables& v = Variables();
+    kvAddDocumentPageHeader(report, v, TitleLine(),
+                            v.Bool(QStringLiteral("PrintUsingTodaysDate")) ? QDate::currentDate() : fOrder->Date().date());
+    TkvBand footer(TkvBandKind::PageFooter, 8);
+    footer.AddText(QRectF(0, 2, width, 5), QStringLiteral("Page [Page#] / [TotalPages#]"), Font(9),
+                   Qt::AlignHCenter | Qt::AlignTop);
+    report.SetPageFooter(std::move(footer));
+
+    TkvBand addresses(TkvBandKind::MasterData);
+    addresses.AddText(QRectF(0, 0, half - 4, kRow), QStringLiteral("Vendor:"), Font(10, true));
+    addresses.AddText(QRectF(0, kRow, half - 4, kRow), fOrder->VendorAddress(), Font(10));
+    addresses.AddText(QRectF(half, 0, half, kRow), QStringLiteral("Ship To:"), Font(10, true));
+    addresses.AddText(QRectF(half, kRow, half, kRow), fOrder->ShippingAddress(), Font(10));
+    double y = addresses.MeasuredHeight() + 1;
+    addresses.AddText(QRectF(0, y, width, kRow), QStringLiteral("Account Number: ") + fOrder->AccountNumber(), Font(10),
+                      Qt::AlignRight | Qt::AlignTop);
+    addresses.Height = y + kRow + 2;
+    report.AddBand(std::move(addresses));
+
+    TkvBand contacts(TkvBandKind::MasterData);
+    TQLboVendor* vendor = fOrder->Vendor();
+    TQLboShopInfo* shop = SystemSettings ? SystemSettings->ShopInfo() : nullptr;
+    const QString labels[] = {QStringLiteral("Phone:"), QStringLiteral("Email:"), QStringLiteral("Fax:"),
+                              QStringLiteral("Website:")};
+    const QString theirs[] = {vendor ? vendor->Phone1() : QString(), vendor ? vendor->Email() : QString(),
+                              vendor ? vendor->Fax() : QString(), vendor ? vendor->Website() : QString()};
+    const QString ours[] = {shop ? shop->Phone1() : QString(), shop ? shop->Email() : QString(),
+                            shop ? shop->Fax() : QString(), shop ? shop->Website() : QString()};
+    for (int i = 0; i < 4; ++i) {
+        contacts.AddText(QRectF(0, i * kRow, 22, kRow), labels[i], Font(9, true));
+        contacts.AddText(QRectF(22, i * kRow, half - 26, kRow), theirs[i], Font(9));
+        contacts.AddText(QRectF(half, i * kRow, 22, kRow), labels[i], Font(9, true));
+        contacts.AddText(QRectF(half + 22, i * kRow, half - 22, kRow), ours[i], Font(9));
+    }
+    contacts.Height = 4 * kRow + 3;
+    report.AddBand(std::move(contacts));
+
+    if (!v.Bool(QStringLiteral("PrintNotesInFooter")))
+        AddNotes(report);
+
+    // Quantity | Part Number | Description | Each | Total | Taxable
+    const double qtyW = 18, partW = 32, eachW = 26, totalW = 28, taxW = 16;
+    const double descX = qtyW + partW + 2;
+    const double descW = width - descX - eachW - totalW - taxW - 4;
+    const double eachX = descX + descW + 2, totalX = eachX + eachW, taxX = totalX + totalW + 2;
+    TkvBand heading(TkvBandKind::ColumnHeader, 8);
+    heading.AddText(QRectF(0, 1, qtyW, kRow), QStringLiteral("Quantity"), Font(10, true));
+    heading.AddText(QRectF(qtyW, 1, partW, kRow), QStringLiteral("Part Number"), Font(10, true));
+    heading.AddText(QRectF(descX, 1, descW, kRow), QStringLiteral("Description"), Font(10, true));
+    heading.AddText(QRectF(eachX, 1, eachW, kRow), QStringLiteral("Each"), Font(10, true), Qt::AlignRight | Qt::AlignTop);
+    heading.AddText(QRectF(totalX, 1, totalW, kRow), QStringLiteral("Total"), Font(10, true), Qt::AlignRight | Qt::AlignTop);
+    heading.AddText(QRectF(taxX, 1, taxW, kRow), QStringLiteral("Taxable"), Font(10, true), Qt::AlignHCenter | Qt::AlignTop);
+    heading.AddLine(0, 7.5, width, 0.4);
+    heading.KeepWithNext = true;
+    report.AddBand(std::move(heading));
+    for (int i = 0; i < fOrder->LineItemCount(); ++i) {
+        TQLboPOLineItem* line = fOrder->GetLineItems(i);
+        TkvBand row(TkvBandKind::MasterData);
+        row.AddText(QRectF(0, 1, qtyW, kRow), QString::number(line->Quantity()), Font(10));
+        row.AddText(QRectF(qtyW, 1, partW, kRow), line->PartNumber(), Font(10));
+        row.AddText(QRectF(descX, 1, descW, kRow), line->Description(), Font(10));
+        row.AddText(QRectF(eachX, 1, eachW, kRow), kvReportMoney(line->Each()), Font(10), Qt::AlignRight | Qt::AlignTop);
+        row.AddText(QRectF(totalX, 1, totalW, kRow), kvReportMoney(line->Total()), Font(10), Qt::AlignRight | Qt::AlignTop);
+        const double box = 3.2;
+        row.AddBox(QRectF(taxX + (taxW - box) / 2, 2, box, box), 0.2);
+        if (line->Taxable())
+            row.AddText(QRectF(taxX, 1, taxW, kRow), QStringLiteral("X"), Font(8, true), Qt::AlignHCenter | Qt::AlignTop);
+        const double bottom = row.MeasuredHeight();
+        row.AddLine(0, bottom + 1, width, 0.1);
+        row.Height = bottom + 1.5;
+        report.AddBand(std::move(row));
+    }
+
+    QList<QPair<QString, QString>> totals;
+    totals.append({QStringLiteral("Subtotal"), kvReportMoney(fOrder->Subtotal())});
+    const Currency cent = Currency::FromRaw(100);
+    if (fOrder->DiscountAmount() > cent)
+        totals.append({fOrder->Discount() ? fOrder->Discount()->UniqueListName() : QStringLiteral("Discount"),
+                       QStringLiteral("- ") + kvReportMoney(fOrder->DiscountAmount())});
+    if (fOrder->SalesTaxAmount() > cent)
+        totals.append({QStringLiteral("Sales Tax"), kvReportMoney(fOrder->SalesTaxAmount())});
+    totals.append({QStringLiteral("Total"), kvReportMoney(fOrder->Total())});
+    TkvBand sums(TkvBandKind::Summary);
+    const double labelX = width - 130;
+    y = 2;
+    for (int i = 0; i < totals.size(); ++i) {
+        const bool last = i == totals.size() - 1;
+        sums.AddText(QRectF(labelX, y, 80, kRow), totals[i].first, Font(10, last), Qt::AlignRight | Qt::AlignTop);
+        sums.AddText(QRectF(labelX + 80, y, 50 - 18, kRow), totals[i].second, Font(10, last),
+                     Qt::AlignRight | Qt::AlignTop);
+        y += kRow;
+    }
+    sums.Height = y + 2;
+    report.AddBand(std::move(sums));
+
+    if (v.Bool(QStringLiteral("PrintNotesInFooter")))
+        AddNotes(report);
+    TkvBand terms(TkvBandKind::MasterData);
+    terms.AddText(QRectF(0, 2, 16, kRow), QStringLiteral("Terms:"), Font(10, true));
+    terms.AddText(QRectF(16, 2, width - 16, kRow), fOrder->Terms() ? fOrder->Terms()->Description() : QString(), Font(10));
+    report.AddBand(std::move(terms));
+    return report;
+}

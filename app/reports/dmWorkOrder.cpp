@@ -1,0 +1,290 @@
+#include "dmWorkOrder.h"
+
+#include "Broker.h"
+#include "dmFinDoc.h"
+#include "kvHooks.h"
+#include "kvReportFormat.h"
+#include "kvXMLUtils.h"
+#include "qlboCustomer.h"
+#include "qlboHardNumbers.h"
+#include "qlboJob.h"
+#include "qlboLaborRate.h"
+#include "qlboLineItem.h"
+#include "qlboSalesperson.h"
+#include "qlboSystemSettings.h"
+
+#include <QDomDocument>
+#include <QDomNodeList>
+#include <QLocale>
+
+#include <cfenv>
+#include <cmath>
+
+namespace {
+
+constexpr double kRow = 5.5;
+
+QFont Font(double aSize = 10, bool aBold = false)
+{
+    return kvReportFont(aSize, aBold);
+}
+
+// The first element of that tag name anywhere in the document (the XPath
+// "//Name"), or a null element.
+QDomElement FirstElement(const QDomDocument& aDoc, const QString& aName)
+{
+    return aDoc.elementsByTagName(aName).item(0).toElement();
+}
+
+qint32 RoundHalfEven(double aValue)
+{
+    const int old = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double r = std::nearbyint(aValue);
+    std::fesetround(old);
+    return qint32(r);
+}
+
+} // namespace
+
+QString TQLWorkOrderReportSettings::ProofOverlayText() const
+{
+    TQLFinDocReportSettings settings;
+    return settings.ProofOverlayText();
+}
+
+TkvPluginDetailsSource& kvPluginDetailsSource()
+{
+    static TkvPluginDetailsSource source;
+    return source;
+}
+
+QString kvWorkOrderTitle(const TQLboJob* aJob)
+{
+    QString title = QStringLiteral("Work Order: Job #%1 - Due %2").arg(aJob->Number(), kvReportDate(aJob->DueDate()));
+    if (!aJob->TQLboFinDoc::GetCustomerPO().isEmpty())
+        title += QStringLiteral(" - Customer PO #") + aJob->TQLboFinDoc::GetCustomerPO();
+    return title;
+}
+
+QString kvBudgetedTime(qint32 aMinutes)
+{
+    return QStringLiteral("%1 hrs., %2 min.").arg(aMinutes / 60).arg(aMinutes % 60);
+}
+
+QString kvWorkOrderDetailsText(const QString& aXml)
+{
+    QDomDocument doc;
+    if (aXml.isEmpty() || !doc.setContent(aXml) || FirstElement(doc, QStringLiteral("WorkOrderDetails")).isNull())
+        return QString();
+    QStringList lines;
+    QString line;
+    const QDomNodeList items = doc.elementsByTagName(QStringLiteral("Item"));
+    for (int i = 0; i < items.size(); ++i) {
+        const QDomElement item = items.item(i).toElement();
+        const QString d = kvXMLUnSafeString(item.firstChildElement(QStringLiteral("D")).text());
+        const QString v = kvXMLUnSafeString(item.firstChildElement(QStringLiteral("V")).text());
+        if (d == QLatin1String("NewLine")) {
+            lines << line;
+            line.clear();
+        } else {
+            line += d + QStringLiteral(": ") + v + QStringLiteral("  ");
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    QString text;
+    for (const QString& l : std::as_const(lines))
+        text += l + QLatin1Char('\n');
+    return text;
+}
+
+qint32 kvLaborItemMinutes(const QString& aPluginXml)
+{
+    QDomDocument doc;
+    doc.setContent(aPluginXml);
+    const QDomElement quantity = FirstElement(doc, QStringLiteral("Quantity"));
+    // A labour line without a quantity budgets no time.
+    if (quantity.isNull())
+        return 0;
+    bool ok = false;
+    const double value = quantity.text().trimmed().toDouble(&ok);
+    if (!ok)
+        throw EkvReportError(QStringLiteral("'%1' is not a valid floating point value").arg(quantity.text()));
+    const QDomElement isMinutes = FirstElement(doc, QStringLiteral("IsMinutes"));
+    const bool minutes = !isMinutes.isNull() && isMinutes.text().trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+    return RoundHalfEven(minutes ? value : value * 60);
+}
+
+// ---------------------------------------------------------------------------
+
+TkvWorkOrderRow TWorkOrderReportDM::RowOf(TQLboLineItem* aLine, int aRecNo)
+{
+    TkvWorkOrderRow row;
+    row.Id = aLine->Id();
+    row.Quantity = aLine->Quantity();
+    row.Description = aLine->Description();
+    row.CopyAndColors = aLine->CopyAndColors();
+    row.RecNo = aRecNo;
+    const TkvPluginDetailsSource& plugins = kvPluginDetailsSource();
+    const QString caption = plugins.Caption ? plugins.Caption(aLine->PluginName()) : QString();
+    row.PrettyPluginName = QString(caption).replace(QLatin1String("&&"), QLatin1String("&"));
+    if (aLine->PluginName() == QLatin1String("LaborItemsPlugin")) {
+        row.DesignTimeMin = row.ProductionTimeMin = kvLaborItemMinutes(aLine->PluginDataObject());
+    } else if (TQLboHardNumbers* numbers = aLine->HardNumbers()) {
+        auto minutes = [&](Currency aLabor, const char* aRateID) -> qint32 {
+            const Currency rate = RatePerMinute ? RatePerMinute(QString::fromLatin1(aRateID)) : Currency();
+            return rate.IsZero() ? 0 : qint32(aLabor.Raw() / rate.Raw());
+        };
+        row.DesignTimeMin = minutes(numbers->GetDesignLabor(), kqlDesignLaborRateID);
+        row.ProductionTimeMin = minutes(numbers->GetProductionLabor(), kqlProductionLaborRateID);
+    }
+    if (!caption.isEmpty() && plugins.Details)
+        row.LineItemDetails =
+            kvWorkOrderDetailsText(plugins.Details(aLine->PluginName(), aLine, TkvPluginDetailsSource::WorkOrderDetails));
+    return row;
+}
+
+void TWorkOrderReportDM::FillData()
+{
+    fLines.clear();
+    fSubItems.clear();
+    if (!fJob)
+        throw EkvReportError(QStringLiteral("There is no job to print."));
+    if (!RatePerMinute)
+        RatePerMinute = [](const QString& aID) -> Currency {
+            if (!TBroker::Default())
+                return Currency();
+            auto object = TPersistentObject::Retrieve(QStringLiteral("TQLboLaborRate"), aID);
+            auto* rate = dynamic_cast<TQLboLaborRate*>(object.Get());
+            return rate ? rate->RatePerMinute() : Currency();
+        };
+    TQLboLineItem* root = fJob->LineItem();
+    for (int i = 0; i < root->LineItemCount(); ++i) {
+        TQLboLineItem* line = root->GetLineItems(i);
+        fLines << RowOf(line, i + 1);
+        if (!line->IsGroupItem())
+            continue;
+        for (int k = 0; k < line->LineItemCount(); ++k) {
+            TkvWorkOrderRow sub = RowOf(line->GetLineItems(k), k + 1);
+            sub.ParentId = line->Id();
+            fSubItems << sub;
+        }
+    }
+}
+
+void TWorkOrderReportDM::AddItemBlock(TkvReport& aReport, const TkvWorkOrderRow& aRow, bool aSubItem)
+{
+    const double width = aReport.BodyWidth();
+    const double indent = aSubItem ? 8 : 0;
+    const double w = width - indent;
+    TkvBand block(aSubItem ? TkvBandKind::DetailData : TkvBandKind::MasterData);
+    block.AddText(QRectF(indent, 1, 50, kRow),
+                  (aSubItem ? QStringLiteral("Sub Item %1 Detail:") : QStringLiteral("Line Item %1 Detail:")).arg(aRow.RecNo),
+                  Font(11, true));
+    block.AddText(QRectF(indent + 50, 1, w - 50, kRow), aRow.PrettyPluginName, Font(11, true));
+    block.AddText(QRectF(indent, 1 + kRow, w, kRow),
+                  QStringLiteral("Quantity: ") + QLocale().toString(aRow.Quantity, 'f', 2), Font(10));
+    double y = 2 + 2 * kRow;
+    block.AddText(QRectF(indent, y, w / 2 - 3, kRow), QStringLiteral("Description"), Font(10, true));
+    block.AddText(QRectF(indent + w / 2, y, w / 2, kRow), QStringLiteral("Copy & Colors"), Font(10, true));
+    block.AddText(QRectF(indent, y + kRow, w / 2 - 3, kRow), aRow.Description, Font(10));
+    block.AddText(QRectF(indent + w / 2, y + kRow, w / 2, kRow), aRow.CopyAndColors, Font(10));
+    y = block.MeasuredHeight() + 1;
+    if (!aRow.LineItemDetails.isEmpty()) {
+        block.AddText(QRectF(indent, y, w, kRow), aRow.LineItemDetails.chopped(1), Font(9));
+        y = block.MeasuredHeight() + 1;
+    }
+    block.Height = y;
+    aReport.AddBand(std::move(block));
+}
+
+void TWorkOrderReportDM::BuildBody(TkvReport& aReport)
+{
+    const double width = aReport.BodyWidth();
+    const double half = width / 2;
+    auto* settings = dynamic_cast<TQLWorkOrderReportSettings*>(ReportSettings());
+    const bool times = !settings || settings->IncludeDesignAndProductionTimes;
+    TQLboCustomer* customer = fJob->Customer();
+
+    TkvBand info(TkvBandKind::MasterData);
+    info.AddText(QRectF(0, 0, width, 7), QStringLiteral("General Information About Order #") + fJob->Number(),
+                 Font(12, true));
+    info.AddLine(0, 7.5, width, 0.3);
+    const QPair<QString, QString> rows[] = {
+        {QStringLiteral("Salesperson:"), fJob->Salesperson() ? fJob->Salesperson()->Name() : QString()},
+        {QStringLiteral("Customer:"), customer ? customer->CompanyName() : QString()},
+        {QStringLiteral("Contact:"), customer ? customer->ContactName() : QString()},
+        {QStringLiteral("Phone:"), customer ? customer->Phone1() : QString()},
+        {QStringLiteral("Alt. Phone:"), customer ? customer->Phone2() : QString()},
+        {QStringLiteral("Fax:"), customer ? customer->Fax() : QString()},
+        {QStringLiteral("Email:"), customer ? customer->Email() : QString()},
+    };
+    double y = 9;
+    for (const auto& [label, value] : rows) {
+        info.AddText(QRectF(0, y, 25, kRow), label, Font(9, true));
+        info.AddText(QRectF(25, y, half - 29, kRow), value, Font(9));
+        y += kRow;
+    }
+    QStringList billing, shipping;
+    fJob->FetchBAddress(billing);
+    fJob->FetchSAddress(shipping);
+    info.AddText(QRectF(half, 9, half / 2, kRow), QStringLiteral("Billing Address"), Font(9, true));
+    info.AddText(QRectF(half, 9 + kRow, half / 2 - 2, kRow), billing.join(QLatin1Char('\n')).trimmed(), Font(9));
+    info.AddText(QRectF(half + half / 2, 9, half / 2, kRow), QStringLiteral("Shipping Address"), Font(9, true));
+    info.AddText(QRectF(half + half / 2, 9 + kRow, half / 2, kRow), shipping.join(QLatin1Char('\n')).trimmed(), Font(9));
+    info.Height = info.MeasuredHeight() + 3;
+    aReport.AddBand(std::move(info));
+
+    TkvBand notes(TkvBandKind::MasterData);
+    notes.AddText(QRectF(0, 0, half - 4, kRow), QStringLiteral("Description"), Font(10, true));
+    notes.AddText(QRectF(half, 0, half, kRow), QStringLiteral("Production Notes"), Font(10, true));
+    notes.AddText(QRectF(0, kRow, half - 4, kRow), fJob->Description(), Font(10));
+    notes.AddText(QRectF(half, kRow, half, kRow), fJob->ProductionNotes(), Font(10));
+    const double bottom = notes.MeasuredHeight() + 1;
+    notes.AddLine(0, bottom, width, 0.3);
+    notes.Height = bottom + 2;
+    aReport.AddBand(std::move(notes));
+
+    auto addTimes = [&](const TkvWorkOrderRow& aRow, double aIndent) {
+        TkvBand band(TkvBandKind::DetailData, 2 * kRow + 1);
+        band.AddText(QRectF(aIndent, 0, 80, kRow), QStringLiteral("Design Time Budgeted For This Item:"), Font(9, true));
+        band.AddText(QRectF(aIndent + 80, 0, 60, kRow), kvBudgetedTime(aRow.DesignTimeMin), Font(9));
+        band.AddText(QRectF(aIndent, kRow, 80, kRow), QStringLiteral("Production Time Budgeted For This Item:"),
+                     Font(9, true));
+        band.AddText(QRectF(aIndent + 80, kRow, 60, kRow), kvBudgetedTime(aRow.ProductionTimeMin), Font(9));
+        aReport.AddBand(std::move(band));
+    };
+    for (const TkvWorkOrderRow& row : std::as_const(fLines)) {
+        AddItemBlock(aReport, row, false);
+        for (const TkvWorkOrderRow& sub : std::as_const(fSubItems)) {
+            if (sub.ParentId != row.Id)
+                continue;
+            AddItemBlock(aReport, sub, true);
+            // A sub-item's times print whatever the option says.
+            addTimes(sub, 8);
+        }
+        if (times)
+            addTimes(row, 0);
+        TkvBand rule(TkvBandKind::MasterData, 3);
+        rule.AddLine(0, 1.5, width, 0.3);
+        aReport.AddBand(std::move(rule));
+    }
+
+    if (!settings || settings->IncludePostProductionNotes) {
+        TkvBand post(TkvBandKind::Summary);
+        post.AddText(QRectF(0, 2, width, kRow),
+                     QStringLiteral("Post-Production Notes: Important future information, problems, successes, etc."),
+                     Font(10, true));
+        double ruleY = 2 + kRow + 7;
+        for (int i = 0; i < 6; ++i, ruleY += 7)
+            post.AddLine(0, ruleY, width, 0.2);
+        post.AddText(QRectF(0, ruleY + 2, 50, kRow), QStringLiteral("Job Completed By:"), Font(10, true));
+        post.AddLine(50, ruleY + 2 + kRow, width, 0.2);
+        post.Height = ruleY + 2 * kRow + 2;
+        aReport.AddBand(std::move(post));
+    }
+    if (!settings || settings->IncludeProofImages)
+        kvAddProofImagePages(aReport, fJob, !settings || settings->PrintProofOverlay,
+                             settings ? settings->ProofOverlayText() : QString());
+}

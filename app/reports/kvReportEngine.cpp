@@ -1,0 +1,526 @@
+#include "kvReportEngine.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Texts are laid out at this resolution, whatever they are painted on, so
+// that the preview, the printer and the PDF break lines and pages alike.
+constexpr double kLayoutDpi = 96.0;
+constexpr double kMMPerLayoutPixel = 25.4 / kLayoutDpi;
+constexpr double kEpsilon = 0.001;
+
+QPaintDevice* LayoutDevice()
+{
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        const int dotsPerMeter = qRound(kLayoutDpi / 0.0254);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    return &device;
+}
+
+std::shared_ptr<QTextDocument> MakeDocument(const TkvReportElement& aElement, const QString& aText)
+{
+    auto doc = std::make_shared<QTextDocument>();
+    doc->documentLayout()->setPaintDevice(LayoutDevice());
+    doc->setDocumentMargin(0);
+    doc->setDefaultFont(aElement.Font);
+    QTextOption option = doc->defaultTextOption();
+    option.setAlignment(aElement.Alignment & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(aElement.WordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    doc->setDefaultTextOption(option);
+    if (aElement.Kind == TkvReportElement::RichText)
+        doc->setHtml(aText);
+    else
+        doc->setPlainText(aText);
+    doc->setTextWidth(aElement.Rect.width() / kMMPerLayoutPixel);
+    if (aElement.Kind == TkvReportElement::PlainText && aElement.Color != Qt::black) {
+        QTextCursor cursor(doc.get());
+        cursor.select(QTextCursor::Document);
+        QTextCharFormat format;
+        format.setForeground(aElement.Color);
+        cursor.mergeCharFormat(format);
+    }
+    return doc;
+}
+
+bool IsText(const TkvReportElement& aElement)
+{
+    return aElement.Kind == TkvReportElement::PlainText || aElement.Kind == TkvReportElement::RichText;
+}
+
+// A text that grows with its lines (and may be cut between them).
+bool IsGrowingText(const TkvReportElement& aElement)
+{
+    return IsText(aElement) && aElement.Grow;
+}
+
+double ElementHeight(const TkvReportElement& aElement)
+{
+    if (IsGrowingText(aElement))
+        return std::max(aElement.Rect.height(), aElement.TextHeight());
+    return aElement.Rect.height();
+}
+
+// The offset of a text inside its least height, by its vertical alignment.
+double TextOffset(const TkvReportElement& aElement)
+{
+    const double spare = aElement.Rect.height() - aElement.TextHeight();
+    if (spare <= 0)
+        return 0;
+    if (aElement.Alignment & Qt::AlignVCenter)
+        return spare / 2;
+    if (aElement.Alignment & Qt::AlignBottom)
+        return spare;
+    return 0;
+}
+
+// The greatest place at or above aLimit (band millimetres, above aFloor)
+// where the band may be cut: no element but a text crosses it, and every
+// text it crosses is cut between two lines. aFloor when there is none.
+double CutPlace(const TkvBand& aBand, double aFloor, double aLimit)
+{
+    double cut = aLimit;
+    for (int round = 0; round < 1000; ++round) {
+        double next = cut;
+        for (const TkvReportElement& e : aBand.Elements) {
+            const double top = e.Rect.top() + (IsGrowingText(e) ? TextOffset(e) : 0);
+            const double bottom = e.Rect.top() + ElementHeight(e);
+            if (top >= next - kEpsilon || bottom <= next + kEpsilon)
+                continue;
+            if (!IsGrowingText(e)) {
+                next = top;
+                continue;
+            }
+            double best = top;
+            for (double lineBottom : e.LineBottoms())
+                if (top + lineBottom <= next + kEpsilon)
+                    best = std::max(best, top + lineBottom);
+            next = best;
+        }
+        if (next >= cut - kEpsilon)
+            break;
+        cut = next;
+    }
+    return cut > aFloor + kEpsilon ? cut : aFloor;
+}
+
+void PaintElement(QPainter& aPainter, const TkvReportElement& aElement, double aClipTop, double aClipBottom,
+                  int aPage, int aTotalPages)
+{
+    const QRectF& r = aElement.Rect;
+    switch (aElement.Kind) {
+    case TkvReportElement::Line:
+    case TkvReportElement::Box: {
+        if (r.bottom() < aClipTop - kEpsilon || r.top() > aClipBottom + kEpsilon)
+            return;
+        QPen pen(aElement.Color);
+        pen.setWidthF(aElement.PenWidth);
+        aPainter.setPen(pen);
+        aPainter.setBrush(Qt::NoBrush);
+        if (aElement.Kind == TkvReportElement::Line)
+            aPainter.drawLine(QLineF(r.left(), r.top(), r.right(), r.top()));
+        else
+            aPainter.drawRect(r);
+        return;
+    }
+    case TkvReportElement::Picture: {
+        if (aElement.Image.isNull() || r.top() < aClipTop - kEpsilon || r.bottom() > aClipBottom + kEpsilon)
+            return;
+        QSizeF size = QSizeF(aElement.Image.size()).scaled(r.size(), Qt::KeepAspectRatio);
+        const double x = aElement.Centered ? r.left() + (r.width() - size.width()) / 2 : r.left();
+        const double y = aElement.Centered ? r.top() + (r.height() - size.height()) / 2 : r.top();
+        aPainter.drawImage(QRectF(QPointF(x, y), size), aElement.Image);
+        return;
+    }
+    case TkvReportElement::PlainText:
+    case TkvReportElement::RichText: {
+        std::shared_ptr<QTextDocument> resolved;
+        QTextDocument* doc = aElement.Document();
+        if (aElement.HasPageVariables()) {
+            resolved = MakeDocument(aElement, kvResolvePageVariables(aElement.Text, aPage, aTotalPages));
+            doc = resolved.get();
+        }
+        const double top = r.top() + (aElement.Grow ? TextOffset(aElement) : 0);
+        if (!aElement.Grow)
+            aClipBottom = std::min(aClipBottom, r.bottom());
+        // Each line belongs to the page its top falls on, so that a text cut
+        // at a page break shows each line once.
+        const double from = (aClipTop - top) / kMMPerLayoutPixel - 0.01;
+        const double to = (aClipBottom - top) / kMMPerLayoutPixel - 0.01;
+        if (to <= 0 || from >= doc->size().height())
+            return;
+        aPainter.save();
+        aPainter.translate(r.left(), top);
+        aPainter.scale(kMMPerLayoutPixel, kMMPerLayoutPixel);
+        if (aElement.Kind == TkvReportElement::PlainText) {
+            aPainter.setPen(aElement.Color);
+            QAbstractTextDocumentLayout* layout = doc->documentLayout();
+            for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+                const QPointF at = layout->blockBoundingRect(block).topLeft();
+                QTextLayout* lines = block.layout();
+                for (int i = 0; i < lines->lineCount(); ++i) {
+                    const QTextLine line = lines->lineAt(i);
+                    const double lineTop = at.y() + line.y();
+                    if (lineTop >= from && lineTop < to)
+                        line.draw(&aPainter, at);
+                }
+            }
+        } else {
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.palette.setColor(QPalette::Text, aElement.Color);
+            context.clip = QRectF(0, std::max(0.0, from), doc->textWidth() + 1000, to - std::max(0.0, from));
+            aPainter.setClipRect(context.clip.adjusted(-1000, -0.5, 0, 0.5));
+            doc->documentLayout()->draw(&aPainter, context);
+        }
+        aPainter.restore();
+        return;
+    }
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Elements and bands
+
+QTextDocument* TkvReportElement::Document() const
+{
+    if (!fDocument)
+        fDocument = MakeDocument(*this, Text);
+    return fDocument.get();
+}
+
+double TkvReportElement::TextHeight() const
+{
+    return Document()->size().height() * kMMPerLayoutPixel;
+}
+
+std::vector<double> TkvReportElement::LineBottoms() const
+{
+    std::vector<double> bottoms;
+    QTextDocument* doc = Document();
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QRectF blockRect = layout->blockBoundingRect(block);
+        const QTextLayout* lines = block.layout();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            bottoms.push_back((blockRect.top() + line.rect().bottom()) * kMMPerLayoutPixel);
+        }
+    }
+    return bottoms;
+}
+
+bool TkvReportElement::HasPageVariables() const
+{
+    return IsText(*this)
+        && (Text.contains(QLatin1String("[Page#]")) || Text.contains(QLatin1String("[TotalPages#]")));
+}
+
+double TkvBand::MeasuredHeight() const
+{
+    double height = Height;
+    for (const TkvReportElement& e : Elements)
+        height = std::max(height, e.Rect.top() + ElementHeight(e));
+    return height;
+}
+
+TkvReportElement& TkvBand::AddText(const QRectF& aRect, const QString& aText, const QFont& aFont,
+                                   Qt::Alignment aAlignment)
+{
+    TkvReportElement e;
+    e.Kind = TkvReportElement::PlainText;
+    e.Rect = aRect;
+    e.Text = aText;
+    e.Font = aFont;
+    e.Alignment = aAlignment;
+    Elements.push_back(std::move(e));
+    return Elements.back();
+}
+
+TkvReportElement& TkvBand::AddRichText(const QRectF& aRect, const QString& aHtml, const QFont& aFont)
+{
+    TkvReportElement& e = AddText(aRect, aHtml, aFont);
+    e.Kind = TkvReportElement::RichText;
+    return e;
+}
+
+TkvReportElement& TkvBand::AddLine(double aX1, double aY, double aX2, double aPenWidth)
+{
+    TkvReportElement e;
+    e.Kind = TkvReportElement::Line;
+    e.Rect = QRectF(aX1, aY, aX2 - aX1, 0);
+    e.PenWidth = aPenWidth;
+    Elements.push_back(std::move(e));
+    return Elements.back();
+}
+
+TkvReportElement& TkvBand::AddBox(const QRectF& aRect, double aPenWidth)
+{
+    TkvReportElement e;
+    e.Kind = TkvReportElement::Box;
+    e.Rect = aRect;
+    e.PenWidth = aPenWidth;
+    Elements.push_back(std::move(e));
+    return Elements.back();
+}
+
+TkvReportElement& TkvBand::AddPicture(const QRectF& aRect, const QImage& aImage, bool aCentered)
+{
+    TkvReportElement e;
+    e.Kind = TkvReportElement::Picture;
+    e.Rect = aRect;
+    e.Image = aImage;
+    e.Centered = aCentered;
+    Elements.push_back(std::move(e));
+    return Elements.back();
+}
+
+// ---------------------------------------------------------------------------
+// Variables
+
+bool TkvReportVariables::Bool(const QString& aName, bool aDefault) const
+{
+    const auto it = fValues.constFind(aName);
+    return it == fValues.constEnd() ? aDefault : it->toBool();
+}
+
+QString TkvReportVariables::Text(const QString& aName) const
+{
+    return fValues.value(aName).toString();
+}
+
+Currency TkvReportVariables::Money(const QString& aName) const
+{
+    const QVariant v = fValues.value(aName);
+    return v.canConvert<Currency>() ? v.value<Currency>() : Currency();
+}
+
+// ---------------------------------------------------------------------------
+// Report and layout
+
+TkvReport::TkvReport() : PageSize(QPageSize::Letter) {}
+
+TkvBand& TkvReport::AddBand(TkvBand aBand)
+{
+    fBody.push_back(std::make_shared<TkvBand>(std::move(aBand)));
+    return *fBody.back();
+}
+
+namespace {
+
+class TLayouter
+{
+public:
+    explicit TLayouter(const TkvReport& aReport) : fReport(aReport)
+    {
+        fLayout.PageSize = aReport.PageSize;
+        fLayout.Margins = aReport.Margins;
+        const double pageHeight = aReport.PageSizeMM().height();
+        fFooterHeight = aReport.PageFooter() ? aReport.PageFooter()->MeasuredHeight() : 0;
+        fBodyBottom = pageHeight - aReport.Margins.bottom() - fFooterHeight;
+        fFooterTop = fBodyBottom;
+    }
+
+    TkvReportLayout Run()
+    {
+        NewPage();
+        const auto& body = fReport.Body();
+        for (size_t i = 0; i < body.size(); ++i) {
+            const std::shared_ptr<TkvBand>& band = body[i];
+            if (band->Kind == TkvBandKind::Summary)
+                fColumnHeader.reset();
+            if (band->StartNewPage && fPageHasBody)
+                NewPage();
+            double needed = band->MeasuredHeight();
+            for (size_t k = i; k + 1 < body.size() && body[k]->KeepWithNext; ++k)
+                needed += body[k + 1]->MeasuredHeight();
+            if (fY + needed > fBodyBottom + kEpsilon && fPageHasBody && needed <= FreshPageRoom() + kEpsilon)
+                NewPage();
+            if (band->Kind == TkvBandKind::ColumnHeader)
+                fColumnHeader = band;
+            Place(band, true);
+        }
+        return std::move(fLayout);
+    }
+
+private:
+    void NewPage()
+    {
+        fLayout.Pages.emplace_back();
+        const bool first = fLayout.Pages.size() == 1;
+        fY = fReport.Margins.top();
+        fPageHasBody = false;
+        if (first && fReport.Title())
+            Put(fReport.Title());
+        if (fReport.PageHeader())
+            Put(fReport.PageHeader());
+        if (fReport.PageFooter()) {
+            TkvPlacedBand footer;
+            footer.Band = fReport.PageFooter();
+            footer.Top = fFooterTop;
+            footer.ClipBottom = fFooterHeight;
+            fLayout.Pages.back().Bands.push_back(footer);
+        }
+        if (fColumnHeader)
+            Put(fColumnHeader);
+    }
+
+    // The room of a page after the first, under its headers.
+    double FreshPageRoom() const
+    {
+        double top = fReport.Margins.top();
+        if (fReport.PageHeader())
+            top += fReport.PageHeader()->MeasuredHeight();
+        if (fColumnHeader)
+            top += fColumnHeader->MeasuredHeight();
+        return fBodyBottom - top;
+    }
+
+    // Places a whole band at the current place.
+    void Put(const std::shared_ptr<const TkvBand>& aBand)
+    {
+        TkvPlacedBand placed;
+        placed.Band = aBand;
+        placed.Top = fY;
+        placed.ClipBottom = aBand->MeasuredHeight();
+        fLayout.Pages.back().Bands.push_back(placed);
+        fY += placed.ClipBottom;
+    }
+
+    // Places a body band, cut over as many pages as it needs.
+    void Place(const std::shared_ptr<const TkvBand>& aBand, bool aBody)
+    {
+        const double height = aBand->MeasuredHeight();
+        double from = 0;
+        while (true) {
+            const double room = fBodyBottom - fY;
+            if (height - from <= room + kEpsilon) {
+                TkvPlacedBand placed{aBand, fY, from, height};
+                fLayout.Pages.back().Bands.push_back(placed);
+                fY += height - from;
+                fPageHasBody = fPageHasBody || aBody;
+                return;
+            }
+            double cut = CutPlace(*aBand, from, from + room);
+            if (cut <= from + kEpsilon) {
+                if (fPageHasBody) {
+                    NewPage();
+                    continue;
+                }
+                // Nothing fits even on a fresh page: cut where the page ends.
+                cut = from + std::max(room, 1.0);
+            }
+            TkvPlacedBand placed{aBand, fY, from, cut};
+            fLayout.Pages.back().Bands.push_back(placed);
+            fPageHasBody = true;
+            from = cut;
+            NewPage();
+        }
+    }
+
+    const TkvReport& fReport;
+    TkvReportLayout fLayout;
+    std::shared_ptr<const TkvBand> fColumnHeader;
+    double fY = 0;
+    double fBodyBottom = 0;
+    double fFooterTop = 0;
+    double fFooterHeight = 0;
+    bool fPageHasBody = false;
+};
+
+} // namespace
+
+TkvReportLayout kvLayoutReport(const TkvReport& aReport)
+{
+    const double pageHeight = aReport.PageSizeMM().height();
+    double fixed = aReport.Margins.top() + aReport.Margins.bottom();
+    for (const auto& band : {aReport.PageHeader(), aReport.PageFooter()})
+        if (band)
+            fixed += band->MeasuredHeight();
+    if (fixed >= pageHeight - 10)
+        throw EkvReportError(QStringLiteral("The report's page header and footer leave no room for its contents."));
+    return TLayouter(aReport).Run();
+}
+
+void kvPaintReportPage(QPainter& aPainter, const TkvReportLayout& aLayout, int aPageIndex)
+{
+    if (aPageIndex < 0 || aPageIndex >= aLayout.PageCount())
+        return;
+    const int total = aLayout.PageCount();
+    for (const TkvPlacedBand& placed : aLayout.Pages[size_t(aPageIndex)].Bands) {
+        aPainter.save();
+        aPainter.translate(aLayout.Margins.left(), placed.Top - placed.ClipTop);
+        for (const TkvReportElement& e : placed.Band->Elements)
+            PaintElement(aPainter, e, placed.ClipTop, placed.ClipBottom, aPageIndex + 1, total);
+        aPainter.restore();
+    }
+}
+
+void kvAddGroupedData(TkvReport& aReport, const TkvGroupedData& aData)
+{
+    TkvRunningSum group;
+    TkvRunningSum total;
+    for (int row = 0; row < aData.RowCount; ++row) {
+        const QString key = aData.GroupKey ? aData.GroupKey(row) : QString();
+        const bool first = row == 0 || (aData.GroupKey && aData.GroupKey(row - 1) != key);
+        if (first) {
+            group.Reset();
+            if (aData.Header) {
+                TkvBand header = aData.Header(key);
+                header.Kind = TkvBandKind::GroupHeader;
+                header.KeepWithNext = true;
+                aReport.AddBand(std::move(header));
+            }
+        }
+        if (aData.Amount) {
+            const Currency amount = aData.Amount(row);
+            group.Add(amount);
+            total.Add(amount);
+        }
+        TkvBand band = aData.Row(row);
+        if (band.Kind != TkvBandKind::DetailData)
+            band.Kind = TkvBandKind::MasterData;
+        aReport.AddBand(std::move(band));
+        const bool last = row + 1 == aData.RowCount || (aData.GroupKey && aData.GroupKey(row + 1) != key);
+        if (last && aData.Footer) {
+            TkvBand footer = aData.Footer(key, group);
+            footer.Kind = TkvBandKind::GroupFooter;
+            aReport.AddBand(std::move(footer));
+        }
+    }
+    if (aData.Summary) {
+        TkvBand summary = aData.Summary(total);
+        summary.Kind = TkvBandKind::Summary;
+        aReport.AddBand(std::move(summary));
+    }
+}
+
+QString kvResolvePageVariables(const QString& aText, int aPage, int aTotalPages)
+{
+    QString text = aText;
+    text.replace(QLatin1String("[Page#]"), QString::number(aPage));
+    text.replace(QLatin1String("[TotalPages#]"), QString::number(aTotalPages));
+    return text;
+}
+
+QFont kvReportFont(double aPointSize, bool aBold)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(aPointSize);
+    font.setBold(aBold);
+    return font;
+}

@@ -1,0 +1,222 @@
+#pragma once
+
+// The banded report engine. A report is a page setup and a sequence of
+// bands (title, page header, column header, master and detail data, group
+// header and footer, summary, page footer), each a strip of the page width
+// holding texts, rich texts, rules, boxes and pictures placed in
+// millimetres. Layout comes first: the bands are measured (texts grow to
+// their wrapped height) and placed on pages, a band too tall for what is
+// left of a page moves to the next one or, when it is taller than a whole
+// page, is cut between two lines of its texts. The laid-out pages are then
+// painted by one routine for every target (kvReportOutput.h); "[Page#]"
+// and "[TotalPages#]" in a text are resolved when the page is painted.
+
+#include "kvCurrency.h"
+#include "kvError.h"
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QMarginsF>
+#include <QPageSize>
+#include <QRectF>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QTextDocument;
+
+// A report that cannot be laid out, written, printed or mailed; Message()
+// is the text the user sees.
+class EkvReportError : public EkvError
+{
+public:
+    using EkvError::EkvError;
+};
+
+enum class TkvBandKind {
+    Title,        // once, at the top of the first page
+    PageHeader,   // at the top of every page
+    ColumnHeader, // repeated under the page header while its data runs
+    MasterData,
+    DetailData,
+    GroupHeader,
+    GroupFooter,
+    Summary,      // once, after the last data band
+    PageFooter,   // at the bottom of every page
+};
+
+// One thing drawn on a band. Rect is in millimetres from the band's top
+// left corner; a text's height is its least height, it grows to its
+// wrapped text.
+struct TkvReportElement
+{
+    enum TKind { PlainText, RichText, Line, Box, Picture };
+    TKind Kind = PlainText;
+    QRectF Rect;
+    QString Text;            // plain text, or Qt rich-text HTML for RichText
+    QFont Font;
+    Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignTop;
+    bool WordWrap = true;
+    bool Grow = true;        // false: a text stays inside Rect, cut at its bottom
+    QColor Color = Qt::black;
+    double PenWidth = 0.2;   // rules and boxes, millimetres
+    QImage Image;            // pictures, drawn inside Rect in proportion
+    bool Centered = true;    // a picture's position inside Rect
+
+    // The text's laid-out document (made on first use) and its height.
+    QTextDocument* Document() const;
+    double TextHeight() const;
+    // The bottoms of the text's lines, millimetres from the element's top.
+    std::vector<double> LineBottoms() const;
+    bool HasPageVariables() const;
+
+    mutable std::shared_ptr<QTextDocument> fDocument;
+};
+
+struct TkvBand
+{
+    TkvBandKind Kind = TkvBandKind::MasterData;
+    double Height = 0;          // least height, millimetres
+    bool StartNewPage = false;  // begins on a fresh page
+    bool KeepWithNext = false;  // moves to the next page with the band after it
+    std::vector<TkvReportElement> Elements;
+
+    TkvBand() = default;
+    explicit TkvBand(TkvBandKind aKind, double aHeight = 0) : Kind(aKind), Height(aHeight) {}
+
+    // The band's measured height: its least height or the bottom of its
+    // lowest element, whichever is greater.
+    double MeasuredHeight() const;
+
+    TkvReportElement& AddText(const QRectF& aRect, const QString& aText, const QFont& aFont,
+                              Qt::Alignment aAlignment = Qt::AlignLeft | Qt::AlignTop);
+    TkvReportElement& AddRichText(const QRectF& aRect, const QString& aHtml, const QFont& aFont);
+    TkvReportElement& AddLine(double aX1, double aY, double aX2, double aPenWidth = 0.2);
+    TkvReportElement& AddBox(const QRectF& aRect, double aPenWidth = 0.2);
+    TkvReportElement& AddPicture(const QRectF& aRect, const QImage& aImage, bool aCentered = true);
+};
+
+// The values a report's builder reads: typed, never pasted into text.
+class TkvReportVariables
+{
+public:
+    void Set(const QString& aName, const QVariant& aValue) { fValues.insert(aName, aValue); }
+    void SetMoney(const QString& aName, Currency aValue) { fValues.insert(aName, QVariant::fromValue(aValue)); }
+    bool Contains(const QString& aName) const { return fValues.contains(aName); }
+    QVariant Value(const QString& aName) const { return fValues.value(aName); }
+    bool Bool(const QString& aName, bool aDefault = false) const;
+    QString Text(const QString& aName) const;
+    Currency Money(const QString& aName) const;
+
+private:
+    QHash<QString, QVariant> fValues;
+};
+
+// A running sum of money, as group footers and summaries print it.
+class TkvRunningSum
+{
+public:
+    void Add(Currency aValue) { fValue += aValue; ++fCount; }
+    void Reset() { fValue = Currency(); fCount = 0; }
+    Currency Value() const { return fValue; }
+    int Count() const { return fCount; }
+
+private:
+    Currency fValue;
+    int fCount = 0;
+};
+
+class TkvReport
+{
+public:
+    TkvReport();
+
+    QPageSize PageSize;
+    QMarginsF Margins{10, 10, 10, 10}; // millimetres
+    TkvReportVariables Variables;
+
+    // The page's size and the printable width between the margins.
+    QSizeF PageSizeMM() const { return PageSize.size(QPageSize::Millimeter); }
+    double BodyWidth() const { return PageSizeMM().width() - Margins.left() - Margins.right(); }
+
+    // The bands by kind: the title, page header and page footer are kept
+    // apart (one each); every other band joins the body in order.
+    void SetTitle(TkvBand aBand) { fTitle = std::make_shared<TkvBand>(std::move(aBand)); }
+    void SetPageHeader(TkvBand aBand) { fPageHeader = std::make_shared<TkvBand>(std::move(aBand)); }
+    void SetPageFooter(TkvBand aBand) { fPageFooter = std::make_shared<TkvBand>(std::move(aBand)); }
+    TkvBand& AddBand(TkvBand aBand);
+
+    const std::shared_ptr<TkvBand>& Title() const { return fTitle; }
+    const std::shared_ptr<TkvBand>& PageHeader() const { return fPageHeader; }
+    const std::shared_ptr<TkvBand>& PageFooter() const { return fPageFooter; }
+    const std::vector<std::shared_ptr<TkvBand>>& Body() const { return fBody; }
+
+private:
+    std::shared_ptr<TkvBand> fTitle;
+    std::shared_ptr<TkvBand> fPageHeader;
+    std::shared_ptr<TkvBand> fPageFooter;
+    std::vector<std::shared_ptr<TkvBand>> fBody;
+};
+
+// A band, or the part of it between ClipTop and ClipBottom (band
+// millimetres), placed at Top (page millimetres).
+struct TkvPlacedBand
+{
+    std::shared_ptr<const TkvBand> Band;
+    double Top = 0;
+    double ClipTop = 0;
+    double ClipBottom = 0;
+    double Height() const { return ClipBottom - ClipTop; }
+};
+
+struct TkvReportPage
+{
+    std::vector<TkvPlacedBand> Bands;
+};
+
+// Data bands in groups: for each row in order, a group header where the
+// group key changes (kept on the page of the row under it), the row's
+// band, and a group footer after the group's last row with the group's
+// running sum; then, when given, the summary with the sum of all rows.
+struct TkvGroupedData
+{
+    int RowCount = 0;
+    std::function<QString(int aRow)> GroupKey;
+    std::function<Currency(int aRow)> Amount;
+    std::function<TkvBand(const QString& aKey)> Header;
+    std::function<TkvBand(int aRow)> Row;
+    std::function<TkvBand(const QString& aKey, const TkvRunningSum& aSum)> Footer;
+    std::function<TkvBand(const TkvRunningSum& aTotal)> Summary;
+};
+void kvAddGroupedData(TkvReport& aReport, const TkvGroupedData& aData);
+
+// A report laid out on pages; keeps the bands alive for painting.
+class TkvReportLayout
+{
+public:
+    QPageSize PageSize;
+    QMarginsF Margins;
+    std::vector<TkvReportPage> Pages;
+
+    int PageCount() const { return int(Pages.size()); }
+    QSizeF PageSizeMM() const { return PageSize.size(QPageSize::Millimeter); }
+};
+
+// Measures the report's bands and places them on pages.
+TkvReportLayout kvLayoutReport(const TkvReport& aReport);
+
+// Paints one laid-out page. The painter's coordinates are millimetres from
+// the paper's top left corner.
+void kvPaintReportPage(QPainter& aPainter, const TkvReportLayout& aLayout, int aPageIndex);
+
+// "[Page#]" and "[TotalPages#]" of a text resolved.
+QString kvResolvePageVariables(const QString& aText, int aPage, int aTotalPages);
+
+// The family every report text uses unless it says otherwise.
+QFont kvReportFont(double aPointSize = 10, bool aBold = false);

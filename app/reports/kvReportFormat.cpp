@@ -1,0 +1,64 @@
+#include "kvReportFormat.h"
+
+#include <QLocale>
+
+namespace {
+
+QString Digits(qint64 aRaw, int aDecimals)
+{
+    const QLocale locale;
+    const bool negative = aRaw < 0;
+    const quint64 magnitude = negative ? quint64(-(aRaw + 1)) + 1 : quint64(aRaw);
+    const quint64 units = magnitude / Currency::Scale;
+    const quint64 fraction = magnitude % Currency::Scale;
+    QString text = locale.toString(qulonglong(units));
+    if (aDecimals > 0) {
+        QString decimals = QStringLiteral("%1").arg(fraction, 4, 10, QLatin1Char('0'));
+        text += locale.decimalPoint() + decimals.left(aDecimals);
+    }
+    return text;
+}
+
+} // namespace
+
+Currency kvReportRoundToCents(Currency aValue)
+{
+    const qint64 raw = aValue.Raw();
+    const qint64 step = 100;
+    qint64 q = raw / step;
+    const qint64 r = raw % step;
+    if (r >= 50)
+        ++q;
+    else if (r <= -50)
+        --q;
+    return Currency::FromRaw(q * step);
+}
+
+QString kvReportMoney(Currency aValue)
+{
+    const Currency cents = kvReportRoundToCents(aValue);
+    QString sign = QLocale().currencySymbol(QLocale::CurrencySymbol);
+    if (sign.isEmpty())
+        sign = QStringLiteral("$");
+    const QString digits = Digits(cents.Raw() < 0 ? -cents.Raw() : cents.Raw(), 2);
+    return (cents.Raw() < 0 ? QStringLiteral("-") : QString()) + sign + digits;
+}
+
+QString kvReportEachPrice(Currency aValue)
+{
+    const bool twoDecimals = aValue.Raw() % 100 == 0;
+    return Digits(aValue.Raw(), twoDecimals ? 2 : 4).prepend(aValue.Raw() < 0 ? QStringLiteral("-") : QString());
+}
+
+QString kvReportQuantity(double aValue, int aDecimals)
+{
+    return QLocale().toString(aValue, 'f', aDecimals);
+}
+
+QString kvReportDate(const QDate& aDate)
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return QLocale().toString(aDate, format);
+}

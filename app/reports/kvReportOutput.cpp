@@ -1,0 +1,205 @@
+#include "kvReportOutput.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace {
+
+// Millimetres on the device: the painter's unit becomes one millimetre from
+// the paper's corner.
+void ScaleToMillimetres(QPainter& aPainter, const QPaintDevice& aDevice)
+{
+    aPainter.scale(aDevice.logicalDpiX() / 25.4, aDevice.logicalDpiY() / 25.4);
+}
+
+QString XmlText(const QString& aText)
+{
+    return aText.toHtmlEscaped();
+}
+
+QByteArray XmpMetadata(const TkvPdfInfo& aInfo)
+{
+    const QString xmp = QStringLiteral(
+        "<?xpacket begin='\xFEFF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
+        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+        "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'"
+        " xmlns:pdf='http://ns.adobe.com/pdf/1.3/' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>\n"
+        "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>\n"
+        "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>\n"
+        "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>%3</rdf:li></rdf:Alt></dc:description>\n"
+        "<pdf:Producer>Quillary</pdf:Producer>\n"
+        "<xmp:CreatorTool>Quillary</xmp:CreatorTool>\n"
+        "</rdf:Description>\n"
+        "</rdf:RDF>\n"
+        "</x:xmpmeta>\n"
+        "<?xpacket end='w'?>")
+                            .arg(XmlText(aInfo.Title), XmlText(aInfo.Author), XmlText(aInfo.Subject));
+    return xmp.toUtf8();
+}
+
+QPageLayout FullPageLayout(const TkvReportLayout& aLayout)
+{
+    return QPageLayout(aLayout.PageSize, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+void PaintPages(const TkvReportLayout& aLayout, QPainter& aPainter, QPagedPaintDevice& aDevice, int aFrom, int aTo)
+{
+    for (int page = aFrom; page <= aTo; ++page) {
+        if (page > aFrom)
+            aDevice.newPage();
+        aPainter.save();
+        ScaleToMillimetres(aPainter, aDevice);
+        kvPaintReportPage(aPainter, aLayout, page);
+        aPainter.restore();
+    }
+}
+
+} // namespace
+
+void kvWriteReportPdf(const TkvReportLayout& aLayout, const QString& aFileName, const TkvPdfInfo& aInfo)
+{
+    QSaveFile file(aFileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EkvReportError(QStringLiteral("The PDF file \"%1\" cannot be written: %2.")
+                                 .arg(QDir::toNativeSeparators(aFileName), file.errorString()));
+    {
+        QPdfWriter writer(&file);
+        writer.setPageLayout(FullPageLayout(aLayout));
+        writer.setResolution(600);
+        writer.setTitle(aInfo.Title);
+        writer.setCreator(QStringLiteral("Quillary"));
+        writer.setDocumentXmpMetadata(XmpMetadata(aInfo));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw EkvReportError(QStringLiteral("The PDF file \"%1\" cannot be written.")
+                                     .arg(QDir::toNativeSeparators(aFileName)));
+        PaintPages(aLayout, painter, writer, 0, std::max(0, aLayout.PageCount() - 1));
+        painter.end();
+    }
+    if (!file.commit())
+        throw EkvReportError(QStringLiteral("The PDF file \"%1\" cannot be written: %2.")
+                                 .arg(QDir::toNativeSeparators(aFileName), file.errorString()));
+}
+
+void kvPrintReport(const TkvReportLayout& aLayout, QPrinter& aPrinter)
+{
+    aPrinter.setFullPage(true);
+    aPrinter.setPageLayout(FullPageLayout(aLayout));
+    int from = 0;
+    int to = aLayout.PageCount() - 1;
+    if (aPrinter.printRange() == QPrinter::PageRange && aPrinter.fromPage() > 0) {
+        from = std::max(0, aPrinter.fromPage() - 1);
+        to = std::min(to, aPrinter.toPage() - 1);
+    }
+    if (to < from)
+        return;
+    QPainter painter;
+    if (!painter.begin(&aPrinter))
+        throw EkvReportError(QStringLiteral("The printer \"%1\" cannot print.").arg(aPrinter.printerName()));
+    PaintPages(aLayout, painter, aPrinter, from, to);
+    painter.end();
+}
+
+bool kvPrintReportWithDialog(const TkvReportLayout& aLayout, QWidget* aParent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(FullPageLayout(aLayout));
+    QPrintDialog dialog(&printer, aParent);
+    dialog.setMinMax(1, std::max(1, aLayout.PageCount()));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    kvPrintReport(aLayout, printer);
+    return true;
+}
+
+void kvPreviewReport(const TkvReportLayout& aLayout, QWidget* aParent, const QString& aCaption)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(FullPageLayout(aLayout));
+    QPrintPreviewDialog preview(&printer, aParent);
+    preview.setObjectName(QStringLiteral("ReportPreview"));
+    preview.setWindowTitle(aCaption);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&aLayout](QPrinter* aPrinter) { kvPrintReport(aLayout, *aPrinter); });
+    preview.exec();
+}
+
+// ---------------------------------------------------------------------------
+// Mail
+
+QString kvReportMailFolder()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    const QString folder = QDir(base).filePath(QStringLiteral("quillary-mail"));
+    if (!QDir().mkpath(folder))
+        throw EkvReportError(QStringLiteral("The folder \"%1\" for mailed reports cannot be created.")
+                                 .arg(QDir::toNativeSeparators(folder)));
+    const QFileInfo info(folder);
+    if (!info.isDir() || info.isSymLink() || info.ownerId() != QFileInfo(base).ownerId()
+        || !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        throw EkvReportError(QStringLiteral("The folder \"%1\" for mailed reports cannot be made private.")
+                                 .arg(QDir::toNativeSeparators(folder)));
+    return folder;
+}
+
+QString kvSafeReportFileName(const QString& aName)
+{
+    QString name;
+    for (QChar c : aName) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            name += QLatin1Char('_');
+        else
+            name += c;
+    }
+    while (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char(' ')))
+        name.remove(0, 1);
+    name = name.trimmed();
+    return name.isEmpty() || name == QLatin1String(".pdf") ? QStringLiteral("Report.pdf") : name;
+}
+
+QStringList kvMailProgramArguments(const TkvReportMail& aMail, const QString& aAttachment)
+{
+    QStringList args{QStringLiteral("--utf8")};
+    if (!aMail.Subject.isEmpty())
+        args << QStringLiteral("--subject") << aMail.Subject;
+    if (!aMail.Body.isEmpty())
+        args << QStringLiteral("--body") << aMail.Body;
+    args << QStringLiteral("--attach") << aAttachment;
+    // Only a plain address goes on the command line: nothing that the mail
+    // program could read as an option of its own.
+    const QString to = aMail.To.trimmed();
+    if (to.contains(QLatin1Char('@')) && !to.startsWith(QLatin1Char('-')) && !to.contains(QLatin1Char(' '))
+        && !to.contains(QLatin1Char('?')) && !to.contains(QLatin1Char('&')))
+        args << to;
+    return args;
+}
+
+QString kvMailReport(const TkvReportLayout& aLayout, const TkvPdfInfo& aInfo, const TkvReportMail& aMail)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+    if (program.isEmpty())
+        throw EkvReportError(QStringLiteral("No mail program was found (xdg-email is missing), so the report "
+                                            "cannot be mailed. Save it as a PDF and attach it by hand."));
+    const QString path = QDir(kvReportMailFolder()).filePath(kvSafeReportFileName(aMail.FileName));
+    kvWriteReportPdf(aLayout, path, aInfo);
+    if (!QProcess::startDetached(program, kvMailProgramArguments(aMail, path)))
+        throw EkvReportError(QStringLiteral("The mail program \"%1\" could not be started. The report is "
+                                            "saved as \"%2\".")
+                                 .arg(program, QDir::toNativeSeparators(path)));
+    return path;
+}

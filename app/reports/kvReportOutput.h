@@ -1,0 +1,64 @@
+#pragma once
+
+// The targets of a laid-out report, all painted by kvPaintReportPage: a PDF
+// file, a printer (with or without its dialog), the preview window, and a
+// mail whose attachment is the PDF.
+
+#include "kvReportEngine.h"
+
+#include <QString>
+#include <QStringList>
+
+class QPrinter;
+class QWidget;
+
+// What a PDF says about itself.
+struct TkvPdfInfo
+{
+    QString Title;
+    QString Author = QStringLiteral("Quillary");
+    QString Subject = QStringLiteral("Quillary PDF export");
+};
+
+// Writes the pages into a PDF of that name. The file appears under its name
+// only when it is complete: a failure leaves whatever was there before.
+// Raises EkvReportError when the file cannot be written.
+void kvWriteReportPdf(const TkvReportLayout& aLayout, const QString& aFileName, const TkvPdfInfo& aInfo);
+
+// Paints the pages (those of the printer's page range) on a printer.
+void kvPrintReport(const TkvReportLayout& aLayout, QPrinter& aPrinter);
+
+// Asks for a printer with the print dialog and prints; false when the user
+// cancelled the dialog.
+bool kvPrintReportWithDialog(const TkvReportLayout& aLayout, QWidget* aParent);
+
+// Shows the pages in the modal preview window.
+void kvPreviewReport(const TkvReportLayout& aLayout, QWidget* aParent, const QString& aCaption);
+
+// A mail that carries a report.
+struct TkvReportMail
+{
+    QString To;        // an e-mail address, or empty for the user to fill in
+    QString Subject;
+    QString Body;
+    QString FileName;  // the attachment's name, without folder
+};
+
+// The folder that mailed reports are written into: readable by this user
+// only, created when missing.
+QString kvReportMailFolder();
+
+// A name that is safe as one file name inside a folder: no folder
+// separators, no leading dots, no control characters; "Report" when
+// nothing is left.
+QString kvSafeReportFileName(const QString& aName);
+
+// Writes the PDF into the mail folder (replacing an earlier file of that
+// name) and starts the desktop's mail program, xdg-email, with the mail's
+// address, subject, body and the PDF attached, through an argument list.
+// Returns the PDF's path. Raises EkvReportError when the PDF cannot be
+// written or the mail program is missing or does not start.
+QString kvMailReport(const TkvReportLayout& aLayout, const TkvPdfInfo& aInfo, const TkvReportMail& aMail);
+
+// The argument list handed to xdg-email for a mail with that attachment.
+QStringList kvMailProgramArguments(const TkvReportMail& aMail, const QString& aAttachment);

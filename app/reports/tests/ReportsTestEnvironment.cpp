@@ -1,0 +1,46 @@
+// Starts every layer below the reports once for the whole test program, as
+// the program's start-up does; amounts and dates print in the US English
+// form; any prompt that no test expected fails the test that caused it.
+#include "QuillaryModel.h"
+#include "QuillaryReports.h"
+#include "Quillbase.h"
+#include "Quillui.h"
+#include "kvuiDialogScript.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class ReportsTestEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QuillbaseInitialize();
+        QuillUiInitialize();
+        QuillaryModelInitialize();
+        QuillaryReportsInitialize();
+        TkvDialogScript::SetFailureHandler([](const QString& aFailure) { ADD_FAILURE() << aFailure.toStdString(); });
+        fStrict = std::make_unique<TkvDialogScript>();
+    }
+    void TearDown() override
+    {
+        fStrict.reset();
+        QuillaryReportsFinalize();
+        QuillaryModelFinalize();
+        QuillUiFinalize();
+        QuillbaseFinalize();
+    }
+
+private:
+    std::unique_ptr<TkvDialogScript> fStrict;
+};
+
+const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new ReportsTestEnvironment);
+
+} // namespace

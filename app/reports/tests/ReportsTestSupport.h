@@ -1,0 +1,39 @@
+#pragma once
+
+// Reading written PDFs back as a reader would: the text pdftotext lays out
+// page by page, and what pdfinfo says of the document.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The text of every page, in order (pdftotext -layout, split at the page
+// breaks it writes).
+QStringList PdfPages(const QString& aFileName);
+// All pages' text in one.
+QString PdfText(const QString& aFileName);
+// pdfinfo's value of a field ("Pages", "Title", "Page size"); with aMeta the
+// document's XMP metadata instead (pdfinfo -meta).
+QString PdfInfoField(const QString& aFileName, const QString& aField);
+QString PdfMetadata(const QString& aFileName);
+// How often aNeedle occurs in aText.
+int Occurrences(const QString& aText, const QString& aNeedle);
+// A text with runs of blanks made one blank, for lines laid out in columns.
+QString Squeezed(const QString& aText);
+
+// A folder with a fake xdg-email that writes each argument on a line of
+// "args" and copies the attachment to "attached.pdf"; it is the front of
+// PATH while the object lives.
+class TFakeMailProgram
+{
+public:
+    TFakeMailProgram();
+    ~TFakeMailProgram();
+    // The arguments of the call, once the program has finished.
+    QStringList Arguments() const;
+    QString Attachment() const;
+
+private:
+    QString fFolder;
+    QByteArray fOldPath;
+};

@@ -1,0 +1,93 @@
+// The purchase order read back from its PDF: the discount and sales-tax
+// rows only above a cent, the notes in the header or the footer, and the
+// mail to the vendor.
+#include "ReportsTestSupport.h"
+#include "QuillaryTest.h"
+#include "dmPurchaseOrder.h"
+#include "qlboDiscount.h"
+#include "qlboPurchaseOrder.h"
+#include "qlboPurchaseOrderLineItem.h"
+#include "qlboVendor.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class T>
+TObjectRef<T> New(const char* aClass)
+{
+    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
+    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
+}
+
+TObjectRef<TQLboPurchaseOrder> Order(double aDiscountPercent)
+{
+    auto order = New<TQLboPurchaseOrder>("TQLboPurchaseOrder");
+    order->SetNumber(QStringLiteral("5001"));
+    order->SetDescription(QStringLiteral("Deliver to the back door & call first"));
+    order->SetVendorAddress(QStringLiteral("Vinyl Depot\n9 Mill Lane"));
+    order->SetShippingAddress(QStringLiteral("Bright Signs Inc.\n12 Main Street"));
+    order->SetAccountNumber(QStringLiteral("AC-88"));
+    auto line = New<TQLboPOLineItem>("TQLboPOLineItem");
+    line->SetQuantity(4);
+    line->SetPartNumber(QStringLiteral("V-3M-180"));
+    line->SetDescription(QStringLiteral("Cast vinyl roll"));
+    line->SetEach(Currency::FromUnits(25));
+    line->SetTaxable(true);
+    order->AddLineItem(line.Get());
+    auto discount = New<TQLboDiscount>("TQLboDiscount");
+    discount->SetUniqueListName(QStringLiteral("Volume"));
+    discount->SetPercentage(aDiscountPercent);
+    order->SetDiscount(discount.Get());
+    order->Recalculate();
+    return order;
+}
+
+QString Print(TQLboPurchaseOrder* aOrder, TQLPurchaseOrderReportSettings& aSettings)
+{
+    TPurchaseOrderReportDM dm;
+    dm.Initialize(aOrder);
+    const QString file = QDir(QuillaryTest::NewTempFolder()).filePath(QStringLiteral("po.pdf"));
+    dm.ExportReport(&aSettings, file);
+    return Squeezed(PdfText(file));
+}
+
+TEST(PurchaseOrderPrintout, TheDiscountRowNeedsMoreThanACent)
+{
+    TQLPurchaseOrderReportSettings settings;
+    settings.Title = QStringLiteral("Purchase Order");
+    const struct { double Percent; const char* Row; } cases[] = {{0.01, nullptr}, {0.02, "Volume - $0.02"}};
+    for (const auto& c : cases) {
+        auto order = Order(c.Percent);
+        ASSERT_EQ(order->Subtotal(), Currency::FromUnits(100));
+        const QString text = Print(order.Get(), settings);
+        EXPECT_EQ(text.contains(QStringLiteral("Volume")), c.Row != nullptr) << c.Percent << text.toStdString();
+        if (c.Row) {
+            EXPECT_TRUE(text.contains(QString::fromLatin1(c.Row))) << text.toStdString();
+        }
+        EXPECT_TRUE(text.contains(QStringLiteral("Purchase Order #5001")));
+        EXPECT_TRUE(text.contains(QStringLiteral("4 V-3M-180 Cast vinyl roll $25.00 $100.00")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Account Number: AC-88")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Subtotal $100.00")));
+        EXPECT_FALSE(text.contains(QStringLiteral("Sales Tax")));
+    }
+}
+
+TEST(PurchaseOrderPrintout, NotesMoveBelowTheTotalsInTheFooter)
+{
+    auto order = Order(0);
+    TQLPurchaseOrderReportSettings settings;
+    settings.Title = QStringLiteral("Purchase Order");
+    QString text = Print(order.Get(), settings);
+    const QString notes = QStringLiteral("Deliver to the back door & call first");
+    EXPECT_LT(text.indexOf(notes), text.indexOf(QStringLiteral("Cast vinyl roll")));
+    settings.PrintNotesInFooter = true;
+    settings.AppendNumberToTitle = false;
+    text = Print(order.Get(), settings);
+    EXPECT_GT(text.indexOf(notes), text.indexOf(QStringLiteral("Subtotal"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("#5001")));
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+// The work order: budgeted minutes of labour lines and of priced lines,
+// the details text a plug-in writes, groups listed one level deep, the
+// title, and the printed blocks read back from the PDF.
+#include "ReportsTestSupport.h"
+#include "QuillaryTest.h"
+#include "dmWorkOrder.h"
+#include "qlboHardNumbers.h"
+#include "qlboJob.h"
+#include "qlboLineItem.h"
+
+#include <QDir>
+#include <QScopeGuard>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class T>
+TObjectRef<T> New(const char* aClass)
+{
+    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
+    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
+}
+
+TObjectRef<TQLboLineItem> Line(const QString& aDescription, const QString& aPlugin = QString())
+{
+    auto line = New<TQLboLineItem>("TQLboLineItem");
+    line->SetQuantityDiscount(nullptr);
+    line->SetDescription(aDescription);
+    line->SetQuantity(2);
+    line->SetPluginName(aPlugin);
+    return line;
+}
+
+TEST(WorkOrder, BudgetedTimesPrintInHoursAndMinutes)
+{
+    EXPECT_EQ(kvBudgetedTime(90), QStringLiteral("1 hrs., 30 min."));
+    EXPECT_EQ(kvBudgetedTime(59), QStringLiteral("0 hrs., 59 min."));
+    EXPECT_EQ(kvBudgetedTime(120), QStringLiteral("2 hrs., 0 min."));
+}
+
+TEST(WorkOrder, LaborLinesGiveTheirMinutesFromTheirQuantity)
+{
+    EXPECT_EQ(kvLaborItemMinutes(QStringLiteral("<Labor><Quantity>1.5</Quantity></Labor>")), 90);
+    EXPECT_EQ(kvLaborItemMinutes(QStringLiteral("<Labor><Quantity>1.5</Quantity><IsMinutes>true</IsMinutes></Labor>")), 2);
+    EXPECT_EQ(kvLaborItemMinutes(QStringLiteral("<Labor><Quantity>2.5</Quantity><IsMinutes>TRUE</IsMinutes></Labor>")), 2);
+    EXPECT_EQ(kvLaborItemMinutes(QStringLiteral("<Labor><Quantity>0.0125</Quantity></Labor>")), 1); // 0.75 min
+    EXPECT_EQ(kvLaborItemMinutes(QStringLiteral("<Labor/>")), 0);
+    EXPECT_THROW(kvLaborItemMinutes(QStringLiteral("<Labor><Quantity>lots</Quantity></Labor>")), EkvReportError);
+}
+
+TEST(WorkOrder, DetailItemsBecomeLines)
+{
+    const QString xml = QStringLiteral(
+        "<WorkOrderDetails><Item><D>Size</D><V>24 x 36</V></Item><Item><D>NewLine</D></Item>"
+        "<Item><D>Media</D><V>Vinyl</V></Item></WorkOrderDetails>");
+    EXPECT_EQ(kvWorkOrderDetailsText(xml), QStringLiteral("Size: 24 x 36  \nMedia: Vinyl  \n"));
+    EXPECT_EQ(kvWorkOrderDetailsText(QStringLiteral("<Other><Item><D>Size</D></Item></Other>")), QString());
+    EXPECT_EQ(kvWorkOrderDetailsText(QString()), QString());
+}
+
+TEST(WorkOrder, TheTitleNamesJobDueDateAndPO)
+{
+    auto job = New<TQLboJob>("TQLboJob");
+    job->SetNumber(QStringLiteral("1001"));
+    job->SetDueDate(QDateTime(QDate(2026, 12, 24), QTime()));
+    EXPECT_EQ(kvWorkOrderTitle(job.Get()), QStringLiteral("Work Order: Job #1001 - Due 12/24/2026"));
+    job->SetCustomerPO(QStringLiteral("55"));
+    EXPECT_EQ(kvWorkOrderTitle(job.Get()), QStringLiteral("Work Order: Job #1001 - Due 12/24/2026 - Customer PO #55"));
+}
+
+TEST(WorkOrder, PrintsEachLineWithDetailsMinutesAndOneLevelOfGroups)
+{
+    TkvPluginDetailsSource& plugins = kvPluginDetailsSource();
+    const TkvPluginDetailsSource saved = plugins;
+    const auto restore = qScopeGuard([&] { plugins = saved; });
+    plugins.Caption = [](const QString& aName) {
+        return aName == QLatin1String("PrintPlugin") ? QStringLiteral("Print && Mount") : QString();
+    };
+    plugins.Details = [](const QString&, TQLboLineItem* aLine, TkvPluginDetailsSource::TKind aKind) {
+        EXPECT_EQ(aKind, TkvPluginDetailsSource::WorkOrderDetails);
+        return QStringLiteral("<WorkOrderDetails><Item><D>Media</D><V>%1 &amp; laminate</V></Item></WorkOrderDetails>")
+            .arg(aLine->Description());
+    };
+
+    auto printed = Line(QStringLiteral("Window graphic"), QStringLiteral("PrintPlugin"));
+    printed->HardNumbers()->SetDesignLabor(Currency::FromUnits(10));
+    printed->HardNumbers()->SetProductionLabor(Currency::Parse(QStringLiteral("22.5")));
+    auto labor = Line(QStringLiteral("Installation"), QStringLiteral("LaborItemsPlugin"));
+    labor->SetPluginDataObject(QStringLiteral("<TQLboLaborLineItem><Quantity>1.5</Quantity></TQLboLaborLineItem>"));
+    auto outer = Line(QStringLiteral("Sign package"));
+    outer->SetIsGroupItem(true);
+    auto inner = Line(QStringLiteral("Inner group"));
+    inner->SetIsGroupItem(true);
+    auto deep = Line(QStringLiteral("Deep line"));
+    inner->AddLineItem(deep.Get());
+    auto direct = Line(QStringLiteral("Direct child"), QStringLiteral("PrintPlugin"));
+    outer->AddLineItem(direct.Get());
+    outer->AddLineItem(inner.Get());
+    auto job = New<TQLboJob>("TQLboJob");
+    job->SetNumber(QStringLiteral("1001"));
+    job->SetDueDate(QDateTime(QDate(2026, 12, 24), QTime()));
+    for (TQLboLineItem* line : {printed.Get(), labor.Get(), outer.Get()})
+        job->LineItem()->AddLineItem(line);
+
+    TWorkOrderReportDM dm;
+    dm.Initialize(job.Get());
+    dm.RatePerMinute = [](const QString& aID) {
+        return aID == QLatin1String("qSystem - Design Labor Rate") ? Currency::Parse(QStringLiteral("0.75"))
+                                                                   : Currency::Parse(QStringLiteral("0.5"));
+    };
+    TQLWorkOrderReportSettings settings;
+    settings.ReportTitle = kvWorkOrderTitle(job.Get());
+    settings.IncludeProofImages = false;
+    const QString file = QDir(QuillaryTest::NewTempFolder()).filePath(QStringLiteral("wo.pdf"));
+    dm.ExportReport(&settings, file);
+
+    ASSERT_EQ(dm.LineItems().size(), 3);
+    EXPECT_EQ(dm.LineItems()[0].DesignTimeMin, 13);
+    EXPECT_EQ(dm.LineItems()[0].ProductionTimeMin, 45);
+    EXPECT_EQ(dm.LineItems()[1].DesignTimeMin, 90);
+    EXPECT_EQ(dm.LineItems()[1].ProductionTimeMin, 90);
+    ASSERT_EQ(dm.SubItems().size(), 2);
+    EXPECT_EQ(dm.SubItems()[1].Description, QStringLiteral("Inner group"));
+    EXPECT_EQ(dm.SubItems()[1].RecNo, 2);
+
+    const QString text = Squeezed(PdfText(file));
+    EXPECT_TRUE(text.contains(QStringLiteral("Work Order: Job #1001 - Due 12/24/2026"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Line Item 1 Detail: Print & Mount")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Media: Window graphic & laminate")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Design Time Budgeted For This Item: 0 hrs., 13 min.")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Production Time Budgeted For This Item: 1 hrs., 30 min.")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Sub Item 2 Detail:")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Deep line")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Job Completed By:")));
+    EXPECT_TRUE(QString(text).remove(QLatin1Char(' ')).contains(QStringLiteral("1/%1").arg(PdfPages(file).size())));
+
+    settings.IncludeDesignAndProductionTimes = false;
+    settings.IncludePostProductionNotes = false;
+    dm.ExportReport(&settings, file);
+    const QString without = Squeezed(PdfText(file));
+    // Only the sub-items' times remain, whatever the option says.
+    EXPECT_EQ(Occurrences(without, QStringLiteral("Design Time Budgeted")), 2);
+    EXPECT_FALSE(without.contains(QStringLiteral("Job Completed By:")));
+}
+
+} // namespace

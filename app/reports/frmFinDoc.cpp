@@ -144,7 +144,7 @@ TFinDocReportForm::TFinDocReportForm(TKind aKind, QWidget* aParent) : TBaseRepor
     setWindowTitle(aKind == TFinDocReportDM::Estimate  ? tr("Print Estimate")
                    : aKind == TFinDocReportDM::Invoice ? tr("Print Invoice")
                                                        : tr("Print Packing Slip"));
-    setMinimumSize(560, 460);
+    resize(640, 500);
     PageControl = new QTabWidget(OptionsPanel());
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->addTab(BuildPrintOptions(), tr("Print Options"));

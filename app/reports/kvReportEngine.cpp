@@ -1,5 +1,8 @@
 #include "kvReportEngine.h"
 
+#include "kvHooks.h"
+#include "kvIntf.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextBlock>
@@ -311,7 +314,19 @@ Currency TkvReportVariables::Money(const QString& aName) const
 // ---------------------------------------------------------------------------
 // Report and layout
 
-TkvReport::TkvReport() : PageSize(QPageSize::Letter) {}
+QPageSize kvShopReportPageSize()
+{
+    QString paper;
+    try {
+        if (kvgSettings)
+            paper = kvgSettings->GetSettingValue(QStringLiteral("ReportPaperSize"), QString());
+    } catch (const EkvError&) {
+        // No database to ask: the default paper.
+    }
+    return QPageSize(paper.compare(QLatin1String("A4"), Qt::CaseInsensitive) == 0 ? QPageSize::A4 : QPageSize::Letter);
+}
+
+TkvReport::TkvReport() : PageSize(kvShopReportPageSize()) {}
 
 TkvBand& TkvReport::AddBand(TkvBand aBand)
 {

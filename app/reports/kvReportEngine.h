@@ -132,9 +132,14 @@ private:
     int fCount = 0;
 };
 
+// The paper of the shop's reports: US Letter, or A4 when the setting
+// "ReportPaperSize" says "A4".
+QPageSize kvShopReportPageSize();
+
 class TkvReport
 {
 public:
+    // On the shop's paper.
     TkvReport();
 
     QPageSize PageSize;

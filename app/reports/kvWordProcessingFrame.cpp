@@ -26,6 +26,8 @@ QToolButton* ToggleButton(QWidget* aParent, const char* aName, const QString& aT
     button->setToolTip(aHint);
     button->setCheckable(true);
     button->setAutoRaise(true);
+    // As tall as the drop-downs beside it, so the toolbar reads as one row.
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     return button;
 }
 

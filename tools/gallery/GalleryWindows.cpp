@@ -197,6 +197,7 @@ QStringList TGalleryWindows::RenderAll()
     ShadeLines();
     ClassGlyphs();
     ShellWindows();
+    ReportWindows();
     return fWritten;
 }
 

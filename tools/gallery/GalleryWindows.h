@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class TGallerySample;
+class QImage;
 class QWidget;
 
 class TGalleryWindows
@@ -37,6 +38,9 @@ private:
     void ShadeLines();
     void ClassGlyphs();
     void ShellWindows();
+    void ReportWindows();
+    // Saves a rendered page (a printout) as the next file.
+    void SavePage(const QString& aName, const QImage& aPage);
 
     const TGallerySample& fSample;
     QDir fFolder;

@@ -3,6 +3,7 @@
 // and a failed write that leaves no file behind.
 #include "ReportsTestSupport.h"
 #include "QuillaryTest.h"
+#include "UiTestSupport.h"
 #include "kvReportEngine.h"
 #include "kvReportFormat.h"
 #include "kvReportOutput.h"
@@ -82,6 +83,18 @@ TEST(ReportEngine, RowsBreakOverPagesWithHeadersAndPageOfPages)
     }
     EXPECT_EQ(lastRow, 100);
     EXPECT_EQ(Occurrences(pages.last(), QStringLiteral("SUMMARY AT THE END")), 1);
+}
+
+TEST(ReportEngine, ThePaperIsLetterUnlessTheShopSaysA4)
+{
+    TScopedMemorySettings settings;
+    EXPECT_EQ(TkvReport().PageSize.id(), QPageSize::Letter);
+    settings->AddSetting(QStringLiteral("ReportPaperSize"), QStringLiteral("A4"));
+    TkvReport report;
+    report.AddBand(TextBand(QStringLiteral("On A4")));
+    const QString file = NewPdf();
+    kvWriteReportPdf(kvLayoutReport(report), file, TkvPdfInfo{});
+    EXPECT_TRUE(PdfInfoField(file, QStringLiteral("Page size")).startsWith(QStringLiteral("595"))) << PdfInfoField(file, QStringLiteral("Page size")).toStdString();
 }
 
 TEST(ReportEngine, BandsStayInsideTheBodyAndNewPageBandsStartPages)

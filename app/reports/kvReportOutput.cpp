@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace {
 
 // Millimetres on the device: the painter's unit becomes one millimetre from
@@ -150,7 +152,7 @@ QString kvReportMailFolder()
         throw EkvReportError(QStringLiteral("The folder \"%1\" for mailed reports cannot be created.")
                                  .arg(QDir::toNativeSeparators(folder)));
     const QFileInfo info(folder);
-    if (!info.isDir() || info.isSymLink() || info.ownerId() != QFileInfo(base).ownerId()
+    if (!info.isDir() || info.isSymLink() || info.ownerId() != uint(::geteuid())
         || !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
         throw EkvReportError(QStringLiteral("The folder \"%1\" for mailed reports cannot be made private.")
                                  .arg(QDir::toNativeSeparators(folder)));

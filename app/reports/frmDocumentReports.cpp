@@ -93,7 +93,8 @@ TJobManifestReportForm::TJobManifestReportForm(QWidget* aParent) : TBaseReportFo
     layout->addWidget(what);
     layout->addWidget(note);
     layout->addStretch();
-    setMinimumWidth(420);
+    what->setMinimumWidth(380);
+    note->setMinimumWidth(380);
 }
 
 TQLboJob* TJobManifestReportForm::Job() const

@@ -7,6 +7,7 @@
 #include "dmHardNumbers.h"
 #include "dmPurchaseOrder.h"
 #include "dmWorkOrder.h"
+#include "frmDocumentReports.h"
 #include "frmFinDoc.h"
 #include "kvReportEngine.h"
 #include "kvWordProcessingFrame.h"
@@ -161,6 +162,20 @@ void TGalleryWindows::ReportWindows()
         invoice.SetQLboObject(docs.Job.Get());
         Save(QStringLiteral("report-print-invoice"), &invoice);
         invoice.close();
+    }
+    {
+        TPackingSlipReportForm slip;
+        slip.SetQLboObject(docs.Job.Get());
+        Save(QStringLiteral("report-print-packing-slip"), &slip);
+        slip.close();
+        TWorkOrderReportForm workOrder;
+        workOrder.SetQLboObject(docs.Job.Get());
+        Save(QStringLiteral("report-work-order"), &workOrder);
+        TJobManifestReportForm manifest;
+        manifest.SetQLboObject(docs.Job.Get());
+        Save(QStringLiteral("report-job-manifest"), &manifest);
+        TPurchaseOrderReportForm order;
+        Save(QStringLiteral("report-purchase-order"), &order);
     }
     {
         QWidget window;

@@ -1,7 +1,9 @@
 #include "QuillaryShell.h"
 
 #include "QuillaryDatabase.h"
+#include "kvGodObject.h"
 #include "kvShellSessionHost.h"
+#include "loDM_MRU_OpenList.h"
 
 #include <memory>
 
@@ -16,12 +18,18 @@ void QuillaryShellInitialize()
     gInitialized = true;
     QuillaryDatabaseInitialize();
     SessionManager()->SetHost(std::make_unique<TkvShellSessionHost>());
+    kvgGodObject = new TkvGodObject;
+    DM_MRU_OpenList = new TDM_MRU_OpenList;
 }
 
 void QuillaryShellFinalize()
 {
     if (!gInitialized)
         return;
+    delete DM_MRU_OpenList;
+    DM_MRU_OpenList = nullptr;
+    delete kvgGodObject;
+    kvgGodObject = nullptr;
     TSessionManager::ReleaseInstance();
     gInitialized = false;
 }

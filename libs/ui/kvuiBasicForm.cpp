@@ -222,6 +222,13 @@ void TBasicForm::done(int aModalResult)
     QDialog::done(aModalResult);
 }
 
+bool TBasicForm::MayClose()
+{
+    bool mayClose = false;
+    kvRunGuarded([&] { mayClose = CloseQuery(); });
+    return mayClose;
+}
+
 void TBasicForm::accept()
 {
     done(mrOk);

@@ -52,6 +52,9 @@ public:
     void SetHelpContext(qint32 aContext) { fHelpContext = aContext; }
 
     void ApplyFormCaption();
+    // Whether the window agrees to close now (its close query, through the
+    // error guard: an error counts as a refusal). Closes nothing.
+    bool MayClose();
     // UpdateFormState, then SetPermissionLevel with the logged-in user's level.
     void ApplyPermissions();
     void FreeVisualPluginControls();

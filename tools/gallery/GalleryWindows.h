@@ -41,6 +41,7 @@ private:
     void ReportWindows();
     // Saves a rendered page (a printout) as the next file.
     void SavePage(const QString& aName, const QImage& aPage);
+    void MainWindows();
 
     const TGallerySample& fSample;
     QDir fFolder;

@@ -3,9 +3,11 @@
 // be built) and makes any prompt that no test expected fail the test that
 // caused it.
 #include "QuillaryDatabase.h"
+#include "QuillaryEdit.h"
 #include "QuillaryModel.h"
 #include "QuillaryShell.h"
 #include "Quillbase.h"
+#include "Quillmods.h"
 #include "Quillui.h"
 #include "kvCoreModel.h"
 #include "kvuiDialogScript.h"
@@ -24,7 +26,9 @@ public:
         QuillbaseInitialize();
         QuillUiInitialize();
         QuillaryModelInitialize();
+        QuillmodsInitialize();
         QuillaryDatabaseInitialize();
+        QuillaryEditInitialize();
         QuillaryShellInitialize();
         BuildCoreModel();
         TkvDialogScript::SetFailureHandler([](const QString& aFailure) { ADD_FAILURE() << aFailure.toStdString(); });
@@ -34,7 +38,9 @@ public:
     {
         fStrict.reset();
         QuillaryShellFinalize();
+        QuillaryEditFinalize();
         QuillaryDatabaseFinalize();
+        QuillmodsFinalize();
         QuillaryModelFinalize();
         QuillUiFinalize();
         QuillbaseFinalize();

@@ -1,0 +1,957 @@
+#include "kvuiMainForm.h"
+
+#include "kvConst.h"
+#include "kvDM_DB.h"
+#include "kvError.h"
+#include "kvEvents.h"
+#include "kvGodObject.h"
+#include "kvRegistry.h"
+#include "kvServerDiscovery.h"
+#include "kvSessions.h"
+#include "kvUtils.h"
+#include "kvUpdateMessageDlg.h"
+#include "kvuiAboutForm.h"
+#include "kvuiBasicChildForm.h"
+#include "kvuiDM_Assets.h"
+#include "kvuiDialogService.h"
+#include "kvuiGuard.h"
+#include "kvuiNewDatabaseForm.h"
+#include "kvuiRibbon.h"
+#include "kvuiSelectMultiUserServerDlg.h"
+#include "loDBConnectionInfo.h"
+#include "loDM_MRU_OpenList.h"
+#include "loReconnectionController.h"
+#include "qlboShopInfo.h"
+#include "qlboSystemSettings.h"
+#include "qlboUser.h"
+#include "qlboUserSession.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QListWidget>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <vector>
+
+QPointer<TMainForm> MainForm;
+
+namespace {
+
+const QString kRecentConnections = QStringLiteral("Recent DB Connections");
+const QString kShowFullRibbon = QStringLiteral("ShowFullRibbon");
+const QString kConnectionValue = QStringLiteral("Connection%1");
+
+enum { TabConnect = 0, TabQuoteAndProduce = 1, TabConfigureAndManage = 2 };
+
+QString SingleUserMessage(const QString& aWork)
+{
+    return QStringLiteral("You must be in single-user mode to %1.  To switch to single-user mode click the "
+                          "application button in the top-left of Quillary, and select \"Switch to Single-User "
+                          "mode.\"")
+        .arg(aWork);
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* aParent)
+    : QMainWindow(aParent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setMinimumSize(800, 560);
+    fRibbon = new TkvRibbon(this);
+    setMenuWidget(fRibbon);
+    fMdiArea = new QMdiArea(this);
+    fMdiArea->setObjectName(QStringLiteral("MdiArea"));
+    fMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    fMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(fMdiArea);
+    TBasicChildForm::SetMainMdiArea(fMdiArea);
+
+    fReconnectTimer.setObjectName(QStringLiteral("ReconnectTimer"));
+    fReconnectTimer.setInterval(50);
+    fReconnectTimer.setSingleShot(true);
+    connect(&fReconnectTimer, &QTimer::timeout, this, [this] { ReconnectTimerTimer(); });
+
+    BuildCommands();
+    BuildRibbon();
+    fEventObserver = std::make_unique<TkvEventObserver>([this](const TkvEvent& aEvent) { ObserveEvent(aEvent); });
+    UpdateCaption();
+    if (!MainForm)
+        MainForm = this;
+}
+
+TMainForm::~TMainForm()
+{
+    fEventObserver.reset();
+    if (TBasicChildForm::MainMdiArea() == fMdiArea)
+        TBasicChildForm::SetMainMdiArea(nullptr);
+}
+
+// --- commands
+
+QAction* TMainForm::MakeCommand(const QString& aObjectName, const QString& aText, const QString& aHint)
+{
+    auto* action = new QAction(aText, this);
+    action->setObjectName(aObjectName);
+    if (!aHint.isEmpty())
+        action->setToolTip(aHint);
+    action->setEnabled(false);
+    connect(action, &QAction::triggered, this, [this, action] { RunCommand(action); });
+    fCommands.insert(aObjectName, action);
+    fCommandOrder << action;
+    fRules.insert(action, TCommandRule());
+    return action;
+}
+
+QAction* TMainForm::Command(const QString& aObjectName) const
+{
+    return fCommands.value(aObjectName);
+}
+
+QList<QAction*> TMainForm::Commands() const
+{
+    return fCommandOrder;
+}
+
+void TMainForm::SetCommandHandler(const QString& aObjectName, std::function<void()> aHandler)
+{
+    QAction* action = Command(aObjectName);
+    if (!action)
+        return;
+    action->setEnabled(bool(aHandler));
+    fRules[action].Handler = std::move(aHandler);
+}
+
+void TMainForm::RunCommand(QAction* aAction)
+{
+    kvRunGuarded([&] {
+        const TCommandRule rule = fRules.value(aAction);
+        if (!CommandAllowed(aAction->objectName())) {
+            DialogService->ShowError(NoPermissionMessage());
+            return;
+        }
+        if (rule.Gate && !rule.Gate())
+            return;
+        if (rule.Handler)
+            rule.Handler();
+    });
+}
+
+QString TMainForm::NoPermissionMessage()
+{
+    return tr("You do not have permission to use this command.");
+}
+
+std::optional<TkvUserPermissionLevel> TMainForm::LoggedInLevel()
+{
+    if (!SessionManager()->IsLoggedIn())
+        return std::nullopt;
+    if (TQLboUser* user = LoggedInUser())
+        return user->PermissionLevel();
+    return plGeneralUser;
+}
+
+bool TMainForm::IsCheckedOutCopy() const
+{
+    return SessionManager()->IsLoggedIn() && SystemSettings && SystemSettings->CheckedOut();
+}
+
+bool TMainForm::CommandAllowed(const QString& aObjectName) const
+{
+    QAction* action = Command(aObjectName);
+    if (!action)
+        return false;
+    const TCommandRule rule = fRules.value(action);
+    if (rule.Level > plGeneralUser) {
+        const auto level = LoggedInLevel();
+        if (!level || *level < rule.Level)
+            return false;
+    }
+    return !(rule.HiddenInCheckedOutCopy && IsCheckedOutCopy());
+}
+
+bool TMainForm::CommandVisible(const QString& aObjectName) const
+{
+    QAction* action = Command(aObjectName);
+    if (!action || !action->isVisible())
+        return false;
+    for (QObject* widget : action->associatedObjects())
+        if (auto* button = qobject_cast<QWidget*>(widget))
+            if (auto* group = qobject_cast<TkvRibbonGroup*>(button->parentWidget()))
+                return !group->isHidden();
+    return true;
+}
+
+bool TMainForm::SingleUserRule(const QString& aWork)
+{
+    if (SessionManager()->SingleUserMode())
+        return true;
+    DialogService->MessageDlg(SingleUserMessage(aWork), mtError, mbOK);
+    return false;
+}
+
+bool TMainForm::CloseAllRule()
+{
+    if (fMdiArea->subWindowList().isEmpty())
+        return true;
+    if (DialogService->MessageDlg(tr("All windows must be closed to perform this operation.  Proceed?"),
+                                  mtConfirmation, mbOK | mbCancel) != mrOk)
+        return false;
+    return CloseAllChildWindows();
+}
+
+void TMainForm::BuildCommands()
+{
+    auto command = [this](const char* aName, const QString& aText, std::function<void()> aHandler = {}) {
+        QAction* action = MakeCommand(QString::fromLatin1(aName), aText);
+        if (aHandler)
+            SetCommandHandler(action->objectName(), std::move(aHandler));
+        return action;
+    };
+    auto rule = [this](const char* aName) -> TCommandRule& { return fRules[Command(QString::fromLatin1(aName))]; };
+
+    // Connection.
+    command("acNewDatabase", tr("New Database"), [this] { NewDatabase(); });
+    command("acConnectToLocalFolder", tr("Connect To Local Folder"), [this] { ConnectToLocalFolder(); });
+    command("acConnectToServer", tr("Connect To Multi-User Server..."), [this] { ConnectToServer(); });
+    command("acConnectToSelectedServer", tr("Connect To Selected Server"), [this] { ConnectToSelectedServer(); });
+    command("acRescanNetwork", tr("Rescan Network"), [this] { ScanForServers(); });
+    command("acCloseDatabase", tr("Close Database"), [this] { CloseConnection(false); });
+    command("acSwitchModes", tr("Switch to single-&user mode"), [this] { SwitchModes(); });
+    command("acSwitchUser", tr("Switch user..."), [this] { SwitchUser(); });
+    command("acClearList", tr("Clear list"), [this] { ClearPreviousConnections(); });
+    command("acRestoreBackupFile", tr("Restore Backup File..."));
+    rule("acRestoreBackupFile").Gate = [this] { return CloseConnection(true); };
+    command("acExit", tr("Exit"), [this] { close(); });
+    command("acHealthCheck", tr("Quillary Health Check..."));
+    rule("acHealthCheck").Gate = [] { return SingleUserRule(QStringLiteral("run the health checks")); };
+
+    fPreviousConnectionsMenu = new QMenu(tr("Previous Connections"), this);
+    fPreviousConnectionsMenu->setObjectName(QStringLiteral("DatabaseMRUListMenu"));
+    QAction* previous = command("DatabaseMRUListMenuItem", tr("Previous Connections"));
+    previous->setMenu(fPreviousConnectionsMenu);
+    previous->setEnabled(true);
+
+    fOpenDatabaseMenu = new QMenu(tr("Open Database"), this);
+    fOpenDatabaseMenu->setObjectName(QStringLiteral("OpenDatabaseMenu"));
+    fOpenDatabaseMenu->addAction(Command(QStringLiteral("acConnectToLocalFolder")));
+    fOpenDatabaseMenu->addAction(Command(QStringLiteral("acConnectToServer")));
+    fOpenDatabaseMenu->addSection(tr("Previously Used Databases"));
+    fOpenDatabaseMenu->addMenu(fPreviousConnectionsMenu);
+    for (const char* name : {"acOpenDatabase", "acQAOpenDatabase"}) {
+        QAction* open = command(name, tr("Open Database"));
+        open->setMenu(fOpenDatabaseMenu);
+        open->setEnabled(true);
+    }
+
+    // Documents, dashboards and lists: their windows are wired in by the
+    // parts of the program that own them.
+    command("acQuickQuote", tr("QuickQuote"));
+    command("acLineItemGroup", tr("Line Item Group..."));
+    command("acManagePlugins", tr("Manage Plugins..."));
+    rule("acManagePlugins").Level = plAdmin;
+    command("acNewEstimate", tr("New Estimate"));
+    command("acNewJob", tr("New Job"));
+    command("acOpen", tr("Open"));
+    command("acFindTransactions", tr("Find Transactions"));
+    command("acJobTimer", tr("Job Timer"));
+    command("acCalculator", tr("Calculator"));
+    command("acCustomerDashboard", tr("Customer Dashboard"));
+    command("acVendorDashboard", tr("Vendor Dashboard"));
+    rule("acVendorDashboard").Level = plManager;
+
+    struct TMenuEntry
+    {
+        const char* Name;
+        QString Text;
+    };
+    auto subMenu = [&](const char* aName, const QString& aText, TkvUserPermissionLevel aLevel,
+                       const std::vector<TMenuEntry>& aEntries) {
+        QAction* parent = command(aName, aText);
+        rule(aName).Level = aLevel;
+        auto* menu = new QMenu(aText, this);
+        menu->setObjectName(QString::fromLatin1(aName) + QStringLiteral("Menu"));
+        for (const TMenuEntry& entry : aEntries) {
+            menu->addAction(command(entry.Name, entry.Text));
+            rule(entry.Name).Level = aLevel;
+        }
+        parent->setMenu(menu);
+        parent->setEnabled(true);
+        return menu;
+    };
+    subMenu("acPeople", tr("People"), plManager,
+            {{"acCustomers", tr("Customers...")}, {"acVendors", tr("Vendors...")},
+             {"acSalespeople", tr("Salespeople...")}});
+    subMenu("acItems", tr("Items"), plManager,
+            {{"acLaborRates", tr("Labor Rates...")},
+             {"acSalesTaxes", tr("Sales Taxes...")},
+             {"acDiscounts", tr("Discounts...")},
+             {"acTerms", tr("Terms...")},
+             {"acCustomMessages", tr("Custom Messages...")},
+             {"acCoverLetters", tr("Cover Letters...")},
+             {"acQuantityDiscounts", tr("Quantity Discounts...")},
+             {"acUpcharges", tr("Upcharges...")},
+             {"acStatusFlags", tr("Status Flags...")},
+             {"acTemplates", tr("Templates...")}});
+    subMenu("acPurchaseOrders", tr("Purchase Orders"), plManager,
+            {{"acNewPurchaseOrder", tr("New Purchase Order")}, {"acViewPurchaseOrders", tr("View Purchase Orders...")}});
+    command("acReports", tr("Reports"));
+    command("acHomePage", tr("Quillary Home Page"));
+    command("acDiscussionGroup", tr("Discussion Group"));
+    command("acHelpContents", tr("Help Contents"));
+    command("acCheckForUpdates", tr("Check for updates..."), [this] { CheckForUpdates(false); });
+    command("acAbout", tr("About Quillary..."), [] {
+        auto about = std::unique_ptr<TAboutForm>(kvNewForm<TAboutForm>());
+        about->GoModal(poScreenCenter, false);
+    });
+
+    // Administration.
+    command("acSystemSettings", tr("System Settings"));
+    rule("acSystemSettings") = {plAdmin, [] { return SingleUserRule(QStringLiteral("edit the system settings")); },
+                                {}, true};
+    command("acSetUpUsers", tr("Set Up Users"));
+    rule("acSetUpUsers").Level = plAdmin;
+    rule("acSetUpUsers").HiddenInCheckedOutCopy = true;
+    command("acImportQ1Data", tr("Import Quillary 1.98+ Data"));
+    rule("acImportQ1Data") = {plAdmin,
+                              [this] {
+                                  return SingleUserRule(QStringLiteral("import data from Quillary 1")) &&
+                                         CloseAllRule();
+                              },
+                              {},
+                              true};
+    command("acImportContacts", tr("Import Contacts"));
+    rule("acImportContacts").Level = plAdmin;
+    command("acBackupRestore", tr("Backup / Restore Data Files"));
+    rule("acBackupRestore") = {plManager,
+                               [this] {
+                                   return SingleUserRule(QStringLiteral("backup or restore your database")) &&
+                                          CloseAllRule();
+                               },
+                               {},
+                               true};
+    command("acCheckInOut", tr("Check data in/out..."));
+    rule("acCheckInOut").Gate = [this] { return CloseAllRule(); };
+}
+
+void TMainForm::BuildRibbon()
+{
+    auto add = [this](TkvRibbonGroup* aGroup, const char* aName) { aGroup->AddAction(Command(QString::fromLatin1(aName))); };
+
+    fRibbon->AddTab(QStringLiteral("tabConnect"), tr("Connect"));
+    fRibbon->AddTab(QStringLiteral("tabQuoteAndProduce"), tr("Quote And Produce"));
+    fRibbon->AddTab(QStringLiteral("tabConfigureAndManage"), tr("Configure And Manage"));
+
+    TkvRibbonGroup* group = fRibbon->AddGroup(TabConnect, QStringLiteral("grpLocalDatabaseConnection"),
+                                              tr("Local Database Connection"));
+    add(group, "acNewDatabase");
+    add(group, "acConnectToLocalFolder");
+    group = fRibbon->AddGroup(TabConnect, QStringLiteral("grpMultiUserServerConnection"),
+                              tr("Multi User Server Connection"));
+    auto* serverBox = new QWidget;
+    auto* serverColumn = new QVBoxLayout(serverBox);
+    serverColumn->setContentsMargins(0, 0, 0, 0);
+    auto* serverLabel = new QLabel(tr("Server to connect to"), serverBox);
+    cbNetworkServers = new QComboBox(serverBox);
+    cbNetworkServers->setObjectName(QStringLiteral("cbNetworkServers"));
+    cbNetworkServers->setEditable(true);
+    cbNetworkServers->setMinimumWidth(284);
+    serverLabel->setBuddy(cbNetworkServers);
+    serverColumn->addWidget(serverLabel);
+    serverColumn->addWidget(cbNetworkServers);
+    serverColumn->addStretch(1);
+    group->AddWidget(serverBox);
+    add(group, "acRescanNetwork");
+    add(group, "acConnectToSelectedServer");
+    group = fRibbon->AddGroup(TabConnect, QStringLiteral("grpConnectionTools"), tr("Connection Tools"));
+    add(group, "DatabaseMRUListMenuItem");
+    group = fRibbon->AddGroup(TabConnect, QStringLiteral("grpConnectHelp"), tr("Help"));
+    add(group, "acAbout");
+    add(group, "acCheckForUpdates");
+
+    group = fRibbon->AddGroup(TabQuoteAndProduce, QStringLiteral("grpQuote"), tr("Quote"));
+    auto* quickQuote = new QMenu(tr("QuickQuote"), this);
+    quickQuote->setObjectName(QStringLiteral("QuickQuoteMenu"));
+    quickQuote->addAction(Command(QStringLiteral("acLineItemGroup")));
+    quickQuote->addAction(Command(QStringLiteral("acManagePlugins")));
+    Command(QStringLiteral("acQuickQuote"))->setMenu(quickQuote);
+    Command(QStringLiteral("acQuickQuote"))->setEnabled(true);
+    for (const char* name : {"acQuickQuote", "acNewEstimate", "acNewJob", "acOpen", "acFindTransactions",
+                             "acJobTimer", "acCalculator"})
+        add(group, name);
+    group = fRibbon->AddGroup(TabQuoteAndProduce, QStringLiteral("grpDashboards"), tr("Dashboards"));
+    add(group, "acCustomerDashboard");
+    add(group, "acVendorDashboard");
+    group = fRibbon->AddGroup(TabQuoteAndProduce, QStringLiteral("grpListsAndPurchasing"), tr("Lists && Purchasing"));
+    add(group, "acPeople");
+    add(group, "acItems");
+    add(group, "acPurchaseOrders");
+    group = fRibbon->AddGroup(TabQuoteAndProduce, QStringLiteral("grpReports"), tr("Reports"));
+    add(group, "acReports");
+    group = fRibbon->AddGroup(TabQuoteAndProduce, QStringLiteral("grpQuillaryOnline"), tr("Quillary Online"));
+    add(group, "acHomePage");
+    add(group, "acDiscussionGroup");
+    group = fRibbon->AddGroup(TabQuoteAndProduce, QStringLiteral("grpHelp"), tr("Help"));
+    add(group, "acHelpContents");
+    add(group, "acCheckForUpdates");
+    add(group, "acAbout");
+
+    group = fRibbon->AddGroup(TabConfigureAndManage, QStringLiteral("grpAdminTools"), tr("Admin Tools"));
+    for (const char* name : {"acSystemSettings", "acSetUpUsers", "acImportQ1Data", "acImportContacts"})
+        add(group, name);
+    group = fRibbon->AddGroup(TabConfigureAndManage, QStringLiteral("grpUserTools"), tr("User Tools"));
+    add(group, "acBackupRestore");
+    add(group, "acCheckInOut");
+    group = fRibbon->AddGroup(TabConfigureAndManage, QStringLiteral("grpDebug"), tr("Debug"));
+    group->hide();
+    group = fRibbon->AddGroup(TabConfigureAndManage, QStringLiteral("grpAppearance"), tr("Appearance"));
+    group->hide();
+
+    const std::pair<const char*, QStyle::StandardPixmap> icons[] = {
+        {"acNewDatabase", QStyle::SP_FileDialogNewFolder},
+        {"acConnectToLocalFolder", QStyle::SP_DirOpenIcon},
+        {"acConnectToServer", QStyle::SP_DriveNetIcon},
+        {"acConnectToSelectedServer", QStyle::SP_DialogApplyButton},
+        {"acRescanNetwork", QStyle::SP_BrowserReload},
+        {"DatabaseMRUListMenuItem", QStyle::SP_FileDialogDetailedView},
+        {"acCloseDatabase", QStyle::SP_DialogCloseButton},
+        {"acQuickQuote", QStyle::SP_FileDialogContentsView},
+        {"acNewEstimate", QStyle::SP_FileIcon},
+        {"acNewJob", QStyle::SP_FileIcon},
+        {"acOpen", QStyle::SP_DialogOpenButton},
+        {"acFindTransactions", QStyle::SP_FileDialogContentsView},
+        {"acCustomerDashboard", QStyle::SP_DesktopIcon},
+        {"acVendorDashboard", QStyle::SP_DesktopIcon},
+        {"acPeople", QStyle::SP_DirHomeIcon},
+        {"acItems", QStyle::SP_FileDialogListView},
+        {"acPurchaseOrders", QStyle::SP_FileDialogInfoView},
+        {"acReports", QStyle::SP_FileDialogDetailedView},
+        {"acHomePage", QStyle::SP_ComputerIcon},
+        {"acDiscussionGroup", QStyle::SP_MessageBoxQuestion},
+        {"acHelpContents", QStyle::SP_DialogHelpButton},
+        {"acCheckForUpdates", QStyle::SP_ArrowDown},
+        {"acAbout", QStyle::SP_MessageBoxInformation},
+        {"acSystemSettings", QStyle::SP_FileDialogDetailedView},
+        {"acSetUpUsers", QStyle::SP_DirHomeIcon},
+        {"acImportQ1Data", QStyle::SP_ArrowRight},
+        {"acImportContacts", QStyle::SP_ArrowRight},
+        {"acBackupRestore", QStyle::SP_DriveHDIcon},
+        {"acCheckInOut", QStyle::SP_BrowserReload},
+        {"acExit", QStyle::SP_DialogCloseButton},
+    };
+    for (const auto& [name, icon] : icons)
+        Command(QString::fromLatin1(name))->setIcon(style()->standardIcon(icon));
+
+    QMenu* app = fRibbon->ApplicationMenu();
+    QAction* pane = app->actions().value(0);
+    for (const char* name : {"acNewDatabase", "acOpenDatabase", "acCloseDatabase", "acSwitchModes", "acSwitchUser",
+                             "acNewEstimate", "acNewJob", "acRestoreBackupFile", "acExit", "acHealthCheck"})
+        app->insertAction(pane, Command(QString::fromLatin1(name)));
+    app->insertSeparator(pane);
+    // The health check shows while Shift is held as the menu opens.
+    connect(app, &QMenu::aboutToShow, this, [this] {
+        Command(QStringLiteral("acHealthCheck"))->setVisible(QApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
+    });
+    Command(QStringLiteral("acHealthCheck"))->setVisible(false);
+
+    fQADBConnected = fRibbon->AddQuickAccessBar(QStringLiteral("QADBConnected"));
+    fQADBConnected->addAction(Command(QStringLiteral("acNewEstimate")));
+    fQADBConnected->addAction(Command(QStringLiteral("acNewJob")));
+    fQADBConnected->addAction(Command(QStringLiteral("acOpen")));
+    fQADBDisconnected = fRibbon->AddQuickAccessBar(QStringLiteral("QADBDisconnected"));
+    fQADBDisconnected->addAction(Command(QStringLiteral("acQAOpenDatabase")));
+
+    connect(fRibbon, &TkvRibbon::RecentItemChosen, this, [this](int aIndex) { OpenRecentDocument(aIndex); });
+    connect(fRibbon, &TkvRibbon::ShowFullRibbonChanged, this, [](bool aShow) {
+        if (RegGate)
+            RegGate->RegCU()->WriteBool(QString(), kShowFullRibbon, aShow);
+    });
+}
+
+// --- start-up
+
+void TMainForm::showEvent(QShowEvent* aEvent)
+{
+    QMainWindow::showEvent(aEvent);
+    if (fFirstShowDone)
+        return;
+    fFirstShowDone = true;
+    SetDisconnectedRibbon();
+    LoadUIState();
+    if (fStartUpEnabled)
+        QMetaObject::invokeMethod(this, [this] { StartUp(); }, Qt::QueuedConnection);
+}
+
+void TMainForm::StartUp()
+{
+    repaint();
+    QString failure;
+    const bool ok = kvRunGuarded([&] {
+        try {
+            kvgGodObject->InitializeSystem();
+        } catch (const std::exception& e) {
+            failure = kvErrorMessage(e);
+            throw;
+        }
+    });
+    if (!ok) {
+        // The window stays disconnected and usable for choosing a database.
+        emit SystemInitializationFailed(failure);
+        return;
+    }
+    fSystemInitialized = true;
+    ApplyPermissions();
+    fReconnectTimer.start();
+}
+
+void TMainForm::ReconnectTimerTimer()
+{
+    fReconnectTimer.stop();
+    kvRunGuarded([this] {
+        if (fReconnect) {
+            fReconnect();
+            return;
+        }
+        TReconnectionController controller;
+        controller.Execute();
+    });
+}
+
+void TMainForm::closeEvent(QCloseEvent* aEvent)
+{
+    kvRunGuarded([this] {
+        SavePreviousConnections();
+        CloseConnection(false);
+    });
+    aEvent->accept();
+}
+
+// --- events
+
+void TMainForm::ObserveEvent(const TkvEvent& aEvent)
+{
+    switch (aEvent.Code()) {
+    case kvecLoggedIn:
+    case kvecLoginFailed:
+    case kvecLoggedOut:
+        HandleSessionEvent(aEvent);
+        break;
+    case kvecExclusiveLockTaken:
+    case kvecExclusiveLockReleased:
+        HandleLockEvent(aEvent);
+        break;
+    case kvecRecentDocumentsChanged:
+        RefreshRecentDocumentsPane();
+        break;
+    case kvecObjectStored:
+        if (aEvent.InstantObjectInfo().InstantClassName == QLatin1String("TQLboSystemSettings"))
+            UpdateRibbonState();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::HandleSessionEvent(const TkvEvent& aEvent)
+{
+    if (aEvent.Code() == kvecLoggedIn) {
+        ApplyPermissions();
+        UpdateSwitchModesVisibility();
+        update();
+        ApplyCheckedOutCopyRestrictions();
+        MovePreviousConnectionToTop(SessionManager()->ConnectionInfo().PathToDatabase());
+        RunWelcomeWizardIfNeeded();
+        if (TkvAutoUpdateMgr::CheckConfigured())
+            CheckForUpdates(true);
+        RefreshRecentDocumentsPane();
+    } else if (aEvent.Code() == kvecLoggedOut) {
+        ApplyPermissions();
+    }
+    UpdateCaption();
+    UpdateRibbonState();
+}
+
+void TMainForm::HandleLockEvent(const TkvEvent& aEvent)
+{
+    if (aEvent.Code() == kvecExclusiveLockTaken)
+        DialogService->ShowMessage(tr("You are now the only user who can use this database until you disconnect or "
+                                      "release your lock on the database."));
+    else
+        DialogService->ShowMessage(
+            tr("You have released your lock on the database.  Other users may now connect to the database."));
+    UpdateCaption();
+    UpdateRibbonState();
+}
+
+// --- state
+
+void TMainForm::UpdateCaption()
+{
+    QString caption = QStringLiteral("Quillary ") + VERSION_STRING;
+    TSessionManager* sessions = SessionManager();
+    if (sessions->IsLoggedIn()) {
+        if (SystemSettings && SystemSettings->ShopInfo())
+            caption += QStringLiteral(" - ") + SystemSettings->ShopInfo()->CompanyName();
+        TQLboUserSession* session = sessions->UserSession();
+        if (TQLboUser* user = session ? session->User() : nullptr; user && user->HasPassword())
+            caption += QStringLiteral(" - ") + user->UniqueListName();
+        caption += sessions->SingleUserMode() ? QStringLiteral(" - [Single-UserMode]")
+                                              : QStringLiteral(" - [Multi-UserMode]");
+        if (IsCheckedOutCopy())
+            caption += QStringLiteral(" - CHECKED OUT COPY");
+    }
+    setWindowTitle(caption);
+}
+
+void TMainForm::UpdateRibbonState()
+{
+    UpdateCaption();
+    fRibbon->Group(QStringLiteral("grpDebug"))->hide();
+    if (SessionManager()->IsLoggedIn())
+        SetConnectedRibbon();
+    else
+        SetDisconnectedRibbon();
+    QAction* switchModes = Command(QStringLiteral("acSwitchModes"));
+    switchModes->setText(SessionManager()->SingleUserMode() ? tr("Switch to multi-&user mode")
+                                                            : tr("Switch to single-&user mode"));
+}
+
+void TMainForm::SetDisconnectedRibbon()
+{
+    fRibbon->setUpdatesEnabled(false);
+    const auto done = qScopeGuard([this] { fRibbon->setUpdatesEnabled(true); });
+    fRibbon->ShowQuickAccessBar(fQADBDisconnected);
+    ScanForServers();
+    fRibbon->Group(QStringLiteral("grpConnectionTools"))->setVisible(fPreviousConnectionsShown);
+    fRibbon->Group(QStringLiteral("grpLocalDatabaseConnection"))->show();
+    for (const char* name : {"acCloseDatabase", "acNewEstimate", "acNewJob", "acOpenDatabase", "acSwitchModes"})
+        Command(QString::fromLatin1(name))->setVisible(false);
+    Command(QStringLiteral("acRestoreBackupFile"))->setVisible(true);
+    for (int tab = 0; tab < fRibbon->TabCount(); ++tab)
+        fRibbon->SetTabVisible(tab, false);
+    fRibbon->SetTabCaption(TabConnect, tr("Connect"));
+    fRibbon->SetTabVisible(TabConnect, true);
+    fRibbon->SetCurrentTab(TabConnect);
+}
+
+void TMainForm::SetConnectedRibbon()
+{
+    fRibbon->setUpdatesEnabled(false);
+    const auto done = qScopeGuard([this] { fRibbon->setUpdatesEnabled(true); });
+    fRibbon->ShowQuickAccessBar(fQADBConnected);
+    for (int tab = 0; tab < fRibbon->TabCount(); ++tab)
+        fRibbon->SetTabVisible(tab, true);
+    fRibbon->SetCurrentTab(TabQuoteAndProduce);
+    for (const char* name : {"acCloseDatabase", "acNewEstimate", "acNewJob"})
+        Command(QString::fromLatin1(name))->setVisible(true);
+    Command(QStringLiteral("acRestoreBackupFile"))->setVisible(false);
+    Command(QStringLiteral("acOpenDatabase"))->setVisible(false);
+    fRibbon->SetTabVisible(TabConnect, false);
+}
+
+void TMainForm::UpdateSwitchModesVisibility()
+{
+    Command(QStringLiteral("acSwitchModes"))
+        ->setVisible(SessionManager()->IsLoggedIn() && !SessionManager()->IsLocalSession());
+}
+
+void TMainForm::ApplyPermissions()
+{
+    if (const auto level = LoggedInLevel())
+        SetPermissionLevel(*level);
+}
+
+void TMainForm::SetPermissionLevel(TkvUserPermissionLevel aLevel)
+{
+    const bool checkedOut = IsCheckedOutCopy();
+    for (auto it = fRules.cbegin(); it != fRules.cend(); ++it) {
+        if (it->Level == plGeneralUser && !it->HiddenInCheckedOutCopy)
+            continue;
+        it.key()->setVisible(aLevel >= it->Level && !(checkedOut && it->HiddenInCheckedOutCopy));
+    }
+    fRibbon->Group(QStringLiteral("grpAdminTools"))->setVisible(aLevel >= plAdmin);
+    fRibbon->Group(QStringLiteral("grpListsAndPurchasing"))->setVisible(aLevel >= plManager);
+}
+
+void TMainForm::ApplyCheckedOutCopyRestrictions()
+{
+    // The commands themselves are hidden by the permission pass, which knows
+    // the copy; a later login to another database shows them again.
+    if (!IsCheckedOutCopy())
+        return;
+    if (fCheckedOutNotice)
+        fCheckedOutNotice();
+    SetPermissionLevel(LoggedInLevel().value_or(plGeneralUser));
+}
+
+void TMainForm::RunWelcomeWizardIfNeeded()
+{
+    if (!fWelcomeWizard || !SystemSettings || SystemSettings->WelcomeWizardCompleted())
+        return;
+    // After the login has finished: a cancel logs out, which must not
+    // happen inside the login that sent this event.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            kvRunGuarded([this] {
+                if (SessionManager()->IsLoggedIn() && !fWelcomeWizard())
+                    SessionManager()->Logout();
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+void TMainForm::ScanForServers()
+{
+    cbNetworkServers->clear();
+    QStringList names;
+    if (fDiscovery)
+        names = fDiscovery(TReconnectionController::cScanTimeoutMS);
+    else if (DM_DB)
+        names = DM_DB->Host().DiscoverServers(TReconnectionController::cScanTimeoutMS);
+    else
+        names = GetServerNames(TReconnectionController::cScanTimeoutMS);
+    cbNetworkServers->addItems(names);
+    if (!names.isEmpty())
+        cbNetworkServers->setCurrentIndex(0);
+}
+
+// --- connection
+
+bool TMainForm::CloseConnection(bool aAsk)
+{
+    TSessionManager* sessions = SessionManager();
+    if (!sessions->IsLoggedIn())
+        return true;
+    if (aAsk && DialogService->MessageDlg(QStringLiteral("In order to perform this operation the ") +
+                                              QStringLiteral("current database connection needs to be closed.  ") +
+                                              QStringLiteral("Proceed?"),
+                                          mtConfirmation, mbOK | mbCancel) != mrOk)
+        return false;
+    if (CloseAllChildWindows())
+        sessions->Logout();
+    return !sessions->IsLoggedIn();
+}
+
+bool TMainForm::CloseAllChildWindows()
+{
+    const QList<QMdiSubWindow*> children = fMdiArea->subWindowList(QMdiArea::CreationOrder);
+    for (QMdiSubWindow* child : children) {
+        auto* form = qobject_cast<TBasicForm*>(child->widget());
+        if (form && !form->MayClose())
+            return false;
+    }
+    for (QMdiSubWindow* child : children) {
+        child->setAttribute(Qt::WA_DeleteOnClose);
+        child->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return fMdiArea->subWindowList().isEmpty();
+}
+
+QMdiSubWindow* TMainForm::AddChildWindow(QWidget* aWindow)
+{
+    QMdiSubWindow* sub = fMdiArea->addSubWindow(aWindow);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+    return sub;
+}
+
+void TMainForm::LoginTo(const QString& aPath, int aConnectionMode)
+{
+    TConnectionInfo info;
+    info.SetPathToDatabase(aPath);
+    info.SetConnectionMode(TConnectionMode(aConnectionMode));
+    SessionManager()->Login(&info, false, false, QString());
+}
+
+void TMainForm::ConnectToLocalFolder()
+{
+    if (!CloseConnection(true))
+        return;
+    const QString folder =
+        DialogService->FolderName(tr("Select folder for database"), kvCommonAppDataFolderPath() + QStringLiteral("Data/"));
+    if (!folder.isEmpty())
+        LoginTo(folder, cmAuto);
+}
+
+void TMainForm::ConnectToServer()
+{
+    if (SessionManager()->IsLoggedIn() && !CloseConnection(true))
+        return;
+    auto dialog = std::unique_ptr<TSelectMultiUserServerDlg>(kvNewForm<TSelectMultiUserServerDlg>());
+    if (fDiscovery)
+        dialog->SetDiscovery(fDiscovery);
+    dialog->Execute();
+}
+
+void TMainForm::ConnectToSelectedServer()
+{
+    const QString server = cbNetworkServers->currentText().trimmed();
+    if (server.isEmpty())
+        return;
+    LoginTo(server, cmMultiUser);
+}
+
+void TMainForm::NewDatabase()
+{
+    if (!CloseConnection(true))
+        return;
+    auto form = std::unique_ptr<TNewDatabaseForm>(kvNewForm<TNewDatabaseForm>());
+    form->GoModal(poScreenCenter, false);
+}
+
+void TMainForm::SwitchModes()
+{
+    TSessionManager* sessions = SessionManager();
+    if (!sessions->IsLoggedIn())
+        return;
+    sessions->SetSingleUserMode(!sessions->SingleUserMode());
+}
+
+void TMainForm::SwitchUser()
+{
+    if (!SessionManager()->IsLoggedIn() || !CloseConnection(false))
+        return;
+    SessionManager()->Login(nullptr, false, false, QString());
+}
+
+void TMainForm::OpenPreviousConnection(const QString& aPath)
+{
+    TSessionManager* sessions = SessionManager();
+    if (sessions->IsLoggedIn() && sessions->ConnectionInfo().PathToDatabase() == aPath)
+        return;
+    if (!CloseConnection(true))
+        return;
+    LoginTo(aPath, cmAuto);
+}
+
+// --- previous connections and UI state
+
+void TMainForm::LoadUIState()
+{
+    fPreviousConnections.clear();
+    if (RegGate) {
+        TkvRegIniFile* reg = RegGate->RegCU();
+        for (int i = 1; reg->ValueExists(kRecentConnections, kConnectionValue.arg(i)); ++i) {
+            const QString path = reg->ReadString(kRecentConnections, kConnectionValue.arg(i), QString());
+            if (!path.isEmpty() && !fPreviousConnections.contains(path))
+                fPreviousConnections << path;
+        }
+        fRibbon->SetShowFullRibbon(reg->ReadBool(QString(), kShowFullRibbon, true));
+    }
+    fPreviousConnectionsShown = true;
+    RebuildPreviousConnectionsMenu();
+}
+
+void TMainForm::SavePreviousConnections()
+{
+    if (!RegGate)
+        return;
+    TkvRegIniFile* reg = RegGate->RegCU();
+    reg->EraseSection(kRecentConnections);
+    for (int i = 0; i < fPreviousConnections.size(); ++i)
+        reg->WriteString(kRecentConnections, kConnectionValue.arg(i + 1), fPreviousConnections.at(i));
+}
+
+void TMainForm::ClearPreviousConnections()
+{
+    fPreviousConnections.clear();
+    if (RegGate)
+        RegGate->RegCU()->EraseSection(kRecentConnections);
+    fPreviousConnectionsShown = false;
+    RebuildPreviousConnectionsMenu();
+    fRibbon->Group(QStringLiteral("grpConnectionTools"))->hide();
+}
+
+void TMainForm::MovePreviousConnectionToTop(const QString& aPath)
+{
+    if (aPath.isEmpty())
+        return;
+    fPreviousConnections.removeAll(aPath);
+    fPreviousConnections.insert(0, aPath);
+    SavePreviousConnections();
+    fPreviousConnectionsShown = true;
+    RebuildPreviousConnectionsMenu();
+}
+
+void TMainForm::RebuildPreviousConnectionsMenu()
+{
+    fPreviousConnectionsMenu->clear();
+    for (int i = 0; i < fPreviousConnections.size(); ++i) {
+        const QString path = fPreviousConnections.at(i);
+        QAction* entry = fPreviousConnectionsMenu->addAction(path);
+        entry->setObjectName(QStringLiteral("PreviousConnection%1").arg(i));
+        connect(entry, &QAction::triggered, this, kvGuarded([this, path] { OpenPreviousConnection(path); }));
+    }
+    fPreviousConnectionsMenu->addSeparator();
+    fPreviousConnectionsMenu->addAction(Command(QStringLiteral("acClearList")));
+}
+
+void TMainForm::CheckForUpdates(bool aSilent)
+{
+    auto dialog = std::unique_ptr<TdlgUpdateMessage>(kvNewForm<TdlgUpdateMessage>());
+    dialog->GoModal(aSilent);
+}
+
+// --- recent documents
+
+void TMainForm::RefreshRecentDocumentsPane()
+{
+    QListWidget* pane = fRibbon->RecentItemsPane();
+    pane->clear();
+    if (!DM_MRU_OpenList)
+        return;
+    for (int i = 0; i < DM_MRU_OpenList->Count(); ++i) {
+        const TOpenListMRUItem entry = DM_MRU_OpenList->GetItems(i);
+        auto* item = new QListWidgetItem(entry.Number + QStringLiteral(": ") + entry.CustomerName);
+        item->setToolTip(entry.HintText);
+        item->setData(Qt::UserRole, i);
+        if (entry.InstantID.isEmpty())
+            item->setHidden(true);
+        else if (DM_Assets) {
+            QPixmap glyph;
+            DM_Assets->GetGlyphForClass(entry.InstantClassName, glyph);
+            if (!glyph.isNull())
+                item->setIcon(QIcon(glyph));
+        }
+        pane->addItem(item);
+    }
+}
+
+QString TMainForm::DocumentGoneMessage()
+{
+    return tr("This document is no longer in the database.  It has been removed from the recent items.");
+}
+
+void TMainForm::OpenRecentDocument(int aIndex)
+{
+    if (!DM_MRU_OpenList || aIndex < 0 || aIndex >= DM_MRU_OpenList->Count())
+        return;
+    const TOpenListMRUItem entry = DM_MRU_OpenList->GetItems(aIndex);
+    if (entry.InstantID.isEmpty() || !SessionManager()->IsLoggedIn())
+        return;
+    TObjectRef<TPersistentObject> document;
+    try {
+        document = TPersistentObject::Retrieve(entry.InstantClassName, entry.InstantID,
+                                               kvgDatabase ? kvgDatabase->Broker() : nullptr);
+    } catch (const std::exception&) {
+        // A class this program does not know counts as gone.
+    }
+    if (!document) {
+        DM_MRU_OpenList->RemoveOpenListItem(entry.InstantID);
+        DialogService->ShowMessage(DocumentGoneMessage());
+        return;
+    }
+    if (fDocumentOpener)
+        fDocumentOpener(document);
+}

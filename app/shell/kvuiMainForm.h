@@ -1,0 +1,213 @@
+#pragma once
+
+// The program's main window: the ribbon over an MDI area of child windows.
+// It opens, switches and closes database connections, shows the
+// disconnected or the connected ribbon, hides commands by the logged-in
+// user's permission level and in a checked-out copy (and every command
+// checks again before it acts: hiding is not a right), builds its caption,
+// reacts to the session and lock events, and remembers the previous
+// connections and the ribbon's folding between runs.
+//
+// Start-up: the first show loads the saved state and posts the start-up
+// step, which initialises the system (kvgGodObject), applies the
+// permissions and starts the one-shot reconnection timer; its tick runs the
+// reconnection (by default the reconnection controller).
+//
+// Other parts of the program wire their windows through the small API
+// below: Command() finds a command by its object name, SetCommandHandler()
+// gives a command its work (and enables it), AddChildWindow() shows a
+// window in the MDI area. A command that carries a rule of this window
+// (single-user mode, the closing of all child windows) runs that rule
+// before the handler given.
+
+#include "PersistentObject.h"
+#include "kvTypes.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QComboBox;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+class TConnectionInfo;
+class TkvEvent;
+class TkvEventObserver;
+class TkvRibbon;
+class TkvRibbonGroup;
+
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* aParent = nullptr);
+    ~TMainForm() override;
+
+    // --- wiring other windows in
+    // The command of that object name (e.g. "acNewEstimate"); null when
+    // there is none.
+    QAction* Command(const QString& aObjectName) const;
+    // Every command, in the order they were made.
+    QList<QAction*> Commands() const;
+    // The work of a command, run through the error guard after the
+    // command's permission check and its rules; enables the command. An
+    // empty handler disables it again.
+    void SetCommandHandler(const QString& aObjectName, std::function<void()> aHandler);
+    // Shows aWindow as a child window of the MDI area (the area owns it).
+    QMdiSubWindow* AddChildWindow(QWidget* aWindow);
+    QMdiArea* MdiArea() const { return fMdiArea; }
+    TkvRibbon* Ribbon() const { return fRibbon; }
+
+    // --- start-up
+    // What the one-shot timer runs; empty: the reconnection controller.
+    void SetReconnection(std::function<void()> aReconnect) { fReconnect = std::move(aReconnect); }
+    // The servers that answer a discovery broadcast; empty: the database
+    // module's host.
+    using TDiscovery = std::function<QStringList(int aTimeoutMS)>;
+    void SetDiscovery(TDiscovery aDiscovery) { fDiscovery = std::move(aDiscovery); }
+    QTimer* ReconnectTimer() { return &fReconnectTimer; }
+    // Whether the first show starts the system (default); a window shown
+    // only to be looked at does not.
+    void SetStartUpEnabled(bool aEnabled) { fStartUpEnabled = aEnabled; }
+    // Whether the start-up step ran InitializeSystem through to the end.
+    bool SystemInitialized() const { return fSystemInitialized; }
+
+    // --- connection
+    // Closes the connection (asking first when aAsk); true when nobody is
+    // logged in afterwards.
+    bool CloseConnection(bool aAsk);
+    // Asks every child window whether it may close; when all agree, closes
+    // them all. False (and nothing closed) at the first refusal.
+    bool CloseAllChildWindows();
+    // Logs in to a database (the session manager reports its failures).
+    void LoginTo(const QString& aPath, int aConnectionMode);
+
+    // --- state
+    void UpdateCaption();
+    void UpdateRibbonState();
+    void ApplyPermissions();
+    void SetPermissionLevel(TkvUserPermissionLevel aLevel);
+    // Whether the command shows: its own visibility and its group's.
+    bool CommandVisible(const QString& aObjectName) const;
+    // Whether the logged-in user may run the command now.
+    bool CommandAllowed(const QString& aObjectName) const;
+
+    // --- previous connections (newest first)
+    const QStringList& PreviousConnections() const { return fPreviousConnections; }
+    void LoadUIState();
+    void SavePreviousConnections();
+    // The previous-connections menu was cleared in this run.
+    void ClearPreviousConnections();
+
+    // Looks for a newer version (silently: says nothing unless there is
+    // one the user has not declined).
+    void CheckForUpdates(bool aSilent);
+
+    // The windows a login may show, set by the parts that own them: the
+    // notice of a checked-out copy, and the welcome wizard of a database
+    // whose set-up was not completed (false: cancelled, which logs out).
+    void SetCheckedOutNotice(std::function<void()> aNotice) { fCheckedOutNotice = std::move(aNotice); }
+    void SetWelcomeWizard(std::function<bool()> aWizard) { fWelcomeWizard = std::move(aWizard); }
+
+    // --- recent documents (the application menu's "Recent Items")
+    void RefreshRecentDocumentsPane();
+    // Opens the recent document at aIndex; one that is no longer in the
+    // database is dropped from the list with a message.
+    void OpenRecentDocument(int aIndex);
+    // Opens a stored document in its editor (set by the part of the
+    // program that owns the editors).
+    using TDocumentOpener = std::function<void(const TObjectRef<TPersistentObject>& aDocument)>;
+    void SetDocumentOpener(TDocumentOpener aOpener) { fDocumentOpener = std::move(aOpener); }
+    static QString DocumentGoneMessage();
+
+    // The message a command gives when the user may not run it.
+    static QString NoPermissionMessage();
+
+signals:
+    // The start-up step failed; the window stays usable (disconnected).
+    void SystemInitializationFailed(const QString& aMessage);
+
+protected:
+    void showEvent(QShowEvent* aEvent) override;
+    void closeEvent(QCloseEvent* aEvent) override;
+
+private:
+    struct TCommandRule
+    {
+        // The lowest level that may run it (general: anybody).
+        TkvUserPermissionLevel Level = plGeneralUser;
+        // The window's own rule, run before the handler (false stops).
+        std::function<bool()> Gate;
+        std::function<void()> Handler;
+        bool HiddenInCheckedOutCopy = false;
+    };
+
+    QAction* MakeCommand(const QString& aObjectName, const QString& aText, const QString& aHint = QString());
+    void BuildRibbon();
+    void BuildCommands();
+    void RunCommand(QAction* aAction);
+    void StartUp();
+    void ReconnectTimerTimer();
+    void ObserveEvent(const TkvEvent& aEvent);
+    void HandleSessionEvent(const TkvEvent& aEvent);
+    void HandleLockEvent(const TkvEvent& aEvent);
+    void SetDisconnectedRibbon();
+    void SetConnectedRibbon();
+    void UpdateSwitchModesVisibility();
+    void ApplyCheckedOutCopyRestrictions();
+    void RunWelcomeWizardIfNeeded();
+    void ScanForServers();
+    void RebuildPreviousConnectionsMenu();
+    void MovePreviousConnectionToTop(const QString& aPath);
+    // The close-all rule of the commands that replace what is open.
+    bool CloseAllRule();
+    // The single-user rule: an error naming the work when not in
+    // single-user mode.
+    static bool SingleUserRule(const QString& aWork);
+    bool IsCheckedOutCopy() const;
+    static std::optional<TkvUserPermissionLevel> LoggedInLevel();
+
+    // Commands.
+    void ConnectToLocalFolder();
+    void ConnectToServer();
+    void ConnectToSelectedServer();
+    void NewDatabase();
+    void SwitchModes();
+    void SwitchUser();
+    void OpenPreviousConnection(const QString& aPath);
+
+    TkvRibbon* fRibbon;
+    QMdiArea* fMdiArea;
+    QComboBox* cbNetworkServers;
+    QToolBar* fQADBConnected;
+    QToolBar* fQADBDisconnected;
+    QMenu* fPreviousConnectionsMenu;
+    QMenu* fOpenDatabaseMenu;
+    QHash<QAction*, TCommandRule> fRules;
+    QHash<QString, QAction*> fCommands;
+    QList<QAction*> fCommandOrder;
+    QStringList fPreviousConnections;
+    std::unique_ptr<TkvEventObserver> fEventObserver;
+    QTimer fReconnectTimer;
+    std::function<void()> fReconnect;
+    TDiscovery fDiscovery;
+    TDocumentOpener fDocumentOpener;
+    std::function<void()> fCheckedOutNotice;
+    std::function<bool()> fWelcomeWizard;
+    bool fFirstShowDone = false;
+    bool fStartUpEnabled = true;
+    bool fSystemInitialized = false;
+    bool fPreviousConnectionsShown = true;
+};
+
+// The program's main window while it lives.
+extern QPointer<TMainForm> MainForm;

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -67,7 +68,14 @@ TdlgUpdateMessage::TdlgUpdateMessage(QWidget* aParent)
                                   "it on that computer only."),
                                update));
     column->addStretch(1);
-    fPages->addTab(update, tr("Update Available"));
+    // Long texts scroll rather than widen the dialog.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("sbUpdateAvailable"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(update);
+    fPages->addTab(scroll, tr("Update Available"));
 
     fReleaseNotes = new QTextBrowser;
     fReleaseNotes->setObjectName(QStringLiteral("ReleaseNotesBrowser"));
@@ -81,13 +89,14 @@ TdlgUpdateMessage::TdlgUpdateMessage(QWidget* aParent)
     connect(btnClose, &QPushButton::clicked, this, [this] { done(mrOk); });
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(cbDontAsk, 1);
+    bottom->addStretch(1);
     bottom->addWidget(btnClose);
     auto* main = new QVBoxLayout(MainPanel());
     main->addWidget(fPages, 1);
+    main->addWidget(cbDontAsk);
     main->addLayout(bottom);
     setMinimumSize(374, 400);
-    resize(460, 440);
+    resize(sizeHint().expandedTo(QSize(460, 440)));
 }
 
 TdlgUpdateMessage::~TdlgUpdateMessage() = default;

@@ -14,6 +14,7 @@
 #include "kvuiBasicChildForm.h"
 #include "kvuiDM_Assets.h"
 #include "kvuiDialogService.h"
+#include "kvuiFormConventions.h"
 #include "kvuiGuard.h"
 #include "kvuiNewDatabaseForm.h"
 #include "kvuiRibbon.h"
@@ -36,6 +37,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -74,6 +76,11 @@ TMainForm::TMainForm(QWidget* aParent)
     fMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     fMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(fMdiArea);
+    // The connection, also where the window's caption is not shown.
+    lblConnection = new QLabel(this);
+    lblConnection->setObjectName(QStringLiteral("lblConnection"));
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    statusBar()->addWidget(lblConnection, 1);
     TBasicChildForm::SetMainMdiArea(fMdiArea);
 
     fReconnectTimer.setObjectName(QStringLiteral("ReconnectTimer"));
@@ -83,6 +90,7 @@ TMainForm::TMainForm(QWidget* aParent)
 
     BuildCommands();
     BuildRibbon();
+    kvApplyFormConventions(this);
     fEventObserver = std::make_unique<TkvEventObserver>([this](const TkvEvent& aEvent) { ObserveEvent(aEvent); });
     UpdateCaption();
     if (!MainForm)
@@ -451,6 +459,8 @@ void TMainForm::BuildRibbon()
     for (const auto& [name, icon] : icons)
         Command(QString::fromLatin1(name))->setIcon(style()->standardIcon(icon));
 
+    fRibbon->FitPagesHeight();
+
     QMenu* app = fRibbon->ApplicationMenu();
     QAction* pane = app->actions().value(0);
     for (const char* name : {"acNewDatabase", "acOpenDatabase", "acCloseDatabase", "acSwitchModes", "acSwitchUser",
@@ -610,6 +620,8 @@ void TMainForm::UpdateCaption()
             caption += QStringLiteral(" - CHECKED OUT COPY");
     }
     setWindowTitle(caption);
+    const QString prefix = QStringLiteral("Quillary ") + VERSION_STRING + QStringLiteral(" - ");
+    lblConnection->setText(caption.startsWith(prefix) ? caption.mid(prefix.size()) : tr("Not connected"));
 }
 
 void TMainForm::UpdateRibbonState()

@@ -35,6 +35,7 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -188,6 +189,7 @@ private:
     TkvRibbon* fRibbon;
     QMdiArea* fMdiArea;
     QComboBox* cbNetworkServers;
+    QLabel* lblConnection;
     QToolBar* fQADBConnected;
     QToolBar* fQADBDisconnected;
     QMenu* fPreviousConnectionsMenu;

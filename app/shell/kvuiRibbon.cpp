@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -38,9 +39,11 @@ TkvRibbonGroup::TkvRibbonGroup(const QString& aObjectName, const QString& aCapti
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 2, 4, 2);
     column->setSpacing(2);
-    fRow = new QHBoxLayout;
-    fRow->setSpacing(2);
-    column->addLayout(fRow, 1);
+    fGrid = new QGridLayout;
+    fGrid->setHorizontalSpacing(4);
+    fGrid->setVerticalSpacing(0);
+    column->addLayout(fGrid);
+    column->addStretch(1);
     fCaption = new QLabel(QString(aCaption).replace(QStringLiteral("&&"), QStringLiteral("&")), this);
     fCaption->setObjectName(aObjectName + QStringLiteral("Caption"));
     fCaption->setAlignment(Qt::AlignHCenter);
@@ -57,14 +60,16 @@ QToolButton* TkvRibbonGroup::AddAction(QAction* aAction)
     auto* button = new QToolButton(this);
     button->setObjectName(aAction->objectName() + QStringLiteral("Button"));
     button->setDefaultAction(aAction);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
-    button->setIconSize(QSize(32, 32));
+    button->setIconSize(QSize(16, 16));
     if (aAction->menu())
         button->setPopupMode(QToolButton::InstantPopup);
-    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     FollowVisibility(button, aAction);
-    fRow->addWidget(button);
+    // Three buttons to a column, top to bottom.
+    fGrid->addWidget(button, fCells % cRows, fCells / cRows, Qt::AlignLeft);
+    ++fCells;
     fButtons << button;
     return button;
 }
@@ -72,7 +77,9 @@ QToolButton* TkvRibbonGroup::AddAction(QAction* aAction)
 void TkvRibbonGroup::AddWidget(QWidget* aWidget)
 {
     aWidget->setParent(this);
-    fRow->addWidget(aWidget);
+    fCells = (fCells + cRows - 1) / cRows * cRows;
+    fGrid->addWidget(aWidget, 0, fCells / cRows, cRows, 1);
+    fCells += cRows;
 }
 
 TkvRibbon::TkvRibbon(QWidget* aParent)
@@ -94,7 +101,7 @@ TkvRibbon::TkvRibbon(QWidget* aParent)
     fAppMenu = new QMenu(fAppButton);
     fAppMenu->setObjectName(QStringLiteral("ApplicationMenu"));
     fAppButton->setMenu(fAppMenu);
-    fTopRow->addWidget(fAppButton);
+    fTopRow->addWidget(fAppButton, 0, Qt::AlignTop);
 
     fTabs = new QTabBar(this);
     fTabs->setObjectName(QStringLiteral("RibbonTabs"));
@@ -102,7 +109,7 @@ TkvRibbon::TkvRibbon(QWidget* aParent)
     fTabs->setExpanding(false);
     fTabs->setUsesScrollButtons(false);
     fTabs->setElideMode(Qt::ElideNone);
-    fTopRow->addWidget(fTabs);
+    fTopRow->addWidget(fTabs, 0, Qt::AlignTop);
     fTopRow->addStretch(1);
 
     fPages = new QStackedWidget(this);
@@ -147,6 +154,7 @@ int TkvRibbon::AddTab(const QString& aObjectName, const QString& aCaption)
     auto* scroll = new QScrollArea(fPages);
     scroll->setObjectName(aObjectName + QStringLiteral("Scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -185,6 +193,7 @@ bool TkvRibbon::TabVisible(int aTab) const
 void TkvRibbon::SetTabVisible(int aTab, bool aVisible)
 {
     fTabs->setTabVisible(aTab, aVisible);
+    fTabs->setMinimumWidth(fTabs->sizeHint().width());
 }
 
 int TkvRibbon::CurrentTab() const
@@ -212,7 +221,6 @@ TkvRibbonGroup* TkvRibbon::AddGroup(int aTab, const QString& aObjectName, const 
     QBoxLayout* row = fPageRows.at(aTab);
     auto* group = new TkvRibbonGroup(aObjectName, aCaption, row->parentWidget());
     row->insertWidget(row->count() - 1, group);
-    FitPagesHeight();
     return group;
 }
 
@@ -228,7 +236,7 @@ QToolBar* TkvRibbon::AddQuickAccessBar(const QString& aObjectName)
     bar->setIconSize(QSize(16, 16));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->hide();
-    fTopRow->insertWidget(1, bar);
+    fTopRow->insertWidget(1, bar, 0, Qt::AlignTop);
     fQuickAccessBars << bar;
     return bar;
 }

@@ -12,6 +12,7 @@
 
 class QAction;
 class QBoxLayout;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QListWidget;
@@ -29,16 +30,18 @@ public:
     TkvRibbonGroup(const QString& aObjectName, const QString& aCaption, QWidget* aParent = nullptr);
 
     QString Caption() const;
-    // A large button showing the action; a menu set on the action opens
-    // from the button.
+    // A button showing the action (three to a column); a menu set on the
+    // action opens from the button.
     QToolButton* AddAction(QAction* aAction);
-    // Any other control (a combo box, say), in line with the buttons.
+    // Any other control (a combo box, say), in a column of its own.
     void AddWidget(QWidget* aWidget);
     // The buttons, in order.
     const QList<QToolButton*>& Buttons() const { return fButtons; }
 
 private:
-    QHBoxLayout* fRow;
+    static constexpr int cRows = 3;
+    QGridLayout* fGrid;
+    int fCells = 0;
     QLabel* fCaption;
     QList<QToolButton*> fButtons;
 };
@@ -64,6 +67,8 @@ public:
     // --- groups
     TkvRibbonGroup* AddGroup(int aTab, const QString& aObjectName, const QString& aCaption);
     TkvRibbonGroup* Group(const QString& aObjectName) const;
+    // Sizes the pages to their tallest group; call once the groups are full.
+    void FitPagesHeight();
 
     // --- application menu and quick access
     QToolButton* ApplicationButton() const { return fAppButton; }
@@ -84,8 +89,6 @@ signals:
     void RecentItemChosen(int aIndex);
 
 private:
-    void FitPagesHeight();
-
     QTabBar* fTabs;
     QStackedWidget* fPages;
     QToolButton* fAppButton;

@@ -32,6 +32,7 @@ TSplashForm::TSplashForm(QWidget* aParent)
     fCopyrightLabel = new QLabel(tr("Copyright \u00A9 %s The Quillary developers"), this);
     fCopyrightLabel->setObjectName(QStringLiteral("CopyrightLabel"));
     fCopyrightLabel->setAlignment(Qt::AlignCenter);
+    fCopyrightLabel->setWordWrap(true);
     fCopyrightLabel->setStyleSheet(QStringLiteral("color: #202020; background: transparent;"));
     column->addWidget(fCopyrightLabel);
     fEventObserver = std::make_unique<TkvEventObserver>([this](const TkvEvent& aEvent) { ObserveEvent(aEvent); });

@@ -37,6 +37,7 @@ TObjectRef<TQLboSalesTax> Tax(const QString& aName, double aPercent, const QStri
 TGallerySample::TGallerySample(const QString& aFolder)
 {
     BuildCoreModel();
+    fFolder = aFolder;
     fDB = new TDM_DB;
     kvgDatabase = TkvIntfPtr<IkvDatabase>(fDB);
     QDir().mkpath(aFolder);

@@ -20,11 +20,14 @@ public:
     TGallerySample& operator=(const TGallerySample&) = delete;
 
     TkvCachedList* List(const QString& aName) const;
+    // The sample database's data folder.
+    const QString& Folder() const { return fFolder; }
 
 private:
     void Seed();
 
     TDM_DB* fDB = nullptr;
+    QString fFolder;
 };
 
 // A cached list as the window layer's list models read it.

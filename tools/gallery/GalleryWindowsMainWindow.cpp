@@ -2,7 +2,7 @@
 // dialog.
 #include "GalleryWindows.h"
 
-#include "kvDM_DB.h"
+#include "GallerySample.h"
 #include "kvSessions.h"
 #include "kvUpdateMessageDlg.h"
 #include "kvuiAboutForm.h"
@@ -37,7 +37,7 @@ TObjectRef<TQLboUser> NewUser(const QString& aName, TkvUserPermissionLevel aLeve
 
 void TGalleryWindows::MainWindows()
 {
-    const QString folder = DM_DB->PathToData();
+    const QString folder = fSample.Folder();
     TMainForm main;
     main.SetStartUpEnabled(false);
     main.SetDiscovery([](int) { return QStringList{QStringLiteral("QuillaryServer2011@192.168.1.20")}; });

@@ -494,3 +494,74 @@ TEST_F(MainWindowTest, RibbonFoldingIsRemembered)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ACheckedOutCopyHidesItsFourCommandsForThatLoginOnly)
+{
+    TObjectRef<TQLboUser> admin = AddUser(QStringLiteral("Ada"), QString(), plAdmin);
+    DM_DB->Disconnect(false);
+    int notices = 0;
+    Form->SetCheckedOutNotice([&] { ++notices; });
+    const QStringList four = {"acSystemSettings", "acSetUpUsers", "acImportQ1Data", "acBackupRestore"};
+    const auto visible = [&] {
+        QStringList shown;
+        for (const QString& name : four)
+            if (Form->CommandVisible(name))
+                shown << name;
+        return shown.join(u',').toStdString();
+    };
+
+    LoginAs(admin, cmSingleUser);
+    EXPECT_EQ(visible(), four.join(u',').toStdString());
+    SystemSettings->SetCheckedOut(true);
+    SystemSettings->Store();
+    LoginAs(admin, cmSingleUser);
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(visible(), "");
+    int ran = 0;
+    Form->SetCommandHandler(QStringLiteral("acSystemSettings"), [&] { ++ran; });
+    {
+        TkvDialogScript script;
+        script.Expect(TMainForm::NoPermissionMessage(), mrOk);
+        Run("acSystemSettings");
+    }
+    EXPECT_EQ(ran, 0);
+
+    // The next login to a database that is no copy shows them again.
+    SystemSettings->SetCheckedOut(false);
+    SystemSettings->Store();
+    LoginAs(admin, cmSingleUser);
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(visible(), four.join(u',').toStdString());
+}
+
+TEST_F(MainWindowTest, ACancelledWelcomeWizardLogsOutAgain)
+{
+    TObjectRef<TQLboUser> admin = AddUser(QStringLiteral("Ada"), QString(), plAdmin);
+    DM_DB->Disconnect(false);
+    int wizards = 0;
+    bool finish = false;
+    Form->SetWelcomeWizard([&] {
+        ++wizards;
+        return finish;
+    });
+    LoginAs(admin, cmSingleUser);
+    ASSERT_FALSE(SystemSettings->WelcomeWizardCompleted());
+    kvProcessEvents();
+    EXPECT_EQ(wizards, 1);
+    EXPECT_FALSE(SessionManager()->IsLoggedIn()) << "cancelled";
+
+    finish = true;
+    LoginAs(admin, cmSingleUser);
+    kvProcessEvents();
+    EXPECT_EQ(wizards, 2);
+    EXPECT_TRUE(SessionManager()->IsLoggedIn());
+    SystemSettings->SetWelcomeWizardCompleted(true);
+    SystemSettings->Store();
+    LoginAs(admin, cmSingleUser);
+    kvProcessEvents();
+    EXPECT_EQ(wizards, 2) << "not asked once completed";
+}
+
+} // namespace

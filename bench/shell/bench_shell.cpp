@@ -1,0 +1,178 @@
+// What the main window costs a user: the permission pass over every command
+// at a login, and the start from a new main window (first show, system
+// initialisation with 20 plug-in libraries, the one-shot reconnection) to
+// the quiet login on a local database of 10,000 customers, with the
+// resident memory after it.
+#include "Broker.h"
+#include "PersistentModel.h"
+#include "QuillaryDatabase.h"
+#include "QuillaryEdit.h"
+#include "QuillaryModel.h"
+#include "QuillaryShell.h"
+#include "Quillbase.h"
+#include "Quillmods.h"
+#include "Quillui.h"
+#include "kvCoreModel.h"
+#include "kvDM_DB.h"
+#include "kvGodObject.h"
+#include "kvModuleManager.h"
+#include "kvSessions.h"
+#include "kvplHydraHostDatamodule.h"
+#include "kvuiMainForm.h"
+#include "qlboUser.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+constexpr int kCustomers = 10000;
+QString gShop;
+
+void Prepare(TDM_DB* aDB, const QString& aPath)
+{
+    aDB->Connect(aPath, true);
+    TQLboUser::CreateDefaultAdmin()->Store();
+    TBroker* b = aDB->Broker();
+    const QVariant modified = b->BindDateTime(QDateTime::currentDateTime().addSecs(-3600));
+    b->BeginTransaction();
+    for (int i = 0; i < kCustomers; ++i)
+        b->Execute(QStringLiteral("INSERT INTO Customers (Class, Id, UpdateCount, ListID, UniqueListName, Active, "
+                                  "Category, AcctLinkID, ContactName, Phone1, ModifiedDateTime) "
+                                  "VALUES ('TQLboCustomer', ?, 1, 'Customers', ?, ?, '', ?, ?, ?, ?)"),
+                   {QStringLiteral("C%1").arg(i, 31, 10, QLatin1Char('0')),
+                    QStringLiteral("Customer %1").arg(i, 6, 10, QLatin1Char('0')), b->BindBoolean(true),
+                    QStringLiteral("QB%1").arg(i), QStringLiteral("Contact %1").arg(i),
+                    QStringLiteral("555-%1").arg(i % 10000, 4, 10, QLatin1Char('0')), modified});
+    b->CommitTransaction();
+    aDB->Disconnect(false);
+}
+
+double ResidentMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+void BM_PermissionPass(benchmark::State& state)
+{
+    TMainForm form;
+    form.SetStartUpEnabled(false);
+    int level = 0;
+    for (auto _ : state) {
+        form.SetPermissionLevel(TkvUserPermissionLevel(level));
+        level = (level + 1) % 3;
+    }
+    state.counters["commands"] = double(form.Commands().size());
+}
+BENCHMARK(BM_PermissionPass)->Unit(benchmark::kMicrosecond);
+
+void BM_StartToQuietLogin(benchmark::State& state)
+{
+    const QStringList libraries = TkvModuleManager::GetModuleFileNames(QStringLiteral(QUILLARY_BENCH_PLUGIN_DIR));
+    if (libraries.size() != 20) {
+        state.SkipWithError("the 20 benchmark libraries are not built");
+        return;
+    }
+    QTemporaryDir root;
+    int round = 0;
+    double resident = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Fresh copies, so that the dynamic loader really maps them.
+        const QString folder = root.filePath(QString::number(++round));
+        QDir().mkpath(folder);
+        for (const QString& library : libraries)
+            QFile::copy(library, folder + QLatin1Char('/') + QFileInfo(library).fileName());
+        const std::unique_ptr<TPersistentModel> model = TPersistentModel::Live()->Clone();
+        auto host = std::make_unique<THydraHostDatamodule>();
+        host->SetPluginFolder(folder);
+        host->SetModel(model.get());
+        kvgGodObject->SetPluginLoader([&host] { host->LoadModules(); });
+        bool done = false;
+        state.ResumeTiming();
+
+        auto form = std::make_unique<TMainForm>();
+        form->SetDiscovery([](int) { return QStringList(); });
+        form->SetReconnection([&done] {
+            TConnectionInfo info;
+            info.SetPathToDatabase(gShop);
+            SessionManager()->Login(&info, true, false, QString());
+            done = true;
+        });
+        form->show();
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
+
+        state.PauseTiming();
+        if (!SessionManager()->IsLoggedIn())
+            state.SkipWithError("the quiet login failed");
+        resident = ResidentMB();
+        SessionManager()->Logout();
+        form.reset();
+        kvgGodObject->SetPluginLoader({});
+        host.reset();
+        state.ResumeTiming();
+    }
+    state.counters["resident_MB"] = resident;
+}
+// Each iteration maps 20 more libraries that stay loaded: a few rounds only.
+BENCHMARK(BM_StartToQuietLogin)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir root;
+    qputenv("QUILLARY_DATA_ROOT", root.path().toLocal8Bit());
+    qputenv("QUILLARY_CONFIG_ROOT", (root.path() + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("QUILLARY_SECRET_STORE", "file");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QuillbaseInitialize();
+    QuillUiInitialize();
+    QuillaryModelInitialize();
+    QuillmodsInitialize();
+    QuillaryDatabaseInitialize();
+    QuillaryEditInitialize();
+    QuillaryShellInitialize();
+    auto* db = new TDM_DB;
+    kvgDatabase = TkvIntfPtr<IkvDatabase>(db);
+    DM_DB = db;
+    gShop = root.path() + QStringLiteral("/shop");
+    QDir().mkpath(gShop);
+    BuildCoreModel();
+    Prepare(db, gShop);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    SessionManager()->Logout();
+    DM_DB->Disconnect(false);
+    DM_DB = nullptr;
+    kvgDatabase = nullptr;
+    QuillaryShellFinalize();
+    QuillaryEditFinalize();
+    QuillaryDatabaseFinalize();
+    QuillmodsFinalize();
+    QuillaryModelFinalize();
+    QuillUiFinalize();
+    QuillbaseFinalize();
+    return 0;
+}

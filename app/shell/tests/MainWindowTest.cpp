@@ -158,7 +158,7 @@ TEST_F(MainWindowTest, StartsInOrderAndReconnectsOnce)
     TEventRecorder events;
     Form->show();
     EXPECT_EQ(reconnections, 0);
-    QTRY_COMPARE(reconnections, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reconnections == 1; }, 5000));
     QTest::qWait(200);
     EXPECT_EQ(reconnections, 1) << "the timer fires once";
     EXPECT_TRUE(Form->SystemInitialized());
@@ -189,7 +189,7 @@ TEST_F(MainWindowTest, FailedStartUpIsShownAndLeavesTheWindowUsable)
         TkvDialogScript script;
         script.Expect(QStringLiteral("The plug-ins folder cannot be read."), mrOk);
         Form->show();
-        QTRY_COMPARE(script.Pending(), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script.Pending() == 0; }, 5000));
     }
     QTest::qWait(150);
     EXPECT_EQ(reconnections, 0);

@@ -143,6 +143,9 @@ bool TDM_DB::Connect(const QString& aPathToData, bool aQuiet)
         fDBWasJustBuilt = false;
         DisconnectNoThrow();
     });
+    // Data of a newer model is refused before anything is written to it:
+    // no structure is added and no session row is made.
+    RefuseNewerModel();
     if (!VerifyDataFiles()) {
         if (!aQuiet) {
             const QString question = remote
@@ -221,6 +224,7 @@ void TDM_DB::ConnectRemote(const QString& aPath, bool aNotify)
     const QString password = QString::fromUtf8(kvServerAccessSecret());
     auto broker = std::make_unique<TPostgresBroker>(host, port, database, user, password);
     broker->SetConnectOptions(options);
+    fServer = {host, port, database, user, options};
     fRemote = true;
     fPathToData = aPath;
     broker->Connect();
@@ -247,6 +251,25 @@ void TDM_DB::Disconnect(bool aSendNotificationEvent)
     fRemote = false;
     if (aSendNotificationEvent)
         SendEvent(kvecDatabaseDisconnected);
+}
+
+std::unique_ptr<TBroker> TDM_DB::NewConnection() const
+{
+    // Called on other threads: only what Connect set is read, never the
+    // connection of this thread.
+    if (fPathToData.isEmpty())
+        throw EQLboError(QStringLiteral("There is no database connection"));
+    std::unique_ptr<TBroker> broker;
+    if (fRemote) {
+        auto pg = std::make_unique<TPostgresBroker>(fServer.Host, fServer.Port, fServer.Database, fServer.User,
+                                                    QString::fromUtf8(kvServerAccessSecret()));
+        pg->SetConnectOptions(fServer.Options);
+        broker = std::move(pg);
+    } else {
+        broker = std::make_unique<TSqliteBroker>(QDir(fPathToData).absoluteFilePath(DatabaseFileName()));
+    }
+    broker->Connect();
+    return broker;
 }
 
 bool TDM_DB::IsLocalDatabaseSession()
@@ -650,6 +673,27 @@ void TDM_DB::CheckModelVersion()
         }
         return;
     }
+    RefuseNewerData();
+}
+
+void TDM_DB::RefuseNewerModel()
+{
+    if (!fBroker || !fBroker->HasTable(QStringLiteral("ModelVersion"))
+        || !fBroker->ColumnNames(QStringLiteral("ModelVersion")).contains(QStringLiteral("ModelVersionNumber"),
+                                                                         Qt::CaseInsensitive))
+        return;
+    QSqlQuery q = fBroker->Execute(QStringLiteral("SELECT ModelVersionNumber FROM ModelVersion WHERE Id=?"),
+                                   {kvModelVersionObjectID});
+    if (!q.next() || q.value(0).isNull())
+        return;
+    const double stored = q.value(0).toDouble();
+    q.finish();
+    if (stored > kvCurrentModelVersion && !SameVersion(stored, kvCurrentModelVersion))
+        RefuseNewerData();
+}
+
+void TDM_DB::RefuseNewerData()
+{
     // Newer data than this program understands: offer the update, end the
     // program, and leave the data alone meanwhile.
     if (Host().AskYesNo(QStringLiteral("You are using an earlier version of Quillary than your data files require.  "

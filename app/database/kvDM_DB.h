@@ -57,6 +57,10 @@ public:
     static void SplitServerPath(const QString& aPath, QString& aHost, int& aPort);
 
     QString PathToData() const { return fPathToData; }
+    // A second, connected broker on the open database (for work on another
+    // thread, which must make and use it there only): the same file, or the
+    // same server database with the same credentials and options.
+    std::unique_ptr<TBroker> NewConnection() const;
     bool IsConnected() const;
     bool DBWasJustBuilt() const { return fDBWasJustBuilt; }
     qint32 QueryTimeoutMS() const { return fQueryTimeoutMS; }
@@ -111,6 +115,10 @@ public:
     bool BuildDatabase();
     void PurgeSessions(bool aLocal);
     void CheckModelVersion();
+    // Raises (after the update question, see CheckModelVersion) when the
+    // database says it holds a newer model than the program's; reads
+    // only.
+    void RefuseNewerModel();
 
     // --- the host
     // Takes the host the module asks; null puts back the defaults (the safe
@@ -127,12 +135,22 @@ private:
     void SendEvent(quint16 aCode, qint32 aIntegerData = -1, const QString& aText = QString());
     qint32 ActiveSessionCount();
     qint32 SessionRowCount();
+    [[noreturn]] void RefuseNewerData();
 
     std::unique_ptr<TkvEventObserver> fEventObserver;
     std::unique_ptr<TkvDatabaseHost> fHost;
     std::unique_ptr<TBroker> fBroker;
     QString fPathToData;
     bool fRemote = false;
+    // How the server database was reached (for NewConnection).
+    struct TServerParams
+    {
+        QString Host;
+        int Port = 0;
+        QString Database;
+        QString User;
+        QString Options;
+    } fServer;
     bool fDBWasJustBuilt = false;
     qint32 fQueryTimeoutMS = 35000;
 };

@@ -65,6 +65,9 @@ protected:
     TDM_DB* DB() const { return fDB; }
     // The module's host, scripted by the test.
     TScriptedDatabaseHost* Host() const { return fHost; }
+    // The scratch database itself (a broker on it before the module
+    // connects).
+    const TScratchDatabase& Scratch() const { return fDatabase; }
     // Runs SQL on the open database.
     QVariant Scalar(const QString& aSql, const QVariantList& aParams = {});
 

@@ -1,0 +1,741 @@
+#include "qldbBackupRestoreController.h"
+
+#include "AttributeMetadata.h"
+#include "Broker.h"
+#include "ClassMetadata.h"
+#include "PersistenceError.h"
+#include "PersistentModel.h"
+#include "SqliteBroker.h"
+#include "kvCoreModel.h"
+#include "kvDM_DB.h"
+#include "kvboModelVersion.h"
+#include "qlboErrors.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <zip.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+const QString kFormat = QStringLiteral("quillary-backup");
+constexpr int kFormatVersion = 1;
+const QString kManifestEntry = QStringLiteral("manifest.json");
+
+// The logical type of a column, as the table entries name it.
+enum class TColumnType { Text, Integer, Float, Money, Boolean, DateTime, Blob };
+
+const char* TypeName(TColumnType aType)
+{
+    switch (aType) {
+    case TColumnType::Text: return "TEXT";
+    case TColumnType::Integer: return "INTEGER";
+    case TColumnType::Float: return "FLOAT";
+    case TColumnType::Money: return "MONEY";
+    case TColumnType::Boolean: return "BOOLEAN";
+    case TColumnType::DateTime: return "DATETIME";
+    case TColumnType::Blob: return "BLOB";
+    }
+    return "TEXT";
+}
+
+bool TypeFromName(const QString& aName, TColumnType& aType)
+{
+    for (TColumnType t : {TColumnType::Text, TColumnType::Integer, TColumnType::Float, TColumnType::Money,
+                          TColumnType::Boolean, TColumnType::DateTime, TColumnType::Blob})
+        if (aName == QLatin1String(TypeName(t))) {
+            aType = t;
+            return true;
+        }
+    return false;
+}
+
+TColumnType TypeOfKind(TAttributeKind aKind)
+{
+    switch (aKind) {
+    case TAttributeKind::Integer: return TColumnType::Integer;
+    case TAttributeKind::Float: return TColumnType::Float;
+    case TAttributeKind::Currency: return TColumnType::Money;
+    case TAttributeKind::Boolean: return TColumnType::Boolean;
+    case TAttributeKind::DateTime: return TColumnType::DateTime;
+    case TAttributeKind::Blob:
+    case TAttributeKind::Graphic: return TColumnType::Blob;
+    default: return TColumnType::Text;
+    }
+}
+
+// Table (lower case) -> column (lower case) -> logical type, from the model.
+using TTypeMap = QHash<QString, QHash<QString, TColumnType>>;
+
+TTypeMap ModelTypes()
+{
+    TTypeMap types;
+    for (const TClassMetadata* c : kvCoreModelOrLive()->Classes()) {
+        if (!c->IsStorable())
+            continue;
+        const auto& attributes = c->AllAttributes();
+        for (int i = 0; i < int(attributes.size()); ++i) {
+            const TAttributeMetadata* a = attributes[size_t(i)];
+            if (a->UsesLinkTable()) {
+                const QString link = c->LinkTableName(i).toLower();
+                if (!link.isEmpty())
+                    types[link][QStringLiteral("sequenceno")] = TColumnType::Integer;
+                continue;
+            }
+            const QString table = c->AttributeTable(i).toLower();
+            if (table.isEmpty())
+                continue;
+            const TColumnType type = a->UsesPairColumns() || a->IsPartKind() ? TColumnType::Text : TypeOfKind(a->Kind());
+            for (const QString& column : a->ColumnNames())
+                types[table][column.toLower()] = type;
+        }
+        for (const TTableLayout& l : c->Layout())
+            types[l.TableName.toLower()][QStringLiteral("updatecount")] = TColumnType::Integer;
+    }
+    return types;
+}
+
+// Names an archive may carry: plain SQL identifiers.
+bool IsPlainName(const QString& aName)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+    return re.match(aName).hasMatch();
+}
+
+QString Sha256OfFile(const QString& aFile)
+{
+    QFile f(aFile);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EQLboError(QStringLiteral("Cannot read %1: %2").arg(aFile, f.errorString()));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&f))
+        throw EQLboError(QStringLiteral("Cannot read %1").arg(aFile));
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// One column of a table entry.
+struct TEntryColumn
+{
+    QString Name;
+    TColumnType Type;
+};
+
+// A value of a live database in its neutral form.
+QVariant Neutral(const QVariant& aValue, TColumnType aType)
+{
+    if (aValue.isNull())
+        return QVariant();
+    switch (aType) {
+    case TColumnType::Text: return aValue.toString();
+    case TColumnType::Integer: return aValue.toLongLong();
+    case TColumnType::Float: return aValue.toDouble();
+    case TColumnType::Money: return TBroker::ReadMoney(aValue).Raw();
+    case TColumnType::Boolean: {
+        const QString t = aValue.toString().toLower();
+        return qlonglong(t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("t") ? 1 : 0);
+    }
+    case TColumnType::DateTime: {
+        QDateTime d = aValue.toDateTime();
+        if (!d.isValid())
+            d = QDateTime::fromString(aValue.toString(), Qt::ISODateWithMs);
+        return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) : aValue.toString();
+    }
+    case TColumnType::Blob: return aValue.toByteArray();
+    }
+    return aValue;
+}
+
+// A neutral value as the target engine binds it.
+QVariant Bound(TBroker* aBroker, const QVariant& aValue, TColumnType aType)
+{
+    if (aValue.isNull())
+        return QVariant();
+    switch (aType) {
+    case TColumnType::Text: return aValue.toString();
+    case TColumnType::Integer: return aValue.toLongLong();
+    case TColumnType::Float: return aValue.toDouble();
+    case TColumnType::Money: return aBroker->BindCurrency(aValue.toLongLong());
+    case TColumnType::Boolean: return aBroker->BindBoolean(aValue.toLongLong() != 0);
+    case TColumnType::DateTime:
+        return aBroker->BindDateTime(QDateTime::fromString(aValue.toString(), Qt::ISODateWithMs));
+    case TColumnType::Blob: return aValue.toByteArray();
+    }
+    return aValue;
+}
+
+// The SHA-256 of a table entry's rows in a canonical order (SQLite's
+// binary order of every column), with each value's type and bytes.
+QString ContentSha256(TBroker& aEntry, int aColumns)
+{
+    QStringList order;
+    for (int i = 0; i < aColumns; ++i)
+        order << QString::number(i + 1);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QSqlQuery q = aEntry.Execute(QStringLiteral("SELECT * FROM data") +
+                                 (aColumns > 0 ? QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(',')) : QString()));
+    while (q.next()) {
+        for (int i = 0; i < aColumns; ++i) {
+            const QVariant v = q.value(i);
+            QByteArray bytes;
+            if (v.isNull())
+                bytes = QByteArrayLiteral("N");
+            else if (v.typeId() == QMetaType::QByteArray)
+                bytes = "B" + v.toByteArray();
+            else
+                bytes = "V" + v.toString().toUtf8();
+            const qint64 size = bytes.size();
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(&size), sizeof size));
+            hash.addData(bytes);
+        }
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+struct TZipCloser
+{
+    void operator()(zip_t* z) const
+    {
+        if (z)
+            zip_discard(z);
+    }
+};
+using TZipPtr = std::unique_ptr<zip_t, TZipCloser>;
+
+QString ZipError(zip_t* aZip)
+{
+    return QString::fromLocal8Bit(zip_strerror(aZip));
+}
+
+[[noreturn]] void NotABackup(const QString& aFile, const QString& aWhy)
+{
+    throw EkvBackupArchiveError(
+        QStringLiteral("%1 is not a valid Quillary Backup File (%2).").arg(QDir::toNativeSeparators(aFile), aWhy));
+}
+
+// Copies an entry into a file, never more than the stat said and the caps
+// allow; raises when the entry holds more or less.
+void ExtractEntry(zip_t* aZip, const QString& aArchive, zip_uint64_t aIndex, const QString& aTarget,
+                  qint64 aMaxBytes, qint64 aMaxRatio, const std::function<bool(int)>& aProgress)
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(aZip, aIndex, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE))
+        NotABackup(aArchive, QStringLiteral("an entry cannot be read"));
+    const auto size = qint64(st.size);
+    if (size < 0 || size > aMaxBytes || (size > 1024 * 1024 && qint64(st.comp_size) * aMaxRatio < size))
+        NotABackup(aArchive, QStringLiteral("the entry %1 is too large").arg(QString::fromUtf8(st.name)));
+    zip_file_t* entry = zip_fopen_index(aZip, aIndex, 0);
+    if (!entry)
+        NotABackup(aArchive, ZipError(aZip));
+    const auto close = qScopeGuard([entry] { zip_fclose(entry); });
+    QFile out(aTarget);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EQLboError(QStringLiteral("Cannot write %1: %2").arg(aTarget, out.errorString()));
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    qint64 total = 0;
+    int lastPercent = -1;
+    for (;;) {
+        const zip_int64_t n = zip_fread(entry, buffer.data(), zip_uint64_t(buffer.size()));
+        if (n < 0)
+            NotABackup(aArchive, QString::fromLocal8Bit(zip_file_strerror(entry)));
+        if (n == 0)
+            break;
+        total += n;
+        if (total > size)
+            NotABackup(aArchive, QStringLiteral("the entry %1 is larger than it says").arg(QString::fromUtf8(st.name)));
+        if (out.write(buffer.constData(), n) != n)
+            throw EQLboError(QStringLiteral("Cannot write %1: %2").arg(aTarget, out.errorString()));
+        const int percent = kvProgressPercent(total, size);
+        if (percent != lastPercent && aProgress) {
+            lastPercent = percent;
+            if (!aProgress(percent))
+                throw EkvSilentAbort();
+        }
+    }
+    if (total != size)
+        NotABackup(aArchive, QStringLiteral("the entry %1 is cut short").arg(QString::fromUtf8(st.name)));
+}
+
+} // namespace
+
+int kvProgressPercent(qint64 aPart, qint64 aWhole)
+{
+    if (aWhole <= 0)
+        return 100;
+    // The default rounding mode: halves to even.
+    return int(std::nearbyint(double(aPart) * 100.0 / double(aWhole)));
+}
+
+TBackupRestoreControllerDM::TBackupRestoreControllerDM(TDM_DB* aDatabase) : fDatabase(aDatabase)
+{
+    if (!fDatabase || !fDatabase->Broker())
+        throw EQLboError(QStringLiteral("There is no database connection"));
+}
+
+void TBackupRestoreControllerDM::Report(const TqlOnBackupRestoreProgressEvent& aEvent, const QString& aMessage,
+                                        int aPercent)
+{
+    if (!aEvent)
+        return;
+    bool abort = false;
+    aEvent(aMessage, aPercent, abort);
+    if (abort)
+        throw EkvSilentAbort();
+}
+
+void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExcludeFileAttachments)
+{
+    TBroker* broker = fDatabase->Broker();
+    const TTypeMap types = ModelTypes();
+    const QFileInfo target(AZipFileName);
+    QTemporaryDir staging(target.absolutePath() + QStringLiteral("/.backup-XXXXXX"));
+    if (!staging.isValid())
+        throw EQLboError(QStringLiteral("Cannot write in %1").arg(QDir::toNativeSeparators(target.absolutePath())));
+    QStringList tables = broker->TableNames();
+    tables.sort(Qt::CaseInsensitive);
+
+    QJsonArray manifestTables;
+    // One read transaction: every table from the same moment.
+    const bool outermost = !broker->InTransaction();
+    broker->BeginTransaction();
+    {
+        // Nothing was written: the read ends without a trace (a caller's
+        // transaction around it goes on as it was).
+        const auto end = qScopeGuard([broker, outermost] {
+            try {
+                if (outermost)
+                    broker->RollbackTransaction();
+                else
+                    broker->CommitTransaction();
+            } catch (const std::exception&) {
+            }
+        });
+        if (outermost && broker->EngineName() == QLatin1String("PostgreSQL"))
+            broker->Execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+        for (int i = 0; i < tables.size(); ++i) {
+            const QString& table = tables[i];
+            if (!IsPlainName(table))
+                continue;
+            Report(OnProgress, QStringLiteral("Backing up %1...").arg(table), kvProgressPercent(i + 1, tables.size()));
+            const QString entryFile = staging.filePath(table + QStringLiteral(".sqlite"));
+            const QStringList columns = broker->ColumnNames(table);
+            std::vector<TEntryColumn> entryColumns;
+            for (const QString& c : columns) {
+                const TColumnType type = types.value(table.toLower()).value(c.toLower(), TColumnType::Text);
+                entryColumns.push_back({c, type});
+            }
+            const bool empty = aExcludeFileAttachments
+                && (table.compare(QLatin1String("FileAttachments"), Qt::CaseInsensitive) == 0
+                    || table.endsWith(QLatin1String("_FileAttachments"), Qt::CaseInsensitive));
+            qint64 rows = 0;
+            QString content;
+            {
+                TSqliteBroker entry(entryFile);
+                entry.Connect();
+                entry.Execute(QStringLiteral("PRAGMA journal_mode=OFF"));
+                entry.Execute(QStringLiteral("PRAGMA synchronous=OFF"));
+                entry.Execute(QStringLiteral("CREATE TABLE info (name TEXT PRIMARY KEY, value TEXT)"));
+                entry.Execute(QStringLiteral("INSERT INTO info VALUES ('table', ?)"), {table});
+                entry.Execute(QStringLiteral("CREATE TABLE columns (position INTEGER PRIMARY KEY, name TEXT, type TEXT)"));
+                QStringList defs, marks;
+                for (int c = 0; c < int(entryColumns.size()); ++c) {
+                    entry.Execute(QStringLiteral("INSERT INTO columns VALUES (?,?,?)"),
+                                  {c, entryColumns[size_t(c)].Name,
+                                   QString::fromLatin1(TypeName(entryColumns[size_t(c)].Type))});
+                    defs << QStringLiteral("c%1").arg(c);
+                    marks << QStringLiteral("?");
+                }
+                entry.Execute(QStringLiteral("CREATE TABLE data (%1)").arg(defs.join(QLatin1Char(','))));
+                if (!empty) {
+                    entry.BeginTransaction();
+                    auto insert = entry.PrepareWrite(
+                        QStringLiteral("INSERT INTO data VALUES (%1)").arg(marks.join(QLatin1Char(','))));
+                    QStringList select;
+                    for (const QString& c : columns)
+                        select << broker->Identifier(c);
+                    const qint64 total = [&] {
+                        QSqlQuery n = broker->Execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(broker->Identifier(table)));
+                        return n.next() ? n.value(0).toLongLong() : 0;
+                    }();
+                    const QString selectSql = QStringLiteral("SELECT %1 FROM %2")
+                                                  .arg(select.join(QLatin1Char(',')), broker->Identifier(table));
+                    // The server's driver reads a whole result into memory:
+                    // there the rows come through a cursor, a batch at a time.
+                    const bool cursor = broker->EngineName() == QLatin1String("PostgreSQL");
+                    if (cursor)
+                        broker->Execute(QStringLiteral("DECLARE quillary_backup NO SCROLL CURSOR FOR ") + selectSql);
+                    for (bool more = true; more;) {
+                        QSqlQuery q(broker->Database());
+                        q.setForwardOnly(true);
+                        if (!q.exec(cursor ? QStringLiteral("FETCH FORWARD 2000 FROM quillary_backup") : selectSql))
+                            throw EQLboError(QStringLiteral("Cannot read the table %1: %2")
+                                                 .arg(table, q.lastError().text()));
+                        more = false;
+                        while (q.next()) {
+                            more = cursor;
+                            for (int c = 0; c < int(entryColumns.size()); ++c)
+                                insert->Bind(c, Neutral(q.value(c), entryColumns[size_t(c)].Type));
+                            if (!insert->Execute())
+                                throw EQLboError(QStringLiteral("Cannot write the backup of %1: %2")
+                                                     .arg(table, insert->ErrorText()));
+                            insert->Finish();
+                            ++rows;
+                            if (rows % 500 == 0)
+                                Report(OnItemProgress, QString(), kvProgressPercent(rows, total));
+                        }
+                    }
+                    if (cursor)
+                        broker->Execute(QStringLiteral("CLOSE quillary_backup"));
+                    insert.reset();
+                    entry.CommitTransaction();
+                }
+                Report(OnItemProgress, QString(), 100);
+                content = ContentSha256(entry, int(entryColumns.size()));
+                entry.Disconnect();
+            }
+            QJsonObject t;
+            t[QStringLiteral("name")] = table;
+            t[QStringLiteral("entry")] = QStringLiteral("tables/%1.sqlite").arg(table);
+            t[QStringLiteral("rows")] = rows;
+            t[QStringLiteral("sha256")] = Sha256OfFile(entryFile);
+            t[QStringLiteral("content_sha256")] = content;
+            manifestTables.append(t);
+        }
+    }
+
+    QJsonObject manifest;
+    manifest[QStringLiteral("format")] = kFormat;
+    manifest[QStringLiteral("format_version")] = kFormatVersion;
+    manifest[QStringLiteral("model_version")] = kvCurrentModelVersion;
+    manifest[QStringLiteral("engine")] = broker->EngineName();
+    manifest[QStringLiteral("created_utc")] = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    manifest[QStringLiteral("tables")] = manifestTables;
+    const QByteArray manifestBytes = QJsonDocument(manifest).toJson();
+
+    // The archive is written beside the target and renamed over it once
+    // complete.
+    const QString temp = staging.filePath(QStringLiteral("archive.zip"));
+    int error = 0;
+    TZipPtr zip(zip_open(QFile::encodeName(temp).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+    if (!zip)
+        throw EQLboError(QStringLiteral("Cannot write the backup %1").arg(AZipFileName));
+    auto add = [&](const QString& aName, zip_source_t* aSource, bool aStore) {
+        if (!aSource)
+            throw EQLboError(QStringLiteral("Cannot write the backup %1: %2").arg(AZipFileName, ZipError(zip.get())));
+        const zip_int64_t index = zip_file_add(zip.get(), aName.toUtf8().constData(), aSource, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(aSource);
+            throw EQLboError(QStringLiteral("Cannot write the backup %1: %2").arg(AZipFileName, ZipError(zip.get())));
+        }
+        zip_set_file_compression(zip.get(), zip_uint64_t(index), aStore ? ZIP_CM_STORE : ZIP_CM_DEFLATE, aStore ? 0 : 1);
+    };
+    add(kManifestEntry, zip_source_buffer(zip.get(), manifestBytes.constData(), zip_uint64_t(manifestBytes.size()), 0),
+        false);
+    for (const QJsonValue v : manifestTables) {
+        const QString table = v.toObject().value(QStringLiteral("name")).toString();
+        // Pictures and attachments are compressed already.
+        const bool store = table.compare(QLatin1String("FileAttachments"), Qt::CaseInsensitive) == 0
+            || table.compare(QLatin1String("ProofImage"), Qt::CaseInsensitive) == 0;
+        add(v.toObject().value(QStringLiteral("entry")).toString(),
+            zip_source_file(zip.get(), QFile::encodeName(staging.filePath(table + QStringLiteral(".sqlite"))).constData(),
+                            0, -1),
+            store);
+    }
+    struct TState
+    {
+        TBackupRestoreControllerDM* Self;
+        bool Cancelled = false;
+    } state{this};
+    zip_register_progress_callback_with_state(
+        zip.get(), 0.01,
+        [](zip_t*, double aProgress, void* aState) {
+            auto* s = static_cast<TState*>(aState);
+            try {
+                s->Self->Report(s->Self->OnItemProgress, QStringLiteral("Zipping..."),
+                                int(std::nearbyint(aProgress * 100)));
+            } catch (const EkvSilentAbort&) {
+                s->Cancelled = true;
+            }
+        },
+        nullptr, &state);
+    zip_register_cancel_callback_with_state(
+        zip.get(), [](zip_t*, void* aState) { return static_cast<TState*>(aState)->Cancelled ? 1 : 0; }, nullptr,
+        &state);
+    if (zip_close(zip.get()) != 0) {
+        if (state.Cancelled)
+            throw EkvSilentAbort();
+        throw EQLboError(QStringLiteral("Cannot write the backup %1: %2").arg(AZipFileName, ZipError(zip.get())));
+    }
+    zip.release();
+    if (state.Cancelled)
+        throw EkvSilentAbort();
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(temp).toStdString(),
+                            QFile::encodeName(target.absoluteFilePath()).toStdString(), ec);
+    if (ec)
+        throw EQLboError(QStringLiteral("Cannot write the backup %1: %2")
+                             .arg(AZipFileName, QString::fromStdString(ec.message())));
+    Report(OnProgress, QStringLiteral("Done."), 100);
+}
+
+TBackupManifest TBackupRestoreControllerDM::ReadManifest(const QString& AZipFileName)
+{
+    int error = 0;
+    TZipPtr zip(zip_open(QFile::encodeName(AZipFileName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!zip)
+        NotABackup(AZipFileName, QStringLiteral("not a zip archive"));
+    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+    if (count <= 0 || count > MaxEntries)
+        NotABackup(AZipFileName, QStringLiteral("%1 entries").arg(count));
+    QHash<QString, zip_uint64_t> entries;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw = zip_get_name(zip.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        if (!raw)
+            NotABackup(AZipFileName, ZipError(zip.get()));
+        const QByteArray name(raw);
+        bool plain = !name.isEmpty();
+        for (const char ch : name)
+            plain = plain && ch > 32 && ch < 127 && ch != '\\' && ch != ':';
+        if (!plain || name.startsWith('/') || name.contains(".."))
+            NotABackup(AZipFileName, QStringLiteral("an entry has the name \"%1\"").arg(QString::fromLatin1(name.toPercentEncoding("/."))));
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(zip.get(), zip_uint64_t(i), 0, &system, &attributes) == 0
+            && system == ZIP_OPSYS_UNIX && ((attributes >> 16) & 0170000) == 0120000)
+            NotABackup(AZipFileName, QStringLiteral("the entry %1 is a link").arg(QString::fromLatin1(name)));
+        if (entries.contains(QString::fromLatin1(name)))
+            NotABackup(AZipFileName, QStringLiteral("the entry %1 comes twice").arg(QString::fromLatin1(name)));
+        entries.insert(QString::fromLatin1(name), zip_uint64_t(i));
+    }
+    if (!entries.contains(kManifestEntry))
+        NotABackup(AZipFileName, QStringLiteral("no manifest"));
+    QByteArray bytes;
+    {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip.get(), entries.value(kManifestEntry), 0, &st) != 0 || st.size > zip_uint64_t(MaxManifestBytes))
+            NotABackup(AZipFileName, QStringLiteral("the manifest is too large"));
+        zip_file_t* f = zip_fopen_index(zip.get(), entries.value(kManifestEntry), 0);
+        if (!f)
+            NotABackup(AZipFileName, ZipError(zip.get()));
+        bytes.resize(qsizetype(st.size));
+        const zip_int64_t n = zip_fread(f, bytes.data(), st.size);
+        zip_fclose(f);
+        if (n != zip_int64_t(st.size))
+            NotABackup(AZipFileName, QStringLiteral("the manifest cannot be read"));
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+    if (!doc.isObject())
+        NotABackup(AZipFileName, QStringLiteral("the manifest is not readable"));
+    const QJsonObject o = doc.object();
+    TBackupManifest m;
+    m.Format = o.value(QStringLiteral("format")).toString();
+    m.FormatVersion = o.value(QStringLiteral("format_version")).toInt();
+    m.ModelVersion = o.value(QStringLiteral("model_version")).toDouble();
+    m.Engine = o.value(QStringLiteral("engine")).toString();
+    m.CreatedUtc = o.value(QStringLiteral("created_utc")).toString();
+    if (m.Format != kFormat || m.FormatVersion != kFormatVersion)
+        NotABackup(AZipFileName, QStringLiteral("unknown format"));
+    if (m.ModelVersion > kvCurrentModelVersion + 1e-9)
+        throw EkvBackupArchiveError(QStringLiteral("The backup %1 was made by a newer version of Quillary (model %2); "
+                                                   "this version cannot restore it.")
+                                        .arg(QDir::toNativeSeparators(AZipFileName))
+                                        .arg(m.ModelVersion));
+    QSet<QString> seen;
+    for (const QJsonValue v : o.value(QStringLiteral("tables")).toArray()) {
+        const QJsonObject t = v.toObject();
+        TBackupTableInfo info;
+        info.Name = t.value(QStringLiteral("name")).toString();
+        info.Entry = t.value(QStringLiteral("entry")).toString();
+        const double rows = t.value(QStringLiteral("rows")).toDouble(-1);
+        info.Sha256 = t.value(QStringLiteral("sha256")).toString();
+        info.ContentSha256 = t.value(QStringLiteral("content_sha256")).toString();
+        if (!IsPlainName(info.Name) || info.Entry != QStringLiteral("tables/%1.sqlite").arg(info.Name)
+            || !entries.contains(info.Entry) || seen.contains(info.Name.toLower()))
+            NotABackup(AZipFileName, QStringLiteral("the manifest names a table wrongly"));
+        if (!(rows >= 0 && rows <= 1e12) || rows != std::floor(rows))
+            NotABackup(AZipFileName, QStringLiteral("the table %1 says it holds %2 rows").arg(info.Name).arg(rows));
+        info.Rows = qint64(rows);
+        seen.insert(info.Name.toLower());
+        m.Tables.push_back(info);
+    }
+    if (int(m.Tables.size()) + 1 != entries.size())
+        NotABackup(AZipFileName, QStringLiteral("entries the manifest does not name"));
+    for (const char* required : {"shopinfo", "systemsettings"})
+        if (!seen.contains(QString::fromLatin1(required)))
+            NotABackup(AZipFileName, QStringLiteral("no table %1").arg(QString::fromLatin1(required)));
+    return m;
+}
+
+void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
+{
+    if (!QFileInfo(AZipFileName).isFile())
+        throw EkvBackupArchiveError(QStringLiteral("The backup %1 cannot be found.").arg(AZipFileName));
+    const TBackupManifest manifest = ReadManifest(AZipFileName);
+    QTemporaryDir staging;
+    if (!staging.isValid())
+        throw EQLboError(QStringLiteral("Cannot make a folder for the restore"));
+
+    // 1. Every entry out and checked before the database is touched.
+    {
+        int error = 0;
+        TZipPtr zip(zip_open(QFile::encodeName(AZipFileName).constData(), ZIP_RDONLY, &error));
+        if (!zip)
+            NotABackup(AZipFileName, QStringLiteral("not a zip archive"));
+        for (int i = 0; i < int(manifest.Tables.size()); ++i) {
+            const TBackupTableInfo& t = manifest.Tables[size_t(i)];
+            Report(OnProgress, QStringLiteral("Checking %1...").arg(t.Name),
+                   kvProgressPercent(i + 1, qint64(manifest.Tables.size())));
+            const zip_int64_t index = zip_name_locate(zip.get(), t.Entry.toUtf8().constData(), 0);
+            if (index < 0)
+                NotABackup(AZipFileName, QStringLiteral("no entry %1").arg(t.Entry));
+            const QString file = staging.filePath(QString::number(i) + QStringLiteral(".sqlite"));
+            ExtractEntry(zip.get(), AZipFileName, zip_uint64_t(index), file, MaxEntryBytes, MaxCompressionRatio, [&](int aPercent) {
+                bool abort = false;
+                if (OnItemProgress)
+                    OnItemProgress(QString(), aPercent, abort);
+                return !abort;
+            });
+            if (Sha256OfFile(file) != t.Sha256)
+                throw EkvBackupArchiveError(QStringLiteral("The backup %1 is damaged: the table %2 does not match its "
+                                                           "checksum.")
+                                                .arg(QDir::toNativeSeparators(AZipFileName), t.Name));
+        }
+    }
+
+    // 2. The tables replaced in one transaction.
+    TBroker* broker = fDatabase->Broker();
+    broker->BeginTransaction();
+    bool done = false;
+    const auto rollback = qScopeGuard([&] {
+        if (!done)
+            broker->RollbackTransaction();
+    });
+    broker->LockSchema();
+    for (const QString& table : broker->TableNames())
+        broker->Execute(QStringLiteral("DROP TABLE %1%2")
+                            .arg(broker->Identifier(table),
+                                 broker->EngineName() == QLatin1String("PostgreSQL") ? QStringLiteral(" CASCADE")
+                                                                                     : QString()));
+    fDatabase->BuildDatabase();
+    for (int i = 0; i < int(manifest.Tables.size()); ++i) {
+        const TBackupTableInfo& t = manifest.Tables[size_t(i)];
+        Report(OnProgress, QStringLiteral("Restoring %1...").arg(t.Name),
+               kvProgressPercent(i + 1, qint64(manifest.Tables.size())));
+        if (OnBeforeRestoreTable)
+            OnBeforeRestoreTable(t.Name);
+        TSqliteBroker entry(staging.filePath(QString::number(i) + QStringLiteral(".sqlite")));
+        entry.Connect();
+        const auto disconnect = qScopeGuard([&entry] { entry.Disconnect(); });
+        std::vector<TEntryColumn> columns;
+        try {
+            QSqlQuery q = entry.Execute(QStringLiteral("SELECT name, type FROM columns ORDER BY position"));
+            while (q.next()) {
+                TEntryColumn c{q.value(0).toString(), TColumnType::Text};
+                if (!IsPlainName(c.Name) || !TypeFromName(q.value(1).toString(), c.Type))
+                    NotABackup(AZipFileName, QStringLiteral("the table %1 has a column it cannot name").arg(t.Name));
+                columns.push_back(c);
+            }
+            if (ContentSha256(entry, int(columns.size())) != t.ContentSha256)
+                throw EkvBackupArchiveError(QStringLiteral("The backup %1 is damaged: the rows of the table %2 do not "
+                                                           "match their checksum.")
+                                                .arg(QDir::toNativeSeparators(AZipFileName), t.Name));
+        } catch (const EPersistenceError&) {
+            NotABackup(AZipFileName, QStringLiteral("the table %1 cannot be read").arg(t.Name));
+        }
+        // A table the model does not know (kept by an older program) is
+        // made as the entry describes it.
+        if (!broker->HasTable(t.Name)) {
+            QStringList defs;
+            for (const TEntryColumn& c : columns) {
+                QString type;
+                switch (c.Type) {
+                case TColumnType::Text: type = broker->TextType(); break;
+                case TColumnType::Integer: type = QStringLiteral("BIGINT"); break;
+                case TColumnType::Float: type = QStringLiteral("DOUBLE PRECISION"); break;
+                case TColumnType::Money: type = QStringLiteral("NUMERIC(19,4)"); break;
+                case TColumnType::Boolean: type = QStringLiteral("BOOLEAN"); break;
+                case TColumnType::DateTime: type = broker->DateTimeType(); break;
+                case TColumnType::Blob: type = broker->BinaryType(); break;
+                }
+                defs << broker->Identifier(c.Name) + QLatin1Char(' ') + type;
+            }
+            broker->Execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(broker->Identifier(t.Name), defs.join(QStringLiteral(", "))));
+        }
+        const QStringList live = broker->ColumnNames(t.Name);
+        QStringList names, marks;
+        std::vector<int> kept;
+        for (int c = 0; c < int(columns.size()); ++c)
+            if (live.contains(columns[size_t(c)].Name, Qt::CaseInsensitive)) {
+                names << broker->Identifier(columns[size_t(c)].Name);
+                marks << QStringLiteral("?");
+                kept.push_back(c);
+            }
+        if (kept.empty())
+            continue;
+        auto insert = broker->PrepareWrite(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                               .arg(broker->Identifier(t.Name), names.join(QLatin1Char(',')),
+                                                    marks.join(QLatin1Char(','))));
+        QSqlQuery rows(entry.Database());
+        rows.setForwardOnly(true);
+        if (!rows.exec(QStringLiteral("SELECT * FROM data")))
+            NotABackup(AZipFileName, QStringLiteral("the table %1 cannot be read").arg(t.Name));
+        qint64 restored = 0;
+        while (rows.next()) {
+            for (int k = 0; k < int(kept.size()); ++k) {
+                const QVariant v = Bound(broker, rows.value(kept[size_t(k)]), columns[size_t(kept[size_t(k)])].Type);
+                TBroker::CheckText(v, t.Name);
+                insert->Bind(k, v);
+            }
+            if (!insert->Execute())
+                throw EQLboError(QStringLiteral("Cannot restore the table %1: %2").arg(t.Name, insert->ErrorText()));
+            insert->Finish();
+            if (++restored % 500 == 0)
+                Report(OnItemProgress, QString(), kvProgressPercent(restored, t.Rows));
+        }
+        if (restored != t.Rows)
+            NotABackup(AZipFileName, QStringLiteral("the table %1 holds %2 rows, not %3").arg(t.Name).arg(restored).arg(t.Rows));
+        Report(OnItemProgress, QString(), 100);
+    }
+    broker->CommitTransaction();
+    done = true;
+    // The connection starts afresh on the new tables (and upgrades them
+    // when the archive came from an older model).
+    fDatabase->Connect(fDatabase->DatabaseLocation(), true);
+    Report(OnProgress, QStringLiteral("Done."), 100);
+}
+
+void TBackupRestoreControllerDM::RestoreIntoFolder(const QString& AZipFileName, const QString& aFolder,
+                                                   const TqlOnBackupRestoreProgressEvent& aProgress)
+{
+    // Checked before a database is made in the folder.
+    ReadManifest(AZipFileName);
+    QDir().mkpath(aFolder);
+    TkvIntfPtr<IkvDatabase> holder(new TDM_DB);
+    auto* database = static_cast<TDM_DB*>(holder.Get());
+    database->Connect(aFolder, true);
+    const auto close = qScopeGuard([database] { database->Disconnect(false); });
+    TBackupRestoreControllerDM controller(database);
+    controller.OnProgress = aProgress;
+    controller.Restore(AZipFileName);
+}

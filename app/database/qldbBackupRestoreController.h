@@ -1,0 +1,108 @@
+#pragma once
+
+// Backup and restore of the open database, on either engine, through an
+// archive of our own: a zip file holding "manifest.json" and one entry
+// "tables/<Table>.sqlite" per table of the database.
+//
+// Each table entry is a small SQLite file that describes itself: its table
+// "columns" (position, name, logical type) and its table "data" with the
+// rows, every value in an engine-neutral form by its logical type (money as
+// a count of ten-thousandths, date-times as ISO-8601 text, booleans as 0
+// or 1). So an archive made from one engine restores into the other.
+//
+// The manifest names the format, the model version, the engine, the time
+// (UTC) and, per table, its entry, its row count, the SHA-256 of the entry's
+// bytes and the SHA-256 of its rows in a canonical order (the same rows give
+// the same content checksum whichever engine they came from).
+//
+// A backup is written under a temporary name beside the target and replaces
+// an earlier archive of that name only when it is complete. A restore reads
+// and checks the whole archive before it touches the database, then
+// replaces every table of the database in one transaction: an archive that
+// is refused, a cancel, or a failure at any point leaves the database as it
+// was.
+
+#include "kvError.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class TDM_DB;
+
+// A backup archive that cannot be restored; the database was not touched.
+class EkvBackupArchiveError : public EkvError
+{
+public:
+    using EkvError::EkvError;
+};
+
+// Progress of a backup or restore: a message (empty: keep the one shown), a
+// percentage (-1: keep the bar) and a flag the callback sets to cancel.
+using TqlOnBackupRestoreProgressEvent =
+    std::function<void(const QString& AMessage, int AProgressPercentage, bool& AAbort)>;
+
+struct TBackupTableInfo
+{
+    QString Name;
+    QString Entry;
+    qint64 Rows = 0;
+    QString Sha256;
+    QString ContentSha256;
+};
+
+struct TBackupManifest
+{
+    QString Format;
+    int FormatVersion = 0;
+    double ModelVersion = 0;
+    QString Engine;
+    QString CreatedUtc;
+    std::vector<TBackupTableInfo> Tables;
+};
+
+class TBackupRestoreControllerDM
+{
+public:
+    explicit TBackupRestoreControllerDM(TDM_DB* aDatabase);
+
+    // Writes the archive; with aExcludeFileAttachments the attachment
+    // tables are written empty.
+    void Backup(const QString& AZipFileName, bool aExcludeFileAttachments = false);
+    // Replaces the database's tables by the archive's.
+    void Restore(const QString& AZipFileName);
+
+    TqlOnBackupRestoreProgressEvent OnProgress;
+    TqlOnBackupRestoreProgressEvent OnItemProgress;
+
+    // Restores an archive as the database of a data folder while no
+    // database is open (a database the folder holds is replaced).
+    static void RestoreIntoFolder(const QString& AZipFileName, const QString& aFolder,
+                                  const TqlOnBackupRestoreProgressEvent& aProgress);
+
+    // The manifest of an archive, checked (entries, names, sizes); raises
+    // EkvBackupArchiveError.
+    static TBackupManifest ReadManifest(const QString& AZipFileName);
+
+    // Limits an archive must keep.
+    static constexpr int MaxEntries = 4096;
+    static constexpr qint64 MaxManifestBytes = 16 * 1024 * 1024;
+    // The largest table entry, and the most an entry above 1 MiB may
+    // grow when it is unpacked (uncompressed to compressed size).
+    qint64 MaxEntryBytes = qint64(64) * 1024 * 1024 * 1024;
+    qint64 MaxCompressionRatio = 1000;
+
+    // For tests: called before each table is restored, with its name (a
+    // throw there fails the restore half-way).
+    std::function<void(const QString& aTable)> OnBeforeRestoreTable;
+
+private:
+    void Report(const TqlOnBackupRestoreProgressEvent& aEvent, const QString& aMessage, int aPercent);
+
+    TDM_DB* fDatabase;
+};
+
+// Round(aPart / aWhole × 100), halves to even.
+int kvProgressPercent(qint64 aPart, qint64 aWhole);

@@ -1,0 +1,452 @@
+#include "Broker.h"
+#include "DatabaseTestSupport.h"
+#include "QuillaryTest.h"
+#include "kvRegistry.h"
+#include "kvSecretStore.h"
+#include "qlboCustomer.h"
+#include "qlboNote.h"
+#include "qlboUser.h"
+#include "qldbBackupRestoreController.h"
+#include "qlboErrors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <cstdlib>
+#include <cstring>
+#include <zip.h>
+
+namespace {
+
+QByteArray AllBytes()
+{
+    QByteArray b;
+    for (int i = 0; i < 256; ++i)
+        b.append(char(i));
+    return b;
+}
+
+// Rows that take every logical type, texts with apostrophes, line breaks
+// and letters beyond ASCII, a link table and a blob.
+void Populate(TBroker* aBroker)
+{
+    auto store = [&](const char* aClass, std::initializer_list<std::pair<const char*, QVariant>> aValues) {
+        TObjectRef<TPersistentObject> o = TPersistentObject::Create(QString::fromLatin1(aClass));
+        o->SetBroker(aBroker);
+        for (const auto& [name, value] : aValues)
+            o->SetValue(QString::fromLatin1(name), value);
+        o->Store();
+        return o;
+    };
+    store("TQLboTerms", {{"UniqueListName", QStringLiteral("Net 30 'special'")},
+                         {"ListID", QStringLiteral("Terms")},
+                         {"Active", true},
+                         {"CreatedDateTime", QDateTime(QDate(2024, 2, 29), QTime(13, 45, 10, 123))},
+                         {"TermsType", 2}});
+    store("TQLboSalesTax", {{"UniqueListName", QStringLiteral("Zoë's tax")},
+                            {"ListID", QStringLiteral("SalesTaxes")},
+                            {"Percentage", 8.875}});
+    store("TQLboFileAttachment", {{"FileName", QStringLiteral("logo.png")}, {"Attachment", AllBytes()}, {"FileSize", 256}});
+    store("TQLboPOLineItem", {{"Each", QVariant::fromValue(Currency::Parse(QStringLiteral("12.3456")))},
+                              {"Total", QVariant::fromValue(Currency::Parse(QStringLiteral("-37.0368")))},
+                              {"Quantity", 3},
+                              {"Taxable", true},
+                              {"Description", QStringLiteral("two\nlines")}});
+    store("TQLboShopInfo", {{"UniqueListName", QStringLiteral("Sign Co")}, {"ListID", QStringLiteral("ShopInfo")}});
+    store("TQLboSystemSettings", {});
+    TObjectRef<TPersistentObject> c = TPersistentObject::Create(QStringLiteral("TQLboCustomer"));
+    c->SetBroker(aBroker);
+    c->SetValue(QStringLiteral("UniqueListName"), QStringLiteral("O'Neil & Søn"));
+    c->SetValue(QStringLiteral("ListID"), QStringLiteral("Customers"));
+    const TObjectRef<TPersistentObject> user = store("TQLboUser", {{"UniqueListName", QStringLiteral("Pat")},
+                                                                   {"ListID", QStringLiteral("Users")}});
+    TObjectRef<TPersistentObject> n = TPersistentObject::Create(QStringLiteral("TQLboNote"));
+    static_cast<TQLboNote*>(n.Get())->SetNote(QStringLiteral("Calls before noon"));
+    static_cast<TQLboNote*>(n.Get())->SetUser(static_cast<TQLboUser*>(user.Get()));
+    static_cast<TQLboCustomer*>(c.Get())->AddNote(static_cast<TQLboNote*>(n.Get()));
+    c->Store();
+}
+
+QHash<QString, QString> ContentSums(const TBackupManifest& aManifest)
+{
+    QHash<QString, QString> sums;
+    for (const TBackupTableInfo& t : aManifest.Tables)
+        sums.insert(t.Name.toLower(), t.ContentSha256);
+    return sums;
+}
+
+// Rewrites an archive through libzip: aChange edits it before it is
+// written again.
+void EditArchive(const QString& aFile, const std::function<void(zip_t*)>& aChange)
+{
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(aFile).constData(), 0, &error);
+    ASSERT_NE(z, nullptr);
+    aChange(z);
+    ASSERT_EQ(zip_close(z), 0) << zip_strerror(z);
+}
+
+void AddBuffer(zip_t* z, const char* aName, const QByteArray& aBytes)
+{
+    // libzip reads the buffer at close and frees it then.
+    void* copy = std::malloc(size_t(qMax<qsizetype>(aBytes.size(), 1)));
+    std::memcpy(copy, aBytes.constData(), size_t(aBytes.size()));
+    zip_source_t* s = zip_source_buffer(z, copy, zip_uint64_t(aBytes.size()), 1);
+    ASSERT_GE(zip_file_add(z, aName, s, ZIP_FL_OVERWRITE | ZIP_FL_ENC_RAW), 0) << zip_strerror(z);
+}
+
+QByteArray ReadEntry(const QString& aFile, const char* aName)
+{
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(aFile).constData(), ZIP_RDONLY, &error);
+    zip_stat_t st;
+    zip_stat(z, aName, 0, &st);
+    QByteArray b(qsizetype(st.size), Qt::Uninitialized);
+    zip_file_t* f = zip_fopen(z, aName, 0);
+    zip_fread(f, b.data(), st.size);
+    zip_fclose(f);
+    zip_discard(z);
+    return b;
+}
+
+} // namespace
+
+class BackupRestoreTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        fFolder = QuillaryTest::NewTempFolder();
+        ASSERT_TRUE(DB()->Connect(Path(), true));
+        Populate(DB()->Broker());
+    }
+
+    QString Archive(const QString& aName) const { return QDir(fFolder).filePath(aName); }
+
+    QString Backup(const QString& aName)
+    {
+        TBackupRestoreControllerDM c(DB());
+        c.Backup(Archive(aName));
+        return Archive(aName);
+    }
+
+    QStringList Dump()
+    {
+        QStringList rows;
+        for (const QString& table : DB()->Broker()->TableNames()) {
+            QSqlQuery q = DB()->Broker()->Execute(QStringLiteral("SELECT * FROM %1").arg(DB()->Broker()->Identifier(table)));
+            while (q.next()) {
+                QStringList values;
+                for (int i = 0; i < q.record().count(); ++i)
+                    values << q.record().fieldName(i).toLower() + QLatin1Char('=') + q.value(i).toString();
+                values.sort();
+                rows << table.toLower() + QLatin1Char(':') + values.join(QLatin1Char('|'));
+            }
+        }
+        rows.sort();
+        return rows;
+    }
+
+    // A module on a fresh database of the other engine (or the same engine
+    // on PostgreSQL-less machines: then the test skips).
+    struct TOther
+    {
+        TScratchDatabase Scratch;
+        TDM_DB* DB = nullptr;
+        TkvIntfPtr<IkvDatabase> Holder;
+    };
+    bool OpenOther(TOther& aOther)
+    {
+        const TTestEngine engine = IsPostgres() ? TTestEngine::SQLite : TTestEngine::PostgreSQL;
+        QString reason;
+        if (!aOther.Scratch.Create(engine, QStringLiteral("qlbk"), &reason))
+            return false;
+        aOther.DB = new TDM_DB;
+        aOther.Holder = TkvIntfPtr<IkvDatabase>(aOther.DB);
+        ScriptHost(aOther.DB);
+        QString path = aOther.Scratch.Folder();
+        if (aOther.Scratch.IsPostgres()) {
+            const auto& c = aOther.Scratch.Connection();
+            RegGate->RegCU()->WriteString(QStringLiteral("Connection"), QStringLiteral("ServerUserName"), c.User);
+            RegGate->RegCU()->WriteString(QStringLiteral("Connection"), QStringLiteral("ServerDatabase"),
+                                          aOther.Scratch.DatabaseName());
+            kvSetServerAccessSecret(c.Password.toUtf8());
+            path = QStringLiteral("shop-server@%1:%2").arg(c.Host).arg(c.Port);
+        }
+        aOther.DB->Connect(path, true);
+        return true;
+    }
+
+    QString fFolder;
+};
+
+// SQLite -> archive -> PostgreSQL -> archive -> SQLite (and the other way
+// round): every table's rows give the same checksum at each step.
+TEST_P(BackupRestoreTest, ArchiveCarriesTheRowsAcrossEngines)
+{
+    const QString first = Backup(QStringLiteral("first.zip"));
+    const TBackupManifest m1 = TBackupRestoreControllerDM::ReadManifest(first);
+    EXPECT_EQ(m1.Format, QStringLiteral("quillary-backup"));
+    EXPECT_DOUBLE_EQ(m1.ModelVersion, 3.03);
+    EXPECT_EQ(m1.Engine, DB()->Broker()->EngineName());
+    EXPECT_TRUE(m1.CreatedUtc.endsWith(QLatin1Char('Z')));
+    const QStringList before = Dump();
+
+    QString second;
+    {
+        TOther other;
+        if (!OpenOther(other))
+            GTEST_SKIP() << "the other engine is not available";
+        TBackupRestoreControllerDM restore(other.DB);
+        QStringList progress;
+        restore.OnProgress = [&](const QString& aMessage, int aPercent, bool&) {
+            progress << aMessage + QLatin1Char(' ') + QString::number(aPercent);
+        };
+        restore.Restore(first);
+        EXPECT_EQ(progress.filter(QStringLiteral("Restoring Terms... ")).size(), 1);
+        EXPECT_EQ(progress.last(), QStringLiteral("Done. 100"));
+        // The restored rows read back as objects.
+        TObjectRef<TPersistentObject> attachment;
+        QSqlQuery q = other.DB->Broker()->Execute(QStringLiteral("SELECT Id FROM FileAttachments"));
+        ASSERT_TRUE(q.next());
+        attachment = TPersistentObject::Retrieve(QStringLiteral("TQLboFileAttachment"), q.value(0).toString(),
+                                                 other.DB->Broker());
+        ASSERT_TRUE(attachment);
+        EXPECT_EQ(attachment->Value(QStringLiteral("Attachment")).toByteArray(), AllBytes());
+        QSqlQuery e = other.DB->Broker()->Execute(QStringLiteral("SELECT Each FROM PurchaseOrderLineItems"));
+        ASSERT_TRUE(e.next());
+        EXPECT_EQ(TBroker::ReadMoney(e.value(0)), Currency::Parse(QStringLiteral("12.3456")));
+
+        TBackupRestoreControllerDM backup(other.DB);
+        second = Archive(QStringLiteral("second.zip"));
+        backup.Backup(second);
+        other.DB->Disconnect(false);
+        TBroker::SetDefault(DB()->Broker());
+    }
+    const TBackupManifest m2 = TBackupRestoreControllerDM::ReadManifest(second);
+    EXPECT_NE(m2.Engine, m1.Engine);
+    EXPECT_EQ(ContentSums(m2), ContentSums(m1));
+
+    // Back into this engine: the same rows as before.
+    DB()->Broker()->Execute(QStringLiteral("DELETE FROM Terms"));
+    TBackupRestoreControllerDM back(DB());
+    back.Restore(second);
+    EXPECT_EQ(Dump(), before);
+    const TBackupManifest m3 = TBackupRestoreControllerDM::ReadManifest(Backup(QStringLiteral("third.zip")));
+    EXPECT_EQ(ContentSums(m3), ContentSums(m1));
+}
+
+// Every hostile or damaged archive is refused with a clear message before
+// the database is touched.
+TEST_P(BackupRestoreTest, HostileArchivesAreRefused)
+{
+    const QString good = Backup(QStringLiteral("good.zip"));
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray goodBytes = goodFile.readAll();
+    goodFile.close();
+    DB()->Broker()->Execute(QStringLiteral("DELETE FROM Terms"));
+    const QStringList before = Dump();
+
+    const QByteArray manifest = ReadEntry(good, "manifest.json");
+    auto editManifest = [&](const std::function<void(QJsonObject&)>& aEdit) {
+        QJsonObject o = QJsonDocument::fromJson(manifest).object();
+        aEdit(o);
+        return QJsonDocument(o).toJson();
+    };
+    auto setTable = [](QJsonObject& o, const QString& aTable, const char* aKey, const QJsonValue& aValue) {
+        QJsonArray tables = o.value(QStringLiteral("tables")).toArray();
+        for (int i = 0; i < tables.size(); ++i) {
+            QJsonObject t = tables[i].toObject();
+            if (t.value(QStringLiteral("name")).toString() == aTable) {
+                t[QString::fromLatin1(aKey)] = aValue;
+                tables[i] = t;
+            }
+        }
+        o[QStringLiteral("tables")] = tables;
+    };
+
+    const struct
+    {
+        const char* What;
+        std::function<void(const QString& aFile)> Make;
+        const char* Message;
+    } cases[] = {
+        {"not a zip", [](const QString& f) { QFile o(f); o.open(QIODevice::WriteOnly); o.write("PK\x03\x04 nonsense"); },
+         "not a zip archive"},
+        {"cut short",
+         [&](const QString& f) { QFile o(f); o.open(QIODevice::WriteOnly); o.write(goodBytes.left(goodBytes.size() / 2)); },
+         "not a zip archive"},
+        {"parent folder", [&](const QString& f) { EditArchive(f, [](zip_t* z) { AddBuffer(z, "../evil.sqlite", "x"); }); },
+         "an entry has the name"},
+        {"absolute", [&](const QString& f) { EditArchive(f, [](zip_t* z) { AddBuffer(z, "/tmp/evil", "x"); }); },
+         "an entry has the name"},
+        {"not ASCII", [&](const QString& f) { EditArchive(f, [](zip_t* z) { AddBuffer(z, "tables/\xc3\xa9.sqlite", "x"); }); },
+         "an entry has the name"},
+        {"link",
+         [&](const QString& f) {
+             EditArchive(f, [](zip_t* z) {
+                 AddBuffer(z, "tables/link.sqlite", "/etc/passwd");
+                 const zip_int64_t i = zip_name_locate(z, "tables/link.sqlite", 0);
+                 zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777) << 16);
+             });
+         },
+         "is a link"},
+        {"stray entry", [&](const QString& f) { EditArchive(f, [](zip_t* z) { AddBuffer(z, "tables/extra.sqlite", "x"); }); },
+         "entries the manifest does not name"},
+        {"wrong checksum",
+         [&](const QString& f) {
+             EditArchive(f, [&](zip_t* z) { AddBuffer(z, "tables/Terms.sqlite", ReadEntry(good, "tables/SalesTaxes.sqlite")); });
+         },
+         "does not match its checksum"},
+        {"huge count",
+         [&](const QString& f) {
+             EditArchive(f, [&](zip_t* z) {
+                 AddBuffer(z, "manifest.json", editManifest([&](QJsonObject& o) {
+                               setTable(o, QStringLiteral("Terms"), "rows", 1e15);
+                           }));
+             });
+         },
+         "holds 1e+15 rows"},
+        {"wrong count",
+         [&](const QString& f) {
+             EditArchive(f, [&](zip_t* z) {
+                 AddBuffer(z, "manifest.json",
+                           editManifest([&](QJsonObject& o) { setTable(o, QStringLiteral("Terms"), "rows", 7); }));
+             });
+         },
+         "holds 1 rows, not 7"},
+        {"newer model",
+         [&](const QString& f) {
+             EditArchive(f, [&](zip_t* z) {
+                 AddBuffer(z, "manifest.json",
+                           editManifest([](QJsonObject& o) { o[QStringLiteral("model_version")] = 3.5; }));
+             });
+         },
+         "was made by a newer version of Quillary"},
+        {"no shop info",
+         [&](const QString& f) {
+             EditArchive(f, [&](zip_t* z) {
+                 zip_delete(z, zip_uint64_t(zip_name_locate(z, "tables/ShopInfo.sqlite", 0)));
+                 AddBuffer(z, "manifest.json", editManifest([](QJsonObject& o) {
+                               QJsonArray kept;
+                               for (const QJsonValue v : o.value(QStringLiteral("tables")).toArray())
+                                   if (v.toObject().value(QStringLiteral("name")).toString() != QLatin1String("ShopInfo"))
+                                       kept.append(v);
+                               o[QStringLiteral("tables")] = kept;
+                           }));
+             });
+         },
+         "no table shopinfo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString file = Archive(QString::fromLatin1(c.What).replace(QLatin1Char(' '), QLatin1Char('_')) + ".zip");
+        QFile::copy(good, file);
+        c.Make(file);
+        TBackupRestoreControllerDM restore(DB());
+        try {
+            restore.Restore(file);
+            ADD_FAILURE() << "restored";
+        } catch (const EkvError& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromLatin1(c.Message))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(Dump(), before);
+    }
+
+    // A bomb: an entry that unpacks to far more than it takes.
+    const QString bomb = Archive(QStringLiteral("bomb.zip"));
+    QFile::copy(good, bomb);
+    EditArchive(bomb, [](zip_t* z) { AddBuffer(z, "tables/Terms.sqlite", QByteArray(8 * 1024 * 1024, '\0')); });
+    TBackupRestoreControllerDM restore(DB());
+    restore.MaxCompressionRatio = 100;
+    try {
+        restore.Restore(bomb);
+        ADD_FAILURE() << "restored";
+    } catch (const EkvBackupArchiveError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("is too large"))) << e.Message().toStdString();
+    }
+    restore.MaxEntryBytes = 1024;
+    EXPECT_THROW(restore.Restore(good), EkvBackupArchiveError);
+    EXPECT_EQ(Dump(), before);
+}
+
+// A restore that fails or is cancelled half-way, and a cancelled backup,
+// leave what was there.
+TEST_P(BackupRestoreTest, FailuresLeaveTheOldDataAndTheOldBackup)
+{
+    const QString good = Backup(QStringLiteral("good.zip"));
+    DB()->Broker()->Execute(QStringLiteral("DELETE FROM Terms"));
+    const QStringList before = Dump();
+    auto databaseBytes = [&] {
+        if (IsPostgres())
+            return QByteArray();
+        DB()->Broker()->Execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        QFile f(QDir(Path()).filePath(TDM_DB::DatabaseFileName()));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    };
+    const QByteArray bytes = databaseBytes();
+    {
+        TBackupRestoreControllerDM restore(DB());
+        int tables = 0;
+        restore.OnBeforeRestoreTable = [&](const QString&) {
+            if (++tables == 5)
+                throw EQLboError(QStringLiteral("the disk is full"));
+        };
+        EXPECT_THROW(restore.Restore(good), EQLboError);
+        EXPECT_EQ(tables, 5);
+    }
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(databaseBytes(), bytes);
+    {
+        TBackupRestoreControllerDM restore(DB());
+        restore.OnProgress = [](const QString& aMessage, int, bool& aAbort) {
+            aAbort = aMessage.startsWith(QLatin1String("Restoring Terms"));
+        };
+        EXPECT_THROW(restore.Restore(good), EkvSilentAbort);
+    }
+    EXPECT_EQ(Dump(), before);
+
+    // A cancelled backup leaves the last good archive of that name.
+    QFile f(good);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray archive = f.readAll();
+    f.close();
+    for (const char* at : {"Backing up Terms", "Zipping"}) {
+        TBackupRestoreControllerDM backup(DB());
+        const QString where = QString::fromLatin1(at);
+        backup.OnProgress = [&](const QString& aMessage, int, bool& aAbort) { aAbort = aMessage.startsWith(where); };
+        backup.OnItemProgress = backup.OnProgress;
+        EXPECT_THROW(backup.Backup(good), EkvSilentAbort) << at;
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), archive) << at;
+        f.close();
+        EXPECT_EQ(QDir(fFolder).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+                  QStringList{"good.zip"});
+    }
+}
+
+TEST(BackupRestore, ProgressRoundsHalvesToEven)
+{
+    const struct
+    {
+        qint64 Part, Whole;
+        int Percent;
+    } cases[] = {{1, 8, 12}, {3, 8, 38}, {5, 8, 62}, {1, 3, 33}, {2, 3, 67}, {1, 200, 0}, {3, 200, 2}, {0, 0, 100}};
+    for (const auto& c : cases)
+        EXPECT_EQ(kvProgressPercent(c.Part, c.Whole), c.Percent) << c.Part << "/" << c.Whole;
+}
+
+INSTANTIATE_BOTH_ENGINES(BackupRestoreTest);

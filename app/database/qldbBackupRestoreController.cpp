@@ -83,33 +83,58 @@ TColumnType TypeOfKind(TAttributeKind aKind)
     }
 }
 
-// Table (lower case) -> column (lower case) -> logical type, from the model.
-using TTypeMap = QHash<QString, QHash<QString, TColumnType>>;
+// What the model says of a table: its name as the model writes it, and its
+// columns (lower case) with their names and logical types.
+struct TModelColumn
+{
+    QString Name;
+    TColumnType Type = TColumnType::Text;
+};
+struct TModelTable
+{
+    QString Name;
+    QHash<QString, TModelColumn> Columns;
+};
+// By table name in lower case. The archive names tables and columns as the
+// model does, whatever letter case the engine reports.
+using TTypeMap = QHash<QString, TModelTable>;
 
 TTypeMap ModelTypes()
 {
     TTypeMap types;
+    auto column = [&](const QString& aTable, const QString& aColumn, TColumnType aType) {
+        TModelTable& t = types[aTable.toLower()];
+        if (t.Name.isEmpty())
+            t.Name = aTable;
+        t.Columns.insert(aColumn.toLower(), {aColumn, aType});
+    };
     for (const TClassMetadata* c : kvCoreModelOrLive()->Classes()) {
         if (!c->IsStorable())
             continue;
+        for (const TTableLayout& l : c->Layout())
+            for (const char* key : {"Class", "Id"})
+                column(l.TableName, QString::fromLatin1(key), TColumnType::Text);
+        for (const TTableLayout& l : c->Layout())
+            column(l.TableName, QStringLiteral("UpdateCount"), TColumnType::Integer);
         const auto& attributes = c->AllAttributes();
         for (int i = 0; i < int(attributes.size()); ++i) {
             const TAttributeMetadata* a = attributes[size_t(i)];
             if (a->UsesLinkTable()) {
-                const QString link = c->LinkTableName(i).toLower();
-                if (!link.isEmpty())
-                    types[link][QStringLiteral("sequenceno")] = TColumnType::Integer;
+                const QString link = c->LinkTableName(i);
+                if (link.isEmpty())
+                    continue;
+                for (const char* name : {"Id", "ParentClass", "ParentID", "ChildClass", "ChildID"})
+                    column(link, QString::fromLatin1(name), TColumnType::Text);
+                column(link, QStringLiteral("SequenceNo"), TColumnType::Integer);
                 continue;
             }
-            const QString table = c->AttributeTable(i).toLower();
+            const QString table = c->AttributeTable(i);
             if (table.isEmpty())
                 continue;
             const TColumnType type = a->UsesPairColumns() || a->IsPartKind() ? TColumnType::Text : TypeOfKind(a->Kind());
-            for (const QString& column : a->ColumnNames())
-                types[table][column.toLower()] = type;
+            for (const QString& name : a->ColumnNames())
+                column(table, name, type);
         }
-        for (const TTableLayout& l : c->Layout())
-            types[l.TableName.toLower()][QStringLiteral("updatecount")] = TColumnType::Integer;
     }
     return types;
 }
@@ -332,16 +357,18 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
         if (outermost && broker->EngineName() == QLatin1String("PostgreSQL"))
             broker->Execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
         for (int i = 0; i < tables.size(); ++i) {
-            const QString& table = tables[i];
-            if (!IsPlainName(table))
+            const QString& liveTable = tables[i];
+            if (!IsPlainName(liveTable))
                 continue;
+            const TModelTable model = types.value(liveTable.toLower());
+            const QString table = model.Name.isEmpty() ? liveTable : model.Name;
             Report(OnProgress, QStringLiteral("Backing up %1...").arg(table), kvProgressPercent(i + 1, tables.size()));
             const QString entryFile = staging.filePath(table + QStringLiteral(".sqlite"));
-            const QStringList columns = broker->ColumnNames(table);
+            const QStringList columns = broker->ColumnNames(liveTable);
             std::vector<TEntryColumn> entryColumns;
             for (const QString& c : columns) {
-                const TColumnType type = types.value(table.toLower()).value(c.toLower(), TColumnType::Text);
-                entryColumns.push_back({c, type});
+                const TModelColumn m = model.Columns.value(c.toLower(), {c, TColumnType::Text});
+                entryColumns.push_back({m.Name, m.Type});
             }
             const bool empty = aExcludeFileAttachments
                 && (table.compare(QLatin1String("FileAttachments"), Qt::CaseInsensitive) == 0

@@ -5,6 +5,12 @@
 
 #include "PersistentObject.h"
 
+// The rule for every change of the model resources (QuillaryModel*.xml):
+// a change bumps this number, and a change whose existing rows must be
+// converted adds a step to the upgrade (loDBEvolver) that runs once, guarded
+// by a settings flag of its own, inside the upgrade's transaction. Tables,
+// columns and indexes themselves are added from the model at every connect;
+// nothing is ever dropped.
 inline constexpr double kvCurrentModelVersion = 3.03;
 inline const QString kvModelVersionObjectID = QStringLiteral("qSystem - Model Version Object");
 

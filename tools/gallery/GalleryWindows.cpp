@@ -199,6 +199,7 @@ QStringList TGalleryWindows::RenderAll()
     ShellWindows();
     ReportWindows();
     MainWindows();
+    DatabaseLifeWindows();
     return fWritten;
 }
 

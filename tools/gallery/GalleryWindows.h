@@ -42,6 +42,9 @@ private:
     // Saves a rendered page (a printout) as the next file.
     void SavePage(const QString& aName, const QImage& aPage);
     void MainWindows();
+    // Backup, restore and the other windows of the database's life
+    // (GalleryWindowsDatabase.cpp).
+    void DatabaseLifeWindows();
 
     const TGallerySample& fSample;
     QDir fFolder;

@@ -1,0 +1,263 @@
+#include "kvuiHealthCheckForm.h"
+
+#include "Broker.h"
+#include "kvDM_DB.h"
+#include "kvDuplicateIndexValueRepairTool.h"
+#include "kvHealthCheckRepairs.h"
+#include "kvuiBackupRestoreDataFilesDlg.h"
+#include "kvuiGuard.h"
+#include "kvuiMemTableModel.h"
+#include "qldbBackupRestoreController.h"
+#include "qlboErrors.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* Text(const QString& aText, QWidget* aParent)
+{
+    auto* label = new QLabel(aText, aParent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QPlainTextEdit* Log(const QString& aName, QWidget* aParent)
+{
+    auto* log = new QPlainTextEdit(aParent);
+    log->setObjectName(aName);
+    log->setReadOnly(true);
+    return log;
+}
+
+TBroker* OpenBroker()
+{
+    if (!DM_DB || !DM_DB->Broker())
+        throw EQLboError(QStringLiteral("There is no database connection"));
+    return DM_DB->Broker();
+}
+
+// The rows of a query as a table of texts.
+MemTable ToTable(QSqlQuery& aQuery)
+{
+    MemTable table;
+    const QSqlRecord record = aQuery.record();
+    for (int i = 0; i < record.count(); ++i)
+        table.AddColumn(record.fieldName(i));
+    while (aQuery.next()) {
+        QVariantList row;
+        for (int i = 0; i < record.count(); ++i)
+            row << aQuery.value(i);
+        table.AppendRow(row);
+    }
+    return table;
+}
+
+} // namespace
+
+THealthCheckForm::THealthCheckForm(QWidget* aParent) : TBasicDialog(aParent)
+{
+    setWindowTitle(tr("Quillary Health Check"));
+    setMinimumSize(560, 440);
+
+    auto* title = new QLabel(tr("Quillary Health Checker"), MainPanel());
+    QFont big = title->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    title->setFont(big);
+    auto* warning = Text(tr("NOTE: It is strongly recommended that you back up your data before beginning!"), MainPanel());
+    QFont bold = warning->font();
+    bold.setBold(true);
+    warning->setFont(bold);
+    cbTool = new QComboBox(MainPanel());
+    cbTool->setObjectName(QStringLiteral("cbTool"));
+    Pages = new QStackedWidget(MainPanel());
+    Pages->setObjectName(QStringLiteral("Pages"));
+
+    Pages->addWidget(NewRepairPage(tr("Duplicate Index Value Repair Tool"),
+                                   tr("This repair tool will fix any \"duplicate index value\" errors you may be receiving."),
+                                   memDuplicates, [this] { RepairDuplicates(); }));
+    Pages->addWidget(NewRepairPage(
+        tr("TQLboHardNumbers Error"),
+        tr("This repair tool will fix some errors with opening estimates and jobs, such as:\n\"Invalid object class ... "
+           "in attribute TInstantPart('HardNumbers'). Required class TQLboHardNumbers.\""),
+        memHardNumbers, [this] { RepairHardNumbers(); }));
+    Pages->addWidget(NewRepairPage(
+        tr("Clean up proof image links"),
+        tr("Occasionally you may experience trouble opening an estimate or job if a proof image related to it has been "
+           "corrupted.  This health check scans all your estimates and jobs, then unlinks and cleans corrupted proof "
+           "images."),
+        memProofImages, [this] { CleanUpProofImages(); }));
+
+    auto* sqlPage = new QWidget;
+    sqlPage->setObjectName(QStringLiteral("tsDirectSQL"));
+    sqlPage->setWindowTitle(tr("Direct SQL Tool"));
+    memSQL = new QPlainTextEdit(sqlPage);
+    memSQL->setObjectName(QStringLiteral("memSQL"));
+    memResults = Log(QStringLiteral("memResults"), sqlPage);
+    memResults->setMaximumHeight(60);
+    auto* execute = NewButton(QStringLiteral("btnExecute"), tr("Execute Statements"), sqlPage);
+    grdResults = new QTableView(sqlPage);
+    grdResults->setObjectName(QStringLiteral("grdResults"));
+    fResults = new TkvMemTableModel(this);
+    grdResults->setModel(fResults);
+    auto* sqlLayout = new QVBoxLayout(sqlPage);
+    sqlLayout->addWidget(Text(tr("This will execute direct SQL statements against your Quillary database.  DO NOT use "
+                                 "this repair tool unless instructed to do so by tech support."),
+                              sqlPage));
+    sqlLayout->addWidget(new QLabel(tr("SQL to Execute:"), sqlPage));
+    sqlLayout->addWidget(memSQL);
+    sqlLayout->addWidget(execute, 0, Qt::AlignLeft);
+    sqlLayout->addWidget(new QLabel(tr("Results:"), sqlPage));
+    sqlLayout->addWidget(memResults);
+    sqlLayout->addWidget(grdResults, 1);
+    Pages->addWidget(sqlPage);
+    connect(execute, &QPushButton::clicked, this, kvGuarded([this] { ExecuteStatements(); }));
+
+    auto* settingsPage = new QWidget;
+    settingsPage->setObjectName(QStringLiteral("tsSettings"));
+    settingsPage->setWindowTitle(tr("Settings Editor"));
+    grdSettings = new QTableView(settingsPage);
+    grdSettings->setObjectName(QStringLiteral("grdSettings"));
+    fSettings = new TkvMemTableModel(this);
+    grdSettings->setModel(fSettings);
+    grdSettings->horizontalHeader()->setStretchLastSection(true);
+    auto* refresh = NewButton(QStringLiteral("btnRefreshSettings"), tr("Refresh"), settingsPage);
+    auto* settingsLayout = new QVBoxLayout(settingsPage);
+    settingsLayout->addWidget(grdSettings, 1);
+    settingsLayout->addWidget(refresh, 0, Qt::AlignLeft);
+    Pages->addWidget(settingsPage);
+    connect(refresh, &QPushButton::clicked, this, kvGuarded([this] { RefreshSettings(); }));
+
+    ProgressBar = new QProgressBar(MainPanel());
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setVisible(false);
+    btnBackupNow = NewButton(QStringLiteral("btnBackupNow"), tr("Backup Now"), MainPanel());
+    btnOK = NewButton(QStringLiteral("btnOK"), tr("OK"), MainPanel());
+    btnOK->setDefault(true);
+    btnCancel = NewButton(QStringLiteral("btnCancel"), tr("Cancel"), MainPanel());
+
+    auto* layout = new QVBoxLayout(MainPanel());
+    layout->addWidget(title);
+    layout->addWidget(Text(tr("You should not need to use these tools, but they are provided to protect Quillary's "
+                              "integrity. "),
+                           MainPanel()));
+    layout->addWidget(Text(tr("Generally these tools will only be needed if specified by technical support."), MainPanel()));
+    layout->addWidget(warning);
+    layout->addWidget(cbTool);
+    layout->addWidget(Pages, 1);
+    layout->addWidget(ProgressBar);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnBackupNow);
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+
+    connect(cbTool, &QComboBox::currentIndexChanged, Pages, &QStackedWidget::setCurrentIndex);
+    connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(btnBackupNow, &QPushButton::clicked, this, kvGuarded([this] {
+                if (OnBackupNow) {
+                    OnBackupNow();
+                    return;
+                }
+                TBackupRestoreControllerDM controller(DM_DB);
+                TBackupRestoreDataFilesDlg dialog;
+                dialog.GoModal(&controller, true);
+            }));
+}
+
+QWidget* THealthCheckForm::NewRepairPage(const QString& aName, const QString& aText, QPlainTextEdit*& aLog,
+                                         const std::function<void()>& aRepair)
+{
+    auto* page = new QWidget;
+    page->setWindowTitle(aName);
+    auto* button = NewButton(QStringLiteral("btnRepair%1").arg(Pages->count()), tr("Click Here To Perform This Repair"),
+                             page);
+    aLog = Log(QStringLiteral("memLog%1").arg(Pages->count()), page);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(Text(aText, page));
+    layout->addWidget(button, 0, Qt::AlignLeft);
+    layout->addWidget(aLog, 1);
+    connect(button, &QPushButton::clicked, this, kvGuarded([aRepair] { aRepair(); }));
+    return page;
+}
+
+void THealthCheckForm::InitializeDefaults()
+{
+    TBasicDialog::InitializeDefaults();
+    cbTool->clear();
+    for (int i = 0; i < Pages->count(); ++i)
+        cbTool->addItem(Pages->widget(i)->windowTitle());
+    cbTool->setCurrentIndex(0);
+    if (DM_DB && DM_DB->Broker())
+        RefreshSettings();
+}
+
+void THealthCheckForm::RepairDuplicates()
+{
+    TkvDuplicateIndexValueRepairTool().Repair([this](const QString& aMessage) {
+        memDuplicates->appendPlainText(aMessage);
+        QCoreApplication::processEvents();
+    });
+}
+
+void THealthCheckForm::RepairHardNumbers()
+{
+    ProgressBar->setVisible(true);
+    const auto hide = qScopeGuard([this] { ProgressBar->setVisible(false); });
+    kvRepairPluginHardNumbers(
+        OpenBroker(), [this](const QString& aMessage) { memHardNumbers->appendPlainText(aMessage); },
+        [this](int aDone, int aCount) {
+            ProgressBar->setRange(0, aCount);
+            ProgressBar->setValue(aDone);
+            QCoreApplication::processEvents();
+        });
+}
+
+void THealthCheckForm::CleanUpProofImages()
+{
+    ProgressBar->setVisible(true);
+    const auto hide = qScopeGuard([this] { ProgressBar->setVisible(false); });
+    kvCleanUpProofImageLinks(
+        OpenBroker(), [this](const QString& aMessage) { memProofImages->appendPlainText(aMessage); },
+        [this](int aDone, int aCount) {
+            ProgressBar->setRange(0, aCount);
+            ProgressBar->setValue(aDone);
+            QCoreApplication::processEvents();
+        });
+}
+
+void THealthCheckForm::ExecuteStatements()
+{
+    try {
+        QSqlQuery q = OpenBroker()->Execute(memSQL->toPlainText());
+        if (q.isSelect()) {
+            fResults->SetTable(ToTable(q));
+            memResults->setPlainText(QStringLiteral("Rows Affected: %1").arg(fResults->rowCount()));
+        } else {
+            memResults->setPlainText(QStringLiteral("Rows Affected: %1").arg(q.numRowsAffected()));
+        }
+    } catch (const std::exception& e) {
+        memResults->setPlainText(QStringLiteral("Error: ") + kvErrorMessage(e));
+    }
+}
+
+void THealthCheckForm::RefreshSettings()
+{
+    QSqlQuery q = OpenBroker()->Execute(QStringLiteral("SELECT Id AS Setting, Value FROM Settings ORDER BY Id"));
+    fSettings->SetTable(ToTable(q), QStringLiteral("Setting"));
+}

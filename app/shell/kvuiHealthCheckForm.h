@@ -1,0 +1,59 @@
+#pragma once
+
+// "Quillary Health Check": repair tools that technical support may ask a
+// shop to run, one page each, chosen from a drop-down: duplicate unique
+// names, plug-in hard numbers in line-item texts, links to proof images
+// that are gone, direct SQL and a view of the settings table.
+
+#include "kvuiBasicDialog.h"
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class TkvMemTableModel;
+
+class THealthCheckForm : public TBasicDialog
+{
+    Q_OBJECT
+public:
+    explicit THealthCheckForm(QWidget* aParent = nullptr);
+
+    // What "Backup Now" does (by default, the backup dialog on the open
+    // database).
+    std::function<void()> OnBackupNow;
+
+    void RepairDuplicates();
+    void RepairHardNumbers();
+    void CleanUpProofImages();
+    void ExecuteStatements();
+
+protected:
+    void InitializeDefaults() override;
+
+private:
+    QWidget* NewRepairPage(const QString& aName, const QString& aText, QPlainTextEdit*& aLog,
+                           const std::function<void()>& aRepair);
+    void RefreshSettings();
+
+    QComboBox* cbTool;
+    QStackedWidget* Pages;
+    QProgressBar* ProgressBar;
+    QPlainTextEdit* memDuplicates;
+    QPlainTextEdit* memHardNumbers;
+    QPlainTextEdit* memProofImages;
+    QPlainTextEdit* memSQL;
+    QPlainTextEdit* memResults;
+    QTableView* grdResults;
+    TkvMemTableModel* fResults;
+    QTableView* grdSettings;
+    TkvMemTableModel* fSettings;
+    QPushButton* btnOK;
+    QPushButton* btnCancel;
+    QPushButton* btnBackupNow;
+};

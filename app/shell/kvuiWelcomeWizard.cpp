@@ -1,0 +1,263 @@
+#include "kvuiWelcomeWizard.h"
+
+#include "Broker.h"
+#include "kvuiDialogService.h"
+#include "kvuiGuard.h"
+#include "kvuiMemTableModel.h"
+#include "qlboErrors.h"
+#include "qlboLaborRate.h"
+#include "qlboSalesTax.h"
+#include "qlboSystemSettings.h"
+
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kDesignRateID = QStringLiteral("qSystem - Design Labor Rate");
+const QString kProductionRateID = QStringLiteral("qSystem - Production Labor Rate");
+
+QLabel* Text(const QString& aText, QWidget* aParent)
+{
+    auto* label = new QLabel(aText, aParent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QDoubleSpinBox* RateEditor(const QString& aName, QWidget* aParent)
+{
+    auto* edit = new QDoubleSpinBox(aParent);
+    edit->setObjectName(aName);
+    edit->setDecimals(2);
+    edit->setRange(0, 100000);
+    edit->setPrefix(QStringLiteral("$ "));
+    edit->setKeyboardTracking(false);
+    return edit;
+}
+
+} // namespace
+
+TWelcomeWizard::TWelcomeWizard(QWidget* aParent) : TBasicWizard(aParent)
+{
+    setWindowTitle(tr("Welcome To Quillary"));
+    SetHelpContext(1080);
+    setMinimumSize(480, 340);
+
+    auto* welcome = new QWidget;
+    welcome->setObjectName(QStringLiteral("tsWelcome"));
+    auto* welcomeLayout = new QVBoxLayout(welcome);
+    welcomeLayout->addWidget(Text(tr("Since you have just installed this program, you must supply some basic "
+                                     "information for Quillary to start working for you.\n\nWhen you are ready, click "
+                                     "the Next >> button.  This wizard will guide you through the necessary items in "
+                                     "order to get you started.\n\nThank you for choosing Quillary! Happy pricing!"),
+                                  welcome));
+    welcomeLayout->addStretch();
+
+    auto* rates = new QWidget;
+    rates->setObjectName(QStringLiteral("tsLaborRates"));
+    edtDesignRate = RateEditor(QStringLiteral("edtDesignRate"), rates);
+    edtProductionRate = RateEditor(QStringLiteral("edtProductionRate"), rates);
+    auto* hourly = new QLabel(QStringLiteral("<a href=\"hrw\">%1</a>")
+                                  .arg(tr("Click here to launch the (optional) Hourly Rate Wizard").toHtmlEscaped()),
+                              rates);
+    hourly->setObjectName(QStringLiteral("lblHourlyRateWizard"));
+    hourly->setCursor(Qt::PointingHandCursor);
+    auto* form = new QFormLayout;
+    form->addRow(tr("Design Rate:"), edtDesignRate);
+    form->addRow(tr("Production Rate:"), edtProductionRate);
+    auto* ratesLayout = new QVBoxLayout(rates);
+    ratesLayout->addWidget(Text(tr("Enter the information about your design and production labor rates."), rates));
+    ratesLayout->addLayout(form);
+    ratesLayout->addWidget(hourly);
+    ratesLayout->addStretch();
+    connect(hourly, &QLabel::linkActivated, this, kvGuarded([this] {
+                if (RunVisualPlugin)
+                    RunVisualPlugin(QStringLiteral("HourlyRateWizard"));
+            }));
+
+    auto* taxes = new QWidget;
+    taxes->setObjectName(QStringLiteral("tsSalesTaxes"));
+    grdSalesTaxes = new QTableView(taxes);
+    grdSalesTaxes->setObjectName(QStringLiteral("grdSalesTaxes"));
+    grdSalesTaxes->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdSalesTaxes->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdSalesTaxes->horizontalHeader()->setStretchLastSection(true);
+    fSalesTaxes = new TkvMemTableModel(this);
+    grdSalesTaxes->setModel(fSalesTaxes);
+    btnAdd = NewButton(QStringLiteral("btnAdd"), tr("Add"), taxes);
+    btnEdit = NewButton(QStringLiteral("btnEdit"), tr("Edit"), taxes);
+    btnDelete = NewButton(QStringLiteral("btnDelete"), tr("Delete"), taxes);
+    auto* taxButtons = new QHBoxLayout;
+    taxButtons->addWidget(btnAdd);
+    taxButtons->addWidget(btnEdit);
+    taxButtons->addWidget(btnDelete);
+    taxButtons->addStretch();
+    auto* taxesLayout = new QVBoxLayout(taxes);
+    taxesLayout->addWidget(Text(tr("If you charge sales tax, click the \"Add\" button to add all the sales taxes you "
+                                   "charge and their amounts here."),
+                                taxes));
+    taxesLayout->addWidget(grdSalesTaxes, 1);
+    taxesLayout->addLayout(taxButtons);
+
+    AddPage(welcome, tr("Welcome!"));
+    AddPage(rates, tr("Labor Rates"));
+    AddPage(taxes, tr("Sales Taxes"));
+
+    connect(btnAdd, &QPushButton::clicked, this, kvGuarded([this] { AddSalesTax(); }));
+    connect(btnEdit, &QPushButton::clicked, this, kvGuarded([this] { EditSelectedSalesTax(); }));
+    connect(btnDelete, &QPushButton::clicked, this, kvGuarded([this] { DeleteSelectedSalesTax(); }));
+    UpdateStateOn(fSalesTaxes);
+    EditSalesTax = [this](TPersistentObject* aSalesTax) { return DefaultEditSalesTax(aSalesTax); };
+}
+
+void TWelcomeWizard::InitializeDefaults()
+{
+    TBasicWizard::InitializeDefaults();
+    fDesignRate = TPersistentObject::Retrieve(QStringLiteral("TQLboLaborRate"), kDesignRateID);
+    fProductionRate = TPersistentObject::Retrieve(QStringLiteral("TQLboLaborRate"), kProductionRateID);
+    for (const auto& [editor, rate] : {std::pair{edtDesignRate, fDesignRate}, std::pair{edtProductionRate, fProductionRate}}) {
+        editor->setEnabled(bool(rate));
+        if (rate)
+            editor->setValue(
+                double(static_cast<TQLboLaborRate*>(rate.Get())->RatePerHour().Raw()) / double(Currency::Scale));
+        const TObjectRef<TPersistentObject> kept = rate;
+        QDoubleSpinBox* e = editor;
+        connect(editor, &QDoubleSpinBox::valueChanged, this, kvGuarded([this, e, kept] { PostRate(e, kept); }));
+    }
+    RefreshSalesTaxes();
+}
+
+void TWelcomeWizard::PostRate(QDoubleSpinBox* aEditor, const TObjectRef<TPersistentObject>& aRate)
+{
+    if (!aRate)
+        return;
+    auto* rate = static_cast<TQLboLaborRate*>(aRate.Get());
+    const Currency value = Currency::Parse(QString::number(aEditor->value(), 'f', 2));
+    if (rate->RatePerHour() == value)
+        return;
+    rate->SetRatePerHour(value);
+    rate->Store();
+}
+
+void TWelcomeWizard::RefreshSalesTaxes()
+{
+    MemTable table;
+    for (const char* c : {"ID", "Sales Tax", "Percentage"})
+        table.AddColumn(QString::fromLatin1(c));
+    if (TBroker* broker = TBroker::Default()) {
+        QSqlQuery q = broker->Execute(
+            QStringLiteral("SELECT Id, UniqueListName, Percentage FROM SalesTaxes ORDER BY UniqueListName"));
+        while (q.next())
+            table.AppendRow({q.value(0), q.value(1),
+                             QStringLiteral("%1%").arg(QString::number(q.value(2).toDouble(), 'f', 4))});
+    }
+    fSalesTaxes->SetTable(table);
+    grdSalesTaxes->setColumnHidden(0, true);
+    ApplyPermissions();
+}
+
+int TWelcomeWizard::SalesTaxCount() const
+{
+    return fSalesTaxes->rowCount();
+}
+
+QString TWelcomeWizard::SelectedSalesTaxId() const
+{
+    const QModelIndex current = grdSalesTaxes->currentIndex();
+    const int row = current.isValid() ? current.row() : (fSalesTaxes->rowCount() > 0 ? 0 : -1);
+    return row < 0 ? QString() : fSalesTaxes->index(row, 0).data().toString();
+}
+
+void TWelcomeWizard::UpdateFormState()
+{
+    TBasicWizard::UpdateFormState();
+    const bool any = fSalesTaxes->rowCount() > 0;
+    btnEdit->setEnabled(any);
+    btnDelete->setEnabled(any);
+}
+
+bool TWelcomeWizard::DefaultEditSalesTax(TPersistentObject* aSalesTax)
+{
+    auto* tax = static_cast<TQLboSalesTax*>(aSalesTax);
+    QString name = tax->UniqueListName();
+    if (!DialogService->InputQuery(tr("Sales Tax"), tr("Name of the sales tax:"), name) || name.trimmed().isEmpty())
+        return false;
+    QString percent = QString::number(tax->Percentage());
+    if (!DialogService->InputQuery(tr("Sales Tax"), tr("Percentage:"), percent))
+        return false;
+    bool ok = false;
+    const double value = QLocale().toDouble(percent, &ok);
+    if (!ok)
+        throw EQLboError(tr("\"%1\" is not a percentage.").arg(percent));
+    tax->SetUniqueListName(name.trimmed());
+    tax->SetPercentage(value);
+    tax->StoreMe();
+    return true;
+}
+
+void TWelcomeWizard::AddSalesTax()
+{
+    TObjectRef<TPersistentObject> tax = TPersistentObject::Create(QStringLiteral("TQLboSalesTax"));
+    EditSalesTax(tax.Get());
+    RefreshSalesTaxes();
+}
+
+void TWelcomeWizard::EditSelectedSalesTax()
+{
+    const QString id = SelectedSalesTaxId();
+    if (id.isEmpty())
+        return;
+    TObjectRef<TPersistentObject> tax = TPersistentObject::Retrieve(QStringLiteral("TQLboSalesTax"), id);
+    if (tax)
+        EditSalesTax(tax.Get());
+    RefreshSalesTaxes();
+}
+
+void TWelcomeWizard::DeleteSelectedSalesTax()
+{
+    const QString id = SelectedSalesTaxId();
+    if (id.isEmpty())
+        return;
+    if (DialogService->MessageDlg(tr("Are you sure you want to delete the selected sales tax?"), mtConfirmation,
+                                  mbYes | mbNo)
+        != mrYes)
+        return;
+    if (TObjectRef<TPersistentObject> tax = TPersistentObject::Retrieve(QStringLiteral("TQLboSalesTax"), id))
+        tax->Dispose();
+    RefreshSalesTaxes();
+}
+
+void TWelcomeWizard::done(int aModalResult)
+{
+    if (aModalResult == mrOk) {
+        bool completed = false;
+        kvRunGuarded([&] {
+            TObjectRef<TPersistentObject> settings =
+                TPersistentObject::Retrieve(QStringLiteral("TQLboSystemSettings"), kvSystemSettingsObjectID);
+            if (!settings) {
+                settings = TPersistentObject::Create(QStringLiteral("TQLboSystemSettings"));
+                settings->SetId(kvSystemSettingsObjectID);
+            }
+            static_cast<TQLboSystemSettings*>(settings.Get())->SetWelcomeWizardCompleted(true);
+            settings->Store();
+            // A rate still being typed is posted too.
+            edtDesignRate->interpretText();
+            edtProductionRate->interpretText();
+            PostRate(edtDesignRate, fDesignRate);
+            PostRate(edtProductionRate, fProductionRate);
+            completed = true;
+        });
+        if (!completed)
+            return;
+    }
+    TBasicWizard::done(aModalResult);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+// "Welcome To Quillary": the first data a new shop needs, the design and
+// production labour rates and the sales taxes. Finishing marks the wizard
+// completed in the system settings.
+
+#include "PersistentObject.h"
+#include "kvuiBasicWizard.h"
+
+#include <functional>
+
+class QDoubleSpinBox;
+class QLabel;
+class QTableView;
+class TkvMemTableModel;
+
+class TWelcomeWizard : public TBasicWizard
+{
+    Q_OBJECT
+public:
+    explicit TWelcomeWizard(QWidget* aParent = nullptr);
+
+    // Opens a sales tax in its editor; true when the user confirmed (then
+    // the editor has stored it). By default a name and a percentage are
+    // asked through the dialog service.
+    std::function<bool(TPersistentObject* aSalesTax)> EditSalesTax;
+    // The "(optional) Hourly Rate Wizard" link: runs the plug-in of that
+    // name (the program installs it; nothing by default).
+    std::function<void(const QString& aPluginName)> RunVisualPlugin;
+
+    void AddSalesTax();
+    void EditSelectedSalesTax();
+    void DeleteSelectedSalesTax();
+    void RefreshSalesTaxes();
+    int SalesTaxCount() const;
+
+protected:
+    void InitializeDefaults() override;
+    void UpdateFormState() override;
+
+public:
+    void done(int aModalResult) override;
+
+private:
+    // Stores a rate as soon as it is changed.
+    void PostRate(QDoubleSpinBox* aEditor, const TObjectRef<TPersistentObject>& aRate);
+    QString SelectedSalesTaxId() const;
+    bool DefaultEditSalesTax(TPersistentObject* aSalesTax);
+
+    TObjectRef<TPersistentObject> fDesignRate;
+    TObjectRef<TPersistentObject> fProductionRate;
+    QDoubleSpinBox* edtDesignRate;
+    QDoubleSpinBox* edtProductionRate;
+    QTableView* grdSalesTaxes;
+    TkvMemTableModel* fSalesTaxes;
+    QPushButton* btnAdd;
+    QPushButton* btnEdit;
+    QPushButton* btnDelete;
+};

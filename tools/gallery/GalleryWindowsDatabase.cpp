@@ -1,0 +1,43 @@
+#include "GalleryWindows.h"
+
+#include "kvuiBackupRestoreDataFilesDlg.h"
+#include "kvuiDBStressTester.h"
+#include "kvuiHealthCheckForm.h"
+#include "kvuiWelcomeWizard.h"
+#include "kvDBDefaults.h"
+#include "PersistentObject.h"
+#include "kvuiRestoreWhenDisconnectedWizard.h"
+
+#include <QLineEdit>
+#include <QTabWidget>
+
+void TGalleryWindows::DatabaseLifeWindows()
+{
+    TBackupRestoreDataFilesDlg backup;
+    backup.SetController(nullptr, true);
+    Save(QStringLiteral("backup-restore"), &backup);
+
+    TRestoreWhenDisconnectedWizard restore;
+    Save(QStringLiteral("restore-wizard-file"), &restore);
+    restore.findChild<QLineEdit*>(QStringLiteral("edtFolder"))->setText(QStringLiteral("/home/shop/Quillary/Data"));
+    restore.PageControl->setCurrentIndex(1);
+    Save(QStringLiteral("restore-wizard-folder"), &restore);
+    restore.PageControl->setCurrentIndex(3);
+    Save(QStringLiteral("restore-wizard-finished"), &restore);
+
+    THealthCheckForm health;
+    Save(QStringLiteral("health-check"), &health);
+
+    // The built-in labour rates a new database is seeded with.
+    if (!TPersistentObject::Retrieve(QStringLiteral("TQLboLaborRate"), QStringLiteral("qSystem - Design Labor Rate")))
+        TDefaults().Execute();
+    TWelcomeWizard welcome;
+    Save(QStringLiteral("welcome-wizard-welcome"), &welcome);
+    welcome.Next();
+    Save(QStringLiteral("welcome-wizard-rates"), &welcome);
+    welcome.Next();
+    Save(QStringLiteral("welcome-wizard-taxes"), &welcome);
+
+    TDBTesterForm stress;
+    Save(QStringLiteral("stress-tester"), &stress);
+}

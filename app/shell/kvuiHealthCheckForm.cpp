@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -27,11 +28,24 @@
 
 namespace {
 
+// A text broken into lines of at most 90 characters at word boundaries (a
+// label that wraps itself would make each page ask for the preferred
+// heights of its lists, more than the window has).
 QLabel* Text(const QString& aText, QWidget* aParent)
 {
-    auto* label = new QLabel(aText, aParent);
-    label->setWordWrap(true);
-    return label;
+    QStringList lines;
+    for (const QString& paragraph : aText.split(QLatin1Char('\n'))) {
+        QString line;
+        for (const QString& word : paragraph.split(QLatin1Char(' '))) {
+            if (!line.isEmpty() && line.size() + 1 + word.size() > 90) {
+                lines << line;
+                line.clear();
+            }
+            line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+        }
+        lines << line;
+    }
+    return new QLabel(lines.join(QLatin1Char('\n')).trimmed(), aParent);
 }
 
 QPlainTextEdit* Log(const QString& aName, QWidget* aParent)
@@ -70,7 +84,7 @@ MemTable ToTable(QSqlQuery& aQuery)
 THealthCheckForm::THealthCheckForm(QWidget* aParent) : TBasicDialog(aParent)
 {
     setWindowTitle(tr("Quillary Health Check"));
-    setMinimumSize(560, 440);
+    setMinimumSize(640, 500);
 
     auto* title = new QLabel(tr("Quillary Health Checker"), MainPanel());
     QFont big = title->font();
@@ -106,23 +120,28 @@ THealthCheckForm::THealthCheckForm(QWidget* aParent) : TBasicDialog(aParent)
     sqlPage->setWindowTitle(tr("Direct SQL Tool"));
     memSQL = new QPlainTextEdit(sqlPage);
     memSQL->setObjectName(QStringLiteral("memSQL"));
+    memSQL->setMinimumHeight(48);
     memResults = Log(QStringLiteral("memResults"), sqlPage);
-    memResults->setMaximumHeight(60);
+    memResults->setMinimumHeight(32);
+    memResults->setMaximumHeight(48);
     auto* execute = NewButton(QStringLiteral("btnExecute"), tr("Execute Statements"), sqlPage);
     grdResults = new QTableView(sqlPage);
     grdResults->setObjectName(QStringLiteral("grdResults"));
+    grdResults->setMinimumHeight(48);
     fResults = new TkvMemTableModel(this);
     grdResults->setModel(fResults);
-    auto* sqlLayout = new QVBoxLayout(sqlPage);
+    auto* sqlLayout = new QGridLayout(sqlPage);
     sqlLayout->addWidget(Text(tr("This will execute direct SQL statements against your Quillary database.  DO NOT use "
                                  "this repair tool unless instructed to do so by tech support."),
-                              sqlPage));
-    sqlLayout->addWidget(new QLabel(tr("SQL to Execute:"), sqlPage));
-    sqlLayout->addWidget(memSQL);
-    sqlLayout->addWidget(execute, 0, Qt::AlignLeft);
-    sqlLayout->addWidget(new QLabel(tr("Results:"), sqlPage));
-    sqlLayout->addWidget(memResults);
-    sqlLayout->addWidget(grdResults, 1);
+                              sqlPage),
+                         0, 0, 1, 2);
+    sqlLayout->addWidget(new QLabel(tr("SQL to Execute:"), sqlPage), 1, 0, Qt::AlignTop);
+    sqlLayout->addWidget(memSQL, 1, 1);
+    sqlLayout->addWidget(execute, 2, 1, Qt::AlignLeft);
+    sqlLayout->addWidget(new QLabel(tr("Results:"), sqlPage), 3, 0, Qt::AlignTop);
+    sqlLayout->addWidget(memResults, 3, 1);
+    sqlLayout->addWidget(grdResults, 4, 0, 1, 2);
+    sqlLayout->setRowStretch(4, 1);
     Pages->addWidget(sqlPage);
     connect(execute, &QPushButton::clicked, this, kvGuarded([this] { ExecuteStatements(); }));
 
@@ -131,6 +150,7 @@ THealthCheckForm::THealthCheckForm(QWidget* aParent) : TBasicDialog(aParent)
     settingsPage->setWindowTitle(tr("Settings Editor"));
     grdSettings = new QTableView(settingsPage);
     grdSettings->setObjectName(QStringLiteral("grdSettings"));
+    grdSettings->setMinimumHeight(48);
     fSettings = new TkvMemTableModel(this);
     grdSettings->setModel(fSettings);
     grdSettings->horizontalHeader()->setStretchLastSection(true);
@@ -188,6 +208,7 @@ QWidget* THealthCheckForm::NewRepairPage(const QString& aName, const QString& aT
     auto* button = NewButton(QStringLiteral("btnRepair%1").arg(Pages->count()), tr("Click Here To Perform This Repair"),
                              page);
     aLog = Log(QStringLiteral("memLog%1").arg(Pages->count()), page);
+    aLog->setMinimumHeight(48);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(Text(aText, page));
     layout->addWidget(button, 0, Qt::AlignLeft);

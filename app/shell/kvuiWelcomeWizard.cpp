@@ -50,7 +50,7 @@ TWelcomeWizard::TWelcomeWizard(QWidget* aParent) : TBasicWizard(aParent)
 {
     setWindowTitle(tr("Welcome To Quillary"));
     SetHelpContext(1080);
-    setMinimumSize(480, 340);
+    setMinimumSize(520, 420);
 
     auto* welcome = new QWidget;
     welcome->setObjectName(QStringLiteral("tsWelcome"));
@@ -91,6 +91,7 @@ TWelcomeWizard::TWelcomeWizard(QWidget* aParent) : TBasicWizard(aParent)
     grdSalesTaxes->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdSalesTaxes->setSelectionMode(QAbstractItemView::SingleSelection);
     grdSalesTaxes->horizontalHeader()->setStretchLastSection(true);
+    grdSalesTaxes->setMinimumHeight(64);
     fSalesTaxes = new TkvMemTableModel(this);
     grdSalesTaxes->setModel(fSalesTaxes);
     btnAdd = NewButton(QStringLiteral("btnAdd"), tr("Add"), taxes);

@@ -207,19 +207,18 @@ QVariant Bound(TBroker* aBroker, const QVariant& aValue, TColumnType aType)
     return aValue;
 }
 
-// The SHA-256 of a table entry's rows in a canonical order (SQLite's
-// binary order of every column), with each value's type and bytes.
-QString ContentSha256(TBroker& aEntry, int aColumns)
+// The checksum of a table's rows whatever their order: the sum, modulo
+// 2^256, of the SHA-256 of each row (each value with its kind and length),
+// taken as the rows are written or read, so that no pass sorts them. The
+// same rows give the same sum, from either engine.
+class TRowsDigest
 {
-    QStringList order;
-    for (int i = 0; i < aColumns; ++i)
-        order << QString::number(i + 1);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    QSqlQuery q = aEntry.Execute(QStringLiteral("SELECT * FROM data") +
-                                 (aColumns > 0 ? QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(',')) : QString()));
-    while (q.next()) {
-        for (int i = 0; i < aColumns; ++i) {
-            const QVariant v = q.value(i);
+public:
+    void AddRow(const QVariant* aValues, int aCount)
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        for (int i = 0; i < aCount; ++i) {
+            const QVariant& v = aValues[i];
             QByteArray bytes;
             if (v.isNull())
                 bytes = QByteArrayLiteral("N");
@@ -231,9 +230,30 @@ QString ContentSha256(TBroker& aEntry, int aColumns)
             hash.addData(QByteArrayView(reinterpret_cast<const char*>(&size), sizeof size));
             hash.addData(bytes);
         }
+        const QByteArray digest = hash.result();
+        quint64 carry = 0;
+        for (int word = 0; word < 4; ++word) {
+            quint64 part = 0;
+            for (int b = 0; b < 8; ++b)
+                part |= quint64(quint8(digest[word * 8 + b])) << (8 * b);
+            const quint64 sum = fSum[word] + part;
+            const quint64 next = (sum < part ? 1 : 0);
+            fSum[word] = sum + carry;
+            carry = next + (fSum[word] < sum ? 1 : 0);
+        }
     }
-    return QString::fromLatin1(hash.result().toHex());
-}
+    QString Hex() const
+    {
+        QByteArray bytes;
+        for (int word = 3; word >= 0; --word)
+            for (int b = 7; b >= 0; --b)
+                bytes.append(char((fSum[word] >> (8 * b)) & 0xff));
+        return QString::fromLatin1(bytes.toHex());
+    }
+
+private:
+    quint64 fSum[4] = {0, 0, 0, 0};
+};
 
 struct TZipCloser
 {
@@ -374,7 +394,7 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
                 && (table.compare(QLatin1String("FileAttachments"), Qt::CaseInsensitive) == 0
                     || table.endsWith(QLatin1String("_FileAttachments"), Qt::CaseInsensitive));
             qint64 rows = 0;
-            QString content;
+            TRowsDigest digest;
             {
                 TSqliteBroker entry(entryFile);
                 entry.Connect();
@@ -399,6 +419,7 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
                     QStringList select;
                     for (const QString& c : columns)
                         select << broker->Identifier(c);
+                    std::vector<QVariant> values(entryColumns.size());
                     const qint64 total = [&] {
                         QSqlQuery n = broker->Execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(broker->Identifier(table)));
                         return n.next() ? n.value(0).toLongLong() : 0;
@@ -419,8 +440,11 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
                         more = false;
                         while (q.next()) {
                             more = cursor;
-                            for (int c = 0; c < int(entryColumns.size()); ++c)
-                                insert->Bind(c, Neutral(q.value(c), entryColumns[size_t(c)].Type));
+                            for (int c = 0; c < int(entryColumns.size()); ++c) {
+                                values[size_t(c)] = Neutral(q.value(c), entryColumns[size_t(c)].Type);
+                                insert->Bind(c, values[size_t(c)]);
+                            }
+                            digest.AddRow(values.data(), int(values.size()));
                             if (!insert->Execute())
                                 throw EQLboError(QStringLiteral("Cannot write the backup of %1: %2")
                                                      .arg(table, insert->ErrorText()));
@@ -436,7 +460,6 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
                     entry.CommitTransaction();
                 }
                 Report(OnItemProgress, QString(), 100);
-                content = ContentSha256(entry, int(entryColumns.size()));
                 entry.Disconnect();
             }
             QJsonObject t;
@@ -444,7 +467,7 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
             t[QStringLiteral("entry")] = QStringLiteral("tables/%1.sqlite").arg(table);
             t[QStringLiteral("rows")] = rows;
             t[QStringLiteral("sha256")] = Sha256OfFile(entryFile);
-            t[QStringLiteral("content_sha256")] = content;
+            t[QStringLiteral("content_sha256")] = digest.Hex();
             manifestTables.append(t);
         }
     }
@@ -683,10 +706,6 @@ void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
                     NotABackup(AZipFileName, QStringLiteral("the table %1 has a column it cannot name").arg(t.Name));
                 columns.push_back(c);
             }
-            if (ContentSha256(entry, int(columns.size())) != t.ContentSha256)
-                throw EkvBackupArchiveError(QStringLiteral("The backup %1 is damaged: the rows of the table %2 do not "
-                                                           "match their checksum.")
-                                                .arg(QDir::toNativeSeparators(AZipFileName), t.Name));
         } catch (const EPersistenceError&) {
             NotABackup(AZipFileName, QStringLiteral("the table %1 cannot be read").arg(t.Name));
         }
@@ -718,28 +737,41 @@ void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
                 marks << QStringLiteral("?");
                 kept.push_back(c);
             }
-        if (kept.empty())
-            continue;
-        auto insert = broker->PrepareWrite(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                               .arg(broker->Identifier(t.Name), names.join(QLatin1Char(',')),
-                                                    marks.join(QLatin1Char(','))));
+        std::unique_ptr<TBrokerStatement> insert;
+        if (!kept.empty())
+            insert = broker->PrepareWrite(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                              .arg(broker->Identifier(t.Name), names.join(QLatin1Char(',')),
+                                                   marks.join(QLatin1Char(','))));
         QSqlQuery rows(entry.Database());
         rows.setForwardOnly(true);
         if (!rows.exec(QStringLiteral("SELECT * FROM data")))
             NotABackup(AZipFileName, QStringLiteral("the table %1 cannot be read").arg(t.Name));
         qint64 restored = 0;
+        TRowsDigest digest;
+        std::vector<QVariant> values(columns.size());
         while (rows.next()) {
-            for (int k = 0; k < int(kept.size()); ++k) {
-                const QVariant v = Bound(broker, rows.value(kept[size_t(k)]), columns[size_t(kept[size_t(k)])].Type);
-                TBroker::CheckText(v, t.Name);
-                insert->Bind(k, v);
+            for (int c = 0; c < int(columns.size()); ++c)
+                values[size_t(c)] = rows.value(c);
+            digest.AddRow(values.data(), int(values.size()));
+            if (insert) {
+                for (int k = 0; k < int(kept.size()); ++k) {
+                    const QVariant v =
+                        Bound(broker, values[size_t(kept[size_t(k)])], columns[size_t(kept[size_t(k)])].Type);
+                    TBroker::CheckText(v, t.Name);
+                    insert->Bind(k, v);
+                }
+                if (!insert->Execute())
+                    throw EQLboError(
+                        QStringLiteral("Cannot restore the table %1: %2").arg(t.Name, insert->ErrorText()));
+                insert->Finish();
             }
-            if (!insert->Execute())
-                throw EQLboError(QStringLiteral("Cannot restore the table %1: %2").arg(t.Name, insert->ErrorText()));
-            insert->Finish();
             if (++restored % 500 == 0)
                 Report(OnItemProgress, QString(), kvProgressPercent(restored, t.Rows));
         }
+        if (digest.Hex() != t.ContentSha256)
+            throw EkvBackupArchiveError(QStringLiteral("The backup %1 is damaged: the rows of the table %2 do not "
+                                                       "match their checksum.")
+                                            .arg(QDir::toNativeSeparators(AZipFileName), t.Name));
         if (restored != t.Rows)
             NotABackup(AZipFileName, QStringLiteral("the table %1 holds %2 rows, not %3").arg(t.Name).arg(restored).arg(t.Rows));
         Report(OnItemProgress, QString(), 100);

@@ -3,6 +3,7 @@
 #include "kvDM_DB.h"
 #include "kvIntf.h"
 #include "kvSettingsController.h"
+#include "kvuiDatabaseLifeText.h"
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
 #include "qldbBackupRestoreController.h"
@@ -24,16 +25,14 @@ TBackupRestoreDataFilesDlg::TBackupRestoreDataFilesDlg(QWidget* aParent) : TBasi
 {
     setWindowTitle(tr("Backup / Restore Data Files"));
     SetHelpContext(1240);
-    setMinimumWidth(460);
 
     Pages = new QTabWidget(MainPanel());
     Pages->setObjectName(QStringLiteral("Pages"));
     tsBackup = new QWidget;
     tsBackup->setObjectName(QStringLiteral("tsBackup"));
-    auto* backupText = new QLabel(tr("To backup your data files, click the 'backup' button and choose a location to "
-                                     "back them up.  This will create a ZIP file containing your database."),
-                                  tsBackup);
-    backupText->setWordWrap(true);
+    auto* backupText = kvNewTextLabel(tr("To backup your data files, click the 'backup' button and choose a location "
+                                         "to back them up.  This will create a ZIP file containing your database."),
+                                      tsBackup);
     btnBackup = NewButton(QStringLiteral("btnBackup"), tr("Backup..."), tsBackup);
     btnBackup->setDefault(true);
     cbExcludeAttachments = new QCheckBox(tr("Exclude file attachments to make backup smaller"), tsBackup);
@@ -49,15 +48,13 @@ TBackupRestoreDataFilesDlg::TBackupRestoreDataFilesDlg(QWidget* aParent) : TBasi
 
     tsRestore = new QWidget;
     tsRestore->setObjectName(QStringLiteral("tsRestore"));
-    auto* restoreText = new QLabel(tr("To restore your data files from a backup, click the 'restore' button and "
-                                      "choose the backup file you wish to restore.  "),
+    auto* restoreText = kvNewTextLabel(tr("To restore your data files from a backup, click the 'restore' button and "
+                                          "choose the backup file you wish to restore.  "),
+                                       tsRestore);
+    auto* careful = kvNewTextLabel(tr("BE CAREFUL!  Your existing data files will be overwritten with the backed-up "
+                                      "data files.  This CANNOT be un-done."),
                                    tsRestore);
-    restoreText->setWordWrap(true);
-    auto* careful = new QLabel(tr("BE CAREFUL!  Your existing data files will be overwritten with the backed-up data "
-                                  "files.  This CANNOT be un-done."),
-                               tsRestore);
     careful->setObjectName(QStringLiteral("lblCareful"));
-    careful->setWordWrap(true);
     QFont bold = careful->font();
     bold.setBold(true);
     careful->setFont(bold);

@@ -4,6 +4,7 @@
 #include "kvDBStressTestThread.h"
 #include "kvDM_DB.h"
 #include "kvSessions.h"
+#include "kvuiDatabaseLifeText.h"
 #include "kvuiGuard.h"
 #include "qlboUserSession.h"
 #include "qlboErrors.h"
@@ -21,11 +22,9 @@ TDBTesterForm::TDBTesterForm(QWidget* aParent) : QWidget(aParent), fRandom(QRand
 {
     setObjectName(QStringLiteral("DBTesterForm"));
     setWindowTitle(tr("Database Stress Tester"));
-    setMinimumSize(480, 360);
-    auto* intro = new QLabel(tr("Stress tester for the Multi-User Server.  This is best done by hitting the server with "
-                                "this stress tester from several machines at once."),
-                             this);
-    intro->setWordWrap(true);
+    auto* intro = kvNewTextLabel(tr("Stress tester for the Multi-User Server.  This is best done by hitting the server "
+                                    "with this stress tester from several machines at once."),
+                                 this);
     auto* question = new QLabel(tr("How many threads do you want this tester to spawn?"), this);
     edtThreadCount = new QSpinBox(this);
     edtThreadCount->setObjectName(QStringLiteral("edtThreadCount"));

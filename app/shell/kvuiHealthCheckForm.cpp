@@ -5,6 +5,7 @@
 #include "kvDuplicateIndexValueRepairTool.h"
 #include "kvHealthCheckRepairs.h"
 #include "kvuiBackupRestoreDataFilesDlg.h"
+#include "kvuiDatabaseLifeText.h"
 #include "kvuiGuard.h"
 #include "kvuiMemTableModel.h"
 #include "qldbBackupRestoreController.h"
@@ -28,24 +29,9 @@
 
 namespace {
 
-// A text broken into lines of at most 90 characters at word boundaries (a
-// label that wraps itself would make each page ask for the preferred
-// heights of its lists, more than the window has).
 QLabel* Text(const QString& aText, QWidget* aParent)
 {
-    QStringList lines;
-    for (const QString& paragraph : aText.split(QLatin1Char('\n'))) {
-        QString line;
-        for (const QString& word : paragraph.split(QLatin1Char(' '))) {
-            if (!line.isEmpty() && line.size() + 1 + word.size() > 90) {
-                lines << line;
-                line.clear();
-            }
-            line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
-        }
-        lines << line;
-    }
-    return new QLabel(lines.join(QLatin1Char('\n')).trimmed(), aParent);
+    return kvNewTextLabel(aText, aParent);
 }
 
 QPlainTextEdit* Log(const QString& aName, QWidget* aParent)
@@ -84,7 +70,6 @@ MemTable ToTable(QSqlQuery& aQuery)
 THealthCheckForm::THealthCheckForm(QWidget* aParent) : TBasicDialog(aParent)
 {
     setWindowTitle(tr("Quillary Health Check"));
-    setMinimumSize(640, 500);
 
     auto* title = new QLabel(tr("Quillary Health Checker"), MainPanel());
     QFont big = title->font();

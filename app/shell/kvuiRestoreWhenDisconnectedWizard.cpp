@@ -2,6 +2,7 @@
 
 #include "kvUtils.h"
 #include "kvuiDialogService.h"
+#include "kvuiDatabaseLifeText.h"
 #include "kvuiGuard.h"
 #include "qldbBackupRestoreController.h"
 
@@ -32,9 +33,7 @@ QLineEdit* ReadOnlyField(const QString& aName, QWidget* aParent)
 
 QLabel* Text(const QString& aText, QWidget* aParent)
 {
-    auto* label = new QLabel(aText, aParent);
-    label->setWordWrap(true);
-    return label;
+    return kvNewTextLabel(aText, aParent);
 }
 
 } // namespace
@@ -49,7 +48,6 @@ const QStringList& TRestoreWhenDisconnectedWizard::RequiredTables()
 TRestoreWhenDisconnectedWizard::TRestoreWhenDisconnectedWizard(QWidget* aParent) : TBasicWizard(aParent)
 {
     setWindowTitle(tr("Restore Quillary Backup"));
-    setMinimumSize(440, 300);
 
     tsFile = new QWidget;
     tsFile->setObjectName(QStringLiteral("tsFile"));

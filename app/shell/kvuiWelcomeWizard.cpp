@@ -2,6 +2,7 @@
 
 #include "Broker.h"
 #include "kvuiDialogService.h"
+#include "kvuiDatabaseLifeText.h"
 #include "kvuiGuard.h"
 #include "kvuiMemTableModel.h"
 #include "qlboErrors.h"
@@ -28,9 +29,7 @@ const QString kProductionRateID = QStringLiteral("qSystem - Production Labor Rat
 
 QLabel* Text(const QString& aText, QWidget* aParent)
 {
-    auto* label = new QLabel(aText, aParent);
-    label->setWordWrap(true);
-    return label;
+    return kvNewTextLabel(aText, aParent);
 }
 
 QDoubleSpinBox* RateEditor(const QString& aName, QWidget* aParent)
@@ -50,7 +49,6 @@ TWelcomeWizard::TWelcomeWizard(QWidget* aParent) : TBasicWizard(aParent)
 {
     setWindowTitle(tr("Welcome To Quillary"));
     SetHelpContext(1080);
-    setMinimumSize(520, 420);
 
     auto* welcome = new QWidget;
     welcome->setObjectName(QStringLiteral("tsWelcome"));

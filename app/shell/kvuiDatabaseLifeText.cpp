@@ -1,0 +1,29 @@
+#include "kvuiDatabaseLifeText.h"
+
+#include <QLabel>
+#include <QStringList>
+
+QString kvBreakLines(const QString& aText, int aChars)
+{
+    QStringList lines;
+    for (const QString& paragraph : aText.split(QLatin1Char('\n'))) {
+        QString line;
+        // Empty words keep the double spaces between sentences.
+        for (const QString& word : paragraph.split(QLatin1Char(' '))) {
+            if (line.isEmpty() && word.isEmpty())
+                continue;
+            if (!line.isEmpty() && !word.isEmpty() && line.size() + 1 + word.size() > aChars) {
+                lines << line.trimmed();
+                line.clear();
+            }
+            line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+        }
+        lines << line.trimmed();
+    }
+    return lines.join(QLatin1Char('\n')).trimmed();
+}
+
+QLabel* kvNewTextLabel(const QString& aText, QWidget* aParent, int aChars)
+{
+    return new QLabel(kvBreakLines(aText, aChars), aParent);
+}

@@ -3,6 +3,7 @@
 #include "QuillaryDatabase.h"
 #include "kvDMSalesTaxFactory.h"
 #include "kvplHydraHostDatamodule.h"
+#include "loPluginListDisplayController.h"
 
 namespace {
 bool gInitialized = false;
@@ -16,6 +17,7 @@ void QuillaryEditInitialize()
     QuillaryDatabaseInitialize();
     kvDMSalesTaxFactoryInitialize();
     kvplHydraHostDatamoduleInitialize();
+    loPluginListDisplayControllerInitialize();
 }
 
 void QuillaryEditFinalize()
@@ -23,6 +25,7 @@ void QuillaryEditFinalize()
     if (!gInitialized)
         return;
     gInitialized = false;
+    loPluginListDisplayControllerFinalize();
     kvplHydraHostDatamoduleFinalize();
     kvDMSalesTaxFactoryFinalize();
 }

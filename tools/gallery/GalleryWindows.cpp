@@ -200,6 +200,7 @@ QStringList TGalleryWindows::RenderAll()
     ReportWindows();
     MainWindows();
     DatabaseLifeWindows();
+    PricingWindows();
     return fWritten;
 }
 

@@ -45,6 +45,7 @@ private:
     // Backup, restore and the other windows of the database's life
     // (GalleryWindowsDatabase.cpp).
     void DatabaseLifeWindows();
+    void PricingWindows(); // GalleryWindowsPricing.cpp
 
     const TGallerySample& fSample;
     QDir fFolder;

@@ -1,0 +1,244 @@
+#include "kvuiPluginHostForm.h"
+
+#include "kvAssert.h"
+#include "kvModuleManager.h"
+#include "kvObjectXML.h"
+#include "kvPluginDefaultData.h"
+#include "kvPluginObject.h"
+#include "kvProgress.h"
+#include "kvplHydraHostDatamodule.h"
+#include "kvuiDMCodeSite.h"
+#include "kvuiDialogService.h"
+#include "qlboLineItem.h"
+#include "qlboPluginDefaults.h"
+
+#include <QFrame>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+// ---------------------------------------------------------------------------
+// TPluginHostForm
+
+TPluginHostForm::TPluginHostForm(QWidget* aParent)
+    : TBasicChildForm(aParent)
+{
+    setObjectName(QStringLiteral("PluginHostForm"));
+    auto* layout = new QVBoxLayout(MainPanel());
+    layout->setContentsMargins(0, 0, 0, 0);
+    resize(632, 286);
+}
+
+TPluginHostForm::~TPluginHostForm()
+{
+    ReleasePlugin();
+}
+
+QString TPluginHostForm::GetFormCaption()
+{
+    return fPluginDescriptor ? fPluginDescriptor->Description : TBasicChildForm::GetFormCaption();
+}
+
+void TPluginHostForm::Go(const QString& aPluginName)
+{
+    CreatePlugin(aPluginName);
+    PreparePlugin();
+    ShowPlugin();
+}
+
+void TPluginHostForm::CreatePlugin(const QString& aName)
+{
+    ReleasePlugin();
+    kvAssert(PluginModuleManager, QStringLiteral("The plug-in host module has not started"));
+    fPlugin = kvQuery<IkvVisualPlugin>(PluginModuleManager->CreateVisualPlugin(aName));
+    if (!fPlugin)
+        throw EkvError(tr("The plugin \"%1\" is not installed.").arg(aName));
+    fPluginDescriptor = PluginModuleManager->FindPluginDescriptor(aName);
+    setWindowTitle(GetFormCaption());
+}
+
+void TPluginHostForm::ShowPlugin()
+{
+    kvAssert(fPlugin, QStringLiteral("No plug-in to show"));
+    const int margins = width() - MainPanel()->width();
+    const int extraHeight = height() - MainPanel()->height();
+    resize(fPlugin->GetDesiredClientWidth() + std::max(0, margins),
+           fPlugin->GetDesiredClientHeight() + std::max(0, extraHeight));
+    fPlugin->ShowParented(MainPanel());
+    if (fPlugin->GetAlwaysModal())
+        GoModal(poScreenCenter, false);
+    else
+        GoModeless(poDefault, true);
+}
+
+bool TPluginHostForm::CloseQuery()
+{
+    bool canClose = true;
+    if (fPlugin)
+        fPlugin->CloseQuery(canClose);
+    return canClose && TBasicChildForm::CloseQuery();
+}
+
+void TPluginHostForm::FormClose()
+{
+    TBasicChildForm::FormClose();
+    // The plug-in's window is never freed with this one: it is hidden and
+    // taken off; the module manager frees it when the plug-in is released.
+    if (fPlugin) {
+        fPlugin->Hide();
+        if (QWidget* form = fPlugin->GetForm()) {
+            if (MainPanel()->layout())
+                MainPanel()->layout()->removeWidget(form);
+            form->setParent(nullptr);
+        }
+    }
+}
+
+void TPluginHostForm::ReleasePlugin()
+{
+    if (!fPlugin)
+        return;
+    if (QWidget* form = fPlugin->GetForm(); form && form->parentWidget()) {
+        form->hide();
+        form->setParent(nullptr);
+    }
+    TkvIntfPtr<IHYVisualPlugin> visual = kvQuery<IHYVisualPlugin>(fPlugin);
+    fPlugin = nullptr;
+    fPluginDescriptor = nullptr;
+    if (PluginModuleManager)
+        PluginModuleManager->ReleaseInstance(visual);
+}
+
+// ---------------------------------------------------------------------------
+// TPricingPluginHostForm
+
+TPricingPluginHostForm::TPricingPluginHostForm(QWidget* aParent)
+    : TPluginHostForm(aParent)
+{
+    setObjectName(QStringLiteral("PricingPluginHostForm"));
+}
+
+TPricingPluginHostForm::~TPricingPluginHostForm() = default;
+
+IkvPricingPlugin* TPricingPluginHostForm::PricingPlugin() const
+{
+    return dynamic_cast<IkvPricingPlugin*>(fPlugin.Get());
+}
+
+void TPricingPluginHostForm::HookPlugin()
+{
+    IkvPricingPlugin* plugin = PricingPlugin();
+    if (!plugin)
+        throw EkvError(tr("The plugin is not a pricing plugin."));
+    plugin->SetOnClickOK([this](QObject*) { PluginOKClicked(); });
+    plugin->SetOnClickCancel([this](QObject*) { PluginCancelClicked(); });
+}
+
+void TPricingPluginHostForm::PluginOKClicked()
+{
+    fOKButtonWasClicked = true;
+}
+
+void TPricingPluginHostForm::PluginCancelClicked()
+{
+    if (fRollbackLineItem && fLineItem)
+        fLineItem->Assign(*fRollbackLineItem);
+    else
+        fLineItem = nullptr;
+    fOKButtonWasClicked = false;
+}
+
+TObjectRef<TQLboLineItem> TPricingPluginHostForm::GoNew(const QString& aPluginName, const QString& aSalesTaxID,
+                                                        const QString& aTemplateName)
+{
+    const auto free = qScopeGuard([this] {
+        ReleasePlugin();
+        deleteLater();
+    });
+    fLineItem = kvObjectAs<TQLboLineItem>(TPersistentObject::Create(QStringLiteral("TQLboLineItem")), "line item");
+    if (!aSalesTaxID.isEmpty())
+        fLineItem->SetSTaxID(aSalesTaxID);
+    fLineItem->SetPluginName(aPluginName);
+    fRollbackLineItem = nullptr;
+    fOKButtonWasClicked = false;
+    CreatePlugin(aPluginName);
+    HookPlugin();
+    if (CSVars.IsEnabled())
+        CSVars.Send(QStringLiteral("Line item being sent to plugin for editing"),
+                    QVariant(kvInstantObjectToXML(fLineItem.Get())));
+    PreparePlugin();
+    PricingPlugin()->EditLineItem(static_cast<IkvLineItem*>(fLineItem.Get()), true, aTemplateName);
+    ShowPlugin();
+    if (isVisible())
+        close();
+    return fOKButtonWasClicked ? fLineItem : TObjectRef<TQLboLineItem>();
+}
+
+bool TPricingPluginHostForm::GoEdit(TQLboLineItem* aLineItem)
+{
+    const auto free = qScopeGuard([this] {
+        ReleasePlugin();
+        deleteLater();
+    });
+    kvAssert(aLineItem, QStringLiteral("No line item to edit"));
+    fLineItem = aLineItem;
+    fRollbackLineItem = aLineItem->Clone();
+    fOKButtonWasClicked = false;
+    CreatePlugin(aLineItem->PluginName());
+    HookPlugin();
+    PreparePlugin();
+    PricingPlugin()->EditLineItem(static_cast<IkvLineItem*>(aLineItem), false, QString());
+    ShowPlugin();
+    if (isVisible())
+        close();
+    return fOKButtonWasClicked;
+}
+
+void TPricingPluginHostForm::PreparePlugin()
+{
+    ImportPluginDefaultData();
+}
+
+void TPricingPluginHostForm::ImportPluginDefaultData()
+{
+    IkvPricingPlugin* plugin = PricingPlugin();
+    if (!plugin)
+        return;
+    const QString pluginID = plugin->GetPluginID();
+    if (TPersistentObject::Retrieve(QStringLiteral("TQLboPluginDefaults"), pluginID))
+        return;
+    if (!plugin->HasDefaultData())
+        return;
+    QString caption;
+    if (HydraHostDatamodule && fPluginDescriptor)
+        if (const TkvVisualPluginDescriptor* d = HydraHostDatamodule->GetDescriptor(fPluginDescriptor->Name))
+            caption = d->Caption();
+    TkvPrompt prompt;
+    prompt.Text = tr("Since this is the first time you are using the %1 plugin, some default data needs to be added "
+                     "to your database.")
+                      .arg(caption);
+    prompt.Type = mtConfirmation;
+    prompt.Buttons = mbOK;
+    if (DialogService->Ask(prompt).ModalResult != mrOk)
+        return;
+    const QString data = plugin->GetDefaultData();
+    if (CSVars.IsEnabled())
+        CSVars.Send(QStringLiteral("XML Data"), QVariant(data));
+    if (ProgressDialog) {
+        ProgressDialog->Reset(tr("Ready"));
+        ProgressDialog->show();
+    }
+    const auto hide = qScopeGuard([] {
+        if (ProgressDialog)
+            ProgressDialog->hide();
+    });
+    kvImportDefaultsFromString(data, [](const QString& aCaption, int aPercent) {
+        if (ProgressDialog)
+            ProgressDialog->UpdateProgress(aCaption, aPercent);
+    });
+    auto defaults = kvObjectAs<TQLboPluginDefaults>(TPersistentObject::Create(QStringLiteral("TQLboPluginDefaults")),
+                                                    "plug-in defaults");
+    defaults->SetId(pluginID);
+    defaults->SetPluginID(pluginID);
+    defaults->SetDefaultItemsImported(true);
+    defaults->Store();
+}

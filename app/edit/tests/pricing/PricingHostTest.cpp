@@ -1,0 +1,373 @@
+// The flatbed plug-in library as the program meets it: loaded by the host
+// module from the plug-ins folder, its registrations, and its windows in the
+// host's pricing window on a real database: a new line, the first-use
+// import of its sample data, Cancel putting a line back, a quick quote, the
+// printer editor, and what a general user sees.
+#include "kvuiPluginHostForm.h"
+
+#include "ModelTestSupport.h"
+#include "PersistentModel.h"
+#include "PricingTestSupport.h"
+#include "kvIntfImpl.h"
+#include "kvLists.h"
+#include "kvModuleManager.h"
+#include "kvPluginDefaultData.h"
+#include "kvPluginObject.h"
+#include "kvQuickQuote.h"
+#include "kvplHydraHostDatamodule.h"
+#include "kvuiDialogScript.h"
+#include "qlboEstimate.h"
+#include "qlboHardNumbers.h"
+#include "qlboLineItem.h"
+#include "qlboMachine.h"
+#include "qlboUser.h"
+#include "qlboUserPermissions.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+using namespace PricingTest;
+
+namespace {
+
+const QString Platenjet = QStringLiteral("PlatenjetPlugin");
+const QString PlatenjetID = QStringLiteral("4F39B13C4DD9432C96FBA65590D3B790");
+const QString FirstUse = QStringLiteral("Since this is the first time you are using the Flatbed Digital Printing "
+                                        "plugin, some default data needs to be added to your database.");
+const QString ConfigureQuestion =
+    QStringLiteral("You haven't configured this plugin yet; would you like to configure it's settings now?");
+const QString Coroplast = QStringLiteral("Corrugated Plastic 10 mm - 4x8 ft");
+
+Currency Money(const char* aText)
+{
+    return Currency::Parse(QString::fromLatin1(aText));
+}
+
+TEST(PlatenjetLibrary, RegistersItsPluginItsListsAndItsClasses)
+{
+    const TkvVisualPluginDescriptor* visual = HydraHostDatamodule->GetDescriptor(Platenjet);
+    ASSERT_TRUE(visual);
+    EXPECT_EQ(visual->Caption(), QStringLiteral("Flatbed Digital Printing"));
+    EXPECT_EQ(visual->ID(), PlatenjetID);
+    EXPECT_EQ(visual->RootMenu(), kvrmQuickQuote);
+    EXPECT_EQ(visual->Category(), QString());
+    EXPECT_GE(visual->ImageIndex(), 0);
+
+    const TkvPluginDescriptor* pricing = PluginModuleManager->FindPluginDescriptor(Platenjet);
+    ASSERT_TRUE(pricing);
+    EXPECT_EQ(pricing->Description, QStringLiteral("Flatbed Digital Printing"));
+    EXPECT_TRUE(pricing->Supports(IkvPricingPlugin::IID));
+    const TkvPluginDescriptor* editor = PluginModuleManager->FindPluginDescriptor(QStringLiteral("InkjetPrinterEditor"));
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->Supports(IkvListMemberEditorPlugin::IID));
+
+    struct TRow
+    {
+        const char* Name;
+        const char* Singular;
+        const char* Plural;
+        TkvListType Type;
+        qint32 Help;
+        const char* Editor;
+    };
+    const TRow rows[] = {
+        {"FlatbedPrinters", "Flatbed Printer", "Flatbed Printers", ltMachine, 2639, "InkjetPrinterEditor"},
+        {"FlatbedInks", "Flatbed Ink", "Flatbed Inks", ltLiquidItem, 2637, ""},
+        {"LiquidAdhesives", "Liquid Adhesive", "Liquid Adhesives", ltLiquidItem, 2627, ""},
+        {"PrepSolutions", "Cleaning Solution", "Cleaning Solutions", ltLiquidItem, 2626, ""},
+        {"Laminates", "Laminate", "Laminates", ltTwoDimensionalItem, 1910, ""},
+        {"FlatbedMedia", "Flatbed Print Media", "Flatbed Print Media", ltTwoDimensionalItem, 2638, ""},
+        {"TransferTapes", "Transfer Tape", "Transfer Tapes", ltTwoDimensionalItem, 1720, ""},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const TkvCachedList* list = kvgListRegistry->FindList(QLatin1String(row.Name));
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->DisplayNameSingular(), QLatin1String(row.Singular));
+        EXPECT_EQ(list->DisplayNamePlural(), QLatin1String(row.Plural));
+        EXPECT_EQ(list->ListType(), row.Type);
+        EXPECT_EQ(list->HelpContext(), row.Help);
+        EXPECT_EQ(list->ListMemberEditorPluginName(), QLatin1String(row.Editor));
+        EXPECT_EQ(list->Category(), QStringLiteral("Flatbed Digital Printing"));
+        EXPECT_TRUE(list->PluginIDList().contains(PlatenjetID));
+        EXPECT_TRUE(list->ShowInItemsMenu());
+    }
+    EXPECT_TRUE(TPersistentModel::Live()->FindClass(QStringLiteral("TkvpboPlatenjetLineItem")));
+    EXPECT_TRUE(TPersistentModel::Live()->FindClass(QStringLiteral("TkvpboPlatenjetSettings")));
+}
+
+class PlatenjetHost : public ModelDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ModelDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        kvgListRegistry->MarkAllListsForRefreshment();
+        Services = dynamic_cast<TIQLHostServices*>(HydraHostDatamodule->HostServices().Get());
+        ASSERT_TRUE(Services);
+    }
+    void TearDown() override
+    {
+        if (Services)
+            Services->SetLoggedInUserSource({});
+        ModelDbTest::TearDown();
+    }
+
+    // The first use of the plug-in: its sample data offered and taken, and
+    // its settings question answered "no, and don't ask again".
+    void ExpectFirstUse(TkvDialogScript& aScript)
+    {
+        aScript.Expect(FirstUse, mrOk);
+        aScript.Expect(ConfigureQuestion, TkvPromptAnswer{mrNo, {}, {}, true});
+    }
+
+    // A line of 20 prints of 36 x 48 in on 10 mm corrugated plastic.
+    TObjectRef<TQLboLineItem> NewCoroplastLine()
+    {
+        WhenModal([](QWidget* aWindow) {
+            Choose(aWindow, "cbFlatbedMedia", Coroplast);
+            Type(aWindow, "edQuantity", QStringLiteral("20"));
+            Type(aWindow, "edWidth", QStringLiteral("36"));
+            Type(aWindow, "edLength", QStringLiteral("48"));
+            Click(aWindow, "btnOK");
+        });
+        return (new TPricingPluginHostForm)->GoNew(Platenjet, QString(), QString());
+    }
+
+    void LogInAs(TkvUserPermissionLevel aLevel)
+    {
+        User = kvObjectAs<TQLboUser>(TPersistentObject::Create(QStringLiteral("TQLboUser")), "user");
+        User->Permission()->SetPermissionLevel(aLevel);
+        Services->SetLoggedInUserSource([this] { return User.Get(); });
+    }
+
+    TIQLHostServices* Services = nullptr;
+    TObjectRef<TQLboUser> User;
+};
+
+TEST_P(PlatenjetHost, ANewLineIsPricedAndTheSampleDataIsImportedOnce)
+{
+    TkvDialogScript script;
+    ExpectFirstUse(script);
+    const TObjectRef<TQLboLineItem> line = NewCoroplastLine();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_EQ(line->PluginName(), Platenjet);
+    EXPECT_EQ(line->Quantity(), 20);
+    EXPECT_EQ(line->Description(), QStringLiteral("36.00 in x 48.00 in corrugated plastic 10 mm"));
+    // Ten sheets at 37.00; three quarters sold at 74.00 a sheet, the waste
+    // at cost doubled by the media's 100 % markup.
+    EXPECT_EQ(line->HardNumbers()->GetMaterialCost(), Money("370.00"));
+    EXPECT_EQ(line->HardNumbers()->GetMaterialMarkup(), Money("370.00"));
+    EXPECT_TRUE(line->PluginDataObject().contains(QStringLiteral("<TkvpboPlatenjetLineItem>")));
+    // No labour rates in this database: the line is its materials, less
+    // the shop's default quantity discount.
+    EXPECT_EQ(line->Total() - line->HardNumbers()->GetQuantityDiscount(), Money("740.00"));
+
+    // Marked once; the members are in their lists.
+    EXPECT_TRUE(TPersistentObject::Retrieve(QStringLiteral("TQLboPluginDefaults"), PlatenjetID));
+    EXPECT_EQ(RowCount(QStringLiteral("TwoDimensionalItems")), 8);
+    EXPECT_EQ(RowCount(QStringLiteral("LiquidItems")), 5);
+    EXPECT_EQ(RowCount(QStringLiteral("Machines")), 2);
+
+    // The second use asks nothing; Cancel gives no line.
+    WhenModal([](QWidget* aWindow) { Click(aWindow, "btnCancel"); });
+    EXPECT_FALSE((new TPricingPluginHostForm)->GoNew(Platenjet, QString(), QString()));
+    EXPECT_EQ(RowCount(QStringLiteral("TwoDimensionalItems")), 8);
+}
+
+TEST_P(PlatenjetHost, CancelPutsAnEditedLineBackAsItWas)
+{
+    TkvDialogScript script;
+    ExpectFirstUse(script);
+    const TObjectRef<TQLboLineItem> line = NewCoroplastLine();
+    ASSERT_TRUE(line);
+    const Currency total = line->Total();
+    const Currency materialCost = line->HardNumbers()->GetMaterialCost();
+    const QString data = line->PluginDataObject();
+
+    // More prints: the plug-in prices them at once, writing its figures
+    // into the line's hard numbers; Cancel takes all of it back.
+    bool sawNewFigures = false;
+    WhenModal([&](QWidget* aWindow) {
+        Type(aWindow, "edQuantity", QStringLiteral("40"));
+        sawNewFigures = line->HardNumbers()->GetMaterialCost() == Money("740.00");
+        Click(aWindow, "btnCancel");
+    });
+    EXPECT_FALSE((new TPricingPluginHostForm)->GoEdit(line.Get()));
+    EXPECT_TRUE(sawNewFigures);
+    EXPECT_EQ(line->Total(), total);
+    EXPECT_EQ(line->HardNumbers()->GetMaterialCost(), materialCost);
+    EXPECT_EQ(line->PluginDataObject(), data);
+    EXPECT_EQ(line->Quantity(), 20);
+
+    // OK keeps the edit.
+    WhenModal([](QWidget* aWindow) {
+        Type(aWindow, "edQuantity", QStringLiteral("40"));
+        Click(aWindow, "btnOK");
+    });
+    EXPECT_TRUE((new TPricingPluginHostForm)->GoEdit(line.Get()));
+    EXPECT_EQ(line->Quantity(), 40);
+    EXPECT_EQ(line->HardNumbers()->GetMaterialCost(), Money("740.00"));
+}
+
+TEST_P(PlatenjetHost, PrintsLargerThanTheSheetAreRefusedOnOK)
+{
+    TkvDialogScript script;
+    ExpectFirstUse(script);
+    script.Expect(QString(), TkvPromptAnswer::Result(mrOk));
+    bool stillOpen = false;
+    WhenModal([&](QWidget* aWindow) {
+        Choose(aWindow, "cbFlatbedMedia", Coroplast);
+        Type(aWindow, "edWidth", QStringLiteral("60"));
+        Type(aWindow, "edLength", QStringLiteral("120"));
+        EXPECT_TRUE(Find<QLabel>(aWindow, "lblWillNotFit")->isVisible());
+        Click(aWindow, "btnOK");
+        stillOpen = aWindow->isVisible();
+        Click(aWindow, "btnCancel");
+    });
+    EXPECT_FALSE((new TPricingPluginHostForm)->GoNew(Platenjet, QString(), QString()));
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(script.Prompts().size(), 3);
+    EXPECT_EQ(script.Prompts()[2].Type, mtError);
+}
+
+TEST_P(PlatenjetHost, AQuickQuoteIsAnEstimateHoldingTheLine)
+{
+    TkvDialogScript script;
+    ExpectFirstUse(script);
+    WhenModal([](QWidget* aWindow) { Click(aWindow, "btnCancel"); });
+    EXPECT_FALSE(kvQuickQuote(Platenjet));
+    EXPECT_EQ(RowCount(QStringLiteral("Estimates")), 0);
+
+    WhenModal([](QWidget* aWindow) {
+        Choose(aWindow, "cbFlatbedMedia", Coroplast);
+        Type(aWindow, "edQuantity", QStringLiteral("20"));
+        Type(aWindow, "edWidth", QStringLiteral("36"));
+        Type(aWindow, "edLength", QStringLiteral("48"));
+        Click(aWindow, "btnOK");
+    });
+    const TObjectRef<TQLboEstimate> estimate = kvQuickQuote(Platenjet);
+    ASSERT_TRUE(estimate);
+    // Not stored until its customer is chosen in its editor.
+    EXPECT_FALSE(estimate->IsPersistent());
+    ASSERT_EQ(estimate->LineItem()->LineItemCount(), 1);
+    const TQLboLineItem* line = estimate->LineItem()->GetLineItems(0);
+    EXPECT_EQ(line->PluginName(), Platenjet);
+    EXPECT_EQ(line->HardNumbers()->GetMaterialCost(), Money("370.00"));
+}
+
+TEST_P(PlatenjetHost, AGeneralUserSeesNeitherWorkloadMarketNorMargin)
+{
+    TkvDialogScript script;
+    ExpectFirstUse(script);
+    for (const TkvUserPermissionLevel level : {plGeneralUser, plManager}) {
+        LogInAs(level);
+        bool shown[3] = {};
+        bool artwork = false;
+        WhenModal([&](QWidget* aWindow) {
+            int i = 0;
+            for (const char* name : {"slShopWorkload", "slMarketLevel", "slMargin"})
+                shown[i++] = Find<QWidget>(aWindow, name)->isVisible();
+            artwork = Find<QWidget>(aWindow, "slArtworkComplexity")->isVisible();
+            Click(aWindow, "btnCancel");
+        });
+        (new TPricingPluginHostForm)->GoNew(Platenjet, QString(), QString());
+        const bool manager = level == plManager;
+        EXPECT_EQ(shown[0], manager);
+        EXPECT_EQ(shown[1], manager);
+        EXPECT_EQ(shown[2], manager);
+        EXPECT_TRUE(artwork);
+    }
+}
+
+TEST_P(PlatenjetHost, DamagedDefaultDataImportsNothing)
+{
+    const QString good = QStringLiteral(
+        "<TQLboTwoDimensionalItem><Id>ABCDEF00000000000000000000000001</Id><ListID>FlatbedMedia</ListID>"
+        "<UniqueListName>Board</UniqueListName></TQLboTwoDimensionalItem>");
+    for (const QString& damaged :
+         {QStringLiteral("<DefaultData>") + good + QStringLiteral("<TQLboTwoDimensionalItem><Id>X</Id>"),
+          QStringLiteral("<DefaultData>") + good + QStringLiteral("<TNoSuchClass><Id>Y</Id></TNoSuchClass></DefaultData>"),
+          QStringLiteral("not xml at all")}) {
+        EXPECT_THROW(kvImportDefaultsFromString(damaged), EkvError) << damaged.toStdString();
+        EXPECT_EQ(RowCount(QStringLiteral("TwoDimensionalItems")), 0);
+    }
+    EXPECT_EQ(kvImportDefaultsFromString(QStringLiteral("<DefaultData>") + good + QStringLiteral("</DefaultData>")), 1);
+    // Members already there are left as they are.
+    EXPECT_EQ(kvImportDefaultsFromString(QStringLiteral("<DefaultData>") + good + QStringLiteral("</DefaultData>")), 0);
+    EXPECT_EQ(RowCount(QStringLiteral("TwoDimensionalItems")), 1);
+}
+
+TEST_P(PlatenjetHost, ThePrinterEditorKeepsItsSpeedsAsXMLAndRefusesNone)
+{
+    auto member = kvObjectAs<TQLboMachine>(TPersistentObject::Create(QStringLiteral("TQLboMachine")), "printer");
+    member->SetListID(QStringLiteral("FlatbedPrinters"));
+    member->SetUniqueListName(QStringLiteral("Bed 1"));
+
+    const auto open = [&] {
+        auto editor = kvQuery<IkvListMemberEditorPlugin>(
+            PluginModuleManager->CreateVisualPlugin(QStringLiteral("InkjetPrinterEditor")));
+        EXPECT_TRUE(editor);
+        editor->EditListMember(static_cast<IkvListMember*>(member.Get()));
+        return editor;
+    };
+    auto editor = open();
+    QWidget* form = editor->GetForm();
+    auto* grid = Find<QTableWidget>(form, "grdPrintSpeeds");
+    EXPECT_EQ(grid->rowCount(), 0);
+    Click(form, "btnDeleteSpeed"); // nothing selected: nothing happens
+    Click(form, "btnAddSpeed");
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("New print speed"));
+    grid->item(0, 0)->setText(QStringLiteral("Production"));
+    grid->item(0, 1)->setText(QStringLiteral("600"));
+    grid->item(0, 2)->setText(QStringLiteral("900"));
+    grid->item(0, 3)->setText(QStringLiteral("250"));
+    EXPECT_TRUE(editor->ValidateListMember());
+    const QString xml = editor->PluginDataObject();
+    EXPECT_TRUE(xml.startsWith(QStringLiteral("<TkvpboPrinter>"))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<ListName>FlatbedPrinters</ListName>"))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<SqUnitsPerHr>17</SqUnitsPerHr>"))) << xml.toStdString();
+    member->SetPluginDataObject(xml);
+    TkvIntfPtr<IHYVisualPlugin> first = kvQuery<IHYVisualPlugin>(editor);
+    editor = nullptr;
+    PluginModuleManager->ReleaseInstance(first);
+
+    // Opened again, the speed is back from the XML.
+    editor = open();
+    form = editor->GetForm();
+    grid = Find<QTableWidget>(form, "grdPrintSpeeds");
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("Production"));
+    EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("900"));
+    // The same printer again, its speeds as they were written (the objects
+    // are new, so only their Ids differ).
+    const auto withoutIds = [](QString aXML) {
+        return aXML.remove(QRegularExpression(QStringLiteral("<Id>[0-9A-F]*</Id>")));
+    };
+    EXPECT_EQ(withoutIds(editor->PluginDataObject()), withoutIds(xml));
+
+    // Without speeds a printer cannot be saved.
+    Click(form, "btnClearSpeeds");
+    EXPECT_EQ(grid->rowCount(), 0);
+    TkvDialogScript script;
+    script.Expect(QStringLiteral("At least one print speed must be entered on the \"additional details\" tab in "
+                                 "order to save a new printer."),
+                  mrOk);
+    EXPECT_FALSE(editor->ValidateListMember());
+    EXPECT_EQ(script.Pending(), 0);
+    TkvIntfPtr<IHYVisualPlugin> second = kvQuery<IHYVisualPlugin>(editor);
+    editor = nullptr;
+    PluginModuleManager->ReleaseInstance(second);
+}
+
+INSTANTIATE_TEST_SUITE_P(SQLite, PlatenjetHost, ::testing::Values(TTestEngine::SQLite));
+
+} // namespace

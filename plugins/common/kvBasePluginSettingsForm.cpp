@@ -1,0 +1,311 @@
+#include "kvBasePluginSettingsForm.h"
+
+#include "Q2Slider.h"
+#include "kvListLookup.h"
+#include "kvuiLookupCombo.h"
+#include "kvSalesTaxFrame.h"
+#include "kvuiGuard.h"
+#include "kvuiObjectBinding.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QSpinBox* NewMinutes(const QString& aName, QWidget* aParent, int aMax = 9999)
+{
+    auto* spin = new QSpinBox(aParent);
+    spin->setObjectName(aName);
+    spin->setRange(0, aMax);
+    return spin;
+}
+
+} // namespace
+
+TBasePluginSettingsForm::TBasePluginSettingsForm(QWidget* aParent)
+    : TBasicChildForm(aParent)
+{
+    setObjectName(QStringLiteral("BasePluginSettingsForm"));
+    setWindowTitle(tr("Configure This Plugin"));
+    fExposer = new TkvObjectBinding(this);
+    fExposer->setObjectName(QStringLiteral("Exposer"));
+
+    auto* outer = new QVBoxLayout(MainPanel());
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* captionPanel = new QFrame(MainPanel());
+    captionPanel->setObjectName(QStringLiteral("CaptionPanel"));
+    captionPanel->setAutoFillBackground(true);
+    QPalette white = captionPanel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    captionPanel->setPalette(white);
+    auto* captionLayout = new QHBoxLayout(captionPanel);
+    lblCaption = new QLabel(tr("Configure This Plugin"), captionPanel);
+    lblCaption->setObjectName(QStringLiteral("lblCaption"));
+    QFont large = lblCaption->font();
+    large.setPointSizeF(large.pointSizeF() * 1.4);
+    large.setBold(true);
+    lblCaption->setFont(large);
+    captionLayout->addWidget(lblCaption);
+    outer->addWidget(captionPanel);
+
+    auto* columns = new QHBoxLayout;
+    fColumns = columns;
+    columns->setContentsMargins(8, 8, 8, 8);
+    fLeftColumn = new QVBoxLayout;
+    fColumn = new QVBoxLayout;
+    columns->addLayout(fLeftColumn, 1);
+    columns->addLayout(fColumn, 1);
+    outer->addLayout(columns, 1);
+
+    // Market level against two examples.
+    auto* market =
+        new QGroupBox(tr("Market Level: Adjust the sliders so the prices reflect your local prices."), MainPanel());
+    market->setObjectName(QStringLiteral("gbMarketLevel"));
+    auto* marketLayout = new QGridLayout(market);
+    lblExample1 = new QLabel(market);
+    lblExample1->setObjectName(QStringLiteral("lblExample1"));
+    lblExample1->setWordWrap(true);
+    Slider1 = new TQ2Slider(market);
+    Slider1->setObjectName(QStringLiteral("Slider1"));
+    Slider1->SetCaption(tr("Market Level"));
+    Slider1->SetSnap(true);
+    mlbl1 = new QLabel(market);
+    mlbl1->setObjectName(QStringLiteral("mlbl1"));
+    mlbl1->setMinimumWidth(80);
+    lblExample2 = new QLabel(market);
+    lblExample2->setObjectName(QStringLiteral("lblExample2"));
+    lblExample2->setWordWrap(true);
+    Slider2 = new TQ2Slider(market);
+    Slider2->setObjectName(QStringLiteral("Slider2"));
+    Slider2->SetCaption(tr("Market Level"));
+    Slider2->SetSnap(true);
+    mlbl2 = new QLabel(market);
+    mlbl2->setObjectName(QStringLiteral("mlbl2"));
+    mlbl2->setMinimumWidth(80);
+    marketLayout->addWidget(lblExample1, 0, 0, 1, 2);
+    marketLayout->addWidget(Slider1, 1, 0);
+    marketLayout->addWidget(mlbl1, 1, 1);
+    marketLayout->addWidget(lblExample2, 2, 0, 1, 2);
+    marketLayout->addWidget(Slider2, 3, 0);
+    marketLayout->addWidget(mlbl2, 3, 1);
+    fLeftColumn->addWidget(market);
+    connect(Slider1, &TQ2Slider::Changed, this, kvGuarded([this] { RefreshExamplePrices(); }));
+    connect(Slider2, &TQ2Slider::Changed, this, kvGuarded([this] { RefreshExamplePrices(); }));
+
+    auto* times = new QGroupBox(tr("Setup (Base) Times In Minutes"), MainPanel());
+    times->setObjectName(QStringLiteral("gbBaseTimes"));
+    auto* timesLayout = new QFormLayout(times);
+    edDesignTime = NewMinutes(QStringLiteral("edDesignTime"), times);
+    edProductionTime = NewMinutes(QStringLiteral("edProductionTime"), times);
+    timesLayout->addRow(tr("Design Time:"), edDesignTime);
+    timesLayout->addRow(tr("Production Time:"), edProductionTime);
+    fLeftColumn->addWidget(times);
+
+    auto* discount = new QGroupBox(tr("Quantity Discount For This Plugin"), MainPanel());
+    discount->setObjectName(QStringLiteral("gbQuantityDiscount"));
+    auto* discountLayout = new QVBoxLayout(discount);
+    cbQuantityDiscount = new TkvListLookup(QStringLiteral("QuantityDiscounts"), discount);
+    cbApplyQD = new QCheckBox(tr("Apply automatically"), discount);
+    cbApplyQD->setObjectName(QStringLiteral("cbApplyQD"));
+    discountLayout->addWidget(cbQuantityDiscount);
+    discountLayout->addWidget(cbApplyQD);
+    fLeftColumn->addWidget(discount);
+
+    SalesTaxFrame = new TSalesTaxFrame(MainPanel());
+    fLeftColumn->addWidget(SalesTaxFrame);
+    cbSortByCategory = new QCheckBox(tr("Sort Drop-Down Lists By Category In This Plugin"), MainPanel());
+    cbSortByCategory->setObjectName(QStringLiteral("cbSortByCategory"));
+    fLeftColumn->addWidget(cbSortByCategory);
+    fLeftColumn->addStretch(1);
+    fColumn->addStretch(1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(8, 0, 8, 8);
+    btnHelp = new QPushButton(tr("Help"), MainPanel());
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    btnSave = new QPushButton(tr("Save Settings"), MainPanel());
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnSave->setDefault(true);
+    btnCancel = new QPushButton(tr("Cancel"), MainPanel());
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(btnHelp);
+    buttons->addStretch(1);
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnCancel);
+    outer->addLayout(buttons);
+    connect(btnSave, &QPushButton::clicked, this, kvGuarded([this] {
+        fExposer->ApplyChanges();
+        done(1);
+    }));
+    connect(btnCancel, &QPushButton::clicked, this, kvGuarded([this] { done(2); }));
+
+    fExposer->Bind(edDesignTime, QStringLiteral("BaseDesignTimeMin"), TkvPostMode::AtOnce);
+    fExposer->Bind(edProductionTime, QStringLiteral("BaseProductionTimeMin"), TkvPostMode::AtOnce);
+    fExposer->Bind(cbApplyQD, QStringLiteral("ApplyQuantityDiscount"), TkvPostMode::AtOnce);
+    fExposer->Bind(cbSortByCategory, QStringLiteral("SortListsByCategory"), TkvPostMode::AtOnce);
+    setMinimumSize(cDesignedWidth, cDesignedHeight);
+}
+
+TBasePluginSettingsForm::~TBasePluginSettingsForm() = default;
+
+QVBoxLayout* TBasePluginSettingsForm::AddColumn()
+{
+    auto* column = new QVBoxLayout;
+    fColumns->addLayout(column, 1);
+    return column;
+}
+
+void TBasePluginSettingsForm::Prepare(const QString& aPluginName, TkvpboPluginSettings* aSettingsObject,
+                                      const TkvpboPluginLineItemClass& aPluginLineItemClass,
+                                      IQLHostServices* aHostServices)
+{
+    FInitializing = true;
+    const auto done = qScopeGuard([this] { FInitializing = false; });
+    fHostServices = aHostServices;
+    fSettings = aSettingsObject;
+    fExposer->SetSubject(aSettingsObject);
+    Slider1->SetBinding(aSettingsObject, QStringLiteral("MarketLevel1"));
+    Slider2->SetBinding(aSettingsObject, QStringLiteral("MarketLevel2"));
+    setWindowTitle(tr("Configure ") + aPluginName);
+    lblCaption->setText(tr("Configure ") + aPluginName);
+
+    fMarketLevelItem1 = kvObjectAs<TkvpboPluginLineItem>(TPersistentObject::Create(aPluginLineItemClass), "line item");
+    fMarketLevelItem2 = kvObjectAs<TkvpboPluginLineItem>(TPersistentObject::Create(aPluginLineItemClass), "line item");
+    fMarketLevelItem1->RecalculateOff();
+    fMarketLevelItem2->RecalculateOff();
+    {
+        const auto resume = qScopeGuard([this] {
+            fMarketLevelItem1->RecalculateOn();
+            fMarketLevelItem2->RecalculateOn();
+            fMarketLevelItem1->Recalculate();
+            fMarketLevelItem2->Recalculate();
+        });
+        PrepareExampleItems(fMarketLevelItem1.Get(), fMarketLevelItem2.Get());
+    }
+    QStringList keep;
+    if (!aSettingsObject->DefQDiscID().isEmpty())
+        keep << aSettingsObject->DefQDiscID();
+    cbQuantityDiscount->Fill(aHostServices, keep);
+    cbQuantityDiscount->SetBinding(aSettingsObject, QStringLiteral("DefQDiscID"));
+    Shown();
+}
+
+int TBasePluginSettingsForm::GoModal(const QString& aPluginName, TkvpboPluginSettings* aSettingsObject,
+                                     const TkvpboPluginLineItemClass& aPluginLineItemClass,
+                                     IQLHostServices* aHostServices)
+{
+    Prepare(aPluginName, aSettingsObject, aPluginLineItemClass, aHostServices);
+    return TBasicChildForm::GoModal(poScreenCenter, false);
+}
+
+void TBasePluginSettingsForm::Shown()
+{
+    SalesTaxFrame->InitializeFrame(fHostServices.Get(), fSettings.Get(), QStringLiteral("DefSalesTaxID"));
+    RefreshExamplePrices();
+    SettingsShown();
+    RefreshSettingsControls();
+    if (fHostServices)
+        ApplySettingsPermissionLevel(fHostServices->UserPermissionLevel());
+}
+
+Currency TBasePluginSettingsForm::ExamplePriceAtLevel1(TkvpboPluginLineItem* aItem, int aLevel)
+{
+    aItem->Subjectives()->SetMarketLevel(aLevel);
+    aItem->Recalculate();
+    return aItem->Total();
+}
+
+Currency TBasePluginSettingsForm::ExamplePriceAtLevel2(TkvpboPluginLineItem* aItem, int aLevel)
+{
+    aItem->Subjectives()->SetMarketLevel(aLevel);
+    aItem->Recalculate();
+    return aItem->Total();
+}
+
+void TBasePluginSettingsForm::RefreshExamplePrices()
+{
+    if (!fMarketLevelItem1)
+        return;
+    mlbl1->setText(QLocale().toCurrencyString(
+        ExamplePriceAtLevel1(fMarketLevelItem1.Get(), Slider1->Position()).ToDouble(), QString(), 2));
+    mlbl2->setText(QLocale().toCurrencyString(
+        ExamplePriceAtLevel2(fMarketLevelItem2.Get(), Slider2->Position()).ToDouble(), QString(), 2));
+}
+
+void TBasePluginSettingsForm::done(int aResult)
+{
+    // Anything but "Save Settings" puts the settings back.
+    if (aResult != 1 && fSettings)
+        fExposer->CancelChanges();
+    TBasicChildForm::done(aResult);
+}
+
+// ---------------------------------------------------------------------------
+
+TBaseVinylSettingsForm::TBaseVinylSettingsForm(QWidget* aParent)
+    : TBasePluginSettingsForm(aParent)
+{
+    setObjectName(QStringLiteral("BaseVinylSettingsForm"));
+    fVinylGroup = new QGroupBox(tr("Vinyl Production Speed"), MainPanel());
+    fVinylGroup->setObjectName(QStringLiteral("gbVinyl"));
+    auto* layout = new QVBoxLayout(fVinylGroup);
+    fVinylText = new QLabel(tr("Indicate the time you think it would take you or your crew to cut, weed, mask and "
+                               "apply the vinyl on this 4x8 sign, interruptions and all."),
+                            fVinylGroup);
+    fVinylText->setObjectName(QStringLiteral("lblVinylText"));
+    fVinylText->setWordWrap(true);
+    layout->addWidget(fVinylText);
+    auto* form = new QFormLayout;
+    fVinylTimes = form;
+    edCut = NewMinutes(QStringLiteral("edCut"), fVinylGroup, 100);
+    edWeed = NewMinutes(QStringLiteral("edWeed"), fVinylGroup, 100);
+    edApply = NewMinutes(QStringLiteral("edApply"), fVinylGroup, 100);
+    edMask = NewMinutes(QStringLiteral("edMask"), fVinylGroup, 100);
+    for (QSpinBox* spin : {edCut, edWeed, edApply, edMask})
+        spin->setMinimum(1);
+    form->addRow(tr("Cut"), edCut);
+    form->addRow(tr("Weed"), edWeed);
+    form->addRow(tr("Apply"), edApply);
+    form->addRow(tr("Mask"), edMask);
+    layout->addLayout(form);
+    auto* note = new QLabel(tr("All times are in minutes."), fVinylGroup);
+    note->setObjectName(QStringLiteral("lblMinutes"));
+    layout->addWidget(note);
+    ColumnLayout()->insertWidget(0, fVinylGroup);
+
+    auto* tape = new QGroupBox(tr("Default Transfer Tape"), MainPanel());
+    tape->setObjectName(QStringLiteral("gbTransferTape"));
+    auto* tapeLayout = new QVBoxLayout(tape);
+    auto* tapeText = new QLabel(tr("Select the transfer tape you would like to use on jobs by default."), tape);
+    tapeText->setWordWrap(true);
+    cbTransferTape = new TkvListLookup(QStringLiteral("TransferTapes"), tape);
+    tapeLayout->addWidget(tapeText);
+    tapeLayout->addWidget(cbTransferTape);
+    ColumnLayout()->insertWidget(1, tape);
+
+    Exposer()->Bind(edCut, QStringLiteral("CutMinutes"), TkvPostMode::AtOnce);
+    Exposer()->Bind(edWeed, QStringLiteral("WeedMinutes"), TkvPostMode::AtOnce);
+    Exposer()->Bind(edApply, QStringLiteral("ApplyMinutes"), TkvPostMode::AtOnce);
+    Exposer()->Bind(edMask, QStringLiteral("MaskMinutes"), TkvPostMode::AtOnce);
+}
+
+void TBaseVinylSettingsForm::SettingsShown()
+{
+    auto* settings = dynamic_cast<TkvpboVinylPluginSettings*>(SettingsObject());
+    if (!settings)
+        return;
+    QStringList keep;
+    if (!settings->DefTransferTapeID().isEmpty())
+        keep << settings->DefTransferTapeID();
+    cbTransferTape->Fill(HostServices(), keep);
+    cbTransferTape->SetBinding(settings, QStringLiteral("DefTransferTapeID"));
+}

@@ -1,0 +1,563 @@
+#include "kvBasePricingPlugin.h"
+
+#include "kvAssert.h"
+#include "kvBasePluginSettingsForm.h"
+#include "kvError.h"
+#include "kvObjectXML.h"
+#include "kvXMLUtils.h"
+#include "kvQ1WorkOrderDetailsXML.h"
+#include "kvuiDMCodeSite.h"
+#include "kvuiDialogService.h"
+#include "kvuiGuard.h"
+#include "kvuiObjectBinding.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString FreeFormClassName = QStringLiteral("TkvpboFreeFormItem");
+
+bool IsFreeForm(const TPersistentObject* aItem)
+{
+    return aItem && aItem->ClassName().compare(FreeFormClassName, Qt::CaseInsensitive) == 0;
+}
+
+// "Name..." without its trailing dots.
+QString kvRemoveEllipsis(QString aText)
+{
+    while (aText.endsWith(QLatin1Char('.')))
+        aText.chop(1);
+    return aText;
+}
+
+} // namespace
+
+TBasePricingPlugin::TBasePricingPlugin(QWidget* aParent)
+    : TkvVisualPlugin(aParent)
+{
+    setObjectName(QStringLiteral("BasePricingPlugin"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // The white caption panel.
+    auto* captionPanel = new QFrame(this);
+    captionPanel->setObjectName(QStringLiteral("CaptionPanel"));
+    captionPanel->setAutoFillBackground(true);
+    QPalette white = captionPanel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    captionPanel->setPalette(white);
+    captionPanel->setMinimumHeight(48);
+    auto* captionLayout = new QHBoxLayout(captionPanel);
+    captionLayout->setContentsMargins(8, 4, 8, 4);
+    lblIcon = new QLabel(captionPanel);
+    lblIcon->setObjectName(QStringLiteral("lblIcon"));
+    lblCaption = new QLabel(captionPanel);
+    lblCaption->setObjectName(QStringLiteral("lblCaption"));
+    QFont large = lblCaption->font();
+    large.setPointSizeF(large.pointSizeF() * 1.6);
+    large.setBold(true);
+    lblCaption->setFont(large);
+    btnTemplates = new QToolButton(captionPanel);
+    btnTemplates->setObjectName(QStringLiteral("btnTemplates"));
+    btnTemplates->setText(tr("Templates"));
+    btnTemplates->setToolTip(tr("Templates"));
+    btnTemplates->setPopupMode(QToolButton::InstantPopup);
+    pmTemplates = new QMenu(btnTemplates);
+    pmTemplates->setObjectName(QStringLiteral("pmTemplates"));
+    QAction* saveAs = pmTemplates->addAction(tr("Save as template..."));
+    saveAs->setObjectName(QStringLiteral("miSaveAsTemplate"));
+    connect(saveAs, &QAction::triggered, this, kvGuarded([this] { SaveAsTemplate(); }));
+    QAction* manage = pmTemplates->addAction(tr("Manage Templates..."));
+    manage->setObjectName(QStringLiteral("ManageTemplates1"));
+    connect(manage, &QAction::triggered, this, kvGuarded([this] { ManageTemplates(); }));
+    btnTemplates->setMenu(pmTemplates);
+    btnConfigure = new QToolButton(captionPanel);
+    btnConfigure->setObjectName(QStringLiteral("btnConfigure"));
+    btnConfigure->setText(tr("Configure"));
+    btnConfigure->setToolTip(tr("Configure plugin"));
+    connect(btnConfigure, &QToolButton::clicked, this, kvGuarded([this] { Configure(); }));
+    captionLayout->addWidget(lblIcon);
+    captionLayout->addWidget(lblCaption, 1);
+    captionLayout->addWidget(btnTemplates);
+    captionLayout->addWidget(btnConfigure);
+    layout->addWidget(captionPanel);
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    fClientLayout = new QVBoxLayout(client);
+    fClientLayout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(client, 1);
+
+    // The buttons.
+    auto* bottom = new QFrame(this);
+    bottom->setObjectName(QStringLiteral("BottomPanel"));
+    auto* bottomLayout = new QHBoxLayout(bottom);
+    bottomLayout->setContentsMargins(8, 6, 8, 6);
+    btnXML = new QPushButton(QStringLiteral("XML"), bottom);
+    btnXML->setObjectName(QStringLiteral("btnXML"));
+    btnXML->hide();
+    connect(btnXML, &QPushButton::clicked, this, kvGuarded([this] {
+        if (fPluginItem)
+            DialogService->ShowMessage(kvInstantObjectToXML(fPluginItem.Get()));
+    }));
+    btnHelp = new QPushButton(tr("Help"), bottom);
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    btnOK = new QPushButton(tr("OK"), bottom);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(tr("Cancel"), bottom);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(btnOK, &QPushButton::clicked, this, kvGuarded([this] { ClickOK(); }));
+    connect(btnCancel, &QPushButton::clicked, this, kvGuarded([this] { ClickCancel(); }));
+    bottomLayout->addWidget(btnXML);
+    bottomLayout->addWidget(btnHelp);
+    bottomLayout->addStretch(1);
+    bottomLayout->addWidget(btnOK);
+    bottomLayout->addWidget(btnCancel);
+    layout->addWidget(bottom);
+
+    fExposer = new TkvObjectBinding(this);
+    fExposer->setObjectName(QStringLiteral("Exposer"));
+
+    Timer = new QTimer(this);
+    Timer->setSingleShot(true);
+    Timer->setInterval(50);
+    connect(Timer, &QTimer::timeout, this, kvGuarded([this] {
+        Timer->stop();
+        DeferredInitialize();
+    }));
+    AfterShowTimer = new QTimer(this);
+    AfterShowTimer->setSingleShot(true);
+    AfterShowTimer->setInterval(250);
+    connect(AfterShowTimer, &QTimer::timeout, this, kvGuarded([this] {
+        AfterShowTimer->stop();
+        AfterShow();
+        ApplyHostState();
+    }));
+    SetDesignedClientSize(cDesignedWidth, cDesignedHeight);
+}
+
+TBasePricingPlugin::~TBasePricingPlugin()
+{
+    if (fPluginItem && fItemObserver)
+        fPluginItem->RemoveChangeObserver(fItemObserver);
+}
+
+void TBasePricingPlugin::LogItem(const QString& aTitle)
+{
+    if (CSVars.IsEnabled() && fPluginItem)
+        CSVars.Send(aTitle, QVariant(kvInstantObjectToXML(fPluginItem.Get())));
+}
+
+// ---- the edit
+
+void TBasePricingPlugin::EditLineItem(IkvLineItem* aLineItem, bool aIsNew, const QString& aTemplateName)
+{
+    FInitializing = true;
+    fIncomingLineItem = aLineItem;
+    FIsNew = aIsNew;
+    AssignIncomingLineItemValuesToPluginItem();
+    fPluginItem->RecalculateOff();
+    fPluginItem->SetInitializing(true);
+    const auto attach = qScopeGuard([this, &aTemplateName] {
+        BeforeAttachItem();
+        fExposer->SuspendControls();
+        BindItem();
+        if (!aTemplateName.isEmpty())
+            LoadTemplate(aTemplateName);
+        fExposer->ResumeControls();
+        AfterAttachItem();
+        fPluginItem->SetInitializing(false);
+        fPluginItem->RecalculateOn();
+        fPluginItem->Recalculate();
+        FInitializing = false;
+    });
+    InitializePlugin();
+    ApplyHostState();
+    RefreshFromItem();
+    ApplyHostState();
+}
+
+void TBasePricingPlugin::BindItem()
+{
+    fExposer->SetSubject(fPluginItem.Get());
+}
+
+void TBasePricingPlugin::WatchItem()
+{
+    fItemObserver = fPluginItem->AddChangeObserver([this](TPersistentObject*) { ItemAttributeChanged(); });
+}
+
+void TBasePricingPlugin::ItemAttributeChanged()
+{
+    if (!FInitializing)
+        ApplyHostState();
+    emit ItemRecalculated();
+}
+
+void TBasePricingPlugin::AssignIncomingLineItemValuesToPluginItem()
+{
+    IkvLineItem* host = fIncomingLineItem.Get();
+    kvAssert(host != nullptr, QStringLiteral("Assertion failure"));
+    if (fPluginItem && fItemObserver)
+        fPluginItem->RemoveChangeObserver(fItemObserver);
+    fItemObserver = 0;
+    fPluginItem = nullptr;
+    FIsNewItem = false;
+
+    const QString data = host->GetPluginDataObject();
+    try {
+        fPluginItem = kvObjectAs<TkvpboPluginLineItem>(kvXMLToInstantObject(data), "plug-in line item");
+    } catch (const EkvError&) {
+        // Data that cannot be read counts as none: a new item is built.
+        fPluginItem = nullptr;
+    }
+    LogItem(QStringLiteral("PluginItem after initial conversion attempt"));
+    if (fPluginItem && IsFreeForm(fPluginItem.Get()))
+        fPluginItem->SetQDiscID(QString());
+
+    const QString defaultTax = [] {
+        if (HostServices)
+            if (auto system = HostServices->GetSystemSettings())
+                return system->GetDefSalesTaxID();
+        return QString();
+    }();
+
+    if (fPluginItem) {
+        fPluginItem->SetNonDiscountedEachPrice(host->GetNonDiscountedEachPrice());
+        // A description changed outside the plug-in is the user's own.
+        if (!data.contains(host->GetDescription()))
+            fPluginItem->SetAutoDescription(false);
+        fPluginItem->SetDescription(host->GetDescription());
+        fPluginItem->SetQuantity(host->GetQuantity());
+    } else {
+        FIsNewItem = true;
+        fPluginItem = kvObjectAs<TkvpboPluginLineItem>(TPersistentObject::Create(PluginLineItemClass()),
+                                                       "plug-in line item");
+        fPluginItem->SetInitializing(true);
+        LogItem(QStringLiteral("PluginItem before applying settings"));
+        FFirstApplicationOfSettings = true;
+        {
+            const auto done = qScopeGuard([this] { FFirstApplicationOfSettings = false; });
+            ApplySettings();
+        }
+        LogItem(QStringLiteral("PluginItem after applying settings"));
+        if (!host->GetSTaxID().isEmpty())
+            fPluginItem->SetSalesTaxID(host->GetSTaxID());
+        if (fPluginItem->SalesTaxID().isEmpty() || fPluginItem->SalesTaxID() == defaultTax)
+            fPluginItem->SetSalesTaxID(Settings()->DefSalesTaxID());
+        LogItem(QStringLiteral("PluginItem after assigning SalesTaxID"));
+    }
+    if (host->GetSTaxID() != defaultTax)
+        fPluginItem->SetSalesTaxID(host->GetSTaxID());
+    LogItem(QStringLiteral("Plugin Item"));
+
+    fPluginItem->SetHardNumbers(host->_GetHardNumbers().Get());
+    fPluginItem->UpdateHarnessedItems();
+    LogItem(QStringLiteral("PluginItem after UpdateHarnessedItems"));
+    WatchItem();
+
+    if (host->GetOverridden()) {
+        fPluginItem->SetOverridden(host->GetOverridden());
+        fPluginItem->SetCopyAndColors(host->GetCopyAndColors());
+        fPluginItem->SetDescription(host->GetDescription());
+        fPluginItem->SetQuantity(host->GetQuantity());
+        fPluginItem->SetNonDiscountedEachPrice(host->GetNonDiscountedEachPrice());
+        fPluginItem->SetEach(host->GetEach());
+        fPluginItem->SetTaxable(host->GetTaxable());
+        fPluginItem->SetApplyQuantityDiscount(host->GetApplyQuantityDiscount());
+        fPluginItem->SetQDiscID(host->GetQDiscID());
+        fPluginItem->SetSalesTaxID(host->GetSTaxID());
+    }
+    if (IsFreeForm(fPluginItem.Get()) && !host->GetSTaxID().isEmpty() && fPluginItem->SalesTaxID().isEmpty())
+        fPluginItem->SetSalesTaxID(host->GetSTaxID());
+    LogItem(QStringLiteral("PluginItem after AssignIncomingLineItemValuesToPluginItem"));
+}
+
+void TBasePricingPlugin::AssignPluginItemValuesToLineItem()
+{
+    IkvLineItem* host = fIncomingLineItem.Get();
+    kvAssert(host != nullptr, QStringLiteral("Assertion failure"));
+    TkvpboPluginLineItem* item = fPluginItem.Get();
+    host->RecalculateOff();
+    const auto on = qScopeGuard([host] { host->RecalculateOn(); });
+    host->SetCopyAndColors(item->CopyAndColors());
+    host->SetDescription(item->Description());
+    host->SetQuantity(item->Quantity());
+    host->SetTotal(item->Total());
+    host->SetNonDiscountedEachPrice(item->NonDiscountedEachPrice());
+    host->SetEach(item->Each());
+    host->SetTaxable(item->Taxable());
+    host->SetApplyQuantityDiscount(item->ApplyQuantityDiscount());
+    host->SetQDiscID(item->QDiscID());
+    host->SetSTaxID(item->SalesTaxID());
+    host->SetPluginDataObject(kvInstantObjectToXML(item));
+    host->SetOverridden(item->Overridden());
+}
+
+void TBasePricingPlugin::ClickOK()
+{
+    if (!fPluginItem || !ValidateBeforeOK())
+        return;
+    fExposer->ApplyChanges();
+    fPluginItem->Recalculate();
+    AssignPluginItemValuesToLineItem();
+    fPluginItem->RecalculateOff();
+    FireOK();
+    if (auto* dialog = qobject_cast<QDialog*>(window()))
+        dialog->done(1);
+}
+
+void TBasePricingPlugin::ClickCancel()
+{
+    FireCancel();
+    if (auto* dialog = qobject_cast<QDialog*>(window()))
+        dialog->done(2);
+}
+
+void TBasePricingPlugin::RecalculateLineItem(IkvLineItem* aLineItem)
+{
+    fIncomingLineItem = aLineItem;
+    aLineItem->RecalculateOff();
+    const auto on = qScopeGuard([aLineItem] { aLineItem->RecalculateOn(); });
+    FIsNew = false;
+    fExposer->SetSubject(nullptr);
+    AssignIncomingLineItemValuesToPluginItem();
+    fPluginItem->Recalculate();
+    AssignPluginItemValuesToLineItem();
+}
+
+QString TBasePricingPlugin::GetWorkOrderDetailsXML(IkvLineItem* aLineItem)
+{
+    fIncomingLineItem = aLineItem;
+    aLineItem->RecalculateOff();
+    const auto on = qScopeGuard([this, aLineItem] {
+        aLineItem->RecalculateOn();
+        fIncomingLineItem = nullptr;
+    });
+    FIsNew = false;
+    fExposer->SetSubject(nullptr);
+    AssignIncomingLineItemValuesToPluginItem();
+    return kvXMLMakeTag(QStringLiteral("WorkOrderDetails"), fPluginItem->InternalGetWorkOrderDetailsXML() +
+                                                                fPluginItem->InternalGetWorkOrderUpchargesDetailsXML(),
+                        false);
+}
+
+QString TBasePricingPlugin::GetJobManifestDetailsXML(IkvLineItem* aLineItem)
+{
+    fIncomingLineItem = aLineItem;
+    aLineItem->RecalculateOff();
+    const auto on = qScopeGuard([this, aLineItem] {
+        aLineItem->RecalculateOn();
+        fIncomingLineItem = nullptr;
+    });
+    FIsNew = false;
+    fExposer->SetSubject(nullptr);
+    AssignIncomingLineItemValuesToPluginItem();
+    return kvXMLMakeTag(QStringLiteral("LineItemDetails"), fPluginItem->InternalGetJobManifestDetailsXML(), false);
+}
+
+// ---- preparation
+
+void TBasePricingPlugin::InitializePlugin()
+{
+    setWindowTitle(GetCaption());
+    lblCaption->setText(GetCaption());
+    RegisterPluginList();
+    RefreshTemplatesMenu();
+    if (!Settings()->InitialConfigComplete())
+        AskForInitialConfiguration();
+    Timer->start();
+}
+
+void TBasePricingPlugin::RegisterPluginList()
+{
+    if (auto* services = GetHostServices())
+        services->GetListManager()->RegisterList(GetPluginID(), QString(), QString(), ltCustom, QString(), QString(),
+                                                 QImage(), false, QString(), 2020);
+}
+
+void TBasePricingPlugin::AskForInitialConfiguration()
+{
+    TkvPrompt prompt;
+    prompt.Title = tr("Configure Plugin?");
+    prompt.Text = tr("You haven't configured this plugin yet; would you like to configure it's settings now?");
+    prompt.Type = mtConfirmation;
+    prompt.Buttons = mbYes | mbNo;
+    prompt.DefaultButton = mbYes;
+    prompt.Window = TkvMessageWindow::DontShowCheck;
+    const TkvPromptAnswer answer = DialogService->Ask(prompt);
+    if (answer.ModalResult == mrYes)
+        Configure();
+    if (answer.DontShowAgain) {
+        Settings()->SetInitialConfigComplete(true);
+        StoreSettings();
+    }
+}
+
+void TBasePricingPlugin::ApplySettings()
+{
+    TkvpboPluginSettings* settings = Settings();
+    TkvpboPluginLineItem* item = fPluginItem.Get();
+    item->SetApplyQuantityDiscount(settings->ApplyQuantityDiscount());
+    if (CSVars.IsEnabled()) {
+        CSVars.Send(QStringLiteral("Applying Default QDiscID to PluginItem"), QVariant(settings->DefQDiscID()));
+    }
+    item->SetQDiscID(settings->DefQDiscID());
+    if (CSVars.IsEnabled()) {
+        CSVars.Send(QStringLiteral("PluginItem.QDiscID"), QVariant(item->QDiscID()));
+        CSVars.Send(QStringLiteral("Settings.DefQDiscID"), QVariant(settings->DefQDiscID()));
+    }
+    item->SetCustomWasteMarkupPercentage(settings->DefWasteMaterialMarkupPercentage());
+    item->SetWasteMaterialMarkupMethod(settings->DefWasteMaterialMarkupMethod());
+    item->SetRoundTo2Places(settings->RoundTo2Places());
+    if (!FFirstApplicationOfSettings)
+        item->SetSalesTaxID(settings->DefSalesTaxID());
+}
+
+void TBasePricingPlugin::StoreSettings()
+{
+    if (auto* services = GetHostServices())
+        services->StorePluginObject(Settings()->ClassName(), QLatin1String(kvPluginSettingsUniqueID), Settings());
+}
+
+void TBasePricingPlugin::Configure()
+{
+    std::unique_ptr<TBasePluginSettingsForm> form(CreateSettingsForm());
+    const int result =
+        form->GoModal(lblCaption->text(), Settings(), PluginLineItemClass(), GetHostServices());
+    if (result == 1) {
+        Settings()->SetInitialConfigComplete(true);
+        StoreSettings();
+        ApplySettings();
+        fPluginItem->Recalculate();
+    }
+}
+
+void TBasePricingPlugin::ShowHardNumbers()
+{
+    if (auto* services = GetHostServices())
+        services->ShowHardNumbers(fPluginItem->HardNumbers().Get());
+}
+
+void TBasePricingPlugin::ClearMemTable(MemTable& aTable)
+{
+    aTable.Clear();
+}
+
+void TBasePricingPlugin::DetachItem()
+{
+    if (fPluginItem && fItemObserver)
+        fPluginItem->RemoveChangeObserver(fItemObserver);
+    fItemObserver = 0;
+    fExposer->SetSubject(nullptr);
+}
+
+void TBasePricingPlugin::showEvent(QShowEvent* aEvent)
+{
+    TkvVisualPlugin::showEvent(aEvent);
+    FInitializing = false;
+    AfterShowTimer->start();
+}
+
+void TBasePricingPlugin::hideEvent(QHideEvent* aEvent)
+{
+    TkvVisualPlugin::hideEvent(aEvent);
+    if (!aEvent->spontaneous())
+        DetachItem();
+}
+
+// ---- templates
+
+void TBasePricingPlugin::ClearTemplatesMenu()
+{
+    const QList<QAction*> actions = pmTemplates->actions();
+    for (int i = 2; i < actions.size(); ++i) {
+        pmTemplates->removeAction(actions[i]);
+        delete actions[i];
+    }
+}
+
+void TBasePricingPlugin::AddTemplateMenuItem(const QString& aName, int aPosition)
+{
+    QAction* entry = pmTemplates->addAction(aName);
+    entry->setObjectName(QStringLiteral("Template_%1").arg(aPosition));
+    // A new column of the menu starts before every twentieth name.
+    entry->setProperty("BarBreak", aPosition > 0 && aPosition % 20 == 0);
+    connect(entry, &QAction::triggered, this, kvGuarded([this, entry] {
+        fExposer->SuspendControls();
+        const auto resume = qScopeGuard([this] { fExposer->ResumeControls(); });
+        LoadTemplate(kvRemoveEllipsis(entry->text()));
+    }));
+}
+
+void TBasePricingPlugin::RefreshTemplatesMenu()
+{
+    fTemplateNames.clear();
+    if (auto* services = GetHostServices())
+        if (auto manager = services->GetTemplateManager())
+            manager->GetTemplateNames(GetPluginID(), fTemplateNames);
+    ClearTemplatesMenu();
+    if (!fTemplateNames.isEmpty())
+        pmTemplates->addSeparator();
+    for (int i = 0; i < fTemplateNames.size(); ++i)
+        AddTemplateMenuItem(fTemplateNames[i], i);
+}
+
+void TBasePricingPlugin::SaveAsTemplate()
+{
+    QString name;
+    if (!DialogService->InputQuery(tr("New template name"), tr("Enter the name for your new template"), name))
+        return;
+    auto manager = GetHostServices()->GetTemplateManager();
+    if (!manager->SaveTemplate(GetPluginID(), name, kvInstantObjectToXML(fPluginItem.Get()), false))
+        return;
+    for (QAction* action : pmTemplates->actions())
+        if (action->text() == name)
+            return;
+    if (fTemplateNames.isEmpty())
+        pmTemplates->addSeparator();
+    fTemplateNames << name;
+    AddTemplateMenuItem(name, int(fTemplateNames.size()) - 1);
+}
+
+void TBasePricingPlugin::ManageTemplates()
+{
+    GetHostServices()->GetTemplateManager()->ManageTemplates(GetPluginID());
+    RefreshTemplatesMenu();
+}
+
+void TBasePricingPlugin::LoadTemplate(const QString& aName)
+{
+    const QString salesTaxID = fPluginItem->SalesTaxID();
+    BeginTemplateLoad();
+    const auto end = qScopeGuard([this] { EndTemplateLoad(); });
+    QString data;
+    GetHostServices()->GetTemplateManager()->LoadTemplate(GetPluginID(), aName, data);
+    if (data.isEmpty())
+        throw EkvError(tr("Failed to load template from host!"));
+    TPersistentObjectRef loaded;
+    try {
+        loaded = kvXMLToInstantObject(data);
+    } catch (const EkvError&) {
+        loaded = nullptr;
+    }
+    if (!loaded)
+        throw EkvAssertionFailed(QStringLiteral("Assertion failure"), QStringLiteral(__FILE__), __LINE__);
+    loaded->SetId(fPluginItem->Id());
+    fPluginItem->Assign(*loaded);
+    if (!salesTaxID.isEmpty())
+        fPluginItem->SetSalesTaxID(salesTaxID);
+    RefreshFromItem();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+// A look-up of one of the host's named lists as the plug-in windows use it:
+// a combo box over a copy of the list (its members' unique names, keyed by
+// Id), the list-edit button beside it that opens the host's browser of the
+// list, and a binding of the chosen member's Id to a text attribute of an
+// object. A name typed that the list does not hold goes to the host to be
+// added; when it is not added the box goes back to its member and keeps the
+// focus.
+
+#include "MemTable.h"
+#include "PersistentObject.h"
+
+#include <QWidget>
+
+class QToolButton;
+class TkvLookupCombo;
+class TkvMemTableModel;
+class IQLHostServices;
+
+class TkvListLookup : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TkvListLookup(const QString& aListName, QWidget* aParent = nullptr);
+    ~TkvListLookup() override;
+
+    const QString& ListName() const { return fListName; }
+    TkvLookupCombo* Combo() const { return fCombo; }
+    QToolButton* EditButton() const { return fEditButton; }
+    MemTable& Table() { return fTable; }
+
+    // Fills the box from the host's list: active members, plus aKeepIDs.
+    void Fill(IQLHostServices* aServices, const QStringList& aKeepIDs);
+    // The host whose browser and "add" the box uses.
+    void SetServices(IQLHostServices* aServices) { fServices = aServices; }
+    // Fills the box from a table already made (it is copied).
+    void FillFrom(const MemTable& aTable);
+    // Binds the chosen Id to a text attribute (null object: none).
+    void SetBinding(TPersistentObject* aObject, const QString& aAttributeName);
+    // Shows the bound attribute's member.
+    void RefreshFromObject();
+    QString Key() const;
+    void SetKey(const QString& aKey);
+    QString Text() const;
+
+signals:
+    void KeyChanged(const QString& aKey);
+
+private:
+    void KeyChosen(const QString& aKey);
+    void NameNotInList(const QString& aText);
+
+    QString fListName;
+    TkvLookupCombo* fCombo;
+    QToolButton* fEditButton;
+    TkvMemTableModel* fModel;
+    MemTable fTable;
+    TObjectRef<TPersistentObject> fObject;
+    QString fAttribute;
+    int fObserver = 0;
+    bool fShowing = false;
+    IQLHostServices* fServices = nullptr;
+};

@@ -1,0 +1,94 @@
+#pragma once
+
+// A small in-memory shop for the flatbed line item: sheet materials, liquids
+// and printers as list members of the test host, with their prices per
+// square unit worked out from cost, markup and size.
+
+#include "TestHost.h"
+#include "kvObjectXML.h"
+#include "kvPlatenjetModel.h"
+
+// A measure of any kind: distance, area or volume.
+class TAnyMeasure : public TTestMeasure
+{
+public:
+    TAnyMeasure(double aValue, TQLUnit aUnit)
+    {
+        Value = aValue;
+        Unit = aUnit;
+    }
+    double ValueAsUnit(TQLUnit aUnit) override
+    {
+        if (Unit >= euSqInches && Unit <= euSqMeters)
+            return QLConvertArea(Value, Unit, aUnit);
+        if (Unit >= euOunces && Unit <= euLiters)
+            return QLConvertVolume(Value, Unit, aUnit);
+        return QLConvertDistance(Value, Unit, aUnit);
+    }
+};
+
+template <class Intf>
+class TPricedMember : public TTestMember<Intf>
+{
+public:
+    Currency Cost;
+    qint32 Markup = 100;
+    Currency GetTotal() override { return Cost + Cost.Percent(Markup); }
+    qint32 GetCXItemID() override { return 0; }
+    void SetTotal(Currency) override {}
+    void SetCXItemID(qint32) override {}
+    Currency GetCost() override { return Cost; }
+    QString GetPartNumber() override { return {}; }
+    qint32 GetMarkupPercentage() override { return Markup; }
+    void SetCost(Currency aValue) override { Cost = aValue; }
+    void SetPartNumber(const QString&) override {}
+};
+
+class TSheetMaterial : public TPricedMember<IkvTwoDimensionalItem>
+{
+public:
+    TkvIntfPtr<TAnyMeasure> Width;
+    TkvIntfPtr<TAnyMeasure> Height;
+    double AreaIn(TQLUnit aUnit) { return QLConvertArea(Width->ValueAsUnit(euInches) * Height->ValueAsUnit(euInches), euSqInches, aUnit); }
+    TkvUnits ValidUnits() override { return {}; }
+    double CostPer(TQLUnit aUnit) override { return Cost.ToDouble() / AreaIn(aUnit); }
+    double TotalPer(TQLUnit aUnit) override { return GetTotal().ToDouble() / AreaIn(aUnit); }
+    bool GetAutoEnterSize() override { return false; }
+    void SetAutoEnterSize(bool) override {}
+    TkvIntfPtr<IkvMeasure> GetHeight_() override { return Height.Get(); }
+    TkvIntfPtr<IkvMeasure> GetWidth_() override { return Width.Get(); }
+};
+
+class TLiquid : public TPricedMember<IkvLiquidItem>
+{
+public:
+    TkvIntfPtr<TAnyMeasure> Coverage;
+    TkvIntfPtr<TAnyMeasure> Volume;
+    double CostPer(TQLUnit aUnit) override { return Cost.ToDouble() / Coverage->ValueAsUnit(aUnit); }
+    double TotalPer(TQLUnit aUnit) override { return GetTotal().ToDouble() / Coverage->ValueAsUnit(aUnit); }
+    TkvIntfPtr<IkvMeasure> GetCoverage_() override { return Coverage.Get(); }
+    TkvIntfPtr<IkvMeasure> GetVolume_() override { return Volume.Get(); }
+    double OzForSqIn(double) override { return 0; }
+};
+
+class TPrinterMember : public TTestMember<IkvMachine>
+{
+public:
+    TkvIntfPtr<IkvLaborRate> Rate;
+    TkvIntfPtr<IkvLaborRate> _GetLaborRate() override { return Rate; }
+};
+
+// The extras of a printer with one print speed.
+inline QString PrinterExtras(const QString& aSpeedName, double aSpeed, TQLUnit aUnit)
+{
+    auto printer = kvObjectAs<TkvpboPrinter>(TPersistentObject::Create(QStringLiteral("TkvpboPrinter")), "printer");
+    auto speed =
+        kvObjectAs<TkvpboPrintSpeed>(TPersistentObject::Create(QStringLiteral("TkvpboPrintSpeed")), "print speed");
+    speed->SetDescription(aSpeedName);
+    speed->SetSpeed(aSpeed);
+    speed->SetSqUnitsPerHr(aUnit);
+    printer->SetListName(QStringLiteral("FlatbedPrinters"));
+    printer->AddPrintSpeed(speed.Get());
+    return kvInstantObjectToXML(printer.Get());
+}
+

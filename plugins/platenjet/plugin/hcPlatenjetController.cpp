@@ -1,0 +1,82 @@
+#include "hcPlatenjetController.h"
+
+#include "PlatenjetPacking.h"
+#include "kvHelpContextIDs.h"
+#include "kvInkjetPrinterEditor.h"
+#include "kvPlatenjetModel.h"
+#include "kvPlatenjetPlugin.h"
+#include "kvPlugin.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+struct TListRow
+{
+    const char* Name;
+    const char* Singular;
+    const char* Plural;
+    TkvListType Type;
+    qint32 HelpContext;
+    const char* Editor;
+};
+
+const TListRow cLists[] = {
+    {"FlatbedPrinters", "Flatbed Printer", "Flatbed Printers", ltMachine, 2639, "InkjetPrinterEditor"},
+    {"FlatbedInks", "Flatbed Ink", "Flatbed Inks", ltLiquidItem, 2637, ""},
+    {"LiquidAdhesives", "Liquid Adhesive", "Liquid Adhesives", ltLiquidItem, 2627, ""},
+    {"PrepSolutions", "Cleaning Solution", "Cleaning Solutions", ltLiquidItem, 2626, ""},
+    {"Laminates", "Laminate", "Laminates", ltTwoDimensionalItem, 1910, ""},
+    {"FlatbedMedia", "Flatbed Print Media", "Flatbed Print Media", ltTwoDimensionalItem, 2638, ""},
+    {"TransferTapes", "Transfer Tape", "Transfer Tapes", ltTwoDimensionalItem, 1720, ""},
+};
+
+} // namespace
+
+TPlatenjetController::TPlatenjetController()
+    : TkvModuleController(QStringLiteral("Platenjet.Library"))
+{
+    PlatenjetPackingInitialize();
+    AddPluginFactory<TkvPricingPluginInstance<TPlatenjetPlugin>>(PlatenjetPluginName, PlatenjetCaption);
+    AddPluginFactory<TkvListMemberEditorInstance<TInkjetPrinterEditor>>(InkjetPrinterEditorName);
+    SetModelResource(PlatenjetModelXML());
+    AddClassFactory(QStringLiteral("TkvpboPlatenjetLineItem"), PlatenjetLineItemFactory());
+    AddClassFactory(QStringLiteral("TkvpboPlatenjetSettings"), PlatenjetSettingsFactory());
+}
+
+TPlatenjetController::~TPlatenjetController() = default;
+
+QImage TPlatenjetController::MenuImage(int aIndex)
+{
+    // Small drawn glyphs: a printer bed with a coloured print on it.
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(QColor(255, 0, 255)); // the transparent colour of menu bitmaps
+    QPainter p(&image);
+    p.setPen(QColor(60, 60, 60));
+    p.setBrush(QColor(200, 200, 200));
+    p.drawRect(1, 9, 13, 5);
+    const QColor colours[] = {Qt::cyan, Qt::magenta, Qt::yellow, Qt::darkGray};
+    p.setBrush(colours[aIndex % 4]);
+    p.drawRect(3, 3, 9, 6);
+    return image;
+}
+
+void TPlatenjetController::HostChanged(IInterface* aHost)
+{
+    if (!aHost)
+        return;
+    const auto services = kvQuery<IQLHostServices>(aHost);
+    if (!services)
+        throw EkvError(QStringLiteral("Interface not supported"));
+    const QImage bitmap = MenuImage(14);
+    services->RegisterVisualPlugin(PlatenjetPluginName, PlatenjetPluginID, kvrmQuickQuote, PlatenjetCaption,
+                                   QString(), bitmap, QImage());
+    const auto lists = services->GetListManager();
+    for (const TListRow& row : cLists)
+        lists->RegisterList(QLatin1String(row.Name), QLatin1String(row.Singular), QLatin1String(row.Plural), row.Type,
+                            PlatenjetCaption, PlatenjetPluginID, QImage(), true, QLatin1String(row.Editor),
+                            row.HelpContext);
+}
+
+KV_EXPORT_MODULE_CONTROLLER(TPlatenjetController)

@@ -1,0 +1,606 @@
+#include "kvPlatenjetPlugin.h"
+
+#include "Q2Slider.h"
+#include "hcPlatenjetController.h"
+#include "kvBinPackerRenderFrame.h"
+#include "kvDefaultDataResource.h"
+#include "kvInkjetPrintImageFrame.h"
+#include "kvListLookup.h"
+#include "kvuiLookupCombo.h"
+#include "kvPlatenjetModel.h"
+#include "kvPlatenjetSettingsForm.h"
+#include "kvRollPackerRenderFrame.h"
+#include "kvuiDialogService.h"
+#include "kvuiGuard.h"
+#include "kvuiObjectBinding.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QGroupBox* NewGroup(const QString& aName, const QString& aTitle, QWidget* aParent)
+{
+    auto* group = new QGroupBox(aTitle, aParent);
+    group->setObjectName(aName);
+    return group;
+}
+
+QLineEdit* NewEdit(const QString& aName, QWidget* aParent, int aWidth = 70)
+{
+    auto* edit = new QLineEdit(aParent);
+    edit->setObjectName(aName);
+    edit->setMinimumWidth(aWidth);
+    return edit;
+}
+
+QSpinBox* NewSpin(const QString& aName, QWidget* aParent, int aMax)
+{
+    auto* spin = new QSpinBox(aParent);
+    spin->setObjectName(aName);
+    spin->setRange(0, aMax);
+    return spin;
+}
+
+} // namespace
+
+TPlatenjetPlugin::TPlatenjetPlugin(QWidget* aParent)
+    : TBaseSubjectivesPricingPlugin(aParent)
+{
+    setObjectName(QStringLiteral("PlatenjetPlugin"));
+    auto* columns = new QHBoxLayout(PluginPage());
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    columns->addLayout(left, 3);
+    columns->addLayout(right, 2);
+
+    // Print specifications.
+    auto* specs = NewGroup(QStringLiteral("gbPrintSpecifications"), tr("Print Specifications"), PluginPage());
+    auto* specsLayout = new QGridLayout(specs);
+    edQuantity = NewEdit(QStringLiteral("edQuantity"), specs);
+    edWidth = NewEdit(QStringLiteral("edWidth"), specs);
+    edLength = NewEdit(QStringLiteral("edLength"), specs);
+    cbUnits = new QComboBox(specs);
+    cbUnits->setObjectName(QStringLiteral("cbUnits"));
+    cbUnits->setAccessibleName(tr("Units"));
+    auto* sizes = new QFormLayout;
+    sizes->addRow(tr("Quantity"), edQuantity);
+    sizes->addRow(tr("Width"), edWidth);
+    sizes->addRow(tr("Height"), edLength);
+    sizes->addRow(tr("Units"), cbUnits);
+    specsLayout->addLayout(sizes, 0, 0);
+    PrintImage = new TInkjetPrintImageFrame(specs);
+    specsLayout->addWidget(PrintImage, 0, 1);
+    auto* machine = new QFormLayout;
+    cbPrinter = new TkvListLookup(QStringLiteral("FlatbedPrinters"), specs);
+    cbPrintMode = new QComboBox(specs);
+    cbPrintMode->setObjectName(QStringLiteral("cbPrintMode"));
+    cbInk = new TkvListLookup(QStringLiteral("FlatbedInks"), specs);
+    machine->addRow(tr("Printer"), cbPrinter);
+    machine->addRow(tr("Print Mode"), cbPrintMode);
+    machine->addRow(tr("Ink"), cbInk);
+    specsLayout->addLayout(machine, 1, 0, 1, 2);
+    cbDoubleSided = new QCheckBox(tr("Double Sided"), specs);
+    cbDoubleSided->setObjectName(QStringLiteral("cbDoubleSided"));
+    slCoverage = new TQ2Slider(specs);
+    slCoverage->setObjectName(QStringLiteral("slCoverage"));
+    slCoverage->SetCaption(tr("Coverage %"));
+    cbDoubleHit = new QCheckBox(tr("Double Hit"), specs);
+    cbDoubleHit->setObjectName(QStringLiteral("cbDoubleHit"));
+    cbWhiteBase = new QCheckBox(tr("White base"), specs);
+    cbWhiteBase->setObjectName(QStringLiteral("cbWhiteBase"));
+    auto* inkRow = new QHBoxLayout;
+    inkRow->addWidget(slCoverage, 1);
+    inkRow->addWidget(cbDoubleHit);
+    inkRow->addWidget(cbWhiteBase);
+    specsLayout->addWidget(cbDoubleSided, 2, 0, 1, 2);
+    specsLayout->addLayout(inkRow, 3, 0, 1, 2);
+    auto* setupRow = new QHBoxLayout;
+    auto* setupLabel = new QLabel(tr("Material Setup Charge"), specs);
+    edSetup = NewSpin(QStringLiteral("edSetup"), specs, 9999);
+    setupLabel->setBuddy(edSetup);
+    auto* minutes = new QLabel(tr("Minutes"), specs);
+    cbPerSheet = new QCheckBox(tr("Per Sheet"), specs);
+    cbPerSheet->setObjectName(QStringLiteral("cbPerSheet"));
+    setupRow->addWidget(setupLabel);
+    setupRow->addWidget(edSetup);
+    setupRow->addWidget(minutes);
+    setupRow->addWidget(cbPerSheet, 1);
+    specsLayout->addLayout(setupRow, 4, 0, 1, 2);
+    auto* marginRow = new QHBoxLayout;
+    auto* marginLabel = new QLabel(tr("Print Margin"), specs);
+    edPrintMargin = NewEdit(QStringLiteral("edPrintMargin"), specs);
+    marginLabel->setBuddy(edPrintMargin);
+    marginRow->addWidget(marginLabel);
+    marginRow->addWidget(edPrintMargin);
+    marginRow->addStretch(1);
+    specsLayout->addLayout(marginRow, 5, 0, 1, 2);
+    left->addWidget(specs);
+
+    // Print media.
+    auto* media = NewGroup(QStringLiteral("gbPrintMedia"), tr("Print Media"), PluginPage());
+    auto* mediaLayout = new QVBoxLayout(media);
+    cbMedia = new TkvListLookup(QStringLiteral("FlatbedMedia"), media);
+    cbMedia->Combo()->setAccessibleName(tr("Print Media"));
+    lblPrintMediaDescription = new QLabel(media);
+    lblPrintMediaDescription->setObjectName(QStringLiteral("lblPrintMediaDescription"));
+    lblWillNotFit = new QLabel(tr("Print size below will not fit on selected media."), media);
+    lblWillNotFit->setObjectName(QStringLiteral("lblWillNotFit"));
+    QPalette red = lblWillNotFit->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    lblWillNotFit->setPalette(red);
+    lblWillNotFit->setWordWrap(true);
+    mediaLayout->addWidget(cbMedia);
+    mediaLayout->addWidget(lblPrintMediaDescription);
+    mediaLayout->addWidget(lblWillNotFit);
+    left->addWidget(media);
+    left->addStretch(1);
+
+    // The finishing groups, shown once a media is chosen.
+    auto* tape = NewGroup(QStringLiteral("gbTransferTape"), tr("Transfer Tape (if used)"), PluginPage());
+    auto* tapeLayout = new QVBoxLayout(tape);
+    cbTransferTape = new TkvListLookup(QStringLiteral("TransferTapes"), tape);
+    cbTransferTape->Combo()->setAccessibleName(tr("Transfer Tape"));
+    tapeLayout->addWidget(cbTransferTape);
+    auto* rip = NewGroup(QStringLiteral("gbRipTime"), tr("RIP Time"), PluginPage());
+    auto* ripLayout = new QHBoxLayout(rip);
+    edRipTime = NewSpin(QStringLiteral("edRipTime"), rip, 9999);
+    edRipTime->setAccessibleName(tr("RIP Time"));
+    ripLayout->addWidget(edRipTime);
+    ripLayout->addWidget(new QLabel(tr("Minutes"), rip), 1);
+    auto* prep = NewGroup(QStringLiteral("gbSurfacePreparation"), tr("Surface Preparation"), PluginPage());
+    auto* prepLayout = new QFormLayout(prep);
+    cbPrepSolution = new TkvListLookup(QStringLiteral("PrepSolutions"), prep);
+    cbAdhesionPromoter = new TkvListLookup(QStringLiteral("LiquidAdhesives"), prep);
+    prepLayout->addRow(tr("Surface Prep Solution"), cbPrepSolution);
+    prepLayout->addRow(tr("Adhesion Promoter"), cbAdhesionPromoter);
+    auto* trim = NewGroup(QStringLiteral("gbTrimming"), tr("Trimming / Cutting"), PluginPage());
+    auto* trimLayout = new QHBoxLayout(trim);
+    slTrimDifficulty = new TQ2Slider(trim);
+    slTrimDifficulty->setObjectName(QStringLiteral("slTrimDifficulty"));
+    slTrimDifficulty->SetCaption(tr("Trimming / Cutting Difficulty %"));
+    lblTrimMin = new QLabel(trim);
+    lblTrimMin->setObjectName(QStringLiteral("lblTrimMin"));
+    lblTrimMin->setMinimumWidth(80);
+    trimLayout->addWidget(slTrimDifficulty, 1);
+    trimLayout->addWidget(lblTrimMin);
+    auto* laminating = NewGroup(QStringLiteral("gbLaminating"), tr("Laminating"), PluginPage());
+    auto* laminatingLayout = new QFormLayout(laminating);
+    cbTopLaminate = new TkvListLookup(QStringLiteral("Laminates"), laminating);
+    cbTopLaminate->setObjectName(QStringLiteral("lookupTopLaminate"));
+    cbTopLaminate->Combo()->setObjectName(QStringLiteral("cbTopLaminate"));
+    cbBottomLaminate = new TkvListLookup(QStringLiteral("Laminates"), laminating);
+    cbBottomLaminate->setObjectName(QStringLiteral("lookupBottomLaminate"));
+    cbBottomLaminate->Combo()->setObjectName(QStringLiteral("cbBottomLaminate"));
+    edLaminatorSpeed = NewEdit(QStringLiteral("edLaminatorSpeed"), laminating);
+    auto* speedRow = new QHBoxLayout;
+    speedRow->addWidget(edLaminatorSpeed);
+    speedRow->addWidget(new QLabel(tr("Sq Ft Per Min"), laminating), 1);
+    laminatingLayout->addRow(tr("Top Laminate"), cbTopLaminate);
+    laminatingLayout->addRow(tr("Bottom Laminate"), cbBottomLaminate);
+    laminatingLayout->addRow(tr("Laminator Speed"), speedRow);
+    for (QGroupBox* group : {tape, rip, prep, trim, laminating})
+        right->addWidget(group);
+    right->addStretch(1);
+    fMediaGroups = {specs, tape, rip, prep, trim, laminating};
+
+    // The material waste page.
+    tsWaste = new QWidget(PageControl());
+    tsWaste->setObjectName(QStringLiteral("tsMaterialWaste"));
+    auto* wasteLayout = new QVBoxLayout(tsWaste);
+    pgRollSheet = new QStackedWidget(tsWaste);
+    pgRollSheet->setObjectName(QStringLiteral("pgRollSheet"));
+    tsSheet = new QWidget(pgRollSheet);
+    tsSheet->setObjectName(QStringLiteral("tsSheet"));
+    auto* sheetLayout = new QVBoxLayout(tsSheet);
+    lblSheet = new QLabel(tsSheet);
+    lblSheet->setObjectName(QStringLiteral("lblSheet"));
+    lblSheet->setWordWrap(true);
+    SheetRenderer = new TBinPackerRenderFrame(tsSheet);
+    sheetLayout->addWidget(lblSheet);
+    sheetLayout->addWidget(SheetRenderer, 1);
+    tsRoll = new QWidget(pgRollSheet);
+    tsRoll->setObjectName(QStringLiteral("tsRoll"));
+    auto* rollLayout = new QVBoxLayout(tsRoll);
+    lblRoll = new QLabel(tsRoll);
+    lblRoll->setObjectName(QStringLiteral("lblRoll"));
+    lblRoll->setWordWrap(true);
+    RollRenderer = new TRollPackerRenderFrame(tsRoll);
+    rollLayout->addWidget(lblRoll);
+    rollLayout->addWidget(RollRenderer, 1);
+    tsNone = new QWidget(pgRollSheet);
+    tsNone->setObjectName(QStringLiteral("tsNone"));
+    auto* noneLayout = new QVBoxLayout(tsNone);
+    lblMatWaste = new QLabel(tr("Either Your Print Media Is Not Selected Or Your Prints\nWill Not Fit On Your Selected "
+                                "Media.\nCorrect This To Initialize This Page."),
+                             tsNone);
+    lblMatWaste->setObjectName(QStringLiteral("lblMatWaste"));
+    lblMatWaste->setAlignment(Qt::AlignCenter);
+    noneLayout->addWidget(lblMatWaste, 1);
+    pgRollSheet->addWidget(tsSheet);
+    pgRollSheet->addWidget(tsRoll);
+    pgRollSheet->addWidget(tsNone);
+    wasteLayout->addWidget(pgRollSheet, 1);
+    gbWaste = NewGroup(QStringLiteral("gbWaste"), tr("How To Charge For Waste Media And Laminate (Drop)"), tsWaste);
+    auto* chargeLayout = new QHBoxLayout(gbWaste);
+    cbWasteMaterialChargeMethod = new QComboBox(gbWaste);
+    cbWasteMaterialChargeMethod->setObjectName(QStringLiteral("cbWasteMaterialChargeMethod"));
+    cbWasteMaterialChargeMethod->setAccessibleName(tr("How To Charge For Waste Media And Laminate (Drop)"));
+    cbWasteMaterialChargeMethod->addItems({tr("Charge The Same Markup For Scrap As For Printed Material"),
+                                           tr("Charge A Different Markup For Scrap Than For Printed Material"),
+                                           tr("Do Not Charge Customer For Scrap")});
+    lblWasteMarkup = new QLabel(tr("Markup %"), gbWaste);
+    edWasteMarkup = NewSpin(QStringLiteral("edWasteMarkup"), gbWaste, 1000);
+    lblWasteMarkup->setBuddy(edWasteMarkup);
+    chargeLayout->addWidget(cbWasteMaterialChargeMethod, 1);
+    chargeLayout->addWidget(lblWasteMarkup);
+    chargeLayout->addWidget(edWasteMarkup);
+    wasteLayout->addWidget(gbWaste);
+    btnPrintScreen = new QPushButton(tr("Print this screen"), tsWaste);
+    btnPrintScreen->setObjectName(QStringLiteral("btnPrintScreen"));
+    auto* printRow = new QHBoxLayout;
+    printRow->addStretch(1);
+    printRow->addWidget(btnPrintScreen);
+    wasteLayout->addLayout(printRow);
+    PageControl()->insertTab(1, tsWaste, tr("Material Waste Calculations"));
+
+    // Copy and colours.
+    auto* tsCopy = new QWidget(PageControl());
+    tsCopy->setObjectName(QStringLiteral("tsCopyAndColors"));
+    auto* copyLayout = new QVBoxLayout(tsCopy);
+    memCopyAndColors = new QPlainTextEdit(tsCopy);
+    memCopyAndColors->setObjectName(QStringLiteral("memCopyAndColors"));
+    memCopyAndColors->setAccessibleName(tr("Copy and Colors"));
+    copyLayout->addWidget(memCopyAndColors);
+    PageControl()->insertTab(2, tsCopy, tr("Copy And Colors"));
+
+    UpdateMWTimer = new QTimer(this);
+    UpdateMWTimer->setSingleShot(true);
+    UpdateMWTimer->setInterval(250);
+    connect(UpdateMWTimer, &QTimer::timeout, this, kvGuarded([this] { RefreshControls(); }));
+    connect(PageControl(), &QTabWidget::currentChanged, this, [this](int) {
+        if (PageControl()->currentWidget() == tsWaste)
+            UpdateMWTimer->start();
+    });
+    connect(cbPrinter, &TkvListLookup::KeyChanged, this, kvGuarded([this] { PrinterChanged(); }));
+    connect(cbUnits, &QComboBox::textActivated, this, kvGuarded([this](const QString& aName) { UnitsChosen(aName); }));
+    connect(cbWasteMaterialChargeMethod, &QComboBox::activated, this,
+            kvGuarded([this](int aIndex) { WasteMethodChosen(aIndex); }));
+    connect(btnPrintScreen, &QPushButton::clicked, this, kvGuarded([this] { PrintScreen(); }));
+
+    TkvObjectBinding* exposer = Exposer();
+    exposer->Bind(edQuantity, QStringLiteral("Quantity"), TkvPostMode::AtOnce);
+    exposer->Bind(edWidth, QStringLiteral("Width"), TkvPostMode::AtOnce);
+    exposer->Bind(edLength, QStringLiteral("Length"), TkvPostMode::AtOnce);
+    exposer->Bind(cbPrintMode, QStringLiteral("PrintSpeedName"), TkvPostMode::AtOnce);
+    exposer->Bind(cbDoubleSided, QStringLiteral("DoubleSidedPrint"), TkvPostMode::AtOnce);
+    exposer->Bind(cbDoubleHit, QStringLiteral("DoubleHitPrint"), TkvPostMode::AtOnce);
+    exposer->Bind(cbWhiteBase, QStringLiteral("WhiteUnderprint"), TkvPostMode::AtOnce);
+    exposer->Bind(edSetup, QStringLiteral("SetupMinPerPiece"), TkvPostMode::AtOnce);
+    exposer->Bind(cbPerSheet, QStringLiteral("MaterialSetupChargeForEachSheet"), TkvPostMode::AtOnce);
+    exposer->Bind(edPrintMargin, QStringLiteral("PrintMargin"), TkvPostMode::AtOnce);
+    exposer->Bind(edRipTime, QStringLiteral("RipTimeInMinutes"), TkvPostMode::AtOnce);
+    exposer->Bind(edLaminatorSpeed, QStringLiteral("LaminatorSqFtPerMin"), TkvPostMode::AtOnce);
+    exposer->Bind(edWasteMarkup, QStringLiteral("CustomWasteMarkupPercentage"), TkvPostMode::AtOnce);
+    exposer->Bind(memCopyAndColors, QStringLiteral("CopyAndColors"), TkvPostMode::AtOnce);
+    SetDesignedClientSize(cDesignedWidth, 583);
+    setMinimumSize(cDesignedWidth, 583);
+}
+
+TPlatenjetPlugin::~TPlatenjetPlugin() = default;
+
+QString TPlatenjetPlugin::GetPluginID()
+{
+    return PlatenjetPluginID;
+}
+
+QString TPlatenjetPlugin::GetCaption()
+{
+    return tr("Flatbed Digital Printing");
+}
+
+TkvpboPluginLineItemClass TPlatenjetPlugin::PluginLineItemClass()
+{
+    return QStringLiteral("TkvpboPlatenjetLineItem");
+}
+
+TBasePluginSettingsForm* TPlatenjetPlugin::CreateSettingsForm()
+{
+    return new TPlatenjetSettingsForm(nullptr);
+}
+
+bool TPlatenjetPlugin::HasDefaultData()
+{
+    return true;
+}
+
+QString TPlatenjetPlugin::GetDefaultData()
+{
+    return PlatenjetDefaultData();
+}
+
+TkvpboPlatenjetLineItem* TPlatenjetPlugin::FBItem() const
+{
+    return dynamic_cast<TkvpboPlatenjetLineItem*>(PluginItem());
+}
+
+TkvpboPlatenjetSettings* TPlatenjetPlugin::FBSettings() const
+{
+    return dynamic_cast<TkvpboPlatenjetSettings*>(Settings());
+}
+
+void TPlatenjetPlugin::ApplySettings()
+{
+    TBaseSubjectivesPricingPlugin::ApplySettings();
+    TkvpboPlatenjetLineItem* item = FBItem();
+    TkvpboPlatenjetSettings* settings = FBSettings();
+    if (!item || !settings)
+        return;
+    item->SetPrintMargin(QLConvertDistance(settings->DefPrintMargin(), settings->DefPrintMarginUnits(), item->Units()));
+    item->SetAdhesionPromoterID(settings->DefAdhesionPromoterID());
+    item->SetTransferTapeID(settings->DefTransferTapeID());
+    item->SetInkID(settings->DefInkID());
+    item->SetPrintMediaID(settings->DefPrintMediaID());
+    item->SetPrinterID(settings->DefPrinterID());
+    item->SetPrintSpeedName(settings->DefPrintSpeedName());
+    item->SetPrepSolutionID(settings->DefPrepSolutionID());
+    item->SetTrimDifficultyPercent(settings->DefTrimDifficultyPercent());
+    item->SetRipTimeInMinutes(settings->DefRipTimeInMinutes());
+    item->SetLaminatorSqFtPerMin(settings->LaminatorSqFtPerMin());
+    item->SetSetupMinPerPiece(settings->DefSetupMinPerPiece());
+    cbWasteMaterialChargeMethod->setCurrentIndex(settings->DefWasteMaterialMarkupMethod());
+}
+
+void TPlatenjetPlugin::FillLookups()
+{
+    TkvpboPlatenjetLineItem* item = FBItem();
+    IQLHostServices* services = GetHostServices();
+    const auto keep = [](const QString& aID) { return aID.isEmpty() ? QStringList() : QStringList{aID}; };
+    cbPrinter->Fill(services, keep(item->PrinterID()));
+    cbMedia->Fill(services, keep(item->PrintMediaID()));
+    cbInk->Fill(services, keep(item->InkID()));
+    QStringList laminates = keep(item->TopLaminateID()) + keep(item->BottomLaminateID());
+    cbTopLaminate->Fill(services, laminates);
+    cbBottomLaminate->Fill(services, laminates);
+    cbTransferTape->Fill(services, keep(item->TransferTapeID()));
+    cbPrepSolution->Fill(services, keep(item->PrepSolutionID()));
+    cbAdhesionPromoter->Fill(services, keep(item->AdhesionPromoterID()));
+}
+
+void TPlatenjetPlugin::InitializePlugin()
+{
+    TBaseSubjectivesPricingPlugin::InitializePlugin();
+    FillLookups();
+    QStringList units;
+    if (GetHostServices())
+        GetHostServices()->GetValidOneDimensionalUnitNames(units);
+    if (units.isEmpty())
+        for (TQLUnit unit : {euInches, euFeet, euYards, euMillimeters, euCentimeters, euDecimeters, euMeters})
+            units << QLGetQLUnitName(unit);
+    cbUnits->clear();
+    cbUnits->addItems(units);
+}
+
+void TPlatenjetPlugin::RefreshFromItem()
+{
+    TBaseSubjectivesPricingPlugin::RefreshFromItem();
+    if (TkvpboPlatenjetLineItem* item = FBItem()) {
+        cbUnits->setCurrentText(QLGetQLUnitName(item->Units()));
+        cbWasteMaterialChargeMethod->setCurrentIndex(item->WasteMaterialMarkupMethod());
+    }
+}
+
+void TPlatenjetPlugin::ItemAttached()
+{
+    TBaseSubjectivesPricingPlugin::ItemAttached();
+    TkvpboPlatenjetLineItem* item = FBItem();
+    cbPrinter->SetBinding(item, QStringLiteral("PrinterID"));
+    cbInk->SetBinding(item, QStringLiteral("InkID"));
+    cbMedia->SetBinding(item, QStringLiteral("PrintMediaID"));
+    cbTransferTape->SetBinding(item, QStringLiteral("TransferTapeID"));
+    cbPrepSolution->SetBinding(item, QStringLiteral("PrepSolutionID"));
+    cbAdhesionPromoter->SetBinding(item, QStringLiteral("AdhesionPromoterID"));
+    cbTopLaminate->SetBinding(item, QStringLiteral("TopLaminateID"));
+    cbBottomLaminate->SetBinding(item, QStringLiteral("BottomLaminateID"));
+    slCoverage->SetBinding(item, QStringLiteral("InkCoveragePercent"));
+    slTrimDifficulty->SetBinding(item, QStringLiteral("TrimDifficultyPercent"));
+    FillPrintModes();
+    RefreshControls();
+}
+
+void TPlatenjetPlugin::DetachItem()
+{
+    for (TkvListLookup* lookup : {cbPrinter, cbInk, cbMedia, cbTransferTape, cbPrepSolution, cbAdhesionPromoter,
+                                  cbTopLaminate, cbBottomLaminate})
+        lookup->SetBinding(nullptr, QString());
+    slCoverage->SetBinding(nullptr, QString());
+    slTrimDifficulty->SetBinding(nullptr, QString());
+    TBaseSubjectivesPricingPlugin::DetachItem();
+}
+
+void TPlatenjetPlugin::FillPrintModes()
+{
+    TkvpboPlatenjetLineItem* item = FBItem();
+    const QScopedValueRollback refreshing(fRefreshing, true);
+    Exposer()->SuspendControls();
+    cbPrintMode->clear();
+    if (item && item->PrinterChosen()) {
+        TkvpboPrinter* printer = item->Printer();
+        for (int i = 0; i < printer->PrintSpeedCount(); ++i)
+            cbPrintMode->addItem(printer->PrintSpeeds(i)->Description());
+    }
+    Exposer()->ResumeControls();
+}
+
+void TPlatenjetPlugin::PrinterChanged()
+{
+    TkvpboPlatenjetLineItem* item = FBItem();
+    if (!item || item->PrinterID().isEmpty())
+        return;
+    FillPrintModes();
+    TkvpboPrinter* printer = item->Printer();
+    // A new printer starts at its first print speed, except while the
+    // window is being prepared (the line keeps its own).
+    if (!Initializing() && item->PrinterChosen() && printer->PrintSpeedCount() > 0)
+        item->SetPrintSpeedName(printer->PrintSpeeds(0)->Description());
+}
+
+void TPlatenjetPlugin::UnitsChosen(const QString& aName)
+{
+    if (TkvpboPlatenjetLineItem* item = FBItem())
+        item->SetUnits(QLGetQLUnitFromName(aName));
+}
+
+void TPlatenjetPlugin::WasteMethodChosen(int aIndex)
+{
+    if (TkvpboPlatenjetLineItem* item = FBItem())
+        item->SetWasteMaterialMarkupMethod(TkvWasteMarkupMethod(aIndex));
+    RefreshControls();
+}
+
+QString TPlatenjetPlugin::MediaSizeText()
+{
+    TkvpboPlatenjetLineItem* item = FBItem();
+    if (!item || !item->PrintMediaChosen())
+        return tr("Select your print media for this job");
+    TkvpboTwoDimensionalItem* media = item->PrintMedia();
+    const auto height = media->Height();
+    const auto width = media->Width();
+    return (item->PrintMediaIsSheet() ? tr("Sheet Size: ") : tr("Roll Size: ")) +
+        QString::asprintf("%8.2f %s x", height->GetValue(),
+                          qPrintable(QLGetQLUnitAbbreviation(height->GetUnitType())))
+            .trimmed() +
+        QLatin1Char(' ') +
+        QString::asprintf("%8.2f %s", width->GetValue(), qPrintable(QLGetQLUnitAbbreviation(width->GetUnitType())))
+            .trimmed();
+}
+
+void TPlatenjetPlugin::RefreshControls()
+{
+    TBaseSubjectivesPricingPlugin::RefreshControls();
+    TkvpboPlatenjetLineItem* item = FBItem();
+    if (!item || fRefreshing)
+        return;
+    const QScopedValueRollback refreshing(fRefreshing, true);
+    const bool inkChosen = item->InkChosen();
+    slCoverage->setVisible(inkChosen);
+    cbDoubleHit->setVisible(inkChosen);
+    cbWhiteBase->setVisible(inkChosen);
+    const int coverage = inkChosen ? item->InkCoveragePercent() : 0;
+    const bool mediaChosen = item->PrintMediaChosen();
+    gbWaste->setVisible(mediaChosen);
+    const bool custom = item->WasteMaterialMarkupMethod() == wmCustomMarkup;
+    lblWasteMarkup->setVisible(custom);
+    edWasteMarkup->setVisible(custom);
+    PrintImage->RefreshImage(item->Units(), coverage, item->Length(), item->Width());
+    lblTrimMin->setText(tr("%1 minutes").arg(int(item->TrimmingMinutes())));
+    lblWillNotFit->setVisible(mediaChosen && !item->PackedBins() && !item->PackedRoll());
+    const bool sheet = mediaChosen && item->PrintMediaIsSheet();
+    cbPerSheet->setVisible(sheet);
+    if (sheet && item->PackedBins())
+        cbPerSheet->setText(tr("Per Sheet (%1 sheets required)").arg(item->PackedBins()->GetBinsRequired()));
+    else
+        cbPerSheet->setText(tr("Per Sheet"));
+    lblPrintMediaDescription->setText(MediaSizeText());
+    const bool hasMediaText = !cbMedia->Text().isEmpty();
+    for (QGroupBox* group : fMediaGroups)
+        group->setVisible(hasMediaText);
+    RefreshWastePage();
+}
+
+void TPlatenjetPlugin::RefreshWastePage()
+{
+    TkvpboPlatenjetLineItem* item = FBItem();
+    const bool mediaChosen = item->PrintMediaChosen();
+    if (!mediaChosen || (!item->PackedBins() && !item->PackedRoll())) {
+        pgRollSheet->setCurrentWidget(tsNone);
+        return;
+    }
+    TkvpboTwoDimensionalItem* media = item->PrintMedia();
+    const QString mediaSize = [&] {
+        const auto height = media->Height();
+        const auto width = media->Width();
+        return QString::asprintf("%8.2f %s x %8.2f %s", height->GetValue(),
+                                 qPrintable(QLGetQLUnitAbbreviation(height->GetUnitType())), width->GetValue(),
+                                 qPrintable(QLGetQLUnitAbbreviation(width->GetUnitType())));
+    }();
+    const int quantity = int(item->Quantity());
+    if (item->PackedBins()) {
+        const IPackedBinsPtr& bins = item->PackedBins();
+        lblSheet->setText(tr("It appears you are printing on sheets (%1).  This job for %2 prints will require %3 "
+                             "sheets.  Waste (drop) will be %4% (print margins are calculated as waste).")
+                              .arg(mediaSize)
+                              .arg(quantity)
+                              .arg(bins->GetBinsRequired())
+                              .arg(QString::number(100 - bins->GetEfficiencyPercent(), 'f', 2)));
+        pgRollSheet->setCurrentWidget(tsSheet);
+        if (bins->GetCount() > 0)
+            SheetRenderer->RefreshImage(item->MediaHeightInUnits(), item->MediaWidthInUnits(), item->Units(),
+                                        bins->GetPackedBins(0));
+        return;
+    }
+    const IPackedRollPtr& roll = item->PackedRoll();
+    if (roll->DidOverflow()) {
+        pgRollSheet->setCurrentWidget(tsNone);
+        lblMatWaste->setText(tr("Your prints are larger than your media\nand therefore will be tiled."));
+        gbWaste->hide();
+        return;
+    }
+    lblRoll->setText(tr("It appears you are printing on rolls (%1).  This job for %2 prints will result in waste "
+                        "(drop) of %3% (print margins are calculated as waste).")
+                         .arg(mediaSize)
+                         .arg(quantity)
+                         .arg(QString::number(100 - roll->EfficiencyPercent(), 'f', 2)));
+    pgRollSheet->setCurrentWidget(tsRoll);
+    RollRenderer->RefreshImage(QLConvertDistance(media->ShortDimensionLength(), media->ShortDimensionUnits(),
+                                                 item->Units()),
+                               item->Units(), roll);
+}
+
+bool TPlatenjetPlugin::ValidateBeforeOK()
+{
+    TkvpboPlatenjetLineItem* item = FBItem();
+    item->Recalculate();
+    if (!item->SizeProblem().isEmpty()) {
+        DialogService->ShowError(item->SizeProblem());
+        return false;
+    }
+    if (item->PrintMediaChosen() && !item->PackedBins() && !item->PackedRoll()) {
+        DialogService->ShowError(item->PackingProblem().isEmpty()
+                                     ? tr("Print size below will not fit on selected media.")
+                                     : item->PackingProblem());
+        return false;
+    }
+    return true;
+}
+
+void TPlatenjetPlugin::PrintScreen()
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QPainter painter(&printer);
+    const QPixmap shot = window()->grab();
+    const QRect page = painter.viewport();
+    const QSize size = shot.size().scaled(page.size(), Qt::KeepAspectRatio);
+    painter.setViewport(page.x(), page.y(), size.width(), size.height());
+    painter.setWindow(shot.rect());
+    painter.drawPixmap(0, 0, shot);
+}

@@ -1,0 +1,240 @@
+#include "kvPlatenjetSettingsForm.h"
+
+#include "Q2Slider.h"
+#include "kvHelpContextIDs.h"
+#include "kvListLookup.h"
+#include "kvuiLookupCombo.h"
+#include "kvPlatenjetModel.h"
+#include "kvSalesTaxFrame.h"
+#include "kvuiGuard.h"
+#include "kvuiObjectBinding.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+QGroupBox* NewGroup(const QString& aName, const QString& aTitle, QWidget* aParent)
+{
+    auto* group = new QGroupBox(aTitle, aParent);
+    group->setObjectName(aName);
+    return group;
+}
+
+QSpinBox* NewMinutes(const QString& aName, QWidget* aParent)
+{
+    auto* spin = new QSpinBox(aParent);
+    spin->setObjectName(aName);
+    spin->setRange(0, 9999);
+    return spin;
+}
+
+} // namespace
+
+TPlatenjetSettingsForm::TPlatenjetSettingsForm(QWidget* aParent)
+    : TBaseVinylSettingsForm(aParent)
+{
+    setObjectName(QStringLiteral("PlatenjetSettingsForm"));
+    SetHelpContext(2634);
+    VinylGroup()->setTitle(tr("Inkjet Print Mounting Time"));
+    VinylText()->setText(tr("Indicate the time you think it would take you or your crew to apply a 4'x8' digital "
+                            "print to a prepared surface as in the example below."));
+    // Only applying and masking are a print's.
+    VinylTimes()->setRowVisible(edCut, false);
+    VinylTimes()->setRowVisible(edWeed, false);
+    cbSortByCategory->setText(tr("Sort Drop-Down Lists By Category (Restart Plugin To View)"));
+
+    QVBoxLayout* column = ColumnLayout();
+    QWidget* panel = MainPanel();
+    auto* rip = NewGroup(QStringLiteral("gbDefRipTime"), tr("Default RIP Time"), panel);
+    auto* ripLayout = new QHBoxLayout(rip);
+    edDefRipTime = NewMinutes(QStringLiteral("edDefRipTime"), rip);
+    edDefRipTime->setAccessibleName(tr("Default RIP Time"));
+    ripLayout->addWidget(edDefRipTime);
+    ripLayout->addWidget(new QLabel(tr("Minutes"), rip), 1);
+    auto* trim = NewGroup(QStringLiteral("gbDefTrimming"), tr("Default Trimming Difficulty %"), panel);
+    auto* trimLayout = new QVBoxLayout(trim);
+    slDefTrimDifficulty = new TQ2Slider(trim);
+    slDefTrimDifficulty->setObjectName(QStringLiteral("slDefTrimDifficulty"));
+    slDefTrimDifficulty->SetCaption(tr("Trimming / Cutting Difficulty %"));
+    trimLayout->addWidget(slDefTrimDifficulty);
+    auto* laminator = NewGroup(QStringLiteral("gbDefLaminator"), tr("Default Laminator Speed"), panel);
+    auto* laminatorLayout = new QHBoxLayout(laminator);
+    edLaminatorSpeed = new QLineEdit(laminator);
+    edLaminatorSpeed->setObjectName(QStringLiteral("edLaminatorSpeed"));
+    edLaminatorSpeed->setAccessibleName(tr("Default Laminator Speed"));
+    laminatorLayout->addWidget(edLaminatorSpeed);
+    laminatorLayout->addWidget(new QLabel(tr("Sq Ft Per Minute"), laminator), 1);
+    auto* setup = NewGroup(QStringLiteral("gbDefSetup"), tr("Default Media Setup"), panel);
+    auto* setupLayout = new QHBoxLayout(setup);
+    edDefSetup = NewMinutes(QStringLiteral("edDefSetup"), setup);
+    edDefSetup->setAccessibleName(tr("Default Media Setup"));
+    setupLayout->addWidget(edDefSetup);
+    setupLayout->addWidget(new QLabel(tr("Minutes"), setup), 1);
+    for (QGroupBox* group : {rip, trim, laminator, setup})
+        column->insertWidget(column->count() - 1, group);
+
+    QVBoxLayout* third = AddColumn();
+    auto* prep = NewGroup(QStringLiteral("gbDefPreProduction"), tr("Default Pre-Production Settings"), panel);
+    auto* prepLayout = new QFormLayout(prep);
+    cbDefPrepSolution = new TkvListLookup(QStringLiteral("PrepSolutions"), prep);
+    cbDefAdhesionPromoter = new TkvListLookup(QStringLiteral("LiquidAdhesives"), prep);
+    prepLayout->addRow(tr("Default Cleaning Solution"), cbDefPrepSolution);
+    prepLayout->addRow(tr("Default Adhesion Promoter"), cbDefAdhesionPromoter);
+    auto* printer = NewGroup(QStringLiteral("gbDefPrinter"), tr("Default Printer And Speed"), panel);
+    auto* printerLayout = new QFormLayout(printer);
+    cbDefPrinter = new TkvListLookup(QStringLiteral("FlatbedPrinters"), printer);
+    cbDefSpeed = new QComboBox(printer);
+    cbDefSpeed->setObjectName(QStringLiteral("cbDefSpeed"));
+    printerLayout->addRow(tr("Default Printer"), cbDefPrinter);
+    printerLayout->addRow(tr("Default Speed"), cbDefSpeed);
+    auto* inkMedia = NewGroup(QStringLiteral("gbDefInkMedia"), tr("Default Ink and Media"), panel);
+    auto* inkMediaLayout = new QFormLayout(inkMedia);
+    cbDefInk = new TkvListLookup(QStringLiteral("FlatbedInks"), inkMedia);
+    cbDefMedia = new TkvListLookup(QStringLiteral("FlatbedMedia"), inkMedia);
+    inkMediaLayout->addRow(tr("Default Ink"), cbDefInk);
+    inkMediaLayout->addRow(tr("Default Media"), cbDefMedia);
+    auto* waste = NewGroup(QStringLiteral("gbDefWaste"), tr("How To Charge For Waste Media And Laminate (Drop)"), panel);
+    auto* wasteLayout = new QVBoxLayout(waste);
+    cbDefWasteMethod = new QComboBox(waste);
+    cbDefWasteMethod->setObjectName(QStringLiteral("cbDefWasteMethod"));
+    cbDefWasteMethod->setAccessibleName(tr("How To Charge For Waste Media And Laminate (Drop)"));
+    cbDefWasteMethod->addItems({tr("Charge The Same Markup For Scrap As For Printed Material"),
+                                tr("Charge A Different Markup For Scrap Than For Printed Material"),
+                                tr("Do Not Charge Customer For Scrap")});
+    auto* markupRow = new QHBoxLayout;
+    lblDefWasteMarkup = new QLabel(tr("Markup %"), waste);
+    edDefWasteMarkup = NewMinutes(QStringLiteral("edDefWasteMarkup"), waste);
+    lblDefWasteMarkup->setBuddy(edDefWasteMarkup);
+    markupRow->addWidget(lblDefWasteMarkup);
+    markupRow->addWidget(edDefWasteMarkup);
+    markupRow->addStretch(1);
+    wasteLayout->addWidget(cbDefWasteMethod);
+    wasteLayout->addLayout(markupRow);
+    cbRoundTo2 = new QCheckBox(tr("Always round \"each\" prices to two decimal places"), panel);
+    cbRoundTo2->setObjectName(QStringLiteral("cbRoundTo2"));
+    for (QWidget* widget : std::initializer_list<QWidget*>{prep, printer, inkMedia, waste, cbRoundTo2})
+        third->addWidget(widget);
+    third->addStretch(1);
+
+    connect(cbDefPrinter, &TkvListLookup::KeyChanged, this, kvGuarded([this] { DefaultPrinterChanged(); }));
+    connect(cbDefWasteMethod, &QComboBox::activated, this, kvGuarded([this](int aIndex) {
+        FBSettings()->SetDefWasteMaterialMarkupMethod(TkvWasteMarkupMethod(aIndex));
+        RefreshSettingsControls();
+    }));
+    TkvObjectBinding* exposer = Exposer();
+    exposer->Bind(edDefRipTime, QStringLiteral("DefRipTimeInMinutes"), TkvPostMode::AtOnce);
+    exposer->Bind(edLaminatorSpeed, QStringLiteral("LaminatorSqFtPerMin"), TkvPostMode::AtOnce);
+    exposer->Bind(edDefSetup, QStringLiteral("DefSetupMinPerPiece"), TkvPostMode::AtOnce);
+    exposer->Bind(edDefWasteMarkup, QStringLiteral("DefWasteMaterialMarkupPercentage"), TkvPostMode::AtOnce);
+    exposer->Bind(cbDefSpeed, QStringLiteral("DefPrintSpeedName"), TkvPostMode::AtOnce);
+    exposer->Bind(cbRoundTo2, QStringLiteral("RoundTo2Places"), TkvPostMode::AtOnce);
+    setMinimumSize(579, 600);
+}
+
+TkvpboPlatenjetSettings* TPlatenjetSettingsForm::FBSettings() const
+{
+    return dynamic_cast<TkvpboPlatenjetSettings*>(SettingsObject());
+}
+
+void TPlatenjetSettingsForm::PrepareExampleItems(TkvpboPluginLineItem* aItem1, TkvpboPluginLineItem* aItem2)
+{
+    lblExample1->setText(tr("Example: Price for 20 36\"x48\" prints, single sided on 10 mil. Coroplast.  Assume 10 "
+                            "Minutes per 4'x8' sheet loading the printer, and 30 minutes RIP time."));
+    lblExample2->setText(tr("Example: Price for 500 8\"x10\" prints, on .020 Styrene.  Assume 10 Minutes per 4'x8' "
+                            "sheet loading the printer, and 10 minutes RIP time."));
+    TkvpboPlatenjetSettings* settings = FBSettings();
+    struct TExample
+    {
+        TkvpboPluginLineItem* Item;
+        double Quantity, Width, Length;
+        int Rip;
+    };
+    for (const TExample& example : {TExample{aItem1, 20, 36, 48, 30}, TExample{aItem2, 500, 10, 8, 10}}) {
+        auto* item = dynamic_cast<TkvpboPlatenjetLineItem*>(example.Item);
+        if (!item)
+            continue;
+        // The shop's own default printer, speed, ink and media stand for
+        // the example's.
+        item->SetUnits(euInches);
+        item->SetQuantity(example.Quantity);
+        item->SetWidth(example.Width);
+        item->SetLength(example.Length);
+        item->SetRipTimeInMinutes(example.Rip);
+        item->SetTrimDifficultyPercent(5);
+        item->SetMaterialSetupChargeForEachSheet(true);
+        item->SetSetupMinPerPiece(10);
+        item->SetTransferTapeID(QString());
+        item->SetQDiscID(QString());
+        if (settings) {
+            item->SetPrinterID(settings->DefPrinterID());
+            item->SetPrintSpeedName(settings->DefPrintSpeedName());
+            item->SetInkID(settings->DefInkID());
+            item->SetPrintMediaID(settings->DefPrintMediaID());
+        }
+    }
+}
+
+void TPlatenjetSettingsForm::SettingsShown()
+{
+    TBaseVinylSettingsForm::SettingsShown();
+    TkvpboPlatenjetSettings* settings = FBSettings();
+    if (!settings)
+        return;
+    const auto keep = [](const QString& aID) { return aID.isEmpty() ? QStringList() : QStringList{aID}; };
+    IQLHostServices* services = HostServices();
+    const std::pair<TkvListLookup*, QString> lookups[] = {
+        {cbDefPrepSolution, QStringLiteral("DefPrepSolutionID")},
+        {cbDefAdhesionPromoter, QStringLiteral("DefAdhesionPromoterID")},
+        {cbDefPrinter, QStringLiteral("DefPrinterID")},
+        {cbDefInk, QStringLiteral("DefInkID")},
+        {cbDefMedia, QStringLiteral("DefPrintMediaID")},
+    };
+    for (const auto& [lookup, attribute] : lookups) {
+        lookup->Fill(services, keep(settings->Attribute(attribute)->AsString()));
+        lookup->SetBinding(settings, attribute);
+    }
+    slDefTrimDifficulty->SetBinding(settings, QStringLiteral("DefTrimDifficultyPercent"));
+    cbDefWasteMethod->setCurrentIndex(settings->DefWasteMaterialMarkupMethod());
+    FillSpeeds();
+}
+
+void TPlatenjetSettingsForm::FillSpeeds()
+{
+    TkvpboPlatenjetSettings* settings = FBSettings();
+    Exposer()->SuspendControls();
+    cbDefSpeed->clear();
+    if (settings && !settings->DefPrinterID().isEmpty()) {
+        TkvpboPrinter* printer = settings->DefaultPrinter();
+        for (int i = 0; i < printer->PrintSpeedCount(); ++i)
+            cbDefSpeed->addItem(printer->PrintSpeeds(i)->Description());
+    }
+    Exposer()->ResumeControls();
+}
+
+void TPlatenjetSettingsForm::DefaultPrinterChanged()
+{
+    TkvpboPlatenjetSettings* settings = FBSettings();
+    if (!settings || settings->DefPrinterID().isEmpty())
+        return;
+    FillSpeeds();
+    TkvpboPrinter* printer = settings->DefaultPrinter();
+    if (!FormInitializing() && printer->PrintSpeedCount() > 0)
+        settings->SetDefPrintSpeedName(printer->PrintSpeeds(0)->Description());
+}
+
+void TPlatenjetSettingsForm::RefreshSettingsControls()
+{
+    TkvpboPlatenjetSettings* settings = FBSettings();
+    const bool custom = settings && settings->DefWasteMaterialMarkupMethod() == wmCustomMarkup;
+    lblDefWasteMarkup->setVisible(custom);
+    edDefWasteMarkup->setVisible(custom);
+}

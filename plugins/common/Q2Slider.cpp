@@ -3,6 +3,7 @@
 #include "Attribute.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,7 +15,7 @@ TQ2Slider::TQ2Slider(QWidget* aParent)
     : QWidget(aParent)
 {
     setObjectName(QStringLiteral("Q2Slider"));
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     resize(100, CaptionHeight() + 14);
 }
@@ -161,6 +162,28 @@ void TQ2Slider::mouseReleaseEvent(QMouseEvent* aEvent)
     }
 }
 
+void TQ2Slider::keyPressEvent(QKeyEvent* aEvent)
+{
+    int step = 0;
+    switch (aEvent->key()) {
+    case Qt::Key_Left: step = -1; break;
+    case Qt::Key_Right: step = 1; break;
+    case Qt::Key_PageDown: step = -10; break;
+    case Qt::Key_PageUp: step = 10; break;
+    case Qt::Key_Home: step = -100; break;
+    case Qt::Key_End: step = 100; break;
+    default: QWidget::keyPressEvent(aEvent); return;
+    }
+    if (!CanEdit())
+        return;
+    const int position = std::clamp(fPosition + step, 0, 100);
+    if (position == fPosition)
+        return;
+    SetPosition(position);
+    UserUpdate();
+    emit Changed(fPosition);
+}
+
 void TQ2Slider::enterEvent(QEnterEvent* aEvent)
 {
     QWidget::enterEvent(aEvent);
@@ -232,4 +255,9 @@ void TQ2Slider::paintEvent(QPaintEvent*)
     p.setPen(QPen(color.darker(130), 1));
     p.setBrush(fFillThumb ? QBrush(color) : QBrush(Qt::NoBrush));
     p.drawPath(thumb);
+    if (hasFocus()) {
+        p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }

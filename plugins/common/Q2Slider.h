@@ -72,6 +72,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* aEvent) override;
     void enterEvent(QEnterEvent* aEvent) override;
     void leaveEvent(QEvent* aEvent) override;
+    // Left and Right move by one, Page Up and Down by ten, Home and End to
+    // the ends.
+    void keyPressEvent(QKeyEvent* aEvent) override;
 
 private:
     int CaptionHeight() const;

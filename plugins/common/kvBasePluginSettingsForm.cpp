@@ -209,6 +209,10 @@ int TBasePluginSettingsForm::GoModal(const QString& aPluginName, TkvpboPluginSet
 
 void TBasePluginSettingsForm::Shown()
 {
+    // The designed size is a minimum: the dialog takes what its controls
+    // need at the user's font.
+    adjustSize();
+    resize(size().expandedTo(sizeHint()).expandedTo(minimumSize()));
     SalesTaxFrame->InitializeFrame(fHostServices.Get(), fSettings.Get(), QStringLiteral("DefSalesTaxID"));
     RefreshExamplePrices();
     SettingsShown();

@@ -81,10 +81,14 @@ TBasePricingPlugin::TBasePricingPlugin(QWidget* aParent)
     manage->setObjectName(QStringLiteral("ManageTemplates1"));
     connect(manage, &QAction::triggered, this, kvGuarded([this] { ManageTemplates(); }));
     btnTemplates->setMenu(pmTemplates);
+    // The caption panel's buttons are the mouse's; the keyboard goes to the
+    // fields and the buttons at the bottom.
+    btnTemplates->setFocusPolicy(Qt::NoFocus);
     btnConfigure = new QToolButton(captionPanel);
     btnConfigure->setObjectName(QStringLiteral("btnConfigure"));
     btnConfigure->setText(tr("Configure"));
     btnConfigure->setToolTip(tr("Configure plugin"));
+    btnConfigure->setFocusPolicy(Qt::NoFocus);
     connect(btnConfigure, &QToolButton::clicked, this, kvGuarded([this] { Configure(); }));
     captionLayout->addWidget(lblIcon);
     captionLayout->addWidget(lblCaption, 1);
@@ -182,6 +186,7 @@ void TBasePricingPlugin::EditLineItem(IkvLineItem* aLineItem, bool aIsNew, const
         fPluginItem->RecalculateOn();
         fPluginItem->Recalculate();
         FInitializing = false;
+        ApplyHostState();
     });
     InitializePlugin();
     ApplyHostState();

@@ -91,8 +91,8 @@ TBaseSubjectivesPricingPlugin::TBaseSubjectivesPricingPlugin(QWidget* aParent)
     // The right-hand panel.
     RightHandPanel = new QWidget(this);
     RightHandPanel->setObjectName(QStringLiteral("RightHandPanel"));
-    RightHandPanel->setMinimumWidth(250);
-    RightHandPanel->setMaximumWidth(300);
+    RightHandPanel->setMinimumWidth(280);
+    RightHandPanel->setMaximumWidth(340);
     auto* right = new QVBoxLayout(RightHandPanel);
     right->setContentsMargins(4, 0, 0, 0);
     auto* autoRow = new QHBoxLayout;

@@ -51,6 +51,7 @@ protected:
     void ItemAttached() override;
     void DetachItem() override;
     void AfterShow() override;
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
     // The plug-in's own page, where it puts its controls.
     QWidget* PluginPage() const { return tsPlugin; }
@@ -73,7 +74,6 @@ protected:
 private:
     void RefreshUpcharges();
     void UpchargeEdited(int aRow, int aColumn);
-    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
     QTabWidget* fPageControl;
     QWidget* tsPlugin;

@@ -31,6 +31,7 @@ TkvListLookup::TkvListLookup(const QString& aListName, QWidget* aParent)
     layout->addWidget(fCombo, 1);
     layout->addWidget(fEditButton);
     setFocusProxy(fCombo);
+    setMinimumWidth(sizeHint().width());
     fModel = new TkvMemTableModel(this);
     connect(fEditButton, &QToolButton::clicked, this, kvGuarded([this] {
         if (fServices)

@@ -2,6 +2,7 @@
 
 #include "kvError.h"
 #include "kvPluginObject.h"
+#include "kvuiFormConventions.h"
 
 #include <QLayout>
 
@@ -61,6 +62,16 @@ void TkvVisualPlugin::ApplyHostState()
     RefreshControls();
     if (fHostServices)
         ApplyUserPermissionLevel(fHostServices->UserPermissionLevel());
+}
+
+void TkvVisualPlugin::showEvent(QShowEvent* aEvent)
+{
+    QWidget::showEvent(aEvent);
+    if (fConventionsApplied)
+        return;
+    fConventionsApplied = true;
+    kvSetLayoutTabOrder(this);
+    kvNameControlsByTheirLabels(this);
 }
 
 void TkvVisualPlugin::FireOK()

@@ -67,6 +67,8 @@ protected:
     // Fires the host's OK or Cancel handler when one is installed.
     void FireOK();
     void FireCancel();
+    // The first show puts Tab in layout order, as in every window.
+    void showEvent(QShowEvent* aEvent) override;
 
 private:
     TkvNotifyEvent fOnClickOK;
@@ -77,6 +79,7 @@ private:
     TkvIntfPtr<IQLHostServices> fHostServices;
     qint32 fDesiredClientHeight = 0;
     qint32 fDesiredClientWidth = 0;
+    bool fConventionsApplied = false;
 };
 
 // Answers Intf (IkvVisualPlugin or one derived from it) for the window

@@ -19,7 +19,8 @@
 #include "qlboLineItem.h"
 #include "qlboMachine.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -109,6 +110,13 @@ void TGalleryWindows::PricingWindows()
         if (c.WastePage)
             if (auto* pages = form->findChild<QTabWidget*>(QStringLiteral("PageControl")))
                 pages->setCurrentIndex(1);
+        // As the user sees it once the window has settled (the layout
+        // pictures are drawn a moment after their page is shown).
+        form->show();
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < 400)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         Save(c.Name, form);
         TkvIntfPtr<IHYVisualPlugin> visual = kvQuery<IHYVisualPlugin>(plugin);
         plugin = nullptr;

@@ -27,7 +27,9 @@ TInkjetPrinterEditor::TInkjetPrinterEditor(QWidget* aParent)
     fGrid = new QTableWidget(0, cColumns, this);
     fGrid->setObjectName(QStringLiteral("grdPrintSpeeds"));
     fGrid->setHorizontalHeaderLabels({tr("Description"), tr("H Res."), tr("V Res."), tr("Speed"), QString()});
+    fGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     fGrid->horizontalHeader()->setSectionResizeMode(cDescription, QHeaderView::Stretch);
+    fGrid->setWordWrap(false);
     fGrid->verticalHeader()->hide();
     fGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     fGrid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -278,6 +278,10 @@ TPlatenjetPlugin::TPlatenjetPlugin(QWidget* aParent)
         if (PageControl()->currentWidget() == tsWaste)
             UpdateMWTimer->start();
     });
+    // The layout pictures are drawn at the frames' size: again once they
+    // have one.
+    SheetRenderer->installEventFilter(this);
+    RollRenderer->installEventFilter(this);
     connect(cbPrinter, &TkvListLookup::KeyChanged, this, kvGuarded([this] { PrinterChanged(); }));
     connect(cbUnits, &QComboBox::textActivated, this, kvGuarded([this](const QString& aName) { UnitsChosen(aName); }));
     connect(cbWasteMaterialChargeMethod, &QComboBox::activated, this,
@@ -299,8 +303,18 @@ TPlatenjetPlugin::TPlatenjetPlugin(QWidget* aParent)
     exposer->Bind(edLaminatorSpeed, QStringLiteral("LaminatorSqFtPerMin"), TkvPostMode::AtOnce);
     exposer->Bind(edWasteMarkup, QStringLiteral("CustomWasteMarkupPercentage"), TkvPostMode::AtOnce);
     exposer->Bind(memCopyAndColors, QStringLiteral("CopyAndColors"), TkvPostMode::AtOnce);
-    SetDesignedClientSize(cDesignedWidth, 583);
-    setMinimumSize(cDesignedWidth, 583);
+    slCoverage->setMinimumWidth(150);
+    cbPerSheet->setMinimumWidth(
+        cbPerSheet->sizeHint().width() + cbPerSheet->fontMetrics().horizontalAdvance(tr(" (999 sheets required)")));
+    slTrimDifficulty->setMinimumWidth(190);
+    for (TkvListLookup* lookup : {cbPrinter, cbInk, cbMedia, cbTransferTape, cbPrepSolution, cbAdhesionPromoter,
+                                  cbTopLaminate, cbBottomLaminate})
+        lookup->setMinimumWidth(lookup->sizeHint().width());
+    // The designed size is a minimum: the window asks for what its
+    // controls need at the user's font.
+    const QSize needed = sizeHint().expandedTo(QSize(cDesignedWidth, 583));
+    SetDesignedClientSize(needed.width(), needed.height());
+    setMinimumSize(needed);
 }
 
 TPlatenjetPlugin::~TPlatenjetPlugin() = default;
@@ -536,9 +550,9 @@ void TPlatenjetPlugin::RefreshWastePage()
     const QString mediaSize = [&] {
         const auto height = media->Height();
         const auto width = media->Width();
-        return QString::asprintf("%8.2f %s x %8.2f %s", height->GetValue(),
-                                 qPrintable(QLGetQLUnitAbbreviation(height->GetUnitType())), width->GetValue(),
-                                 qPrintable(QLGetQLUnitAbbreviation(width->GetUnitType())));
+        return QStringLiteral("%1 %2 x %3 %4")
+            .arg(QString::number(height->GetValue(), 'f', 2), QLGetQLUnitAbbreviation(height->GetUnitType()),
+                 QString::number(width->GetValue(), 'f', 2), QLGetQLUnitAbbreviation(width->GetUnitType()));
     }();
     const int quantity = int(item->Quantity());
     if (item->PackedBins()) {
@@ -571,6 +585,16 @@ void TPlatenjetPlugin::RefreshWastePage()
     RollRenderer->RefreshImage(QLConvertDistance(media->ShortDimensionLength(), media->ShortDimensionUnits(),
                                                  item->Units()),
                                item->Units(), roll);
+}
+
+bool TPlatenjetPlugin::eventFilter(QObject* aWatched, QEvent* aEvent)
+{
+    if ((aWatched == SheetRenderer || aWatched == RollRenderer) && aEvent->type() == QEvent::Resize && FBItem() &&
+        !fRefreshing) {
+        const QScopedValueRollback refreshing(fRefreshing, true);
+        kvRunGuarded([this] { RefreshWastePage(); });
+    }
+    return TBaseSubjectivesPricingPlugin::eventFilter(aWatched, aEvent);
 }
 
 bool TPlatenjetPlugin::ValidateBeforeOK()

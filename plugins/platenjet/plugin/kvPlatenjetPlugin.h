@@ -45,6 +45,7 @@ protected:
     void ItemAttached() override;
     void DetachItem() override;
     bool ValidateBeforeOK() override;
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
     void PrinterChanged();

@@ -45,8 +45,9 @@ TPluginListDisplayEditorDlg::TPluginListDisplayEditorDlg(QWidget* aParent, THydr
     layout->addLayout(buttons);
     connect(btnOK, &QPushButton::clicked, this, kvGuarded([this] { ClickOK(); }));
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    resize(365, 414);
     setMinimumSize(365, 300);
+    // The designed size is a minimum: longer texts get their room.
+    resize(QSize(365, 414).expandedTo(sizeHint()));
     Fill();
 }
 

@@ -94,10 +94,15 @@ TBasePluginSettingsForm::TBasePluginSettingsForm(QWidget* aParent)
     marketLayout->addWidget(lblExample1, 0, 0, 1, 2);
     marketLayout->addWidget(Slider1, 1, 0);
     marketLayout->addWidget(mlbl1, 1, 1);
-    marketLayout->addWidget(lblExample2, 2, 0, 1, 2);
-    marketLayout->addWidget(Slider2, 3, 0);
-    marketLayout->addWidget(mlbl2, 3, 1);
-    fLeftColumn->addWidget(market);
+    marketLayout->addWidget(lblExample2, 0, 2, 1, 2);
+    marketLayout->addWidget(Slider2, 1, 2);
+    marketLayout->addWidget(mlbl2, 1, 3);
+    marketLayout->setColumnStretch(0, 1);
+    marketLayout->setColumnStretch(2, 1);
+    lblExample1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblExample2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Across the top, above the columns: the first thing to set.
+    outer->insertWidget(1, market);
     connect(Slider1, &TQ2Slider::Changed, this, kvGuarded([this] { RefreshExamplePrices(); }));
     connect(Slider2, &TQ2Slider::Changed, this, kvGuarded([this] { RefreshExamplePrices(); }));
 

@@ -92,7 +92,6 @@ TBaseSubjectivesPricingPlugin::TBaseSubjectivesPricingPlugin(QWidget* aParent)
     RightHandPanel = new QWidget(this);
     RightHandPanel->setObjectName(QStringLiteral("RightHandPanel"));
     RightHandPanel->setMinimumWidth(280);
-    RightHandPanel->setMaximumWidth(340);
     auto* right = new QVBoxLayout(RightHandPanel);
     right->setContentsMargins(4, 0, 0, 0);
     auto* autoRow = new QHBoxLayout;

@@ -118,6 +118,18 @@ TDimensionLabel::TDimensionLabel(bool aTurned, const QString& aName, QWidget* aP
     setAlignment(Qt::AlignCenter);
 }
 
+QSize TDimensionLabel::sizeHint() const
+{
+    const QSize hint = QLabel::sizeHint();
+    return fTurned ? hint.transposed() : hint;
+}
+
+QSize TDimensionLabel::minimumSizeHint() const
+{
+    const QSize hint = QLabel::minimumSizeHint();
+    return fTurned ? hint.transposed() : hint;
+}
+
 void TDimensionLabel::paintEvent(QPaintEvent* aEvent)
 {
     if (!fTurned) {

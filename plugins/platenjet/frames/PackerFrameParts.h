@@ -67,6 +67,9 @@ public:
     TDimensionLabel(bool aTurned, const QString& aName, QWidget* aParent);
 
     bool Turned() const { return fTurned; }
+    // A turned label needs its text's height across and its width down.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* aEvent) override;

@@ -10,6 +10,8 @@ TBinPackerRenderFrame::TBinPackerRenderFrame(QWidget* aParent)
     fTopDimension = TDimensionBar::Create(true, QStringLiteral("pnlTopDimension"), QStringLiteral("lblTopDimension"),
                                           QStringLiteral("imgTopStart"), QStringLiteral("imgTopEnd"), pnlMain);
     Shape1 = new TShape(QStringLiteral("Shape1"), ThePanel);
+    // The picture sits inside the sheet's outline, not beside it under it.
+    Image6->setParent(Shape1);
     LayOutMain();
 }
 
@@ -53,5 +55,4 @@ void TBinPackerRenderFrame::LayOutMain()
     Image6->setGeometry(cImageMargin, cImageMargin, std::max(0, ThePanel->width() - 2 * cImageMargin),
                         std::max(0, ThePanel->height() - 2 * cImageMargin));
     Shape1->setGeometry(ThePanel->rect());
-    Shape1->raise();
 }

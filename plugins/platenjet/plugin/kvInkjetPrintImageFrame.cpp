@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int cLabelRow = 18;    // the top label's row
-constexpr int cLabelColumn = 44; // the left label's column
+constexpr int cLabelColumn = 60; // the left label's column
 
 QString SideText(double aValue, TQLUnit aUnits)
 {

@@ -20,6 +20,7 @@
 #include "qlboHardNumbers.h"
 #include "qlboLineItem.h"
 #include "qlboMachine.h"
+#include "qlboSalesTax.h"
 #include "qlboUser.h"
 #include "qlboUserPermissions.h"
 
@@ -180,6 +181,32 @@ TEST_P(PlatenjetHost, ANewLineIsPricedAndTheSampleDataIsImportedOnce)
     WhenModal([](QWidget* aWindow) { Click(aWindow, "btnCancel"); });
     EXPECT_FALSE((new TPricingPluginHostForm)->GoNew(Platenjet, QString(), QString()));
     EXPECT_EQ(RowCount(QStringLiteral("TwoDimensionalItems")), 8);
+}
+
+TEST_P(PlatenjetHost, ADeclinedOfferImportsNothingAndComesAgain)
+{
+    TkvDialogScript script;
+    script.Expect(FirstUse, mrCancel);
+    script.Expect(ConfigureQuestion, TkvPromptAnswer{mrNo, {}, {}, true});
+    WhenModal([](QWidget* aWindow) { Click(aWindow, "btnCancel"); });
+    EXPECT_FALSE((new TPricingPluginHostForm)->GoNew(Platenjet, QString(), QString()));
+    EXPECT_FALSE(TPersistentObject::Retrieve(QStringLiteral("TQLboPluginDefaults"), PlatenjetID));
+    EXPECT_EQ(RowCount(QStringLiteral("TwoDimensionalItems")), 0);
+
+    // Asked again; the customer's sales tax given with the new line stays
+    // with it.
+    auto tax = kvObjectAs<TQLboSalesTax>(TPersistentObject::Create(QStringLiteral("TQLboSalesTax")), "sales tax");
+    tax->SetListID(QStringLiteral("SalesTaxes"));
+    tax->SetUniqueListName(QStringLiteral("County"));
+    tax->SetPercentage(7);
+    tax->Store();
+    script.Expect(FirstUse, mrOk);
+    WhenModal([](QWidget* aWindow) { Click(aWindow, "btnOK"); });
+    const TObjectRef<TQLboLineItem> line = (new TPricingPluginHostForm)->GoNew(Platenjet, tax->Id(), QString());
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->STaxID(), tax->Id());
+    EXPECT_EQ(RowCount(QStringLiteral("TwoDimensionalItems")), 8);
+    EXPECT_EQ(script.Pending(), 0);
 }
 
 TEST_P(PlatenjetHost, CancelPutsAnEditedLineBackAsItWas)

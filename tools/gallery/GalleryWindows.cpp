@@ -198,9 +198,10 @@ QStringList TGalleryWindows::RenderAll()
     ClassGlyphs();
     ShellWindows();
     ReportWindows();
-    MainWindows();
     DatabaseLifeWindows();
     PricingWindows();
+    // Last: it logs in and out of the sample database and leaves it closed.
+    MainWindows();
     return fWritten;
 }
 

@@ -3,6 +3,7 @@
 #include "QuillaryDatabase.h"
 #include "kvDMSalesTaxFactory.h"
 #include "kvplHydraHostDatamodule.h"
+#include "kvuiEditForms.h"
 #include "loPluginListDisplayController.h"
 
 namespace {
@@ -18,6 +19,7 @@ void QuillaryEditInitialize()
     kvDMSalesTaxFactoryInitialize();
     kvplHydraHostDatamoduleInitialize();
     loPluginListDisplayControllerInitialize();
+    kvuiEditFormsInitialize();
 }
 
 void QuillaryEditFinalize()
@@ -25,6 +27,7 @@ void QuillaryEditFinalize()
     if (!gInitialized)
         return;
     gInitialized = false;
+    kvuiEditFormsFinalize();
     loPluginListDisplayControllerFinalize();
     kvplHydraHostDatamoduleFinalize();
     kvDMSalesTaxFactoryFinalize();

@@ -1,0 +1,29 @@
+#include "kvuiEditNoteForm.h"
+
+#include "kvuiEditFormFactory.h"
+#include "kvuiObjectBinding.h"
+
+#include <QFormLayout>
+#include <QPlainTextEdit>
+
+TEditNoteForm::TEditNoteForm(QWidget* aParent)
+    : TBasicEditObjectForm(aParent)
+{
+    setWindowTitle(tr("Edit Note"));
+    SetHelpContext(1510);
+    Exposer()->SetSubjectClass(QStringLiteral("TQLboNote"));
+    memoNote = new QPlainTextEdit(MainPanel());
+    memoNote->setObjectName(QStringLiteral("memoNote"));
+    memoNote->setTabChangesFocus(true);
+    auto* form = new QFormLayout;
+    form->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    form->addRow(tr("&Note:"), memoNote);
+    ContentLayout()->addLayout(form);
+    Exposer()->Bind(memoNote, QStringLiteral("Note"));
+    setMinimumSize(420, 280);
+}
+
+void kvuiEditNoteFormRegister()
+{
+    kvRegisterEditForm<TEditNoteForm>(QStringLiteral("TQLboNote"));
+}

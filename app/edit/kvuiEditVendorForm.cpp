@@ -1,0 +1,25 @@
+#include "kvuiEditVendorForm.h"
+
+#include "kvuiEditFormFactory.h"
+#include "kvuiObjectBinding.h"
+
+#include <QFormLayout>
+#include <QLineEdit>
+
+TEditVendorForm::TEditVendorForm(QWidget* aParent)
+    : TBasicEditCompanyForm(QStringLiteral("TQLboVendor"), aParent)
+{
+    SetHelpContext(1530);
+    SetPageHelp(1530, 1540);
+    edAccountNumber = new QLineEdit(MainPanel());
+    edAccountNumber->setObjectName(QStringLiteral("edAccountNumber"));
+    TopLayout()->addRow(tr("Your &Account #:"), edAccountNumber);
+    Exposer()->Bind(edAccountNumber, QStringLiteral("AccountNumber"));
+    AddTopField(edAccountNumber);
+    setMinimumSize(595, 438);
+}
+
+void kvuiEditVendorFormRegister()
+{
+    kvRegisterEditForm<TEditVendorForm>(QStringLiteral("TQLboVendor"));
+}

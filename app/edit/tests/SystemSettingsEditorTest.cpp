@@ -1,0 +1,183 @@
+// The system-settings editor on a real SQLite database: the settings-store
+// entries it reads and writes on OK, the query time-out event, the logo's
+// printed size and the number counters.
+#include "kvuiEditSystemSettingsForm.h"
+#include "kvuiShowProofImageForm.h"
+
+#include "EventRecorder.h"
+#include "ItemsTestSupport.h"
+#include "ModelTestSupport.h"
+#include "QuillaryTest.h"
+#include "UiTestSupport.h"
+#include "kvHighNumberManager.h"
+#include "kvLists.h"
+#include "kvuiDialogScript.h"
+#include "qlboCompanyLogo.h"
+#include "qlboMeasure.h"
+#include "qlboProofImage.h"
+#include "qlboSystemSettings.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+namespace {
+
+template <class T>
+T* Child(QWidget* aParent, const char* aName)
+{
+    T* child = aParent->findChild<T*>(QString::fromLatin1(aName));
+    EXPECT_NE(child, nullptr) << aName;
+    return child;
+}
+
+class SettingsEditorDb : public ModelDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ModelDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        kvgListRegistry->MarkAllListsForRefreshment();
+        fUnits = std::make_unique<TLoadedSettings>(euInches);
+        Settings = New<TQLboSystemSettings>("TQLboSystemSettings");
+    }
+    void TearDown() override
+    {
+        QList<QPointer<QWidget>> editors;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TBasicEditForm*>(w))
+                editors << w;
+        for (const QPointer<QWidget>& w : editors)
+            if (w)
+                w->hide();
+        kvProcessEvents();
+        for (const QPointer<QWidget>& w : editors)
+            delete w.data();
+        kvProcessEvents();
+        Settings = {};
+        fUnits.reset();
+        ModelDbTest::TearDown();
+    }
+    TEditSystemSettingsForm* Open()
+    {
+        auto* form = new TEditSystemSettingsForm;
+        form->GoModeless(Settings.Get());
+        QApplication::setActiveWindow(form);
+        return form;
+    }
+    TObjectRef<TQLboSystemSettings> Settings;
+    TScopedMemorySettings Store;
+
+private:
+    std::unique_ptr<TLoadedSettings> fUnits;
+};
+
+} // namespace
+
+TEST_P(SettingsEditorDb, MissingSettingsShowTheirDefaultsAndOKWritesThemInOrder)
+{
+    auto* editor = Open();
+    EXPECT_TRUE(Child<QCheckBox>(editor, "cbEnableNumber")->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(editor, "cbEnableNumber")->isVisible());
+    EXPECT_FALSE(Child<QCheckBox>(editor, "cbUseV1Range")->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(editor, "cbTrackSeparately")->isChecked());
+    EXPECT_FALSE(Child<QLineEdit>(editor, "edHighJob")->isEnabled());
+    EXPECT_EQ(Child<QSpinBox>(editor, "edQueryTimeout")->value(), 35);
+    EXPECT_EQ(Child<QLineEdit>(editor, "edWatermark")->text(), QStringLiteral("PROOF"));
+    EXPECT_TRUE(Store->Values().isEmpty()); // nothing written by opening
+
+    Child<QSpinBox>(editor, "edQueryTimeout")->setValue(12);
+    Child<QCheckBox>(editor, "cbTrackSeparately")->setChecked(true);
+    EXPECT_TRUE(Child<QLineEdit>(editor, "edHighJob")->isEnabled());
+    TEventRecorder events;
+    QTest::mouseClick(editor->OKButton(), Qt::LeftButton);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(Store->Values().value(QStringLiteral("QueryTimeoutMS")), QStringLiteral("12000"));
+    EXPECT_EQ(Store->Values().value(QStringLiteral("TrackNumsSeparately")), QStringLiteral("1"));
+    EXPECT_EQ(Store->Values().value(QStringLiteral("UseV1MarketLevelRange")), QStringLiteral("0"));
+    EXPECT_EQ(Store->Values().value(QStringLiteral("EnableNumberOnFinDocForm")), QStringLiteral("TRUE"));
+    EXPECT_EQ(Store->Values().value(QStringLiteral("WatermarkTextForProofImages")), QStringLiteral("PROOF"));
+    ASSERT_EQ(events.Count(kvecQueryTimeoutChanged), 1);
+    for (const auto& e : events.Events) {
+        if (e.Code == kvecQueryTimeoutChanged) {
+            EXPECT_EQ(e.IntegerData, 12000);
+        }
+    }
+    EXPECT_TRUE(Settings->IsPersistent());
+    kvgHighNumberManager->SetTrackNumsSeparately(false);
+}
+
+TEST_P(SettingsEditorDb, CancelWritesNoSettingAndUntouchedNumbersStayUnset)
+{
+    const QString before = kvgHighNumberManager->GetHighNumber(QStringLiteral("HighEstimateNumber"));
+    auto* editor = Open();
+    Child<QSpinBox>(editor, "edQueryTimeout")->setValue(90);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(Store->Values().isEmpty());
+    editor = Open();
+    Child<QCheckBox>(editor, "cbTrackSeparately")->setChecked(true);
+    QTest::mouseClick(editor->OKButton(), Qt::LeftButton);
+    EXPECT_EQ(kvgHighNumberManager->GetHighNumber(QStringLiteral("HighEstimateNumber")), before);
+    kvgHighNumberManager->SetTrackNumsSeparately(false);
+}
+
+TEST_P(SettingsEditorDb, LogoTakesItsPrintedSizeAtThreeHundredPixelsAnInch)
+{
+    const QString folder = QuillaryTest::NewTempFolder(QStringLiteral("logo"));
+    QImage picture(600, 300, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    ASSERT_TRUE(picture.save(folder + QStringLiteral("/logo.png")));
+    QFile notAPicture(folder + QStringLiteral("/logo.txt"));
+    ASSERT_TRUE(notAPicture.open(QIODevice::WriteOnly));
+    notAPicture.write("hello");
+    notAPicture.close();
+    auto* editor = Open();
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Select the logo"), TkvPromptAnswer::Text(notAPicture.fileName()));
+        script.Expect(QString(), mrOk); // the error
+        QTest::mouseClick(Child<QPushButton>(editor, "btnSelectImage"), Qt::LeftButton);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_TRUE(Settings->CompanyLogo()->Logo().isEmpty());
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Select the logo"), TkvPromptAnswer::Text(folder + QStringLiteral("/logo.png")));
+        QTest::mouseClick(Child<QPushButton>(editor, "btnSelectImage"), Qt::LeftButton);
+    }
+    EXPECT_DOUBLE_EQ(Settings->CompanyLogo()->Height()->ValueAsUnit(euInches), 1);
+    EXPECT_EQ(Child<QLineEdit>(editor, "edLogoHeight")->text(), QStringLiteral("1"));
+    QTest::mouseClick(Child<QPushButton>(editor, "btnClearImage"), Qt::LeftButton);
+    EXPECT_TRUE(Settings->CompanyLogo()->Logo().isEmpty());
+}
+
+TEST_P(SettingsEditorDb, ProofImageIsShownScaledOrSaysItCannot)
+{
+    auto proof = New<TQLboProofImage>("TQLboProofImage");
+    QImage picture(400, 200, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    proof->SetImage(bytes);
+    TShowProofImageForm form;
+    form.SetProofImage(proof.Get());
+    EXPECT_EQ(form.Picture().size(), QSize(400, 200));
+    proof->SetImage(QByteArray("no picture"));
+    form.SetProofImage(proof.Get());
+    EXPECT_TRUE(form.Picture().isNull());
+    EXPECT_EQ(Child<QLabel>(&form, "Image")->text(), QStringLiteral("This image cannot be shown."));
+}
+
+INSTANTIATE_TEST_SUITE_P(SQLite, SettingsEditorDb, ::testing::Values(TTestEngine::SQLite), EngineName);

@@ -1,0 +1,3 @@
+#include "QLEditFormFactoryIntf.h"
+
+TkvIntfPtr<IQLEditFormFactory> EditFormFactory;

@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QLayout>
+#include <QShowEvent>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QStackedWidget>
@@ -112,6 +114,19 @@ QString TBasicEditForm::GetFormCaption()
 {
     const TQLboObject* object = eObject();
     return object ? object->SingularName() : TBasicChildForm::GetFormCaption();
+}
+
+void TBasicEditForm::showEvent(QShowEvent* aEvent)
+{
+    if (!fSized && !aEvent->spontaneous()) {
+        fSized = true;
+        if (layout())
+            layout()->activate();
+        // Never below what the layout needs.
+        setMinimumSize(minimumSizeHint());
+        resize(size().expandedTo(fDesignSize).expandedTo(sizeHint()).expandedTo(minimumSizeHint()));
+    }
+    TBasicChildForm::showEvent(aEvent);
 }
 
 void TBasicEditForm::AfterShow()

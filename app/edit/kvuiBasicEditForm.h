@@ -62,7 +62,12 @@ public:
 
     void done(int aModalResult) override;
 
+    // The size the window opens with at least; it grows to what its
+    // layout needs.
+    void SetDesignSize(int aWidth, int aHeight) { fDesignSize = QSize(aWidth, aHeight); }
+
 protected:
+    void showEvent(QShowEvent* aEvent) override;
     virtual void BeforeAttachObject() {}
     // Whether OK stores the object itself; not a part of another object,
     // which is stored with its owner.
@@ -80,4 +85,6 @@ private:
     bool fControlsEnabled = true;
     bool fIsNewObject = true;
     int fClosingResult = 0;
+    QSize fDesignSize;
+    bool fSized = false;
 };

@@ -64,7 +64,7 @@ TBasicEditListObjectForm::TBasicEditListObjectForm(QWidget* aParent)
     Exposer()->Bind(fedCategory, QStringLiteral("Category"));
     Exposer()->Bind(fmemoDescription, QStringLiteral("Description"));
     Exposer()->Bind(fcbActive, QStringLiteral("Active"), TkvPostMode::AtOnce);
-    setMinimumSize(382, 260);
+    SetDesignSize(382, 260);
 }
 
 TBasicEditListObjectForm::~TBasicEditListObjectForm()
@@ -98,6 +98,28 @@ TkvIntfPtr<IkvListMemberEditorPlugin> TBasicEditListObjectForm::ListMemberEditor
 void TBasicEditListObjectForm::HideBaseRow(QWidget* aField)
 {
     fBaseInfoLayout->setRowVisible(aField, false);
+}
+
+void TBasicEditListObjectForm::showEvent(QShowEvent* aEvent)
+{
+    if (!fDescriptionLast) {
+        fDescriptionLast = true;
+        // Rows the editors added go before the description, in the tab
+        // order too: the description and its hint become the last items.
+        for (QWidget* field : {static_cast<QWidget*>(fmemoDescription), static_cast<QWidget*>(fDescriptionHint)}) {
+            const bool visible = fBaseInfoLayout->isRowVisible(field);
+            const QFormLayout::TakeRowResult row = fBaseInfoLayout->takeRow(field);
+            QWidget* label = row.labelItem ? row.labelItem->widget() : nullptr;
+            delete row.labelItem;
+            delete row.fieldItem;
+            if (label)
+                fBaseInfoLayout->addRow(label, field);
+            else
+                fBaseInfoLayout->addRow(QString(), field);
+            fBaseInfoLayout->setRowVisible(field, visible);
+        }
+    }
+    TBasicEditObjectForm::showEvent(aEvent);
 }
 
 int TBasicEditListObjectForm::GoModal(TQLboObject* aObject)

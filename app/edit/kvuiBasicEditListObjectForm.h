@@ -47,6 +47,7 @@ protected:
     QString GetFormCaption() override;
     void InitializeDefaults() override;
     void AfterShow() override;
+    void showEvent(QShowEvent* aEvent) override;
 
     QTabWidget* BasePageControl() const { return fBasePageControl; }
     QWidget* BaseInfoPage() const { return ftsBaseInfo; }
@@ -78,4 +79,5 @@ private:
     QLabel* fmemoLastEdited;
     TkvIntfPtr<IHYVisualPlugin> fPlugin;
     QString fPluginName;
+    bool fDescriptionLast = false;
 };

@@ -19,7 +19,7 @@ TEditCoverLetterForm::TEditCoverLetterForm(QWidget* aParent)
     edLetter->setTabChangesFocus(true);
     edLetter->setAccessibleName(tr("Cover letter"));
     BaseInfoLayout()->addRow(edLetter);
-    setMinimumSize(560, 480);
+    SetDesignSize(560, 480);
 }
 
 void TEditCoverLetterForm::InitializeDefaults()

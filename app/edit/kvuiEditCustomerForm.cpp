@@ -68,7 +68,7 @@ TEditCustomerForm::TEditCustomerForm(QWidget* aParent)
     page->addWidget(note);
     page->addStretch();
     PageControl()->addTab(tsAdditionalSettings, tr("Additional Settings"));
-    setMinimumSize(594, 409);
+    SetDesignSize(594, 409);
 }
 
 qint32 TEditCustomerForm::PageHelpContext(int aPage) const

@@ -42,7 +42,7 @@ TEditFileAttachmentForm::TEditFileAttachmentForm(QWidget* aParent)
     edFileName->setAccessibleName(tr("File"));
     Exposer()->Bind(edDescription, QStringLiteral("Description"));
     connect(btnChooseFile, &QToolButton::clicked, this, kvGuarded([this] { edFileAttachmentPropertiesButtonClick(); }));
-    setMinimumWidth(440);
+    SetDesignSize(440, 0);
 }
 
 TQLboFileAttachment* TEditFileAttachmentForm::GetFileAttachment() const

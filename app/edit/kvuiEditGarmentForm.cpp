@@ -129,8 +129,6 @@ TEditGarmentForm::TEditGarmentForm(QWidget* aParent)
     for (const QString& preset : PresetNames())
         menu->addAction(preset, this, kvGuarded([this, preset] { ApplyPreset(preset); }))->setObjectName(preset);
     presets->setMenu(menu);
-    for (QPushButton* b : {add, remove, presets})
-        b->setMaximumWidth(40);
     connect(add, &QPushButton::clicked, this, kvGuarded([this] { AddImageArea(); }));
     connect(remove, &QPushButton::clicked, this, kvGuarded([this] { DeleteImageArea(); }));
     auto* buttons = new QVBoxLayout;
@@ -142,7 +140,7 @@ TEditGarmentForm::TEditGarmentForm(QWidget* aParent)
     areas->addWidget(grdImageAreas, 1);
     areas->addLayout(buttons);
     ItemLayout()->insertRow(ItemLayout()->rowCount() - 2, tr("Image Areas"), areas);
-    setMinimumSize(480, 560);
+    SetDesignSize(480, 560);
 }
 
 QStringList TEditGarmentForm::PresetNames()
@@ -161,6 +159,8 @@ void TEditGarmentForm::ApplyPreset(const QString& aPreset)
     auto* garment = dynamic_cast<TQLboGarment*>(eObject());
     if (!garment)
         return;
+    if (fAreas->Owner() != garment)
+        fAreas->SetContainer(garment, QStringLiteral("ImageAreas"));
     std::vector<TArea> areas;
     const auto add = [&](const auto& aList) { areas.insert(areas.end(), std::begin(aList), std::end(aList)); };
     const QStringList names = PresetNames();
@@ -189,6 +189,8 @@ void TEditGarmentForm::AddImageArea()
 {
     if (!eObject())
         return;
+    if (fAreas->Owner() != eObject())
+        fAreas->SetContainer(eObject(), QStringLiteral("ImageAreas"));
     grdImageAreas->setFocus();
     auto object = TPersistentObject::Create(QStringLiteral("TQLboGarmentImageArea"));
     fAreas->Insert(0, object.Get());

@@ -20,7 +20,7 @@ TEditNoteForm::TEditNoteForm(QWidget* aParent)
     form->addRow(tr("&Note:"), memoNote);
     ContentLayout()->addLayout(form);
     Exposer()->Bind(memoNote, QStringLiteral("Note"));
-    setMinimumSize(420, 280);
+    SetDesignSize(420, 280);
 }
 
 void kvuiEditNoteFormRegister()

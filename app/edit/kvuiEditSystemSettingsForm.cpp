@@ -62,7 +62,7 @@ TEditSystemSettingsForm::TEditSystemSettingsForm(QWidget* aParent)
     AddPage(LogoPage(), tr("Company Logo"));
     AddPage(JobPage(), tr("Job Management"));
     AddPage(AdvancedPage(), tr("Advanced Settings"));
-    setMinimumSize(760, 560);
+    SetDesignSize(760, 560);
 }
 
 QLineEdit* TEditSystemSettingsForm::Line(QWidget* aParent, const char* aName, const QString& aPath)

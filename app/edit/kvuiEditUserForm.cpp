@@ -57,7 +57,7 @@ TEditUserForm::TEditUserForm(QWidget* aParent)
     connect(edPassword, &QLineEdit::textChanged, this, kvGuarded([this] { UpdateOKButton(); }));
     connect(edConfirm, &QLineEdit::textChanged, this, kvGuarded([this] { UpdateOKButton(); }));
     connect(cbPermissionLevel, &QComboBox::currentIndexChanged, this, kvGuarded([this] { LevelChosen(); }));
-    setMinimumSize(420, 470);
+    SetDesignSize(420, 470);
 }
 
 QString TEditUserForm::LevelExplanation(int aLevel)

@@ -16,7 +16,7 @@ TEditVendorForm::TEditVendorForm(QWidget* aParent)
     TopLayout()->addRow(tr("Your &Account #:"), edAccountNumber);
     Exposer()->Bind(edAccountNumber, QStringLiteral("AccountNumber"));
     AddTopField(edAccountNumber);
-    setMinimumSize(595, 438);
+    SetDesignSize(595, 438);
 }
 
 void kvuiEditVendorFormRegister()

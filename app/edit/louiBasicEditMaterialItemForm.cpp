@@ -50,7 +50,7 @@ TBasicEditMaterialItemForm::TBasicEditMaterialItemForm(const QString& aClassName
     Exposer()->Bind(edTotal, QStringLiteral("Total"), TkvPostMode::AtOnce, cAmountFormat);
     new TkvListLookup(this, cbVendor, QStringLiteral("Vendors"), true);
     Exposer()->Bind(cbVendor, QStringLiteral("Vendor"), TkvPostMode::AtOnce);
-    setMinimumSize(420, 420);
+    SetDesignSize(420, 420);
 }
 
 TQLboMaterialItem* TBasicEditMaterialItemForm::MaterialItem() const

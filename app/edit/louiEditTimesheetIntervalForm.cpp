@@ -49,7 +49,7 @@ TEditTimesheetIntervalForm::TEditTimesheetIntervalForm(QWidget* aParent)
                     interval->SetEndDateTime(edEnd->dateTime());
                 ShowElapsed();
             }));
-    setMinimumSize(400, 320);
+    SetDesignSize(400, 320);
 }
 
 void TEditTimesheetIntervalForm::InitializeDefaults()

@@ -14,6 +14,7 @@
 #include "GalleryWindows.h"
 
 #include "QuillaryDatabase.h"
+#include "QuillaryEdit.h"
 #include "QuillaryModel.h"
 #include "Quillbase.h"
 #include "Quillui.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
     QuillaryModelInitialize();
     QuillaryDatabaseInitialize();
     QuillUiInitialize();
+    QuillaryEditInitialize();
 
     QStringList failures;
     TkvDialogScript::SetFailureHandler([&](const QString& aFailure) { failures << aFailure; });
@@ -93,6 +95,7 @@ int main(int argc, char** argv)
             if (!ShowsSomething(QImage(file)))
                 failures << QStringLiteral("%1 shows nothing").arg(file);
 
+    QuillaryEditFinalize();
     QuillUiFinalize();
     QuillaryDatabaseFinalize();
     QuillaryModelFinalize();

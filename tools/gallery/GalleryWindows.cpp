@@ -200,6 +200,7 @@ QStringList TGalleryWindows::RenderAll()
     ReportWindows();
     DatabaseLifeWindows();
     PricingWindows();
+    Editors();
     // Last: it logs in and out of the sample database and leaves it closed.
     MainWindows();
     return fWritten;

@@ -46,6 +46,8 @@ private:
     // (GalleryWindowsDatabase.cpp).
     void DatabaseLifeWindows();
     void PricingWindows(); // GalleryWindowsPricing.cpp
+    // The editors of business objects, each page of the multi-page ones.
+    void Editors();
 
     const TGallerySample& fSample;
     QDir fFolder;

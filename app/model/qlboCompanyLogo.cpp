@@ -113,10 +113,13 @@ bool TQLboCompanyLogo::IsPart(const char* aName, const TPersistentObject* aPart)
 }
 
 // A new picture is printed at 300 pixels per inch: its height sets the
-// printed height, and the width follows from there.
+// printed height, and the width follows from there, also when the height
+// was already that and so tells no change.
 void TQLboCompanyLogo::SizeFromPicture()
 {
-    SetInches(Height(), PictureSize().height() / PixelsPerInch);
+    const QSize picture = PictureSize();
+    SetInches(Height(), picture.height() / PixelsPerInch);
+    FollowAspectRatio(Height(), Width(), MaxHeightInches, picture.height(), picture.width());
 }
 
 void TQLboCompanyLogo::AttributeChanged(TAttribute* aAttribute)

@@ -156,6 +156,7 @@ TEST_P(SettingsEditorDb, LogoTakesItsPrintedSizeAtThreeHundredPixelsAnInch)
         QTest::mouseClick(Child<QPushButton>(editor, "btnSelectImage"), Qt::LeftButton);
     }
     EXPECT_DOUBLE_EQ(Settings->CompanyLogo()->Height()->ValueAsUnit(euInches), 1);
+    EXPECT_DOUBLE_EQ(Settings->CompanyLogo()->Width()->ValueAsUnit(euInches), 2);
     EXPECT_EQ(Child<QLineEdit>(editor, "edLogoHeight")->text(), QStringLiteral("1"));
     QTest::mouseClick(Child<QPushButton>(editor, "btnClearImage"), Qt::LeftButton);
     EXPECT_TRUE(Settings->CompanyLogo()->Logo().isEmpty());

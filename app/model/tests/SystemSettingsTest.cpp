@@ -140,6 +140,18 @@ TEST(CompanyLogo, SizeFollowsThePictureWithinTheCaps)
     }
 }
 
+// A picture whose printed height is the height the logo has already: the
+// height does not change, and the width must follow the picture still.
+TEST(CompanyLogo, ThePictureSetsTheWidthWhenTheHeightStaysTheSame)
+{
+    auto logo = NewBo<TQLboCompanyLogo>("TQLboCompanyLogo");
+    logo->Height()->SetMeasurement(1, euInches);
+    logo->Width()->SetMeasurement(1, euInches);
+    logo->SetLogo(TestPng(600, 300));
+    EXPECT_NEAR(Inches(logo.Get()).Height, 1, 1e-9);
+    EXPECT_NEAR(Inches(logo.Get()).Width, 2, 1e-9);
+}
+
 TEST(CompanyLogo, WithoutAPictureOrWithBytesThatAreNone)
 {
     // Without a picture the sides are only capped.

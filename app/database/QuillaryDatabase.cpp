@@ -4,12 +4,14 @@
 #include "QuillaryModel.h"
 #include "kvDBIntf.h"
 #include "kvDMMuServerService.h"
+#include "kvCheckout.h"
 #include "kvHighNumberManager.h"
 #include "kvHooks.h"
 #include "kvSQLTunnelNexus.h"
 #include "kvSettingsController.h"
 #include "kvUtils.h"
 #include "kvboSettings.h"
+#include "qlboCheckoutTrail.h"
 #include "qlboHighNumbers.h"
 #include "qlboServices.h"
 
@@ -25,12 +27,14 @@ void QuillaryDatabaseInitialize()
     QuillaryModelInitialize();
     kvboSettingsRegister();
     qlboHighNumbersRegister();
+    qlboCheckoutTrailRegister();
     kvgSettingsStore = TkvIntfPtr<IQLSettings>(new TkvSettings);
     kvgSettings = kvgSettingsStore.Get();
     kvgSqlTunnel = new TkvSqlTunnelNexus;
     kvSetStringCipherKeyProvider(kvStringCipherKeyFromSettings);
     DMMuServerService = new TDMMuServerService;
     kvgHighNumberManager = new TkvHighNumberManager;
+    kvgCheckoutObserver = new TkvCheckoutObserver;
 
     TqlDBServices& services = qlDBServices();
     services.ServerNow = [] { return ServerNow(); };
@@ -56,6 +60,8 @@ void QuillaryDatabaseFinalize()
     if (!gInitialized)
         return;
     qlDBServices() = TqlDBServices();
+    delete kvgCheckoutObserver;
+    kvgCheckoutObserver = nullptr;
     delete kvgHighNumberManager;
     kvgHighNumberManager = nullptr;
     delete DMMuServerService;

@@ -1,0 +1,32 @@
+#pragma once
+
+// Check-in at the shop: the items of a merge file applied to the shop's
+// database, all of them or none. Add stores the object unless the shop
+// already has it; Modify copies the incoming object's values onto the
+// shop's object (or adds it when the shop has none); Delete disposes the
+// shop's object when it still exists.
+
+#include "kvMergeFile.h"
+#include "kvTypes.h"
+
+#include <functional>
+
+class TBroker;
+
+class TkvCheckin
+{
+public:
+    // Applies the items in their order inside one transaction of aBroker
+    // (the default broker when null). Each item's message goes to aProgress
+    // with the percentage -1, then "Processing <name>..." with the share of
+    // items done. Any error rolls the whole check-in back and is raised
+    // again. aBeforeItem, when set, runs before each item with its index.
+    static void Apply(const QList<TkvCheckinRecord>& aItems, TBroker* aBroker = nullptr,
+                      const TkvProgressCallback& aProgress = {},
+                      const std::function<void(qint32 aIndex)>& aBeforeItem = {});
+
+    // Validates the merge file and applies it; nothing is applied when it
+    // is refused.
+    static void MergeCheckinFile(const QString& aQLGFilePath, TBroker* aBroker = nullptr,
+                                 const TkvProgressCallback& aProgress = {});
+};

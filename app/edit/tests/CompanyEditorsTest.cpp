@@ -1,5 +1,6 @@
 // The customer and vendor editors with their notes and attachments, on a
 // real SQLite database, driven through their controls.
+#include "EditorTestSupport.h"
 #include "QLFileAttachmentsController.h"
 #include "kvuiEditCustomerForm.h"
 #include "kvuiEditFileAttachmentForm.h"
@@ -40,21 +41,6 @@
 
 namespace {
 
-template <class T>
-T* Child(QWidget* aParent, const char* aName)
-{
-    T* child = aParent->findChild<T*>(QString::fromLatin1(aName));
-    EXPECT_NE(child, nullptr) << aName;
-    return child;
-}
-
-void TypeInto(QLineEdit* aEdit, const QString& aText)
-{
-    aEdit->setFocus();
-    aEdit->selectAll();
-    QTest::keyClicks(aEdit, aText);
-}
-
 class CompanyEditorDb : public ModelDbTest
 {
 protected:
@@ -71,16 +57,7 @@ protected:
     }
     void TearDown() override
     {
-        QList<QPointer<QWidget>> editors;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TBasicEditForm*>(w))
-                editors << w;
-        for (const QPointer<QWidget>& w : editors)
-            if (w)
-                w->hide();
-        kvProcessEvents();
-        for (const QPointer<QWidget>& w : editors)
-            delete w.data();
+        CloseOpenEditors();
         TContactNotesFrame::SetUserSource(nullptr);
         TBasicForm::SetPermissionLevelSource(nullptr);
         kvProcessEvents();

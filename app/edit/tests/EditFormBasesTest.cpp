@@ -1,5 +1,6 @@
 // The edit-form factory and the editor bases on a real SQLite database,
 // driven as a user drives them: keys and clicks, the dialog service scripted.
+#include "EditorTestSupport.h"
 #include "kvuiBasicEditListObjectForm.h"
 #include "kvuiEditFormFactory.h"
 #include "kvuiListObjectNotInListDialog.h"
@@ -36,14 +37,6 @@
 
 namespace {
 
-template <class T>
-T* Child(QWidget* aParent, const char* aName)
-{
-    T* child = aParent->findChild<T*>(QString::fromLatin1(aName));
-    EXPECT_NE(child, nullptr) << aName;
-    return child;
-}
-
 // A discount editor with its percentage in a text field, as the number
 // fields of the editors are bound.
 class TPercentEditor : public TBasicEditListObjectForm
@@ -79,16 +72,7 @@ protected:
     }
     void TearDown() override
     {
-        QList<QPointer<QWidget>> editors;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TBasicEditForm*>(w))
-                editors << w;
-        for (const QPointer<QWidget>& w : editors)
-            if (w)
-                w->hide();
-        kvProcessEvents();
-        for (const QPointer<QWidget>& w : editors)
-            delete w.data();
+        CloseOpenEditors();
         kvProcessEvents();
         ModelDbTest::TearDown();
     }

@@ -1,6 +1,7 @@
 // The material and the other list-member editors on a real SQLite
 // database: units, presets and coverage of the materials, the rate
 // questions, passwords and levels, sales-tax groups and upcharge types.
+#include "EditorTestSupport.h"
 #include "kvuiEditCustomMessageForm.h"
 #include "kvuiEditDiscountForm.h"
 #include "kvuiEditGarmentForm.h"
@@ -48,21 +49,6 @@
 
 namespace {
 
-template <class T>
-T* Child(QWidget* aParent, const char* aName)
-{
-    T* child = aParent->findChild<T*>(QString::fromLatin1(aName));
-    EXPECT_NE(child, nullptr) << aName;
-    return child;
-}
-
-void TypeInto(QLineEdit* aEdit, const QString& aText)
-{
-    aEdit->setFocus();
-    aEdit->selectAll();
-    QTest::keyClicks(aEdit, aText);
-}
-
 template <class TForm>
 TForm* Open(TQLboObject* aObject)
 {
@@ -85,16 +71,7 @@ protected:
     }
     void TearDown() override
     {
-        QList<QPointer<QWidget>> editors;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TBasicEditForm*>(w))
-                editors << w;
-        for (const QPointer<QWidget>& w : editors)
-            if (w)
-                w->hide();
-        kvProcessEvents();
-        for (const QPointer<QWidget>& w : editors)
-            delete w.data();
+        CloseOpenEditors();
         TBasicForm::SetPermissionLevelSource(nullptr);
         kvProcessEvents();
         fSettings.reset();

@@ -1,6 +1,7 @@
 // The system-settings editor on a real SQLite database: the settings-store
 // entries it reads and writes on OK, the query time-out event, the logo's
 // printed size and the number counters.
+#include "EditorTestSupport.h"
 #include "kvuiEditSystemSettingsForm.h"
 #include "kvuiShowProofImageForm.h"
 
@@ -30,14 +31,6 @@
 
 namespace {
 
-template <class T>
-T* Child(QWidget* aParent, const char* aName)
-{
-    T* child = aParent->findChild<T*>(QString::fromLatin1(aName));
-    EXPECT_NE(child, nullptr) << aName;
-    return child;
-}
-
 class SettingsEditorDb : public ModelDbTest
 {
 protected:
@@ -52,16 +45,7 @@ protected:
     }
     void TearDown() override
     {
-        QList<QPointer<QWidget>> editors;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TBasicEditForm*>(w))
-                editors << w;
-        for (const QPointer<QWidget>& w : editors)
-            if (w)
-                w->hide();
-        kvProcessEvents();
-        for (const QPointer<QWidget>& w : editors)
-            delete w.data();
+        CloseOpenEditors();
         kvProcessEvents();
         Settings = {};
         fUnits.reset();

@@ -70,7 +70,7 @@ TPlatenjetPlugin::TPlatenjetPlugin(QWidget* aParent)
     columns->addLayout(left, 3);
     columns->addLayout(right, 2);
 
-    // Print specifications.
+    // What is printed: quantity and size.
     auto* specs = NewGroup(QStringLiteral("gbPrintSpecifications"), tr("Print Specifications"), PluginPage());
     auto* specsLayout = new QGridLayout(specs);
     edQuantity = NewEdit(QStringLiteral("edQuantity"), specs);

@@ -1,0 +1,27 @@
+#pragma once
+
+// What the editor tests share: finding a named control, typing into a line
+// edit as a user would, and closing every editor a test left open.
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QWidget>
+
+class QLineEdit;
+
+// The control of that object name inside aParent; a test failure when none.
+template <class T>
+T* Child(QWidget* aParent, const char* aName)
+{
+    T* child = aParent->findChild<T*>(QString::fromLatin1(aName));
+    EXPECT_NE(child, nullptr) << aName;
+    return child;
+}
+
+// Focuses the field, selects its text and types aText over it.
+void TypeInto(QLineEdit* aEdit, const QString& aText);
+
+// Hides, then frees, every editor window still open. Hidden first: freeing a
+// visible dialog under the offscreen platform can crash inside Qt.
+void CloseOpenEditors();

@@ -2,10 +2,13 @@
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  # Precompiled headers and ccache agree only with this sloppiness.
+  # Precompiled headers and ccache agree only with this sloppiness. With the
+  # base folder and without the working folder in the hash, checkouts of the
+  # tree in other folders (worktrees) share the cache.
   set(QUILLARY_LAUNCHER ${CMAKE_COMMAND} -E env
       "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
       "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}"
+      "CCACHE_NOHASHDIR=1"
       ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${QUILLARY_LAUNCHER})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${QUILLARY_LAUNCHER})

@@ -119,6 +119,43 @@ double CutPlace(const TkvBand& aBand, double aFloor, double aLimit)
     return cut > aFloor + kEpsilon ? cut : aFloor;
 }
 
+// The part of a text that stands between aClipTop and aClipBottom (band
+// millimetres): its document with the page variables resolved, its top,
+// and the range of layout pixels whose lines show. Each line belongs to
+// the page its top falls on, so that a text cut at a page break shows each
+// line once.
+struct TVisibleText
+{
+    QTextDocument* Doc = nullptr;
+    std::shared_ptr<QTextDocument> Resolved;
+    double Top = 0;
+    double From = 0;
+    double To = 0;
+
+    bool Shows(const QTextLine& aLine, const QPointF& aBlockAt) const
+    {
+        const double lineTop = aBlockAt.y() + aLine.y();
+        return lineTop >= From && lineTop < To;
+    }
+};
+
+bool VisibleText(const TkvReportElement& aElement, double aClipTop, double aClipBottom, int aPage, int aTotalPages,
+                 TVisibleText& aText)
+{
+    aText.Doc = aElement.Document();
+    if (aElement.HasPageVariables()) {
+        aText.Resolved = MakeDocument(aElement, kvResolvePageVariables(aElement.Text, aPage, aTotalPages));
+        aText.Doc = aText.Resolved.get();
+    }
+    const QRectF& r = aElement.Rect;
+    aText.Top = r.top() + (aElement.Grow ? TextOffset(aElement) : 0);
+    if (!aElement.Grow)
+        aClipBottom = std::min(aClipBottom, r.bottom());
+    aText.From = (aClipTop - aText.Top) / kMMPerLayoutPixel - 0.01;
+    aText.To = (aClipBottom - aText.Top) / kMMPerLayoutPixel - 0.01;
+    return aText.To > 0 && aText.From < aText.Doc->size().height();
+}
+
 void PaintElement(QPainter& aPainter, const TkvReportElement& aElement, double aClipTop, double aClipBottom,
                   int aPage, int aTotalPages)
 {
@@ -149,21 +186,13 @@ void PaintElement(QPainter& aPainter, const TkvReportElement& aElement, double a
     }
     case TkvReportElement::PlainText:
     case TkvReportElement::RichText: {
-        std::shared_ptr<QTextDocument> resolved;
-        QTextDocument* doc = aElement.Document();
-        if (aElement.HasPageVariables()) {
-            resolved = MakeDocument(aElement, kvResolvePageVariables(aElement.Text, aPage, aTotalPages));
-            doc = resolved.get();
-        }
-        const double top = r.top() + (aElement.Grow ? TextOffset(aElement) : 0);
-        if (!aElement.Grow)
-            aClipBottom = std::min(aClipBottom, r.bottom());
-        // Each line belongs to the page its top falls on, so that a text cut
-        // at a page break shows each line once.
-        const double from = (aClipTop - top) / kMMPerLayoutPixel - 0.01;
-        const double to = (aClipBottom - top) / kMMPerLayoutPixel - 0.01;
-        if (to <= 0 || from >= doc->size().height())
+        TVisibleText text;
+        if (!VisibleText(aElement, aClipTop, aClipBottom, aPage, aTotalPages, text))
             return;
+        QTextDocument* doc = text.Doc;
+        const double top = text.Top;
+        const double from = text.From;
+        const double to = text.To;
         aPainter.save();
         aPainter.translate(r.left(), top);
         aPainter.scale(kMMPerLayoutPixel, kMMPerLayoutPixel);
@@ -175,8 +204,7 @@ void PaintElement(QPainter& aPainter, const TkvReportElement& aElement, double a
                 QTextLayout* lines = block.layout();
                 for (int i = 0; i < lines->lineCount(); ++i) {
                     const QTextLine line = lines->lineAt(i);
-                    const double lineTop = at.y() + line.y();
-                    if (lineTop >= from && lineTop < to)
+                    if (text.Shows(line, at))
                         line.draw(&aPainter, at);
                 }
             }
@@ -482,6 +510,49 @@ void kvPaintReportPage(QPainter& aPainter, const TkvReportLayout& aLayout, int a
             PaintElement(aPainter, e, placed.ClipTop, placed.ClipBottom, aPageIndex + 1, total);
         aPainter.restore();
     }
+}
+
+std::vector<TkvPlacedTextLine> kvPageTextLines(const TkvReportLayout& aLayout, int aPageIndex)
+{
+    std::vector<TkvPlacedTextLine> result;
+    if (aPageIndex < 0 || aPageIndex >= aLayout.PageCount())
+        return result;
+    const int total = aLayout.PageCount();
+    for (const TkvPlacedBand& placed : aLayout.Pages[size_t(aPageIndex)].Bands) {
+        const double left = aLayout.Margins.left();
+        const double bandTop = placed.Top - placed.ClipTop;
+        for (const TkvReportElement& e : placed.Band->Elements) {
+            TVisibleText text;
+            if (!IsText(e) || !VisibleText(e, placed.ClipTop, placed.ClipBottom, aPageIndex + 1, total, text))
+                continue;
+            QAbstractTextDocumentLayout* layout = text.Doc->documentLayout();
+            for (QTextBlock block = text.Doc->begin(); block.isValid(); block = block.next()) {
+                const QPointF at = layout->blockBoundingRect(block).topLeft();
+                QTextLayout* lines = block.layout();
+                for (int i = 0; i < lines->lineCount(); ++i) {
+                    const QTextLine line = lines->lineAt(i);
+                    if (!text.Shows(line, at))
+                        continue;
+                    const QString words = block.text().mid(line.textStart(), line.textLength()).trimmed();
+                    if (words.isEmpty())
+                        continue;
+                    const QRectF natural = line.naturalTextRect().translated(at);
+                    const QRectF box(left + e.Rect.left() + natural.left() * kMMPerLayoutPixel,
+                                     bandTop + text.Top + natural.top() * kMMPerLayoutPixel,
+                                     natural.width() * kMMPerLayoutPixel, natural.height() * kMMPerLayoutPixel);
+                    const Qt::Alignment horizontal = e.Alignment & Qt::AlignHorizontal_Mask;
+                    const double anchor = left + (horizontal & Qt::AlignRight    ? e.Rect.right()
+                                                  : horizontal & Qt::AlignHCenter ? e.Rect.center().x()
+                                                                                  : e.Rect.left());
+                    result.push_back({box, words, anchor});
+                }
+            }
+        }
+    }
+    std::stable_sort(result.begin(), result.end(), [](const TkvPlacedTextLine& a, const TkvPlacedTextLine& b) {
+        return a.Rect.top() < b.Rect.top();
+    });
+    return result;
 }
 
 void kvAddGroupedData(TkvReport& aReport, const TkvGroupedData& aData)

@@ -220,6 +220,21 @@ TkvReportLayout kvLayoutReport(const TkvReport& aReport);
 // the paper's top left corner.
 void kvPaintReportPage(QPainter& aPainter, const TkvReportLayout& aLayout, int aPageIndex);
 
+// One line of text as it stands on a laid-out page: its box in millimetres
+// from the paper's top left corner, its words, and the place it is aligned
+// to (its element's left edge, right edge or middle).
+struct TkvPlacedTextLine
+{
+    QRectF Rect;
+    QString Text;
+    double Anchor = 0;
+};
+
+// The lines of text a page shows, top to bottom, with the page variables
+// resolved; the text targets of a report (plain text, spreadsheet) read
+// the pages through it.
+std::vector<TkvPlacedTextLine> kvPageTextLines(const TkvReportLayout& aLayout, int aPageIndex);
+
 // "[Page#]" and "[TotalPages#]" of a text resolved.
 QString kvResolvePageVariables(const QString& aText, int aPage, int aTotalPages);
 

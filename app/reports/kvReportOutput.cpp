@@ -1,5 +1,10 @@
 #include "kvReportOutput.h"
 
+#include "kvReportExport.h"
+#include "kvuiDialogService.h"
+#include "kvuiGuard.h"
+
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,8 +17,10 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QToolBar>
 
 #include <algorithm>
+#include <functional>
 
 #include <unistd.h>
 
@@ -127,6 +134,54 @@ bool kvPrintReportWithDialog(const TkvReportLayout& aLayout, QWidget* aParent)
     return true;
 }
 
+namespace {
+
+// The preview's commands that save the report as a PDF, as plain text or
+// as a spreadsheet, each under a name the user chooses.
+void AddSaveActions(QPrintPreviewDialog& aPreview, const TkvReportLayout& aLayout, const QString& aCaption)
+{
+    auto* bar = aPreview.findChild<QToolBar*>();
+    if (!bar)
+        return;
+    bar->addSeparator();
+    const QString start = kvSafeReportFileName(aCaption);
+    struct TTarget
+    {
+        const char* Name;
+        QString Caption;
+        QString Filter;
+        QString Suffix;
+        std::function<void(const QString&)> Write;
+    };
+    const TTarget targets[] = {
+        {"actSaveAsPdf", QStringLiteral("Save as PDF..."), QStringLiteral("PDF files (*.pdf)"), QStringLiteral(".pdf"),
+         [&aLayout, aCaption](const QString& aFile) {
+             TkvPdfInfo info;
+             info.Title = aCaption;
+             kvWriteReportPdf(aLayout, aFile, info);
+         }},
+        {"actSaveAsText", QStringLiteral("Save as Text..."), QStringLiteral("Text files (*.txt)"), QStringLiteral(".txt"),
+         [&aLayout](const QString& aFile) { kvWriteReportText(aLayout, aFile); }},
+        {"actSaveAsSpreadsheet", QStringLiteral("Save as Spreadsheet..."),
+         QStringLiteral("XML spreadsheets (*.xml)"), QStringLiteral(".xml"),
+         [&aLayout, aCaption](const QString& aFile) { kvWriteReportSpreadsheet(aLayout, aFile, aCaption); }},
+    };
+    for (const TTarget& target : targets) {
+        QAction* action = bar->addAction(target.Caption);
+        action->setObjectName(QString::fromLatin1(target.Name));
+        QObject::connect(action, &QAction::triggered, &aPreview, kvGuarded([target, start] {
+            QString file = DialogService->SaveFileName(target.Caption, start + target.Suffix, target.Filter);
+            if (file.isEmpty())
+                return;
+            if (QFileInfo(file).suffix().isEmpty())
+                file += target.Suffix;
+            target.Write(file);
+        }));
+    }
+}
+
+} // namespace
+
 void kvPreviewReport(const TkvReportLayout& aLayout, QWidget* aParent, const QString& aCaption)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -136,6 +191,7 @@ void kvPreviewReport(const TkvReportLayout& aLayout, QWidget* aParent, const QSt
     preview.setWindowTitle(aCaption);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&aLayout](QPrinter* aPrinter) { kvPrintReport(aLayout, *aPrinter); });
+    AddSaveActions(preview, aLayout, aCaption);
     preview.exec();
 }
 

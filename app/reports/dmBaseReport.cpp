@@ -1,5 +1,6 @@
 #include "dmBaseReport.h"
 
+#include "Broker.h"
 #include "kvReportFormat.h"
 #include "qlboShopInfo.h"
 #include "qlboSystemSettings.h"
@@ -9,6 +10,8 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScopeGuard>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 TkvReportTargets& kvReportTargets()
 {
@@ -96,8 +99,37 @@ void TBaseGeneralReportDM::PrepareReportData()
     TBaseReportDM::PrepareReportData();
     ApplySettingsToReport();
     FillTitleTable();
-    if (!UsesQuery())
+    if (UsesQuery())
+        OpenQuery();
+    else
         FillData();
+}
+
+void TBaseGeneralReportDM::EndRun()
+{
+    fReportRows.Clear();
+    TBaseReportDM::EndRun();
+}
+
+void TBaseGeneralReportDM::OpenQuery()
+{
+    fReportRows.Clear();
+    TBroker* broker = TBroker::Default();
+    if (!broker)
+        throw EkvReportError(QStringLiteral("The report cannot be made: no database is open."));
+    QVariantList params;
+    SetParams(params);
+    QSqlQuery query = broker->Execute(GetSQL(), params);
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+        fReportRows.AddColumn(record.fieldName(i));
+    QVariantList row;
+    while (query.next()) {
+        row.clear();
+        for (int i = 0; i < record.count(); ++i)
+            row << query.value(i);
+        fReportRows.AppendRow(row);
+    }
 }
 
 void TBaseGeneralReportDM::FillTitleTable()

@@ -6,9 +6,12 @@
 
 #include "kvReportEngine.h"
 #include "kvReportOutput.h"
+#include "MemTable.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -94,18 +97,33 @@ public:
     QString TitleCompanyName() const { return fCompanyName; }
     QString TitleCityStateZip() const { return fCityStateZip; }
 
+    // The sort choices a sortable report's dialog offers.
+    virtual QStringList GetSortableFields() const { return {}; }
+
 protected:
     void PrepareReportData() override;
+    // A report read by a query says so, and gives the query's text and its
+    // values, bound to its "?" marks in order (never pasted into the text).
+    // A report filled in code fills its data in FillData instead.
     virtual bool UsesQuery() const { return false; }
+    virtual QString GetSQL() const { return QString(); }
+    virtual void SetParams(QVariantList& aParams) const { Q_UNUSED(aParams); }
     virtual void FillData() {}
+    // The query's rows while the bands are built; empty before and after, so
+    // that nothing of a run stays open once its report is out.
+    const MemTable& ReportRows() const { return fReportRows; }
     TkvReport BuildReport() override;
     // The bands under the title band.
     virtual void BuildBody(TkvReport& aReport) = 0;
     TkvReportMail MailMessage() const override;
+    // Lets the query's rows go, however the run ended.
+    void EndRun() override;
 
 private:
     void FillTitleTable();
+    void OpenQuery();
 
     QString fCompanyName;
     QString fCityStateZip;
+    MemTable fReportRows;
 };

@@ -4,7 +4,9 @@
 #include "DatabaseBuilder.h"
 #include "PersistentObject.h"
 #include "SqliteBroker.h"
+#include "kvDBIntf.h"
 #include "kvDM_DB.h"
+#include "kvRegistry.h"
 #include "kvError.h"
 #include "kvHighNumberManager.h"
 #include "kvSQLTunnelNexus.h"
@@ -560,7 +562,63 @@ QString TloDBEvolver::BackupDataFiles()
     return target;
 }
 
-void TloDBEvolver::RollbackFromFailedUpgrade(const QString& aBackupFileName)
+namespace {
+
+const QString kV2ConnectionSection = QStringLiteral("ConnectionInfo");
+const QString kV2PathIdent = QStringLiteral("PathToDatabase");
+
+QString WithoutTrailingSeparator(QString aPath)
+{
+    while (aPath.size() > 1 && (aPath.endsWith(QLatin1Char('/')) || aPath.endsWith(QLatin1Char('\\'))))
+        aPath.chop(1);
+    return aPath;
+}
+
+} // namespace
+
+QString TloDBEvolver::V2BackupFolderName(const QDate& aDate)
+{
+    return QStringLiteral("2.0_") + aDate.toString(QStringLiteral("yyyy_MM_dd"));
+}
+
+void TloDBEvolver::RelocateV2DataFilesAndUpdateRegistry()
+{
+    const QString folderName = V2BackupFolderName(ServerNow().date());
+    if (!fDatabase->IsLocalDatabaseSession()) {
+        // The server keeps its own archive of the data before the upgrade.
+        Log(QStringLiteral("Relocating your Quillary 2 Data Files"));
+        Log(QString());
+        return;
+    }
+    const QString folder = WithoutTrailingSeparator(QDir(fDatabase->DatabaseLocation()).absolutePath());
+    const QString child = folder + QLatin1Char('/') + folderName;
+    Log(QStringLiteral("Relocating your Quillary 2 Data Files to:"));
+    Log(QDir::toNativeSeparators(child));
+    const QFileInfo childInfo(child);
+    if (childInfo.isSymLink())
+        throw EQLboError(QStringLiteral("The folder %1 is a link to another place.").arg(QDir::toNativeSeparators(child)));
+    if (childInfo.exists() && !QDir(child).removeRecursively())
+        throw EQLboError(QStringLiteral("Cannot remove the old copy in %1.").arg(QDir::toNativeSeparators(child)));
+    if (!QDir().mkpath(child))
+        throw EQLboError(QStringLiteral("Cannot make the folder %1.").arg(QDir::toNativeSeparators(child)));
+    const QString target = QDir(child).absoluteFilePath(TDM_DB::DatabaseFileName());
+    fBroker->Execute(QStringLiteral("VACUUM INTO ?"), {target});
+    {
+        TSqliteBroker copy(target);
+        copy.Connect();
+        copy.Execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    }
+    Log(QStringLiteral("Updating Quillary 2 to point to the new data folder."));
+    if (RegGate && RegGate->RegCU_V2()) {
+        const QString remembered =
+            WithoutTrailingSeparator(RegGate->RegCU_V2()->ReadString(kV2ConnectionSection, kV2PathIdent, QString()).trimmed());
+        if (QDir::cleanPath(QDir::fromNativeSeparators(remembered)).compare(folder, Qt::CaseInsensitive) == 0)
+            RegGate->RegCU_V2()->WriteString(kV2ConnectionSection, kV2PathIdent, QDir::toNativeSeparators(child));
+    }
+    Log(QString());
+}
+
+void TloDBEvolver::RollbackFromFailedUpgrade(const QString& aBackupFileName, bool aAlsoUpdateV2RegistryPath)
 {
     if (!fDatabase->IsLocalDatabaseSession() || aBackupFileName.isEmpty() || !QFileInfo(aBackupFileName).isFile())
         return;
@@ -581,6 +639,11 @@ void TloDBEvolver::RollbackFromFailedUpgrade(const QString& aBackupFileName)
             throw EQLboError(QStringLiteral("Could not clear out data folder for restoration of backup."));
     if (!QFile::rename(staged, database))
         throw EQLboError(QStringLiteral("Failed to restore properly from the backup %1.").arg(aBackupFileName));
+    if (aAlsoUpdateV2RegistryPath && RegGate && RegGate->RegCU_V2()) {
+        Log(QStringLiteral("Updating Quillary 2 with original data folder path"));
+        RegGate->RegCU_V2()->WriteString(kV2ConnectionSection, kV2PathIdent,
+                                         QDir::toNativeSeparators(WithoutTrailingSeparator(folder)));
+    }
     fDatabase->ConnectLocal(folder, true);
     fBroker = fDatabase->Broker();
 }

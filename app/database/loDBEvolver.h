@@ -54,7 +54,19 @@ public:
     // database and connects again. An empty or missing aBackupFileName
     // leaves the data folder alone. On a server nothing is done (the
     // transaction was rolled back).
-    void RollbackFromFailedUpgrade(const QString& aBackupFileName);
+    // With aAlsoUpdateV2RegistryPath the previous generation's program is
+    // pointed at the data folder again (see
+    // RelocateV2DataFilesAndUpdateRegistry).
+    void RollbackFromFailedUpgrade(const QString& aBackupFileName, bool aAlsoUpdateV2RegistryPath = false);
+
+    // Keeps a copy of data of the previous generation for its own program:
+    // a copy of the local database in the child folder V2BackupFolderName()
+    // of the data folder (an earlier one of that name is replaced), and the
+    // previous generation's remembered database path moved to that copy
+    // when it pointed at this data folder. On a server nothing is copied.
+    void RelocateV2DataFilesAndUpdateRegistry();
+    // "2.0_" and the server's date.
+    static QString V2BackupFolderName(const QDate& aDate);
 
     // The whole run as the upgrade wizard makes it, for a host without
     // windows: the backup, the upgrade, and on failure the roll-back, each

@@ -28,7 +28,7 @@ void TkvGodObject::InitializeSystem()
         auto* db = new TDM_DB;
         kvgDatabase = TkvIntfPtr<IkvDatabase>(db);
         DM_DB = db;
-        db->SetHost(std::make_unique<TkvShellDatabaseHost>());
+        db->SetHost(std::make_unique<TkvShellDatabaseHost>(db));
     }
     BuildCoreModel();
     if (fPluginLoader)

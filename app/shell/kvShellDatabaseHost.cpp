@@ -2,6 +2,7 @@
 
 #include "kvProgress.h"
 #include "kvuiDialogService.h"
+#include "louiDBEvolverForm.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -45,4 +46,10 @@ void TkvShellDatabaseHost::TerminateApplication()
 {
     if (auto* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+bool TkvShellDatabaseHost::RunUpgradeWizard(const QString& aStoredVersion)
+{
+    TDBEvolverForm wizard(fDatabase);
+    return wizard.GoModal(aStoredVersion) == mrOk;
 }

@@ -2,13 +2,20 @@
 
 // The connection module's questions and messages in the program: through
 // the dialog service, with the progress window while a new database is
-// built, and the end of the program asked of the event loop.
+// built, the upgrade wizard on data of an older model, and the end of the
+// program asked of the event loop.
 
 #include "kvDatabaseHost.h"
+
+class TDM_DB;
 
 class TkvShellDatabaseHost : public TkvDatabaseHost
 {
 public:
+    // aDatabase: the module the host serves (the program's database when
+    // none is given).
+    explicit TkvShellDatabaseHost(TDM_DB* aDatabase = nullptr) : fDatabase(aDatabase) {}
+
     bool Confirm(const QString& aMessage) override;
     bool AskYesNo(const QString& aMessage) override;
     void ShowError(const QString& aMessage) override;
@@ -17,4 +24,9 @@ public:
     void Progress(const QString& aText, qint32 aPercent) override;
     // Quits the event loop once control returns to it.
     void TerminateApplication() override;
+    // The upgrade wizard, modal: true when it ended with "Finish".
+    bool RunUpgradeWizard(const QString& aStoredVersion) override;
+
+private:
+    TDM_DB* fDatabase;
 };

@@ -7,6 +7,7 @@
 #include "kvDBDefaults.h"
 #include "PersistentObject.h"
 #include "kvuiRestoreWhenDisconnectedWizard.h"
+#include "louiDBEvolverForm.h"
 
 #include <QLineEdit>
 #include <QTabWidget>
@@ -40,4 +41,21 @@ void TGalleryWindows::DatabaseLifeWindows()
 
     TDBTesterForm stress;
     Save(QStringLiteral("stress-tester"), &stress);
+
+    TDBEvolverForm upgrade;
+    upgrade.SetPriorModelVersion(QStringLiteral("2.5"));
+    Save(QStringLiteral("upgrade-wizard-backup"), &upgrade);
+    for (const char* line : {"Beginning backup (could take up to 2 minutes)...", "Backed up your local data files to:",
+                             "/home/shop/Quillary/Data/Backup-2026-03-02.db", ""})
+        upgrade.Log(QString::fromLatin1(line));
+    upgrade.ShowPage(TDBEvolverForm::pgDataFileLocation);
+    Save(QStringLiteral("upgrade-wizard-location"), &upgrade);
+    upgrade.ShowPage(TDBEvolverForm::pgUpgrade);
+    Save(QStringLiteral("upgrade-wizard-upgrade"), &upgrade);
+    for (const char* line : {"", "ERROR: Failed to upgrade your data files.",
+                             "Failed to update your data files (FORCED, Debug)", "Rolling back changes...", "",
+                             "Successfully Rolled Back Changes."})
+        upgrade.Log(QString::fromLatin1(line));
+    upgrade.ShowPage(TDBEvolverForm::pgFailed);
+    Save(QStringLiteral("upgrade-wizard-failed"), &upgrade);
 }

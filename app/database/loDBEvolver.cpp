@@ -39,6 +39,9 @@ const QString kCustomerNotesFlag = QStringLiteral("V2_to_V3_Customer_Notes_Creat
 const QString kVendorNotesFlag = QStringLiteral("V2_to_V3_Vendor_Notes_Created");
 const QString kStatusFlagsFlag = QStringLiteral("V3_Status_Flags_Created");
 const QString kNumericNumbersFlag = QStringLiteral("CreateNumericNumbersDone");
+const QString kCheckoutTrailFlag = QStringLiteral("V3_04_Checkout_Trail_Checked");
+// The model version that brought the check-out trail.
+constexpr double kCheckoutTrailModelVersion = 3.04;
 
 const QString kLineItemClass = QStringLiteral("TQLboLineItem");
 // The plug-in id the wide-format templates were stored under before the
@@ -296,7 +299,7 @@ std::vector<QVariantList> Rows(TBroker* aBroker, const QString& aSql, int aColum
 const QStringList& TloDBEvolver::ConversionFlags()
 {
     static const QStringList flags = {kHighNumbersFlag, kCustomerNotesFlag, kVendorNotesFlag, kStatusFlagsFlag,
-                                      kNumericNumbersFlag};
+                                      kNumericNumbersFlag, kCheckoutTrailFlag};
     return flags;
 }
 
@@ -351,6 +354,8 @@ void TloDBEvolver::RunUpgrade()
     fDatabase->BuildDatabase();
     if (fromV2)
         V2PostSteps();
+    if (fStoredModelVersion < kCheckoutTrailModelVersion - 1e-9)
+        RunOnce(kCheckoutTrailFlag, [&] { CheckCheckoutTrail(); });
     Log(QStringLiteral("Updating model number..."));
     UpdateStoredModelVersionNumber();
     Log(QStringLiteral("Done."));
@@ -526,6 +531,34 @@ void TloDBEvolver::V2PostSteps()
     fBroker->Execute(QStringLiteral("UPDATE FinDocs SET Number='0' WHERE Number IS NULL"));
     Log(QStringLiteral("Trimming whitespace from customer names..."));
     fBroker->Execute(QStringLiteral("UPDATE Customers SET UniqueListName=TRIM(UniqueListName)"));
+}
+
+// The trail came into the model after databases of 3.03 had been made, so
+// the rows written before 3.04 were made without its rules: the trail's
+// reader expects one row per object and orders the rows by their time
+// (then Id), which must be the same on both engines. A row without a time
+// takes the upgrade's; of several rows of one object the first made (by
+// time, then Id) stays.
+void TloDBEvolver::CheckCheckoutTrail()
+{
+    Log(QStringLiteral("Checking the check-out trail..."));
+    if (!fBroker->HasTable(QStringLiteral("AuditTrail")))
+        return;
+    fBroker->Execute(QStringLiteral("UPDATE AuditTrail SET %1=? WHERE %1 IS NULL")
+                         .arg(fBroker->Identifier(QStringLiteral("Timestamp"))),
+                     {fBroker->BindDateTime(ServerNow())});
+    const auto rows = Rows(fBroker,
+                           QStringLiteral("SELECT Id, AuditObjectClass, AuditObjectID FROM AuditTrail ORDER BY "
+                                          "AuditObjectClass, AuditObjectID, %1, Id")
+                               .arg(fBroker->Identifier(QStringLiteral("Timestamp"))),
+                           3);
+    auto remove = fBroker->PrepareWrite(QStringLiteral("DELETE FROM AuditTrail WHERE Id=?"));
+    for (size_t i = 1; i < rows.size(); ++i) {
+        if (rows[i][1] != rows[i - 1][1] || rows[i][2] != rows[i - 1][2])
+            continue;
+        remove->Bind(0, rows[i][0]);
+        TLineItemInserter::Run(*remove, "Cannot remove a repeated row of the check-out trail");
+    }
 }
 
 void TloDBEvolver::UpdateStoredModelVersionNumber()

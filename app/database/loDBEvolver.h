@@ -87,6 +87,7 @@ private:
     void V2PostSteps();
     bool RunOnce(const QString& aFlag, const std::function<void()>& aStep);
     void DescriptionsToNotes(const QString& aClassName, const QString& aTable);
+    void CheckCheckoutTrail();
 
     TDM_DB* fDatabase;
     TBroker* fBroker;

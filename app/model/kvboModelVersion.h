@@ -6,12 +6,17 @@
 #include "PersistentObject.h"
 
 // The rule for every change of the model resources (QuillaryModel*.xml):
-// a change bumps this number, and a change whose existing rows must be
-// converted adds a step to the upgrade (loDBEvolver) that runs once, guarded
-// by a settings flag of its own, inside the upgrade's transaction. Tables,
-// columns and indexes themselves are added from the model at every connect;
-// nothing is ever dropped.
-inline constexpr double kvCurrentModelVersion = 3.03;
+// a change bumps this number (and records the model's new checksum in
+// ModelVersionTest, which fails until it is), and a change whose existing
+// rows must be converted adds a step to the upgrade (loDBEvolver) that runs
+// once, for databases stored before the new number, guarded by a settings
+// flag of its own, inside the upgrade's transaction. Tables, columns and
+// indexes themselves are added from the model at every connect; nothing is
+// ever dropped.
+//
+// 3.03: the converted data of the previous generation.
+// 3.04: the check-out trail (class TQLboCheckOutTrail, table AuditTrail).
+inline constexpr double kvCurrentModelVersion = 3.04;
 inline const QString kvModelVersionObjectID = QStringLiteral("qSystem - Model Version Object");
 
 class TkvboModelVersion : public TPersistentObject

@@ -4,6 +4,7 @@
 #include "PersistenceError.h"
 #include "QuillaryTest.h"
 #include "SqliteBroker.h"
+#include "kvboModelVersion.h"
 #include "kvHooks.h"
 #include "qlboErrors.h"
 #include "qlboFileAttachment.h"
@@ -108,7 +109,7 @@ TEST_P(DM_DBTest, NewDatabaseIsBuiltFromTheModel)
     for (const char* t : {"ModelVersion", "Settings", "SalesTaxes", "Terms", "Boilerplate", "JobStatusFlags"})
         EXPECT_TRUE(tables.contains(QString::fromLatin1(t), Qt::CaseInsensitive)) << t;
     EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT ModelVersionNumber FROM ModelVersion WHERE Id=?"),
-                            {QStringLiteral("qSystem - Model Version Object")}).toDouble(), 3.03);
+                            {QStringLiteral("qSystem - Model Version Object")}).toDouble(), kvCurrentModelVersion);
     EXPECT_EQ(DB()->DatabaseLocation(), IsPostgres() ? Path() : QDir(Path()).absolutePath());
     EXPECT_EQ(DB()->IsLocalDatabaseSession(), !IsPostgres());
 
@@ -262,7 +263,7 @@ TEST_P(DM_DBTest, ModelVersionDecidesWhetherTheDataIsUsable)
     EXPECT_TRUE(DB()->Connect(Path(), true));
 
     // Newer data: the user is offered the update and the program ends.
-    setVersion(3.04);
+    setVersion(kvCurrentModelVersion + 0.01);
     bool surfed = false, terminated = false;
     Host()->OnAskYesNo = [](const QString& aMessage) {
         EXPECT_TRUE(aMessage.startsWith(QStringLiteral("You are using an earlier version of Quillary")));

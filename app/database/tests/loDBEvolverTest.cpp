@@ -3,6 +3,8 @@
 #include "EventRecorder.h"
 #include "OldLayoutFixture.h"
 #include "SqliteBroker.h"
+#include "kvCoreModel.h"
+#include "kvboModelVersion.h"
 #include "kvSettingsController.h"
 #include "loDBEvolver.h"
 #include "qlboErrors.h"
@@ -16,6 +18,8 @@
 #include <QSqlRecord>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -147,7 +151,7 @@ TEST_P(DBEvolverTest, OldLayoutIsConvertedWithTheGoldenLog)
     const TUpgradeLog log = ConnectAndUpgrade();
     EXPECT_EQ(log.Lines.join(QLatin1Char('\n')) + QLatin1Char('\n'), Golden(QStringLiteral("UpgradeFromV2.log")));
 
-    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT ModelVersionNumber FROM ModelVersion")).toDouble(), 3.03);
+    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT ModelVersionNumber FROM ModelVersion")).toDouble(), kvCurrentModelVersion);
     for (const QString& flag : TloDBEvolver::ConversionFlags())
         EXPECT_EQ(kvgSettingsStore->GetSettingValue(flag, QString()), QStringLiteral("TRUE")) << flag.toStdString();
 
@@ -239,10 +243,53 @@ TEST_P(DBEvolverTest, FlagsAndVersionDecideWhichStepsRun)
     DB()->Broker()->Execute(QStringLiteral("DELETE FROM Settings"));
     log = ConnectAndUpgrade();
     EXPECT_EQ(log.Lines, QStringList({"Determining required steps (could take up to 2 minutes)...",
-                                      "Continuing database evolution...", "Updating model number...", "Done."}));
+                                      "Continuing database evolution...", "Checking the check-out trail...",
+                                      "Updating model number...", "Done."}));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM LineItems")).toInt(), lineItems);
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Settings")).toInt(), 0);
-    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT ModelVersionNumber FROM ModelVersion")).toDouble(), 3.03);
+    EXPECT_EQ(Column(QStringLiteral("SELECT Id FROM Settings")), QStringList{"V3_04_Checkout_Trail_Checked"});
+    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT ModelVersionNumber FROM ModelVersion")).toDouble(), kvCurrentModelVersion);
+}
+
+// The check-out trail came with 3.04: a database of 3.03 keeps one row per
+// object (the first made) and every row gets a time; the step runs once.
+TEST_P(DBEvolverTest, CheckoutTrailOfAnEarlierModelIsPutInOrder)
+{
+    MakeOldDatabase(2.5);
+    ConnectAndUpgrade();
+    DB()->Broker()->Execute(QStringLiteral("UPDATE ModelVersion SET ModelVersionNumber=3.03"));
+    DB()->Broker()->Execute(QStringLiteral("DELETE FROM Settings WHERE Id='V3_04_Checkout_Trail_Checked'"));
+    auto row = [&](const QString& aId, const QString& aObject, const QVariant& aTime, int aOperation) {
+        DB()->Broker()->Execute(QStringLiteral("INSERT INTO AuditTrail (Class, Id, UpdateCount, AuditObjectClass, "
+                                               "AuditObjectID, %1, AuditOperation) VALUES (?,?,1,?,?,?,?)")
+                                    .arg(DB()->Broker()->Identifier(QStringLiteral("Timestamp"))),
+                                {QStringLiteral("TQLboCheckOutTrail"), aId, QStringLiteral("TQLboCustomer"), aObject,
+                                 aTime.isNull() ? QVariant(QMetaType(QMetaType::QDateTime))
+                                                : DB()->Broker()->BindDateTime(aTime.toDateTime()),
+                                 aOperation});
+    };
+    const QDateTime early(QDate(2026, 3, 1), QTime(9, 0));
+    row(QStringLiteral("R3"), QStringLiteral("C1"), early, 1);
+    row(QStringLiteral("R1"), QStringLiteral("C1"), early.addSecs(60), 2);
+    row(QStringLiteral("R2"), QStringLiteral("C2"), QVariant(), 0);
+    row(QStringLiteral("R4"), QStringLiteral("C2"), QVariant(), 1);
+    const TUpgradeLog log = ConnectAndUpgrade();
+    EXPECT_TRUE(log.Lines.contains(QStringLiteral("Checking the check-out trail...")));
+    EXPECT_EQ(Column(QStringLiteral("SELECT Id FROM AuditTrail ORDER BY Id")), QStringList({"R2", "R3"}));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM AuditTrail WHERE %1 IS NULL")
+                         .arg(DB()->Broker()->Identifier(QStringLiteral("Timestamp"))))
+                  .toInt(),
+              0);
+    EXPECT_EQ(kvgSettingsStore->GetSettingValue(QStringLiteral("V3_04_Checkout_Trail_Checked"), QString()),
+              QStringLiteral("TRUE"));
+    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT ModelVersionNumber FROM ModelVersion")).toDouble(),
+                     kvCurrentModelVersion);
+
+    // With its flag present the step does not run again.
+    DB()->Broker()->Execute(QStringLiteral("UPDATE ModelVersion SET ModelVersionNumber=3.03"));
+    row(QStringLiteral("R5"), QStringLiteral("C2"), QVariant(), 1);
+    const TUpgradeLog again = ConnectAndUpgrade();
+    EXPECT_FALSE(again.Lines.contains(QStringLiteral("Checking the check-out trail...")));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM AuditTrail")).toInt(), 3);
 }
 
 // A failing upgrade leaves every row as it was; the local copy made before
@@ -301,7 +348,7 @@ TEST_P(DBEvolverTest, FailureRollsBack)
     EXPECT_EQ(Dump(), before);
     TloDBEvolver third(DB(), {});
     third.EvolveDataFiles(false);
-    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT ModelVersionNumber FROM ModelVersion")).toDouble(), 3.03);
+    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT ModelVersionNumber FROM ModelVersion")).toDouble(), kvCurrentModelVersion);
 }
 
 // The run a host without windows makes: a forced failure is logged and
@@ -320,14 +367,14 @@ TEST_P(DBEvolverTest, RunLogsTheFailureAndRollsBack)
     force = false;
     ASSERT_TRUE(DB()->Connect(Path(), true));
     EXPECT_EQ(log.Lines.last(), QStringLiteral("Done."));
-    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT ModelVersionNumber FROM ModelVersion")).toDouble(), 3.03);
+    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT ModelVersionNumber FROM ModelVersion")).toDouble(), kvCurrentModelVersion);
 }
 
 // Data of a newer model is refused before the connect writes anything:
 // no table is added, no session row made.
 TEST_P(DBEvolverTest, NewerDatabaseIsRefusedBeforeAnythingIsWritten)
 {
-    MakeOldDatabase(3.04);
+    MakeOldDatabase(kvCurrentModelVersion + 0.01);
     bool terminated = false;
     Host()->OnTerminateApplication = [&] { terminated = true; };
     TEventRecorder events;
@@ -348,3 +395,20 @@ TEST_P(DBEvolverTest, NewerDatabaseIsRefusedBeforeAnythingIsWritten)
 }
 
 INSTANTIATE_BOTH_ENGINES(DBEvolverTest);
+
+// Every change of the model bumps the model version, so that the upgrade
+// runs on the databases made before it: the checksum of each version's
+// model is kept here, and a model that changed under the same version
+// fails.
+TEST(ModelVersionRule, TheModelOfEachVersionIsKnown)
+{
+    const std::map<double, QString> known = {
+        {3.04, QStringLiteral("CHECKSUM_PLACEHOLDER")},
+    };
+    const auto found = known.find(kvCurrentModelVersion);
+    ASSERT_NE(found, known.end()) << "record the checksum of model version " << kvCurrentModelVersion << ": "
+                                  << ModelChecksum().toStdString();
+    EXPECT_EQ(ModelChecksum(), found->second)
+        << "the model changed: bump kvCurrentModelVersion (kvboModelVersion.h), add the upgrade step the change "
+           "needs and record the new checksum here";
+}

@@ -1,6 +1,7 @@
 #include "Broker.h"
 #include "DatabaseTestSupport.h"
 #include "QuillaryTest.h"
+#include "kvboModelVersion.h"
 #include "kvRegistry.h"
 #include "kvSecretStore.h"
 #include "qlboCustomer.h"
@@ -198,7 +199,7 @@ TEST_P(BackupRestoreTest, ArchiveCarriesTheRowsAcrossEngines)
     const QString first = Backup(QStringLiteral("first.zip"));
     const TBackupManifest m1 = TBackupRestoreControllerDM::ReadManifest(first);
     EXPECT_EQ(m1.Format, QStringLiteral("quillary-backup"));
-    EXPECT_DOUBLE_EQ(m1.ModelVersion, 3.03);
+    EXPECT_DOUBLE_EQ(m1.ModelVersion, kvCurrentModelVersion);
     EXPECT_EQ(m1.Engine, DB()->Broker()->EngineName());
     EXPECT_TRUE(m1.CreatedUtc.endsWith(QLatin1Char('Z')));
     const QStringList before = Dump();

@@ -22,7 +22,7 @@ TEST(ModelVersion, ChecksumComesFromTheSnapshot)
     auto* version = dynamic_cast<TkvboModelVersion*>(v.Get());
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->Id(), QStringLiteral("qSystem - Model Version Object"));
-    EXPECT_DOUBLE_EQ(version->ModelVersionNumber(), 3.03);
+    EXPECT_DOUBLE_EQ(version->ModelVersionNumber(), kvCurrentModelVersion);
     EXPECT_EQ(version->ModelMD5Checksum(), checksum);
 
     // The snapshot's own classes do count.

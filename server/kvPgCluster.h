@@ -24,6 +24,7 @@ public:
     TkvPgCluster(const TkvPgCluster&) = delete;
     TkvPgCluster& operator=(const TkvPgCluster&) = delete;
 
+    const TkvServerConfig& Config() const { return fConfig; }
     QString ClusterFolder() const;
     QString SocketFolder() const;
     QString LogFile() const;

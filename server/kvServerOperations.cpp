@@ -4,6 +4,16 @@
 #include "PersistentObject.h"
 #include "kvError.h"
 #include "kvPgCluster.h"
+#include "kvTypes.h"
+#include "PostgresBroker.h"
+#include "qldbBackupRestoreController.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QDateTime>
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -83,11 +93,29 @@ void TkvServerOperations::CloseConnections()
 QJsonObject TkvServerOperations::Call(const QString& aOperation, const QJsonObject& aParams, qint64 aStation)
 {
     if (aOperation == QLatin1String("AddUserSession"))
-        return AddUserSession(aParams);
+        return AddUserSession(aParams, aStation);
     if (aOperation == QLatin1String("Heartbeat"))
         return Heartbeat(aParams);
     if (aOperation == QLatin1String("RemoveUserSession"))
-        return RemoveUserSession(aParams);
+        return RemoveUserSession(aParams, aStation);
+    // The server's archives.
+    static const QStringList archiveOperations = {
+        QStringLiteral("BackupDatabase"), QStringLiteral("ReadArchive"),    QStringLiteral("CreateArchive"),
+        QStringLiteral("AppendArchive"),  QStringLiteral("RestoreDatabase"), QStringLiteral("DeleteArchive")};
+    if (archiveOperations.contains(aOperation)) {
+        RequireAdministrator(aStation, aOperation);
+        if (aOperation == QLatin1String("BackupDatabase"))
+            return BackupDatabase(aParams);
+        if (aOperation == QLatin1String("ReadArchive"))
+            return ReadArchive(aParams);
+        if (aOperation == QLatin1String("CreateArchive"))
+            return CreateArchive();
+        if (aOperation == QLatin1String("AppendArchive"))
+            return AppendArchive(aParams);
+        if (aOperation == QLatin1String("RestoreDatabase"))
+            return RestoreDatabase(aParams, aStation);
+        return DeleteArchive(aParams);
+    }
     if (aOperation == QLatin1String("GetSessionCount"))
         return GetSessionCount();
     if (aOperation == QLatin1String("AcquireExclusiveDBLock"))
@@ -140,7 +168,7 @@ bool TkvServerOperations::HasSessionsTable()
     return q.next() && q.value(0).toBool();
 }
 
-QJsonObject TkvServerOperations::AddUserSession(const QJsonObject& aParams)
+QJsonObject TkvServerOperations::AddUserSession(const QJsonObject& aParams, qint64 aStation)
 {
     if (!HasSessionsTable())
         throw EkvError(QStringLiteral("The database has no sessions yet: log in from a station first."));
@@ -173,6 +201,7 @@ QJsonObject TkvServerOperations::AddUserSession(const QJsonObject& aParams)
     Run(ShopConnection(),
         QStringLiteral("INSERT INTO sessions (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
         params);
+    fStationSessions[aStation].insert(id);
     return {{QStringLiteral("aSessionID"), id}};
 }
 
@@ -189,8 +218,9 @@ QJsonObject TkvServerOperations::Heartbeat(const QJsonObject& aParams)
     return {};
 }
 
-QJsonObject TkvServerOperations::RemoveUserSession(const QJsonObject& aParams)
+QJsonObject TkvServerOperations::RemoveUserSession(const QJsonObject& aParams, qint64 aStation)
 {
+    fStationSessions[aStation].remove(Text(aParams, "aSessionID"));
     if (HasSessionsTable())
         Run(ShopConnection(), QStringLiteral("DELETE FROM sessions WHERE id = ?"), {Text(aParams, "aSessionID")});
     return {};
@@ -230,10 +260,149 @@ QJsonObject TkvServerOperations::ReleaseExclusiveDBLock(qint64 aStation)
 
 void TkvServerOperations::StationGone(qint64 aStation)
 {
+    fStationSessions.erase(aStation);
     const auto found = fLockConnections.find(aStation);
     if (found == fLockConnections.end())
         return;
     // Closing the connection ends its session and so every lock it held.
     Close(found->second);
     fLockConnections.erase(found);
+}
+
+// --- the server's archives
+
+QString TkvServerOperations::ArchiveFolder() const
+{
+    return QDir(fCluster.Config().DataFolder).filePath(QStringLiteral("archives"));
+}
+
+void TkvServerOperations::RequireAdministrator(qint64 aStation, const QString& aOperation)
+{
+    const auto found = fStationSessions.find(aStation);
+    bool admin = false;
+    if (found != fStationSessions.end() && HasSessionsTable()) {
+        for (const QString& id : found->second) {
+            QSqlQuery q = Run(ShopConnection(),
+                              QStringLiteral("SELECT count(*) FROM sessions s JOIN users u ON u.id = s.userid "
+                                             "WHERE s.id = ? AND u.permissionlevel >= ? AND s.")
+                                  + kSessionsLive,
+                              {id, int(plAdmin)});
+            if (q.next() && q.value(0).toInt() > 0) {
+                admin = true;
+                break;
+            }
+        }
+    }
+    if (!admin)
+        throw EkvError(QStringLiteral("%1 is refused: only an administrator who is logged in may work with the "
+                                      "server's archives.")
+                           .arg(aOperation));
+}
+
+QString TkvServerOperations::NewArchiveName(const QString& aKind) const
+{
+    return QStringLiteral("%1-%2-%3.zip")
+        .arg(aKind, QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")))
+        .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+QString TkvServerOperations::ArchivePath(const QJsonObject& aParams, bool aMustExist) const
+{
+    // Only names of the server's own making: nothing a station sends
+    // becomes a path of its own.
+    static const QRegularExpression made(
+        QStringLiteral("^(backup|upload)-[0-9]{8}-[0-9]{6}-[0-9a-f]{16}\\.zip$"));
+    const QString name = Text(aParams, "aArchiveName");
+    if (!kvIsBareName(name) || !made.match(name).hasMatch())
+        throw EkvError(QStringLiteral("\"%1\" is not the name of one of the server's archives.").arg(name));
+    const QString path = QDir(ArchiveFolder()).filePath(name);
+    const QFileInfo info(path);
+    if (aMustExist && (!info.isFile() || info.isSymLink()))
+        throw EkvError(QStringLiteral("The server has no archive \"%1\".").arg(name));
+    return path;
+}
+
+namespace {
+
+// The shop's database through the cluster's socket, as the shop's role.
+std::unique_ptr<TPostgresBroker> ShopBroker(const TkvPgCluster& aCluster)
+{
+    const TkvServerConfig& config = aCluster.Config();
+    auto broker = std::make_unique<TPostgresBroker>(aCluster.SocketFolder(), config.DatabasePort, config.DatabaseName,
+                                                    config.RoleName, QString::fromUtf8(config.Secret));
+    broker->Connect();
+    return broker;
+}
+
+} // namespace
+
+QJsonObject TkvServerOperations::BackupDatabase(const QJsonObject& aParams)
+{
+    QDir().mkpath(ArchiveFolder());
+    QFile::setPermissions(ArchiveFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString name = NewArchiveName(QStringLiteral("backup"));
+    const std::unique_ptr<TPostgresBroker> broker = ShopBroker(fCluster);
+    TBackupRestoreControllerDM controller(broker.get());
+    controller.Backup(QDir(ArchiveFolder()).filePath(name), aParams.value(QLatin1String("aExcludeFileAttachments")).toBool());
+    broker->Disconnect();
+    return {{QStringLiteral("aArchiveName"), name}};
+}
+
+QJsonObject TkvServerOperations::ReadArchive(const QJsonObject& aParams)
+{
+    QFile file(ArchivePath(aParams, true));
+    const qint64 offset = qint64(aParams.value(QLatin1String("aOffset")).toDouble(-1));
+    const qint64 length = qint64(aParams.value(QLatin1String("aLength")).toDouble(-1));
+    if (offset < 0 || length <= 0 || length > MaxArchiveChunk)
+        throw EkvError(QStringLiteral("A piece of an archive is at most %1 bytes from a position in it.")
+                           .arg(MaxArchiveChunk));
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+        throw EkvError(QStringLiteral("The archive cannot be read: %1").arg(file.errorString()));
+    return {{QStringLiteral("aBytes"), QString::fromLatin1(file.read(length).toBase64())}};
+}
+
+QJsonObject TkvServerOperations::CreateArchive()
+{
+    QDir().mkpath(ArchiveFolder());
+    const QString name = NewArchiveName(QStringLiteral("upload"));
+    QFile file(QDir(ArchiveFolder()).filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw EkvError(QStringLiteral("The archive cannot be made: %1").arg(file.errorString()));
+    return {{QStringLiteral("aArchiveName"), name}};
+}
+
+QJsonObject TkvServerOperations::AppendArchive(const QJsonObject& aParams)
+{
+    const QString path = ArchivePath(aParams, true);
+    if (!QFileInfo(path).fileName().startsWith(QLatin1String("upload-")))
+        throw EkvError(QStringLiteral("Only an archive made for an upload takes more bytes."));
+    const QByteArray bytes = QByteArray::fromBase64(aParams.value(QLatin1String("aBytes")).toString().toLatin1());
+    QFile file(path);
+    if (bytes.size() > MaxArchiveChunk || !file.open(QIODevice::Append) || file.write(bytes) != bytes.size())
+        throw EkvError(QStringLiteral("The archive cannot be written: %1").arg(file.errorString()));
+    return {};
+}
+
+QJsonObject TkvServerOperations::RestoreDatabase(const QJsonObject& aParams, qint64 aStation)
+{
+    const QString path = ArchivePath(aParams, true);
+    // Every live session must be one of the calling station's.
+    QSqlQuery q = Run(ShopConnection(), QStringLiteral("SELECT id FROM sessions WHERE ") + kSessionsLive);
+    const QSet<QString> own = fStationSessions[aStation];
+    while (q.next())
+        if (!own.contains(q.value(0).toString()))
+            throw EkvError(QStringLiteral("The database cannot be restored while others are logged in to it.  Ask "
+                                          "them to log out first."));
+    q = QSqlQuery();
+    const std::unique_ptr<TPostgresBroker> broker = ShopBroker(fCluster);
+    TBackupRestoreControllerDM controller(broker.get());
+    controller.Restore(path);
+    broker->Disconnect();
+    return {};
+}
+
+QJsonObject TkvServerOperations::DeleteArchive(const QJsonObject& aParams)
+{
+    QFile::remove(ArchivePath(aParams, false));
+    return {};
 }

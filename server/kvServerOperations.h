@@ -11,12 +11,21 @@
 //   connection of the calling station's own, which the server closes when
 //   the station releases the lock or goes away, so the lock dies with its
 //   holder;
-// - the file work of an upgrade (copies, archives, relocation, roll-back)
-//   takes bare names inside the server's own folders only and, until the
-//   server's archives exist, answers that it is not available.
+// - the server's own archives of the shop's database (backup, restore,
+//   and the transfer of an archive in pieces) are kept in the folder
+//   "archives" of its data folder under names the server makes; a station
+//   names an archive only by such a name, never by a path. Only the station
+//   of a logged-in administrator (a live session of a user of the highest
+//   permission level, added by that very station) may run them, and a
+//   restore only while no other station is logged in;
+// - the other file work of an upgrade (copies, relocation, roll-back) takes
+//   bare names inside the server's own folders only and answers that it is
+//   not available.
 
 #include <QJsonObject>
 #include <QString>
+
+#include <QSet>
 
 #include <map>
 
@@ -41,10 +50,26 @@ public:
     // Closes every database connection (on the thread that opened them).
     void CloseConnections();
 
+    // The largest piece of an archive one request carries.
+    static constexpr qint32 MaxArchiveChunk = 8 * 1024 * 1024;
+    // The folder of the server's archives.
+    QString ArchiveFolder() const;
+
 private:
-    QJsonObject AddUserSession(const QJsonObject& aParams);
+    QJsonObject AddUserSession(const QJsonObject& aParams, qint64 aStation);
     QJsonObject Heartbeat(const QJsonObject& aParams);
-    QJsonObject RemoveUserSession(const QJsonObject& aParams);
+    QJsonObject RemoveUserSession(const QJsonObject& aParams, qint64 aStation);
+    QJsonObject BackupDatabase(const QJsonObject& aParams);
+    QJsonObject ReadArchive(const QJsonObject& aParams);
+    QJsonObject CreateArchive();
+    QJsonObject AppendArchive(const QJsonObject& aParams);
+    QJsonObject RestoreDatabase(const QJsonObject& aParams, qint64 aStation);
+    QJsonObject DeleteArchive(const QJsonObject& aParams);
+    // Raises unless the station has a live session of an administrator.
+    void RequireAdministrator(qint64 aStation, const QString& aOperation);
+    // The path of an archive the server named; raises for any other name.
+    QString ArchivePath(const QJsonObject& aParams, bool aMustExist) const;
+    QString NewArchiveName(const QString& aKind) const;
     QJsonObject GetSessionCount();
     QJsonObject AcquireExclusiveDBLock(qint64 aStation);
     QJsonObject ReleaseExclusiveDBLock(qint64 aStation);
@@ -55,4 +80,6 @@ private:
     TkvPgCluster& fCluster;
     QString fShopConnection;
     std::map<qint64, QString> fLockConnections;
+    // The sessions each station added.
+    std::map<qint64, QSet<QString>> fStationSessions;
 };

@@ -560,16 +560,15 @@ bool TDM_DB::VerifyDataFiles()
     return true;
 }
 
-bool TDM_DB::BuildDatabase()
+namespace {
+
+// The model's tables and indexes, with the indexes of the list tables.
+void AddListIndexes(TDatabaseBuilder& aBuilder, const TPersistentModel* aModel)
 {
-    if (!fBroker)
-        throw EQLboError(QStringLiteral("There is no database connection"));
-    const TPersistentModel* model = kvCoreModelOrLive();
-    TDatabaseBuilder builder(fBroker.get(), model);
     // Every list-member table: one unique name per list. Index names are
     // per database in both engines, so each carries its table's name.
     QSet<QString> indexed;
-    for (const TClassMetadata* c : model->Classes()) {
+    for (const TClassMetadata* c : aModel->Classes()) {
         if (!c->Name().left(5).toUpper().startsWith(QLatin1String("TQLBO")) || !c->IsA(QStringLiteral("TQLboListMember"))
             || !c->IsStored())
             continue;
@@ -579,13 +578,38 @@ bool TDM_DB::BuildDatabase()
         if (table.isEmpty() || indexed.contains(table.toLower()))
             continue;
         indexed.insert(table.toLower());
-        builder.AddIndex(table, QStringLiteral("UQ_%1_UniqueListName").arg(table).left(63),
-                         {QStringLiteral("ListID"), QStringLiteral("UniqueListName")}, true);
+        aBuilder.AddIndex(table, QStringLiteral("UQ_%1_UniqueListName").arg(table).left(63),
+                          {QStringLiteral("ListID"), QStringLiteral("UniqueListName")}, true);
         // What the list caches' incremental refresh looks for: the rows of
         // one list modified since a moment.
-        builder.AddIndex(table, QStringLiteral("IX_%1_ListModified").arg(table).left(63),
-                         {QStringLiteral("ListID"), QStringLiteral("ModifiedDateTime")}, false);
+        aBuilder.AddIndex(table, QStringLiteral("IX_%1_ListModified").arg(table).left(63),
+                          {QStringLiteral("ListID"), QStringLiteral("ModifiedDateTime")}, false);
     }
+}
+
+} // namespace
+
+void TDM_DB::BuildSchema(TBroker* aBroker)
+{
+    const TPersistentModel* model = kvCoreModelOrLive();
+    TDatabaseBuilder builder(aBroker, model);
+    AddListIndexes(builder, model);
+    QStringList failures;
+    builder.OnCommandError = [&failures](const TBuildCommand& aCommand, const QString& aError) {
+        failures << aCommand.Description() + QStringLiteral(": ") + aError;
+    };
+    builder.Build();
+    if (!failures.isEmpty())
+        throw EQLboError(QStringLiteral("The database could not be built:\n%1").arg(failures.join(QLatin1Char('\n'))));
+}
+
+bool TDM_DB::BuildDatabase()
+{
+    if (!fBroker)
+        throw EQLboError(QStringLiteral("There is no database connection"));
+    const TPersistentModel* model = kvCoreModelOrLive();
+    TDatabaseBuilder builder(fBroker.get(), model);
+    AddListIndexes(builder, model);
     QStringList failures;
     int commands = 0;
     builder.OnBeforeCommands = [this, &commands](int aCount) {

@@ -113,6 +113,8 @@ public:
     // come when there is something to add. Raises when a command failed
     // (and then nothing was added). Returns whether anything was added.
     bool BuildDatabase();
+    // The same tables and indexes in the database of aBroker (no events).
+    static void BuildSchema(TBroker* aBroker);
     void PurgeSessions(bool aLocal);
     void CheckModelVersion();
     // Raises (after the update question, see CheckModelVersion) when the

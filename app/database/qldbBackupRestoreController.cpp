@@ -7,6 +7,7 @@
 #include "PersistentModel.h"
 #include "SqliteBroker.h"
 #include "kvCoreModel.h"
+#include "kvDMMuServerService.h"
 #include "kvDM_DB.h"
 #include "kvboModelVersion.h"
 #include "qlboErrors.h"
@@ -31,6 +32,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -40,6 +42,10 @@ namespace {
 const QString kFormat = QStringLiteral("quillary-backup");
 constexpr int kFormatVersion = 1;
 const QString kManifestEntry = QStringLiteral("manifest.json");
+// A restore's batches: values bound to one statement (within what both
+// engines take) and rows in one statement, at most.
+constexpr int kMaxBoundValues = 30000;
+constexpr int kMaxBatchRows = 256;
 
 // The logical type of a column, as the table entries name it.
 enum class TColumnType { Text, Integer, Float, Money, Boolean, DateTime, Blob };
@@ -216,21 +222,29 @@ class TRowsDigest
 public:
     void AddRow(const QVariant* aValues, int aCount)
     {
-        QCryptographicHash hash(QCryptographicHash::Sha256);
+        // Each value as its kind's letter and its bytes, after the length of
+        // both; one hash object and one buffer serve every row.
+        fHash.reset();
         for (int i = 0; i < aCount; ++i) {
             const QVariant& v = aValues[i];
-            QByteArray bytes;
-            if (v.isNull())
-                bytes = QByteArrayLiteral("N");
-            else if (v.typeId() == QMetaType::QByteArray)
-                bytes = "B" + v.toByteArray();
-            else
-                bytes = "V" + v.toString().toUtf8();
-            const qint64 size = bytes.size();
-            hash.addData(QByteArrayView(reinterpret_cast<const char*>(&size), sizeof size));
-            hash.addData(bytes);
+            char kind = 'V';
+            if (v.isNull()) {
+                kind = 'N';
+                fBytes.clear();
+            } else if (v.typeId() == QMetaType::QByteArray) {
+                kind = 'B';
+                fBytes = v.toByteArray();
+            } else if (v.typeId() == QMetaType::QString) {
+                fBytes = QStringView(*static_cast<const QString*>(v.constData())).toUtf8();
+            } else {
+                fBytes = v.toString().toUtf8();
+            }
+            const qint64 size = fBytes.size() + 1;
+            fHash.addData(QByteArrayView(reinterpret_cast<const char*>(&size), sizeof size));
+            fHash.addData(QByteArrayView(&kind, 1));
+            fHash.addData(fBytes);
         }
-        const QByteArray digest = hash.result();
+        const QByteArray digest = fHash.result();
         quint64 carry = 0;
         for (int word = 0; word < 4; ++word) {
             quint64 part = 0;
@@ -253,6 +267,8 @@ public:
 
 private:
     quint64 fSum[4] = {0, 0, 0, 0};
+    QCryptographicHash fHash{QCryptographicHash::Sha256};
+    QByteArray fBytes;
 };
 
 struct TZipCloser
@@ -330,10 +346,97 @@ int kvProgressPercent(qint64 aPart, qint64 aWhole)
     return int(std::nearbyint(double(aPart) * 100.0 / double(aWhole)));
 }
 
-TBackupRestoreControllerDM::TBackupRestoreControllerDM(TDM_DB* aDatabase) : fDatabase(aDatabase)
+TBackupRestoreControllerDM::TBackupRestoreControllerDM(TDM_DB* aDatabase)
+    : fDatabase(aDatabase)
+    , fBroker(aDatabase ? aDatabase->Broker() : nullptr)
 {
-    if (!fDatabase || !fDatabase->Broker())
+    if (!fBroker)
         throw EQLboError(QStringLiteral("There is no database connection"));
+}
+
+TBackupRestoreControllerDM::TBackupRestoreControllerDM(TBroker* aBroker) : fBroker(aBroker)
+{
+    if (!fBroker || !fBroker->IsConnected())
+        throw EQLboError(QStringLiteral("There is no database connection"));
+}
+
+bool TBackupRestoreControllerDM::ThroughServer() const
+{
+    return UseServerArchives && fDatabase && !fDatabase->IsLocalDatabaseSession() && DMMuServerService
+        && DMMuServerService->Connected() && DMMuServerService->Service();
+}
+
+void TBackupRestoreControllerDM::BackupThroughServer(const QString& AZipFileName, bool aExcludeFileAttachments)
+{
+    IMUServerService* service = DMMuServerService->Service();
+    Report(OnProgress, QStringLiteral("Backing up on the server..."), 0);
+    const QByteArray name = service->BackupDatabase(aExcludeFileAttachments);
+    const auto drop = qScopeGuard([&] {
+        try {
+            service->DeleteArchive(name);
+        } catch (const std::exception&) {
+        }
+    });
+    const QFileInfo target(AZipFileName);
+    QTemporaryFile temp(target.absoluteFilePath() + QStringLiteral(".new-XXXXXX"));
+    if (!temp.open())
+        throw EQLboError(QStringLiteral("Cannot write the backup %1: %2").arg(AZipFileName, temp.errorString()));
+    Report(OnProgress, QStringLiteral("Fetching the backup from the server..."), 50);
+    for (qint64 offset = 0;;) {
+        const QByteArray bytes = service->ReadArchive(name, offset, ServerChunkBytes);
+        if (bytes.isEmpty())
+            break;
+        if (temp.write(bytes) != bytes.size())
+            throw EQLboError(QStringLiteral("Cannot write the backup %1: %2").arg(AZipFileName, temp.errorString()));
+        offset += bytes.size();
+        Report(OnItemProgress, QString(), -1);
+    }
+    if (!temp.flush())
+        throw EQLboError(QStringLiteral("Cannot write the backup %1: %2").arg(AZipFileName, temp.errorString()));
+    temp.close();
+    // What arrived is a whole archive before it replaces anything.
+    ReadManifest(temp.fileName());
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(temp.fileName()).toStdString(),
+                            QFile::encodeName(target.absoluteFilePath()).toStdString(), ec);
+    if (ec)
+        throw EQLboError(QStringLiteral("Cannot write the backup %1: %2")
+                             .arg(AZipFileName, QString::fromStdString(ec.message())));
+    temp.setAutoRemove(false);
+    Report(OnItemProgress, QString(), 100);
+    Report(OnProgress, QStringLiteral("Done."), 100);
+}
+
+void TBackupRestoreControllerDM::RestoreThroughServer(const QString& AZipFileName)
+{
+    // Refused here before anything travels; the server checks it again.
+    ReadManifest(AZipFileName);
+    QFile file(AZipFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EkvBackupArchiveError(QStringLiteral("The backup %1 cannot be read: %2").arg(AZipFileName, file.errorString()));
+    IMUServerService* service = DMMuServerService->Service();
+    const QByteArray name = service->CreateArchive();
+    const auto drop = qScopeGuard([&] {
+        try {
+            service->DeleteArchive(name);
+        } catch (const std::exception&) {
+        }
+    });
+    Report(OnProgress, QStringLiteral("Sending the backup to the server..."), 0);
+    const qint64 size = file.size();
+    for (qint64 sent = 0; sent < size;) {
+        const QByteArray bytes = file.read(ServerChunkBytes);
+        if (bytes.isEmpty())
+            throw EkvBackupArchiveError(QStringLiteral("The backup %1 cannot be read: %2").arg(AZipFileName, file.errorString()));
+        service->AppendArchive(name, bytes);
+        sent += bytes.size();
+        Report(OnItemProgress, QString(), kvProgressPercent(sent, size));
+    }
+    Report(OnProgress, QStringLiteral("Restoring on the server..."), 50);
+    service->RestoreDatabase(name);
+    // The connection starts afresh on the new tables.
+    fDatabase->Connect(fDatabase->DatabaseLocation(), true);
+    Report(OnProgress, QStringLiteral("Done."), 100);
 }
 
 void TBackupRestoreControllerDM::Report(const TqlOnBackupRestoreProgressEvent& aEvent, const QString& aMessage,
@@ -349,7 +452,11 @@ void TBackupRestoreControllerDM::Report(const TqlOnBackupRestoreProgressEvent& a
 
 void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExcludeFileAttachments)
 {
-    TBroker* broker = fDatabase->Broker();
+    if (ThroughServer()) {
+        BackupThroughServer(AZipFileName, aExcludeFileAttachments);
+        return;
+    }
+    TBroker* broker = fBroker;
     const TTypeMap types = ModelTypes();
     const QFileInfo target(AZipFileName);
     QTemporaryDir staging(target.absolutePath() + QStringLiteral("/.backup-XXXXXX"));
@@ -429,29 +536,45 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
                     // The server's driver reads a whole result into memory:
                     // there the rows come through a cursor, a batch at a time.
                     const bool cursor = broker->EngineName() == QLatin1String("PostgreSQL");
-                    if (cursor)
+                    auto writeRow = [&] {
+                        for (int c = 0; c < int(entryColumns.size()); ++c)
+                            insert->Bind(c, values[size_t(c)]);
+                        digest.AddRow(values.data(), int(values.size()));
+                        if (!insert->Execute())
+                            throw EQLboError(QStringLiteral("Cannot write the backup of %1: %2")
+                                                 .arg(table, insert->ErrorText()));
+                        insert->Finish();
+                        ++rows;
+                        if (rows % 500 == 0)
+                            Report(OnItemProgress, QString(), kvProgressPercent(rows, total));
+                    };
+                    if (!cursor) {
+                        // SQLite: one statement of the engine's own, read
+                        // row by row.
+                        auto read = broker->Prepare(selectSql);
+                        if (!read->Execute())
+                            throw EQLboError(QStringLiteral("Cannot read the table %1: %2").arg(table, read->ErrorText()));
+                        while (read->Next()) {
+                            for (int c = 0; c < int(entryColumns.size()); ++c)
+                                values[size_t(c)] = Neutral(read->Value(c), entryColumns[size_t(c)].Type);
+                            writeRow();
+                        }
+                        read->Finish();
+                    } else {
                         broker->Execute(QStringLiteral("DECLARE quillary_backup NO SCROLL CURSOR FOR ") + selectSql);
-                    for (bool more = true; more;) {
+                    }
+                    for (bool more = cursor; more;) {
                         QSqlQuery q(broker->Database());
                         q.setForwardOnly(true);
-                        if (!q.exec(cursor ? QStringLiteral("FETCH FORWARD 2000 FROM quillary_backup") : selectSql))
+                        if (!q.exec(QStringLiteral("FETCH FORWARD 2000 FROM quillary_backup")))
                             throw EQLboError(QStringLiteral("Cannot read the table %1: %2")
                                                  .arg(table, q.lastError().text()));
                         more = false;
                         while (q.next()) {
-                            more = cursor;
-                            for (int c = 0; c < int(entryColumns.size()); ++c) {
+                            more = true;
+                            for (int c = 0; c < int(entryColumns.size()); ++c)
                                 values[size_t(c)] = Neutral(q.value(c), entryColumns[size_t(c)].Type);
-                                insert->Bind(c, values[size_t(c)]);
-                            }
-                            digest.AddRow(values.data(), int(values.size()));
-                            if (!insert->Execute())
-                                throw EQLboError(QStringLiteral("Cannot write the backup of %1: %2")
-                                                     .arg(table, insert->ErrorText()));
-                            insert->Finish();
-                            ++rows;
-                            if (rows % 500 == 0)
-                                Report(OnItemProgress, QString(), kvProgressPercent(rows, total));
+                            writeRow();
                         }
                     }
                     if (cursor)
@@ -641,6 +764,10 @@ void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
 {
     if (!QFileInfo(AZipFileName).isFile())
         throw EkvBackupArchiveError(QStringLiteral("The backup %1 cannot be found.").arg(AZipFileName));
+    if (ThroughServer()) {
+        RestoreThroughServer(AZipFileName);
+        return;
+    }
     const TBackupManifest manifest = ReadManifest(AZipFileName);
     QTemporaryDir staging;
     if (!staging.isValid())
@@ -674,7 +801,7 @@ void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
     }
 
     // 2. The tables replaced in one transaction.
-    TBroker* broker = fDatabase->Broker();
+    TBroker* broker = fBroker;
     broker->BeginTransaction();
     bool done = false;
     const auto rollback = qScopeGuard([&] {
@@ -687,7 +814,10 @@ void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
                             .arg(broker->Identifier(table),
                                  broker->EngineName() == QLatin1String("PostgreSQL") ? QStringLiteral(" CASCADE")
                                                                                      : QString()));
-    fDatabase->BuildDatabase();
+    if (fDatabase)
+        fDatabase->BuildDatabase();
+    else
+        TDM_DB::BuildSchema(broker);
     for (int i = 0; i < int(manifest.Tables.size()); ++i) {
         const TBackupTableInfo& t = manifest.Tables[size_t(i)];
         Report(OnProgress, QStringLiteral("Restoring %1...").arg(t.Name),
@@ -737,37 +867,75 @@ void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
                 marks << QStringLiteral("?");
                 kept.push_back(c);
             }
+        // The rows go in batches, one statement of many rows each: a
+        // server's database answers each statement with a round trip.
+        const int perRow = int(kept.size());
+        const int batchRows = perRow == 0 ? 0 : std::clamp(kMaxBoundValues / perRow, 1, kMaxBatchRows);
+        const QString oneRow = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        auto prepareBatch = [&](int aRows) {
+            QStringList groups;
+            for (int r = 0; r < aRows; ++r)
+                groups << oneRow;
+            return broker->PrepareWrite(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                            .arg(broker->Identifier(t.Name), names.join(QLatin1Char(',')),
+                                                 groups.join(QLatin1Char(','))));
+        };
         std::unique_ptr<TBrokerStatement> insert;
-        if (!kept.empty())
-            insert = broker->PrepareWrite(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                              .arg(broker->Identifier(t.Name), names.join(QLatin1Char(',')),
-                                                   marks.join(QLatin1Char(','))));
-        QSqlQuery rows(entry.Database());
-        rows.setForwardOnly(true);
-        if (!rows.exec(QStringLiteral("SELECT * FROM data")))
+        if (perRow > 0)
+            insert = prepareBatch(batchRows);
+        std::vector<QVariant> pending;
+        pending.reserve(size_t(batchRows) * size_t(perRow));
+        auto flush = [&] {
+            const int rowsPending = perRow > 0 ? int(pending.size()) / perRow : 0;
+            if (rowsPending == 0)
+                return;
+            std::unique_ptr<TBrokerStatement> tail;
+            TBrokerStatement* statement = insert.get();
+            if (rowsPending != batchRows) {
+                tail = prepareBatch(rowsPending);
+                statement = tail.get();
+            }
+            for (int i = 0; i < int(pending.size()); ++i)
+                statement->Bind(i, pending[size_t(i)]);
+            if (!statement->Execute())
+                throw EQLboError(QStringLiteral("Cannot restore the table %1: %2").arg(t.Name, statement->ErrorText()));
+            statement->Finish();
+            pending.clear();
+        };
+        std::unique_ptr<TBrokerStatement> rows;
+        try {
+            rows = entry.Prepare(QStringLiteral("SELECT * FROM data"));
+        } catch (const EPersistenceError&) {
+            NotABackup(AZipFileName, QStringLiteral("the table %1 cannot be read").arg(t.Name));
+        }
+        if (!rows->Execute())
             NotABackup(AZipFileName, QStringLiteral("the table %1 cannot be read").arg(t.Name));
         qint64 restored = 0;
         TRowsDigest digest;
         std::vector<QVariant> values(columns.size());
-        while (rows.next()) {
+        for (;;) {
+            try {
+                if (!rows->Next())
+                    break;
+            } catch (const EPersistenceError&) {
+                NotABackup(AZipFileName, QStringLiteral("the table %1 cannot be read").arg(t.Name));
+            }
             for (int c = 0; c < int(columns.size()); ++c)
-                values[size_t(c)] = rows.value(c);
+                values[size_t(c)] = rows->Value(c);
             digest.AddRow(values.data(), int(values.size()));
             if (insert) {
-                for (int k = 0; k < int(kept.size()); ++k) {
-                    const QVariant v =
-                        Bound(broker, values[size_t(kept[size_t(k)])], columns[size_t(kept[size_t(k)])].Type);
+                for (int k = 0; k < perRow; ++k) {
+                    QVariant v = Bound(broker, values[size_t(kept[size_t(k)])], columns[size_t(kept[size_t(k)])].Type);
                     TBroker::CheckText(v, t.Name);
-                    insert->Bind(k, v);
+                    pending.push_back(std::move(v));
                 }
-                if (!insert->Execute())
-                    throw EQLboError(
-                        QStringLiteral("Cannot restore the table %1: %2").arg(t.Name, insert->ErrorText()));
-                insert->Finish();
+                if (int(pending.size()) == batchRows * perRow)
+                    flush();
             }
             if (++restored % 500 == 0)
                 Report(OnItemProgress, QString(), kvProgressPercent(restored, t.Rows));
         }
+        flush();
         if (digest.Hex() != t.ContentSha256)
             throw EkvBackupArchiveError(QStringLiteral("The backup %1 is damaged: the rows of the table %2 do not "
                                                        "match their checksum.")
@@ -780,7 +948,8 @@ void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
     done = true;
     // The connection starts afresh on the new tables (and upgrades them
     // when the archive came from an older model).
-    fDatabase->Connect(fDatabase->DatabaseLocation(), true);
+    if (fDatabase)
+        fDatabase->Connect(fDatabase->DatabaseLocation(), true);
     Report(OnProgress, QStringLiteral("Done."), 100);
 }
 

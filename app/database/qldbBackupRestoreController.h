@@ -30,6 +30,7 @@
 #include <functional>
 #include <vector>
 
+class TBroker;
 class TDM_DB;
 
 // A backup archive that cannot be restored; the database was not touched.
@@ -67,6 +68,18 @@ class TBackupRestoreControllerDM
 {
 public:
     explicit TBackupRestoreControllerDM(TDM_DB* aDatabase);
+    // Works on a broker's database alone (as the multi-user server does on
+    // its own): a restore builds the tables from the model and does not
+    // reconnect anything.
+    explicit TBackupRestoreControllerDM(TBroker* aBroker);
+
+    // On a database of a multi-user server whose service is connected, the
+    // server writes and reads the archives itself (the station sends and
+    // fetches the file); with false, the station reads and writes the
+    // tables over SQL.
+    bool UseServerArchives = true;
+    // Bytes of an archive per request to the server.
+    qint32 ServerChunkBytes = 4 * 1024 * 1024;
 
     // Writes the archive; with aExcludeFileAttachments the attachment
     // tables are written empty.
@@ -100,8 +113,12 @@ public:
 
 private:
     void Report(const TqlOnBackupRestoreProgressEvent& aEvent, const QString& aMessage, int aPercent);
+    bool ThroughServer() const;
+    void BackupThroughServer(const QString& AZipFileName, bool aExcludeFileAttachments);
+    void RestoreThroughServer(const QString& AZipFileName);
 
-    TDM_DB* fDatabase;
+    TDM_DB* fDatabase = nullptr;
+    TBroker* fBroker = nullptr;
 };
 
 // Round(aPart / aWhole × 100), halves to even.

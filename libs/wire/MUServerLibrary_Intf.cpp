@@ -269,6 +269,37 @@ public:
         return r.value("Result").toBool();
     }
     void DisconnectAllFileHandles() override { Call("DisconnectAllFileHandles", {}); }
+    QByteArray BackupDatabase(bool aExcludeFileAttachments) override
+    {
+        return Call("BackupDatabase", {{"aExcludeFileAttachments", aExcludeFileAttachments}})
+            .value("aArchiveName")
+            .toString()
+            .toUtf8();
+    }
+    QByteArray ReadArchive(const QByteArray& aArchiveName, qint64 aOffset, qint32 aLength) override
+    {
+        const QJsonObject r = Call("ReadArchive", {{"aArchiveName", Text(aArchiveName)},
+                                                   {"aOffset", double(aOffset)},
+                                                   {"aLength", aLength}});
+        return QByteArray::fromBase64(r.value("aBytes").toString().toLatin1());
+    }
+    QByteArray CreateArchive() override
+    {
+        return Call("CreateArchive", {}).value("aArchiveName").toString().toUtf8();
+    }
+    void AppendArchive(const QByteArray& aArchiveName, const QByteArray& aBytes) override
+    {
+        Call("AppendArchive",
+             {{"aArchiveName", Text(aArchiveName)}, {"aBytes", QString::fromLatin1(aBytes.toBase64())}});
+    }
+    void RestoreDatabase(const QByteArray& aArchiveName) override
+    {
+        Call("RestoreDatabase", {{"aArchiveName", Text(aArchiveName)}});
+    }
+    void DeleteArchive(const QByteArray& aArchiveName) override
+    {
+        Call("DeleteArchive", {{"aArchiveName", Text(aArchiveName)}});
+    }
 
 private:
     QJsonObject Call(const char* aOperation, const QJsonObject& aParams)

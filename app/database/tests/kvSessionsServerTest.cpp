@@ -14,6 +14,11 @@
 #include "qlboErrors.h"
 #include "qlboUser.h"
 #include "qlboUserSession.h"
+#include "qlboCustomer.h"
+#include "qldbBackupRestoreController.h"
+
+#include <QDir>
+#include <QSqlQuery>
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -214,6 +219,79 @@ TEST_F(SessionsServerTest, SingleUserLoginLocksOnlyAStationThatIsAlone)
     station->write("out\n");
     station->closeWriteChannel();
     station->waitForFinished();
+}
+
+// The server writes and reads the archives of its database itself, for a
+// logged-in administrator's station only, under names of its own; the
+// station fetches and sends the file.
+TEST_F(SessionsServerTest, ServerBacksUpAndRestoresItsDatabaseForAnAdministrator)
+{
+    const QString folder = QuillaryTest::NewTempFolder();
+    const QString archive = QDir(folder).filePath(QStringLiteral("shop.zip"));
+    const QString archives = QDir(Server().DataFolder()).filePath(QStringLiteral("archives"));
+    auto count = [&](const QString& aName) {
+        QSqlQuery q = fDB->Broker()->Execute(QStringLiteral("SELECT COUNT(*) FROM Customers WHERE CompanyName=?"),
+                                             {aName});
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+
+    // Not logged in: the service answers, the archives are refused.
+    DMMuServerService->Connect(Server().ServerPath().mid(Server().ServerPath().indexOf(QLatin1Char('@')) + 1));
+    ASSERT_TRUE(DMMuServerService->Connected());
+    try {
+        DMMuServerService->Service()->BackupDatabase(false);
+        FAIL() << "a backup without a logged-in administrator";
+    } catch (const EkvError& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("only an administrator who is logged in"))) << e.Message().toStdString();
+    }
+    DMMuServerService->Disconnect();
+
+    Login();
+    ASSERT_TRUE(DMMuServerService->Connected());
+    auto customer = TPersistentObject::Create(QStringLiteral("TQLboCustomer"));
+    static_cast<TQLboCustomer*>(customer.Get())->SetCompanyName(QStringLiteral("O'Hara Signs"));
+    customer->Store();
+    {
+        TBackupRestoreControllerDM controller(fDB);
+        controller.ServerChunkBytes = 64 * 1024; // several pieces each way
+        controller.Backup(archive);
+    }
+    const TBackupManifest manifest = TBackupRestoreControllerDM::ReadManifest(archive);
+    EXPECT_EQ(manifest.Engine, QStringLiteral("PostgreSQL"));
+    // The server's copy goes once the station has it.
+    EXPECT_TRUE(QDir(archives).entryList(QDir::Files).isEmpty());
+
+    // A station names no path of its own.
+    for (const QByteArray& name : {QByteArray("../pgdata/PG_VERSION"), QByteArray("/etc/passwd"),
+                                   QByteArray("backup-20260101-000000-0000000000000000.zip/../x")}) {
+        try {
+            DMMuServerService->Service()->ReadArchive(name, 0, 100);
+            ADD_FAILURE() << name.constData();
+        } catch (const EkvError& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String("is not the name of one of the server's archives")))
+                << e.Message().toStdString();
+        }
+    }
+
+    customer->Dispose();
+    ASSERT_EQ(count(QStringLiteral("O'Hara Signs")), 0);
+    {
+        TBackupRestoreControllerDM controller(fDB);
+        controller.ServerChunkBytes = 64 * 1024;
+        controller.Restore(archive);
+    }
+    EXPECT_EQ(count(QStringLiteral("O'Hara Signs")), 1);
+    EXPECT_TRUE(QDir(archives).entryList(QDir::Files).isEmpty());
+
+    // A damaged archive is refused before anything travels.
+    QFile damaged(QDir(folder).filePath(QStringLiteral("damaged.zip")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("PK not really");
+    damaged.close();
+    TBackupRestoreControllerDM controller(fDB);
+    EXPECT_THROW(controller.Restore(damaged.fileName()), EkvBackupArchiveError);
+    EXPECT_EQ(count(QStringLiteral("O'Hara Signs")), 1);
+    SessionManager()->Logout();
 }
 
 } // namespace

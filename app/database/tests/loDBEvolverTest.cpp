@@ -403,12 +403,12 @@ INSTANTIATE_BOTH_ENGINES(DBEvolverTest);
 TEST(ModelVersionRule, TheModelOfEachVersionIsKnown)
 {
     const std::map<double, QString> known = {
-        {3.04, QStringLiteral("CHECKSUM_PLACEHOLDER")},
+        {3.04, QStringLiteral("13713224855209861571112065613944119190219")},
     };
     const auto found = known.find(kvCurrentModelVersion);
     ASSERT_NE(found, known.end()) << "record the checksum of model version " << kvCurrentModelVersion << ": "
                                   << ModelChecksum().toStdString();
-    EXPECT_EQ(ModelChecksum(), found->second)
+    EXPECT_EQ(ModelChecksum().toStdString(), found->second.toStdString())
         << "the model changed: bump kvCurrentModelVersion (kvboModelVersion.h), add the upgrade step the change "
            "needs and record the new checksum here";
 }

@@ -93,17 +93,17 @@ void TkvServerOperations::CloseConnections()
 QJsonObject TkvServerOperations::Call(const QString& aOperation, const QJsonObject& aParams, qint64 aStation)
 {
     if (aOperation == QLatin1String("AddUserSession"))
-        return AddUserSession(aParams, aStation);
+        return AddUserSession(aParams);
     if (aOperation == QLatin1String("Heartbeat"))
         return Heartbeat(aParams);
     if (aOperation == QLatin1String("RemoveUserSession"))
-        return RemoveUserSession(aParams, aStation);
+        return RemoveUserSession(aParams);
     // The server's archives.
     static const QStringList archiveOperations = {
         QStringLiteral("BackupDatabase"), QStringLiteral("ReadArchive"),    QStringLiteral("CreateArchive"),
         QStringLiteral("AppendArchive"),  QStringLiteral("RestoreDatabase"), QStringLiteral("DeleteArchive")};
     if (archiveOperations.contains(aOperation)) {
-        RequireAdministrator(aStation, aOperation);
+        RequireAdministrator(aParams, aOperation);
         if (aOperation == QLatin1String("BackupDatabase"))
             return BackupDatabase(aParams);
         if (aOperation == QLatin1String("ReadArchive"))
@@ -113,7 +113,7 @@ QJsonObject TkvServerOperations::Call(const QString& aOperation, const QJsonObje
         if (aOperation == QLatin1String("AppendArchive"))
             return AppendArchive(aParams);
         if (aOperation == QLatin1String("RestoreDatabase"))
-            return RestoreDatabase(aParams, aStation);
+            return RestoreDatabase(aParams);
         return DeleteArchive(aParams);
     }
     if (aOperation == QLatin1String("GetSessionCount"))
@@ -168,7 +168,7 @@ bool TkvServerOperations::HasSessionsTable()
     return q.next() && q.value(0).toBool();
 }
 
-QJsonObject TkvServerOperations::AddUserSession(const QJsonObject& aParams, qint64 aStation)
+QJsonObject TkvServerOperations::AddUserSession(const QJsonObject& aParams)
 {
     if (!HasSessionsTable())
         throw EkvError(QStringLiteral("The database has no sessions yet: log in from a station first."));
@@ -201,7 +201,6 @@ QJsonObject TkvServerOperations::AddUserSession(const QJsonObject& aParams, qint
     Run(ShopConnection(),
         QStringLiteral("INSERT INTO sessions (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
         params);
-    fStationSessions[aStation].insert(id);
     return {{QStringLiteral("aSessionID"), id}};
 }
 
@@ -218,9 +217,8 @@ QJsonObject TkvServerOperations::Heartbeat(const QJsonObject& aParams)
     return {};
 }
 
-QJsonObject TkvServerOperations::RemoveUserSession(const QJsonObject& aParams, qint64 aStation)
+QJsonObject TkvServerOperations::RemoveUserSession(const QJsonObject& aParams)
 {
-    fStationSessions[aStation].remove(Text(aParams, "aSessionID"));
     if (HasSessionsTable())
         Run(ShopConnection(), QStringLiteral("DELETE FROM sessions WHERE id = ?"), {Text(aParams, "aSessionID")});
     return {};
@@ -260,7 +258,6 @@ QJsonObject TkvServerOperations::ReleaseExclusiveDBLock(qint64 aStation)
 
 void TkvServerOperations::StationGone(qint64 aStation)
 {
-    fStationSessions.erase(aStation);
     const auto found = fLockConnections.find(aStation);
     if (found == fLockConnections.end())
         return;
@@ -276,21 +273,22 @@ QString TkvServerOperations::ArchiveFolder() const
     return QDir(fCluster.Config().DataFolder).filePath(QStringLiteral("archives"));
 }
 
-void TkvServerOperations::RequireAdministrator(qint64 aStation, const QString& aOperation)
+void TkvServerOperations::RequireAdministrator(const QJsonObject& aParams, const QString& aOperation)
 {
-    const auto found = fStationSessions.find(aStation);
+    const QString session = Text(aParams, "aSessionID");
     bool admin = false;
-    if (found != fStationSessions.end() && HasSessionsTable()) {
-        for (const QString& id : found->second) {
-            QSqlQuery q = Run(ShopConnection(),
-                              QStringLiteral("SELECT count(*) FROM sessions s JOIN users u ON u.id = s.userid "
-                                             "WHERE s.id = ? AND u.permissionlevel >= ? AND s.")
-                                  + kSessionsLive,
-                              {id, int(plAdmin)});
-            if (q.next() && q.value(0).toInt() > 0) {
-                admin = true;
-                break;
-            }
+    if (!session.isEmpty() && HasSessionsTable()) {
+        // The level is part of the user's row: the element PermissionLevel
+        // of its permissions' XML.
+        QSqlQuery q = Run(ShopConnection(),
+                          QStringLiteral("SELECT u.permission FROM sessions s JOIN users u ON u.id = s.userid "
+                                         "WHERE s.id = ? AND s.")
+                              + kSessionsLive,
+                          {session});
+        static const QRegularExpression level(QStringLiteral("<PermissionLevel>\\s*([0-9]+)\\s*</PermissionLevel>"));
+        if (q.next()) {
+            const QRegularExpressionMatch m = level.match(q.value(0).toString());
+            admin = m.hasMatch() && m.captured(1).toInt() >= int(plAdmin);
         }
     }
     if (!admin)
@@ -383,14 +381,13 @@ QJsonObject TkvServerOperations::AppendArchive(const QJsonObject& aParams)
     return {};
 }
 
-QJsonObject TkvServerOperations::RestoreDatabase(const QJsonObject& aParams, qint64 aStation)
+QJsonObject TkvServerOperations::RestoreDatabase(const QJsonObject& aParams)
 {
     const QString path = ArchivePath(aParams, true);
-    // Every live session must be one of the calling station's.
+    // No live session but the caller's.
     QSqlQuery q = Run(ShopConnection(), QStringLiteral("SELECT id FROM sessions WHERE ") + kSessionsLive);
-    const QSet<QString> own = fStationSessions[aStation];
     while (q.next())
-        if (!own.contains(q.value(0).toString()))
+        if (q.value(0).toString() != Text(aParams, "aSessionID"))
             throw EkvError(QStringLiteral("The database cannot be restored while others are logged in to it.  Ask "
                                           "them to log out first."));
     q = QSqlQuery();
@@ -398,6 +395,9 @@ QJsonObject TkvServerOperations::RestoreDatabase(const QJsonObject& aParams, qin
     TBackupRestoreControllerDM controller(broker.get());
     controller.Restore(path);
     broker->Disconnect();
+    // An uploaded archive serves one restore.
+    if (QFileInfo(path).fileName().startsWith(QLatin1String("upload-")))
+        QFile::remove(path);
     return {};
 }
 

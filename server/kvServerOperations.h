@@ -15,17 +15,15 @@
 //   and the transfer of an archive in pieces) are kept in the folder
 //   "archives" of its data folder under names the server makes; a station
 //   names an archive only by such a name, never by a path. Only the station
-//   of a logged-in administrator (a live session of a user of the highest
-//   permission level, added by that very station) may run them, and a
-//   restore only while no other station is logged in;
+//   of a logged-in administrator (naming its live session of a user of the
+//   highest permission level) may run them, and a restore only while no
+//   other session is live;
 // - the other file work of an upgrade (copies, relocation, roll-back) takes
 //   bare names inside the server's own folders only and answers that it is
 //   not available.
 
 #include <QJsonObject>
 #include <QString>
-
-#include <QSet>
 
 #include <map>
 
@@ -56,17 +54,17 @@ public:
     QString ArchiveFolder() const;
 
 private:
-    QJsonObject AddUserSession(const QJsonObject& aParams, qint64 aStation);
+    QJsonObject AddUserSession(const QJsonObject& aParams);
     QJsonObject Heartbeat(const QJsonObject& aParams);
-    QJsonObject RemoveUserSession(const QJsonObject& aParams, qint64 aStation);
+    QJsonObject RemoveUserSession(const QJsonObject& aParams);
     QJsonObject BackupDatabase(const QJsonObject& aParams);
     QJsonObject ReadArchive(const QJsonObject& aParams);
     QJsonObject CreateArchive();
     QJsonObject AppendArchive(const QJsonObject& aParams);
-    QJsonObject RestoreDatabase(const QJsonObject& aParams, qint64 aStation);
+    QJsonObject RestoreDatabase(const QJsonObject& aParams);
     QJsonObject DeleteArchive(const QJsonObject& aParams);
-    // Raises unless the station has a live session of an administrator.
-    void RequireAdministrator(qint64 aStation, const QString& aOperation);
+    // Raises unless the call names a live session of an administrator.
+    void RequireAdministrator(const QJsonObject& aParams, const QString& aOperation);
     // The path of an archive the server named; raises for any other name.
     QString ArchivePath(const QJsonObject& aParams, bool aMustExist) const;
     QString NewArchiveName(const QString& aKind) const;
@@ -80,6 +78,4 @@ private:
     TkvPgCluster& fCluster;
     QString fShopConnection;
     std::map<qint64, QString> fLockConnections;
-    // The sessions each station added.
-    std::map<qint64, QSet<QString>> fStationSessions;
 };

@@ -9,6 +9,8 @@
 #include "kvCoreModel.h"
 #include "kvDMMuServerService.h"
 #include "kvDM_DB.h"
+#include "kvSessions.h"
+#include "qlboUserSession.h"
 #include "kvboModelVersion.h"
 #include "qlboErrors.h"
 
@@ -366,14 +368,28 @@ bool TBackupRestoreControllerDM::ThroughServer() const
         && DMMuServerService->Connected() && DMMuServerService->Service();
 }
 
+namespace {
+
+// The station's live session, which the server's archive operations name.
+QByteArray StationSession()
+{
+    TSessionManager* sessions = TSessionManager::Instance();
+    if (!sessions || !sessions->UserSession())
+        throw EQLboError(QStringLiteral("Log in as an administrator to back up or restore the server's database."));
+    return sessions->UserSession()->Id().toUtf8();
+}
+
+} // namespace
+
 void TBackupRestoreControllerDM::BackupThroughServer(const QString& AZipFileName, bool aExcludeFileAttachments)
 {
     IMUServerService* service = DMMuServerService->Service();
+    const QByteArray session = StationSession();
     Report(OnProgress, QStringLiteral("Backing up on the server..."), 0);
-    const QByteArray name = service->BackupDatabase(aExcludeFileAttachments);
+    const QByteArray name = service->BackupDatabase(session, aExcludeFileAttachments);
     const auto drop = qScopeGuard([&] {
         try {
-            service->DeleteArchive(name);
+            service->DeleteArchive(session, name);
         } catch (const std::exception&) {
         }
     });
@@ -383,7 +399,7 @@ void TBackupRestoreControllerDM::BackupThroughServer(const QString& AZipFileName
         throw EQLboError(QStringLiteral("Cannot write the backup %1: %2").arg(AZipFileName, temp.errorString()));
     Report(OnProgress, QStringLiteral("Fetching the backup from the server..."), 50);
     for (qint64 offset = 0;;) {
-        const QByteArray bytes = service->ReadArchive(name, offset, ServerChunkBytes);
+        const QByteArray bytes = service->ReadArchive(session, name, offset, ServerChunkBytes);
         if (bytes.isEmpty())
             break;
         if (temp.write(bytes) != bytes.size())
@@ -415,10 +431,11 @@ void TBackupRestoreControllerDM::RestoreThroughServer(const QString& AZipFileNam
     if (!file.open(QIODevice::ReadOnly))
         throw EkvBackupArchiveError(QStringLiteral("The backup %1 cannot be read: %2").arg(AZipFileName, file.errorString()));
     IMUServerService* service = DMMuServerService->Service();
-    const QByteArray name = service->CreateArchive();
-    const auto drop = qScopeGuard([&] {
+    const QByteArray session = StationSession();
+    const QByteArray name = service->CreateArchive(session);
+    auto drop = qScopeGuard([&] {
         try {
-            service->DeleteArchive(name);
+            service->DeleteArchive(session, name);
         } catch (const std::exception&) {
         }
     });
@@ -428,12 +445,13 @@ void TBackupRestoreControllerDM::RestoreThroughServer(const QString& AZipFileNam
         const QByteArray bytes = file.read(ServerChunkBytes);
         if (bytes.isEmpty())
             throw EkvBackupArchiveError(QStringLiteral("The backup %1 cannot be read: %2").arg(AZipFileName, file.errorString()));
-        service->AppendArchive(name, bytes);
+        service->AppendArchive(session, name, bytes);
         sent += bytes.size();
         Report(OnItemProgress, QString(), kvProgressPercent(sent, size));
     }
     Report(OnProgress, QStringLiteral("Restoring on the server..."), 50);
-    service->RestoreDatabase(name);
+    service->RestoreDatabase(session, name);
+    drop.dismiss();
     // The connection starts afresh on the new tables.
     fDatabase->Connect(fDatabase->DatabaseLocation(), true);
     Report(OnProgress, QStringLiteral("Done."), 100);

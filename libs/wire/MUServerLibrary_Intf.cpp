@@ -269,36 +269,40 @@ public:
         return r.value("Result").toBool();
     }
     void DisconnectAllFileHandles() override { Call("DisconnectAllFileHandles", {}); }
-    QByteArray BackupDatabase(bool aExcludeFileAttachments) override
+    QByteArray BackupDatabase(const QByteArray& aSessionID, bool aExcludeFileAttachments) override
     {
-        return Call("BackupDatabase", {{"aExcludeFileAttachments", aExcludeFileAttachments}})
+        return Call("BackupDatabase",
+                    {{"aSessionID", Text(aSessionID)}, {"aExcludeFileAttachments", aExcludeFileAttachments}})
             .value("aArchiveName")
             .toString()
             .toUtf8();
     }
-    QByteArray ReadArchive(const QByteArray& aArchiveName, qint64 aOffset, qint32 aLength) override
+    QByteArray ReadArchive(const QByteArray& aSessionID, const QByteArray& aArchiveName, qint64 aOffset,
+                           qint32 aLength) override
     {
-        const QJsonObject r = Call("ReadArchive", {{"aArchiveName", Text(aArchiveName)},
+        const QJsonObject r = Call("ReadArchive", {{"aSessionID", Text(aSessionID)},
+                                                   {"aArchiveName", Text(aArchiveName)},
                                                    {"aOffset", double(aOffset)},
                                                    {"aLength", aLength}});
         return QByteArray::fromBase64(r.value("aBytes").toString().toLatin1());
     }
-    QByteArray CreateArchive() override
+    QByteArray CreateArchive(const QByteArray& aSessionID) override
     {
-        return Call("CreateArchive", {}).value("aArchiveName").toString().toUtf8();
+        return Call("CreateArchive", {{"aSessionID", Text(aSessionID)}}).value("aArchiveName").toString().toUtf8();
     }
-    void AppendArchive(const QByteArray& aArchiveName, const QByteArray& aBytes) override
+    void AppendArchive(const QByteArray& aSessionID, const QByteArray& aArchiveName, const QByteArray& aBytes) override
     {
-        Call("AppendArchive",
-             {{"aArchiveName", Text(aArchiveName)}, {"aBytes", QString::fromLatin1(aBytes.toBase64())}});
+        Call("AppendArchive", {{"aSessionID", Text(aSessionID)},
+                               {"aArchiveName", Text(aArchiveName)},
+                               {"aBytes", QString::fromLatin1(aBytes.toBase64())}});
     }
-    void RestoreDatabase(const QByteArray& aArchiveName) override
+    void RestoreDatabase(const QByteArray& aSessionID, const QByteArray& aArchiveName) override
     {
-        Call("RestoreDatabase", {{"aArchiveName", Text(aArchiveName)}});
+        Call("RestoreDatabase", {{"aSessionID", Text(aSessionID)}, {"aArchiveName", Text(aArchiveName)}});
     }
-    void DeleteArchive(const QByteArray& aArchiveName) override
+    void DeleteArchive(const QByteArray& aSessionID, const QByteArray& aArchiveName) override
     {
-        Call("DeleteArchive", {{"aArchiveName", Text(aArchiveName)}});
+        Call("DeleteArchive", {{"aSessionID", Text(aSessionID)}, {"aArchiveName", Text(aArchiveName)}});
     }
 
 private:

@@ -173,19 +173,22 @@ class IMUServerService : public IInterface
     virtual void DisconnectAllFileHandles() = 0;
 
     // The server's own archives of the shop's database, for the station of
-    // a logged-in administrator only. Archive names are the server's: one
-    // bare name inside its archive folder.
+    // a logged-in administrator only: aSessionID is the station's live row
+    // of Sessions, of a user of the highest permission level. Archive names
+    // are the server's: one bare name inside its archive folder.
     // Writes a backup archive there; its name.
-    virtual QByteArray BackupDatabase(bool aExcludeFileAttachments) = 0;
+    virtual QByteArray BackupDatabase(const QByteArray& aSessionID, bool aExcludeFileAttachments) = 0;
     // Up to aLength bytes of an archive from aOffset; empty at its end.
-    virtual QByteArray ReadArchive(const QByteArray& aArchiveName, qint64 aOffset, qint32 aLength) = 0;
+    virtual QByteArray ReadArchive(const QByteArray& aSessionID, const QByteArray& aArchiveName, qint64 aOffset,
+                                   qint32 aLength) = 0;
     // A new, empty archive that the station fills (AppendArchive); its name.
-    virtual QByteArray CreateArchive() = 0;
-    virtual void AppendArchive(const QByteArray& aArchiveName, const QByteArray& aBytes) = 0;
+    virtual QByteArray CreateArchive(const QByteArray& aSessionID) = 0;
+    virtual void AppendArchive(const QByteArray& aSessionID, const QByteArray& aArchiveName,
+                               const QByteArray& aBytes) = 0;
     // Replaces the shop's database by the archive's tables (while no other
-    // station is logged in); the archive is checked whole first.
-    virtual void RestoreDatabase(const QByteArray& aArchiveName) = 0;
-    virtual void DeleteArchive(const QByteArray& aArchiveName) = 0;
+    // session is live); the archive is checked whole first.
+    virtual void RestoreDatabase(const QByteArray& aSessionID, const QByteArray& aArchiveName) = 0;
+    virtual void DeleteArchive(const QByteArray& aSessionID, const QByteArray& aArchiveName) = 0;
 };
 
 // What the proxy sends its requests and events through: the station's

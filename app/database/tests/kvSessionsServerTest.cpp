@@ -239,7 +239,7 @@ TEST_F(SessionsServerTest, ServerBacksUpAndRestoresItsDatabaseForAnAdministrator
     DMMuServerService->Connect(Server().ServerPath().mid(Server().ServerPath().indexOf(QLatin1Char('@')) + 1));
     ASSERT_TRUE(DMMuServerService->Connected());
     try {
-        DMMuServerService->Service()->BackupDatabase(false);
+        DMMuServerService->Service()->BackupDatabase("no such session", false);
         FAIL() << "a backup without a logged-in administrator";
     } catch (const EkvError& e) {
         EXPECT_TRUE(e.Message().contains(QLatin1String("only an administrator who is logged in"))) << e.Message().toStdString();
@@ -265,7 +265,7 @@ TEST_F(SessionsServerTest, ServerBacksUpAndRestoresItsDatabaseForAnAdministrator
     for (const QByteArray& name : {QByteArray("../pgdata/PG_VERSION"), QByteArray("/etc/passwd"),
                                    QByteArray("backup-20260101-000000-0000000000000000.zip/../x")}) {
         try {
-            DMMuServerService->Service()->ReadArchive(name, 0, 100);
+            DMMuServerService->Service()->ReadArchive(SessionManager()->UserSession()->Id().toUtf8(), name, 0, 100);
             ADD_FAILURE() << name.constData();
         } catch (const EkvError& e) {
             EXPECT_TRUE(e.Message().contains(QLatin1String("is not the name of one of the server's archives")))

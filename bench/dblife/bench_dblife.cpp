@@ -5,12 +5,19 @@
 // ... SELECT for every table, in one transaction); and the upgrade of
 // 10,000 documents of the older layout (each with a group of three line
 // items).
+//
+// With QUILLARY_PG_CONNECTION_FILE naming the connection.ini of a cluster
+// started by tests/support/pg-cluster, the same data is also put in a
+// PostgreSQL database of its own: our archive (through the broker, as the
+// multi-user server makes it) against pg_dump -Fc, and our restore against
+// pg_restore of that dump into an emptied database.
 
 #include "Broker.h"
 #include "OldLayoutFixture.h"
 #include "QuillaryDatabase.h"
 #include "QuillaryModel.h"
 #include "Quillbase.h"
+#include "PostgresBroker.h"
 #include "SqliteBroker.h"
 #include "kvCoreModel.h"
 #include "kvDM_DB.h"
@@ -22,6 +29,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -35,6 +44,60 @@ constexpr int kOldDocuments = 10000;
 QString gRoot;
 QString gShop;
 TDM_DB* gDB = nullptr;
+
+// The PostgreSQL database of the benchmarks, when a cluster was named.
+struct TPgBench
+{
+    QString Host;
+    int Port = 0;
+    QString User;
+    QString Password;
+    QString Database;
+    std::unique_ptr<TPostgresBroker> Broker;
+};
+TPgBench gPg;
+
+bool ReadPgConnection()
+{
+    QFile f(qEnvironmentVariable("QUILLARY_PG_CONNECTION_FILE"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    bool available = false;
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString key = line.left(eq), value = line.mid(eq + 1);
+        if (key == QLatin1String("Available"))
+            available = value == QLatin1String("true");
+        else if (key == QLatin1String("Host"))
+            gPg.Host = value;
+        else if (key == QLatin1String("Port"))
+            gPg.Port = value.toInt();
+        else if (key == QLatin1String("User"))
+            gPg.User = value;
+        else if (key == QLatin1String("Password"))
+            gPg.Password = value;
+    }
+    return available;
+}
+
+// A PostgreSQL tool of the cluster's version with the benchmark's
+// credentials; false when it failed.
+bool RunPgTool(const QString& aTool, const QStringList& aArguments)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), gPg.Password);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("/usr/lib/postgresql/15/bin/") + aTool,
+            QStringList{QStringLiteral("-h"), gPg.Host, QStringLiteral("-p"), QString::number(gPg.Port),
+                        QStringLiteral("-U"), gPg.User}
+                + aArguments);
+    p.waitForFinished(-1);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
 
 void Fill(TBroker* b)
 {
@@ -128,6 +191,45 @@ void BM_LoadVacuumCopy(benchmark::State& state)
 }
 BENCHMARK(BM_LoadVacuumCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void BM_PgBackupArchive(benchmark::State& state)
+{
+    const QString file = gRoot + QStringLiteral("/pg-bench.zip");
+    for (auto _ : state) {
+        TBackupRestoreControllerDM c(gPg.Broker.get());
+        c.Backup(file);
+    }
+    state.counters["bytes"] = double(QFile(file).size());
+}
+
+void BM_PgDump(benchmark::State& state)
+{
+    const QString file = gRoot + QStringLiteral("/pg-bench.dump");
+    for (auto _ : state)
+        if (!RunPgTool(QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), file, gPg.Database}))
+            state.SkipWithError("pg_dump failed");
+    state.counters["bytes"] = double(QFile(file).size());
+}
+
+void BM_PgRestoreArchive(benchmark::State& state)
+{
+    const QString file = gRoot + QStringLiteral("/pg-bench.zip");
+    for (auto _ : state) {
+        TBackupRestoreControllerDM c(gPg.Broker.get());
+        c.Restore(file);
+    }
+}
+
+// The dump loaded back over the database's own tables, in one transaction.
+void BM_PgLoadDump(benchmark::State& state)
+{
+    const QString file = gRoot + QStringLiteral("/pg-bench.dump");
+    for (auto _ : state)
+        if (!RunPgTool(QStringLiteral("pg_restore"), {QStringLiteral("--clean"), QStringLiteral("--if-exists"),
+                                                     QStringLiteral("--single-transaction"), QStringLiteral("-d"),
+                                                     gPg.Database, file}))
+            state.SkipWithError("pg_restore failed");
+}
+
 // A database of the older layout with kOldDocuments documents, opened by a
 // module whose upgrade is timed alone (the connect before it is not).
 void BM_UpgradeOldDocuments(benchmark::State& state)
@@ -199,10 +301,34 @@ int main(int argc, char** argv)
     QDir().mkpath(gShop);
     gDB->Connect(gShop, true);
     Fill(gDB->Broker());
+    if (ReadPgConnection()) {
+        gPg.Database = QStringLiteral("quillary_bench_%1").arg(QCoreApplication::applicationPid());
+        {
+            TPostgresBroker admin(gPg.Host, gPg.Port, QStringLiteral("postgres"), gPg.User, gPg.Password);
+            admin.Connect();
+            admin.Execute(QStringLiteral("CREATE DATABASE ") + gPg.Database);
+        }
+        gPg.Broker = std::make_unique<TPostgresBroker>(gPg.Host, gPg.Port, gPg.Database, gPg.User, gPg.Password);
+        gPg.Broker->Connect();
+        TDM_DB::BuildSchema(gPg.Broker.get());
+        Fill(gPg.Broker.get());
+        for (auto* b : {benchmark::RegisterBenchmark("BM_PgBackupArchive", BM_PgBackupArchive),
+                        benchmark::RegisterBenchmark("BM_PgDump", BM_PgDump),
+                        benchmark::RegisterBenchmark("BM_PgRestoreArchive", BM_PgRestoreArchive),
+                        benchmark::RegisterBenchmark("BM_PgLoadDump", BM_PgLoadDump)})
+            b->Unit(benchmark::kMillisecond)->Iterations(3);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     gDB->Disconnect(false);
+    if (gPg.Broker) {
+        gPg.Broker->Disconnect();
+        gPg.Broker.reset();
+        TPostgresBroker admin(gPg.Host, gPg.Port, QStringLiteral("postgres"), gPg.User, gPg.Password);
+        admin.Connect();
+        admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + gPg.Database);
+    }
     holder = nullptr;
     QuillaryDatabaseFinalize();
     QuillaryModelFinalize();

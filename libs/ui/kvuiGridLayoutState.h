@@ -1,0 +1,41 @@
+#pragma once
+
+// The layout of a grid that the user made: the order and widths of its
+// columns and the column and direction it is sorted by, kept per window in
+// the user's settings ("Form States\<window's section>", one value per grid
+// named after the grid's object name) and restored when the window shows
+// again. Columns are known by their header captions, so a column that a
+// newer version adds keeps its place and width and one that it drops is
+// forgotten. Which columns are hidden stays the window's own business.
+//
+// Follow() is all a window needs: it restores at once and saves whenever
+// the user moves, widens or re-sorts a column.
+
+#include <QString>
+
+class QTableView;
+class QTreeView;
+class QHeaderView;
+
+class TkvGridLayoutState
+{
+public:
+    // The settings section of a window's grids: "Form States\" + aSection
+    // (for a child window its FormStateSection()).
+    static QString Section(const QString& aFormSection);
+
+    static void Save(const QHeaderView* aHeader, const QString& aGridName, const QString& aFormSection);
+    // False when nothing was saved for the grid.
+    static bool Restore(QHeaderView* aHeader, const QString& aGridName, const QString& aFormSection);
+
+    // Restores the view's layout now and saves it on every change the user
+    // makes (moved or resized column, new sort). The view's object name
+    // names its value; the view must be sortable for the sort to be kept.
+    static void Follow(QTableView* aView, const QString& aFormSection);
+    static void Follow(QTreeView* aView, const QString& aFormSection);
+
+    // The saved text of a header (for tests): "caption|visual|width;..." and
+    // the sort column's caption with its direction.
+    static QString Encode(const QHeaderView* aHeader);
+    static void Decode(QHeaderView* aHeader, const QString& aText);
+};

@@ -1,0 +1,109 @@
+#include "kvRegistry.h"
+#include "kvuiGridLayoutState.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString cSection = QStringLiteral("GridTestFormState");
+
+// A grid of three captioned columns, sortable, in a window of its own.
+struct TGrid
+{
+    explicit TGrid(const QStringList& aCaptions = {"Name", "Part Number", "Cost"})
+    {
+        Model.setColumnCount(int(aCaptions.size()));
+        Model.setHorizontalHeaderLabels(aCaptions);
+        for (const char* name : {"b", "a", "c"}) {
+            QList<QStandardItem*> row;
+            for (int c = 0; c < aCaptions.size(); ++c)
+                row << new QStandardItem(QString::fromLatin1(name) + QString::number(c));
+            Model.appendRow(row);
+        }
+        Proxy.setSourceModel(&Model);
+        View.setObjectName(QStringLiteral("ItemsView"));
+        View.setModel(&Proxy);
+        View.setSortingEnabled(true);
+        View.sortByColumn(0, Qt::AscendingOrder);
+        View.resize(400, 200);
+        View.show();
+    }
+    QString FirstCell() const { return View.model()->index(0, 0).data().toString(); }
+
+    QStandardItemModel Model;
+    QSortFilterProxyModel Proxy;
+    QTableView View;
+};
+
+class GridLayoutStateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { RegGate->RegCU()->EraseSection(TkvGridLayoutState::Section(cSection)); }
+    void TearDown() override { RegGate->RegCU()->EraseSection(TkvGridLayoutState::Section(cSection)); }
+};
+
+TEST_F(GridLayoutStateTest, OrderWidthsAndSortComeBackInTheNextWindow)
+{
+    {
+        TGrid grid;
+        TkvGridLayoutState::Follow(&grid.View, cSection);
+        QHeaderView* header = grid.View.horizontalHeader();
+        header->moveSection(2, 0); // Cost first
+        header->resizeSection(1, 177);
+        header->setSortIndicator(1, Qt::DescendingOrder);
+        QApplication::processEvents(); // saved once the event loop runs
+    }
+    TGrid next;
+    QHeaderView* header = next.View.horizontalHeader();
+    ASSERT_EQ(header->visualIndex(2), 2) << "nothing restored before Follow";
+    TkvGridLayoutState::Follow(&next.View, cSection);
+    EXPECT_EQ(header->visualIndex(2), 0);
+    EXPECT_EQ(header->logicalIndex(1), 0);
+    EXPECT_EQ(header->sectionSize(1), 177);
+    EXPECT_EQ(header->sortIndicatorSection(), 1);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(next.FirstCell(), QStringLiteral("c0")) << "the view sorted by the restored column";
+
+    // Another window's section keeps its own layout.
+    TGrid other;
+    TkvGridLayoutState::Follow(&other.View, QStringLiteral("OtherFormState"));
+    EXPECT_EQ(other.View.horizontalHeader()->visualIndex(2), 2);
+}
+
+TEST_F(GridLayoutStateTest, ColumnsAreKnownByCaptionSoNewAndDroppedOnesAreHarmless)
+{
+    {
+        TGrid grid({"Name", "Old Column", "Cost"});
+        grid.View.horizontalHeader()->moveSection(2, 0);
+        grid.View.horizontalHeader()->resizeSection(0, 150);
+        TkvGridLayoutState::Save(grid.View.horizontalHeader(), grid.View.objectName(), cSection);
+    }
+    TGrid next({"Name", "Cost", "New|Column;\\"});
+    TkvGridLayoutState::Follow(&next.View, cSection);
+    QHeaderView* header = next.View.horizontalHeader();
+    EXPECT_EQ(header->logicalIndex(0), 1) << "Cost still first";
+    EXPECT_EQ(header->sectionSize(0), 150);
+
+    // Separators in a caption survive the round trip.
+    header->moveSection(header->visualIndex(2), 0);
+    const QString text = TkvGridLayoutState::Encode(header);
+    TGrid again({"Name", "Cost", "New|Column;\\"});
+    TkvGridLayoutState::Decode(again.View.horizontalHeader(), text);
+    EXPECT_EQ(again.View.horizontalHeader()->logicalIndex(0), 2);
+
+    // Garbage restores nothing and breaks nothing.
+    TGrid garbage;
+    TkvGridLayoutState::Decode(garbage.View.horizontalHeader(), QStringLiteral("x|y|z;Cost|99|-5;;|"));
+    EXPECT_EQ(garbage.View.horizontalHeader()->visualIndex(2), 2);
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "QuillaryDatabase.h"
 #include "kvGodObject.h"
 #include "kvShellSessionHost.h"
+#include "kvuiBrowseFormFactory.h"
 #include "loDM_MRU_OpenList.h"
 
 #include <memory>
@@ -20,12 +21,15 @@ void QuillaryShellInitialize()
     SessionManager()->SetHost(std::make_unique<TkvShellSessionHost>());
     kvgGodObject = new TkvGodObject;
     DM_MRU_OpenList = new TDM_MRU_OpenList;
+    kvgBrowseFormFactory = new TkvBrowseFormFactory;
 }
 
 void QuillaryShellFinalize()
 {
     if (!gInitialized)
         return;
+    delete kvgBrowseFormFactory;
+    kvgBrowseFormFactory = nullptr;
     delete DM_MRU_OpenList;
     DM_MRU_OpenList = nullptr;
     delete kvgGodObject;

@@ -1,0 +1,33 @@
+#pragma once
+
+// The base of the windows that browse one named list: it knows the list's
+// name and finds the list's cache when it first shows.
+
+#include "kvuiBasicChildForm.h"
+
+class TkvCachedList;
+
+class TBasicBrowseListForm : public TBasicChildForm
+{
+    Q_OBJECT
+public:
+    explicit TBasicBrowseListForm(QWidget* aParent = nullptr);
+
+    const QString& ListName() const { return fListName; }
+    TkvCachedList* CachedList() const { return fCachedList; }
+
+    // Shows the list modally (centred) and returns the modal result.
+    virtual int GoModal(const QString& aListName);
+    // Shows the list as a child window of the main window.
+    virtual void GoModeless(const QString& aListName);
+
+    // Sets the list without showing the window (for windows shown by other
+    // means, such as the gallery).
+    void SetListName(const QString& aListName) { fListName = aListName; }
+
+protected:
+    void InitializeDefaults() override;
+
+    QString fListName;
+    TkvCachedList* fCachedList = nullptr;
+};

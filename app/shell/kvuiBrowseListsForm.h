@@ -1,0 +1,123 @@
+#pragma once
+
+// The browser of a named list: a grid of the list's members (active ones,
+// or all), sorted by unique name, with the commands to create, edit, copy,
+// delete, activate and deactivate members and to change the category of
+// several at once. The grid follows the list's cache row by row: a member
+// stored or deleted here, in an editor or at another station (through the
+// server's relay) changes, joins or leaves its row while the selection and
+// the scroll position stay.
+//
+// The commands' rules live in kvListMemberRules and are checked again by
+// every handler, so a refusal holds whoever calls it.
+
+#include "kvuiBasicBrowseListForm.h"
+#include "kvuiListModel.h"
+
+#include "PersistentObject.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTableView;
+class QToolBar;
+class QToolButton;
+class TBrowseListProxy;
+class TQLboListMember;
+
+// A cached list as the grid's model reads it.
+class TkvBrowseListSource : public IkvListSource
+{
+public:
+    explicit TkvBrowseListSource(TkvCachedList* aList) : fList(aList) {}
+    bool HoldsClass(const QString& aClassName) const override;
+    MemTable Members() const override;
+    QVariantList Member(const QString& aId) const override;
+
+private:
+    TkvCachedList* fList;
+};
+
+class TBrowseListsForm : public TBasicBrowseListForm
+{
+    Q_OBJECT
+public:
+    explicit TBrowseListsForm(QWidget* aParent = nullptr);
+    ~TBrowseListsForm() override;
+
+    bool ActiveOnly() const { return FActiveOnly; }
+    QTableView* Grid() const { return DefaultListView; }
+    TkvListModel* Model() const { return fModel.get(); }
+    // The status text: the number of rows and the list's plural name.
+    QString RowCountText() const;
+
+    // The selected rows' members' Ids, in selection order.
+    QStringList SelectedIDs() const;
+    QString SelectedUniqueListName() const;
+    bool SelectedIsInactive() const;
+    TObjectRef<TQLboListMember> SelectedListMember() const;
+    // Selects the row of the member (and makes it current); false when it
+    // is not shown.
+    bool SelectMember(const QString& aId);
+
+    bool CanAddMember(QString& aMessage) const;
+
+    // The commands.
+    void NewMember();
+    void EditMember();
+    void CopyMembers();
+    void DeleteMembers();
+    void ToggleStatus();
+    void SetActiveOnly(bool aValue);
+    void SetGroupByCategory(bool aValue);
+    void ChangeCategory();
+    void UpdateTaskCaptions();
+
+    QMenu* TasksMenu() const { return fTasksMenu; }
+
+protected:
+    QString GetFormCaption() override;
+    void InitializeDefaults() override;
+    void UpdateFormState() override;
+    void SetPermissionLevel(TkvUserPermissionLevel aLevel) override;
+    void FormClose() override;
+    virtual void AfterDelete() {}
+    virtual void AfterCreateColumns() {}
+
+    // The model's column of a field (-1 when the list has none).
+    int Column(const QString& aField) const;
+
+private:
+    void BuildColumns();
+    void CellClicked(const QModelIndex& aIndex);
+    void CellDoubleClicked(const QModelIndex& aIndex);
+    int SelectedRowCount() const;
+    void RequireLevel(TkvUserPermissionLevel aLevel) const;
+    void ShowRowCount();
+
+    bool FActiveOnly = true;
+    std::unique_ptr<TkvBrowseListSource> fSource;
+    std::unique_ptr<TkvListModel> fModel;
+    TBrowseListProxy* fProxy;
+    QTableView* DefaultListView;
+    QToolBar* fToolBar;
+    QToolButton* fTasksButton;
+    QLabel* lblRowCount;
+    QMenu* fTasksMenu;
+    QMenu* fReportsMenu;
+    QAction* actNew;
+    QAction* actEdit;
+    QAction* actCopy;
+    QAction* actDelete;
+    QAction* actMergeCustomers;
+    QAction* actMarkActive;
+    QAction* actShowInactive;
+    QAction* actGroupByCategory;
+    QAction* actChangeCategory;
+    QAction* actPreviewListReports;
+};

@@ -1,0 +1,380 @@
+// The list browsers on both engines, logged in as the administrator: the
+// factory, copying, deleting with its refusals, activating, and rows that
+// follow stores and deletes made here and at other stations (through the
+// server's relay) without a reset.
+#include "DatabaseTestSupport.h"
+
+#include "Broker.h"
+#include "kvError.h"
+#include "UiTestSupport.h"
+#include "kvDMMuServerService.h"
+#include "kvEvents.h"
+#include "kvLists.h"
+#include "kvSessions.h"
+#include "kvuiBrowseFormFactory.h"
+#include "kvuiBrowseListsForm.h"
+#include "kvuiDialogScript.h"
+#include "kvuiMainForm.h"
+#include "loBrowseJobStatusFlagsForm.h"
+#include "loDBConnectionInfo.h"
+#include "qlboListMember.h"
+#include "qlboServices.h"
+#include "qlboSystemSettings.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kMultiUser = QStringLiteral(
+    "Item(s) cannot be deleted in multi-user mode.  You must switch to single-user mode to delete this item.  To "
+    "switch to single-user mode click the application button in the top-left of Quillary, and select \"Switch to "
+    "Single-User mode.\"");
+
+class ListBrowserTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        TConnectionInfo info;
+        info.SetPathToDatabase(Path());
+        SessionManager()->Login(&info, true, false, QString());
+        ASSERT_TRUE(SessionManager()->IsLoggedIn());
+        kvgListRegistry->MarkAllListsForRefreshment();
+        TBasicChildForm::SetMainMdiArea(&fArea);
+        fArea.resize(900, 600);
+        fArea.show();
+    }
+    void TearDown() override
+    {
+        fArea.closeAllSubWindows();
+        kvProcessEvents();
+        for (QMdiSubWindow* sub : fArea.subWindowList())
+            delete sub;
+        TBasicChildForm::SetMainMdiArea(nullptr);
+        kvProcessEvents();
+        TSessionManager::ReleaseInstance();
+        DatabaseTest::TearDown();
+    }
+    void SingleUser(bool aOn)
+    {
+        if (SessionManager()->SingleUserMode() != aOn)
+            SessionManager()->SetSingleUserMode(aOn);
+        ASSERT_EQ(SessionManager()->SingleUserMode(), aOn);
+    }
+    static TObjectRef<TQLboListMember> Terms(const QString& aName, bool aActive = true)
+    {
+        auto object = TPersistentObject::Create(QStringLiteral("TQLboTerms"));
+        TObjectRef<TQLboListMember> terms(dynamic_cast<TQLboListMember*>(object.Get()));
+        terms->SetListID(QStringLiteral("Terms"));
+        terms->SetUniqueListName(aName);
+        terms->SetActive(aActive);
+        terms->Store();
+        return terms;
+    }
+    // The browser of a list, opened through the factory.
+    TBrowseListsForm* Browse(const QString& aList)
+    {
+        EXPECT_EQ(kvgBrowseFormFactory->BrowseList(aList, false), 0);
+        const QList<QMdiSubWindow*> subs = fArea.subWindowList(QMdiArea::CreationOrder);
+        auto* browser = subs.isEmpty() ? nullptr : qobject_cast<TBrowseListsForm*>(subs.last()->widget());
+        if (!browser || !browser->Model())
+            throw std::runtime_error("no browser of " + aList.toStdString());
+        return browser;
+    }
+    static QStringList Names(TBrowseListsForm* aBrowser)
+    {
+        QStringList names;
+        const QAbstractItemModel* model = aBrowser->Grid()->model();
+        const int column = aBrowser->Model()->ColumnIndex(QStringLiteral("UniqueListName"));
+        for (int r = 0; r < model->rowCount(); ++r)
+            names << model->index(r, column).data().toString();
+        return names;
+    }
+    static QString CurrentName(TBrowseListsForm* aBrowser)
+    {
+        return aBrowser->SelectedUniqueListName();
+    }
+    static void SelectNames(TBrowseListsForm* aBrowser, const QStringList& aNames)
+    {
+        QTableView* grid = aBrowser->Grid();
+        grid->clearSelection();
+        const QStringList names = Names(aBrowser);
+        bool first = true;
+        for (const QString& name : aNames) {
+            const int row = int(names.indexOf(name));
+            ASSERT_GE(row, 0) << name.toStdString();
+            const QModelIndex index = grid->model()->index(row, 0);
+            if (first)
+                grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+            first = false;
+            grid->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+    static void Run(TBrowseListsForm* aBrowser, const char* aCommand)
+    {
+        auto* action = aBrowser->findChild<QAction*>(QString::fromLatin1(aCommand));
+        ASSERT_NE(action, nullptr) << aCommand;
+        action->trigger();
+    }
+    bool Exists(const QString& aId)
+    {
+        return Scalar(QStringLiteral("SELECT COUNT(*) FROM Terms WHERE Id = ?"), {aId}).toInt() == 1;
+    }
+    // What another station's store or delete sends through the server.
+    static void Relay(quint16 aCode, const QString& aClass, const QString& aId)
+    {
+        TkvServerEvent event;
+        event.SenderID = QByteArrayLiteral("another station");
+        event.Code = aCode;
+        event.InstantObjectInfo().InstantClassName = aClass.toUtf8();
+        event.InstantObjectInfo().InstantID = aId.toUtf8();
+        event.InstantObjectInfo().InstantUpdateCount = 2;
+        qint64 now = 0;
+        DMMuServerService->SetClock([&now] { return now; });
+        DMMuServerService->OnServerEvent(event);
+        now += TDMMuServerService::EventDelayMS;
+        DMMuServerService->MUServerEventTimerTimer();
+        DMMuServerService->SetClock({});
+    }
+
+    QMdiArea fArea;
+};
+
+TEST_P(ListBrowserTest, FactoryReusesAnOpenBrowserAndPicksTheRegisteredClass)
+{
+    TBrowseListsForm* terms = Browse(QStringLiteral("Terms"));
+    EXPECT_EQ(terms->windowTitle(), QStringLiteral("Terms"));
+    EXPECT_EQ(terms->metaObject(), &TBrowseListsForm::staticMetaObject);
+    const int open = int(fArea.subWindowList().size());
+    // A modal call for a list already open brings it to the front.
+    EXPECT_EQ(kvgBrowseFormFactory->BrowseList(QStringLiteral("Terms"), true), 0);
+    EXPECT_EQ(fArea.subWindowList().size(), open);
+    ASSERT_NE(fArea.activeSubWindow(), nullptr);
+    EXPECT_EQ(fArea.activeSubWindow()->widget(), terms);
+
+    TBrowseListsForm* flags = Browse(QStringLiteral("JobStatusFlags"));
+    EXPECT_NE(qobject_cast<TBrowseJobStatusFlagsForm*>(flags), nullptr);
+    EXPECT_EQ(TBrowseJobStatusFlagsForm::StatusFlagTypeText(1), QStringLiteral("Estimates"));
+    EXPECT_EQ(TBrowseJobStatusFlagsForm::StatusFlagTypeText(2), QStringLiteral("Purchase Orders"));
+    EXPECT_EQ(TBrowseJobStatusFlagsForm::StatusFlagTypeText(7), QStringLiteral("7"));
+}
+
+TEST_P(ListBrowserTest, CopiesAreNamedInTurnAndTheFirstIsFocusedAtTheTop)
+{
+    Terms(QStringLiteral("X"));
+    Terms(QStringLiteral("Copy of X"));
+    Terms(QStringLiteral("Copy (1) of X"), false);
+    Terms(QStringLiteral("Y"));
+    TBrowseListsForm* browser = Browse(QStringLiteral("Terms"));
+    EXPECT_FALSE(Names(browser).contains(QStringLiteral("Copy (1) of X"))) << "inactive members hidden";
+    SelectNames(browser, {"X"});
+    Run(browser, "actCopy");
+    EXPECT_TRUE(Names(browser).contains(QStringLiteral("Copy (2) of X")));
+    EXPECT_EQ(CurrentName(browser), QStringLiteral("Copy (2) of X"));
+
+    SelectNames(browser, {"Copy of X", "X", "Y"});
+    Run(browser, "actCopy");
+    for (const char* name : {"Copy of Copy of X", "Copy (3) of X", "Copy of Y"})
+        EXPECT_TRUE(Names(browser).contains(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(CurrentName(browser), QStringLiteral("Copy of Copy of X")) << "the first copy, by grid order";
+    EXPECT_EQ(browser->findChild<QLabel*>(QStringLiteral("lblRowCount"))->text(),
+              QStringLiteral("%1 Terms").arg(browser->Grid()->model()->rowCount()));
+}
+
+TEST_P(ListBrowserTest, DeleteAsksThenStopsAtTheMemberInUse)
+{
+    SingleUser(true);
+    auto a = Terms(QStringLiteral("A")), b = Terms(QStringLiteral("B")), c = Terms(QStringLiteral("C"));
+    qlBroker()->Execute(
+        QStringLiteral("INSERT INTO PurchaseOrderLineItems (Class, Id, UpdateCount, ItemID) VALUES (?, ?, 1, ?)"),
+        {QStringLiteral("TQLboPOLineItem"), TPersistentObject::GenerateId(), b->Id()});
+    TBrowseListsForm* browser = Browse(QStringLiteral("Terms"));
+    SelectNames(browser, {"A", "B", "C"});
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Permanently delete selected items?"), mrOk);
+        script.Expect(QStringLiteral("Cannot delete B because it is used in one or more transactions."), mrOk);
+        Run(browser, "actDelete");
+    }
+    EXPECT_FALSE(Exists(a->Id()));
+    EXPECT_TRUE(Exists(b->Id()));
+    EXPECT_TRUE(Exists(c->Id()));
+    EXPECT_FALSE(Names(browser).contains(QStringLiteral("A")));
+    EXPECT_TRUE(Names(browser).contains(QStringLiteral("B")));
+
+    // Cancel deletes nothing.
+    SelectNames(browser, {"C"});
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Permanently delete C?"), mrCancel);
+        Run(browser, "actDelete");
+    }
+    EXPECT_TRUE(Exists(c->Id()));
+}
+
+TEST_P(ListBrowserTest, MultiUserModeAndACheckedOutCopyRefuseEvenADirectCall)
+{
+    SingleUser(false);
+    auto a = Terms(QStringLiteral("A"));
+    TBrowseListsForm* browser = Browse(QStringLiteral("Terms"));
+    SelectNames(browser, {"A"});
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Permanently delete A?"), mrOk);
+        script.Expect(kMultiUser, mrOk);
+        Run(browser, "actDelete");
+    }
+    EXPECT_TRUE(Exists(a->Id()));
+
+    // The handler itself refuses, not only the hidden command.
+    SingleUser(true);
+    SystemSettings->SetCheckedOut(true);
+    const auto restore = qScopeGuard([] { SystemSettings->SetCheckedOut(false); });
+    browser->ApplyPermissions();
+    EXPECT_FALSE(browser->findChild<QAction*>(QStringLiteral("actDelete"))->isVisible());
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Permanently delete A?"), mrOk);
+        EXPECT_THROW(browser->DeleteMembers(), EkvError);
+    }
+    EXPECT_TRUE(Exists(a->Id()));
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Cannot deactivate list members while using a checked out copy of the database."),
+                      mrOk);
+        Run(browser, "actMarkActive");
+    }
+    EXPECT_TRUE(a->Active());
+}
+
+TEST_P(ListBrowserTest, StoresAndDeletesHereAndElsewhereChangeOneRowWithoutAReset)
+{
+    QList<TObjectRef<TQLboListMember>> members;
+    for (int i = 0; i < 60; ++i)
+        members << Terms(QStringLiteral("Term %1").arg(i, 2, 10, QLatin1Char('0')));
+    TBrowseListsForm* browser = Browse(QStringLiteral("Terms"));
+    QTableView* grid = browser->Grid();
+    QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    SelectNames(browser, {"Term 40"});
+    grid->scrollTo(grid->currentIndex(), QAbstractItemView::PositionAtTop);
+    const int scroll = grid->verticalScrollBar()->value();
+    ASSERT_GT(scroll, 0);
+    QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy layouts(grid->model(), &QAbstractItemModel::layoutChanged);
+    const auto unchanged = [&](const char* aStep) {
+        EXPECT_EQ(CurrentName(browser), QStringLiteral("Term 40")) << aStep;
+        EXPECT_EQ(grid->verticalScrollBar()->value(), scroll) << aStep;
+        EXPECT_EQ(resets.count(), 0) << aStep;
+    };
+
+    // Here: a rename and a delete.
+    members[41]->SetUniqueListName(QStringLiteral("Term 41 renamed"));
+    members[41]->Store();
+    EXPECT_TRUE(Names(browser).contains(QStringLiteral("Term 41 renamed")));
+    unchanged("local store");
+    SingleUser(true);
+    members[42]->Dispose();
+    EXPECT_FALSE(Names(browser).contains(QStringLiteral("Term 42")));
+    unchanged("local delete");
+
+    // Elsewhere: another station writes the rows, the server relays its events.
+    TBroker* other = qlBroker(); // the rows as the other station leaves them
+    other->Execute(QStringLiteral("UPDATE Terms SET UniqueListName = ?, ModifiedDateTime = ?, "
+                                  "UpdateCount = UpdateCount + 1 WHERE Id = ?"),
+                   {QStringLiteral("Term 43 from afar"), other->BindDateTime(QDateTime::currentDateTime().addSecs(5)),
+                    members[43]->Id()});
+    const int rows = grid->model()->rowCount();
+    Relay(kvecObjectStored, QStringLiteral("TQLboTerms"), members[43]->Id());
+    EXPECT_TRUE(Names(browser).contains(QStringLiteral("Term 43 from afar")));
+    EXPECT_FALSE(Names(browser).contains(QStringLiteral("Term 43")));
+    EXPECT_EQ(grid->model()->rowCount(), rows);
+    unchanged("foreign store");
+    other->Execute(QStringLiteral("DELETE FROM Terms WHERE Id = ?"), {members[44]->Id()});
+    Relay(kvecObjectDisposed, QStringLiteral("TQLboTerms"), members[44]->Id());
+    EXPECT_FALSE(Names(browser).contains(QStringLiteral("Term 44")));
+    EXPECT_EQ(grid->model()->rowCount(), rows - 1);
+    unchanged("foreign delete");
+}
+
+TEST_P(ListBrowserTest, InactiveMembersShowOnAskAndToggleFromTheGrid)
+{
+    Terms(QStringLiteral("Awake"));
+    Terms(QStringLiteral("Asleep"), false);
+    TBrowseListsForm* browser = Browse(QStringLiteral("Terms"));
+    const int active = browser->Model()->ColumnIndex(QStringLiteral("Active"));
+    EXPECT_TRUE(browser->Grid()->isColumnHidden(active));
+    browser->UpdateTaskCaptions();
+    EXPECT_EQ(browser->findChild<QAction*>(QStringLiteral("actShowInactive"))->text(),
+              QStringLiteral("Show inactive terms"));
+    Run(browser, "actShowInactive");
+    EXPECT_FALSE(browser->ActiveOnly());
+    EXPECT_FALSE(browser->Grid()->isColumnHidden(active));
+    EXPECT_EQ(browser->Grid()->columnWidth(active), 20);
+    EXPECT_TRUE(Names(browser).contains(QStringLiteral("Asleep")));
+    browser->UpdateTaskCaptions();
+    EXPECT_EQ(browser->findChild<QAction*>(QStringLiteral("actShowInactive"))->text(),
+              QStringLiteral("Hide inactive terms"));
+
+    SelectNames(browser, {"Asleep"});
+    browser->UpdateTaskCaptions();
+    EXPECT_EQ(browser->findChild<QAction*>(QStringLiteral("actMarkActive"))->text(), QStringLiteral("Make Asleep active"));
+    Run(browser, "actMarkActive");
+    EXPECT_EQ(CurrentName(browser), QStringLiteral("Asleep")) << "the row stays selected";
+    EXPECT_FALSE(browser->SelectedIsInactive());
+    Run(browser, "actShowInactive");
+    EXPECT_TRUE(Names(browser).contains(QStringLiteral("Asleep")));
+
+    // Change category of several at once.
+    SelectNames(browser, {"Asleep", "Awake"});
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("New category for selected items"), TkvPromptAnswer::Text(QStringLiteral("Net")));
+        Run(browser, "actChangeCategory");
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Terms WHERE Category = ?"), {QStringLiteral("Net")}).toInt(),
+              2);
+}
+
+TEST_P(ListBrowserTest, MainWindowListCommandsOpenTheirBrowsers)
+{
+    {
+        TMainForm form;
+        form.SetStartUpEnabled(false);
+        kvWireBrowseCommands(&form);
+        form.Command(QStringLiteral("acStatusFlags"))->trigger();
+        ASSERT_EQ(form.MdiArea()->subWindowList().size(), 1);
+        EXPECT_NE(qobject_cast<TBrowseJobStatusFlagsForm*>(form.MdiArea()->subWindowList().first()->widget()), nullptr);
+        form.Command(QStringLiteral("acStatusFlags"))->trigger();
+        EXPECT_EQ(form.MdiArea()->subWindowList().size(), 1) << "the open browser is reused";
+        form.Command(QStringLiteral("acCustomers"))->trigger();
+        ASSERT_EQ(form.MdiArea()->subWindowList().size(), 2);
+        EXPECT_EQ(form.MdiArea()->subWindowList().last()->widget()->windowTitle(), QStringLiteral("Customers"));
+        form.MdiArea()->closeAllSubWindows();
+        kvProcessEvents();
+        qDeleteAll(form.MdiArea()->subWindowList());
+    }
+    TBasicChildForm::SetMainMdiArea(&fArea);
+}
+
+INSTANTIATE_BOTH_ENGINES(ListBrowserTest);
+
+} // namespace

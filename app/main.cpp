@@ -8,8 +8,12 @@
 #include "Quillui.h"
 #include "kvGodObject.h"
 #include "kvplHydraHostDatamodule.h"
+#include "kvuiBrowseFormFactory.h"
 #include "kvuiDialogService.h"
 #include "kvuiMainForm.h"
+#include "loCustomerDashboard.h"
+#include "loSingletonChildFormsController.h"
+#include "loVendorDashboard.h"
 #include "kvuiSplashForm.h"
 #include "loReconnectionController.h"
 
@@ -86,6 +90,11 @@ int main(int argc, char** argv)
         QPointer<TSplashForm> splash = ShowSplash();
         kvgGodObject->SetPluginLoader([] { HydraHostDatamodule->LoadModules(); });
         TMainForm mainForm;
+        kvWireBrowseCommands(&mainForm);
+        mainForm.SetCommandHandler(QStringLiteral("acCustomerDashboard"),
+                                   [] { SingletonChildForms->ShowForm<TCustomerDashboard>(); });
+        mainForm.SetCommandHandler(QStringLiteral("acVendorDashboard"),
+                                   [] { SingletonChildForms->ShowForm<TVendorDashboard>(); });
         QObject::connect(&mainForm, &TMainForm::SystemInitializationFailed, &mainForm, [splash] {
             if (splash)
                 splash->close();

@@ -1,0 +1,530 @@
+#include "loCustomerDashboard.h"
+
+#include "Broker.h"
+#include "QLEditFormFactoryIntf.h"
+#include "kvListMemberRules.h"
+#include "kvLists.h"
+#include "kvSQLTunnelNexus.h"
+#include "kvuiDialogService.h"
+#include "kvuiDisplayFormats.h"
+#include "kvuiGridLayoutState.h"
+#include "kvuiGuard.h"
+#include "kvuiListLookup.h"
+#include "kvuiMemTableModel.h"
+#include "kvuiModalResult.h"
+#include "kvuiSortFilterProxyModel.h"
+#include "loCustomerMetrics.h"
+#include "loFileAttachmentsFrame.h"
+#include "loNotesFrame.h"
+#include "qlboCustomer.h"
+#include "qlboErrors.h"
+#include "qlboFinDoc.h"
+
+#include <QAction>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSplitter>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString cID = QStringLiteral("ID");
+const QString cActive = QStringLiteral("Active");
+const QString cUniqueListName = QStringLiteral("UniqueListName");
+const QString cCustomers = QStringLiteral("Customers");
+const QString cTransactionHistory = QStringLiteral("Customer Transaction History");
+const QString cCustomerNotes = QStringLiteral("Customer Notes");
+const QString cFileAttachments = QStringLiteral("File Attachments");
+constexpr int cActiveColumnWidth = 20;
+
+QString Money(const Currency& aValue)
+{
+    return QLocale().currencySymbol() + kvFormatCurrency(QStringLiteral(",0.00;-,0.00"), aValue);
+}
+
+QLabel* ValueLabel(QWidget* aParent, const char* aName)
+{
+    auto* label = new QLabel(aParent);
+    label->setObjectName(QString::fromLatin1(aName));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+} // namespace
+
+TCustomerDashboard::TCustomerDashboard(QWidget* aParent)
+    : TBasicDashboardForm(aParent)
+{
+    setWindowTitle(tr("Customer Dashboard"));
+    TitleLabel()->setText(tr("Customer Dashboard"));
+    SetHelpContext(1500);
+    setMinimumSize(860, 560);
+    fMetricsTimer.setSingleShot(true);
+    fMetricsTimer.setInterval(MetricsDelayMS);
+    connect(&fMetricsTimer, &QTimer::timeout, this, kvGuarded([this] { ComputeMetrics(); }));
+
+    actNewCustomer = AddCommand(QStringLiteral("actNewCustomer"), tr("New Customer..."), [this] { NewCustomer(); },
+                                QKeySequence(tr("Ctrl+N")));
+    actCopyCustomer = AddCommand(QStringLiteral("actCopyCustomer"), tr("Copy Customer"), [this] { CopyCustomer(); });
+    actEditCustomer = AddCommand(QStringLiteral("actEditCustomer"), tr("Edit Customer..."), [this] { EditCustomer(); },
+                                 QKeySequence(tr("Ctrl+E")));
+    actDeleteCustomer = AddCommand(QStringLiteral("actDeleteCustomer"), tr("Delete Customer..."),
+                                   [this] { DeleteCustomer(); }, QKeySequence(tr("Ctrl+D")));
+    actMergeCustomers = AddCommand(QStringLiteral("actMergeCustomers"), tr("Merge Customer Records..."), [] {});
+    actMergeCustomers->setVisible(false);
+    actMarkActive = AddCommand(QStringLiteral("actMarkActive"), tr("Mark Active"), [this] { ToggleStatus(); });
+    actShowInactive = AddCommand(QStringLiteral("actShowInactive"), tr("Show Inactive"),
+                                 [this] { SetActiveOnly(!fActiveOnly); });
+    actNewEstimate = AddCommand(QStringLiteral("actNewEstimate"), tr("New Estimate..."),
+                                [this] { NewDocument(QStringLiteral("TQLboEstimate")); });
+    actNewJob = AddCommand(QStringLiteral("actNewJob"), tr("New Job..."),
+                           [this] { NewDocument(QStringLiteral("TQLboJob")); });
+
+    auto* body = new QHBoxLayout(Body());
+    body->setContentsMargins(6, 6, 6, 6);
+    auto* splitter = new QSplitter(Qt::Horizontal, Body());
+    body->addWidget(splitter);
+
+    // Left: the customers.
+    auto* left = new QWidget(splitter);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    auto* toolBar = new QToolBar(left);
+    toolBar->setObjectName(QStringLiteral("CustomersToolBar"));
+    auto* customersMenu = new QMenu(tr("Customers"), this);
+    customersMenu->setObjectName(QStringLiteral("CustomersMenu"));
+    for (QAction* a : {actNewCustomer, actCopyCustomer, actEditCustomer, actDeleteCustomer, actMergeCustomers,
+                       actMarkActive, actShowInactive})
+        customersMenu->addAction(a);
+    UpdateStateOn(customersMenu);
+    auto* customersButton = new QToolButton(toolBar);
+    customersButton->setObjectName(QStringLiteral("CustomersButton"));
+    customersButton->setText(tr("Customers"));
+    customersButton->setMenu(customersMenu);
+    customersButton->setPopupMode(QToolButton::InstantPopup);
+    toolBar->addWidget(customersButton);
+    leftLayout->addWidget(toolBar);
+    CustGridDBTableView1 = new QTableView(left);
+    CustGridDBTableView1->setObjectName(QStringLiteral("CustGridDBTableView1"));
+    CustGridDBTableView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    CustGridDBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    CustGridDBTableView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    CustGridDBTableView1->verticalHeader()->hide();
+    CustGridDBTableView1->horizontalHeader()->setStretchLastSection(true);
+    CustGridDBTableView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(CustGridDBTableView1, &QTableView::customContextMenuRequested, this,
+            kvGuarded([this, customersMenu](const QPoint& aPos) {
+                customersMenu->popup(CustGridDBTableView1->viewport()->mapToGlobal(aPos));
+            }));
+    connect(CustGridDBTableView1, &QTableView::doubleClicked, this, kvGuarded([this] { EditCustomer(); }));
+    leftLayout->addWidget(CustGridDBTableView1, 1);
+    fProxy = new TkvSortFilterProxyModel(this);
+
+    // Right: the chosen customer.
+    auto* right = new QWidget(splitter);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    auto* info = new QGroupBox(tr("Customer Information"), right);
+    info->setObjectName(QStringLiteral("grpCustomerInformation"));
+    auto* form = new QFormLayout(info);
+    lblDisplayName = ValueLabel(info, "lblDisplayName");
+    lblCompany = ValueLabel(info, "lblCompany");
+    lblContact = ValueLabel(info, "lblContact");
+    lblPhone = ValueLabel(info, "lblPhone");
+    lblFax = ValueLabel(info, "lblFax");
+    lblEmail = ValueLabel(info, "lblEmail");
+    lblEmail->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    lblEmail->setOpenExternalLinks(true);
+    form->addRow(tr("Display Name:"), lblDisplayName);
+    form->addRow(tr("Company:"), lblCompany);
+    form->addRow(tr("Contact:"), lblContact);
+    form->addRow(tr("Phone:"), lblPhone);
+    form->addRow(tr("Fax:"), lblFax);
+    form->addRow(tr("Email:"), lblEmail);
+    btnEditCustomer = new QPushButton(tr("Edit Customer..."), info);
+    btnEditCustomer->setObjectName(QStringLiteral("btnEditCustomer"));
+    btnEditCustomer->setAutoDefault(false);
+    connect(btnEditCustomer, &QPushButton::clicked, actEditCustomer, &QAction::trigger);
+    form->addRow(QString(), btnEditCustomer);
+    rightLayout->addWidget(info);
+
+    fPages = new QTabWidget(right);
+    fPages->setObjectName(QStringLiteral("Pages"));
+    auto* history = new QWidget(fPages);
+    auto* historyLayout = new QVBoxLayout(history);
+    historyLayout->setContentsMargins(2, 2, 2, 2);
+    auto* historyBar = new QToolBar(history);
+    historyBar->setObjectName(QStringLiteral("TransactionsToolBar"));
+    historyBar->addAction(actNewEstimate);
+    historyBar->addAction(actNewJob);
+    historyLayout->addWidget(historyBar);
+    DocumentsGrid = new QTableView(history);
+    DocumentsGrid->setObjectName(QStringLiteral("DocumentsGrid"));
+    DocumentsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DocumentsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DocumentsGrid->verticalHeader()->hide();
+    DocumentsGrid->horizontalHeader()->setStretchLastSection(true);
+    fDocuments = new TkvMemTableModel(this);
+    DocumentsGrid->setModel(fDocuments);
+    historyLayout->addWidget(DocumentsGrid, 1);
+    fPages->addTab(history, cTransactionHistory);
+    NotesFrame = new TContactNotesFrame(fPages);
+    NotesFrame->setObjectName(QStringLiteral("NotesFrame"));
+    fPages->addTab(NotesFrame, cCustomerNotes);
+    FileAttachmentsFrame1 = new TFileAttachmentsFrame(fPages);
+    FileAttachmentsFrame1->setObjectName(QStringLiteral("FileAttachmentsFrame1"));
+    fPages->addTab(FileAttachmentsFrame1, cFileAttachments);
+    connect(NotesFrame, &TContactNotesFrame::NotesChanged, this, kvGuarded([this] { UpdateTabCaptions(); }));
+    connect(FileAttachmentsFrame1, &TFileAttachmentsFrame::AttachmentsChanged, this,
+            kvGuarded([this] { UpdateTabCaptions(); }));
+    rightLayout->addWidget(fPages, 1);
+
+    // The figures.
+    fMetricsPane = new QGroupBox(right);
+    fMetricsPane->setObjectName(QStringLiteral("MetricsPane"));
+    auto* metricsLayout = new QVBoxLayout(fMetricsPane);
+    lblCustMetrics = new QLabel(fMetricsPane);
+    lblCustMetrics->setObjectName(QStringLiteral("lblCustMetrics"));
+    metricsLayout->addWidget(lblCustMetrics);
+    fMetricsPages = new QStackedWidget(fMetricsPane);
+    fMetricsPages->setObjectName(QStringLiteral("MetricsPages"));
+    auto* updating = new QLabel(tr("Updating Metrics..."), fMetricsPages);
+    updating->setObjectName(QStringLiteral("lblUpdating"));
+    fMetricsPages->addWidget(updating);
+    auto* complete = new QWidget(fMetricsPages);
+    complete->setObjectName(QStringLiteral("MetricsComplete"));
+    auto* figures = new QFormLayout(complete);
+    lblTotalEstimates = ValueLabel(complete, "lblTotalEstimates");
+    lblTotalJobs = ValueLabel(complete, "lblTotalJobs");
+    lblAverageEstimate = ValueLabel(complete, "lblAverageEstimate");
+    lblAverageJob = ValueLabel(complete, "lblAverageJob");
+    lblAverageEstimateProfit = ValueLabel(complete, "lblAverageEstimateProfit");
+    lblAverageJobProfit = ValueLabel(complete, "lblAverageJobProfit");
+    figures->addRow(tr("Total Estimates:"), lblTotalEstimates);
+    figures->addRow(tr("Total Jobs:"), lblTotalJobs);
+    figures->addRow(tr("Average Estimate:"), lblAverageEstimate);
+    figures->addRow(tr("Average Job:"), lblAverageJob);
+    figures->addRow(tr("Average Profit on Estimates:"), lblAverageEstimateProfit);
+    figures->addRow(tr("Average Profit on Jobs:"), lblAverageJobProfit);
+    fMetricsPages->addWidget(complete);
+    metricsLayout->addWidget(fMetricsPages);
+    rightLayout->addWidget(fMetricsPane);
+
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 3);
+}
+
+TCustomerDashboard::~TCustomerDashboard()
+{
+    CustGridDBTableView1->setModel(nullptr);
+    fProxy->setSourceModel(nullptr);
+}
+
+void TCustomerDashboard::InitializeDefaults()
+{
+    TBasicDashboardForm::InitializeDefaults();
+    fCustomers = kvgListRegistry ? kvgListRegistry->FindList(cCustomers) : nullptr;
+    if (!fCustomers)
+        throw EQLboInvalidOperation(tr("The list %1 is not registered.").arg(cCustomers));
+    fCustomers->Refresh(false, 45);
+    fSource = std::make_unique<TkvCachedListSource>(fCustomers);
+    fModel = std::make_unique<TkvListModel>(fSource.get());
+    fModel->SetColumnCaption(cUniqueListName, tr("Customer"));
+    fModel->SetColumnCaption(cActive, tr("Active"));
+    fProxy->setSourceModel(fModel.get());
+    fActiveOnly = true;
+    fProxy->SetActiveOnly(true, fModel->ColumnIndex(cActive));
+    CustGridDBTableView1->setModel(fProxy);
+    CustGridDBTableView1->setSortingEnabled(true);
+    for (int c = 0; c < fModel->columnCount(); ++c)
+        CustGridDBTableView1->setColumnHidden(c, c != fModel->ColumnIndex(cUniqueListName));
+    CustGridDBTableView1->horizontalHeader()->moveSection(
+        CustGridDBTableView1->horizontalHeader()->visualIndex(fModel->ColumnIndex(cActive)), 0);
+    CustGridDBTableView1->sortByColumn(fModel->ColumnIndex(cUniqueListName), Qt::AscendingOrder);
+    TkvGridLayoutState::Follow(CustGridDBTableView1, FormStateSection());
+    // A new focused customer, however it came (keys, clicks, a delete).
+    connect(CustGridDBTableView1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            kvGuarded([this] { CustomerChanged(); }));
+    UpdateStateOn(CustGridDBTableView1->selectionModel());
+    FocusRow(0);
+    if (fProxy->rowCount() == 0)
+        CustomerChanged();
+}
+
+void TCustomerDashboard::FocusRow(int aRow)
+{
+    if (aRow < 0 || aRow >= fProxy->rowCount())
+        return;
+    CustGridDBTableView1->selectionModel()->setCurrentIndex(
+        fProxy->index(aRow, fModel->ColumnIndex(cUniqueListName)),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+bool TCustomerDashboard::LocateCustomer(const QString& aName)
+{
+    const int column = fModel->ColumnIndex(cUniqueListName);
+    for (int r = 0; r < fProxy->rowCount(); ++r)
+        if (fProxy->index(r, column).data(Qt::EditRole).toString() == aName) {
+            FocusRow(r);
+            return true;
+        }
+    return false;
+}
+
+QString TCustomerDashboard::SelectedCustomerName() const
+{
+    const QModelIndex current = CustGridDBTableView1->currentIndex();
+    if (!current.isValid() || !fModel)
+        return {};
+    return fProxy->index(current.row(), fModel->ColumnIndex(cUniqueListName)).data(Qt::EditRole).toString();
+}
+
+TObjectRef<TQLboCustomer> TCustomerDashboard::SelectedCustomer() const
+{
+    const QModelIndex current = CustGridDBTableView1->currentIndex();
+    if (!current.isValid() || !fModel)
+        return {};
+    const QString id = fProxy->index(current.row(), fModel->ColumnIndex(cID)).data(Qt::EditRole).toString();
+    auto object = TPersistentObject::Retrieve(QStringLiteral("TQLboCustomer"), id);
+    return TObjectRef<TQLboCustomer>(dynamic_cast<TQLboCustomer*>(object.Get()));
+}
+
+void TCustomerDashboard::CustomerChanged()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    fMetricsPages->setCurrentIndex(0);
+    fMetricsTimer.stop();
+    fCustomer = SelectedCustomer();
+    ShowCustomer(fCustomer.Get());
+    if (fCustomer)
+        fMetricsTimer.start();
+}
+
+void TCustomerDashboard::ShowCustomer(TQLboCustomer* aCustomer)
+{
+    lblDisplayName->setText(aCustomer ? aCustomer->UniqueListName() : QString());
+    lblCompany->setText(aCustomer ? aCustomer->CompanyName() : QString());
+    lblContact->setText(aCustomer ? aCustomer->ContactName() : QString());
+    lblPhone->setText(aCustomer ? aCustomer->Phone1() : QString());
+    lblFax->setText(aCustomer ? aCustomer->Fax() : QString());
+    const QString email = aCustomer ? aCustomer->Email() : QString();
+    lblEmail->setText(email.isEmpty() ? QString()
+                                      : QStringLiteral("<a href=\"mailto:%1\">%2</a>")
+                                            .arg(email.toHtmlEscaped(), email.toHtmlEscaped()));
+    NotesFrame->SetOwner(aCustomer);
+    NotesFrame->Initialize(aCustomer ? aCustomer->UniqueListName() : QString());
+    FileAttachmentsFrame1->SetOwner(aCustomer);
+    LoadDocuments(aCustomer ? aCustomer->Id() : QString());
+    UpdateTabCaptions();
+}
+
+void TCustomerDashboard::LoadDocuments(const QString& aCustomerId)
+{
+    MemTable table;
+    for (const char* column : {"ID", "Kind", "Number", "Date", "Subtotal"})
+        table.AddColumn(QString::fromLatin1(column));
+    if (!aCustomerId.isEmpty() && kvgSqlTunnel) {
+        QSqlQuery q = kvgSqlTunnel->kvCreateQuery(
+            QStringLiteral("SELECT Id, Class, Number, Date, Subtotal FROM FinDocs WHERE CustomerId = :Id "
+                           "ORDER BY NumericNumber DESC"),
+            {{QStringLiteral("Id"), aCustomerId}});
+        while (q.next()) {
+            QDateTime date = q.value(3).toDateTime();
+            if (!date.isValid())
+                date = QDateTime::fromString(q.value(3).toString(), Qt::ISODate);
+            table.AppendRow({q.value(0).toString(),
+                             q.value(1).toString() == QStringLiteral("TQLboJob") ? tr("Job") : tr("Estimate"),
+                             q.value(2).toString(), date.isValid() ? QVariant(date.date()) : QVariant(),
+                             QVariant::fromValue(TBroker::ReadMoney(q.value(4)))});
+        }
+    }
+    fDocuments->SetTable(std::move(table));
+    fDocuments->SetColumnFormat(QStringLiteral("Subtotal"), QString::fromLatin1(kvMoneyDisplayFormat));
+    DocumentsGrid->setColumnHidden(fDocuments->ColumnIndex(cID), true);
+}
+
+void TCustomerDashboard::UpdateTabCaptions()
+{
+    const auto caption = [](const QString& aName, int aCount) {
+        return aCount > 0 ? QStringLiteral("%1 (%2)").arg(aName).arg(aCount) : aName;
+    };
+    fPages->setTabText(0, caption(cTransactionHistory, fDocuments->rowCount()));
+    fPages->setTabText(1, caption(cCustomerNotes, NotesFrame->NoteCount()));
+    fPages->setTabText(2, caption(cFileAttachments, FileAttachmentsFrame1->AttachmentCount()));
+}
+
+void TCustomerDashboard::ComputeMetrics()
+{
+    fMetricsTimer.stop();
+    try {
+        if (!fCustomer)
+            return;
+        auto metrics = std::make_unique<TCustomerMetrics>(fCustomer->Id());
+        ++fComputations;
+        metrics->Execute2();
+        fMetrics = std::move(metrics);
+        ShowMetrics();
+    } catch (const std::exception&) {
+        // The pane keeps saying "Updating Metrics...".
+    }
+}
+
+void TCustomerDashboard::ShowMetrics()
+{
+    if (!fMetrics || !fCustomer)
+        return;
+    lblCustMetrics->setText(tr("Metrics for ") + fCustomer->UniqueListName());
+    lblTotalEstimates->setText(Money(fMetrics->GetTotalEstimates()));
+    lblTotalJobs->setText(Money(fMetrics->GetTotalJobs()));
+    lblAverageEstimate->setText(Money(fMetrics->GetAverageEstimate()));
+    lblAverageJob->setText(Money(fMetrics->GetAverageJob()));
+    lblAverageEstimateProfit->setText(QStringLiteral("%1%").arg(fMetrics->GetAverageEstimateProfitPercent()));
+    lblAverageJobProfit->setText(QStringLiteral("%1%").arg(fMetrics->GetAverageJobProfitPercent()));
+    fMetricsPages->setCurrentIndex(1);
+}
+
+bool TCustomerDashboard::MetricsShown() const
+{
+    return !fMetricsPane->isHidden() && fMetricsPages->currentIndex() == 1;
+}
+
+bool TCustomerDashboard::CanDeleteCustomer(TQLboCustomer* aCustomer, QString& aMessage) const
+{
+    return kvListMemberRules::CanDeleteCustomer(aCustomer, aMessage);
+}
+
+bool TCustomerDashboard::CanToggleStatus(TQLboCustomer* aCustomer, QString& aMessage) const
+{
+    return kvListMemberRules::CanToggleStatus(
+        aCustomer, aMessage, tr("Cannot deactivate customers while using a checked out copy of the database."));
+}
+
+void TCustomerDashboard::NewCustomer()
+{
+    auto object = TPersistentObject::Create(QStringLiteral("TQLboCustomer"));
+    auto* customer = dynamic_cast<TQLboCustomer*>(object.Get());
+    if (!customer || !EditFormFactory)
+        return;
+    customer->SetListID(cCustomers);
+    if (EditFormFactory->EditItem(customer, false) == mrOk)
+        LocateCustomer(customer->UniqueListName());
+}
+
+void TCustomerDashboard::CopyCustomer()
+{
+    TObjectRef<TQLboCustomer> customer = SelectedCustomer();
+    if (!customer)
+        return;
+    const TObjectRef<TQLboListMember> copy = kvListMemberRules::CopyMember(customer.Get());
+    LocateCustomer(copy->UniqueListName());
+}
+
+void TCustomerDashboard::EditCustomer()
+{
+    TObjectRef<TQLboCustomer> customer = SelectedCustomer();
+    if (customer && EditFormFactory)
+        EditFormFactory->EditItem(customer.Get(), false);
+}
+
+void TCustomerDashboard::DeleteCustomer()
+{
+    // The multi-user refusal comes before the question.
+    kvListMemberRules::RequireSingleUserModeToDelete();
+    if (kvListMemberRules::IsCheckedOutCopy())
+        throw EQLboInvalidOperation(tr("List members cannot be deleted in a checked out copy of the database."));
+    TObjectRef<TQLboCustomer> customer = SelectedCustomer();
+    if (!customer)
+        return;
+    if (DialogService->MessageDlg(tr("Permanently delete %1?").arg(customer->UniqueListName()), mtWarning,
+                                  mbOK | mbCancel) != mrOk)
+        return;
+    QString message;
+    if (!CanDeleteCustomer(customer.Get(), message)) {
+        DialogService->MessageDlg(message, mtError, mbOK);
+        return;
+    }
+    const int row = CustGridDBTableView1->currentIndex().row();
+    const QString above =
+        row > 0 ? fProxy->index(row - 1, fModel->ColumnIndex(cUniqueListName)).data(Qt::EditRole).toString()
+                : QString();
+    customer->Dispose();
+    if (above.isEmpty() || !LocateCustomer(above))
+        FocusRow(0);
+}
+
+void TCustomerDashboard::ToggleStatus()
+{
+    TObjectRef<TQLboCustomer> customer = SelectedCustomer();
+    if (!customer)
+        return;
+    QString message;
+    if (!CanToggleStatus(customer.Get(), message)) {
+        DialogService->MessageDlg(message, mtError, mbOK);
+        return;
+    }
+    kvListMemberRules::ToggleStatus(customer.Get(),
+                                    tr("Cannot deactivate customers while using a checked out copy of the database."));
+    fCustomer = customer;
+    ApplyPermissions();
+}
+
+void TCustomerDashboard::SetActiveOnly(bool aValue)
+{
+    fActiveOnly = aValue;
+    const int active = fModel->ColumnIndex(cActive);
+    fProxy->SetActiveOnly(aValue, active);
+    CustGridDBTableView1->setColumnHidden(active, aValue);
+    if (!aValue)
+        CustGridDBTableView1->setColumnWidth(active, cActiveColumnWidth);
+    ApplyPermissions();
+}
+
+void TCustomerDashboard::NewDocument(const QString& aClassName)
+{
+    TObjectRef<TQLboCustomer> customer = SelectedCustomer();
+    auto object = TPersistentObject::Create(aClassName);
+    auto* document = dynamic_cast<TQLboFinDoc*>(object.Get());
+    if (!document || !EditFormFactory)
+        return;
+    document->SetCustomer(customer.Get());
+    EditFormFactory->EditItem(document, true);
+}
+
+void TCustomerDashboard::UpdateFormState()
+{
+    actShowInactive->setText(fActiveOnly ? tr("Show inactive customers") : tr("Hide inactive customers"));
+    const bool selected = bool(fCustomer);
+    actMarkActive->setVisible(selected);
+    actCopyCustomer->setEnabled(selected);
+    actEditCustomer->setEnabled(selected);
+    actDeleteCustomer->setEnabled(selected);
+    actNewEstimate->setEnabled(selected);
+    actNewJob->setEnabled(selected);
+    btnEditCustomer->setEnabled(selected);
+    if (selected) {
+        const QString name = DoubleAmpersands(fCustomer->UniqueListName());
+        actMarkActive->setText(fCustomer->Active() ? tr("Make %1 inactive").arg(name)
+                                                   : tr("Make %1 active").arg(name));
+    }
+}
+
+void TCustomerDashboard::SetPermissionLevel(TkvUserPermissionLevel aLevel)
+{
+    fMetricsPane->setVisible(aLevel != plGeneralUser);
+}

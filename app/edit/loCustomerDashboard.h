@@ -1,0 +1,133 @@
+#pragma once
+
+// The customer dashboard: the customers on the left (active ones, or all);
+// for the one chosen, its contact data, its documents, notes and file
+// attachments, and its business figures (totals, averages and average
+// profit of its estimates and jobs). The figures are computed once the
+// focus has rested on a customer for half a second, so that moving quickly
+// through the list computes them only for the customer it stops at. The
+// window also carries the customer commands of the list browser.
+
+#include "kvuiBasicDashboardForm.h"
+
+#include "PersistentObject.h"
+#include "kvCurrency.h"
+
+#include <QTimer>
+
+#include <memory>
+
+class QAction;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+class QTableView;
+class TContactNotesFrame;
+class TCustomerMetrics;
+class TFileAttachmentsFrame;
+class TkvCachedList;
+class TkvCachedListSource;
+class TkvListModel;
+class TkvMemTableModel;
+class TkvSortFilterProxyModel;
+class TQLboCustomer;
+
+class TCustomerDashboard : public TBasicDashboardForm
+{
+    Q_OBJECT
+public:
+    static constexpr int MetricsDelayMS = 500;
+
+    explicit TCustomerDashboard(QWidget* aParent = nullptr);
+    ~TCustomerDashboard() override;
+
+    // The customer of the focused row, read from the database; null when
+    // none.
+    TObjectRef<TQLboCustomer> SelectedCustomer() const;
+    QString SelectedCustomerName() const;
+    // Focuses the row of that unique name; false when it is not shown.
+    bool LocateCustomer(const QString& aName);
+    // Focuses the row at that place in the grid.
+    void FocusRow(int aRow);
+
+    bool CanDeleteCustomer(TQLboCustomer* aCustomer, QString& aMessage) const;
+    bool CanToggleStatus(TQLboCustomer* aCustomer, QString& aMessage) const;
+
+    // The figures of the focused customer, computed now and shown.
+    void ComputeMetrics();
+    // How many times the figures were computed (for tests).
+    int MetricsComputations() const { return fComputations; }
+    // The figures last computed; null before the first.
+    const TCustomerMetrics* CurrentCustomerMetrics() const { return fMetrics.get(); }
+    QTimer* MetricsTimer() { return &fMetricsTimer; }
+    bool MetricsShown() const;
+
+    QTableView* CustomerGrid() const { return CustGridDBTableView1; }
+    QTabWidget* Pages() const { return fPages; }
+    bool ActiveOnly() const { return fActiveOnly; }
+
+    // The commands.
+    void NewCustomer();
+    void CopyCustomer();
+    void EditCustomer();
+    void DeleteCustomer();
+    void ToggleStatus();
+    void SetActiveOnly(bool aValue);
+    void NewDocument(const QString& aClassName);
+    void UpdateTabCaptions();
+
+protected:
+    void InitializeDefaults() override;
+    void UpdateFormState() override;
+    void SetPermissionLevel(TkvUserPermissionLevel aLevel) override;
+
+private:
+    void CustomerChanged();
+    void ShowMetrics();
+    void ShowCustomer(TQLboCustomer* aCustomer);
+    void LoadDocuments(const QString& aCustomerId);
+
+    bool fActiveOnly = true;
+    int fComputations = 0;
+    TkvCachedList* fCustomers = nullptr;
+    std::unique_ptr<TkvCachedListSource> fSource;
+    std::unique_ptr<TkvListModel> fModel;
+    TkvSortFilterProxyModel* fProxy;
+    TObjectRef<TQLboCustomer> fCustomer;
+    std::unique_ptr<TCustomerMetrics> fMetrics;
+    QTimer fMetricsTimer;
+
+    QTableView* CustGridDBTableView1;
+    QLabel* lblDisplayName;
+    QLabel* lblCompany;
+    QLabel* lblContact;
+    QLabel* lblPhone;
+    QLabel* lblFax;
+    QLabel* lblEmail;
+    QPushButton* btnEditCustomer;
+    QTabWidget* fPages;
+    QTableView* DocumentsGrid;
+    TkvMemTableModel* fDocuments;
+    TContactNotesFrame* NotesFrame;
+    TFileAttachmentsFrame* FileAttachmentsFrame1;
+    QWidget* fMetricsPane;
+    QLabel* lblCustMetrics;
+    QStackedWidget* fMetricsPages;
+    QLabel* lblTotalEstimates;
+    QLabel* lblTotalJobs;
+    QLabel* lblAverageEstimate;
+    QLabel* lblAverageJob;
+    QLabel* lblAverageEstimateProfit;
+    QLabel* lblAverageJobProfit;
+
+    QAction* actNewCustomer;
+    QAction* actCopyCustomer;
+    QAction* actEditCustomer;
+    QAction* actDeleteCustomer;
+    QAction* actMergeCustomers;
+    QAction* actMarkActive;
+    QAction* actShowInactive;
+    QAction* actNewEstimate;
+    QAction* actNewJob;
+};

@@ -118,6 +118,7 @@ TBrowseListsForm::TBrowseListsForm(QWidget* aParent)
     DefaultListView->setSortingEnabled(true);
     DefaultListView->verticalHeader()->hide();
     DefaultListView->horizontalHeader()->setStretchLastSection(true);
+    DefaultListView->horizontalHeader()->setMinimumSectionSize(cActiveColumnWidth);
     DefaultListView->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(DefaultListView, 1);
     fProxy = new TBrowseListProxy(this);
@@ -541,6 +542,8 @@ void TBrowseListsForm::UpdateFormState()
     actMarkActive->setVisible(selected);
     actChangeCategory->setEnabled(selected);
     actMergeCustomers->setVisible(false);
+    // Also without a logged-in level: a checked-out copy deletes nothing.
+    actDelete->setVisible(!kvListMemberRules::IsCheckedOutCopy());
     UpdateTaskCaptions();
 }
 

@@ -5,6 +5,7 @@
 
 #include "Broker.h"
 #include "kvListMemberRules.h"
+#include "kvRegistry.h"
 #include "kvSessions.h"
 #include "loCustomerMetrics.h"
 #include "loDBConnectionInfo.h"
@@ -78,6 +79,9 @@ protected:
         DatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        for (const char* section : {"ConnectionInfo", "Recent DB Connections", "Users"})
+            RegGate->RegCU()->EraseSection(QString::fromLatin1(section));
+        SessionManager()->SetHost(std::make_unique<TkvSessionHost>());
         TConnectionInfo info;
         info.SetPathToDatabase(Path());
         SessionManager()->Login(&info, true, false, QString());

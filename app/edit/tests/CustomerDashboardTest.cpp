@@ -8,6 +8,7 @@
 #include "Broker.h"
 #include "UiTestSupport.h"
 #include "kvLists.h"
+#include "kvRegistry.h"
 #include "kvSessions.h"
 #include "kvuiDialogScript.h"
 #include "loCustomerDashboard.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -46,6 +48,9 @@ protected:
         DatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        for (const char* section : {"ConnectionInfo", "Recent DB Connections", "Users"})
+            RegGate->RegCU()->EraseSection(QString::fromLatin1(section));
+        SessionManager()->SetHost(std::make_unique<TkvSessionHost>());
         TConnectionInfo info;
         info.SetPathToDatabase(Path());
         SessionManager()->Login(&info, true, false, QString());

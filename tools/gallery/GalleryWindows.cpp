@@ -201,6 +201,7 @@ QStringList TGalleryWindows::RenderAll()
     DatabaseLifeWindows();
     PricingWindows();
     Editors();
+    BrowseWindows();
     // Last: it logs in and out of the sample database and leaves it closed.
     MainWindows();
     return fWritten;

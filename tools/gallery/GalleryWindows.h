@@ -48,6 +48,8 @@ private:
     void PricingWindows(); // GalleryWindowsPricing.cpp
     // The editors of business objects, each page of the multi-page ones.
     void Editors();
+    // The list browsers and the dashboards (GalleryWindowsBrowse.cpp).
+    void BrowseWindows();
 
     const TGallerySample& fSample;
     QDir fFolder;

@@ -6,11 +6,14 @@
 #include "Quillbase.h"
 #include "Quillmods.h"
 #include "Quillui.h"
+#include "frmDocumentReports.h"
+#include "frmFinDoc.h"
 #include "kvGodObject.h"
 #include "kvplHydraHostDatamodule.h"
 #include "kvuiBrowseFormFactory.h"
 #include "kvuiDialogService.h"
 #include "kvuiMainForm.h"
+#include "kvuiNewOpenListFrame.h"
 #include "loCustomerDashboard.h"
 #include "loSingletonChildFormsController.h"
 #include "loVendorDashboard.h"
@@ -79,6 +82,22 @@ int main(int argc, char** argv)
     QuillaryDatabaseInitialize();
     QuillaryEditInitialize();
     QuillaryShellInitialize();
+    // The document lists print through the report dialogs.
+    kvOpenListServices().Print = [](const QString& aReport, TPersistentObject* aDocument) {
+        std::unique_ptr<TBaseReportForm> form;
+        if (aReport == QLatin1String("Estimate"))
+            form.reset(kvNewForm<TEstimateReportForm>());
+        else if (aReport == QLatin1String("Invoice"))
+            form.reset(kvNewForm<TInvoiceReportForm>());
+        else if (aReport == QLatin1String("WorkOrder"))
+            form.reset(kvNewForm<TWorkOrderReportForm>());
+        else if (aReport == QLatin1String("PackingSlip"))
+            form.reset(kvNewForm<TPackingSlipReportForm>());
+        else if (aReport == QLatin1String("PurchaseOrder"))
+            form.reset(kvNewForm<TPurchaseOrderReportForm>());
+        if (form)
+            form->GoModal(aDocument);
+    };
 
     int rc = 0;
     {

@@ -1,0 +1,56 @@
+#include "kvPurchaseOrderOpenListController.h"
+
+#include "qlboPurchaseOrder.h"
+
+#include <QDateTime>
+
+QStringList TkvPurchaseOrderOpenList::Columns() const
+{
+    return {QStringLiteral("Id"),     QStringLiteral("Class"),       QStringLiteral("Number"),
+            QStringLiteral("Date"),   QStringLiteral("Vendor"),      QStringLiteral("Description"),
+            QStringLiteral("Archived"), QStringLiteral("Status")};
+}
+
+QString TkvPurchaseOrderOpenList::SelectSQL()
+{
+    const auto col = [this](const char* aAlias, const char* aName) {
+        return QString::fromLatin1(aAlias) + QLatin1Char('.') + Ident(QString::fromLatin1(aName));
+    };
+    return QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8 FROM %9 p "
+                          "LEFT JOIN %10 v ON p.VendorId = v.Id "
+                          "LEFT JOIN %11 js ON p.StatusId = js.Id")
+        .arg(col("p", "Id"), col("p", "Class"), col("p", "Number"), col("p", "Date"), col("v", "UniqueListName"),
+             col("p", "Description"), col("p", "Archived"), col("js", "UniqueListName"),
+             TableOf(QStringLiteral("TQLboPurchaseOrder")))
+        .arg(TableOf(QStringLiteral("TQLboVendor")), TableOf(QStringLiteral("TQLboJobStatusFlag")));
+}
+
+TkvOpenListSql TkvPurchaseOrderOpenList::GetListSQL()
+{
+    TkvOpenListSql sql;
+    sql.Sql = SelectSQL();
+    const QString archived = ArchiveCondition(QStringLiteral("p.") + Ident(QStringLiteral("Archived")), sql.Params);
+    if (!archived.isEmpty())
+        sql.Sql += QStringLiteral(" WHERE ") + archived;
+    return sql;
+}
+
+TkvOpenListSql TkvPurchaseOrderOpenList::GetRowSQL(const QString& aID)
+{
+    TkvOpenListSql sql;
+    sql.Sql = SelectSQL() + QStringLiteral(" WHERE p.Id = :Id");
+    sql.Params.insert(QStringLiteral(":Id"), aID);
+    const QString archived = ArchiveCondition(QStringLiteral("p.") + Ident(QStringLiteral("Archived")), sql.Params);
+    if (!archived.isEmpty())
+        sql.Sql += QStringLiteral(" AND ") + archived;
+    return sql;
+}
+
+void TkvPurchaseOrderOpenList::PrepareCopy(TPersistentObject* aDocument)
+{
+    auto* order = dynamic_cast<TQLboPurchaseOrder*>(aDocument);
+    if (!order || !order->Archived())
+        return;
+    order->SetArchived(false);
+    order->SetDate(QDateTime::currentDateTime());
+}

@@ -1,0 +1,450 @@
+#include "kvuiNewOpenListFrame.h"
+
+#include "QLEditFormFactoryIntf.h"
+#include "kvDMMuServerService.h"
+#include "kvEvents.h"
+#include "kvLists.h"
+#include "kvuiDM_Assets.h"
+#include "kvuiDialogService.h"
+#include "kvuiGuard.h"
+#include "kvuiMemTableModel.h"
+#include "kvuiSortFilterProxyModel.h"
+#include "qlboBaseDoc.h"
+#include "qlboErrors.h"
+#include "qlboJobStatusFlag.h"
+#include "qlboListMember.h"
+#include "qlboObject.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+int TkvOpenListViewModel::Column(const QString& aName) const
+{
+    return Table ? Table->ColumnIndex(aName) : -1;
+}
+
+QString TkvOpenListViewModel::ColumnName(int aColumn) const
+{
+    return Table && aColumn >= 0 && aColumn < Table->columnCount() ? Table->Table().ColumnName(aColumn) : QString();
+}
+
+QVariant TkvOpenListViewModel::headerData(int aSection, Qt::Orientation aOrientation, int aRole) const
+{
+    if (aOrientation == Qt::Horizontal && aRole == Qt::DisplayRole) {
+        const QString name = ColumnName(aSection);
+        if (Captions.contains(name))
+            return Captions.value(name);
+    }
+    return TkvSortFilterProxyModel::headerData(aSection, aOrientation, aRole);
+}
+
+QVariant TkvOpenListViewModel::data(const QModelIndex& aIndex, int aRole) const
+{
+    if (!aIndex.isValid() || (aRole != Qt::DisplayRole && aRole != Qt::DecorationRole))
+        return TkvSortFilterProxyModel::data(aIndex, aRole);
+    const QString name = ColumnName(aIndex.column());
+    const QVariant raw = TkvSortFilterProxyModel::data(aIndex, TkvMemTableModel::RawValueRole);
+    if (name == QLatin1String("Class")) {
+        if (aRole == Qt::DecorationRole)
+            return DM_Assets ? DM_Assets->QLboClassImages.Icon(DM_Assets->GlyphIndexForClass(raw.toString()))
+                             : QVariant();
+        return TQLboObject::SingularNameOf(raw.toString());
+    }
+    if (aRole == Qt::DecorationRole)
+        return TkvSortFilterProxyModel::data(aIndex, aRole);
+    if (name == QLatin1String("Archived"))
+        return raw.toBool() ? QStringLiteral("Archived") : QString();
+    if (name == QLatin1String("Date") || name == QLatin1String("DueDate")) {
+        const QDateTime when = raw.toDateTime();
+        return when.isValid() ? QLocale().toString(when.date(), QStringLiteral("MM/dd/yyyy")) : QString();
+    }
+    if (name == QLatin1String("NumericNumber")) {
+        const int number = Column(QStringLiteral("Number"));
+        if (number >= 0)
+            return index(aIndex.row(), number).data(TkvMemTableModel::RawValueRole);
+    }
+    return TkvSortFilterProxyModel::data(aIndex, aRole);
+}
+
+TkvOpenListServices& kvOpenListServices()
+{
+    static TkvOpenListServices services;
+    return services;
+}
+
+TNewOpenListFrame::TNewOpenListFrame(QWidget* aParent)
+    : QWidget(aParent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FinDocView = new QTableView(this);
+    FinDocView->setObjectName(QStringLiteral("FinDocView"));
+    FinDocView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FinDocView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FinDocView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FinDocView->setSortingEnabled(true);
+    FinDocView->setContextMenuPolicy(Qt::CustomContextMenu);
+    FinDocView->verticalHeader()->hide();
+    FinDocView->horizontalHeader()->setStretchLastSection(true);
+    FinDocView->installEventFilter(this);
+    layout->addWidget(FinDocView);
+
+    pmOpenList = new QMenu(this);
+    pmOpenList->setObjectName(QStringLiteral("pmOpenList"));
+    AddFrameCommand(QStringLiteral("acEdit"), tr("&Edit..."), [this] { EditSelected(); });
+    AddFrameCommand(QStringLiteral("acCopy"), tr("&Copy"), [this] { CopySelected(nullptr); });
+    AddFrameCommand(QStringLiteral("acDelete"), tr("&Delete..."), [this] { DeleteSelected(); });
+    AddFrameCommand(QStringLiteral("acArchiveSelected"), tr("Archive Selected..."), [this] { ArchiveSelected(); });
+    miArchives = pmOpenList->addMenu(tr("Archives"));
+    miArchives->setObjectName(QStringLiteral("miArchives"));
+    const auto filterCommand = [this](const char* aName, const QString& aText, TkvOpenListFilter aFilter) {
+        auto* action = miArchives->addAction(aText);
+        action->setObjectName(QString::fromLatin1(aName));
+        connect(action, &QAction::triggered, this, kvGuarded([this, aFilter] { SetArchiveFilter(aFilter); }));
+    };
+    filterCommand("acHideArchives", tr("Hide Archives"), olfNonArchivedOnly);
+    filterCommand("acShowArchivesOnly", tr("Show Archives Only"), olfArchivedOnly);
+    filterCommand("acShowAllIncludingArchives", tr("Show All Including Archives"), olfAll);
+    miTrackingStatus = pmOpenList->addMenu(tr("Tracking / Status"));
+    miTrackingStatus->setObjectName(QStringLiteral("miTrackingStatus"));
+
+    connect(pmOpenList, &QMenu::aboutToShow, this, kvGuarded([this] { UpdateTasks(); }));
+    connect(FinDocView, &QWidget::customContextMenuRequested, this,
+            kvGuarded([this](const QPoint& aAt) { pmOpenList->popup(FinDocView->viewport()->mapToGlobal(aAt)); }));
+    connect(FinDocView, &QAbstractItemView::doubleClicked, this, kvGuarded([this] { EditSelected(); }));
+}
+
+TNewOpenListFrame::~TNewOpenListFrame()
+{
+    fEventObserver.reset();
+}
+
+QAction* TNewOpenListFrame::AddFrameCommand(const QString& aObjectName, const QString& aText,
+                                            std::function<void()> aHandler)
+{
+    auto* action = new QAction(aText, this);
+    action->setObjectName(aObjectName);
+    connect(action, &QAction::triggered, this, kvGuarded([handler = std::move(aHandler)] { handler(); }));
+    pmOpenList->addAction(action);
+    return action;
+}
+
+QAction* TNewOpenListFrame::Command(const QString& aObjectName) const
+{
+    for (QAction* action : findChildren<QAction*>(aObjectName))
+        return action;
+    return nullptr;
+}
+
+QString TNewOpenListFrame::FormStateKey() const
+{
+    return QStringLiteral("Form States\\") + QString::fromLatin1(metaObject()->className()).mid(1) +
+           QStringLiteral("State");
+}
+
+void TNewOpenListFrame::Initialize()
+{
+    OnArchiveVisibilityChanged = nullptr;
+    fOpenList = CreateOpenList();
+    fEventObserver = std::make_unique<TkvEventObserver>([this](const TkvEvent& aEvent) { ObserveEvent(aEvent); });
+    FObjectEventHandlingActive = true;
+    FillJobStatusMenu();
+    fOpenList->RefreshList();
+
+    fView = new TkvOpenListViewModel(this);
+    fView->Table = fOpenList->GetMemTable();
+    fView->setSourceModel(fOpenList->GetFilteredModel());
+    fView->setDynamicSortFilter(true);
+    FinDocView->setModel(fView);
+    connect(FinDocView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            kvGuarded([this] { GridSelectionChanged(); }));
+    SetUpColumns();
+    SetColumnHidden(QStringLiteral("Id"), true);
+    SetColumnHidden(QStringLiteral("Archived"), true);
+    SelectTopRow();
+    UpdateTasks();
+}
+
+void TNewOpenListFrame::SetUpColumns() {}
+
+int TNewOpenListFrame::ColumnOf(const QString& aName) const
+{
+    return fView ? fView->Column(aName) : -1;
+}
+
+void TNewOpenListFrame::SetColumnHidden(const QString& aName, bool aHidden)
+{
+    const int column = ColumnOf(aName);
+    if (column >= 0)
+        FinDocView->setColumnHidden(column, aHidden);
+}
+
+int TNewOpenListFrame::RowCount() const
+{
+    return fView ? fView->rowCount() : 0;
+}
+
+void TNewOpenListFrame::SelectTopRow()
+{
+    if (RowCount() == 0)
+        return;
+    FinDocView->selectRow(0);
+    FinDocView->scrollToTop();
+}
+
+QStringList TNewOpenListFrame::SelectedIds() const
+{
+    QStringList ids;
+    if (!fView || !FinDocView->selectionModel())
+        return ids;
+    QModelIndexList rows = FinDocView->selectionModel()->selectedRows(ColumnOf(QStringLiteral("Id")));
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    for (const QModelIndex& index : rows)
+        ids << index.data(TkvMemTableModel::RawValueRole).toString();
+    return ids;
+}
+
+void TNewOpenListFrame::SelectIds(const QStringList& aIds)
+{
+    FinDocView->clearSelection();
+    const int idColumn = ColumnOf(QStringLiteral("Id"));
+    for (int r = 0; r < RowCount(); ++r)
+        if (aIds.contains(fView->index(r, idColumn).data(TkvMemTableModel::RawValueRole).toString()))
+            FinDocView->selectionModel()->select(fView->index(r, 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void TNewOpenListFrame::GridSelectionChanged()
+{
+    const auto selection = fOpenList->GetSelection();
+    selection->Clear();
+    const int idColumn = ColumnOf(QStringLiteral("Id"));
+    const int classColumn = ColumnOf(QStringLiteral("Class"));
+    QModelIndexList rows = FinDocView->selectionModel()->selectedRows(idColumn);
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    for (const QModelIndex& index : rows)
+        selection->AddSelectionItem(index.data(TkvMemTableModel::RawValueRole).toString(),
+                                    fView->index(index.row(), classColumn).data(TkvMemTableModel::RawValueRole).toString());
+    UpdateTasks();
+}
+
+TObjectRef<TPersistentObject> TNewOpenListFrame::SingleSelectedDocument(bool aHourglass)
+{
+    const auto selection = fOpenList->GetSelection();
+    if (selection->GetCount() != 1)
+        return {};
+    if (aHourglass)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([aHourglass] {
+        if (aHourglass)
+            QApplication::restoreOverrideCursor();
+    });
+    return selection->GetItems(0);
+}
+
+bool TNewOpenListFrame::CanArchiveSelection()
+{
+    if (fOpenList->GetSelection()->GetCount() == 0)
+        return false;
+    if (fOpenList->GetFilter() == olfNonArchivedOnly)
+        return true;
+    const int archived = ColumnOf(QStringLiteral("Archived"));
+    const QModelIndexList rows = FinDocView->selectionModel()->selectedRows(archived);
+    return std::none_of(rows.begin(), rows.end(),
+                        [](const QModelIndex& i) { return i.data(TkvMemTableModel::RawValueRole).toBool(); });
+}
+
+int TNewOpenListFrame::NextRowIndex(int a, int aRowCount)
+{
+    if (a < aRowCount - 1)
+        return a + 1;
+    if (a > 0)
+        return a - 1;
+    return -1;
+}
+
+void TNewOpenListFrame::UpdateTasks()
+{
+    if (!fOpenList)
+        return;
+    UpdateActionsForSelection();
+    ApplyRestrictions();
+}
+
+void TNewOpenListFrame::UpdateActionsForSelection()
+{
+    const qint32 count = fOpenList->GetSelection()->GetCount();
+    if (SelectionHasGroupRows()) {
+        for (const char* name : {"acArchiveSelected", "acDelete", "acEdit", "acCopy"})
+            Command(QString::fromLatin1(name))->setVisible(false);
+        miTrackingStatus->menuAction()->setVisible(false);
+        return;
+    }
+    Command(QStringLiteral("acArchiveSelected"))->setVisible(CanArchiveSelection());
+    Command(QStringLiteral("acDelete"))->setVisible(count > 0);
+    Command(QStringLiteral("acCopy"))->setVisible(count > 0);
+    Command(QStringLiteral("acEdit"))->setVisible(count == 1);
+    miTrackingStatus->menuAction()->setVisible(count > 0);
+}
+
+void TNewOpenListFrame::ApplyRestrictions()
+{
+    if (!kvOpenListRefusal(oloArchive).isEmpty())
+        Command(QStringLiteral("acArchiveSelected"))->setVisible(false);
+    if (!kvOpenListRefusal(oloDelete).isEmpty())
+        Command(QStringLiteral("acDelete"))->setVisible(false);
+}
+
+void TNewOpenListFrame::FillJobStatusMenu()
+{
+    miTrackingStatus->clear();
+    TkvCachedList* flags = kvgListRegistry ? kvgListRegistry->FindList(QStringLiteral("JobStatusFlags")) : nullptr;
+    if (!flags)
+        return;
+    QStringList names;
+    flags->GetUniqueListNames(names, true, false);
+    for (const QString& name : names) {
+        QAction* entry = miTrackingStatus->addAction(name);
+        connect(entry, &QAction::triggered, this, kvGuarded([this, name] { ChangeStatus(name); }));
+    }
+}
+
+void TNewOpenListFrame::ChangeStatus(const QString& aFlagName)
+{
+    TkvCachedList* flags = kvgListRegistry->FindList(QStringLiteral("JobStatusFlags"));
+    TObjectRef<TQLboListMember> member = flags ? flags->RetrieveListMemberByName(aFlagName) : TObjectRef<TQLboListMember>();
+    auto* flag = dynamic_cast<TQLboJobStatusFlag*>(member.Get());
+    if (!flag)
+        throw EQLboError(QStringLiteral("Failed to load Job Status Flag from database"));
+    const auto selection = fOpenList->GetSelection();
+    // Stored documents announce themselves, and their rows follow.
+    QList<TObjectRef<TPersistentObject>> documents;
+    for (qint32 i = 0; i < selection->GetCount(); ++i)
+        if (auto document = selection->GetItems(i))
+            documents << document;
+    for (const auto& document : documents) {
+        if (auto* doc = dynamic_cast<TQLboBaseDoc*>(document.Get())) {
+            doc->SetStatus(flag);
+            doc->StoreMe();
+        }
+    }
+}
+
+void TNewOpenListFrame::EditSelected()
+{
+    TObjectRef<TPersistentObject> document = SingleSelectedDocument(true);
+    auto* object = dynamic_cast<TQLboObject*>(document.Get());
+    if (object && EditFormFactory)
+        EditFormFactory->EditItem(object, true);
+}
+
+void TNewOpenListFrame::CopySelected(const TClassMetadata* aDestClass)
+{
+    const qint32 count = fOpenList->GetSelection()->GetCount();
+    if (count == 0)
+        return;
+    if (count > 1) {
+        TkvPrompt prompt;
+        prompt.Text = QStringLiteral("Copy %1 items?").arg(count);
+        prompt.Type = mtConfirmation;
+        prompt.Buttons = mbOK | mbCancel;
+        prompt.Window = TkvMessageWindow::Program;
+        if (DialogService->Ask(prompt).ModalResult != mrOk)
+            return;
+    }
+    FObjectEventHandlingActive = false;
+    const auto on = qScopeGuard([this] { FObjectEventHandlingActive = true; });
+    fOpenList->UpdateSelection(oloCopy, aDestClass);
+}
+
+void TNewOpenListFrame::DeleteSelected()
+{
+    const QString refusal = kvOpenListRefusal(oloDelete);
+    if (!refusal.isEmpty()) {
+        DialogService->ShowError(refusal);
+        return;
+    }
+    if (fOpenList->GetSelection()->GetCount() == 0)
+        return;
+    if (DialogService->MessageDlg(QStringLiteral("Do you really want to delete the selected item(s)?"),
+                                  mtConfirmation, mbOK | mbCancel) != mrOk)
+        return;
+    FObjectEventHandlingActive = false;
+    const auto on = qScopeGuard([this] { FObjectEventHandlingActive = true; });
+    const int top = FinDocView->rowAt(0);
+    const QModelIndexList rows = FinDocView->selectionModel()->selectedRows();
+    int a = RowCount();
+    for (const QModelIndex& index : rows)
+        a = std::min(a, index.row());
+    int c = NextRowIndex(a, RowCount());
+    if (a < c)
+        c = a; // the following row moves up into a's place
+    fOpenList->UpdateSelection(oloDelete, nullptr);
+    if (c != -1 && c < RowCount()) {
+        FinDocView->clearSelection();
+        FinDocView->selectRow(c);
+        if (top >= 0 && top < RowCount())
+            FinDocView->scrollTo(fView->index(top, 0), QAbstractItemView::PositionAtTop);
+    }
+}
+
+void TNewOpenListFrame::ArchiveSelected()
+{
+    const QString refusal = kvOpenListRefusal(oloArchive);
+    if (!refusal.isEmpty()) {
+        DialogService->ShowError(refusal);
+        return;
+    }
+    if (!CanArchiveSelection())
+        return;
+    if (DialogService->MessageDlg(QStringLiteral("Are you sure you want to archive these item(s)?  Once archived, "
+                                                 "items can be copied to create a new item, but cannot be un-archived."),
+                                  mtConfirmation, mbOK | mbCancel) != mrOk)
+        return;
+    // Event handling stays on: each archived document's row follows its
+    // commit (and leaves a list of documents not archived).
+    fOpenList->UpdateSelection(oloArchive, nullptr);
+}
+
+void TNewOpenListFrame::SetArchiveFilter(TkvOpenListFilter aFilter)
+{
+    fOpenList->SetFilter(aFilter);
+    SetColumnHidden(QStringLiteral("Archived"), aFilter == olfNonArchivedOnly);
+    if (OnArchiveVisibilityChanged)
+        OnArchiveVisibilityChanged();
+}
+
+void TNewOpenListFrame::ObserveEvent(const TkvEvent& aEvent)
+{
+    if (!FObjectEventHandlingActive || !fOpenList)
+        return;
+    const TkvInstantObjectInfo& info = aEvent.InstantObjectInfo();
+    if (!HandlesClass(info.InstantClassName) || info.InstantID.isEmpty())
+        return;
+    if (aEvent.Code() == kvecTransactionCommitted) {
+        fOpenList->UpdateSingleItem(info.InstantClassName, info.InstantID, oloUpdate, nullptr);
+    } else if (aEvent.Code() == kvecObjectDisposed) {
+        const QByteArray own = DMMuServerService ? DMMuServerService->SessionID() : QByteArray();
+        if (aEvent.SenderID() != own)
+            fOpenList->GetMemTable()->RemoveKey(info.InstantID);
+    }
+}
+
+bool TNewOpenListFrame::eventFilter(QObject* aWatched, QEvent* aEvent)
+{
+    if (aWatched == FinDocView && aEvent->type() == QEvent::KeyRelease &&
+        static_cast<QKeyEvent*>(aEvent)->key() == Qt::Key_Delete) {
+        kvRunGuarded([this] { DeleteSelected(); });
+        return true;
+    }
+    return QWidget::eventFilter(aWatched, aEvent);
+}

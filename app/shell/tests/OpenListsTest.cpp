@@ -1,0 +1,409 @@
+// The open lists of estimates and jobs and of purchase orders: the rows
+// each filter reads (against direct counts), rows that follow stores and
+// deletes here and at other stations without a reset, the copy rules, the
+// commands' visibility by permission level and document kind, and the
+// refusals that hold when a command is called directly.
+#include "DocumentListsTestSupport.h"
+
+#include "Broker.h"
+#include "PersistentModel.h"
+#include "kvDMMuServerService.h"
+#include "kvEvents.h"
+#include "kvFinDocOpenListController.h"
+#include "kvPurchaseOrderOpenListController.h"
+#include "kvuiDialogScript.h"
+#include "kvuiFinDocOpenListFrame.h"
+#include "kvuiMemTableModel.h"
+#include "kvuiNewFinDocOpenListForm.h"
+#include "kvuiPurchaseOrderOpenListForm.h"
+#include "kvuiPurchaseOrderOpenListFrame.h"
+#include "MUServerLibrary_Intf.h"
+#include "qlboCustomer.h"
+#include "qlboErrors.h"
+#include "qlboEstimate.h"
+#include "qlboJob.h"
+#include "qlboJobStatusFlag.h"
+#include "qlboPurchaseOrder.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+using OpenLists = DocumentListsTest;
+
+QString Cell(TkvMemTableModel* aModel, const QString& aId, const QString& aColumn)
+{
+    const int row = aModel->KeyRow(aId);
+    return row < 0 ? QStringLiteral("<no row>") : aModel->Value(row, aModel->ColumnIndex(aColumn)).toString();
+}
+
+TEST_P(OpenLists, EachFilterReadsWhatTheDatabaseHolds)
+{
+    auto e1 = Document(QStringLiteral("TQLboEstimate"), Acme.Get(), QStringLiteral("Banner"));
+    auto e2 = Document(QStringLiteral("TQLboEstimate"), Bright.Get(), QStringLiteral("Old sign"), true);
+    auto j1 = Document(QStringLiteral("TQLboJob"), Acme.Get(), QStringLiteral("Channel letters"));
+    j1->SetStatus(Done.Get());
+    dynamic_cast<TQLboJob*>(j1.Get())->SetDueDate(Now.addDays(9));
+    j1->StoreMe();
+    Document(QStringLiteral("TQLboJob"), Bright.Get(), QStringLiteral("Archived job"), true);
+    Order(QStringLiteral("Vinyl rolls"));
+    Order(QStringLiteral("Old order"), true);
+
+    TkvIntfPtr<IkvOpenList> docs(new TkvFinDocOpenList);
+    TkvIntfPtr<IkvOpenList> orders(new TkvPurchaseOrderOpenList);
+    QAbstractItemModelTester tester(docs->GetMemTable(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    struct TCase
+    {
+        TkvOpenListFilter Filter;
+        QString Where;
+        QVariantList Params;
+    } cases[] = {{olfAll, QString(), {}},
+                 {olfNonArchivedOnly, QStringLiteral("Archived = ?"), {Broker()->BindBoolean(false)}},
+                 {olfArchivedOnly, QStringLiteral("Archived = ?"), {Broker()->BindBoolean(true)}}};
+    for (const TCase& c : cases) {
+        docs->SetFilter(c.Filter);
+        orders->SetFilter(c.Filter);
+        EXPECT_EQ(docs->GetItemCount(), Count(QStringLiteral("TQLboFinDoc"), c.Where, c.Params)) << c.Filter;
+        EXPECT_EQ(orders->GetItemCount(), Count(QStringLiteral("TQLboPurchaseOrder"), c.Where, c.Params)) << c.Filter;
+    }
+    docs->SetFilter(olfNonArchivedOnly);
+    EXPECT_EQ(docs->GetItemCount(), 2);
+    TkvMemTableModel* table = docs->GetMemTable();
+    EXPECT_EQ(Cell(table, j1->Id(), QStringLiteral("Customer")), QStringLiteral("Acme"));
+    EXPECT_EQ(Cell(table, j1->Id(), QStringLiteral("Salesperson")), QStringLiteral("Sam"));
+    EXPECT_EQ(Cell(table, j1->Id(), QStringLiteral("Status")), QStringLiteral("Done"));
+    EXPECT_EQ(Cell(table, j1->Id(), QStringLiteral("Class")), QStringLiteral("TQLboJob"));
+    EXPECT_EQ(Cell(table, j1->Id(), QStringLiteral("Number")), j1->Number());
+    const int row = table->KeyRow(j1->Id());
+    EXPECT_EQ(table->Value(row, table->ColumnIndex(QStringLiteral("DueDate"))).toDateTime().date(), Now.date().addDays(9));
+    EXPECT_EQ(table->Value(row, table->ColumnIndex(QStringLiteral("Date"))).toDateTime(), Now.addDays(-1));
+    EXPECT_EQ(table->Value(row, table->ColumnIndex(QStringLiteral("NumericNumber"))).toInt(), j1->NumericNumber());
+    EXPECT_TRUE(table->Value(table->KeyRow(e1->Id()), table->ColumnIndex(QStringLiteral("DueDate"))).isNull());
+    EXPECT_LT(table->KeyRow(e2->Id()), 0);
+
+    // One customer's documents, then all again.
+    docs->SetFilterString(QStringLiteral("Customer=Bright Signs"));
+    EXPECT_EQ(docs->GetItemCount(), 0);
+    docs->SetFilterString(QStringLiteral("Customer=Acme"));
+    EXPECT_EQ(docs->GetItemCount(), 2);
+    docs->SetFilterString(QString());
+    EXPECT_EQ(docs->GetItemCount(), 2);
+}
+
+TEST_P(OpenLists, RowsFollowStoresWithoutAReset)
+{
+    auto e1 = Document(QStringLiteral("TQLboEstimate"), Acme.Get(), QStringLiteral("Banner"));
+    auto e2 = Document(QStringLiteral("TQLboEstimate"), Bright.Get(), QStringLiteral("Sign"));
+    TFinDocOpenListFrame frame;
+    frame.Initialize();
+    TkvMemTableModel* table = frame.OpenList()->GetMemTable();
+    QAbstractItemModelTester tester(frame.Grid()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(table, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(table, &QAbstractItemModel::dataChanged);
+    frame.SelectIds({e2->Id()});
+
+    e1->SetDescription(QStringLiteral("Banner, two sided"));
+    e1->SetCustomer(Bright.Get());
+    e1->StoreMe();
+    EXPECT_EQ(Cell(table, e1->Id(), QStringLiteral("Description")), QStringLiteral("Banner, two sided"));
+    EXPECT_EQ(Cell(table, e1->Id(), QStringLiteral("Customer")), QStringLiteral("Bright Signs"));
+    EXPECT_GE(changes.count(), 1);
+
+    // A document stored for the first time joins the list.
+    auto j = Document(QStringLiteral("TQLboJob"), Acme.Get(), QStringLiteral("New job"));
+    EXPECT_EQ(frame.RowCount(), 3);
+    // One archived elsewhere leaves the list of active documents.
+    e1->SetArchived(true);
+    e1->StoreMe();
+    EXPECT_EQ(frame.RowCount(), 2);
+    EXPECT_LT(table->KeyRow(e1->Id()), 0);
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(frame.OpenList()->GetSelection()->GetCount(), 1);
+    EXPECT_EQ(frame.OpenList()->GetSelection()->GetItemRefs(0)->GetID(), e2->Id()) << "the selection stays";
+}
+
+TEST_P(OpenLists, ForeignStoresAndDeletesArriveThroughTheRelay)
+{
+    auto e1 = Document(QStringLiteral("TQLboEstimate"), Acme.Get(), QStringLiteral("Banner"));
+    auto e2 = Document(QStringLiteral("TQLboEstimate"), Bright.Get(), QStringLiteral("Sign"));
+    TFinDocOpenListFrame frame;
+    frame.Initialize();
+    TkvMemTableModel* table = frame.OpenList()->GetMemTable();
+    QSignalSpy resets(table, &QAbstractItemModel::modelReset);
+
+    // Another station changed one document and deleted the other.
+    const QString docs = Broker()->Identifier(TPersistentModel::Live()->TableName(QStringLiteral("TQLboFinDoc")));
+    Broker()->Execute(QStringLiteral("UPDATE %1 SET Description = ? WHERE Id = ?").arg(docs),
+                      {QStringLiteral("Changed there"), e1->Id()});
+    const QString estimates = Broker()->Identifier(TPersistentModel::Live()->TableName(QStringLiteral("TQLboEstimate")));
+    Broker()->Execute(QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(estimates), {e2->Id()});
+    Broker()->Execute(QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(docs), {e2->Id()});
+
+    qint64 now = 0;
+    DMMuServerService->SetClock([&] { return now; });
+    const auto relay = [&](quint16 aCode, const QString& aId) {
+        TkvServerEvent event;
+        event.SenderID = "OTHER-STATION";
+        event.Code = aCode;
+        event.InstantObjectInfo().InstantClassName = "TQLboEstimate";
+        event.InstantObjectInfo().InstantID = aId.toUtf8();
+        DMMuServerService->OnServerEvent(event);
+    };
+    relay(kvecTransactionCommitted, e1->Id());
+    relay(kvecObjectDisposed, e2->Id());
+    now += TDMMuServerService::EventDelayMS;
+    DMMuServerService->MUServerEventTimerTimer();
+    DMMuServerService->SetClock({});
+
+    EXPECT_EQ(Cell(table, e1->Id(), QStringLiteral("Description")), QStringLiteral("Changed there"));
+    EXPECT_LT(table->KeyRow(e2->Id()), 0);
+    EXPECT_EQ(frame.RowCount(), 1);
+    EXPECT_EQ(resets.count(), 0);
+}
+
+TEST_P(OpenLists, CopiesFollowTheCopyRules)
+{
+    auto estimate = Document(QStringLiteral("TQLboEstimate"), Acme.Get(), QStringLiteral("Banner"), true,
+                             Now.addDays(-40));
+    auto job = Document(QStringLiteral("TQLboJob"), Bright.Get(), QStringLiteral("Letters"));
+    auto oldJob = Document(QStringLiteral("TQLboJob"), Bright.Get(), QStringLiteral("Old letters"), true);
+    TkvIntfPtr<IkvOpenList> list(new TkvFinDocOpenList);
+    list->SetFilter(olfAll);
+    const int before = list->GetItemCount();
+
+    const auto copyOf = [&](TQLboFinDoc* aSource, const char* aDestClass) -> TObjectRef<TQLboFinDoc> {
+        list->SelectItemByID(aSource->ClassName(), aSource->Id());
+        list->UpdateSelection(oloCopy, aDestClass ? TPersistentModel::Live()->FindClass(QString::fromLatin1(aDestClass))
+                                                  : nullptr);
+        // The newest row is the copy.
+        const MemTable& t = list->GetMemTable()->Table();
+        const QString id = t.Value(t.RowCount() - 1, QStringLiteral("Id")).toString();
+        auto copy = TPersistentObject::Retrieve(t.Value(t.RowCount() - 1, QStringLiteral("Class")).toString(), id);
+        return TObjectRef<TQLboFinDoc>(dynamic_cast<TQLboFinDoc*>(copy.Get()));
+    };
+
+    auto c1 = copyOf(estimate.Get(), nullptr);
+    ASSERT_TRUE(c1);
+    EXPECT_EQ(c1->ClassName(), QStringLiteral("TQLboEstimate"));
+    EXPECT_FALSE(c1->Archived());
+    EXPECT_EQ(c1->Date(), Now);
+    EXPECT_EQ(c1->Description(), QStringLiteral("[Copy of #%1] Banner").arg(estimate->Number()));
+    EXPECT_EQ(c1->Status()->Id(), kvDefaultJobStatusFlagID);
+    EXPECT_NE(c1->Number(), estimate->Number());
+
+    auto c2 = copyOf(job.Get(), nullptr);
+    EXPECT_EQ(c2->Status()->Id(), Waiting->Id()) << "the default job status";
+    auto c3 = copyOf(oldJob.Get(), nullptr);
+    EXPECT_EQ(dynamic_cast<TQLboJob*>(c3.Get())->DueDate(), Now.date().addDays(5));
+    EXPECT_EQ(c3->Status()->Id(), kvDefaultJobStatusFlagID);
+    auto c4 = copyOf(estimate.Get(), "TQLboJob");
+    EXPECT_EQ(c4->ClassName(), QStringLiteral("TQLboJob"));
+    EXPECT_EQ(c4->Customer(), Acme.Get());
+    EXPECT_EQ(list->GetItemCount(), before + 4);
+}
+
+TEST_P(OpenLists, AFrozenSelectionChangesNothing)
+{
+    TkvIntfPtr<IkvOpenList> list(new TkvFinDocOpenList);
+    auto selection = list->GetSelection();
+    selection->AddSelectionItem(QStringLiteral("A"), QStringLiteral("TQLboEstimate"));
+    selection->SetFrozen(true);
+    selection->Clear();
+    selection->AddSelectionItem(QStringLiteral("B"), QStringLiteral("TQLboJob"));
+    TkvIntfPtr<IkvOpenList> other(new TkvFinDocOpenList);
+    other->SelectItemByID(QStringLiteral("TQLboJob"), QStringLiteral("C"));
+    selection->Copy(other->GetSelection().Get());
+    ASSERT_EQ(selection->GetCount(), 1);
+    EXPECT_EQ(selection->GetItemRefs(0)->GetID(), QStringLiteral("A"));
+    selection->SetFrozen(false);
+    selection->Copy(other->GetSelection().Get());
+    EXPECT_EQ(selection->GetItemRefs(0)->GetID(), QStringLiteral("C"));
+    EXPECT_EQ(selection->GetItems(0).Get(), nullptr) << "a document that is not there";
+}
+
+// Which commands show, by permission level, checked-out copy and the kind
+// of document selected.
+TEST_P(OpenLists, CommandsShowByLevelCopyAndKind)
+{
+    auto estimate = Document(QStringLiteral("TQLboEstimate"), Acme.Get(), QStringLiteral("Banner"));
+    auto job = Document(QStringLiteral("TQLboJob"), Bright.Get(), QStringLiteral("Letters"));
+    TFinDocOpenListFrame frame;
+    frame.Initialize();
+    const auto visible = [&](const char* aName) { return frame.Command(QString::fromLatin1(aName))->isVisible(); };
+
+    struct TCase
+    {
+        TkvUserPermissionLevel Level;
+        bool CheckedOut;
+        bool Delete, Archive;
+    } levels[] = {{plGeneralUser, false, false, true},
+                  {plManager, false, true, true},
+                  {plAdmin, false, true, true},
+                  {plAdmin, true, false, false},
+                  {plGeneralUser, true, false, false}};
+    for (const TCase& c : levels) {
+        SetLevel(c.Level);
+        SetCheckedOut(c.CheckedOut);
+        frame.SelectIds({estimate->Id()});
+        EXPECT_EQ(visible("acDelete"), c.Delete) << c.Level << c.CheckedOut;
+        EXPECT_EQ(visible("acArchiveSelected"), c.Archive) << c.Level << c.CheckedOut;
+    }
+    SetLevel(plAdmin);
+    SetCheckedOut(false);
+
+    struct TKind
+    {
+        QStringList Ids;
+        bool Estimate, Job, Reports, CopyAs, Copy, Edit;
+    } kinds[] = {{{estimate->Id()}, true, false, true, true, false, true},
+                 {{job->Id()}, false, true, true, true, false, true},
+                 {{estimate->Id(), job->Id()}, false, false, false, false, true, false}};
+    for (const TKind& k : kinds) {
+        frame.SelectIds(k.Ids);
+        frame.UpdateTasks();
+        EXPECT_EQ(visible("acPrintEstimate"), k.Estimate) << k.Ids.size();
+        for (const char* jobOnly : {"acPrintInvoice", "acPrintWorkOrder", "acPrintPackingSlip", "acStartWorkOnThisJob",
+                                    "acViewTimesheetForThisJob"})
+            EXPECT_EQ(visible(jobOnly), k.Job) << jobOnly;
+        EXPECT_EQ(frame.findChild<QMenu*>(QStringLiteral("miReports"))->menuAction()->isVisible(), k.Reports);
+        EXPECT_EQ(visible("acCopyAsNewEstimate"), k.CopyAs);
+        EXPECT_EQ(visible("acCopyAsNewJob"), k.CopyAs);
+        EXPECT_EQ(visible("acCopy"), k.Copy);
+        EXPECT_EQ(visible("acEdit"), k.Edit);
+        EXPECT_TRUE(visible("acNewEstimate"));
+    }
+    // "Archive Selected..." in "Show Archives Only" needs a selection without
+    // archived rows, which that view never has.
+    estimate->SetArchived(true);
+    estimate->StoreMe();
+    frame.SetArchiveFilter(olfArchivedOnly);
+    frame.SelectIds({estimate->Id()});
+    EXPECT_FALSE(visible("acArchiveSelected"));
+    frame.SetArchiveFilter(olfAll);
+    frame.SelectIds({job->Id()});
+    EXPECT_TRUE(visible("acArchiveSelected"));
+
+    TPurchaseOrderOpenListFrame orders;
+    auto order = Order(QStringLiteral("Vinyl"));
+    orders.Initialize();
+    orders.SelectIds({order->Id()});
+    EXPECT_TRUE(orders.Command(QStringLiteral("acPrintPurchaseOrder"))->isVisible());
+    EXPECT_TRUE(orders.Command(QStringLiteral("acNewPurchaseOrder"))->isEnabled());
+    SetLevel(plGeneralUser);
+    orders.UpdateTasks();
+    EXPECT_FALSE(orders.Command(QStringLiteral("acNewPurchaseOrder"))->isEnabled());
+    EXPECT_FALSE(orders.Command(QStringLiteral("acDelete"))->isVisible());
+}
+
+TEST_P(OpenLists, RefusalsHoldWhenACommandIsCalledDirectly)
+{
+    auto estimate = Document(QStringLiteral("TQLboEstimate"), Acme.Get(), QStringLiteral("Banner"));
+    TFinDocOpenListFrame frame;
+    frame.Initialize();
+    frame.SelectIds({estimate->Id()});
+    {
+        SetLevel(plGeneralUser);
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("You do not have permission to delete documents."), mrOk);
+        frame.DeleteSelected();
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_THROW(frame.OpenList()->UpdateSelection(oloDelete, nullptr), EQLboInvalidOperation);
+    }
+    {
+        SetLevel(plAdmin);
+        SetCheckedOut(true);
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Documents cannot be archived in a checked-out copy of the database."), mrOk);
+        script.Expect(QStringLiteral("Documents cannot be deleted in a checked-out copy of the database."), mrOk);
+        frame.ArchiveSelected();
+        frame.DeleteSelected();
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_THROW(frame.OpenList()->UpdateSelection(oloArchive, nullptr), EQLboInvalidOperation);
+    }
+    {
+        SetLevel(plGeneralUser);
+        SetCheckedOut(false);
+        TPurchaseOrderOpenListFrame orders;
+        orders.Initialize();
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("You do not have permission to create purchase orders."), mrOk);
+        orders.NewPurchaseOrder();
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(Count(QStringLiteral("TQLboFinDoc"), QStringLiteral("Archived = ?"), {Broker()->BindBoolean(false)}), 1);
+    EXPECT_EQ(Count(QStringLiteral("TQLboPurchaseOrder")), 0);
+}
+
+TEST_P(OpenLists, DeleteCopyAndArchiveAskFirst)
+{
+    auto a = Document(QStringLiteral("TQLboEstimate"), Acme.Get(), QStringLiteral("A"));
+    auto b = Document(QStringLiteral("TQLboEstimate"), Acme.Get(), QStringLiteral("B"));
+    auto c = Document(QStringLiteral("TQLboJob"), Acme.Get(), QStringLiteral("C"));
+    TNewFinDocOpenListForm form;
+    form.show();
+    TFinDocOpenListFrame* frame = form.FinDocOpenListFrame1;
+    auto* count = form.findChild<QLabel*>(QStringLiteral("lblItemCount"));
+    EXPECT_EQ(count->text(), QStringLiteral("3 Items"));
+
+    // One copy asks nothing; three ask with their count.
+    frame->SelectIds({a->Id()});
+    frame->Command(QStringLiteral("acCopy"))->trigger();
+    EXPECT_EQ(count->text(), QStringLiteral("4 Items"));
+    frame->SelectIds({a->Id(), b->Id(), c->Id()});
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Copy 3 items?"), mrCancel);
+        frame->Command(QStringLiteral("acCopy"))->trigger();
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(frame->RowCount(), 4);
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Do you really want to delete the selected item(s)?"), mrCancel);
+        script.Expect(QStringLiteral("Do you really want to delete the selected item(s)?"), mrOk);
+        frame->SelectIds({a->Id(), b->Id()});
+        frame->Grid()->setFocus();
+        QTest::keyClick(frame->Grid(), Qt::Key_Delete);
+        EXPECT_EQ(frame->RowCount(), 4);
+        frame->Command(QStringLiteral("acDelete"))->trigger();
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(frame->RowCount(), 2);
+    EXPECT_EQ(Count(QStringLiteral("TQLboFinDoc")), 2);
+    EXPECT_EQ(count->text(), QStringLiteral("2 Items"));
+    EXPECT_EQ(frame->OpenList()->GetSelection()->GetCount(), 1) << "the next row is selected";
+
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Are you sure you want to archive these item(s)?  Once archived, items can be "
+                                     "copied to create a new item, but cannot be un-archived."),
+                      mrOk);
+        frame->SelectIds({c->Id()});
+        frame->Command(QStringLiteral("acArchiveSelected"))->trigger();
+    }
+    EXPECT_EQ(frame->RowCount(), 1);
+    frame->SetArchiveFilter(olfAll);
+    EXPECT_EQ(frame->RowCount(), 2);
+    EXPECT_FALSE(frame->Grid()->isColumnHidden(frame->OpenList()->GetMemTable()->ColumnIndex(QStringLiteral("Archived"))));
+
+    // The status of the selection, from the "Tracking / Status" menu.
+    frame->SelectIds({c->Id()});
+    auto* status = frame->findChild<QMenu*>(QStringLiteral("miTrackingStatus"));
+    ASSERT_EQ(status->actions().size(), 3);
+    for (QAction* entry : status->actions())
+        if (entry->text() == QStringLiteral("Done"))
+            entry->trigger();
+    EXPECT_EQ(Cell(frame->OpenList()->GetMemTable(), c->Id(), QStringLiteral("Status")), QStringLiteral("Done"));
+    form.close();
+}
+
+INSTANTIATE_BOTH_ENGINES(OpenLists);
+
+} // namespace

@@ -5,6 +5,8 @@
 #include "kvShellSessionHost.h"
 #include "kvuiBrowseFormFactory.h"
 #include "loDM_MRU_OpenList.h"
+#include "loDM_OpenEstimatesController.h"
+#include "loDM_SearchController.h"
 
 #include <memory>
 
@@ -22,12 +24,18 @@ void QuillaryShellInitialize()
     kvgGodObject = new TkvGodObject;
     DM_MRU_OpenList = new TDM_MRU_OpenList;
     kvgBrowseFormFactory = new TkvBrowseFormFactory;
+    DM_SearchController = new TDM_SearchController;
+    DMOpenEstimates = new TDMOpenEstimates;
 }
 
 void QuillaryShellFinalize()
 {
     if (!gInitialized)
         return;
+    delete DMOpenEstimates;
+    DMOpenEstimates = nullptr;
+    delete DM_SearchController;
+    DM_SearchController = nullptr;
     delete kvgBrowseFormFactory;
     kvgBrowseFormFactory = nullptr;
     delete DM_MRU_OpenList;

@@ -12,6 +12,7 @@
 #include "kvUpdateMessageDlg.h"
 #include "kvuiAboutForm.h"
 #include "kvuiBasicChildForm.h"
+#include "kvuiBrowsingCommands.h"
 #include "kvuiDM_Assets.h"
 #include "kvuiDialogService.h"
 #include "kvuiFormConventions.h"
@@ -90,6 +91,7 @@ TMainForm::TMainForm(QWidget* aParent)
 
     BuildCommands();
     BuildRibbon();
+    kvWireBrowsingCommands(this);
     kvApplyFormConventions(this);
     fEventObserver = std::make_unique<TkvEventObserver>([this](const TkvEvent& aEvent) { ObserveEvent(aEvent); });
     UpdateCaption();

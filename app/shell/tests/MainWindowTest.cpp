@@ -337,12 +337,15 @@ TEST_F(MainWindowTest, PermissionLevelDecidesTheCommandsAndTheHandlersCheckAgain
 
 TEST_F(MainWindowTest, CommandsWithoutTheirWindowsArePresentAndDisabled)
 {
-    for (const char* name : {"acNewEstimate", "acNewJob", "acOpen", "acCustomerDashboard", "acSystemSettings",
+    for (const char* name : {"acNewEstimate", "acNewJob", "acCustomerDashboard", "acSystemSettings",
                              "acCustomers", "acReports"}) {
         QAction* action = Form->Command(QString::fromLatin1(name));
         ASSERT_NE(action, nullptr) << name;
         EXPECT_FALSE(action->isEnabled()) << name;
     }
+    // The document lists and the search have their windows.
+    for (const char* name : {"acOpen", "acViewPurchaseOrders", "acFindTransactions"})
+        EXPECT_TRUE(Form->Command(QString::fromLatin1(name))->isEnabled()) << name;
     int opened = 0;
     Form->SetCommandHandler(QStringLiteral("acCustomerDashboard"), [&] { ++opened; });
     EXPECT_TRUE(Form->Command(QStringLiteral("acCustomerDashboard"))->isEnabled());

@@ -1,0 +1,27 @@
+#include "kvuiBrowsingCommands.h"
+
+#include "kvuiMainForm.h"
+#include "kvuiNewFinDocOpenListForm.h"
+#include "kvuiPurchaseOrderOpenListForm.h"
+#include "loSingletonChildFormsController.h"
+#include "louiSearchForm.h"
+
+#ifdef QUILLARY_DEV_TOOLS
+#include "loFakerForm.h"
+#endif
+
+void kvWireBrowsingCommands(TMainForm* aMainForm)
+{
+    aMainForm->SetCommandHandler(QStringLiteral("acOpen"), [] {
+        SingletonChildForms->ShowForm<TNewFinDocOpenListForm>();
+    });
+    aMainForm->SetCommandHandler(QStringLiteral("acViewPurchaseOrders"), [] {
+        SingletonChildForms->ShowForm<TPurchaseOrderOpenListForm>();
+    });
+    aMainForm->SetCommandHandler(QStringLiteral("acFindTransactions"), [] {
+        SingletonChildForms->ShowForm<TSearchForm>();
+    });
+#ifdef QUILLARY_DEV_TOOLS
+    TFakerForm::AddCommand(aMainForm);
+#endif
+}

@@ -66,6 +66,9 @@ function(quillary_common target widgets)
 endfunction()
 
 option(QUILLARY_WERROR "Treat compiler warnings as errors (CI sets it)" OFF)
+# Commands meant for developers only (the data anonymiser...); never in the
+# program users get.
+option(QUILLARY_DEV_TOOLS "Build the developer tools into the program" OFF)
 option(QUILLARY_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
 if(QUILLARY_SANITIZE)

@@ -1,0 +1,228 @@
+// What the document lists cost a shop with 100,000 documents, 20,000
+// customers and 10,000 items, on SQLite and on PostgreSQL (a throwaway
+// cluster on loopback): the estimates-and-jobs list read and sorted to its
+// first rows as the window shows them, the refresh of one stored document's
+// row (in place, never a reset), and a search with three criteria (name,
+// amount, date range).
+
+#include "BenchPostgres.h"
+#include "Broker.h"
+#include "DatabaseBuilder.h"
+#include "PersistentModel.h"
+#include "QuillaryDatabase.h"
+#include "QuillaryEdit.h"
+#include "QuillaryModel.h"
+#include "QuillaryShell.h"
+#include "Quillbase.h"
+#include "Quillmods.h"
+#include "Quillui.h"
+#include "SqliteBroker.h"
+#include "kvCoreModel.h"
+#include "kvFinDocOpenListController.h"
+#include "kvuiMemTableModel.h"
+#include "kvuiSortFilterProxyModel.h"
+#include "loDM_SearchController.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int kDocuments = 100000;
+constexpr int kCustomers = 20000;
+constexpr int kItems = 10000;
+
+QTemporaryDir* gTemp = nullptr;
+TBenchPostgres* gPostgres = nullptr;
+std::map<int, std::unique_ptr<TBroker>>* gBrokers = nullptr;
+
+QString Key(const char* aPrefix, int i)
+{
+    return QStringLiteral("%1%2").arg(QString::fromLatin1(aPrefix)).arg(i, 30, 10, QLatin1Char('0'));
+}
+
+void Fill(TBroker* b)
+{
+    const auto table = [b](const char* aClass) {
+        return b->Identifier(TPersistentModel::Live()->TableName(QString::fromLatin1(aClass)));
+    };
+    const QDateTime base(QDate(2020, 1, 1), QTime(9, 0));
+    b->BeginTransaction();
+    for (int i = 0; i < kCustomers; ++i)
+        b->Execute(QStringLiteral("INSERT INTO %1 (Class, Id, UpdateCount, UniqueListName, CompanyName, Active) "
+                                  "VALUES ('TQLboCustomer', ?, 1, ?, ?, ?)")
+                       .arg(table("TQLboCustomer")),
+                   {Key("C", i), QStringLiteral("Customer %1").arg(i, 5, 10, QLatin1Char('0')),
+                    QStringLiteral("Customer %1").arg(i), b->BindBoolean(true)});
+    for (int i = 0; i < kItems; ++i)
+        b->Execute(QStringLiteral("INSERT INTO %1 (Class, Id, UpdateCount, UniqueListName, Active) "
+                                  "VALUES ('TQLboPartItem', ?, 1, ?, ?)")
+                       .arg(table("TQLboPartItem")),
+                   {Key("I", i), QStringLiteral("Item %1").arg(i), b->BindBoolean(true)});
+    for (int i = 0; i < kDocuments; ++i) {
+        const bool job = i % 3 == 0;
+        const QString id = Key("D", i);
+        b->Execute(QStringLiteral("INSERT INTO %1 (Class, Id, UpdateCount, Number, NumericNumber, %2, Description, "
+                                  "CustomerId, CustomerPO, Archived, Total) VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?)")
+                       .arg(table("TQLboFinDoc"), b->Identifier(QStringLiteral("Date"))),
+                   {job ? QStringLiteral("TQLboJob") : QStringLiteral("TQLboEstimate"), id, QString::number(1000 + i),
+                    1000 + i, b->BindDateTime(base.addSecs(qint64(i) * 1800)),
+                    QStringLiteral("Sign number %1 for the new store").arg(i), Key("C", i % kCustomers),
+                    QStringLiteral("PO%1").arg(i), b->BindBoolean(i % 4 == 0), b->BindCurrency(qint64(i % 5000) * 10000)});
+        b->Execute(QStringLiteral("INSERT INTO %1 (Class, Id, UpdateCount%2) VALUES (?, ?, 1%3)")
+                       .arg(job ? table("TQLboJob") : table("TQLboEstimate"),
+                            job ? QStringLiteral(", DueDate") : QString(), job ? QStringLiteral(", ?") : QString()),
+                   job ? QVariantList{QStringLiteral("TQLboJob"), id, b->BindDateTime(base.addDays(i % 700))}
+                       : QVariantList{QStringLiteral("TQLboEstimate"), id});
+    }
+    b->CommitTransaction();
+}
+
+bool IsPostgres(const benchmark::State& aState)
+{
+    return aState.range(0) == 1;
+}
+
+TBroker* UseEngine(benchmark::State& aState)
+{
+    auto& slot = (*gBrokers)[int(aState.range(0))];
+    if (!slot) {
+        if (IsPostgres(aState)) {
+            slot = gPostgres->NewDatabase();
+        } else {
+            slot = std::make_unique<TSqliteBroker>(gTemp->filePath(QStringLiteral("openlists.db")));
+            slot->Connect();
+        }
+        if (slot) {
+            TDatabaseBuilder(slot.get(), TPersistentModel::Live()).Build();
+            Fill(slot.get());
+        }
+    }
+    if (!slot) {
+        aState.SkipWithError(("PostgreSQL is not available: " + gPostgres->Reason()).toStdString().c_str());
+        return nullptr;
+    }
+    TBroker::SetDefault(slot.get());
+    return slot.get();
+}
+
+// The list read and sorted by customer, as the window shows it, to its
+// first rows.
+void BM_OpenListFirstRows(benchmark::State& state)
+{
+    if (!UseEngine(state))
+        return;
+    for (auto _ : state) {
+        TkvIntfPtr<IkvOpenList> list(new TkvFinDocOpenList);
+        list->RefreshList();
+        TkvSortFilterProxyModel view;
+        view.setSourceModel(list->GetFilteredModel());
+        view.sort(list->GetMemTable()->ColumnIndex(QStringLiteral("Customer")));
+        QString first;
+        for (int r = 0; r < 30; ++r)
+            first = view.index(r, 0).data().toString();
+        benchmark::DoNotOptimize(first);
+        state.counters["rows"] = list->GetItemCount();
+    }
+}
+
+// One stored document's row read again and changed in place.
+void BM_OpenListRefreshOneRow(benchmark::State& state)
+{
+    TBroker* b = UseEngine(state);
+    if (!b)
+        return;
+    TkvIntfPtr<IkvOpenList> list(new TkvFinDocOpenList);
+    list->RefreshList();
+    TkvSortFilterProxyModel view;
+    view.setSourceModel(list->GetFilteredModel());
+    view.sort(list->GetMemTable()->ColumnIndex(QStringLiteral("Customer")));
+    QSignalSpy resets(list->GetMemTable(), &QAbstractItemModel::modelReset);
+    const QString docs = b->Identifier(TPersistentModel::Live()->TableName(QStringLiteral("TQLboFinDoc")));
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString id = Key("D", 1 + 4 * (n % 1000)); // not archived
+        b->Execute(QStringLiteral("UPDATE %1 SET Description = ?, CustomerId = ? WHERE Id = ?").arg(docs),
+                   {QStringLiteral("Changed %1").arg(n), Key("C", n % kCustomers), id});
+        ++n;
+        state.ResumeTiming();
+        list->UpdateSingleItem(QStringLiteral("TQLboEstimate"), id, oloUpdate, nullptr);
+    }
+    if (resets.count() != 0)
+        state.SkipWithError("the list was reset");
+}
+
+// Name contains, amount above, dates within a year; archives left out.
+void BM_SearchThreeCriteria(benchmark::State& state)
+{
+    if (!UseEngine(state))
+        return;
+    for (auto _ : state) {
+        auto request = DM_SearchController->CreateSearchRequest(sdlSummary, false);
+        request->AddNameSearch(QStringLiteral("customer 0012"));
+        request->AddAmountSearch(Currency::FromUnits(100), Currency(), soGreaterThan);
+        request->AddDateSearch(QDateTime(QDate(2021, 1, 1), QTime()), QDateTime(QDate(2021, 12, 31), QTime()), soBetween);
+        const auto results = DM_SearchController->Execute(request.Get());
+        state.counters["found"] = results->GetCount();
+    }
+}
+
+void Engines(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenListFirstRows)->Apply(Engines)->Iterations(5);
+BENCHMARK(BM_OpenListRefreshOneRow)->Apply(Engines)->Iterations(200);
+BENCHMARK(BM_SearchThreeCriteria)->Apply(Engines)->Iterations(10);
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir root;
+    qputenv("QUILLARY_DATA_ROOT", root.path().toLocal8Bit());
+    qputenv("QUILLARY_CONFIG_ROOT", (root.path() + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QuillbaseInitialize();
+    QuillUiInitialize();
+    QuillaryModelInitialize();
+    QuillmodsInitialize();
+    QuillaryDatabaseInitialize();
+    QuillaryEditInitialize();
+    QuillaryShellInitialize();
+    BuildCoreModel();
+
+    benchmark::Initialize(&argc, argv);
+    {
+        gTemp = &root;
+        TBenchPostgres postgres(root.filePath(QStringLiteral("pg")));
+        gPostgres = &postgres;
+        std::map<int, std::unique_ptr<TBroker>> brokers;
+        gBrokers = &brokers;
+        // The general user's search leaves out the purchase orders; a
+        // manager's searches both statements.
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        TBroker::SetDefault(nullptr);
+        gBrokers = nullptr;
+        gPostgres = nullptr;
+    }
+
+    QuillaryShellFinalize();
+    QuillaryEditFinalize();
+    QuillaryDatabaseFinalize();
+    QuillmodsFinalize();
+    QuillaryModelFinalize();
+    QuillUiFinalize();
+    QuillbaseFinalize();
+    return 0;
+}

@@ -202,6 +202,7 @@ QStringList TGalleryWindows::RenderAll()
     PricingWindows();
     Editors();
     BrowseWindows();
+    OpenListWindows();
     // Last: it logs in and out of the sample database and leaves it closed.
     MainWindows();
     return fWritten;

@@ -50,6 +50,9 @@ private:
     void Editors();
     // The list browsers and the dashboards (GalleryWindowsBrowse.cpp).
     void BrowseWindows();
+    // The open lists of documents and the transaction search
+    // (GalleryWindowsOpenLists.cpp).
+    void OpenListWindows();
 
     const TGallerySample& fSample;
     QDir fFolder;

@@ -1,0 +1,121 @@
+// The lists of documents: "Estimates And Jobs" and "Purchase Orders" over a
+// few documents of the sample database, the follow-up list's rows, and
+// "Find Transactions" after a search.
+#include "GalleryWindows.h"
+
+#include "GallerySample.h"
+
+#include "Broker.h"
+#include "PersistentModel.h"
+#include "kvuiFinDocOpenListFrame.h"
+#include "kvuiNewFinDocOpenListForm.h"
+#include "kvuiPurchaseOrderOpenListForm.h"
+#include "kvuiPurchaseOrderOpenListFrame.h"
+#include "loSearchControllerIntf.h"
+#include "louiSearchForm.h"
+#include "qlboCustomer.h"
+#include "qlboEstimate.h"
+#include "qlboJob.h"
+#include "qlboJobStatusFlag.h"
+#include "qlboPurchaseOrder.h"
+#include "qlboServices.h"
+#include "qlboVendor.h"
+
+#include <QComboBox>
+#include <QSqlQuery>
+#include <QLineEdit>
+#include <QTableView>
+
+#include <memory>
+
+namespace {
+
+template <class T>
+TObjectRef<T> Make(const char* aClass)
+{
+    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
+    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
+}
+
+TObjectRef<TQLboCustomer> Customer(const char* aName)
+{
+    auto customer = Make<TQLboCustomer>("TQLboCustomer");
+    customer->SetCompanyName(QString::fromLatin1(aName));
+    customer->StoreMe();
+    return customer;
+}
+
+} // namespace
+
+void TGalleryWindows::OpenListWindows()
+{
+    auto flag = Make<TQLboJobStatusFlag>("TQLboJobStatusFlag");
+    flag->SetUniqueListName(QStringLiteral("Proof Sent"));
+    flag->StoreMe();
+    auto harbor = Customer("Harbor Light Marina");
+    auto maple = Customer("Maple Street Books");
+    auto summit = Customer("Summit Valley Dental");
+    const struct
+    {
+        const char* Class;
+        TQLboCustomer* Customer;
+        const char* Description;
+        int DaysAgo;
+        double Total;
+    } documents[] = {
+        {"TQLboEstimate", harbor.Get(), "Dock signs, 12 aluminium panels", 3, 1840.00},
+        {"TQLboJob", harbor.Get(), "Vinyl lettering for the fuel barge", 9, 425.50},
+        {"TQLboEstimate", maple.Get(), "Window graphics for the spring sale", 1, 260.00},
+        {"TQLboJob", summit.Get(), "Lighted box sign, two sided", 21, 5120.75},
+        {"TQLboEstimate", summit.Get(), "Door and suite plaques (ADA)", 30, 0},
+    };
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const auto& d : documents) {
+        auto object = TPersistentObject::Create(QString::fromLatin1(d.Class));
+        auto* doc = dynamic_cast<TQLboFinDoc*>(object.Get());
+        doc->SetCustomer(d.Customer);
+        doc->SetDescription(QString::fromLatin1(d.Description));
+        doc->SetDate(now.addDays(-d.DaysAgo));
+        doc->SetCustomerPO(d.DaysAgo > 5 ? QStringLiteral("PO-%1").arg(4400 + d.DaysAgo) : QString());
+        if (auto* job = dynamic_cast<TQLboJob*>(doc))
+            job->SetDueDate(now.addDays(14 - d.DaysAgo));
+        doc->SetStatus(flag.Get());
+        doc->StoreMe();
+        // The totals of documents without lines, as if they had some.
+        TBroker* broker = qlBroker();
+        broker->Execute(QStringLiteral("UPDATE %1 SET Total = ? WHERE Id = ?")
+                            .arg(broker->Identifier(TPersistentModel::Live()->TableName(QStringLiteral("TQLboFinDoc")))),
+                        {broker->BindCurrency(Currency::FromDouble(d.Total).Raw()), doc->Id()});
+    }
+    auto vendor = Make<TQLboVendor>("TQLboVendor");
+    vendor->SetCompanyName(QStringLiteral("Allied Sign Supply"));
+    vendor->StoreMe();
+    for (const char* what : {"Aluminium composite sheets, 4x8", "Cast vinyl, 30 in rolls"}) {
+        TObjectRef<TQLboPurchaseOrder> order = TQLboPurchaseOrder::Create(nullptr);
+        order->SetVendor(vendor.Get());
+        order->SetDescription(QString::fromLatin1(what));
+        order->SetDate(now.addDays(-2));
+        order->StoreMe();
+    }
+
+    {
+        auto form = std::unique_ptr<TNewFinDocOpenListForm>(kvNewForm<TNewFinDocOpenListForm>());
+        form->resize(900, 420);
+        form->FinDocOpenListFrame1->SelectTopRow();
+        Save(QStringLiteral("EstimatesAndJobs"), form.get());
+    }
+    {
+        auto form = std::unique_ptr<TPurchaseOrderOpenListForm>(kvNewForm<TPurchaseOrderOpenListForm>());
+        form->resize(700, 360);
+        Save(QStringLiteral("PurchaseOrders"), form.get());
+    }
+    {
+        auto form = std::unique_ptr<TSearchForm>(kvNewForm<TSearchForm>());
+        form->resize(820, 600);
+        form->show();
+        form->edNameContains->setText(QStringLiteral("harbor"));
+        form->cbAmount->setCurrentIndex(soGreaterThan);
+        form->FindNow();
+        Save(QStringLiteral("FindTransactions"), form.get());
+    }
+}

@@ -1,5 +1,6 @@
 #include "kvOpenListController.h"
 
+#include "Attribute.h"
 #include "Broker.h"
 #include "IsoDateTime.h"
 #include "PersistentModel.h"
@@ -10,6 +11,7 @@
 #include "kvuiMemTableModel.h"
 #include "qlboBaseDoc.h"
 #include "qlboErrors.h"
+#include "qlboObject.h"
 #include "qlboServices.h"
 #include "qlboSystemSettings.h"
 #include "qlboUser.h"
@@ -55,6 +57,55 @@ QVariant DateValue(const QVariant& aValue)
     if (aValue.typeId() == QMetaType::QDateTime)
         return aValue.toDateTime();
     return ParseIsoDateTime(aValue.toString());
+}
+
+// The values of the attributes the copy's class shares with the source's by
+// name and kind, whatever the relation of the two classes (an estimate's
+// into a job): plain values and references as they are, parts copied.
+void CopySharedValues(TPersistentObject& aCopy, const TPersistentObject& aSource)
+{
+    auto* object = dynamic_cast<TQLboObject*>(&aCopy);
+    if (object)
+        object->RecalculateOff();
+    const auto on = qScopeGuard([object] {
+        if (object)
+            object->RecalculateOn();
+    });
+    for (int i = 0; i < aCopy.AttributeCount(); ++i) {
+        TAttribute* dst = aCopy.AttributeAt(i);
+        const TAttribute* src = aSource.FindAttribute(dst->Name());
+        if (!src || src->Kind() != dst->Kind())
+            continue;
+        switch (dst->Kind()) {
+        case TAttributeKind::Reference:
+            if (src->HasValueObject())
+                dst->SetValueObject(src->ValueObject());
+            else if (!src->ReferenceId().isEmpty())
+                dst->SetReference(src->ReferenceClass(), src->ReferenceId());
+            else
+                dst->SetValueObject(nullptr);
+            break;
+        case TAttributeKind::References:
+            dst->Clear();
+            for (int r = 0; r < src->Count(); ++r)
+                dst->AddReference(src->ItemClass(r), src->ItemId(r));
+            break;
+        case TAttributeKind::Part:
+            if (src->Count() == 0 || !src->Item(0))
+                dst->Clear();
+            else
+                dst->SetValueObject(src->Item(0)->Clone().Get());
+            break;
+        case TAttributeKind::Parts:
+            dst->Clear();
+            for (int p = 0; p < src->Count(); ++p)
+                if (TPersistentObject* part = src->Item(p))
+                    dst->Add(part->Clone().Get());
+            break;
+        default:
+            aCopy.SetValue(dst->Name(), aSource.Value(dst->Name()));
+        }
+    }
 }
 
 TkvUserPermissionLevel CurrentLevel()
@@ -282,7 +333,7 @@ void TkvOpenList::CopyDocument(TPersistentObject* aDocument, const TClassMetadat
     const QString className = aDestClass ? aDestClass->Name() : aDocument->ClassName();
     TObjectRef<TPersistentObject> copy = TPersistentObject::Create(className);
     copy->SetBroker(aDocument->Broker());
-    copy->AssignShared(*aDocument);
+    CopySharedValues(*copy, *aDocument);
     PrepareCopy(copy.Get());
     if (auto* object = dynamic_cast<TQLboObject*>(copy.Get()))
         object->StoreMe();

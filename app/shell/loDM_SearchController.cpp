@@ -18,7 +18,7 @@ TDM_SearchController* DM_SearchController = nullptr;
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcSearch, "quillary.search")
+Q_LOGGING_CATEGORY(lcSearch, "quillary.search", QtWarningMsg)
 
 class TloStringSearchBase
 {

@@ -10,11 +10,9 @@
 #include "DatabaseBuilder.h"
 #include "PersistentModel.h"
 #include "QuillaryDatabase.h"
-#include "QuillaryEdit.h"
 #include "QuillaryModel.h"
 #include "QuillaryShell.h"
 #include "Quillbase.h"
-#include "Quillmods.h"
 #include "Quillui.h"
 #include "SqliteBroker.h"
 #include "kvCoreModel.h"
@@ -195,9 +193,7 @@ int main(int argc, char** argv)
     QuillbaseInitialize();
     QuillUiInitialize();
     QuillaryModelInitialize();
-    QuillmodsInitialize();
     QuillaryDatabaseInitialize();
-    QuillaryEditInitialize();
     QuillaryShellInitialize();
     BuildCoreModel();
 
@@ -218,9 +214,7 @@ int main(int argc, char** argv)
     }
 
     QuillaryShellFinalize();
-    QuillaryEditFinalize();
     QuillaryDatabaseFinalize();
-    QuillmodsFinalize();
     QuillaryModelFinalize();
     QuillUiFinalize();
     QuillbaseFinalize();

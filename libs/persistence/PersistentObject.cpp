@@ -187,13 +187,6 @@ void TPersistentObject::Assign(const TPersistentObject& aSource)
         return;
     if (!fClass->IsA(aSource.fClass) && !aSource.fClass->IsA(fClass))
         throw EPersistenceError(QStringLiteral("A %1 cannot take the values of a %2").arg(ClassName(), aSource.ClassName()));
-    AssignShared(aSource);
-}
-
-void TPersistentObject::AssignShared(const TPersistentObject& aSource)
-{
-    if (&aSource == this)
-        return;
     BeforeAssign();
     for (int i = 0; i < fAttributeCount; ++i) {
         TAttribute& dst = fAttributes[i];

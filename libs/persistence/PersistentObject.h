@@ -123,9 +123,6 @@ public:
     // or of a class above it; parts are copied, references point to the same
     // objects.
     void Assign(const TPersistentObject& aSource);
-    // The same for the attributes two classes share by name and kind,
-    // whatever their relation (an estimate's values into a job).
-    void AssignShared(const TPersistentObject& aSource);
     // A new object of the same class with the same values and a new Id.
     TObjectRef<TPersistentObject> Clone() const;
 

@@ -1,0 +1,48 @@
+// Starts the layers the document lists stand on once for the whole test
+// program, takes the model snapshot, and makes any prompt that no test
+// expected fail the test that caused it.
+#include "QuillaryDatabase.h"
+#include "QuillaryModel.h"
+#include "QuillaryShell.h"
+#include "Quillbase.h"
+#include "Quillui.h"
+#include "kvCoreModel.h"
+#include "kvuiDialogScript.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class ListsTestEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        QuillbaseInitialize();
+        QuillUiInitialize();
+        QuillaryModelInitialize();
+        QuillaryDatabaseInitialize();
+        QuillaryShellInitialize();
+        BuildCoreModel();
+        TkvDialogScript::SetFailureHandler([](const QString& aFailure) { ADD_FAILURE() << aFailure.toStdString(); });
+        fStrict = std::make_unique<TkvDialogScript>();
+    }
+    void TearDown() override
+    {
+        fStrict.reset();
+        QuillaryShellFinalize();
+        QuillaryDatabaseFinalize();
+        QuillaryModelFinalize();
+        QuillUiFinalize();
+        QuillbaseFinalize();
+    }
+
+private:
+    std::unique_ptr<TkvDialogScript> fStrict;
+};
+
+const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new ListsTestEnvironment);
+
+} // namespace

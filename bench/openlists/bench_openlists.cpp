@@ -24,7 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <map>
@@ -141,7 +141,8 @@ void BM_OpenListRefreshOneRow(benchmark::State& state)
     TkvSortFilterProxyModel view;
     view.setSourceModel(list->GetFilteredModel());
     view.sort(list->GetMemTable()->ColumnIndex(QStringLiteral("Customer")));
-    QSignalSpy resets(list->GetMemTable(), &QAbstractItemModel::modelReset);
+    int resets = 0;
+    QObject::connect(list->GetMemTable(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
     const QString docs = b->Identifier(TPersistentModel::Live()->TableName(QStringLiteral("TQLboFinDoc")));
     int n = 0;
     for (auto _ : state) {
@@ -153,7 +154,7 @@ void BM_OpenListRefreshOneRow(benchmark::State& state)
         state.ResumeTiming();
         list->UpdateSingleItem(QStringLiteral("TQLboEstimate"), id, oloUpdate, nullptr);
     }
-    if (resets.count() != 0)
+    if (resets != 0)
         state.SkipWithError("the list was reset");
 }
 

@@ -100,6 +100,10 @@ TBroker* UseEngine(benchmark::State& aState)
         if (slot) {
             TDatabaseBuilder(slot.get(), TPersistentModel::Live()).Build();
             Fill(slot.get());
+            // A shop's database has its statistics; a freshly filled one
+            // gets them at once rather than when the server gets round to it.
+            if (IsPostgres(aState))
+                slot->Execute(QStringLiteral("ANALYZE"));
         }
     }
     if (!slot) {

@@ -72,10 +72,9 @@ TEST_P(Anonymiser, RewritesCustomersUsersSalespeopleAndDocuments)
     auto j = Document(QStringLiteral("TQLboJob"), Bright.Get(), QStringLiteral("Letters"));
     j->SetNumber(QStringLiteral("2011-0099"));
     j->StoreMe();
-    auto admin = TPersistentObject::Create(QStringLiteral("TQLboUser"));
-    admin->SetId(QString::fromLatin1(TFaker::DefaultAdminUserID));
-    dynamic_cast<TQLboUser*>(admin.Get())->SetUniqueListName(QStringLiteral("Admin"));
-    dynamic_cast<TQLboUser*>(admin.Get())->StoreMe();
+    auto admin = TQLboUser::CreateDefaultAdmin();
+    admin->Store();
+    const QString adminName = admin->UniqueListName();
     auto clerk = TPersistentObject::Create(QStringLiteral("TQLboUser"));
     dynamic_cast<TQLboUser*>(clerk.Get())->SetUniqueListName(QStringLiteral("Clerk"));
     dynamic_cast<TQLboUser*>(clerk.Get())->StoreMe();
@@ -102,7 +101,7 @@ TEST_P(Anonymiser, RewritesCustomersUsersSalespeopleAndDocuments)
     faker.ReplaceAllUsersInDBWithFakes(progress);
     auto newAdmin = Reread<TQLboUser>("TQLboUser", QString::fromLatin1(TFaker::DefaultAdminUserID));
     EXPECT_TRUE(newAdmin->CheckPassword(QStringLiteral("tovex")));
-    EXPECT_EQ(newAdmin->UniqueListName(), QStringLiteral("Admin"));
+    EXPECT_EQ(newAdmin->UniqueListName(), adminName);
     auto newClerk = Reread<TQLboUser>("TQLboUser", clerk->Id());
     EXPECT_NE(newClerk->UniqueListName(), QStringLiteral("Clerk"));
     EXPECT_TRUE(newClerk->CheckPassword(newClerk->UniqueListName().toLower()));

@@ -2,9 +2,12 @@
 
 #include "Broker.h"
 #include "PersistentXML.h"
+#include "kvHighNumberManager.h"
+#include "qlboFinDoc.h"
 #include "qlboObject.h"
 
 #include <QScopeGuard>
+#include <QSqlQuery>
 
 #include <cmath>
 
@@ -13,8 +16,9 @@ namespace {
 class TApplying
 {
 public:
-    TApplying(const TkvCheckinRecord& aItem, TBroker* aBroker, const TkvProgressCallback& aProgress)
-        : fItem(aItem), fBroker(aBroker), fProgress(aProgress)
+    TApplying(const TkvCheckinRecord& aItem, TBroker* aBroker, const TkvProgressCallback& aProgress,
+              const TkvCheckinConflictResolver& aResolve)
+        : fItem(aItem), fBroker(aBroker), fProgress(aProgress), fResolve(aResolve)
     {
         const QString upper = aItem.ClassName.toUpper();
         fIsNumbered = upper == QStringLiteral("TQLBOESTIMATE") || upper == QStringLiteral("TQLBOJOB");
@@ -40,13 +44,16 @@ public:
     }
 
 private:
-    // "%1 #%2 <text>" for estimates and jobs, "%1 %2 <text>" for the rest.
+    // "Estimate #1042", "Customer Acme Signs".
+    QString Description() const
+    {
+        return fSingular + (fIsNumbered ? QStringLiteral(" #") : QStringLiteral(" ")) + fDetail;
+    }
+
     void Say(const QString& aBefore, const QString& aAfter) const
     {
-        if (!fProgress)
-            return;
-        fProgress(aBefore + fSingular + (fIsNumbered ? QStringLiteral(" #") : QStringLiteral(" ")) + fDetail + aAfter,
-                  -1);
+        if (fProgress)
+            fProgress(aBefore + Description() + aAfter, -1);
     }
 
     TObjectRef<TPersistentObject> Existing() const
@@ -72,7 +79,37 @@ private:
         Say(QStringLiteral("Adding "), QStringLiteral("..."));
         auto incoming = Incoming();
         incoming->SetBroker(fBroker);
+        auto* document = dynamic_cast<TQLboFinDoc*>(incoming.Get());
+        const bool renumbered = document && !KeepNumber(document);
         incoming->Store();
+        if (renumbered && fProgress)
+            fProgress(QStringLiteral("%1 #%2 was taken at the shop: the document is %1 #%3 now.")
+                          .arg(fSingular, fDetail, document->Number()),
+                      -1);
+    }
+
+    // An estimate or job from the copy keeps the number it was given there
+    // while the shop has no document of that number, and the shop's counter
+    // moves past it; a number the shop gave meanwhile is not given twice:
+    // the document then takes the shop's next number as it is stored.
+    bool KeepNumber(TQLboFinDoc* aDocument) const
+    {
+        const QString counter = fItem.ClassName.toUpper() == QStringLiteral("TQLBOESTIMATE") ? QStringLiteral("HighEstimateNumber")
+            : fItem.ClassName.toUpper() == QStringLiteral("TQLBOJOB")                      ? QStringLiteral("HighJobNumber")
+                                                                                           : QString();
+        if (counter.isEmpty() || !aDocument->AutoNumber() || !kvgHighNumberManager)
+            return true;
+        const QString number = aDocument->Number();
+        QSqlQuery taken = fBroker->Execute(
+            QStringLiteral("SELECT COUNT(*) FROM FinDocs WHERE Class = ? AND Number = ? AND Id <> ?"),
+            {fItem.ClassName, number, fItem.ID});
+        if (number.isEmpty() || (taken.next() && taken.value(0).toInt() > 0))
+            return false;
+        aDocument->SetAutoNumber(false);
+        if (TkvHighNumberManager::NumericPortion(number)
+            > TkvHighNumberManager::NumericPortion(kvgHighNumberManager->GetHighNumber(counter)))
+            kvgHighNumberManager->SetHighNumber(counter, number);
+        return true;
     }
 
     void Modify()
@@ -81,6 +118,15 @@ private:
         if (!stored) {
             Add(stored);
             return;
+        }
+        if (fItem.BaseUpdateCount >= 0 && stored->UpdateCount() != fItem.BaseUpdateCount) {
+            const TkvCheckinConflict conflict{fItem.ClassName, fItem.ID, Description()};
+            if (!fResolve || !fResolve(conflict)) {
+                Say(QStringLiteral("Keeping the shop's version of "),
+                    QStringLiteral(": it was changed at the shop after the check-out..."));
+                return;
+            }
+            Say(QStringLiteral("Replacing the shop's changes to "), QStringLiteral("..."));
         }
         Say(QStringLiteral("Merging "), QStringLiteral("..."));
         auto incoming = Incoming();
@@ -98,6 +144,7 @@ private:
     const TkvCheckinRecord& fItem;
     TBroker* fBroker;
     const TkvProgressCallback& fProgress;
+    const TkvCheckinConflictResolver& fResolve;
     bool fIsNumbered = false;
     QString fSingular;
     QString fDetail;
@@ -106,7 +153,7 @@ private:
 } // namespace
 
 void TkvCheckin::Apply(const QList<TkvCheckinRecord>& aItems, TBroker* aBroker, const TkvProgressCallback& aProgress,
-                       const std::function<void(qint32 aIndex)>& aBeforeItem)
+                       const std::function<void(qint32 aIndex)>& aBeforeItem, const TkvCheckinConflictResolver& aResolve)
 {
     TBroker* broker = aBroker ? aBroker : TBroker::Default();
     if (!broker)
@@ -127,7 +174,7 @@ void TkvCheckin::Apply(const QList<TkvCheckinRecord>& aItems, TBroker* aBroker, 
         if (aBeforeItem)
             aBeforeItem(i);
         const TkvCheckinRecord& item = aItems[i];
-        TApplying(item, broker, aProgress).Run();
+        TApplying(item, broker, aProgress, aResolve).Run();
         if (aProgress)
             aProgress(QStringLiteral("Processing %1...").arg(item.ObjectNameStr()),
                       qint32(std::lround(double(i) * 100 / count)));
@@ -136,7 +183,8 @@ void TkvCheckin::Apply(const QList<TkvCheckinRecord>& aItems, TBroker* aBroker, 
     committed = true;
 }
 
-void TkvCheckin::MergeCheckinFile(const QString& aQLGFilePath, TBroker* aBroker, const TkvProgressCallback& aProgress)
+void TkvCheckin::MergeCheckinFile(const QString& aQLGFilePath, TBroker* aBroker, const TkvProgressCallback& aProgress,
+                                  const TkvCheckinConflictResolver& aResolve)
 {
     if (aProgress)
         aProgress(QStringLiteral("Extracting XML from QLG file..."), 0);
@@ -144,7 +192,7 @@ void TkvCheckin::MergeCheckinFile(const QString& aQLGFilePath, TBroker* aBroker,
     if (aProgress)
         aProgress(QStringLiteral("Validating Merge File..."), 0);
     const QList<TkvCheckinRecord> items = TkvMergeFile::ParseXML(xml);
-    Apply(items, aBroker, aProgress);
+    Apply(items, aBroker, aProgress, {}, aResolve);
     if (aProgress)
         aProgress(QStringLiteral("Done."), 100);
 }

@@ -5,6 +5,12 @@
 // already has it; Modify copies the incoming object's values onto the
 // shop's object (or adds it when the shop has none); Delete disposes the
 // shop's object when it still exists.
+//
+// A Modify of an object that the shop changed too since the data was
+// checked out (its update count is no longer the one the copy started
+// from) never overwrites the shop's version silently: the resolver is
+// asked which version stays, and without a resolver the shop's version
+// stays. Either way the progress says what happened.
 
 #include "kvMergeFile.h"
 #include "kvTypes.h"
@@ -12,6 +18,17 @@
 #include <functional>
 
 class TBroker;
+
+// An object changed both at the shop and in the checked-out copy.
+struct TkvCheckinConflict
+{
+    QString ClassName;
+    QString ID;
+    // "Estimate #1042", "Customer Acme Signs".
+    QString Description;
+};
+// True: the copy's version replaces the shop's; false: the shop's stays.
+using TkvCheckinConflictResolver = std::function<bool(const TkvCheckinConflict& aConflict)>;
 
 class TkvCheckin
 {
@@ -23,10 +40,12 @@ public:
     // again. aBeforeItem, when set, runs before each item with its index.
     static void Apply(const QList<TkvCheckinRecord>& aItems, TBroker* aBroker = nullptr,
                       const TkvProgressCallback& aProgress = {},
-                      const std::function<void(qint32 aIndex)>& aBeforeItem = {});
+                      const std::function<void(qint32 aIndex)>& aBeforeItem = {},
+                      const TkvCheckinConflictResolver& aResolve = {});
 
     // Validates the merge file and applies it; nothing is applied when it
     // is refused.
     static void MergeCheckinFile(const QString& aQLGFilePath, TBroker* aBroker = nullptr,
-                                 const TkvProgressCallback& aProgress = {});
+                                 const TkvProgressCallback& aProgress = {},
+                                 const TkvCheckinConflictResolver& aResolve = {});
 };

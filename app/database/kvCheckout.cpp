@@ -1,10 +1,17 @@
 #include "kvCheckout.h"
 
+#include "Broker.h"
+#include "PersistentModel.h"
+#include "PersistentXML.h"
 #include "kvEvents.h"
 #include "kvIntf.h"
 #include "kvuiDMCodeSite.h"
 #include "qlboCheckoutTrail.h"
 #include "qlboMeasure.h"
+
+#include <QScopeGuard>
+
+#include <cmath>
 
 TkvCheckoutObserver* kvgCheckoutObserver = nullptr;
 
@@ -69,7 +76,12 @@ void TkvCheckoutObserver::InternalObserveEvent(const TkvEvent& Event)
     case atModify:
         if (operation == atAdd)
             throw EkvCheckoutTrailError(QStringLiteral("Attempt to switch checkout trail atModify to atAdd"));
-        if (operation == atDelete) {
+        if (operation == atModify) {
+            // The row is stored with every store of its object, so that its
+            // own update count says how many stores the copy made: the
+            // object's update count at check-out is the difference.
+            row->Store();
+        } else if (operation == atDelete) {
             qCDebug(lcCSMisc).noquote()
                 << QStringLiteral("MODIFY to DELETE: %1 with ID %2").arg(info.InstantClassName, info.InstantID);
             row->SetAuditOperation(atDelete);
@@ -80,4 +92,68 @@ void TkvCheckoutObserver::InternalObserveEvent(const TkvEvent& Event)
         throw EkvCheckoutTrailError(
             QStringLiteral("Attempt to modify a checkout trail already marked for deletion -- should be impossible!"));
     }
+}
+
+TkvCheckoutXMLGenerator::TkvCheckoutXMLGenerator(TkvProgressCallback aOnItemProgress)
+    : FOnItemProgress(std::move(aOnItemProgress))
+{
+}
+
+void TkvCheckoutXMLGenerator::Report(const QString& aText, qint32 aPercent) const
+{
+    if (FOnItemProgress)
+        FOnItemProgress(aText, aPercent);
+}
+
+QList<TkvCheckinRecord> TkvCheckoutXMLGenerator::MergeItems(TBroker* aBroker)
+{
+    TBroker* broker = aBroker ? aBroker : TBroker::Default();
+    const QList<TObjectRef<TQLboCheckOutTrail>> rows = TQLboCheckOutTrail::AllRows(broker);
+    const qint32 count = qint32(rows.size());
+    auto percent = [count](qint32 aDone) { return count == 0 ? 100 : qint32(std::lround(double(aDone) * 100 / count)); };
+
+    Report(QStringLiteral("Queueing items..."), 0);
+    QList<qint32> groups;
+    for (const auto& row : rows) {
+        if (!TPersistentModel::Live()->FindClass(row->AuditObjectClass()))
+            throw EkvCheckoutTrailError(
+                QStringLiteral("The check-out trail names the class %1, which this program does not know.")
+                    .arg(row->AuditObjectClass()));
+        groups.append(TkvMergeFile::ClassGroup(row->AuditObjectClass()));
+    }
+    QList<const TQLboCheckOutTrail*> queue;
+    for (qint32 group = 0; group < 4; ++group) {
+        for (const TkvCheckoutOperation operation : {atAdd, atModify, atDelete})
+            for (qint32 i = count - 1; i >= 0; --i)
+                if (groups[i] == group && rows[i]->AuditOperation() == operation)
+                    queue.append(rows[i].Get());
+        if (group < 3)
+            Report(QStringLiteral("Queueing items..."), percent(qint32(queue.size())));
+    }
+
+    QList<TkvCheckinRecord> items;
+    for (const TQLboCheckOutTrail* row : std::as_const(queue)) {
+        TkvCheckinRecord item;
+        item.Operation = TkvCheckoutOperation(row->AuditOperation());
+        item.ClassName = row->AuditObjectClass();
+        item.ID = row->AuditObjectID();
+        if (item.Operation != atDelete) {
+            const TObjectRef<TPersistentObject> object = row->AuditObject();
+            if (!object)
+                throw EkvCheckoutTrailError(QStringLiteral("The %1 %2 of the check-out trail no longer exists.")
+                                                .arg(item.ClassName, item.ID));
+            item.ObjectStr = TPersistentXML::ObjectToXML(object.Get());
+            if (item.Operation == atModify && object->UpdateCount() >= row->UpdateCount())
+                item.BaseUpdateCount = object->UpdateCount() - row->UpdateCount();
+        }
+        items.append(item);
+        Report(QStringLiteral("Building XML..."), percent(qint32(items.size())));
+    }
+    return items;
+}
+
+QString TkvCheckoutXMLGenerator::GenerateXMLMergeData(TBroker* aBroker)
+{
+    const auto done = qScopeGuard([this] { Report(QStringLiteral("Done."), 100); });
+    return TkvMergeFile::BuildXML(MergeItems(aBroker));
 }

@@ -19,6 +19,7 @@
 namespace {
 
 const QString kNotValid = QStringLiteral("XML Merge File Not Valid: ");
+const QString kBaseUpdateCount = QStringLiteral("BaseUpdateCount");
 
 [[noreturn]] void Refuse(const QString& aReason)
 {
@@ -107,8 +108,15 @@ QString TkvMergeFile::BuildXML(const QList<TkvCheckinRecord>& aItems)
         xml += kvXMLMakeTag(QStringLiteral("Operation"), kvHumanizedCheckoutOperation(item.Operation));
         xml += kvXMLMakeTag(QStringLiteral("ClassName"), item.ClassName);
         xml += kvXMLMakeTag(QStringLiteral("Id"), item.ID);
-        if (item.Operation == atAdd || item.Operation == atModify)
+        if (item.Operation == atModify && item.BaseUpdateCount >= 0) {
+            // The element's open attributes carry what the shop needs to
+            // notice its own changes; readers that do not know it skip it.
+            QString object = kvXMLMakeCDATATag(QStringLiteral("Object"), item.ObjectStr);
+            object.insert(qsizetype(7), QStringLiteral(" %1=\"%2\"").arg(kBaseUpdateCount).arg(item.BaseUpdateCount));
+            xml += object;
+        } else if (item.Operation == atAdd || item.Operation == atModify) {
             xml += kvXMLMakeCDATATag(QStringLiteral("Object"), item.ObjectStr);
+        }
         kvXMLAddEndTag(xml, QStringLiteral("MergeItem"));
         xml += QLatin1Char('\n');
     }
@@ -234,6 +242,14 @@ QList<TkvCheckinRecord> TkvMergeFile::ParseXML(const QString& aXML, const TPersi
                 if (objectElement.isNull())
                     Refuse(QStringLiteral("item %1 (%2) carries no object.").arg(number).arg(kvHumanizedCheckoutOperation(item.Operation)));
                 item.ObjectStr = objectElement.text();
+                if (item.Operation == atModify && objectElement.hasAttribute(kBaseUpdateCount)) {
+                    bool ok = false;
+                    item.BaseUpdateCount = objectElement.attribute(kBaseUpdateCount).toInt(&ok);
+                    if (!ok || item.BaseUpdateCount < 0)
+                        Refuse(QStringLiteral("item %1 carries the update count \"%2\".")
+                                   .arg(number)
+                                   .arg(objectElement.attribute(kBaseUpdateCount)));
+                }
                 QDomDocument object;
                 const auto parsed = object.setContent(item.ObjectStr);
                 if (!parsed)

@@ -63,8 +63,9 @@ TEST_F(MergeFileTest, ItemsSurviveTheRoundTrip)
 {
     // The name closes a CDATA section and is not ASCII: both must survive.
     const QString awkward = QStringLiteral("Caf\u00e9 ]]> <Signs> & \"Co\" \u2603");
-    const QList<TkvCheckinRecord> items = {CustomerItem(atAdd, awkward), CustomerItem(atModify, QStringLiteral("Ann")),
-                                           CustomerItem(atDelete, QStringLiteral("Gone"))};
+    QList<TkvCheckinRecord> items = {CustomerItem(atAdd, awkward), CustomerItem(atModify, QStringLiteral("Ann")),
+                                     CustomerItem(atDelete, QStringLiteral("Gone"))};
+    items[1].BaseUpdateCount = 7;
     const QString path = File(QStringLiteral("road trip.qlg"));
     TkvMergeFile::WriteArchive(path, TkvMergeFile::BuildXML(items));
 
@@ -75,6 +76,7 @@ TEST_F(MergeFileTest, ItemsSurviveTheRoundTrip)
         EXPECT_EQ(read[i].ClassName, items[i].ClassName) << i;
         EXPECT_EQ(read[i].ID, items[i].ID) << i;
         EXPECT_EQ(read[i].ObjectStr, items[i].ObjectStr) << i;
+        EXPECT_EQ(read[i].BaseUpdateCount, items[i].BaseUpdateCount) << i;
     }
     EXPECT_TRUE(read[2].ObjectStr.isEmpty());
     EXPECT_TRUE(read[0].ObjectNameStr().startsWith(QStringLiteral("Caf\u00e9 ]]&gt; &lt;Signs&gt; &amp; ")));
@@ -166,6 +168,13 @@ TEST_F(MergeFileTest, HostileFilesAreRefusedWhole)
              TkvMergeFile::WriteArchive(p, itemXml(QStringLiteral("Modify"), customer, QString(32, QLatin1Char('a')), object));
          },
          "does not carry the Id", {}},
+        {"a change with an update count that is no count",
+         [&](const QString& p) {
+             TkvMergeFile::WriteArchive(
+                 p, itemXml(QStringLiteral("Modify"), customer, id,
+                            QStringLiteral("<Object BaseUpdateCount=\"-3\"><![CDATA[%1]]></Object>").arg(good.ObjectStr)));
+         },
+         "update count \"-3\"", {}},
         {"an object that is not XML",
          [&](const QString& p) {
              TkvMergeFile::WriteArchive(p, itemXml(QStringLiteral("Add"), customer, id,

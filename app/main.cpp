@@ -8,6 +8,7 @@
 #include "Quillui.h"
 #include "frmDocumentReports.h"
 #include "frmFinDoc.h"
+#include "kvCheckinCheckoutDlg.h"
 #include "kvGodObject.h"
 #include "kvplHydraHostDatamodule.h"
 #include "kvuiBrowseFormFactory.h"
@@ -114,6 +115,7 @@ int main(int argc, char** argv)
                                    [] { SingletonChildForms->ShowForm<TCustomerDashboard>(); });
         mainForm.SetCommandHandler(QStringLiteral("acVendorDashboard"),
                                    [] { SingletonChildForms->ShowForm<TVendorDashboard>(); });
+        kvInstallCheckinCheckout(&mainForm);
         QObject::connect(&mainForm, &TMainForm::SystemInitializationFailed, &mainForm, [splash] {
             if (splash)
                 splash->close();

@@ -203,6 +203,7 @@ QStringList TGalleryWindows::RenderAll()
     Editors();
     BrowseWindows();
     OpenListWindows();
+    CheckoutWindows();
     // Last: it logs in and out of the sample database and leaves it closed.
     MainWindows();
     return fWritten;

@@ -46,6 +46,9 @@ private:
     // (GalleryWindowsDatabase.cpp).
     void DatabaseLifeWindows();
     void PricingWindows(); // GalleryWindowsPricing.cpp
+    // The check-in/check-out dialog and the notice of a checked-out copy
+    // (GalleryWindowsCheckout.cpp).
+    void CheckoutWindows();
     // The editors of business objects, each page of the multi-page ones.
     void Editors();
     // The list browsers and the dashboards (GalleryWindowsBrowse.cpp).

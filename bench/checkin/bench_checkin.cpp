@@ -163,7 +163,15 @@ int main(int argc, char** argv)
         gTemp = &root;
         QList<TkvCheckinRecord> changed;
         gChanged = &changed;
-        WriteMergeFile();
+        {
+            // New documents take their first numbers from a database.
+            TSqliteBroker scratch(root.filePath(QStringLiteral("road.db")));
+            scratch.Connect();
+            TDatabaseBuilder(&scratch, TPersistentModel::Live()).Build();
+            TBroker::SetDefault(&scratch);
+            WriteMergeFile();
+            TBroker::SetDefault(nullptr);
+        }
         TBenchPostgres postgres(root.filePath(QStringLiteral("pg")));
         gPostgres = &postgres;
         benchmark::RunSpecifiedBenchmarks();

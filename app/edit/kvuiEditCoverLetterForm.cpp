@@ -1,6 +1,9 @@
 #include "kvuiEditCoverLetterForm.h"
 
+#include "kvWordProcessingFrame.h"
 #include "kvuiEditFormFactory.h"
+#include "kvuiGuard.h"
+#include "kvuiObjectBinding.h"
 #include "qlboCoverLetter.h"
 
 #include <QFormLayout>
@@ -13,12 +16,18 @@ TEditCoverLetterForm::TEditCoverLetterForm(QWidget* aParent)
     NameLabel(tr("Cover Letter Description"));
     HideBaseRow(DescriptionMemo());
     HideBaseRow(DescriptionHint());
-    edLetter = new QTextEdit(BaseInfoPage());
-    edLetter->setObjectName(QStringLiteral("edCoverLetterText"));
-    edLetter->setAcceptRichText(true);
-    edLetter->setTabChangesFocus(true);
-    edLetter->setAccessibleName(tr("Cover letter"));
-    BaseInfoLayout()->addRow(edLetter);
+    fLetter = new TWordProcessingFrame(BaseInfoPage());
+    fLetter->setObjectName(QStringLiteral("CoverLetterText"));
+    fLetter->Editor->setObjectName(QStringLiteral("edCoverLetterText"));
+    fLetter->Editor->setTabChangesFocus(true);
+    fLetter->Editor->setAccessibleName(tr("Cover letter"));
+    BaseInfoLayout()->addRow(fLetter);
+    connect(fLetter, &TWordProcessingFrame::TextChanged, this, kvGuarded([this] {
+                if (fLetter->Updating())
+                    return;
+                fTextChanged = true;
+                SetFormDataHasChanged(true);
+            }));
     SetDesignSize(560, 480);
 }
 
@@ -26,17 +35,20 @@ void TEditCoverLetterForm::InitializeDefaults()
 {
     TBasicEditListEditor::InitializeDefaults();
     const auto* letter = dynamic_cast<const TQLboCoverLetter*>(eObject());
-    const QString text = letter ? letter->CoverLetterText() : QString();
-    if (Qt::mightBeRichText(text))
-        edLetter->setHtml(text);
-    else
-        edLetter->setPlainText(text);
+    {
+        const QSignalBlocker quiet(fLetter);
+        fLetter->SetText(letter ? letter->CoverLetterText() : QString());
+    }
+    fLetter->Initialize();
+    fTextChanged = false;
 }
 
 void TEditCoverLetterForm::OKButtonClick()
 {
-    if (auto* letter = dynamic_cast<TQLboCoverLetter*>(eObject()); letter && edLetter->document()->isModified())
-        letter->SetCoverLetterText(edLetter->toHtml());
+    // An untouched letter keeps its stored text as it was (an older plain
+    // or RTF text is not rewritten as HTML by merely opening it).
+    if (auto* letter = dynamic_cast<TQLboCoverLetter*>(eObject()); letter && fTextChanged)
+        letter->SetCoverLetterText(fLetter->Text());
     TBasicEditListEditor::OKButtonClick();
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
 // A cover letter: its description is its name, and its text is formatted
-// (kept as rich text; a plain text from older data is shown as it is).
+// in the word-processing frame (kept as rich text; a plain or RTF text from
+// older data is shown as it is, every word kept).
 
 #include "kvuiBasicEditListEditors.h"
 
-class QTextEdit;
+class TWordProcessingFrame;
 
 class TEditCoverLetterForm : public TBasicEditListEditor
 {
@@ -14,11 +15,14 @@ public:
     explicit TEditCoverLetterForm(QWidget* aParent = nullptr);
     void OKButtonClick() override;
 
+    TWordProcessingFrame* LetterFrame() const { return fLetter; }
+
 protected:
     void InitializeDefaults() override;
 
 private:
-    QTextEdit* edLetter;
+    TWordProcessingFrame* fLetter;
+    bool fTextChanged = false;
 };
 
 void kvuiEditCoverLetterFormRegister();

@@ -96,7 +96,8 @@ void TEditLaborItemForm::InitializeDefaults()
     auto* item = dynamic_cast<TQLboLaborItem*>(eObject());
     if (!item)
         return;
-    cbTimeUnit->setCurrentIndex(item->GetBaseRateInterval() == briMinute ? 1 : 0);
+    fShowsMinutes = item->GetBaseRateInterval() == briMinute;
+    cbTimeUnit->setCurrentIndex(fShowsMinutes ? 1 : 0);
     if (TQLboLaborRate* custom = item->GetCustomLaborRate())
         cbCustomPer->setCurrentIndex(custom->BaseRateInterval() == briMinute ? 1 : 0);
     (item->UseCustomRate() ? rbCustomRate : rbExistingRate)->setChecked(true);
@@ -109,8 +110,21 @@ void TEditLaborItemForm::ShowTime()
     auto* item = dynamic_cast<TQLboLaborItem*>(eObject());
     if (!item)
         return;
-    const double time = cbTimeUnit->currentIndex() == 1 ? item->GetMinutes() : item->GetHours();
+    const double time = fShowsMinutes ? item->GetMinutes() : item->GetHours();
     edTime->setText(QLocale().toString(time, 'f', 4).remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
+}
+
+void TEditLaborItemForm::ApplyTypedTime()
+{
+    auto* item = dynamic_cast<TQLboLaborItem*>(eObject());
+    bool ok = false;
+    const double time = QLocale().toDouble(edTime->text(), &ok);
+    if (!item || !ok)
+        return;
+    if (fShowsMinutes)
+        item->SetMinutes(time);
+    else
+        item->SetHours(time);
 }
 
 void TEditLaborItemForm::UpdateRateControls()
@@ -126,15 +140,14 @@ void TEditLaborItemForm::ApplyIntervals()
     auto* item = dynamic_cast<TQLboLaborItem*>(eObject());
     if (!item)
         return;
+    // What is typed is in the unit shown so far; the field then shows the
+    // time in the unit chosen.
+    ApplyTypedTime();
     const bool minutes = cbTimeUnit->currentIndex() == 1;
     item->SetBaseRateInterval(minutes ? briMinute : briHour);
-    bool ok = false;
-    const double time = QLocale().toDouble(edTime->text(), &ok);
-    if (ok) {
-        if (minutes)
-            item->SetMinutes(time);
-        else
-            item->SetHours(time);
+    if (minutes != fShowsMinutes) {
+        fShowsMinutes = minutes;
+        ShowTime();
     }
     if (item->UseCustomRate())
         if (TQLboLaborRate* custom = item->GetCustomLaborRate())

@@ -24,6 +24,8 @@ private:
     // The intervals from the two lists, and the time in the chosen unit.
     void ApplyIntervals();
     void ShowTime();
+    // The typed time into the item, in the unit the field shows.
+    void ApplyTypedTime();
 
     QLineEdit* edTime;
     QComboBox* cbTimeUnit;
@@ -33,6 +35,7 @@ private:
     QLineEdit* edCustomRate;
     QComboBox* cbCustomPer;
     bool fFilling = false;
+    bool fShowsMinutes = false;
 };
 
 void kvuiEditLaborItemFormRegister();

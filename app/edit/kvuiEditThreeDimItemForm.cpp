@@ -3,8 +3,12 @@
 #include "kvuiEditFormFactory.h"
 #include "kvuiObjectBinding.h"
 
+#include "kvuiGuard.h"
+
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
+#include <QLineEdit>
 
 TEditThreeDimItemForm::TEditThreeDimItemForm(QWidget* aParent)
     : TBasicEditMaterialItemForm(QStringLiteral("TQLboThreeDimensionalItem"), aParent)
@@ -16,6 +20,12 @@ TEditThreeDimItemForm::TEditThreeDimItemForm(QWidget* aParent)
     cbAutoEnterSize->setObjectName(QStringLiteral("cbAutoEnterSize"));
     ItemLayout()->insertRow(ItemLayout()->rowCount() - 2, QString(), cbAutoEnterSize);
     Exposer()->Bind(cbAutoEnterSize, QStringLiteral("AutoEnterSize"));
+    // A height typed in is in the unit its list shows (connected after the
+    // binding, which has posted the number by then).
+    connect(findChild<QLineEdit*>(QStringLiteral("edHeight")), &QLineEdit::editingFinished, this, kvGuarded([this] {
+                if (!Filling())
+                    UnitChosen(cbHUnits, QStringLiteral("Height"));
+            }));
 }
 
 void TEditThreeDimItemForm::InitializeDefaults()

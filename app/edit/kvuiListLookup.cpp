@@ -20,12 +20,17 @@ MemTable TkvCachedListSource::Members() const
 {
     if (!fList->IsLoaded())
         fList->Refresh(true);
-    return *fList->CreateDataSet();
+    MemTable members = *fList->CreateDataSet();
+    if (Accept)
+        for (qint32 row = members.RowCount() - 1; row >= 0; --row)
+            if (!Accept(members.Value(row, QStringLiteral("ID")).toString()))
+                members.RemoveRow(row);
+    return members;
 }
 
 QVariantList TkvCachedListSource::Member(const QString& aId) const
 {
-    if (fList->CachedValue(aId, QStringLiteral("ID")).isNull())
+    if (fList->CachedValue(aId, QStringLiteral("ID")).isNull() || (Accept && !Accept(aId)))
         return {};
     QVariantList values;
     for (const QString& column : fList->CacheColumns())
@@ -61,6 +66,16 @@ void TkvListLookup::Reload()
         return;
     const QString key = fCombo->Key();
     fList->Refresh(false, 45);
+    fModel->Reload();
+    fCombo->SetKey(key);
+}
+
+void TkvListLookup::SetFilter(std::function<bool(const QString& aId)> aAccept)
+{
+    fSource->Accept = std::move(aAccept);
+    if (!fCombo)
+        return;
+    const QString key = fCombo->Key();
     fModel->Reload();
     fCombo->SetKey(key);
 }

@@ -29,6 +29,9 @@ public:
     MemTable Members() const override;
     QVariantList Member(const QString& aId) const override;
 
+    // Which members the list offers (all when unset).
+    std::function<bool(const QString& aId)> Accept;
+
 private:
     TkvCachedList* fList;
 };
@@ -48,6 +51,9 @@ public:
     TkvCachedList* List() const { return fList; }
     // Reads the list again, keeping the choice.
     void Reload();
+    // Offers only the members aAccept takes (by Id); a member that changes
+    // is asked again.
+    void SetFilter(std::function<bool(const QString& aId)> aAccept);
 
     // Makes the member to offer for a typed name (default: a new member of
     // the list's class named so, in the list); the dialog may quick-add it.

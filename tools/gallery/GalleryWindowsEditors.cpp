@@ -6,11 +6,13 @@
 #include "GallerySample.h"
 
 #include "kvLists.h"
+#include "kvuiEditCoverLetterForm.h"
 #include "kvuiEditCustomMessageForm.h"
 #include "kvuiEditCustomerForm.h"
 #include "kvuiEditDiscountForm.h"
 #include "kvuiEditFileAttachmentForm.h"
 #include "kvuiEditGarmentForm.h"
+#include "kvuiEditLaborItemForm.h"
 #include "kvuiEditLaborRateForm.h"
 #include "kvuiEditLiquidForm.h"
 #include "kvuiEditMachineForm.h"
@@ -28,12 +30,15 @@
 #include "kvuiEditVendorForm.h"
 #include "kvuiListObjectNotInListDialog.h"
 #include "louiEditJobStatusFlag.h"
+#include "louiEditTimesheetIntervalForm.h"
+#include "qlboCoverLetter.h"
 #include "qlboCustomMessage.h"
 #include "qlboCustomer.h"
 #include "qlboDiscount.h"
 #include "qlboFileAttachment.h"
 #include "qlboGarment.h"
 #include "qlboJobStatusFlag.h"
+#include "qlboLaborItem.h"
 #include "qlboLaborRate.h"
 #include "qlboLiquidItem.h"
 #include "qlboMachine.h"
@@ -45,6 +50,7 @@
 #include "qlboSalesTax.h"
 #include "qlboSalesperson.h"
 #include "qlboTerms.h"
+#include "qlboTimesheet.h"
 #include "qlboThreeDimensionalItem.h"
 #include "qlboTwoDimensionalItem.h"
 #include "qlboUpcharge.h"
@@ -299,7 +305,39 @@ void TGalleryWindows::Editors()
         Save(QStringLiteral("custom-message-editor"), &editor);
     }
     {
-        auto machine = Make<TQLboMachine>("TQLboMachine", QStringLiteral("Flatbed printer"));
+        auto install = Make<TQLboLaborItem>("TQLboLaborItem", QStringLiteral("Install channel letters"));
+        install->SetBaseRateInterval(briMinute);
+        install->SetMinutes(90);
+        install->SetUseCustomRate(false);
+        rate->Store();
+        install->SetReferencedLaborRate(rate.Get());
+        TEditLaborItemForm editor;
+        Show(editor, install.Get());
+        Save(QStringLiteral("labor-item-editor"), &editor);
+    }
+    {
+        auto letter = Make<TQLboCoverLetter>("TQLboCoverLetter", QStringLiteral("Thank you for your order"));
+        letter->SetCoverLetterText(QStringLiteral(
+            "<p>Dear customer,</p><p>thank you for choosing us for your signs. The estimate below covers "
+            "<b>design, production and installation</b>.</p><ul><li>Proofs within two days</li>"
+            "<li>Installation on site</li></ul><p>Kind regards</p>"));
+        TEditCoverLetterForm editor;
+        Show(editor, letter.Get());
+        Save(QStringLiteral("cover-letter-editor"), &editor);
+    }
+    {
+        auto interval = Make<TQLboTimesheetInterval>("TQLboTimesheetInterval");
+        const QDateTime start(QDate(2026, 3, 2), QTime(9, 15));
+        interval->SetStartDateTime(start);
+        interval->SetEndDateTime(start.addSecs(5520));
+        interval->SetUser(mia.Get());
+        interval->SetDescription(QStringLiteral("Weeding and masking the storefront letters"));
+        TEditTimesheetIntervalForm editor;
+        Show(editor, interval.Get());
+        Save(QStringLiteral("timesheet-interval-editor"), &editor);
+    }
+    {
+        auto machine = Make<TQLboMachine>("TQLboMachine", QStringLiteral("Flatbed printer"), QStringLiteral("Machines"));
         TEditMachineForm editor;
         Show(editor, machine.Get());
         Save(QStringLiteral("machine-editor"), &editor);

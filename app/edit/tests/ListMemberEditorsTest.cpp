@@ -1,34 +1,52 @@
-// The material and the other list-member editors on a real SQLite
-// database: units, presets and coverage of the materials, the rate
-// questions, passwords and levels, sales-tax groups and upcharge types.
+// The material and the other list-member editors on a real database:
+// units, presets and coverage of the materials, the rate questions,
+// passwords and levels, sales-tax groups, upcharge types, the labour
+// item's time and rate source, the machine's production rates, status
+// flags, cover letters and timesheet intervals.
 #include "EditorTestSupport.h"
+#include "kvuiEditCoverLetterForm.h"
 #include "kvuiEditCustomMessageForm.h"
 #include "kvuiEditDiscountForm.h"
 #include "kvuiEditGarmentForm.h"
+#include "kvuiEditLaborItemForm.h"
 #include "kvuiEditLaborRateForm.h"
 #include "kvuiEditLiquidForm.h"
+#include "kvuiEditMachineForm.h"
 #include "kvuiEditOneDimensionalItemForm.h"
 #include "kvuiEditPartItemForm.h"
 #include "kvuiEditSalesTaxForm.h"
+#include "kvuiEditThreeDimItemForm.h"
 #include "kvuiEditTwoDimItemForm.h"
 #include "kvuiEditUpcharge.h"
 #include "kvuiEditUserForm.h"
+#include "louiEditJobStatusFlag.h"
+#include "louiEditTimesheetIntervalForm.h"
 
 #include "ItemsTestSupport.h"
 #include "ModelTestSupport.h"
 #include "UiTestSupport.h"
+#include "kvError.h"
 #include "kvLists.h"
+#include "kvWordProcessingFrame.h"
+#include "kvuiListObjectNotInListDialog.h"
+#include "kvuiLookupCombo.h"
 #include "kvuiDialogScript.h"
 #include "kvuiPartsTableModel.h"
+#include "qlboCoverLetter.h"
 #include "qlboCustomMessage.h"
 #include "qlboDiscount.h"
 #include "qlboGarment.h"
 #include "qlboGarmentImageArea.h"
+#include "qlboJobStatusFlag.h"
+#include "qlboLaborItem.h"
 #include "qlboLaborRate.h"
 #include "qlboLiquidItem.h"
+#include "qlboMachine.h"
 #include "qlboOneDimensionalItem.h"
 #include "qlboPartItem.h"
 #include "qlboSalesTax.h"
+#include "qlboThreeDimensionalItem.h"
+#include "qlboTimesheet.h"
 #include "qlboTwoDimensionalItem.h"
 #include "qlboUpcharge.h"
 #include "qlboUser.h"
@@ -38,14 +56,19 @@
 #include <QPointer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
 
 namespace {
 
@@ -66,7 +89,7 @@ protected:
         ModelDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        kvgListRegistry->MarkAllListsForRefreshment();
+        ForgetCachedLists();
         fSettings = std::make_unique<TLoadedSettings>(euInches);
     }
     void TearDown() override
@@ -84,6 +107,33 @@ protected:
     }
     std::unique_ptr<TLoadedSettings> fSettings;
 };
+
+TObjectRef<TQLboLaborRate> StoredRate(const QString& aName, bool aDesign)
+{
+    auto rate = New<TQLboLaborRate>("TQLboLaborRate");
+    rate->SetUniqueListName(aName);
+    rate->SetBaseRate(Currency::FromUnits(60));
+    rate->SetIsDesignRate(aDesign);
+    rate->Store();
+    return rate;
+}
+
+// The names a look-up offers, in its order.
+QStringList Offered(TkvLookupCombo* aCombo)
+{
+    QStringList names;
+    for (int i = 0; i < aCombo->count(); ++i)
+        names << aCombo->itemText(i);
+    return names;
+}
+
+template <class TForm>
+void CloseEditor(TForm* aEditor)
+{
+    aEditor->hide();
+    kvProcessEvents();
+    delete aEditor;
+}
 
 TObjectRef<TQLboUser> StoredUser(const QString& aName, const QString& aPassword, TkvUserPermissionLevel aLevel)
 {
@@ -410,4 +460,248 @@ TEST_P(ListEditorDb, UpchargeTypesCaptionsAndRanges)
     EXPECT_DOUBLE_EQ(discount->Percentage(), -100);
 }
 
-INSTANTIATE_TEST_SUITE_P(SQLite, ListEditorDb, ::testing::Values(TTestEngine::SQLite), EngineName);
+TEST_P(ListEditorDb, LabourItemTimeFollowsItsUnitAndItsRateSource)
+{
+    auto design = StoredRate(QStringLiteral("Layout"), true);
+    auto item = New<TQLboLaborItem>("TQLboLaborItem");
+    item->SetUniqueListName(QStringLiteral("Weeding"));
+    item->SetBaseRateInterval(briMinute);
+    item->SetMinutes(90);
+    item->SetUseCustomRate(false);
+    auto* editor = Open<TEditLaborItemForm>(item.Get());
+    auto* time = Child<QLineEdit>(editor, "edTime");
+    auto* unit = Child<QComboBox>(editor, "cbTimeUnit");
+    EXPECT_EQ(unit->currentText(), QStringLiteral("Minute(s)"));
+    EXPECT_EQ(time->text(), QStringLiteral("90"));
+    // Another unit shows the same time in it.
+    unit->setCurrentIndex(0);
+    EXPECT_EQ(item->GetBaseRateInterval(), briHour);
+    EXPECT_EQ(time->text(), QStringLiteral("1.5"));
+    EXPECT_EQ(item->Seconds(), 5400);
+    TypeInto(time, QStringLiteral("2"));
+    QTest::keyClick(time, Qt::Key_Tab);
+    EXPECT_EQ(item->Seconds(), 7200);
+
+    // The rate comes from the list until a custom one is chosen.
+    auto* existing = Child<QRadioButton>(editor, "rbExistingRate");
+    auto* custom = Child<QRadioButton>(editor, "rbCustomRate");
+    auto* rates = Child<TkvLookupCombo>(editor, "cbLaborRate");
+    auto* customRate = Child<QLineEdit>(editor, "edCustomRate");
+    auto* per = Child<QComboBox>(editor, "cbCustomPer");
+    EXPECT_TRUE(existing->isChecked());
+    EXPECT_TRUE(rates->isEnabled());
+    EXPECT_FALSE(customRate->isEnabled());
+    EXPECT_FALSE(per->isEnabled());
+    EXPECT_EQ(Offered(rates), QStringList{QStringLiteral("Layout")});
+    custom->click();
+    EXPECT_TRUE(item->UseCustomRate());
+    EXPECT_FALSE(rates->isEnabled());
+    EXPECT_TRUE(customRate->isEnabled());
+    TypeInto(customRate, QStringLiteral("1.25"));
+    per->setCurrentIndex(1);
+    ASSERT_TRUE(item->GetCustomLaborRate());
+    EXPECT_EQ(item->GetCustomLaborRate()->BaseRateInterval(), briMinute);
+    QTest::mouseClick(editor->OKButton(), Qt::LeftButton);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(item->GetCustomLaborRate()->BaseRate(), Currency::Parse(QStringLiteral("1.25")));
+    EXPECT_EQ(item->Seconds(), 7200);
+    EXPECT_EQ(RowCount(QStringLiteral("LaborItems")), 1);
+
+    // Opened again, each control shows what was stored.
+    editor = Open<TEditLaborItemForm>(item.Get());
+    EXPECT_EQ(Child<QComboBox>(editor, "cbTimeUnit")->currentText(), QStringLiteral("Hour(s)"));
+    EXPECT_EQ(Child<QLineEdit>(editor, "edTime")->text(), QStringLiteral("2"));
+    EXPECT_TRUE(Child<QRadioButton>(editor, "rbCustomRate")->isChecked());
+    EXPECT_EQ(Child<QComboBox>(editor, "cbCustomPer")->currentText(), QStringLiteral("Minute"));
+}
+
+TEST_P(ListEditorDb, AnUnknownRateIsOfferedWithoutQuickAddAndCancelPutsTheBoxBack)
+{
+    auto production = StoredRate(QStringLiteral("Production"), false);
+    auto item = New<TQLboLaborItem>("TQLboLaborItem");
+    item->SetUniqueListName(QStringLiteral("Install"));
+    item->SetUseCustomRate(false);
+    item->SetReferencedLaborRate(production.Get());
+    Register("Machines", "Machine", ltMachine);
+    auto machine = New<TQLboMachine>("TQLboMachine");
+    machine->SetListID(QStringLiteral("Machines"));
+    machine->SetUniqueListName(QStringLiteral("Router"));
+    machine->SetLaborRate(production.Get());
+    for (TBasicEditListObjectForm* editor :
+         std::initializer_list<TBasicEditListObjectForm*>{Open<TEditLaborItemForm>(item.Get()),
+                                                          Open<TEditMachineForm>(machine.Get())}) {
+        auto* rates = Child<TkvLookupCombo>(editor, "cbLaborRate");
+        EXPECT_EQ(rates->currentText(), QStringLiteral("Production"));
+        rates->setFocus();
+        rates->lineEdit()->selectAll();
+        QTest::keyClicks(rates->lineEdit(), QStringLiteral("Overtime"));
+        bool offered = false;
+        kvWhenModal([&] {
+            auto* dialog = qobject_cast<TListObjectNotInListDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            offered = true;
+            EXPECT_EQ(dialog->ListObjectClass(), QStringLiteral("TQLboLaborRate"));
+            EXPECT_FALSE(Child<QPushButton>(dialog, "QuickAddButton")->isVisible());
+            QTest::mouseClick(Child<QPushButton>(dialog, "CancelButton"), Qt::LeftButton);
+        });
+        // Leaving the box settles it: the question, then the input ends.
+        EXPECT_THROW(rates->Commit(), EkvSilentAbort);
+        EXPECT_TRUE(offered);
+        EXPECT_EQ(rates->currentText(), QStringLiteral("Production"));
+        EXPECT_EQ(rates->Key(), production->Id());
+        // The box is the window's focus again (the window itself need not
+        // be active when the dialog closes offscreen).
+        EXPECT_TRUE(editor->focusWidget() == rates || editor->focusWidget() == rates->lineEdit());
+        CloseEditor(editor);
+    }
+    EXPECT_EQ(RowCount(QStringLiteral("LaborRates")), 1);
+}
+
+TEST_P(ListEditorDb, MachinesAreOfferedProductionRatesOnly)
+{
+    auto layout = StoredRate(QStringLiteral("Layout"), true);
+    auto cutting = StoredRate(QStringLiteral("Cutting"), false);
+    auto printing = StoredRate(QStringLiteral("Printing"), false);
+    Register("Machines", "Machine", ltMachine);
+    auto machine = New<TQLboMachine>("TQLboMachine");
+    machine->SetListID(QStringLiteral("Machines"));
+    machine->SetUniqueListName(QStringLiteral("Plotter"));
+    auto* editor = Open<TEditMachineForm>(machine.Get());
+    auto* rates = Child<TkvLookupCombo>(editor, "cbLaborRate");
+    QStringList offered = Offered(rates);
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Cutting"), QStringLiteral("Printing")}));
+    rates->setFocus();
+    rates->lineEdit()->selectAll();
+    QTest::keyClicks(rates->lineEdit(), QStringLiteral("printing"));
+    rates->Commit();
+    QTest::mouseClick(editor->OKButton(), Qt::LeftButton);
+    EXPECT_FALSE(editor->isVisible());
+    ASSERT_TRUE(machine->LaborRate());
+    EXPECT_EQ(machine->LaborRate()->Id(), printing->Id());
+    EXPECT_EQ(RowCount(QStringLiteral("Machines")), 1);
+
+    // A rate that becomes a design rate leaves the machine's list.
+    editor = Open<TEditMachineForm>(machine.Get());
+    rates = Child<TkvLookupCombo>(editor, "cbLaborRate");
+    cutting->SetIsDesignRate(true);
+    cutting->Store();
+    kvProcessEvents();
+    EXPECT_EQ(Offered(rates), QStringList{QStringLiteral("Printing")});
+}
+
+TEST_P(ListEditorDb, ThreeDimensionalHeightTakesTheUnitItsListShows)
+{
+    Register("Blocks", "Block", ltThreeDimensionalItem);
+    auto block = New<TQLboThreeDimensionalItem>("TQLboThreeDimensionalItem");
+    block->SetListID(QStringLiteral("Blocks"));
+    block->Height()->SetMeasurement(12, euInches);
+    auto* editor = Open<TEditThreeDimItemForm>(block.Get());
+    EXPECT_TRUE(Child<QCheckBox>(editor, "cbAutoEnterSize")->isVisible());
+    auto* heightUnits = Child<QComboBox>(editor, "cbHUnits");
+    EXPECT_EQ(heightUnits->currentText(), QStringLiteral("Inches"));
+    // The height's unit changed behind the window; a typed height is in
+    // the unit the window shows.
+    block->Height()->SetUnitType(euFeet);
+    auto* height = Child<QLineEdit>(editor, "edHeight");
+    TypeInto(height, QStringLiteral("18"));
+    QTest::keyClick(height, Qt::Key_Tab);
+    EXPECT_DOUBLE_EQ(block->Height()->GetValue(), 18);
+    EXPECT_EQ(block->Height()->GetUnitType(), euInches);
+    // The other lists set their own measure only, keeping the number.
+    block->Depth()->SetMeasurement(2, euInches);
+    Child<QComboBox>(editor, "cbDUnits")->setCurrentText(QStringLiteral("Feet"));
+    EXPECT_EQ(block->Depth()->GetUnitType(), euFeet);
+    EXPECT_DOUBLE_EQ(block->Depth()->GetValue(), 2);
+    EXPECT_EQ(block->Height()->GetUnitType(), euInches);
+}
+
+TEST_P(ListEditorDb, StatusFlagTypeFollowsItsDropDown)
+{
+    auto flag = New<TQLboJobStatusFlag>("TQLboJobStatusFlag");
+    flag->SetUniqueListName(QStringLiteral("Awaiting Proof"));
+    flag->SetStatusFlagType(sftEstimate);
+    auto* editor = Open<TEditJobStatusFlagForm>(flag.Get());
+    auto* type = Child<QComboBox>(editor, "cbStatusFlagType");
+    EXPECT_EQ(type->currentText(), QStringLiteral("Estimates"));
+    type->setCurrentIndex(2);
+    EXPECT_EQ(flag->StatusFlagType(), sftPurchaseOrder);
+    QTest::mouseClick(editor->OKButton(), Qt::LeftButton);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(RowCount(QStringLiteral("JobStatusFlags"), QStringLiteral("StatusFlagType = 2")), 1);
+    // Cancel puts the type back.
+    editor = Open<TEditJobStatusFlagForm>(flag.Get());
+    Child<QComboBox>(editor, "cbStatusFlagType")->setCurrentIndex(0);
+    QTest::mouseClick(editor->CancelButton(), Qt::LeftButton);
+    EXPECT_EQ(flag->StatusFlagType(), sftPurchaseOrder);
+}
+
+TEST_P(ListEditorDb, CoverLetterKeepsItsFormattingAndOlderPlainText)
+{
+    auto letter = New<TQLboCoverLetter>("TQLboCoverLetter");
+    letter->SetUniqueListName(QStringLiteral("Thanks"));
+    letter->SetCoverLetterText(QStringLiteral("Dear customer,\nthank you & see you soon."));
+    letter->Store();
+    auto* editor = Open<TEditCoverLetterForm>(letter.Get());
+    TWordProcessingFrame* frame = editor->LetterFrame();
+    EXPECT_EQ(frame->PlainText(), QStringLiteral("Dear customer,\nthank you & see you soon."));
+    EXPECT_FALSE(Child<QPlainTextEdit>(editor, "memoDescription")->isVisible());
+    // Opened and confirmed untouched, the older text stays as it was.
+    QTest::mouseClick(editor->OKButton(), Qt::LeftButton);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(letter->CoverLetterText(), QStringLiteral("Dear customer,\nthank you & see you soon."));
+
+    // Bold typed in the frame is stored as rich text and comes back bold.
+    editor = Open<TEditCoverLetterForm>(letter.Get());
+    frame = editor->LetterFrame();
+    frame->Editor->setFocus();
+    frame->Editor->moveCursor(QTextCursor::End);
+    frame->BoldButton->click();
+    QTest::keyClicks(frame->Editor, QStringLiteral(" Bye"));
+    QTest::mouseClick(editor->OKButton(), Qt::LeftButton);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(Qt::mightBeRichText(letter->CoverLetterText()));
+    EXPECT_EQ(RowCount(QStringLiteral("CoverLetters"), QStringLiteral("CoverLetterText LIKE '%font-weight%'")), 1);
+    editor = Open<TEditCoverLetterForm>(letter.Get());
+    frame = editor->LetterFrame();
+    EXPECT_TRUE(frame->PlainText().endsWith(QStringLiteral("soon. Bye")));
+    frame->Editor->moveCursor(QTextCursor::End);
+    EXPECT_TRUE(frame->BoldButton->isChecked());
+    // Cancel after an edit leaves the stored letter alone.
+    const QString stored = letter->CoverLetterText();
+    QTest::keyClicks(frame->Editor, QStringLiteral("!"));
+    QTest::mouseClick(editor->CancelButton(), Qt::LeftButton);
+    EXPECT_EQ(letter->CoverLetterText(), stored);
+}
+
+TEST_P(ListEditorDb, TimesheetIntervalNeedsADescriptionThatIsNotBlank)
+{
+    auto user = StoredUser(QStringLiteral("Bob"), QStringLiteral("pw"), plGeneralUser);
+    auto interval = New<TQLboTimesheetInterval>("TQLboTimesheetInterval");
+    const QDateTime start(QDate(2026, 3, 2), QTime(9, 0));
+    interval->SetStartDateTime(start);
+    interval->SetEndDateTime(start.addSecs(3909));
+    interval->SetUser(user.Get());
+    auto* editor = Open<TEditTimesheetIntervalForm>(interval.Get());
+    EXPECT_EQ(Child<QLabel>(editor, "lblElapsed")->text(), QStringLiteral("1h:05m:09s"));
+    EXPECT_EQ(Child<QLabel>(editor, "lblUser")->text(), QStringLiteral("Bob"));
+    auto* description = Child<QPlainTextEdit>(editor, "memoDescription");
+    EXPECT_FALSE(editor->OKButton()->isEnabled());
+    description->setFocus();
+    QTest::keyClicks(description, QStringLiteral("   "));
+    EXPECT_FALSE(editor->OKButton()->isEnabled());
+    QTest::keyClick(description, Qt::Key_Return);
+    EXPECT_FALSE(editor->OKButton()->isEnabled());
+    EXPECT_TRUE(editor->isVisible());
+    QTest::keyClicks(description, QStringLiteral("Weeding"));
+    EXPECT_TRUE(editor->OKButton()->isEnabled());
+    auto* end = Child<QDateTimeEdit>(editor, "edEndTime");
+    end->setDateTime(start.addSecs(7200));
+    EXPECT_EQ(Child<QLabel>(editor, "lblElapsed")->text(), QStringLiteral("2h:00m:00s"));
+    QTest::mouseClick(editor->OKButton(), Qt::LeftButton);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(interval->ElapsedSeconds(), 7200);
+    EXPECT_EQ(RowCount(QStringLiteral("TimesheetIntervals")), 1);
+}
+
+INSTANTIATE_BOTH_ENGINES(ListEditorDb);

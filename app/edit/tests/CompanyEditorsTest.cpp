@@ -49,7 +49,7 @@ protected:
         ModelDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        kvgListRegistry->MarkAllListsForRefreshment();
+        ForgetCachedLists();
         fUser = New<TQLboUser>("TQLboUser");
         fUser->SetUniqueListName(QStringLiteral("Mia"));
         fUser->Store();
@@ -384,4 +384,4 @@ TEST_P(CompanyEditorDb, PrivateFolderGoesWithItsController)
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(opened).path()));
 }
 
-INSTANTIATE_TEST_SUITE_P(SQLite, CompanyEditorDb, ::testing::Values(TTestEngine::SQLite), EngineName);
+INSTANTIATE_BOTH_ENGINES(CompanyEditorDb);

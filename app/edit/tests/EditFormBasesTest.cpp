@@ -67,7 +67,7 @@ protected:
         ModelDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        kvgListRegistry->MarkAllListsForRefreshment();
+        ForgetCachedLists();
         Factory = TkvIntfPtr<TEditFormFactory>(new TEditFormFactory);
     }
     void TearDown() override
@@ -456,6 +456,6 @@ TEST_P(EditorDb, NotInListOffersSetUpAndQuickAdd)
     EXPECT_FALSE(salespeople->ListMemberIDForName(QStringLiteral("Dana")).isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(SQLite, EditorDb, ::testing::Values(TTestEngine::SQLite), EngineName);
+INSTANTIATE_BOTH_ENGINES(EditorDb);
 
 #include "EditFormBasesTest.moc"

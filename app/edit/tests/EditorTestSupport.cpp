@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include "kvLists.h"
 #include "kvuiBasicEditForm.h"
 #include "UiTestSupport.h"
 
@@ -27,4 +28,13 @@ void CloseOpenEditors()
     kvProcessEvents();
     for (const QPointer<QWidget>& w : editors)
         delete w.data();
+}
+
+void ForgetCachedLists()
+{
+    if (!kvgListRegistry)
+        return;
+    for (qint32 i = 0; i < kvgListRegistry->ListCount(); ++i)
+        kvgListRegistry->Lists(i)->Clear();
+    kvgListRegistry->MarkAllListsForRefreshment();
 }

@@ -22,6 +22,10 @@ T* Child(QWidget* aParent, const char* aName)
 // Focuses the field, selects its text and types aText over it.
 void TypeInto(QLineEdit* aEdit, const QString& aText);
 
+// Empties every cached list, so that a test on another database (the other
+// engine's) never sees the members of the one before.
+void ForgetCachedLists();
+
 // Hides, then frees, every editor window still open. Hidden first: freeing a
 // visible dialog under the offscreen platform can crash inside Qt.
 void CloseOpenEditors();

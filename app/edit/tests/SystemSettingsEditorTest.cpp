@@ -39,7 +39,7 @@ protected:
         ModelDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        kvgListRegistry->MarkAllListsForRefreshment();
+        ForgetCachedLists();
         fUnits = std::make_unique<TLoadedSettings>(euInches);
         Settings = New<TQLboSystemSettings>("TQLboSystemSettings");
     }
@@ -165,4 +165,4 @@ TEST_P(SettingsEditorDb, ProofImageIsShownScaledOrSaysItCannot)
     EXPECT_EQ(Child<QLabel>(&form, "Image")->text(), QStringLiteral("This image cannot be shown."));
 }
 
-INSTANTIATE_TEST_SUITE_P(SQLite, SettingsEditorDb, ::testing::Values(TTestEngine::SQLite), EngineName);
+INSTANTIATE_BOTH_ENGINES(SettingsEditorDb);

@@ -81,6 +81,6 @@ TEST_P(PluginDisplayList, ADamagedLineIsLoggedAndThePluginStaysOffered)
     EXPECT_EQ(dialog.PluginListBox()->item(0)->checkState(), Qt::Checked);
 }
 
-INSTANTIATE_TEST_SUITE_P(SQLite, PluginDisplayList, ::testing::Values(TTestEngine::SQLite));
+INSTANTIATE_BOTH_ENGINES(PluginDisplayList);
 
 } // namespace

@@ -174,12 +174,11 @@ void TBasePricingPlugin::EditLineItem(IkvLineItem* aLineItem, bool aIsNew, const
     AssignIncomingLineItemValuesToPluginItem();
     fPluginItem->RecalculateOff();
     fPluginItem->SetInitializing(true);
-    const auto attach = qScopeGuard([this, &aTemplateName] {
-        BeforeAttachItem();
-        fExposer->SuspendControls();
-        BindItem();
-        if (!aTemplateName.isEmpty())
-            LoadTemplate(aTemplateName);
+    // Whatever the preparation does, the item ends attached, priced and
+    // live. The template is loaded on the way only when nothing failed
+    // before it: a template that cannot be loaded is an error of its own,
+    // raised after the item was attached, never from inside the clean-up.
+    auto finish = qScopeGuard([this] {
         fExposer->ResumeControls();
         AfterAttachItem();
         fPluginItem->SetInitializing(false);
@@ -188,10 +187,21 @@ void TBasePricingPlugin::EditLineItem(IkvLineItem* aLineItem, bool aIsNew, const
         FInitializing = false;
         ApplyHostState();
     });
+    auto attach = qScopeGuard([this] {
+        BeforeAttachItem();
+        fExposer->SuspendControls();
+        BindItem();
+    });
     InitializePlugin();
     ApplyHostState();
     RefreshFromItem();
     ApplyHostState();
+    attach.dismiss();
+    BeforeAttachItem();
+    fExposer->SuspendControls();
+    BindItem();
+    if (!aTemplateName.isEmpty())
+        LoadTemplate(aTemplateName);
 }
 
 void TBasePricingPlugin::BindItem()

@@ -24,8 +24,10 @@
 #include "qlboUser.h"
 #include "qlboUserPermissions.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTableWidget>
 
@@ -109,14 +111,19 @@ protected:
         ModelDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // Nothing of the other engine's database stays in the lists.
+        for (qint32 i = 0; i < kvgListRegistry->ListCount(); ++i)
+            kvgListRegistry->Lists(i)->Clear();
         kvgListRegistry->MarkAllListsForRefreshment();
         Services = dynamic_cast<TIQLHostServices*>(HydraHostDatamodule->HostServices().Get());
         ASSERT_TRUE(Services);
     }
     void TearDown() override
     {
-        if (Services)
+        if (Services) {
             Services->SetLoggedInUserSource({});
+            Services->Windows().ManageTemplates = {};
+        }
         ModelDbTest::TearDown();
     }
 
@@ -148,9 +155,35 @@ protected:
         Services->SetLoggedInUserSource([this] { return User.Get(); });
     }
 
+    TkvIntfPtr<IkvTemplateManager> Templates() const { return Services->GetTemplateManager(); }
+
     TIQLHostServices* Services = nullptr;
     TObjectRef<TQLboUser> User;
 };
+
+// The template entries of a pricing window's menu, after its two fixed
+// entries and the separator.
+QList<QAction*> TemplateEntries(QWidget* aWindow)
+{
+    QList<QAction*> entries = Find<QMenu>(aWindow, "pmTemplates")->actions();
+    entries.erase(entries.begin(), entries.begin() + qMin<qsizetype>(2, entries.size()));
+    if (!entries.isEmpty() && entries.front()->isSeparator())
+        entries.removeFirst();
+    return entries;
+}
+
+QStringList Captions(const QList<QAction*>& aEntries)
+{
+    QStringList captions;
+    for (const QAction* entry : aEntries)
+        captions << entry->text();
+    return captions;
+}
+
+QAction* MenuAction(QWidget* aWindow, const char* aName)
+{
+    return Find<QMenu>(aWindow, "pmTemplates")->findChild<QAction*>(QLatin1String(aName));
+}
 
 TEST_P(PlatenjetHost, ANewLineIsPricedAndTheSampleDataIsImportedOnce)
 {
@@ -395,6 +428,151 @@ TEST_P(PlatenjetHost, ThePrinterEditorKeepsItsSpeedsAsXMLAndRefusesNone)
     PluginModuleManager->ReleaseInstance(second);
 }
 
-INSTANTIATE_TEST_SUITE_P(SQLite, PlatenjetHost, ::testing::Values(TTestEngine::SQLite));
+TEST_P(PlatenjetHost, TheTemplatesMenuRunsInColumnsOfTwentyAndSavesEachNameOnce)
+{
+    for (int i = 1; i <= 45; ++i)
+        Templates()->SaveTemplate(PlatenjetID, QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')),
+                                  QStringLiteral("<x/>"), true);
+    TkvDialogScript script;
+    ExpectFirstUse(script);
+    script.Expect(QStringLiteral("Enter the name for your new template"), TkvPromptAnswer{mrOk, QStringLiteral("Seven"), {}, false});
+    script.Expect(QStringLiteral("Enter the name for your new template"), TkvPromptAnswer{mrOk, QStringLiteral("Seven"), {}, false});
+    script.Expect(QStringLiteral("This template exists already.  Overwrite it?"), mrYes);
+    script.Expect(QStringLiteral("Enter the name for your new template"), mrCancel);
+    QStringList before, after;
+    QList<int> breaks;
+    WhenModal([&](QWidget* aWindow) {
+        const QList<QAction*> entries = TemplateEntries(aWindow);
+        before = Captions(entries);
+        for (int i = 0; i < entries.size(); ++i)
+            if (entries[i]->property("BarBreak").toBool())
+                breaks << i;
+        Type(aWindow, "edQuantity", QStringLiteral("7"));
+        MenuAction(aWindow, "miSaveAsTemplate")->trigger();
+        MenuAction(aWindow, "miSaveAsTemplate")->trigger(); // the same name, overwritten
+        MenuAction(aWindow, "miSaveAsTemplate")->trigger(); // cancelled
+        after = Captions(TemplateEntries(aWindow));
+        Click(aWindow, "btnCancel");
+    });
+    EXPECT_FALSE((new TPricingPluginHostForm)->GoNew(Platenjet, QString(), QString()));
+    EXPECT_EQ(script.Pending(), 0);
+    ASSERT_EQ(before.size(), 45);
+    EXPECT_EQ(before.front(), QStringLiteral("T01"));
+    EXPECT_EQ(before.back(), QStringLiteral("T45"));
+    EXPECT_EQ(breaks, (QList<int>{20, 40}));
+    EXPECT_EQ(after.size(), 46);
+    EXPECT_EQ(after.back(), QStringLiteral("Seven"));
+    QStringList names;
+    Templates()->GetTemplateNames(PlatenjetID, names);
+    EXPECT_EQ(names.count(QStringLiteral("Seven")), 1);
+}
+
+TEST_P(PlatenjetHost, ALineStartedFromATemplateKeepsItsOwnIdAndSalesTax)
+{
+    const auto tax = [](const QString& aName) {
+        auto t = kvObjectAs<TQLboSalesTax>(TPersistentObject::Create(QStringLiteral("TQLboSalesTax")), "sales tax");
+        t->SetListID(QStringLiteral("SalesTaxes"));
+        t->SetUniqueListName(aName);
+        t->SetPercentage(5);
+        t->Store();
+        return t;
+    };
+    const auto county = tax(QStringLiteral("County"));
+    const auto city = tax(QStringLiteral("City"));
+    TkvDialogScript script;
+    ExpectFirstUse(script);
+    script.Expect(QStringLiteral("Enter the name for your new template"), TkvPromptAnswer{mrOk, QStringLiteral("Yard signs"), {}, false});
+    WhenModal([](QWidget* aWindow) {
+        Choose(aWindow, "cbFlatbedMedia", Coroplast);
+        Type(aWindow, "edQuantity", QStringLiteral("12"));
+        Type(aWindow, "edWidth", QStringLiteral("24"));
+        Type(aWindow, "edLength", QStringLiteral("18"));
+        MenuAction(aWindow, "miSaveAsTemplate")->trigger();
+        Click(aWindow, "btnCancel");
+    });
+    EXPECT_FALSE((new TPricingPluginHostForm)->GoNew(Platenjet, county->Id(), QString()));
+    QString saved;
+    Templates()->LoadTemplate(PlatenjetID, QStringLiteral("Yard signs"), saved);
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_TRUE(saved.contains(county->Id()));
+    const QString templateId = saved.section(QStringLiteral("<Id>"), 1, 1).section(QStringLiteral("</Id>"), 0, 0);
+
+    // Started from the template: its size and count, the new line's tax.
+    WhenModal([](QWidget* aWindow) { Click(aWindow, "btnOK"); });
+    const TObjectRef<TQLboLineItem> line =
+        (new TPricingPluginHostForm)->GoNew(Platenjet, city->Id(), QStringLiteral("Yard signs"));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->Quantity(), 12);
+    EXPECT_EQ(line->Description(), QStringLiteral("24.00 in x 18.00 in corrugated plastic 10 mm"));
+    EXPECT_EQ(line->STaxID(), city->Id());
+    const QString data = line->PluginDataObject();
+    const QString lineId = data.section(QStringLiteral("<Id>"), 1, 1).section(QStringLiteral("</Id>"), 0, 0);
+    EXPECT_FALSE(lineId.isEmpty());
+    EXPECT_NE(lineId, templateId);
+
+    // Chosen from the menu of an open line: the same, and the menu
+    // follows what "Manage Templates..." changed.
+    Templates()->SaveTemplate(PlatenjetID, QStringLiteral("Spare"), saved, true);
+    Services->Windows().ManageTemplates = [](const QString& aPluginID, IkvTemplateManager* aManager) {
+        aManager->DeleteTemplate(aPluginID, QStringLiteral("Spare"));
+    };
+    QStringList managed;
+    WhenModal([&](QWidget* aWindow) {
+        Type(aWindow, "edQuantity", QStringLiteral("3"));
+        for (QAction* entry : TemplateEntries(aWindow))
+            if (entry->text() == QStringLiteral("Yard signs"))
+                entry->trigger();
+        MenuAction(aWindow, "ManageTemplates1")->trigger();
+        managed = Captions(TemplateEntries(aWindow));
+        Click(aWindow, "btnOK");
+    });
+    EXPECT_TRUE((new TPricingPluginHostForm)->GoEdit(line.Get()));
+    EXPECT_EQ(managed, QStringList{QStringLiteral("Yard signs")});
+    EXPECT_EQ(line->Quantity(), 12);
+    EXPECT_EQ(line->STaxID(), city->Id());
+    EXPECT_EQ(line->PluginDataObject().section(QStringLiteral("<Id>"), 1, 1).section(QStringLiteral("</Id>"), 0, 0),
+              lineId);
+    EXPECT_EQ(script.Pending(), 0);
+}
+
+TEST_P(PlatenjetHost, AVanishedOrUnreadableTemplateIsRefusedAndTheLineKeepsItsValues)
+{
+    Templates()->SaveTemplate(PlatenjetID, QStringLiteral("Gone"), QStringLiteral("<x/>"), true);
+    Templates()->SaveTemplate(PlatenjetID, QStringLiteral("Garbled"), QStringLiteral("not a line at all"), true);
+    TkvDialogScript script;
+    ExpectFirstUse(script);
+    script.Expect(QStringLiteral("Failed to load template from host!"), mrOk);
+    script.Expect(QString(), [](const TkvPrompt& aPrompt) {
+        EXPECT_TRUE(aPrompt.Text.startsWith(QStringLiteral("Assertion failure"))) << aPrompt.Text.toStdString();
+        return TkvPromptAnswer::Result(mrOk);
+    });
+    WhenModal([&](QWidget* aWindow) {
+        Type(aWindow, "edQuantity", QStringLiteral("9"));
+        Templates()->DeleteTemplate(PlatenjetID, QStringLiteral("Gone"));
+        for (const char* name : {"Gone", "Garbled"})
+            for (QAction* entry : TemplateEntries(aWindow))
+                if (entry->text() == QLatin1String(name))
+                    entry->trigger();
+        // Still editable, and still priced.
+        Type(aWindow, "edQuantity", QStringLiteral("10"));
+        Click(aWindow, "btnOK");
+    });
+    const TObjectRef<TQLboLineItem> line = (new TPricingPluginHostForm)->GoNew(Platenjet, QString(), QString());
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->Quantity(), 10);
+    EXPECT_EQ(script.Pending(), 0);
+
+    // A new line started from a template that is gone: the error reaches
+    // the caller and no line comes back.
+    try {
+        (new TPricingPluginHostForm)->GoNew(Platenjet, QString(), QStringLiteral("Gone"));
+        ADD_FAILURE() << "no error";
+    } catch (const EkvError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Failed to load template from host!"));
+    }
+    QCoreApplication::processEvents();
+}
+
+INSTANTIATE_BOTH_ENGINES(PlatenjetHost);
 
 } // namespace

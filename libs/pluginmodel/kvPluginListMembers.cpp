@@ -77,9 +77,10 @@ TPersistentObjectRef TkvpboListMember::XMLToInstantObject(const QString& aXML)
 // Copies the persistent attributes of the object that aXML describes into
 // this wrapper, all but the member's ID: the member the caller chose is
 // aMemberID, whatever ID its plug-in data names (a copied member carries
-// the original's). The text must name a class the model knows and that is
-// related to this one; anything else is reported, never cast blindly.
-void TkvpboListMember::TakeValuesFrom(const QString& aXML, const QString& aMemberID)
+// the original's). Extras that name no list keep the member in aListName.
+// The text must name a class the model knows and that is related to this
+// one; anything else is reported, never cast blindly.
+void TkvpboListMember::TakeValuesFrom(const QString& aXML, const QString& aMemberID, const QString& aListName)
 {
     TPersistentObjectRef source;
     try {
@@ -89,6 +90,8 @@ void TkvpboListMember::TakeValuesFrom(const QString& aXML, const QString& aMembe
         source->DisableChanges();
         if (TAttribute* id = source->FindAttribute(fListMemberIDAttr->Name()))
             id->SetAsString(aMemberID);
+        if (TAttribute* list = source->FindAttribute(fListNameAttr->Name()); list && list->AsString().isEmpty())
+            list->SetAsString(aListName);
         Assign(*source);
     } catch (const EPersistenceError& e) {
         throw EPersistenceError(
@@ -121,11 +124,11 @@ void TkvpboListMember::LoadListMember()
                 SetChanged(wasChanged);
             });
             if (!extras.trimmed().isEmpty())
-                TakeValuesFrom(extras, chosenID);
+                TakeValuesFrom(extras, chosenID, ListName());
             return;
         }
         if (!extras.trimmed().isEmpty())
-            TakeValuesFrom(extras, chosenID);
+            TakeValuesFrom(extras, chosenID, ListName());
     } else {
         fListMember = manager->CreateNewListMember(ListName());
         if (fListMember) {
@@ -145,7 +148,7 @@ void TkvpboListMember::SetListMember(IkvListMember* aValue)
     kvAssert(aValue, "No list member given");
     const QString extras = aValue->GetPluginDataObject();
     if (!extras.trimmed().isEmpty())
-        TakeValuesFrom(extras, aValue->GetID());
+        TakeValuesFrom(extras, aValue->GetID(), aValue->GetListID());
     else
         fListNameAttr->SetAsString(aValue->GetListID());
     fListMemberIDAttr->SetAsString(aValue->GetID());

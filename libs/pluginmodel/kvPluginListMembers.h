@@ -87,7 +87,7 @@ protected:
 
 private:
     [[noreturn]] void FailKind(const char* aKind);
-    void TakeValuesFrom(const QString& aXML, const QString& aMemberID);
+    void TakeValuesFrom(const QString& aXML, const QString& aMemberID, const QString& aListName);
 
     TAttribute* const fListNameAttr = Attr("ListName");
     TAttribute* const fListMemberIDAttr = Attr("ListMemberID");

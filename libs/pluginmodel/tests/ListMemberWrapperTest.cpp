@@ -135,6 +135,40 @@ TEST_F(ListMemberWrapperTest, ExtrasSurviveARoundTripThroughThePluginData)
     EXPECT_EQ(byMember->ListMemberID(), QStringLiteral("V1"));
 }
 
+TEST_F(ListMemberWrapperTest, ExtrasWithoutAListNameKeepTheMembersList)
+{
+    // Extras written without a list name (older data, another program):
+    // the wrapper stays in the member's list, by member and by ID.
+    auto written = NewObject<TTestVinyl>(QStringLiteral("TTestVinyl"));
+    written->SetListMember(Vinyl);
+    written->SetColors(2);
+    QString xml = TPersistentXML::ObjectToXML(written.Get());
+    xml.replace(QStringLiteral("<ListName>Vinyls</ListName>"), QStringLiteral("<ListName></ListName>"));
+    ASSERT_TRUE(xml.contains(QStringLiteral("<ListName></ListName>")) || xml.contains(QStringLiteral("<ListName/>")))
+        << xml.toStdString();
+    Vinyl->SetPluginDataObject(xml);
+
+    auto byMember = NewObject<TTestVinyl>(QStringLiteral("TTestVinyl"));
+    byMember->SetListMember(Vinyl);
+    EXPECT_EQ(byMember->ListName(), QStringLiteral("Vinyls"));
+    EXPECT_EQ(byMember->Colors(), 2);
+    EXPECT_EQ(byMember->UniqueListName(), Vinyl->GetUniqueListName());
+
+    auto byID = NewObject<TTestVinyl>(QStringLiteral("TTestVinyl"));
+    byID->SetListMemberID(QStringLiteral("V1"));
+    EXPECT_EQ(byID->ListName(), QStringLiteral("Vinyls"));
+    EXPECT_EQ(byID->Colors(), 2);
+    EXPECT_EQ(byID->ListMemberID(), QStringLiteral("V1"));
+
+    // A member of another list than the wrapper's own: its list it is.
+    auto* sign = Host->AddMember<TTestTwoDimItem>(QStringLiteral("SignVinyls"), QStringLiteral("S1"));
+    sign->SetPluginDataObject(xml);
+    auto other = NewObject<TTestVinyl>(QStringLiteral("TTestVinyl"));
+    other->SetListMember(sign);
+    EXPECT_EQ(other->ListName(), QStringLiteral("SignVinyls"));
+    EXPECT_EQ(other->ListMemberID(), QStringLiteral("S1"));
+}
+
 TEST_F(ListMemberWrapperTest, PluginDataOfAnUnknownOrUnrelatedClassIsAClearError)
 {
     Vinyl->SetPluginDataObject(QStringLiteral("<TNoSuchClass><Id>1</Id></TNoSuchClass>"));

@@ -1,0 +1,275 @@
+// What opening an editor costs a user: from the command to the window on
+// screen with its look-ups filled. The customer editor on a local database
+// of 50,000 customers (its look-ups read their lists), every list-member
+// editor, and the flatbed plug-in's pricing window in the host's window,
+// loaded from the program's plug-ins folder. Each editor is measured cold
+// (its lists read again, as after another station's change) and warm.
+#include "Broker.h"
+#include "PersistentModel.h"
+#include "QuillaryDatabase.h"
+#include "QuillaryEdit.h"
+#include "QuillaryModel.h"
+#include "Quillbase.h"
+#include "Quillmods.h"
+#include "Quillui.h"
+#include "kvCoreModel.h"
+#include "kvDM_DB.h"
+#include "kvError.h"
+#include "kvLists.h"
+#include "kvPluginObject.h"
+#include "kvplHydraHostDatamodule.h"
+#include "kvuiBasicEditForm.h"
+#include "kvuiDialogScript.h"
+#include "kvuiEditFormFactory.h"
+#include "kvuiPluginHostForm.h"
+#include "loNotesFrame.h"
+#include "qlboCustomer.h"
+#include "qlboLineItem.h"
+#include "qlboListMember.h"
+#include "qlboUser.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+constexpr int kCustomers = 50000;
+TObjectRef<TQLboUser> gUser;
+
+// Every list-member editor, with the list its member belongs to.
+const struct
+{
+    const char* Class;
+    const char* List;
+} kMembers[] = {
+    {"TQLboPartItem", "Hardware"},
+    {"TQLboOneDimensionalItem", "Trims"},
+    {"TQLboTwoDimensionalItem", "Substrates_AcctLink"},
+    {"TQLboThreeDimensionalItem", "Blocks"},
+    {"TQLboGarment", "Shirts"},
+    {"TQLboLiquidItem", "Paints"},
+    {"TQLboSalesperson", nullptr},
+    {"TQLboSalesTax", nullptr},
+    {"TQLboTerms", nullptr},
+    {"TQLboUser", nullptr},
+    {"TQLboLaborRate", nullptr},
+    {"TQLboLaborItem", "LaborItems"},
+    {"TQLboDiscount", nullptr},
+    {"TQLboQuantityDiscount", nullptr},
+    {"TQLboUpcharge", nullptr},
+    {"TQLboCustomMessage", nullptr},
+    {"TQLboCoverLetter", nullptr},
+    {"TQLboMachine", "Machines"},
+    {"TQLboJobStatusFlag", nullptr},
+};
+std::vector<TObjectRef<TQLboListMember>> gMembers;
+
+void AddCustomers(TBroker* aBroker)
+{
+    const QVariant modified = aBroker->BindDateTime(QDateTime::currentDateTime().addSecs(-3600));
+    aBroker->BeginTransaction();
+    for (int i = 0; i < kCustomers; ++i)
+        aBroker->Execute(
+            QStringLiteral("INSERT INTO Customers (Class, Id, UpdateCount, ListID, UniqueListName, Active, "
+                           "Category, AcctLinkID, ContactName, Phone1, ModifiedDateTime) "
+                           "VALUES ('TQLboCustomer', ?, 1, 'Customers', ?, ?, '', ?, ?, ?, ?)"),
+            {QStringLiteral("C%1").arg(i, 31, 10, QLatin1Char('0')),
+             QStringLiteral("Customer %1").arg(i, 6, 10, QLatin1Char('0')), aBroker->BindBoolean(true),
+             QStringLiteral("QB%1").arg(i), QStringLiteral("Contact %1").arg(i),
+             QStringLiteral("555-%1").arg(i % 10000, 4, 10, QLatin1Char('0')), modified});
+    aBroker->CommitTransaction();
+}
+
+// A few members in each list a customer's look-ups offer, and one stored
+// member of every list-member editor's class.
+void AddMembers()
+{
+    const std::pair<const char*, TkvListType> lists[] = {
+        {"Hardware", ltPartItem},          {"Trims", ltOneDimensionalItem}, {"Substrates_AcctLink", ltTwoDimensionalItem},
+        {"Blocks", ltThreeDimensionalItem}, {"Shirts", ltGarment},          {"Paints", ltLiquidItem},
+        {"LaborItems", ltLaborItem},       {"Machines", ltMachine}};
+    for (const auto& [list, type] : lists)
+        if (!kvgListRegistry->FindList(QLatin1String(list)))
+            kvgListRegistry->RegisterList(QLatin1String(list), QLatin1String(list), QLatin1String(list), type,
+                                          QString(), {});
+    for (const char* cls : {"TQLboSalesperson", "TQLboTerms", "TQLboSalesTax", "TQLboDiscount",
+                            "TQLboCoverLetter", "TQLboCustomMessage", "TQLboLaborRate"})
+        for (int i = 0; i < 20; ++i) {
+            auto member = kvObjectAs<TQLboListMember>(TPersistentObject::Create(QLatin1String(cls)), "member");
+            member->SetUniqueListName(QStringLiteral("%1 %2").arg(QLatin1String(cls).mid(5)).arg(i));
+            member->Store();
+        }
+    int n = 0;
+    for (const auto& m : kMembers) {
+        auto member = kvObjectAs<TQLboListMember>(TPersistentObject::Create(QLatin1String(m.Class)), "member");
+        if (m.List)
+            member->SetListID(QLatin1String(m.List));
+        member->SetUniqueListName(QStringLiteral("Bench member %1").arg(++n));
+        try {
+            member->Store();
+        } catch (const EkvError&) {
+            // One that needs more than a name to be stored opens new.
+        }
+        gMembers.push_back(member);
+    }
+}
+
+// Opens the object's editor and waits until it is on screen and settled;
+// the editor is closed and freed outside the timing.
+double OpenEditor(TQLboObject* aObject)
+{
+    auto* factory = static_cast<TEditFormFactory*>(EditFormFactory.Get());
+    QElapsedTimer clock;
+    clock.start();
+    TBasicEditForm* editor = factory->CreateEditForm(aObject);
+    editor->GoModeless(aObject);
+    QCoreApplication::processEvents();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    editor->hide();
+    QCoreApplication::processEvents();
+    delete editor;
+    return seconds;
+}
+
+void Run(benchmark::State& state, TQLboObject* aObject, bool aCold)
+{
+    for (auto _ : state) {
+        if (aCold)
+            kvgListRegistry->MarkAllListsForRefreshment();
+        state.SetIterationTime(OpenEditor(aObject));
+    }
+}
+
+void BM_OpenCustomerEditor(benchmark::State& state)
+{
+    const TObjectRef<TPersistentObject> customer =
+        TPersistentObject::Retrieve(QStringLiteral("TQLboCustomer"), QStringLiteral("C%1").arg(4711, 31, 10, QLatin1Char('0')));
+    if (!customer) {
+        state.SkipWithError("no customer");
+        return;
+    }
+    Run(state, static_cast<TQLboObject*>(customer.Get()), state.range(0) != 0);
+    state.SetLabel(state.range(0) ? "cold" : "warm");
+}
+BENCHMARK(BM_OpenCustomerEditor)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_OpenListMemberEditor(benchmark::State& state)
+{
+    const auto index = size_t(state.range(0));
+    Run(state, gMembers.at(index).Get(), state.range(1) != 0);
+    state.SetLabel(std::string(kMembers[index].Class) + (state.range(1) ? " cold" : " warm"));
+}
+BENCHMARK(BM_OpenListMemberEditor)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, int(std::size(kMembers)) - 1, 1), {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// From the quick-quote command to the pricing window on screen.
+void BM_OpenPricingWindow(benchmark::State& state)
+{
+    const QString plugin = QStringLiteral("PlatenjetPlugin");
+    if (!HydraHostDatamodule->GetDescriptor(plugin)) {
+        state.SkipWithError("the flatbed plug-in is not built");
+        return;
+    }
+    for (auto _ : state) {
+        double seconds = 0;
+        QElapsedTimer clock;
+        auto* timer = new QTimer;
+        timer->setInterval(0);
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            QWidget* window = QApplication::activeModalWidget();
+            if (!window || !window->isVisible())
+                return;
+            seconds = double(clock.nsecsElapsed()) / 1e9;
+            timer->stop();
+            timer->deleteLater();
+            QMetaObject::invokeMethod(window->findChild<QObject*>(QStringLiteral("btnCancel")), "click");
+        });
+        timer->start();
+        clock.start();
+        (new TPricingPluginHostForm)->GoNew(plugin, QString(), QString());
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_OpenPricingWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir root;
+    qputenv("QUILLARY_DATA_ROOT", root.path().toLocal8Bit());
+    qputenv("QUILLARY_CONFIG_ROOT", (root.path() + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("QUILLARY_SECRET_STORE", "file");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QuillbaseInitialize();
+    QuillUiInitialize();
+    QuillaryModelInitialize();
+    QuillmodsInitialize();
+    QuillaryDatabaseInitialize();
+    QuillaryEditInitialize();
+    HydraHostDatamodule->SetPluginFolder(QStringLiteral(QUILLARY_PLUGIN_DIR));
+    HydraHostDatamodule->LoadModules();
+    auto* db = new TDM_DB;
+    kvgDatabase = TkvIntfPtr<IkvDatabase>(db);
+    DM_DB = db;
+    const QString shop = root.path() + QStringLiteral("/shop");
+    QDir().mkpath(shop);
+    BuildCoreModel();
+    db->Connect(shop, true);
+    gUser = TQLboUser::CreateDefaultAdmin();
+    gUser->Store();
+    TContactNotesFrame::SetUserSource([] { return gUser.Get(); });
+    AddCustomers(db->Broker());
+    AddMembers();
+    {
+        // The plug-in's first use (its sample data, its settings question)
+        // is over before anything is timed.
+        TkvDialogScript script;
+        script.Expect(QString(), mrOk);
+        script.Expect(QString(), TkvPromptAnswer{mrNo, {}, {}, true});
+        auto* timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer] {
+            QWidget* window = QApplication::activeModalWidget();
+            if (!window || !window->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            QMetaObject::invokeMethod(window->findChild<QObject*>(QStringLiteral("btnCancel")), "click");
+        });
+        timer->start();
+        if (HydraHostDatamodule->GetDescriptor(QStringLiteral("PlatenjetPlugin")))
+            (new TPricingPluginHostForm)->GoNew(QStringLiteral("PlatenjetPlugin"), QString(), QString());
+    }
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    gMembers.clear();
+    TContactNotesFrame::SetUserSource({});
+    gUser = nullptr;
+    DM_DB->Disconnect(false);
+    DM_DB = nullptr;
+    kvgDatabase = nullptr;
+    QuillaryEditFinalize();
+    QuillaryDatabaseFinalize();
+    QuillmodsFinalize();
+    QuillaryModelFinalize();
+    QuillUiFinalize();
+    QuillbaseFinalize();
+    return 0;
+}

@@ -1,0 +1,204 @@
+#include "qlboFinDocRules.h"
+
+#include "Attribute.h"
+#include "Broker.h"
+#include "qlboCustomer.h"
+#include "qlboEstimate.h"
+#include "qlboJob.h"
+#include "qlboServices.h"
+#include "qlboSystemSettings.h"
+#include "qlboWorkHours.h"
+
+#include <QScopeGuard>
+#include <QStringList>
+
+#include <cmath>
+
+namespace {
+
+const QStringList kAddressFields = {
+    QStringLiteral("BAddress"),  QStringLiteral("BAddress1"), QStringLiteral("BAddress2"), QStringLiteral("BCity"),
+    QStringLiteral("BState"),    QStringLiteral("BCountry"),  QStringLiteral("BZip"),      QStringLiteral("SAddress"),
+    QStringLiteral("SAddress1"), QStringLiteral("SAddress2"), QStringLiteral("SCity"),     QStringLiteral("SState"),
+    QStringLiteral("SCountry"),  QStringLiteral("SZip")};
+
+template <class T>
+TObjectRef<T> NewDocument(const char* aClass)
+{
+    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
+    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
+}
+
+// The values of every attribute the two document classes share (an
+// estimate and a job are siblings): parts and their lines are copied,
+// references point to the same objects.
+void CopySharedValues(TPersistentObject* aTarget, const TPersistentObject& aSource)
+{
+    for (int i = 0; i < aTarget->AttributeCount(); ++i) {
+        TAttribute* dst = aTarget->AttributeAt(i);
+        const TAttribute* src = aSource.FindAttribute(dst->Name());
+        if (!src || src->Kind() != dst->Kind())
+            continue;
+        switch (dst->Kind()) {
+        case TAttributeKind::Reference:
+            if (src->HasValueObject())
+                dst->SetValueObject(src->ValueObject());
+            else if (!src->ReferenceId().isEmpty())
+                dst->SetReference(src->ReferenceClass(), src->ReferenceId());
+            else
+                dst->SetValueObject(nullptr);
+            break;
+        case TAttributeKind::References:
+            dst->Clear();
+            for (int r = 0; r < src->Count(); ++r)
+                dst->AddReference(src->ItemClass(r), src->ItemId(r));
+            break;
+        case TAttributeKind::Part:
+            if (src->HasValueObject())
+                dst->SetValueObject(src->ValueObject()->Clone().Get());
+            else
+                dst->Clear();
+            break;
+        case TAttributeKind::Parts:
+            dst->Clear();
+            for (int p = 0; p < src->Count(); ++p)
+                dst->Add(src->Item(p)->Clone().Get());
+            break;
+        default:
+            dst->SetValue(src->Value());
+        }
+    }
+}
+
+} // namespace
+
+QString qlAddressBlock(const QString& aCompanyName, const QString& aContactName, const QStringList& aLines)
+{
+    QStringList lines = aLines;
+    if (!aContactName.trimmed().isEmpty())
+        lines.prepend(aContactName);
+    if (!aCompanyName.trimmed().isEmpty())
+        lines.prepend(aCompanyName);
+    return lines.join(QLatin1Char('\n'));
+}
+
+void qlApplyCustomer(TQLboFinDoc* aDoc, TQLboCustomer* aCustomer)
+{
+    if (!aDoc)
+        return;
+    aDoc->RecalculateOff();
+    {
+        const auto on = qScopeGuard([aDoc] { aDoc->RecalculateOn(); });
+        aDoc->SetCustomer(aCustomer);
+        if (!aCustomer) {
+            for (const QString& field : kAddressFields)
+                aDoc->SetAddressField(field, QString());
+        } else {
+            QStringList lines;
+            aCustomer->FetchBAddress(lines);
+            aDoc->SetAddressField(QStringLiteral("BAddress"),
+                                  qlAddressBlock(aCustomer->CompanyName(), aCustomer->ContactName(), lines));
+            aCustomer->FetchSAddress(lines);
+            aDoc->SetAddressField(QStringLiteral("SAddress"),
+                                  qlAddressBlock(aCustomer->CompanyName(), aCustomer->ContactName(), lines));
+            TQLboTerms* terms = dynamic_cast<TQLboJob*>(aDoc) ? aCustomer->DefaultInvoiceTerms()
+                                                              : aCustomer->DefaultEstimateTerms();
+            if (terms)
+                aDoc->SetTerms(terms);
+            if (!aDoc->Discount())
+                aDoc->SetDiscount(aCustomer->DefaultDiscount());
+            if (aCustomer->TaxExempt())
+                aDoc->SetTaxExempt(true);
+        }
+    }
+    aDoc->Recalculate();
+}
+
+int qlProductionWorkingDays(double aProductionDays)
+{
+    if (!std::isfinite(aProductionDays) || aProductionDays <= 0)
+        return 0;
+    // Far beyond any production plan; keeps the conversion to int defined.
+    const double days = std::min(aProductionDays, 100000.0);
+    return int(std::nearbyint(days)); // the default rounding mode: halves to even
+}
+
+TObjectRef<TQLboFinDoc> qlConvertFinDoc(TQLboFinDoc* aSource, const TConversionConfirmationResults& aResults,
+                                        bool aTrackNumsSeparately)
+{
+    if (!aSource)
+        return {};
+    auto* sourceEstimate = dynamic_cast<TQLboEstimate*>(aSource);
+    auto* sourceJob = dynamic_cast<TQLboJob*>(aSource);
+    if (!sourceEstimate && !sourceJob)
+        return {};
+
+    TObjectRef<TQLboFinDoc> target;
+    if (sourceEstimate)
+        target = NewDocument<TQLboJob>("TQLboJob");
+    else
+        target = NewDocument<TQLboEstimate>("TQLboEstimate");
+    const QString targetId = target->Id();
+
+    target->DisableChanges();
+    {
+        const auto enable = qScopeGuard([&] { target->EnableChanges(); });
+        CopySharedValues(target.Get(), *aSource);
+        target->SetArchived(false);
+        TQLboCustomer* customer = aSource->Customer();
+        if (auto* job = dynamic_cast<TQLboJob*>(target.Get())) {
+            TQLboTerms* terms = customer ? customer->DefaultInvoiceTerms() : nullptr;
+            if (!terms && SystemSettings)
+                terms = SystemSettings->DefaultInvoiceTerms();
+            job->SetTerms(terms);
+            if (SystemSettings)
+                job->SetStatus(SystemSettings->DefaultJobStatusFlag());
+            const QDateTime now = qlServerNow();
+            TQLboWorkHours* hours = SystemSettings ? SystemSettings->WorkHours() : nullptr;
+            const int days = qlProductionWorkingDays(sourceEstimate->ProductionDays());
+            job->SetDueDate(hours ? hours->FutureDateForWorkingDays(days, now) : now.addDays(days));
+        } else {
+            TQLboTerms* terms = customer ? customer->DefaultEstimateTerms() : nullptr;
+            if (!terms && SystemSettings)
+                terms = SystemSettings->DefaultEstimateTerms();
+            target->SetTerms(terms);
+        }
+        if (!aTrackNumsSeparately)
+            target->SetAutoNumber(false);
+        // A new Id of its own (the copy keeps none of the source's).
+        target->SetId(targetId);
+    }
+
+    // The source's own values, put back when the conversion fails.
+    const bool wasArchived = aSource->Archived();
+    const QString wasLinkedTo = aSource->FinDocID();
+    const bool wasChanged = aSource->IsChanged();
+    if (aResults.RetainOriginal) {
+        aSource->SetArchived(aResults.ArchiveOriginal);
+        aSource->SetFinDocID(target->Id());
+        target->SetFinDocID(aSource->Id());
+    }
+    target->NotifyChanged();
+    target->SetChanged(true);
+
+    TBroker* broker = aSource->Broker() ? aSource->Broker() : qlBroker();
+    try {
+        qlInTransaction(broker, [&] {
+            // The new document first: the source goes only once it is safe.
+            target->Store(TConflictAction::Ignore);
+            if (aResults.RetainOriginal)
+                aSource->Store(TConflictAction::Fail);
+            else
+                aSource->Dispose(TConflictAction::Fail);
+            return true;
+        });
+    } catch (...) {
+        if (aResults.RetainOriginal) {
+            aSource->SetArchived(wasArchived);
+            aSource->SetFinDocID(wasLinkedTo);
+            aSource->SetChanged(wasChanged);
+        }
+        throw;
+    }
+    return target;
+}

@@ -19,6 +19,7 @@
 #include "kvuiEditUserForm.h"
 #include "kvuiEditLaborRateForm.h"
 #include "kvuiEditDiscountForm.h"
+#include "kvuiEditEstimateJobForms.h"
 #include "kvuiEditQuantityDiscountForm.h"
 #include "kvuiEditUpcharge.h"
 #include "kvuiEditCustomMessageForm.h"
@@ -59,6 +60,7 @@ void kvuiEditFormsInitialize()
     kvuiEditCoverLetterFormRegister();
     kvuiEditLaborItemFormRegister();
     louiEditTimesheetIntervalFormRegister();
+    kvuiEditEstimateJobFormsRegister();
     if (HydraHostDatamodule) {
         TkvHostWindows& windows = HydraHostDatamodule->HostWindows();
         windows.ItemNotInList = [](const QString& aListName, const QString& aMemberName, bool aQuickAddOK) {

@@ -1,0 +1,710 @@
+#include "kvuiEditFinDocForm.h"
+
+#include "kvEvents.h"
+#include "kvHooks.h"
+#include "kvLists.h"
+#include "kvModuleManager.h"
+#include "kvProgress.h"
+#include "kvUtils.h"
+#include "kvplHydraHostDatamodule.h"
+#include "kvuiDMCodeSite.h"
+#include "kvuiDateEdit.h"
+#include "kvuiDialogService.h"
+#include "kvuiDisplayFormats.h"
+#include "kvuiGuard.h"
+#include "kvuiHardNumbersDialog.h"
+#include "kvuiListLookup.h"
+#include "kvuiSpellCheckDialog.h"
+#include "kvSpellChecker.h"
+#include "kvuiLookupCombo.h"
+#include "kvuiObjectBinding.h"
+#include "loFileAttachmentsFrame.h"
+#include "loLineItemsFrame.h"
+#include "QLEditFormFactoryIntf.h"
+#include "qlboCustomer.h"
+#include "qlboFinDoc.h"
+#include "qlboFinDocRules.h"
+#include "qlboHardNumbers.h"
+#include "qlboLineItem.h"
+#include "qlboRecentDocuments.h"
+#include "qlboSystemSettings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+TEditFinDocForm::THardNumbersViewer gHardNumbersViewer;
+TEditFinDocForm::TListBrowser gListBrowser;
+
+QString Link(const QString& aText)
+{
+    return QStringLiteral("<a href=\"#\">%1</a>").arg(aText.toHtmlEscaped());
+}
+
+QLabel* MoneyLabel(const char* aName, QWidget* aParent)
+{
+    auto* label = new QLabel(aParent);
+    label->setObjectName(QString::fromLatin1(aName));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setMinimumWidth(100);
+    return label;
+}
+
+} // namespace
+
+void TEditFinDocForm::SetHardNumbersViewer(THardNumbersViewer aViewer)
+{
+    gHardNumbersViewer = std::move(aViewer);
+}
+
+void TEditFinDocForm::SetListBrowser(TListBrowser aBrowser)
+{
+    gListBrowser = std::move(aBrowser);
+}
+
+QColor TEditFinDocForm::TotalColor(bool aGeneralUser, bool aProfitable)
+{
+    if (aGeneralUser)
+        return QColor(0xFF, 0xFF, 0xCC);
+    return aProfitable ? QColor(0xC0, 0xDC, 0xC0) : QColor(0xFF, 0xCA, 0xCB);
+}
+
+TEditFinDocForm::TEditFinDocForm(QWidget* aParent)
+    : TBasicEditForm(aParent)
+{
+    Exposer()->SetSubjectClass(QStringLiteral("TQLboFinDoc"));
+    QWidget* panel = MainPanel();
+
+    EJCaptionLabel = new QLabel(panel);
+    EJCaptionLabel->setObjectName(QStringLiteral("EJCaptionLabel"));
+    QFont big = EJCaptionLabel->font();
+    big.setPointSizeF(big.pointSizeF() * 1.8);
+    big.setBold(true);
+    EJCaptionLabel->setFont(big);
+    lblSpellCheck = new QLabel(Link(tr("Spell Check")), panel);
+    lblSpellCheck->setObjectName(QStringLiteral("lblSpellCheck"));
+    // Without a dictionary there is nothing to check with.
+    lblSpellCheck->setVisible(kvSpellChecker().Available());
+    connect(lblSpellCheck, &QLabel::linkActivated, this, kvGuarded([this] { SpellCheck(); }));
+
+    auto* header = new QGridLayout;
+    const auto combo = [&](const char* aName) {
+        auto* c = new TkvLookupCombo(panel);
+        c->setObjectName(QString::fromLatin1(aName));
+        c->setMinimumWidth(180);
+        return c;
+    };
+    const auto listButton = [&](int aIndex, const QString& aList) {
+        auto* b = new QToolButton(panel);
+        b->setObjectName(QStringLiteral("ListEditButton%1").arg(aIndex));
+        b->setText(QStringLiteral("..."));
+        b->setToolTip(tr("Edit list"));
+        connect(b, &QToolButton::clicked, this, kvGuarded([this, aList] { BrowseList(aList); }));
+        return b;
+    };
+    const auto caption = [&](const QString& aText, QWidget* aBuddy) {
+        auto* l = new QLabel(aText, panel);
+        l->setBuddy(aBuddy);
+        return l;
+    };
+    CustomerCombo = combo("CustomerCombo");
+    btnEditCustomer = new QToolButton(panel);
+    btnEditCustomer->setObjectName(QStringLiteral("btnEditCustomer"));
+    btnEditCustomer->setText(QStringLiteral("..."));
+    btnEditCustomer->setToolTip(tr("Edit this customer"));
+    SalespersonCombo = combo("SalespersonCombo");
+    TermsCombo = combo("TermsCombo");
+    StatusCombo = combo("StatusCombo");
+    DiscountCombo = combo("DiscountCombo");
+    NumberEdit = new QLineEdit(panel);
+    NumberEdit->setObjectName(QStringLiteral("NumberEdit"));
+    DateEdit = new TkvDateEdit(panel);
+    DateEdit->setObjectName(QStringLiteral("DateEdit"));
+    CustomerPOEdit = new QLineEdit(panel);
+    CustomerPOEdit->setObjectName(QStringLiteral("CustomerPOEdit"));
+    cbNoTax = new QCheckBox(tr("No Tax"), panel);
+    cbNoTax->setObjectName(QStringLiteral("cbNoTax"));
+
+    lblCustomer = caption(tr("Customer:"), CustomerCombo);
+    lblCustomer->setObjectName(QStringLiteral("lblCustomer"));
+    auto* customerRow = new QHBoxLayout;
+    customerRow->addWidget(CustomerCombo, 1);
+    customerRow->addWidget(btnEditCustomer);
+    customerRow->addWidget(listButton(1, QStringLiteral("Customers")));
+    header->addWidget(lblCustomer, 0, 0);
+    header->addLayout(customerRow, 0, 1);
+    const auto comboRow = [&](int aRow, const QString& aCaption, TkvLookupCombo* aCombo, int aButton,
+                              const QString& aList) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(aCombo, 1);
+        row->addWidget(listButton(aButton, aList));
+        header->addWidget(caption(aCaption, aCombo), aRow, 0);
+        header->addLayout(row, aRow, 1);
+    };
+    comboRow(1, tr("Salesperson:"), SalespersonCombo, 2, QStringLiteral("Salespeople"));
+    comboRow(2, tr("Terms:"), TermsCombo, 3, QStringLiteral("Terms"));
+    comboRow(3, tr("Status:"), StatusCombo, 5, QStringLiteral("JobStatusFlags"));
+    header->addWidget(caption(tr("Number:"), NumberEdit), 0, 2);
+    header->addWidget(NumberEdit, 0, 3);
+    header->addWidget(caption(tr("Date:"), DateEdit), 1, 2);
+    header->addWidget(DateEdit, 1, 3);
+    header->addWidget(caption(tr("Customer PO:"), CustomerPOEdit), 2, 2);
+    header->addWidget(CustomerPOEdit, 2, 3);
+    auto* discountRow = new QHBoxLayout;
+    discountRow->addWidget(DiscountCombo, 1);
+    discountRow->addWidget(listButton(4, QStringLiteral("Discounts")));
+    header->addWidget(caption(tr("Discount:"), DiscountCombo), 3, 2);
+    header->addLayout(discountRow, 3, 3);
+    header->addWidget(cbNoTax, 4, 1);
+    fExtraFields = new QFormLayout;
+    header->addLayout(fExtraFields, 4, 2, 1, 2);
+    header->setColumnStretch(1, 1);
+    header->setColumnStretch(3, 1);
+
+    pcDescription = new QTabWidget(panel);
+    pcDescription->setObjectName(QStringLiteral("pcDescription"));
+    const auto memo = [&](const char* aName, const QString& aPage) {
+        auto* m = new QPlainTextEdit;
+        m->setObjectName(QString::fromLatin1(aName));
+        m->setTabChangesFocus(true);
+        pcDescription->addTab(m, aPage);
+        return m;
+    };
+    DescriptionMemo = memo("DescriptionMemo", tr("Description"));
+    ProdNotesMemo = memo("ProdNotesMemo", tr("Production Notes"));
+    BillToMemo = memo("BillToMemo", tr("Bill To"));
+    ShipToMemo = memo("ShipToMemo", tr("Ship To"));
+    pcDescription->setMinimumHeight(110);
+    pcDescription->setMaximumHeight(150);
+
+    PageControl = new QTabWidget(panel);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    tsItems = new QWidget;
+    tsItems->setObjectName(QStringLiteral("tsItems"));
+    LineItemsFrame1 = new TLineItemsFrame(tsItems);
+    LineItemsFrame1->setObjectName(QStringLiteral("LineItemsFrame1"));
+    auto* itemsLayout = new QVBoxLayout(tsItems);
+    itemsLayout->setContentsMargins(0, 0, 0, 0);
+    itemsLayout->addWidget(LineItemsFrame1);
+    tsAttachments = new QWidget;
+    tsAttachments->setObjectName(QStringLiteral("tsAttachments"));
+    FileAttachmentsFrame1 = new TFileAttachmentsFrame(tsAttachments);
+    FileAttachmentsFrame1->setObjectName(QStringLiteral("FileAttachmentsFrame1"));
+    auto* attachmentsLayout = new QVBoxLayout(tsAttachments);
+    attachmentsLayout->setContentsMargins(0, 0, 0, 0);
+    attachmentsLayout->addWidget(FileAttachmentsFrame1);
+    PageControl->addTab(tsItems, tr("Items"));
+    PageControl->addTab(tsAttachments, tr("File Attachments"));
+
+    SubtotalLabel = MoneyLabel("SubtotalLabel", panel);
+    DiscountLabel = MoneyLabel("DiscountLabel", panel);
+    TaxLabel = MoneyLabel("TaxLabel", panel);
+    TotalLabel = MoneyLabel("TotalLabel", panel);
+    TotalLabel->setAutoFillBackground(true);
+    QFont bold = TotalLabel->font();
+    bold.setBold(true);
+    TotalLabel->setFont(bold);
+    lblTotal = new QLabel(Link(tr("Total:")), panel);
+    lblTotal->setObjectName(QStringLiteral("lblTotal"));
+    lblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(lblTotal, &QLabel::linkActivated, this, kvGuarded([this] { CheckHardNumbers(); }));
+    auto* totals = new QFormLayout;
+    totals->setLabelAlignment(Qt::AlignRight);
+    totals->addRow(tr("Subtotal:"), SubtotalLabel);
+    totals->addRow(tr("Discount:"), DiscountLabel);
+    totals->addRow(tr("Tax:"), TaxLabel);
+    totals->addRow(lblTotal, TotalLabel);
+
+    SaveButton = new QPushButton(panel);
+    SaveButton->setObjectName(QStringLiteral("SaveButton"));
+    CloseButton = new QPushButton(panel);
+    CloseButton->setObjectName(QStringLiteral("CloseButton"));
+    PrintButton = new QToolButton(panel);
+    PrintButton->setObjectName(QStringLiteral("PrintButton"));
+    PrintButton->setText(tr("Print"));
+    PrintButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    pmPrint = new QMenu(PrintButton);
+    pmPrint->setObjectName(QStringLiteral("pmPrint"));
+    PrintButton->setMenu(pmPrint);
+    PrintButton->setPopupMode(QToolButton::MenuButtonPopup);
+    ConvertButton = new QPushButton(panel);
+    ConvertButton->setObjectName(QStringLiteral("ConvertButton"));
+    SaveButton->setDefault(true);
+    connect(SaveButton, &QPushButton::clicked, this, kvGuarded([this] {
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+                SaveDocument();
+            }));
+    connect(CloseButton, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(PrintButton, &QToolButton::clicked, this, kvGuarded([this] { PrintButtonClick(); }));
+    connect(ConvertButton, &QPushButton::clicked, this, kvGuarded([this] { ConvertButtonClick(); }));
+    connect(btnEditCustomer, &QToolButton::clicked, this, kvGuarded([this] { EditCustomer(); }));
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(SaveButton);
+    buttons->addWidget(PrintButton);
+    buttons->addWidget(ConvertButton);
+    buttons->addWidget(CloseButton);
+    buttons->addStretch();
+    PrintButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(EJCaptionLabel);
+    top->addStretch();
+    top->addWidget(lblSpellCheck);
+    auto* bottom = new QHBoxLayout;
+    bottom->addLayout(buttons);
+    bottom->addStretch();
+    bottom->addLayout(totals);
+    auto* layout = new QVBoxLayout(panel);
+    layout->addLayout(top);
+    layout->addLayout(header);
+    layout->addWidget(pcDescription);
+    layout->addWidget(PageControl, 1);
+    layout->addLayout(bottom);
+
+    // The customer is applied by hand (its defaults reach the document);
+    // the other look-ups are bound.
+    fCustomerLookup = new TkvListLookup(this, CustomerCombo, QStringLiteral("Customers"), false);
+    fSalespersonLookup = new TkvListLookup(this, SalespersonCombo, QStringLiteral("Salespeople"), true);
+    fTermsLookup = new TkvListLookup(this, TermsCombo, QStringLiteral("Terms"), true);
+    fDiscountLookup = new TkvListLookup(this, DiscountCombo, QStringLiteral("Discounts"), false);
+    fStatusLookup = new TkvListLookup(this, StatusCombo, QStringLiteral("JobStatusFlags"), true);
+    connect(CustomerCombo, &TkvLookupCombo::KeyChanged, this, kvGuarded([this] {
+                if (!Initializing() && !fApplyingCustomer)
+                    ApplyCustomer();
+            }));
+
+    TkvObjectBinding* x = Exposer();
+    x->Bind(SalespersonCombo, QStringLiteral("Salesperson"), TkvPostMode::AtOnce);
+    x->Bind(TermsCombo, QStringLiteral("Terms"), TkvPostMode::AtOnce);
+    x->Bind(DiscountCombo, QStringLiteral("Discount"), TkvPostMode::AtOnce);
+    x->Bind(StatusCombo, QStringLiteral("Status"), TkvPostMode::AtOnce);
+    x->Bind(NumberEdit, QStringLiteral("Number"));
+    x->Bind(DateEdit, QStringLiteral("Date"));
+    x->Bind(CustomerPOEdit, QStringLiteral("CustomerPO"));
+    x->Bind(DescriptionMemo, QStringLiteral("Description"));
+    x->Bind(ProdNotesMemo, QStringLiteral("ProductionNotes"));
+    x->Bind(BillToMemo, QStringLiteral("BAddress"));
+    x->Bind(ShipToMemo, QStringLiteral("SAddress"));
+    x->Bind(cbNoTax, QStringLiteral("TaxExempt"), TkvPostMode::AtOnce);
+    const QString money = QString::fromLatin1(kvMoneyDisplayFormat);
+    x->Bind(SubtotalLabel, QStringLiteral("Subtotal"), TkvPostMode::OnApply, money);
+    x->Bind(TaxLabel, QStringLiteral("SalesTaxAmount"), TkvPostMode::OnApply, money);
+    x->Bind(TotalLabel, QStringLiteral("Total"), TkvPostMode::OnApply, money);
+    connect(x, &TkvObjectBinding::Changed, this, kvGuarded([this] { UpdateButtonStates(); }));
+
+    connect(NumberEdit, &QLineEdit::editingFinished, this, kvGuarded([this] { NumberEditExit(); }));
+    DateEdit->installEventFilter(this);
+    connect(LineItemsFrame1, &TLineItemsFrame::LinesChanged, this, kvGuarded([this] {
+                UpdateTabCaptions();
+                UpdateTotalColor();
+                UpdateButtonStates();
+            }));
+    connect(FileAttachmentsFrame1, &TFileAttachmentsFrame::AttachmentsChanged, this,
+            kvGuarded([this] { UpdateTabCaptions(); }));
+    SetDesignSize(860, 640);
+}
+
+TEditFinDocForm::~TEditFinDocForm()
+{
+    if (fObservedDoc)
+        fObservedDoc->RemoveChangeObserver(fDocObserver);
+}
+
+TQLboFinDoc* TEditFinDocForm::FinDoc() const
+{
+    return dynamic_cast<TQLboFinDoc*>(eObject());
+}
+
+void TEditFinDocForm::InitializeDefaults()
+{
+    TBasicEditForm::InitializeDefaults();
+    TQLboFinDoc* doc = FinDoc();
+    if (!doc)
+        return;
+    FOriginalNumber = doc->Number();
+    if (TkvCachedList* customers = fCustomerLookup->List())
+        customers->Refresh(false, 45);
+    fCustomerLookup->Model()->Reload();
+    LineItemsFrame1->SetLineItem(doc->LineItem());
+    FileAttachmentsFrame1->SetOwner(doc);
+    if (TQLboCustomer* customer = doc->Customer()) {
+        fApplyingCustomer = true;
+        const auto done = qScopeGuard([this] { fApplyingCustomer = false; });
+        CustomerCombo->SetKey(customer->Id());
+    }
+    // A document made for a customer takes that customer's defaults.
+    if (doc->IsNew() && doc->Customer())
+        ApplyCustomer();
+    const QString singular = doc->SingularName();
+    SaveButton->setText(tr("Save %1").arg(singular));
+    CloseButton->setText(tr("Close %1").arg(singular));
+    if (doc->Archived()) {
+        EJCaptionLabel->setText(EJCaptionLabel->text() + tr(" - Archived"));
+        Exposer()->SetReadOnly(true);
+        ApplyArchivedMode();
+    }
+    // Totals, tab captions and colours follow every change of the document.
+    if (!fObservedDoc) {
+        fObservedDoc = TObjectRef<TQLboFinDoc>(doc);
+        fDocObserver = doc->AddChangeObserver([this](TPersistentObject*) {
+            UpdateTabCaptions();
+            UpdateTotalColor();
+            UpdateButtonStates();
+        });
+    }
+    UpdateButtonStates();
+    UpdateTabCaptions();
+    UpdateTotalColor();
+    doc->SetChanged(false);
+    // The binding hears that the document counts as unchanged now.
+    Exposer()->RefreshControls();
+    const QString enable = kvgSettings ? kvgSettings->GetSettingValue(QStringLiteral("EnableNumberOnFinDocForm"),
+                                                                      QStringLiteral("TRUE"))
+                                       : QStringLiteral("TRUE");
+    if (enable.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0
+        && !(QApplication::queryKeyboardModifiers() & Qt::ShiftModifier))
+        NumberEdit->setEnabled(false);
+}
+
+void TEditFinDocForm::AfterShow()
+{
+    TBasicEditForm::AfterShow();
+    TQLboFinDoc* doc = FinDoc();
+    if (!doc)
+        return;
+    if (CustomerCombo->isEnabled() && CustomerCombo->isVisible())
+        CustomerCombo->setFocus(Qt::OtherFocusReason);
+    if (!doc->IsPersistent()) {
+        fFinDocIsNew = true;
+    } else {
+        if (btnEditCustomer->isVisible())
+            btnEditCustomer->setFocus(Qt::OtherFocusReason);
+        RememberDocument();
+    }
+}
+
+void TEditFinDocForm::RememberDocument()
+{
+    TQLboFinDoc* doc = FinDoc();
+    const auto& remember = qlRememberRecentDocument();
+    if (!doc || !remember)
+        return;
+    TQLboCustomer* customer = doc->Customer();
+    remember(doc->ClassName(), doc->Id(), doc->Number(), customer ? customer->UniqueListName() : QString(),
+             doc->Description());
+}
+
+void TEditFinDocForm::ApplyCustomer()
+{
+    TQLboFinDoc* doc = FinDoc();
+    if (!doc || Exposer()->ReadOnly())
+        return;
+    TObjectRef<TQLboListMember> member;
+    const QString key = CustomerCombo->Key();
+    if (!CustomerCombo->currentText().trimmed().isEmpty() && !key.isEmpty())
+        member = fCustomerLookup->List()->RetrieveListMemberByID(key);
+    else if (!CustomerCombo->currentText().trimmed().isEmpty())
+        member = fCustomerLookup->List()->RetrieveListMemberByName(CustomerCombo->currentText().trimmed());
+    auto* customer = dynamic_cast<TQLboCustomer*>(member.Get());
+    if (!customer && doc->Customer() && !CustomerCombo->currentText().trimmed().isEmpty())
+        customer = doc->Customer();
+    qlApplyCustomer(doc, customer);
+    UpdateButtonStates();
+}
+
+void TEditFinDocForm::RecalculateDocument()
+{
+    if (TQLboFinDoc* doc = FinDoc())
+        doc->Recalculate();
+    UpdateTotalColor();
+}
+
+void TEditFinDocForm::EditCustomer()
+{
+    TQLboFinDoc* doc = FinDoc();
+    if (!doc || !doc->Customer() || !EditFormFactory)
+        return;
+    const int result = EditFormFactory->EditItem(doc->Customer(), false);
+    if (result != mrCancel)
+        ApplyCustomer();
+}
+
+void TEditFinDocForm::SpellCheck()
+{
+    if (Exposer()->ReadOnly())
+        return;
+    QWidget* page = pcDescription->currentWidget();
+    const auto restore = qScopeGuard([this, page] { pcDescription->setCurrentWidget(page); });
+    pcDescription->setCurrentWidget(DescriptionMemo);
+    DescriptionMemo->setFocus(Qt::OtherFocusReason);
+    if (!kvSpellCheckMemo(DescriptionMemo, kvSpellChecker(), this))
+        return;
+    pcDescription->setCurrentWidget(ProdNotesMemo);
+    ProdNotesMemo->setFocus(Qt::OtherFocusReason);
+    kvSpellCheckMemo(ProdNotesMemo, kvSpellChecker(), this);
+}
+
+void TEditFinDocForm::BrowseList(const QString& aListName)
+{
+    if (gListBrowser)
+        gListBrowser(aListName, !IsModeless());
+}
+
+void TEditFinDocForm::NumberEditExit()
+{
+    TQLboFinDoc* doc = FinDoc();
+    if (!doc || Exposer()->ReadOnly())
+        return;
+    const QString number = NumberEdit->text();
+    if (number == FOriginalNumber)
+        return;
+    const int answer = DialogService->MessageDlg(
+        tr("Did you really intend to change the number for this %1?").arg(doc->SingularName()), mtConfirmation,
+        mbYes | mbNo);
+    if (answer == mrYes) {
+        FOriginalNumber = number;
+        doc->SetAutoNumber(false);
+    } else {
+        NumberEdit->setText(FOriginalNumber);
+    }
+}
+
+bool TEditFinDocForm::eventFilter(QObject* aWatched, QEvent* aEvent)
+{
+    if (aWatched == DateEdit && aEvent->type() == QEvent::KeyPress && !DateEdit->isReadOnly()) {
+        const QString text = static_cast<QKeyEvent*>(aEvent)->text();
+        if (text == QLatin1String("=") || text == QLatin1String("+")) {
+            StepDate(1);
+            return true;
+        }
+        if (text == QLatin1String("-") || text == QLatin1String("_")) {
+            StepDate(-1);
+            return true;
+        }
+    }
+    return TBasicEditForm::eventFilter(aWatched, aEvent);
+}
+
+void TEditFinDocForm::StepDate(int aDays)
+{
+    // The field steps a day with the arrow keys, as typing would.
+    QKeyEvent step(QEvent::KeyPress, aDays > 0 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(DateEdit, &step);
+}
+
+bool TEditFinDocForm::SaveDocument()
+{
+    TQLboFinDoc* doc = FinDoc();
+    if (!doc || Exposer()->ReadOnly())
+        return false;
+    if (!PostObject())
+        return false;
+    TBasicEditForm::SaveFormData();
+    if (fFinDocIsNew)
+        RememberDocument();
+    FOriginalNumber = doc->Number();
+    CSVars.Send(QStringLiteral("FinDoc after being added to the MRU"), doc->Id());
+    ApplyFormCaption();
+    UpdateButtonStates();
+    return true;
+}
+
+void TEditFinDocForm::SaveFormData()
+{
+    SaveDocument();
+}
+
+void TEditFinDocForm::CancelFormData()
+{
+    TBasicEditForm::CancelFormData();
+    Exposer()->CancelChanges();
+    TQLboFinDoc* doc = FinDoc();
+    // Only a stored document has anything to read again.
+    if (doc && doc->IsPersistent()) {
+        doc->Refresh();
+        Exposer()->TakeSnapshot();
+    }
+    UpdateButtonStates();
+}
+
+bool TEditFinDocForm::CloseQuery()
+{
+    if (!(FormDataHasChanged() || Exposer()->IsModified()) || Exposer()->ReadOnly())
+        return true;
+    const int answer = DialogService->MessageDlg(tr("Would you like to save %1 before closing?").arg(windowTitle()),
+                                                 mtConfirmation, mbYes | mbNo | mbCancel);
+    if (answer == mrYes)
+        return SaveDocument();
+    if (answer == mrNo) {
+        CancelFormData();
+        return true;
+    }
+    return false;
+}
+
+void TEditFinDocForm::FormDataChanged()
+{
+    TBasicEditForm::FormDataChanged();
+    UpdateButtonStates();
+}
+
+void TEditFinDocForm::UpdateFormState()
+{
+    TBasicEditForm::UpdateFormState();
+    UpdateButtonStates();
+    UpdateTabCaptions();
+}
+
+void TEditFinDocForm::SetPermissionLevel(TkvUserPermissionLevel aLevel)
+{
+    TBasicEditForm::SetPermissionLevel(aLevel);
+    if (SystemSettings && SystemSettings->CheckedOut())
+        ConvertButton->hide();
+    if (aLevel == plGeneralUser) {
+        lblTotal->setText(tr("Total:"));
+        lblTotal->setTextInteractionFlags(Qt::NoTextInteraction);
+    }
+    UpdateTotalColor();
+}
+
+void TEditFinDocForm::UpdateButtonStates()
+{
+    TQLboFinDoc* doc = FinDoc();
+    SaveButton->setEnabled(doc && !Exposer()->ReadOnly() && (FormDataHasChanged() || Exposer()->IsModified()));
+    const bool hasCustomer = doc && doc->Customer();
+    btnEditCustomer->setVisible(hasCustomer);
+    if (hasCustomer && doc->Customer()->FlashNotesIcon())
+        btnEditCustomer->setStyleSheet(QStringLiteral("background-color: red;"));
+    else
+        btnEditCustomer->setStyleSheet(QString());
+    // The discount shows as the amount it takes off.
+    if (doc)
+        DiscountLabel->setText(kvFormatCurrency(QString::fromLatin1(kvMoneyDisplayFormat), doc->NegativeDiscountAmt()));
+}
+
+void TEditFinDocForm::UpdateTabCaptions()
+{
+    TQLboFinDoc* doc = FinDoc();
+    if (!doc)
+        return;
+    const int attachments = doc->FileAttachmentCount();
+    PageControl->setTabText(PageControl->indexOf(tsAttachments),
+                            attachments > 0 ? tr("File Attachments (%1)").arg(attachments) : tr("File Attachments"));
+    const int lines = doc->LineItem() ? doc->LineItem()->LineItemCount() : 0;
+    PageControl->setTabText(PageControl->indexOf(tsItems), lines > 0 ? tr("Items (%1)").arg(lines) : tr("Items"));
+}
+
+void TEditFinDocForm::UpdateTotalColor()
+{
+    TQLboFinDoc* doc = FinDoc();
+    if (!doc)
+        return;
+    const auto level = LoggedInPermissionLevel();
+    const bool general = level && *level == plGeneralUser;
+    TQLboHardNumbers* numbers = doc->LineItem() ? doc->LineItem()->HardNumbers() : nullptr;
+    const bool profitable = !numbers || numbers->IsProfitable();
+    QPalette palette = TotalLabel->palette();
+    palette.setColor(QPalette::Window, TotalColor(general, profitable));
+    TotalLabel->setPalette(palette);
+}
+
+void TEditFinDocForm::ApplyArchivedMode()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{SaveButton, CustomerCombo, SalespersonCombo, NumberEdit, DateEdit,
+                                                      CustomerPOEdit, TermsCombo, StatusCombo, DiscountCombo,
+                                                      ConvertButton, BillToMemo, ShipToMemo, DescriptionMemo,
+                                                      ProdNotesMemo, lblSpellCheck, cbNoTax})
+        w->setEnabled(false);
+    LineItemsFrame1->SetArchivedMode(true);
+}
+
+void TEditFinDocForm::ObserveEvent(const TkvEvent& aEvent)
+{
+    TBasicEditForm::ObserveEvent(aEvent);
+    if (aEvent.Code() == kvecObjectStored) {
+        const QString cls = aEvent.InstantObjectInfo().InstantClassName;
+        if (cls == QLatin1String("TQLboTerms"))
+            fTermsLookup->Reload();
+        else if (cls == QLatin1String("TQLboSalesperson"))
+            fSalespersonLookup->Reload();
+        else if (cls == QLatin1String("TQLboDiscount"))
+            fDiscountLookup->Reload();
+    } else if (aEvent.Code() == kvecObjectRecalculated) {
+        TQLboFinDoc* doc = FinDoc();
+        if (doc && aEvent.InstantObjectInfo().InstantID == doc->Id())
+            UpdateTotalColor();
+    }
+}
+
+bool TEditFinDocForm::RecalculateLineItemThroughPlugin(TQLboLineItem* aLineItem)
+{
+    if (!aLineItem || !HydraHostDatamodule || !PluginModuleManager)
+        return false;
+    const TkvVisualPluginDescriptor* descriptor = HydraHostDatamodule->GetDescriptor(aLineItem->PluginName());
+    if (!descriptor)
+        return false;
+    TkvIntfPtr<IHYPlugin> instance = PluginModuleManager->CreateInstance(descriptor->PluginName());
+    const auto release = qScopeGuard([&] { PluginModuleManager->ReleaseInstance(instance); });
+    auto* pricing = dynamic_cast<IkvPricingPlugin*>(instance.Get());
+    if (!pricing)
+        return false;
+    pricing->RecalculateLineItem(static_cast<IkvLineItem*>(aLineItem));
+    return true;
+}
+
+void TEditFinDocForm::CheckHardNumbers()
+{
+    TQLboFinDoc* doc = FinDoc();
+    if (!doc)
+        return;
+    fRepricedLines = 0;
+    TQLboLineItem* root = doc->LineItem();
+    {
+        Exposer()->SuspendControls();
+        const auto resume = qScopeGuard([this] { Exposer()->ResumeControls(); });
+        doc->RecalculateAll();
+        const Currency hardTotal = kvHardNumbersTotal(root->HardNumbers());
+        if (kvFloatCompare(hardTotal.ToLongDouble(), doc->Total().ToLongDouble(), 0.01L) != 0) {
+            const int count = root->LineItemCount();
+            if (ProgressDialog)
+                ProgressDialog->Reset(tr("Recalculating Hard Numbers"));
+            const auto hide = qScopeGuard([] {
+                if (ProgressDialog)
+                    ProgressDialog->hide();
+                QApplication::restoreOverrideCursor();
+            });
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            if (ProgressDialog)
+                ProgressDialog->show();
+            for (int i = 0; i < count; ++i) {
+                if (ProgressDialog)
+                    ProgressDialog->UpdateProgress(QString(), int(i * 100 / count));
+                if (RecalculateLineItemThroughPlugin(root->GetLineItems(i)))
+                    ++fRepricedLines;
+            }
+            doc->RecalculateAll();
+        }
+    }
+    if (gHardNumbersViewer) {
+        gHardNumbersViewer(this);
+        return;
+    }
+    THardNumbersDialog dialog(this);
+    dialog.GoModal(root->HardNumbers(), doc);
+}

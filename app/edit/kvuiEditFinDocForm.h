@@ -1,0 +1,155 @@
+#pragma once
+
+// The editor that estimates and jobs share: the header (customer,
+// salesperson, number, date, terms, status, discount, No Tax, texts and
+// addresses), the totals, the lines on the tab "Items" and the attachments
+// on "File Attachments". It applies a chosen customer's defaults, asks
+// before a number is changed by hand, saves without closing, asks before
+// closing with unsaved changes, re-prices every line through its plug-in
+// when the hard numbers no longer add up to the total, and shows an
+// archived document read-only. The estimate and job editors derive from it.
+
+#include "kvuiBasicEditForm.h"
+
+#include <QColor>
+
+#include <functional>
+
+class QFormLayout;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QCheckBox;
+class QTabWidget;
+class QToolButton;
+class TFileAttachmentsFrame;
+class TkvDateEdit;
+class TkvListLookup;
+class TkvLookupCombo;
+class TLineItemsFrame;
+class TQLboFinDoc;
+class TQLboLineItem;
+
+class TEditFinDocForm : public TBasicEditForm
+{
+    Q_OBJECT
+public:
+    explicit TEditFinDocForm(QWidget* aParent = nullptr);
+    ~TEditFinDocForm() override;
+
+    TQLboFinDoc* FinDoc() const;
+
+    // Stores the document and keeps the window open; false (the reason
+    // shown, the user's edits kept) when it was refused.
+    bool SaveDocument();
+    void SaveFormData() override;
+    // Puts the document back as it was stored (a document never stored
+    // stays as it was attached).
+    void CancelFormData() override;
+
+    // The hard numbers after re-pricing every top-level line through its
+    // plug-in when they no longer add up to the total (within a cent).
+    void CheckHardNumbers();
+    // The number of lines re-priced by the last CheckHardNumbers.
+    int RepricedLineCount() const { return fRepricedLines; }
+    // Re-prices one line through a fresh instance of its pricing plug-in;
+    // false when no loaded plug-in has the line's plug-in name.
+    static bool RecalculateLineItemThroughPlugin(TQLboLineItem* aLineItem);
+
+    // Where the hard numbers are shown (the program's dialog unless set).
+    using THardNumbersViewer = std::function<void(TEditFinDocForm* aForm)>;
+    static void SetHardNumbersViewer(THardNumbersViewer aViewer);
+    // Opens a named list for editing ("Customers", "Salespeople"...); the
+    // shell installs it.
+    using TListBrowser = std::function<void(const QString& aListName, bool aModal)>;
+    static void SetListBrowser(TListBrowser aBrowser);
+
+    void ApplyCustomer();
+    void RecalculateDocument();
+    // Checks the description, then the production notes.
+    void SpellCheck();
+    void UpdateTotalColor();
+
+    // The colours of the total: light yellow for a general user, money
+    // green while the numbers are profitable, light red otherwise.
+    static QColor TotalColor(bool aGeneralUser, bool aProfitable);
+
+protected:
+    void InitializeDefaults() override;
+    void AfterShow() override;
+    void ObserveEvent(const TkvEvent& aEvent) override;
+    void SetPermissionLevel(TkvUserPermissionLevel aLevel) override;
+    void UpdateFormState() override;
+    void FormDataChanged() override;
+    bool CloseQuery() override;
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+    virtual void ApplyArchivedMode();
+    virtual void ConvertButtonClick() {}
+    virtual void PrintButtonClick() {}
+    // Rows for the derived editors' own fields, beside the header.
+    QFormLayout* ExtraFields() const { return fExtraFields; }
+    QMenu* PrintMenu() const { return pmPrint; }
+    QString OriginalNumber() const { return FOriginalNumber; }
+    void SetOriginalNumber(const QString& aNumber) { FOriginalNumber = aNumber; }
+    bool FinDocIsNew() const { return fFinDocIsNew; }
+    // Puts the document on the recent-documents list.
+    void RememberDocument();
+
+    QLabel* EJCaptionLabel;
+    QLabel* lblCustomer;
+    TkvLookupCombo* CustomerCombo;
+    QToolButton* btnEditCustomer;
+    TkvLookupCombo* SalespersonCombo;
+    TkvLookupCombo* TermsCombo;
+    TkvLookupCombo* DiscountCombo;
+    TkvLookupCombo* StatusCombo;
+    QLineEdit* NumberEdit;
+    TkvDateEdit* DateEdit;
+    QLineEdit* CustomerPOEdit;
+    QTabWidget* pcDescription;
+    QPlainTextEdit* DescriptionMemo;
+    QPlainTextEdit* ProdNotesMemo;
+    QPlainTextEdit* BillToMemo;
+    QPlainTextEdit* ShipToMemo;
+    QCheckBox* cbNoTax;
+    QLabel* SubtotalLabel;
+    QLabel* DiscountLabel;
+    QLabel* TaxLabel;
+    QLabel* TotalLabel;
+    QLabel* lblTotal;
+    QLabel* lblSpellCheck;
+    QPushButton* SaveButton;
+    QPushButton* CloseButton;
+    QToolButton* PrintButton;
+    QMenu* pmPrint;
+    QPushButton* ConvertButton;
+    QTabWidget* PageControl;
+    QWidget* tsItems;
+    QWidget* tsAttachments;
+    TLineItemsFrame* LineItemsFrame1;
+    TFileAttachmentsFrame* FileAttachmentsFrame1;
+    TkvListLookup* fCustomerLookup = nullptr;
+    TkvListLookup* fSalespersonLookup = nullptr;
+    TkvListLookup* fTermsLookup = nullptr;
+    TkvListLookup* fDiscountLookup = nullptr;
+    TkvListLookup* fStatusLookup = nullptr;
+
+private:
+    void NumberEditExit();
+    void StepDate(int aDays);
+    void UpdateButtonStates();
+    void UpdateTabCaptions();
+    void EditCustomer();
+    void BrowseList(const QString& aListName);
+
+    bool fFinDocIsNew = false;
+    QString FOriginalNumber;
+    bool fApplyingCustomer = false;
+    int fRepricedLines = 0;
+    QFormLayout* fExtraFields = nullptr;
+    TObjectRef<TQLboFinDoc> fObservedDoc;
+    int fDocObserver = 0;
+};

@@ -1,0 +1,499 @@
+// The estimate and job editors on a real database (both engines), driven
+// through their controls: a customer's defaults, renumbering, the close
+// questions, tab captions and total colours, re-pricing through the
+// plug-in, archived documents, a store conflict, the conversions and the
+// deposit.
+#include "EditorTestSupport.h"
+#include "ModelTestSupport.h"
+#include "PeopleTestSupport.h"
+#include "UiTestSupport.h"
+#include "kvEvents.h"
+#include "kvLists.h"
+#include "kvuiDateEdit.h"
+#include "kvuiDialogScript.h"
+#include "kvuiEditEstimateJobForms.h"
+#include "kvuiEditFormFactory.h"
+#include "kvuiLookupCombo.h"
+#include "kvuiObjectBinding.h"
+#include "loLineItemsFrame.h"
+#include "qlboCustomer.h"
+#include "qlboDeposit.h"
+#include "qlboEstimate.h"
+#include "qlboHardNumbers.h"
+#include "qlboJob.h"
+#include "qlboLineItem.h"
+#include "qlboRecentDocuments.h"
+#include "qlboServices.h"
+#include "qlboTerms.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLibrary>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+int RepriceCount()
+{
+    static QLibrary library(QStringLiteral(QUILLARY_DOC_FIXTURE_PLUGIN_DIR "/docfixture_pricing.so"));
+    using TCount = int (*)();
+    static auto count = reinterpret_cast<TCount>(library.resolve("DocFixtureRepriceCount"));
+    return count ? count() : -1;
+}
+
+TObjectRef<TQLboLineItem> Line(double aEach, const QString& aPlugin = QString())
+{
+    auto line = NewBo<TQLboLineItem>("TQLboLineItem");
+    line->SetQuantityDiscount(nullptr);
+    line->SetSalesTax(nullptr);
+    line->SetNonDiscountedEachPrice(aEach);
+    line->SetEach(aEach);
+    line->SetQuantity(1);
+    line->SetPluginName(aPlugin);
+    line->Recalculate();
+    return line;
+}
+
+template <class TForm>
+TForm* Open(TQLboFinDoc* aDoc)
+{
+    auto* editor = new TForm;
+    editor->Created();
+    editor->GoModeless(aDoc);
+    QApplication::setActiveWindow(editor);
+    return editor;
+}
+
+class DocumentEditorDb : public ModelDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ModelDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        kvgListRegistry->MarkAllListsForRefreshment();
+        fSaved = qlDBServices();
+        qlDBServices().PlaceholderNumber = [this](const QString&) { return QString::number(fNext); };
+        qlDBServices().ReliableNumber = [this](const QString&) { return QString::number(fNext++); };
+        qlRememberRecentDocument() = [this](const QString&, const QString& aId, const QString&, const QString&,
+                                            const QString&) { fRemembered << aId; };
+        fTerms = StoredMember<TQLboTerms>("TQLboTerms", QStringLiteral("Net 30"));
+        fCustomer = NewBo<TQLboCustomer>("TQLboCustomer");
+        fCustomer->SetUniqueListName(QStringLiteral("Acme"));
+        fCustomer->SetCompanyName(QStringLiteral("Acme Signs"));
+        fCustomer->SetContactName(QStringLiteral("Ann Lee"));
+        fCustomer->SetBAddress1(QStringLiteral("12 Main St"));
+        fCustomer->SetDefaultEstimateTerms(fTerms.Get());
+        fCustomer->SetTaxExempt(true);
+        fCustomer->StoreMe();
+        TEditFinDocForm::SetHardNumbersViewer([this](TEditFinDocForm*) { ++fHardNumbersShown; });
+    }
+    void TearDown() override
+    {
+        CloseOpenEditors();
+        TEditFinDocForm::SetHardNumbersViewer(nullptr);
+        kvProcessEvents();
+        qlDBServices() = fSaved;
+        qlRememberRecentDocument() = nullptr;
+        fCustomer = {};
+        fTerms = {};
+        ModelDbTest::TearDown();
+    }
+
+    TObjectRef<TQLboEstimate> NewEstimate(std::initializer_list<double> aLines = {}, const QString& aPlugin = {})
+    {
+        auto doc = NewBo<TQLboEstimate>("TQLboEstimate");
+        for (double each : aLines)
+            doc->LineItem()->AddLineItem(Line(each, aPlugin).Get());
+        doc->RecalculateAll();
+        return doc;
+    }
+    TObjectRef<TQLboEstimate> StoredEstimate(std::initializer_list<double> aLines = {100})
+    {
+        auto doc = NewEstimate(aLines);
+        doc->SetCustomer(fCustomer.Get());
+        doc->StoreMe();
+        return doc;
+    }
+
+    int fNext = 1000;
+    int fHardNumbersShown = 0;
+    QStringList fRemembered;
+    TqlDBServices fSaved;
+    TObjectRef<TQLboTerms> fTerms;
+    TObjectRef<TQLboCustomer> fCustomer;
+};
+
+TEST_P(DocumentEditorDb, EditorsAreRegisteredForEstimatesAndJobs)
+{
+    auto* factory = static_cast<TEditFormFactory*>(EditFormFactory.Get());
+    auto estimate = NewEstimate();
+    auto job = NewBo<TQLboJob>("TQLboJob");
+    std::unique_ptr<TBasicEditForm> a(factory->CreateEditForm(estimate.Get()));
+    std::unique_ptr<TBasicEditForm> b(factory->CreateEditForm(job.Get()));
+    EXPECT_NE(qobject_cast<TEditEstimateForm*>(a.get()), nullptr);
+    EXPECT_NE(qobject_cast<TEditJobForm*>(b.get()), nullptr);
+}
+
+// A new estimate made for a customer takes its defaults as it opens; saving
+// keeps the window open, stores the estimate and puts it on the recent
+// documents; closing after the save asks nothing.
+TEST_P(DocumentEditorDb, NewEstimateForACustomerTakesItsDefaultsAndSaves)
+{
+    auto doc = NewEstimate({40, 60});
+    doc->SetCustomer(fCustomer.Get());
+    QPointer<TEditEstimateForm> editor = Open<TEditEstimateForm>(doc.Get());
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("#1000 - Estimate"));
+    EXPECT_TRUE(Child<QPlainTextEdit>(editor, "BillToMemo")->toPlainText().startsWith(
+        QStringLiteral("Acme Signs\nAnn Lee\n12 Main St")));
+    EXPECT_EQ(Child<TkvLookupCombo>(editor, "TermsCombo")->currentText(), QStringLiteral("Net 30"));
+    EXPECT_TRUE(Child<QCheckBox>(editor, "cbNoTax")->isChecked());
+    EXPECT_EQ(Child<TkvLookupCombo>(editor, "CustomerCombo")->currentText(), QStringLiteral("Acme"));
+    EXPECT_EQ(Child<QPushButton>(editor, "SaveButton")->text(), QStringLiteral("Save Estimate"));
+    EXPECT_EQ(Child<QPushButton>(editor, "CloseButton")->text(), QStringLiteral("Close Estimate"));
+    EXPECT_TRUE(Child<QToolButton>(editor, "btnEditCustomer")->isVisible());
+    auto* tabs = Child<QTabWidget>(editor, "PageControl");
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Items (2)"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("File Attachments"));
+    EXPECT_TRUE(fRemembered.isEmpty());
+
+    auto* description = Child<QPlainTextEdit>(editor, "DescriptionMemo");
+    description->setFocus();
+    QTest::keyClicks(description, QStringLiteral("Storefront"));
+    QTest::mouseClick(Child<QPushButton>(editor, "SaveButton"), Qt::LeftButton);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(doc->IsPersistent());
+    EXPECT_EQ(RowCount(QStringLiteral("FinDocs"), QStringLiteral("Description = 'Storefront'")), 1);
+    EXPECT_EQ(fRemembered, QStringList{doc->Id()});
+    EXPECT_FALSE(Child<QPushButton>(editor, "SaveButton")->isEnabled());
+    QTest::mouseClick(Child<QPushButton>(editor, "CloseButton"), Qt::LeftButton);
+    EXPECT_FALSE(editor && editor->isVisible());
+}
+
+// A stored estimate keeps its own values and goes on the recent documents
+// when shown.
+TEST_P(DocumentEditorDb, StoredEstimateKeepsItsValuesAndIsRemembered)
+{
+    auto doc = StoredEstimate();
+    doc->SetTaxExempt(false);
+    doc->SetAddressField(QStringLiteral("BAddress"), QStringLiteral("Kept"));
+    doc->StoreMe();
+    auto* editor = Open<TEditEstimateForm>(doc.Get());
+    EXPECT_EQ(Child<QPlainTextEdit>(editor, "BillToMemo")->toPlainText(), QStringLiteral("Kept"));
+    EXPECT_FALSE(Child<QCheckBox>(editor, "cbNoTax")->isChecked());
+    EXPECT_EQ(fRemembered, QStringList{doc->Id()});
+}
+
+TEST_P(DocumentEditorDb, ChangedNumberIsKeptOnYesAndPutBackOnNo)
+{
+    for (const int answer : {mrNo, mrYes}) {
+        auto doc = NewEstimate({10});
+        doc->SetCustomer(fCustomer.Get());
+        auto* editor = Open<TEditEstimateForm>(doc.Get());
+        auto* number = Child<QLineEdit>(editor, "NumberEdit");
+        const QString original = number->text();
+        {
+            TkvDialogScript script;
+            script.Expect(QStringLiteral("Did you really intend to change the number for this Estimate?"), answer);
+            TypeInto(number, QStringLiteral("777"));
+            QTest::keyClick(number, Qt::Key_Tab);
+        }
+        if (answer == mrNo) {
+            EXPECT_EQ(number->text(), original);
+            EXPECT_TRUE(doc->AutoNumber());
+        } else {
+            EXPECT_EQ(number->text(), QStringLiteral("777"));
+            EXPECT_FALSE(doc->AutoNumber());
+            QTest::mouseClick(Child<QPushButton>(editor, "SaveButton"), Qt::LeftButton);
+            EXPECT_EQ(doc->Number(), QStringLiteral("777")); // not renumbered by its first store
+        }
+        CloseOpenEditors();
+    }
+}
+
+// Cancel keeps the window; No closes it, and a document never stored is
+// neither read again nor stored.
+TEST_P(DocumentEditorDb, CloseQuestionsAndCancellingANeverStoredDocument)
+{
+    auto doc = NewEstimate({10});
+    doc->SetCustomer(fCustomer.Get());
+    QPointer<TEditEstimateForm> editor = Open<TEditEstimateForm>(doc.Get());
+    TypeInto(Child<QLineEdit>(editor, "CustomerPOEdit"), QStringLiteral("PO-9"));
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Would you like to save #1000 - Estimate before closing?"), mrCancel);
+        QTest::mouseClick(Child<QPushButton>(editor, "CloseButton"), Qt::LeftButton);
+    }
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isVisible());
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Would you like to save #1000 - Estimate before closing?"), mrNo);
+        QTest::mouseClick(Child<QPushButton>(editor, "CloseButton"), Qt::LeftButton);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_FALSE(editor && editor->isVisible());
+    EXPECT_FALSE(doc->IsPersistent());
+    EXPECT_EQ(doc->GetCustomerPO(), QString());
+    EXPECT_EQ(RowCount(QStringLiteral("FinDocs")), 0);
+}
+
+// Three lines show as "Items (3)"; without lines the caption is "Items".
+// The total is green while the numbers make a profit, light red at a loss,
+// light yellow for a general user.
+TEST_P(DocumentEditorDb, TabCaptionsAndTotalColours)
+{
+    auto doc = NewEstimate({10, 20, 30});
+    doc->SetCustomer(fCustomer.Get());
+    auto* editor = Open<TEditEstimateForm>(doc.Get());
+    auto* tabs = Child<QTabWidget>(editor, "PageControl");
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Items (3)"));
+    auto* total = Child<QLabel>(editor, "TotalLabel");
+    EXPECT_EQ(total->palette().color(QPalette::Window), TEditFinDocForm::TotalColor(false, true));
+    doc->LineItem()->GetLineItems(0)->HardNumbers()->SetMaterialMarkup(Currency::Parse(QStringLiteral("-100")));
+    doc->RecalculateAll();
+    EXPECT_FALSE(doc->LineItem()->HardNumbers()->IsProfitable());
+    EXPECT_EQ(total->palette().color(QPalette::Window), TEditFinDocForm::TotalColor(false, false));
+    while (doc->LineItem()->LineItemCount() > 0)
+        doc->LineItem()->DeleteLineItem(0);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Items"));
+
+    EXPECT_EQ(TEditFinDocForm::TotalColor(true, false), QColor(0xFF, 0xFF, 0xCC));
+    EXPECT_EQ(TEditFinDocForm::TotalColor(false, true), QColor(0xC0, 0xDC, 0xC0));
+    EXPECT_EQ(TEditFinDocForm::TotalColor(false, false), QColor(0xFF, 0xCA, 0xCB));
+}
+
+// Numbers that no longer add up to the total re-price each top-level line
+// through its plug-in once; numbers that agree open at once, no plug-in
+// called.
+TEST_P(DocumentEditorDb, HardNumbersRepriceEveryLineOnlyWhenTheyDrift)
+{
+    auto doc = NewEstimate({10, 20, 30}, QStringLiteral("DocFixturePricing"));
+    doc->LineItem()->AddLineItem(Line(5, QStringLiteral("MissingLibraryPlugin")).Get());
+    doc->SetCustomer(fCustomer.Get());
+    doc->RecalculateAll();
+    auto* editor = Open<TEditEstimateForm>(doc.Get());
+    const int before = RepriceCount();
+    ASSERT_GE(before, 0);
+    editor->CheckHardNumbers();
+    EXPECT_EQ(RepriceCount() - before, 3);
+    EXPECT_EQ(editor->RepricedLineCount(), 3);
+    EXPECT_EQ(fHardNumbersShown, 1);
+    // The line of a missing library is kept and not priced.
+    EXPECT_EQ(doc->LineItem()->LineItemCount(), 4);
+    EXPECT_EQ(doc->LineItem()->GetLineItems(0)->HardNumbers()->GetMaterialCost(), Currency::Parse(QStringLiteral("10")));
+
+    // The unpriced line keeps them apart until it has numbers too; then
+    // they agree and nothing is re-priced.
+    doc->LineItem()->GetLineItems(3)->HardNumbers()->SetMaterialCost(Currency::Parse(QStringLiteral("5")));
+    doc->RecalculateAll();
+    editor->CheckHardNumbers();
+    EXPECT_EQ(RepriceCount() - before, 3);
+    EXPECT_EQ(editor->RepricedLineCount(), 0);
+    EXPECT_EQ(fHardNumbersShown, 2);
+}
+
+TEST_P(DocumentEditorDb, ArchivedEstimateIsReadOnly)
+{
+    auto doc = StoredEstimate();
+    doc->SetArchived(true);
+    doc->StoreMe();
+    auto* editor = Open<TEditEstimateForm>(doc.Get());
+    EXPECT_EQ(Child<QLabel>(editor, "EJCaptionLabel")->text(), QStringLiteral("Estimate - Archived"));
+    for (const char* name : {"SaveButton", "CustomerCombo", "SalespersonCombo", "NumberEdit", "DateEdit",
+                             "CustomerPOEdit", "TermsCombo", "StatusCombo", "DiscountCombo", "ConvertButton",
+                             "BillToMemo", "ShipToMemo", "DescriptionMemo", "ProdNotesMemo", "cbNoTax",
+                             "edDefProdDays"})
+        EXPECT_FALSE(Child<QWidget>(editor, name)->isEnabled()) << name;
+    EXPECT_TRUE(Child<TLineItemsFrame>(editor, "LineItemsFrame1")->ArchivedMode());
+    EXPECT_TRUE(Child<QToolButton>(editor, "PrintButton")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(editor, "CloseButton")->isEnabled());
+    EXPECT_TRUE(editor->Exposer()->ReadOnly());
+}
+
+// Another station stored the estimate meanwhile: the save is refused with
+// the conflict message and the user's edits stay on screen.
+TEST_P(DocumentEditorDb, StoreConflictKeepsTheEditsOnScreen)
+{
+    auto doc = StoredEstimate();
+    auto* editor = Open<TEditEstimateForm>(doc.Get());
+    Broker()->Execute(QStringLiteral("UPDATE %1 SET UpdateCount = UpdateCount + 1 WHERE Id = ?")
+                          .arg(Broker()->Identifier(QStringLiteral("FinDocs"))),
+                      {doc->Id()});
+    TypeInto(Child<QLineEdit>(editor, "CustomerPOEdit"), QStringLiteral("PO-77"));
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("This Estimate was changed or deleted at another station since you opened it, "
+                                     "so your changes were not saved.\n\nYour changes are still in this window. "
+                                     "Cancel and open it again to see the other station's changes."),
+                      mrOk);
+        QTest::mouseClick(Child<QPushButton>(editor, "SaveButton"), Qt::LeftButton);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(Child<QLineEdit>(editor, "CustomerPOEdit")->text(), QStringLiteral("PO-77"));
+    EXPECT_EQ(RowCount(QStringLiteral("FinDocs"), QStringLiteral("CustomerPO = 'PO-77'")), 0);
+}
+
+TEST_P(DocumentEditorDb, PlusAndMinusStepTheDate)
+{
+    auto doc = NewEstimate({10});
+    doc->SetCustomer(fCustomer.Get());
+    doc->SetDate(QDate(2024, 3, 31).startOfDay());
+    auto* editor = Open<TEditEstimateForm>(doc.Get());
+    auto* date = Child<TkvDateEdit>(editor, "DateEdit");
+    date->setFocus();
+    QTest::keyClicks(date, QStringLiteral("+="));
+    EXPECT_EQ(date->Date(), QDate(2024, 4, 2));
+    QTest::keyClicks(date, QStringLiteral("-_-"));
+    EXPECT_EQ(date->Date(), QDate(2024, 3, 30));
+}
+
+TEST_P(DocumentEditorDb, NumberFieldIsLockedBySettingInAnyLetterCase)
+{
+    for (const char* value : {"FALSE", "false", "TRUE"}) {
+        TScopedMemorySettings settings;
+        settings->AddSetting(QStringLiteral("EnableNumberOnFinDocForm"), QString::fromLatin1(value));
+        auto doc = NewEstimate({10});
+        auto* editor = Open<TEditEstimateForm>(doc.Get());
+        EXPECT_EQ(Child<QLineEdit>(editor, "NumberEdit")->isEnabled(), QLatin1String(value) == QLatin1String("TRUE"))
+            << value;
+        CloseOpenEditors();
+    }
+}
+
+// Retain and archive through the editor: the job opens in its editor, the
+// estimate's editor closes, and the archived estimate opens on
+// "Open Associated Job".
+TEST_P(DocumentEditorDb, ConvertingOpensTheJobAndArchivesTheEstimate)
+{
+    auto doc = StoredEstimate({100, 25});
+    QPointer<TEditEstimateForm> editor = Open<TEditEstimateForm>(doc.Get());
+    kvWhenModal([] {
+        auto* dialog = qobject_cast<TConversionConfirmationForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Confirm Conversion Choices"));
+        EXPECT_EQ(dialog->lblHeadline->text(), QStringLiteral("Convert Estimate #1000 To A Job?"));
+        EXPECT_TRUE(dialog->rbRetain->isChecked());
+        EXPECT_TRUE(dialog->cbArchive->isVisible());
+        QTest::mouseClick(dialog->btnConvert, Qt::LeftButton);
+    });
+    QTest::mouseClick(Child<QPushButton>(editor, "ConvertButton"), Qt::LeftButton);
+    EXPECT_FALSE(editor && editor->isVisible());
+    TEditJobForm* jobEditor = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TEditJobForm*>(w); f && f->isVisible())
+            jobEditor = f;
+    ASSERT_NE(jobEditor, nullptr);
+    TQLboJob* job = jobEditor->GetJob();
+    EXPECT_TRUE(job->IsPersistent());
+    EXPECT_EQ(job->Number(), QStringLiteral("1000"));
+    EXPECT_EQ(Child<QPushButton>(jobEditor, "ConvertButton")->text(), QStringLiteral("Open Associated Estimate"));
+    EXPECT_TRUE(doc->Archived());
+    EXPECT_EQ(doc->FinDocID(), job->Id());
+    auto* reopened = Open<TEditEstimateForm>(doc.Get());
+    EXPECT_EQ(Child<QPushButton>(reopened, "ConvertButton")->text(), QStringLiteral("Open Associated Job"));
+}
+
+// A link to a job that was deleted is cleared, and No converts nothing.
+TEST_P(DocumentEditorDb, MissingAssociatedJobClearsTheLink)
+{
+    auto doc = StoredEstimate();
+    doc->SetFinDocID(TPersistentObject::GenerateId());
+    doc->StoreMe();
+    auto* editor = Open<TEditEstimateForm>(doc.Get());
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Associated Job was not found (it must have been deleted at some point).  Would "
+                                     "you like to convert this Estimate to a new Job?"),
+                      mrNo);
+        QTest::mouseClick(Child<QPushButton>(editor, "ConvertButton"), Qt::LeftButton);
+    }
+    EXPECT_EQ(doc->FinDocID(), QString());
+    EXPECT_EQ(RowCount(QStringLiteral("Jobs")), 0);
+}
+
+// A deposit of zero takes today's date as its dialog opens; the job's
+// total due is net of it.
+TEST_P(DocumentEditorDb, DepositIsTakenAndTheTotalDueIsNetOfIt)
+{
+    auto job = NewBo<TQLboJob>("TQLboJob");
+    job->LineItem()->AddLineItem(Line(200).Get());
+    job->SetCustomer(fCustomer.Get());
+    job->RecalculateAll();
+    job->StoreMe();
+    auto* editor = Open<TEditJobForm>(job.Get());
+    EXPECT_EQ(Child<QLabel>(editor, "lblCustomer")->text(), QStringLiteral("Job For:"));
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("#1000 - Job"));
+    kvWhenModal([] {
+        auto* dialog = qobject_cast<TEditDepositForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->GetDeposit()->Date(), QDate::currentDate());
+        TypeInto(Child<QLineEdit>(dialog, "edAmount"), QStringLiteral("50"));
+        QTest::mouseClick(dialog->OKButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(Child<QPushButton>(editor, "btnDeposit"), Qt::LeftButton);
+    EXPECT_EQ(job->Deposit()->Total(), Currency::Parse(QStringLiteral("50")));
+    EXPECT_EQ(job->Total(), Currency::Parse(QStringLiteral("150")));
+    QTest::mouseClick(Child<QPushButton>(editor, "SaveButton"), Qt::LeftButton);
+    EXPECT_EQ(RowCount(QStringLiteral("FinDocs"), QStringLiteral("Total = 150")), 1);
+
+    QStringList entries;
+    for (QAction* a : Child<QMenu>(editor, "pmPrint")->actions())
+        entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(entries, QStringList({"Invoice", "Work Order", "Job Manifest", "Packing Slip", "-",
+                                    "Job Jacket (All of the above)"}));
+}
+
+// Another estimate stored meanwhile: the unsaved estimate shows the next
+// number; a stored one keeps its own.
+TEST_P(DocumentEditorDb, UnsavedEstimateShowsTheNextNumberAfterAnotherIsStored)
+{
+    auto doc = NewEstimate({10});
+    auto* editor = Open<TEditEstimateForm>(doc.Get());
+    EXPECT_EQ(Child<QLineEdit>(editor, "NumberEdit")->text(), QStringLiteral("1000"));
+    StoredEstimate();
+    kvProcessEvents();
+    EXPECT_EQ(doc->Number(), QStringLiteral("1001"));
+    EXPECT_EQ(Child<QLineEdit>(editor, "NumberEdit")->text(), QStringLiteral("1001"));
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("#1001 - Estimate"));
+}
+
+// A customer typed that is not in the list: the item-not-in-list dialog,
+// and Cancel puts the combo back.
+TEST_P(DocumentEditorDb, TypedCustomerNotInTheListIsPutBackOnCancel)
+{
+    auto doc = NewEstimate({10});
+    doc->SetCustomer(fCustomer.Get());
+    auto* editor = Open<TEditEstimateForm>(doc.Get());
+    auto* combo = Child<TkvLookupCombo>(editor, "CustomerCombo");
+    bool asked = false;
+    kvWhenModal([&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        asked = dialog->windowTitle() == QStringLiteral("Item Not In List");
+        QTest::mouseClick(Child<QPushButton>(dialog, "CancelButton"), Qt::LeftButton);
+    });
+    combo->setFocus();
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("Nobody Inc"));
+    QTest::keyClick(combo, Qt::Key_Tab);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Acme"));
+    EXPECT_EQ(doc->Customer(), fCustomer.Get());
+}
+
+} // namespace
+
+INSTANTIATE_BOTH_ENGINES(DocumentEditorDb);

@@ -1,0 +1,7 @@
+#include "qlboRecentDocuments.h"
+
+TqlRememberRecentDocument& qlRememberRecentDocument()
+{
+    static TqlRememberRecentDocument remember;
+    return remember;
+}

@@ -204,6 +204,7 @@ QStringList TGalleryWindows::RenderAll()
     BrowseWindows();
     OpenListWindows();
     CheckoutWindows();
+    DocumentEditors();
     // Last: it logs in and out of the sample database and leaves it closed.
     MainWindows();
     return fWritten;

@@ -56,6 +56,9 @@ private:
     // The open lists of documents and the transaction search
     // (GalleryWindowsOpenLists.cpp).
     void OpenListWindows();
+    // The estimate and job editors and their dialogs
+    // (GalleryWindowsDocuments.cpp).
+    void DocumentEditors();
 
     const TGallerySample& fSample;
     QDir fFolder;

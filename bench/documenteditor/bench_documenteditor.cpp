@@ -1,0 +1,170 @@
+// Opening a stored estimate of 500 lines (50 groups of 10) in the estimate
+// editor, as the user does from a list: the estimate is read from the
+// database inside the timing (nothing of it is live before), the editor is
+// made, attached, shown and laid out, then closed. SQLite and PostgreSQL
+// (a throwaway cluster on loopback, see BenchPostgres.h).
+
+#include "BenchPostgres.h"
+#include "Broker.h"
+#include "DatabaseBuilder.h"
+#include "PersistentModel.h"
+#include "QuillaryDatabase.h"
+#include "QuillaryEdit.h"
+#include "QuillaryModel.h"
+#include "Quillbase.h"
+#include "Quillmods.h"
+#include "Quillui.h"
+#include "SqliteBroker.h"
+#include "kvEvents.h"
+#include "kvLists.h"
+#include "kvuiEditEstimateJobForms.h"
+#include "kvuiSpellCheckDialog.h"
+#include "qlboCustomer.h"
+#include "qlboEstimate.h"
+#include "qlboLineItem.h"
+#include "qlboServices.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int kGroups = 50;
+constexpr int kLinesPerGroup = 10;
+
+QTemporaryDir* gTemp = nullptr;
+TBenchPostgres* gPostgres = nullptr;
+std::map<int, std::unique_ptr<TBroker>>* gBrokers = nullptr;
+
+template <class T>
+TObjectRef<T> New(const char* aClass)
+{
+    auto o = TPersistentObject::Create(QString::fromLatin1(aClass));
+    return TObjectRef<T>(dynamic_cast<T*>(o.Get()));
+}
+
+TBroker* UseEngine(benchmark::State& aState)
+{
+    auto& slot = (*gBrokers)[int(aState.range(0))];
+    if (!slot) {
+        if (aState.range(0) == 1) {
+            slot = gPostgres->NewDatabase();
+        } else {
+            slot = std::make_unique<TSqliteBroker>(gTemp->filePath(QStringLiteral("editor.db")));
+            slot->Connect();
+        }
+        if (slot)
+            TDatabaseBuilder(slot.get(), TPersistentModel::Live()).Build();
+    }
+    if (!slot) {
+        aState.SkipWithError(("PostgreSQL is not available: " + gPostgres->Reason()).toStdString().c_str());
+        return nullptr;
+    }
+    TBroker::SetDefault(slot.get());
+    return slot.get();
+}
+
+QString StoredBigEstimate()
+{
+    static int made = 0;
+    auto customer = New<TQLboCustomer>("TQLboCustomer");
+    customer->SetUniqueListName(QStringLiteral("Editor customer %1").arg(++made));
+    customer->StoreMe();
+    auto doc = New<TQLboEstimate>("TQLboEstimate");
+    doc->SetCustomer(customer.Get());
+    doc->SetAutoNumber(false);
+    doc->SetNumber(QStringLiteral("%1").arg(5000 + made));
+    {
+        TQLboRecalculationBatch batch;
+        for (int g = 0; g < kGroups; ++g) {
+            auto group = New<TQLboLineItem>("TQLboLineItem");
+            group->SetIsGroupItem(true);
+            for (int i = 0; i < kLinesPerGroup; ++i) {
+                auto line = New<TQLboLineItem>("TQLboLineItem");
+                line->SetQuantityDiscount(nullptr);
+                line->SetSalesTax(nullptr);
+                line->SetDescription(QStringLiteral("Line %1").arg(g * kLinesPerGroup + i));
+                line->SetNonDiscountedEachPrice(10 + i);
+                line->SetEach(10 + i);
+                line->SetQuantity(1 + i % 3);
+                group->AddLineItem(line.Get());
+            }
+            doc->LineItem()->AddLineItem(group.Get());
+        }
+    }
+    doc->RecalculateAll();
+    doc->StoreMe();
+    return doc->Id();
+}
+
+void BM_OpenEstimateInEditor(benchmark::State& state)
+{
+    if (!UseEngine(state))
+        return;
+    const QString id = StoredBigEstimate();
+    kvgListRegistry->MarkAllListsForRefreshment();
+    for (auto _ : state) {
+        auto object = TPersistentObject::Retrieve(QStringLiteral("TQLboEstimate"), id);
+        auto* doc = dynamic_cast<TQLboEstimate*>(object.Get());
+        auto* editor = new TEditEstimateForm;
+        editor->Created();
+        editor->GoModeless(doc);
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(editor->isVisible());
+        state.PauseTiming();
+        editor->hide();
+        delete editor;
+        object = {};
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenEstimateInEditor)->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir root;
+    qputenv("QUILLARY_DATA_ROOT", root.path().toLocal8Bit());
+    qputenv("QUILLARY_CONFIG_ROOT", (root.path() + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QuillbaseInitialize();
+    QuillUiInitialize();
+    QuillaryModelInitialize();
+    QuillmodsInitialize();
+    QuillaryEditInitialize();
+    // Numbers come from the document itself here.
+    qlDBServices().PlaceholderNumber = [](const QString&) { return QStringLiteral("1"); };
+    kvEventDispatcher->SendEvent(kvecLoggedIn);
+    // The dictionary is read once per program run, not per editor.
+    kvSpellChecker();
+
+    benchmark::Initialize(&argc, argv);
+    {
+        gTemp = &root;
+        TBenchPostgres postgres(root.filePath(QStringLiteral("pg")));
+        gPostgres = &postgres;
+        std::map<int, std::unique_ptr<TBroker>> brokers;
+        gBrokers = &brokers;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        TBroker::SetDefault(nullptr);
+        gBrokers = nullptr;
+        gPostgres = nullptr;
+    }
+    QuillaryEditFinalize();
+    QuillaryDatabaseFinalize();
+    QuillmodsFinalize();
+    QuillaryModelFinalize();
+    QuillUiFinalize();
+    QuillbaseFinalize();
+    return 0;
+}

@@ -1,0 +1,120 @@
+// The document editors filled from the sample database: an estimate with
+// its lines, a job with a deposit, and the dialogs they open (the
+// conversion choices, the deposit, the hard numbers).
+#include "GalleryWindows.h"
+
+#include "GallerySample.h"
+
+#include "kvLists.h"
+#include "kvuiEditEstimateJobForms.h"
+#include "kvuiHardNumbersDialog.h"
+#include "qlboCustomer.h"
+#include "qlboDeposit.h"
+#include "qlboEstimate.h"
+#include "qlboHardNumbers.h"
+#include "qlboJob.h"
+#include "qlboLineItem.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QRadioButton>
+
+namespace {
+
+template <class T>
+TObjectRef<T> Make(const char* aClass)
+{
+    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
+    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
+}
+
+TObjectRef<TQLboLineItem> Line(const char* aDescription, double aQuantity, double aEach, const char* aCost)
+{
+    auto line = Make<TQLboLineItem>("TQLboLineItem");
+    line->SetQuantityDiscount(nullptr);
+    line->SetSalesTax(nullptr);
+    line->SetDescription(QString::fromLatin1(aDescription));
+    line->SetNonDiscountedEachPrice(aEach);
+    line->SetEach(aEach);
+    line->SetQuantity(aQuantity);
+    line->Recalculate();
+    line->HardNumbers()->SetMaterialCost(Currency::Parse(QString::fromLatin1(aCost)));
+    return line;
+}
+
+void Fill(TQLboFinDoc* aDoc, TQLboCustomer* aCustomer)
+{
+    aDoc->SetNumber(QStringLiteral("1042"));
+    aDoc->SetCustomer(aCustomer);
+    aDoc->SetDescription(QStringLiteral("Lobby sign and window graphics for the new office."));
+    aDoc->SetCustomerPO(QStringLiteral("RD-2231"));
+    aDoc->LineItem()->AddLineItem(Line("Lobby sign, brushed aluminium 24 x 72 in", 1, 1480, "610").Get());
+    aDoc->LineItem()->AddLineItem(Line("Window vinyl, frosted with logo", 3, 145, "120").Get());
+    aDoc->LineItem()->AddLineItem(Line("Installation", 4, 85, "140").Get());
+    aDoc->RecalculateAll();
+}
+
+// An editor shown on a document as it opens for the user.
+template <class TForm>
+void ShowEditor(TForm& aForm, TQLboFinDoc* aDoc)
+{
+    aForm.Created();
+    aForm.SeteObject(aDoc);
+    aForm.show();
+    QCoreApplication::processEvents();
+    aForm.resize(aForm.size().expandedTo(aForm.minimumSizeHint()).expandedTo(aForm.sizeHint()));
+}
+
+} // namespace
+
+void TGalleryWindows::DocumentEditors()
+{
+    kvgListRegistry->RefreshAllLists(true);
+    TObjectRef<TQLboCustomer> customer(dynamic_cast<TQLboCustomer*>(
+        fSample.List(QStringLiteral("Customers"))->RetrieveListMemberByName(QStringLiteral("Riverton Dental")).Get()));
+    if (!customer) {
+        customer = Make<TQLboCustomer>("TQLboCustomer");
+        customer->SetUniqueListName(QStringLiteral("Riverton Dental"));
+        customer->SetCompanyName(QStringLiteral("Riverton Dental Group"));
+        customer->Store();
+        kvgListRegistry->RefreshAllLists(true);
+    }
+
+    auto estimate = Make<TQLboEstimate>("TQLboEstimate");
+    Fill(estimate.Get(), customer.Get());
+    {
+        TEditEstimateForm editor;
+        ShowEditor(editor, estimate.Get());
+        Save(QStringLiteral("estimate-editor"), &editor);
+    }
+    auto job = Make<TQLboJob>("TQLboJob");
+    Fill(job.Get(), customer.Get());
+    job->Deposit()->SetTotal(Currency::FromUnits(500));
+    job->Deposit()->SetDescription(QStringLiteral("Check 2231"));
+    job->RecalculateAll();
+    {
+        TEditJobForm editor;
+        ShowEditor(editor, job.Get());
+        Save(QStringLiteral("job-editor"), &editor);
+    }
+    {
+        TEditDepositForm editor;
+        editor.Created();
+        editor.SeteObject(job->Deposit());
+        Save(QStringLiteral("deposit-editor"), &editor);
+    }
+    {
+        TConversionConfirmationForm dialog;
+        dialog.Created();
+        dialog.lblHeadline->setText(TConversionConfirmationForm::Headline(estimate.Get()));
+        dialog.rbRetain->setText(QStringLiteral("Retain original Estimate"));
+        dialog.rbDiscard->setText(QStringLiteral("Discard original Estimate"));
+        Save(QStringLiteral("conversion-confirmation"), &dialog);
+    }
+    {
+        THardNumbersDialog dialog;
+        dialog.Created();
+        dialog.ShowHardNumbers(estimate->LineItem()->HardNumbers(), estimate.Get());
+        Save(QStringLiteral("hard-numbers"), &dialog);
+    }
+}

@@ -1,6 +1,7 @@
 #include "kvuiEditForms.h"
 
 #include "kvIntfImpl.h"
+#include "kvManageTemplatesForm.h"
 #include "kvplHydraHostDatamodule.h"
 #include "kvuiEditCustomerForm.h"
 #include "kvuiEditFileAttachmentForm.h"
@@ -71,6 +72,10 @@ void kvuiEditFormsInitialize()
             if (EditFormFactory)
                 EditFormFactory->EditItem(aMember, true);
         };
+        windows.ManageTemplates = [](const QString& aPluginID, IkvTemplateManager* aManager) {
+            TManageTemplatesForm form;
+            form.ShowModal(aPluginID, aManager);
+        };
     }
 }
 
@@ -80,6 +85,7 @@ void kvuiEditFormsFinalize()
         TkvHostWindows& windows = HydraHostDatamodule->HostWindows();
         windows.ItemNotInList = nullptr;
         windows.EditListMember = nullptr;
+        windows.ManageTemplates = nullptr;
     }
     kvuiEditFormFactoryFinalize();
 }

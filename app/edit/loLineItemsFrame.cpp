@@ -1,30 +1,710 @@
 #include "loLineItemsFrame.h"
 
+#include "Broker.h"
+#include "PersistentObject.h"
+#include "kvEvents.h"
+#include "kvError.h"
+#include "kvSQLTunnelNexus.h"
+#include "kvplHydraHostDatamodule.h"
+#include "kvuiDialogService.h"
+#include "kvuiGuard.h"
+#include "kvuiPluginHostForm.h"
+#include "kvuiValidators.h"
+#include "loEditLineItemGroupForm.h"
+#include "loLineItemsModel.h"
+#include "loPluginListDisplayController.h"
+#include "loSelectItemsToGroupForm.h"
+#include "qlboCustomer.h"
+#include "qlboFinDoc.h"
+#include "qlboLineItem.h"
+#include "qlboServices.h"
+#include "qlboTemplateItem.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-TLineItemsFrame::TLineItemsFrame(QWidget* aParent) : QWidget(aParent)
+namespace {
+
+const char* const cTemplateIdProperty = "kvTemplateID";
+const char* const cPluginIdProperty = "kvPluginID";
+const QAbstractItemView::EditTriggers cGridEditTriggers =
+    QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed;
+
+// The cell editors: several lines for a description, numbers through the
+// number validator, the sales taxes in a combo that also takes a new name.
+class TLineItemsDelegate : public QStyledItemDelegate
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    fGrid = new QTableView(this);
-    fGrid->setObjectName(QStringLiteral("ItemsGrid"));
-    layout->addWidget(fGrid);
+public:
+    explicit TLineItemsDelegate(TLineItemsModel* aModel, QObject* aParent)
+        : QStyledItemDelegate(aParent)
+        , fModel(aModel)
+    {
+    }
+
+    QWidget* createEditor(QWidget* aParent, const QStyleOptionViewItem& aOption,
+                          const QModelIndex& aIndex) const override
+    {
+        switch (aIndex.column()) {
+        case TLineItemsModel::DescriptionColumn: {
+            auto* edit = new QPlainTextEdit(aParent);
+            edit->setObjectName(QStringLiteral("DescriptionEditor"));
+            edit->setTabChangesFocus(true);
+            return edit;
+        }
+        case TLineItemsModel::TaxColumn: {
+            auto* combo = new QComboBox(aParent);
+            combo->setObjectName(QStringLiteral("TaxEditor"));
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            combo->addItems(fModel->SalesTaxNames());
+            return combo;
+        }
+        case TLineItemsModel::QuantityColumn:
+        case TLineItemsModel::EachColumn:
+        case TLineItemsModel::ExtendedColumn: {
+            auto* edit = new QLineEdit(aParent);
+            edit->setObjectName(QStringLiteral("NumberEditor"));
+            edit->setValidator(new TkvNumberValidator(false, edit));
+            edit->setAlignment(Qt::AlignRight);
+            return edit;
+        }
+        default:
+            return QStyledItemDelegate::createEditor(aParent, aOption, aIndex);
+        }
+    }
+
+    void setEditorData(QWidget* aEditor, const QModelIndex& aIndex) const override
+    {
+        const QString text = aIndex.data(Qt::EditRole).toString();
+        if (auto* edit = qobject_cast<QPlainTextEdit*>(aEditor)) {
+            edit->setPlainText(text);
+            edit->selectAll();
+        } else if (auto* combo = qobject_cast<QComboBox*>(aEditor)) {
+            combo->setCurrentText(aIndex.data(Qt::DisplayRole).toString());
+        } else {
+            QStyledItemDelegate::setEditorData(aEditor, aIndex);
+        }
+    }
+
+    void setModelData(QWidget* aEditor, QAbstractItemModel* aModel, const QModelIndex& aIndex) const override
+    {
+        if (auto* edit = qobject_cast<QPlainTextEdit*>(aEditor)) {
+            if (edit->toPlainText() != aIndex.data(Qt::EditRole).toString())
+                aModel->setData(aIndex, edit->toPlainText());
+        } else if (auto* combo = qobject_cast<QComboBox*>(aEditor)) {
+            if (combo->currentText() != aIndex.data(Qt::DisplayRole).toString())
+                aModel->setData(aIndex, combo->currentText());
+        } else if (auto* line = qobject_cast<QLineEdit*>(aEditor)) {
+            if (line->text() != aIndex.data(Qt::EditRole).toString())
+                aModel->setData(aIndex, line->text());
+        } else {
+            QStyledItemDelegate::setModelData(aEditor, aModel, aIndex);
+        }
+    }
+
+    void updateEditorGeometry(QWidget* aEditor, const QStyleOptionViewItem& aOption,
+                              const QModelIndex& aIndex) const override
+    {
+        QRect rect = aOption.rect;
+        // A description gets room for three lines while it is edited.
+        if (aIndex.column() == TLineItemsModel::DescriptionColumn)
+            rect.setHeight(qMax(rect.height(), aEditor->fontMetrics().lineSpacing() * 3 + 8));
+        aEditor->setGeometry(rect);
+    }
+
+private:
+    TLineItemsModel* fModel;
+};
+
+// The first document above a line, through its owners.
+TQLboFinDoc* DocumentOf(TQLboLineItem* aLine)
+{
+    for (TPersistentObject* o = aLine ? aLine->Owner() : nullptr; o; o = o->Owner())
+        if (auto* doc = dynamic_cast<TQLboFinDoc*>(o))
+            return doc;
+    return nullptr;
 }
 
-TLineItemsFrame::~TLineItemsFrame() = default;
+QString Tr(const char* aText)
+{
+    return QCoreApplication::translate("TLineItemsFrame", aText);
+}
+
+} // namespace
+
+TLineItemsFrame::TLineItemsFrame(QWidget* aParent)
+    : QWidget(aParent)
+{
+    setObjectName(QStringLiteral("LineItemsFrame"));
+    fModel = new TLineItemsModel(this);
+
+    fGrid = new QTableView(this);
+    fGrid->setObjectName(QStringLiteral("ItemsGrid"));
+    fGrid->setAccessibleName(Tr("Line items"));
+    fGrid->setModel(fModel);
+    fGrid->setItemDelegate(new TLineItemsDelegate(fModel, fGrid));
+    fGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    fGrid->setEditTriggers(cGridEditTriggers);
+    fGrid->setDragEnabled(true);
+    fGrid->setAcceptDrops(true);
+    fGrid->setDropIndicatorShown(true);
+    fGrid->setDragDropMode(QAbstractItemView::DragDrop);
+    fGrid->setDragDropOverwriteMode(true);
+    fGrid->setDefaultDropAction(Qt::CopyAction);
+    fGrid->setWordWrap(true);
+    fGrid->setTextElideMode(Qt::ElideRight);
+    fGrid->verticalHeader()->hide();
+    fGrid->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    fGrid->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background-color: #666666; color: white; border: 1px solid #808080; "
+                       "padding: 2px; }"));
+    fGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    for (int column : {int(TLineItemsModel::IDColumn), int(TLineItemsModel::OverriddenColumn),
+                       int(TLineItemsModel::IsGroupItemColumn)})
+        fGrid->setColumnHidden(column, true);
+    QHeaderView* header = fGrid->horizontalHeader();
+    header->setSectionResizeMode(TLineItemsModel::DescriptionColumn, QHeaderView::Stretch);
+    fGrid->setColumnWidth(TLineItemsModel::ItemTypeColumn, 28);
+    fGrid->setColumnWidth(TLineItemsModel::QuantityColumn, 60);
+    fGrid->setColumnWidth(TLineItemsModel::EachColumn, 90);
+    fGrid->setColumnWidth(TLineItemsModel::ExtendedColumn, 100);
+    fGrid->setColumnWidth(TLineItemsModel::TaxColumn, 120);
+    fGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    // Commands.
+    const auto command = [this](const char* aName, const QString& aText, void (TLineItemsFrame::*aHandler)()) {
+        auto* action = new QAction(aText, this);
+        action->setObjectName(QLatin1String(aName));
+        connect(action, &QAction::triggered, this, kvGuarded([this, aHandler] { (this->*aHandler)(); }));
+        return action;
+    };
+    acEditItem = command("acEditItem", Tr("Edit Item"), &TLineItemsFrame::acEditItemExecute);
+    acCopyItem = command("acCopyItem", Tr("Copy Item"), &TLineItemsFrame::acCopyItemExecute);
+    acDeleteItem = command("acDeleteItem", Tr("Delete Item"), &TLineItemsFrame::acDeleteItemExecute);
+    acMoveItemUp = command("acMoveItemUp", Tr("Move Item Up"), &TLineItemsFrame::acMoveItemUpExecute);
+    acMoveItemDown = command("acMoveItemDown", Tr("Move Item Down"), &TLineItemsFrame::acMoveItemDownExecute);
+    acUngroupLineItem = command("acUngroupLineItem", Tr("Ungroup Line Item..."),
+                                &TLineItemsFrame::acUngroupLineItemExecute);
+    acCreateLineItemGroup = command("acCreateLineItemGroup", Tr("Create line item group from existing items..."),
+                                    &TLineItemsFrame::acCreateLineItemGroupExecute);
+    acMoveItemUp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
+    acMoveItemDown->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
+    acDeleteItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    for (QAction* action : {acMoveItemUp, acMoveItemDown, acDeleteItem}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        fGrid->addAction(action);
+    }
+
+    // The Add menu.
+    pmAddItems = new QMenu(this);
+    pmAddItems->setObjectName(QStringLiteral("pmAddItems"));
+    btnAddItem = new QToolButton(this);
+    btnAddItem->setObjectName(QStringLiteral("btnAddItem"));
+    btnAddItem->setText(Tr("Add Item"));
+    btnAddItem->setPopupMode(QToolButton::InstantPopup);
+    btnAddItem->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btnAddItem->setMenu(pmAddItems);
+    connect(pmAddItems, &QMenu::aboutToShow, this, kvGuarded([this] { UpdateActionStates(); }));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addWidget(btnAddItem);
+    const auto button = [this, buttons](const char* aName, QAction* aAction) {
+        auto* b = new QPushButton(aAction->text(), this);
+        b->setObjectName(QLatin1String(aName));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, aAction, &QAction::trigger);
+        connect(aAction, &QAction::changed, b, [b, aAction] { b->setEnabled(aAction->isEnabled()); });
+        b->setEnabled(aAction->isEnabled());
+        buttons->addWidget(b);
+    };
+    button("btnEditItem", acEditItem);
+    button("btnCopyItem", acCopyItem);
+    button("btnDeleteItem", acDeleteItem);
+    buttons->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(buttons);
+    layout->addWidget(fGrid, 1);
+
+    // A double click opens the line; a click on the focused cell, F2 or
+    // typing edits the cell in place.
+    connect(fGrid, &QTableView::doubleClicked, this, kvGuarded([this] { acEditItemExecute(); }));
+    connect(fGrid, &QWidget::customContextMenuRequested, this,
+            kvGuarded([this](const QPoint& aPosition) { ShowContextMenu(aPosition); }));
+    connect(fGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            kvGuarded([this] { UpdateActionStates(); }));
+    connect(fModel, &TLineItemsModel::LineEdited, this, kvGuarded([this] { emit LinesChanged(); }));
+    connect(fModel, &TLineItemsModel::LineDropped, this, kvGuarded([this](int aRow) { LinesChangedAt(aRow); }));
+    connect(fModel, &QAbstractItemModel::modelReset, this, kvGuarded([this] { UpdateActionStates(); }));
+    connect(fModel, &QAbstractItemModel::rowsInserted, this, kvGuarded([this] { UpdateActionStates(); }));
+    connect(fModel, &QAbstractItemModel::rowsRemoved, this, kvGuarded([this] { UpdateActionStates(); }));
+
+    fEventObserver = std::make_unique<TkvEventObserver>(
+        [this](const TkvEvent& aEvent) { kvRunGuarded([&] { ObserveTemplateEvent(aEvent); }); });
+    BuildAddMenu();
+    UpdateActionStates();
+}
+
+TLineItemsFrame::~TLineItemsFrame()
+{
+    // The observer goes first: no event reaches a half-destroyed frame.
+    fEventObserver.reset();
+}
 
 void TLineItemsFrame::SetLineItem(TQLboLineItem* aLineItem)
 {
     fLineItem = aLineItem;
-    Refresh();
+    fModel->SetRoot(aLineItem);
+    BuildAddMenu();
+    LoadSalesTaxes();
+    if (fModel->rowCount() > 0)
+        FocusRow(0);
+    UpdateActionStates();
 }
 
 void TLineItemsFrame::SetArchivedMode(bool aArchived)
 {
     FArchivedMode = aArchived;
+    UpdateActionStates();
 }
 
 void TLineItemsFrame::Refresh()
 {
+    const int row = FocusedRow();
+    fModel->Refresh();
+    FocusRow(qMin(row < 0 ? 0 : row, fModel->rowCount() - 1));
+    UpdateActionStates();
+}
+
+void TLineItemsFrame::LoadSalesTaxes()
+{
+    fModel->LoadSalesTaxes();
+}
+
+void TLineItemsFrame::DisableAllControls()
+{
+    btnAddItem->setEnabled(false);
+    for (QAction* action : {acEditItem, acCopyItem, acDeleteItem, acMoveItemUp, acMoveItemDown, acUngroupLineItem,
+                            acCreateLineItemGroup, miLineItemGroup, miDiscountLineItem})
+        if (action)
+            action->setEnabled(false);
+    // The lines can still be looked through, but not changed or dragged.
+    fModel->SetReadOnly(true);
+    fGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fGrid->setDragDropMode(QAbstractItemView::NoDragDrop);
+}
+
+void TLineItemsFrame::UpdateActionStates()
+{
+    if (FArchivedMode || !fLineItem) {
+        DisableAllControls();
+        return;
+    }
+    fModel->SetReadOnly(false);
+    fGrid->setEditTriggers(cGridEditTriggers);
+    fGrid->setDragDropMode(QAbstractItemView::DragDrop);
+    btnAddItem->setEnabled(true);
+    const TQLboLineItem* focused = FocusedLineItem();
+    const bool one = focused && fGrid->selectionModel()->hasSelection();
+    acEditItem->setEnabled(one);
+    acMoveItemUp->setEnabled(one);
+    acMoveItemDown->setEnabled(one);
+    acCopyItem->setEnabled(one);
+    acDeleteItem->setEnabled(one);
+    acUngroupLineItem->setEnabled(one && focused->IsGroupItem());
+    acCreateLineItemGroup->setEnabled(fLineItem->LineItemCount() > 0);
+    if (miLineItemGroup)
+        miLineItemGroup->setEnabled(true);
+    if (miDiscountLineItem)
+        miDiscountLineItem->setEnabled(fLineItem->LineItemCount() > 0);
+}
+
+int TLineItemsFrame::FocusedRow() const
+{
+    const int count = fModel->rowCount();
+    if (count == 0)
+        return -1;
+    const int row = fGrid->currentIndex().row();
+    return row < 0 ? -1 : qMin(row, count - 1);
+}
+
+TQLboLineItem* TLineItemsFrame::FocusedLineItem() const
+{
+    return fModel->LineAt(FocusedRow());
+}
+
+void TLineItemsFrame::FocusRow(int aRow)
+{
+    if (aRow < 0 || aRow >= fModel->rowCount()) {
+        UpdateActionStates();
+        return;
+    }
+    const int column = qMax(int(TLineItemsModel::QuantityColumn), fGrid->currentIndex().column());
+    fGrid->setCurrentIndex(fModel->index(aRow, column));
+    fGrid->selectRow(aRow);
+    UpdateActionStates();
+}
+
+void TLineItemsFrame::LinesChangedAt(int aFocusRow)
+{
+    FocusRow(aFocusRow);
+    emit LinesChanged();
+}
+
+// ---- the Add menu
+
+void TLineItemsFrame::BuildAddMenu()
+{
+    pmAddItems->clear();
+    miLineItemGroup = pmAddItems->addAction(Tr("Line Item Group..."));
+    miLineItemGroup->setObjectName(QStringLiteral("miLineItemGroup"));
+    connect(miLineItemGroup, &QAction::triggered, this, kvGuarded([this] { LineItemGroup1Click(); }));
+    miDiscountLineItem = pmAddItems->addAction(Tr("Discount Line Item..."));
+    miDiscountLineItem->setObjectName(QStringLiteral("miDiscountLineItem"));
+    connect(miDiscountLineItem, &QAction::triggered, this, kvGuarded([this] { miDiscountLineItemClick(); }));
+    pmAddItems->addSeparator();
+    fTemplatesMenu = pmAddItems->addMenu(Tr("Templates"));
+    fTemplatesMenu->setObjectName(QStringLiteral("miTemplates"));
+    fTemplatesMenu->menuAction()->setObjectName(QStringLiteral("miTemplatesMenu"));
+
+    // Templates come from the database, when one is open.
+    const TBroker* broker = qlBroker();
+    const bool database = kvgSqlTunnel && broker && broker->IsConnected();
+    if (database)
+        AddTemplateMenuItems(QString::fromLatin1(kvGroupPseudoPluginID), -1);
+    pmAddItems->addSeparator();
+    if (HydraHostDatamodule) {
+        const TkvVisualPluginDescriptorList& descriptors = HydraHostDatamodule->VisualPluginDescriptors();
+        for (qint32 i = 0; i < descriptors.Count(); ++i) {
+            const TkvVisualPluginDescriptor* d = descriptors.GetItem(i);
+            if (d->RootMenu() != kvrmQuickQuote)
+                continue;
+            if (PluginListDisplayController && !PluginListDisplayController->ShouldShowPluginInLists(d->ID()))
+                continue;
+            QAction* entry = pmAddItems->addAction(d->Caption());
+            entry->setObjectName(QStringLiteral("miPlugin_%1").arg(d->PluginName()));
+            entry->setData(i);
+            if (d->ImageIndex() >= 0)
+                entry->setIcon(HydraHostDatamodule->VisualPluginImageList().Icon(d->ImageIndex()));
+            connect(entry, &QAction::triggered, this, kvGuarded([this, i] { AddItemFromPlugin(i); }));
+            if (database)
+                AddTemplateMenuItems(d->ID(), i);
+        }
+    }
+    fTemplatesMenu->menuAction()->setEnabled(!fTemplatesMenu->isEmpty());
+    UpdateActionStates();
+}
+
+QMenu* TLineItemsFrame::FindOrAddTemplateRootMenu(const QString& aPluginID, const QString& aCaption)
+{
+    for (QAction* action : fTemplatesMenu->actions())
+        if (action->menu() && action->menu()->property(cPluginIdProperty).toString() == aPluginID)
+            return action->menu();
+    QMenu* root = fTemplatesMenu->addMenu(aCaption);
+    root->setProperty(cPluginIdProperty, aPluginID);
+    return root;
+}
+
+void TLineItemsFrame::AddTemplateMenuItems(const QString& aPluginID, int aDescriptorIndex)
+{
+    const bool group = aPluginID == QLatin1String(kvGroupPseudoPluginID);
+    QString caption;
+    if (group) {
+        caption = Tr("Line Item Group");
+    } else {
+        const TkvVisualPluginDescriptor* d =
+            HydraHostDatamodule ? HydraHostDatamodule->GetDescriptorById(aPluginID) : nullptr;
+        if (!d)
+            return;
+        caption = d->Caption();
+    }
+    QSqlQuery q = kvgSqlTunnel->kvCreateQuery(
+        QStringLiteral("SELECT ID,TemplateName from Templates where PluginID=:PluginID ORDER BY TemplateName"),
+        {{QStringLiteral("PluginID"), aPluginID}});
+    const auto close = qScopeGuard([&q] { q.finish(); });
+    while (q.next()) {
+        const QString id = q.value(0).toString();
+        const QString name = q.value(1).toString();
+        QMenu* root = FindOrAddTemplateRootMenu(aPluginID, caption);
+        QAction* item = root->addAction(name);
+        item->setProperty(cTemplateIdProperty, id);
+        if (group)
+            connect(item, &QAction::triggered, this, kvGuarded([this, item] { LineItemGroup1Click(item->text()); }));
+        else
+            connect(item, &QAction::triggered, this,
+                    kvGuarded([this, item, aDescriptorIndex] { AddItemFromPlugin(aDescriptorIndex, item->text()); }));
+    }
+}
+
+void TLineItemsFrame::ObserveTemplateEvent(const TkvEvent& aEvent)
+{
+    if (aEvent.InstantObjectInfo().InstantClassName != QLatin1String("TQLboTemplateItem"))
+        return;
+    if (aEvent.Code() != kvecObjectStored && aEvent.Code() != kvecObjectDisposed)
+        return;
+    const QString id = aEvent.InstantObjectInfo().InstantID;
+    for (QAction* rootAction : fTemplatesMenu->actions()) {
+        QMenu* root = rootAction->menu();
+        if (!root)
+            continue;
+        for (QAction* item : root->actions()) {
+            if (item->property(cTemplateIdProperty).toString() != id)
+                continue;
+            if (aEvent.Code() == kvecObjectDisposed) {
+                root->removeAction(item);
+                item->deleteLater();
+            } else if (const auto stored = TPersistentObject::Retrieve(QStringLiteral("TQLboTemplateItem"), id)) {
+                if (const auto* templ = dynamic_cast<const TQLboTemplateItem*>(stored.Get()))
+                    item->setText(templ->TemplateName());
+            }
+            return;
+        }
+    }
+}
+
+// ---- the commands
+
+void TLineItemsFrame::AddItemFromPlugin(int aDescriptorIndex, const QString& aTemplateName)
+{
+    if (!fLineItem || FArchivedMode || !HydraHostDatamodule)
+        return;
+    const TkvVisualPluginDescriptor* d = HydraHostDatamodule->VisualPluginDescriptors().GetItem(aDescriptorIndex);
+    if (!d)
+        return;
+    QString salesTaxID;
+    if (const TQLboFinDoc* doc = DocumentOf(fLineItem))
+        if (const TQLboCustomer* customer = doc->Customer())
+            if (const TQLboSalesTax* tax = customer->DefaultSalesTax())
+                salesTaxID = tax->Id();
+    int added = -1;
+    {
+        TLineItemsRecalculation recalculation(fLineItem);
+        setEnabled(false);
+        const auto enable = qScopeGuard([this] { setEnabled(true); });
+        auto* host = new TPricingPluginHostForm;
+        const TObjectRef<TQLboLineItem> line = host->GoNew(d->PluginName(), salesTaxID, aTemplateName);
+        if (line) {
+            added = fModel->rowCount();
+            fModel->InsertLine(added, line.Get());
+            LoadSalesTaxes();
+        }
+    }
+    if (added >= 0)
+        LinesChangedAt(added);
+}
+
+void TLineItemsFrame::LineItemGroup1Click(const QString& aTemplateName)
+{
+    if (!fLineItem || FArchivedMode)
+        return;
+    auto object = TPersistentObject::Create(QStringLiteral("TQLboLineItem"));
+    TObjectRef<TQLboLineItem> group(dynamic_cast<TQLboLineItem*>(object.Get()));
+    group->SetIsGroupItem(true);
+    group->SetDescription(Tr("Line Item Group"));
+    int row = -1;
+    {
+        TLineItemsRecalculation recalculation(fLineItem);
+        row = fModel->rowCount();
+        fModel->InsertLine(row, group.Get());
+        bool kept = false;
+        // Anything but OK (an error too) takes the new group out again.
+        const auto removeUnlessKept = qScopeGuard([&] {
+            if (!kept)
+                fModel->RemoveRow(fModel->RowOf(group.Get()));
+        });
+        TEditLineItemGroupForm editor(window());
+        kept = editor.GoModal(group.Get(), aTemplateName) == mrOk;
+    }
+    if (fModel->RowOf(group.Get()) >= 0)
+        LinesChangedAt(fModel->RowOf(group.Get()));
+    else
+        Refresh();
+}
+
+void TLineItemsFrame::miDiscountLineItemClick()
+{
+    if (!fLineItem || FArchivedMode || fLineItem->LineItemCount() == 0)
+        return;
+    auto object = TPersistentObject::Create(QStringLiteral("TQLboDiscountLineItem"));
+    auto* discount = dynamic_cast<TQLboLineItem*>(object.Get());
+    if (!discount)
+        throw EkvError(Tr("The discount line item class is missing."));
+    const int row = fModel->rowCount();
+    {
+        TLineItemsRecalculation recalculation(fLineItem);
+        fModel->InsertLine(row, discount);
+    }
+    LinesChangedAt(row);
+}
+
+void TLineItemsFrame::acEditItemExecute()
+{
+    TQLboLineItem* line = FocusedLineItem();
+    if (!line || FArchivedMode || line->IsDiscountLine())
+        return;
+    const int row = FocusedRow();
+    const TObjectRef<TQLboLineItem> keep(line);
+    if (!line->IsGroupItem() && !(HydraHostDatamodule && HydraHostDatamodule->PluginIsRegistered(line->PluginName()))) {
+        DialogService->ShowMessage(Tr("This item was priced by the plugin \"%1\", which is not installed, so it "
+                                      "cannot be opened.  The item stays on the document as it is.")
+                                       .arg(line->PluginName()));
+        return;
+    }
+    bool changed = false;
+    {
+        TLineItemsRecalculation recalculation(fLineItem);
+        setEnabled(false);
+        const auto enable = qScopeGuard([this] {
+            setEnabled(true);
+            LoadSalesTaxes();
+        });
+        if (line->IsGroupItem()) {
+            TEditLineItemGroupForm editor(window());
+            changed = editor.GoModal(line, QString()) == mrOk;
+        } else {
+            changed = (new TPricingPluginHostForm)->GoEdit(line);
+        }
+    }
+    fModel->RefreshRow(row);
+    if (changed)
+        LinesChangedAt(row);
+}
+
+void TLineItemsFrame::acCopyItemExecute()
+{
+    const TQLboLineItem* line = FocusedLineItem();
+    if (!line || FArchivedMode)
+        return;
+    const int row = FocusedRow();
+    // A deep copy with new Ids for the line and everything in it; it is
+    // stored with the document.
+    const TPersistentObjectRef copy = line->Clone();
+    {
+        TLineItemsRecalculation recalculation(fLineItem);
+        fModel->InsertLine(row, static_cast<TQLboLineItem*>(copy.Get()));
+    }
+    LinesChangedAt(row);
+}
+
+void TLineItemsFrame::acDeleteItemExecute()
+{
+    const TQLboLineItem* line = FocusedLineItem();
+    if (!line || FArchivedMode)
+        return;
+    if (DialogService->MessageDlg(Tr("Are you sure you want to delete the selected item?"), mtConfirmation,
+                                  mbYes | mbNo)
+        != mrYes)
+        return;
+    const int row = FocusedRow();
+    {
+        // Taken out of the document only: the document's store removes it.
+        TLineItemsRecalculation recalculation(fLineItem);
+        fModel->RemoveRow(row);
+    }
+    LinesChangedAt(qMin(row, fModel->rowCount() - 1));
+}
+
+void TLineItemsFrame::acMoveItemUpExecute()
+{
+    const int row = FocusedRow();
+    if (row < 0 || FArchivedMode)
+        return;
+    if (row > 0) {
+        TLineItemsRecalculation recalculation(fLineItem);
+        fModel->MoveRow(row, row - 1);
+    }
+    LinesChangedAt(qMax(0, row - 1));
+}
+
+void TLineItemsFrame::acMoveItemDownExecute()
+{
+    const int row = FocusedRow();
+    if (row < 0 || FArchivedMode)
+        return;
+    const int last = fModel->rowCount() - 1;
+    if (row < last) {
+        TLineItemsRecalculation recalculation(fLineItem);
+        fModel->MoveRow(row, row + 1);
+    }
+    LinesChangedAt(qMin(last, row + 1));
+}
+
+void TLineItemsFrame::acUngroupLineItemExecute()
+{
+    TQLboLineItem* group = FocusedLineItem();
+    if (!group || !group->IsGroupItem() || FArchivedMode)
+        return;
+    const int count = group->LineItemCount();
+    if (DialogService->MessageDlg(
+            Tr("Performing this operation will take the %1 items in this group, remove them from the group and "
+               "insert them in the list of items on the quote where the group is now.  Proceed?")
+                .arg(count),
+            mtConfirmation, mbYes | mbNo)
+        != mrYes)
+        return;
+    const TObjectRef<TQLboLineItem> keep(group);
+    const int row = fModel->RowOf(group);
+    {
+        TLineItemsRecalculation recalculation(fLineItem);
+        // From the last child to the first, each at the group's place: the
+        // children keep their order and stand where the group stood.
+        for (int i = count - 1; i >= 0; --i) {
+            const TPersistentObjectRef copy = group->GetLineItems(i)->Clone();
+            fModel->InsertLine(row, static_cast<TQLboLineItem*>(copy.Get()));
+        }
+        fModel->RemoveRow(fModel->RowOf(group));
+    }
+    LinesChangedAt(row);
+}
+
+void TLineItemsFrame::acCreateLineItemGroupExecute()
+{
+    if (!fLineItem || FArchivedMode || fLineItem->LineItemCount() == 0)
+        return;
+    int result = mrCancel;
+    {
+        TLineItemsRecalculation recalculation(fLineItem);
+        const auto refresh = qScopeGuard([this] { fModel->Refresh(); });
+        TSelectItemsToGroupForm form(window());
+        result = form.GoModal(fLineItem);
+    }
+    if (result == mrOk)
+        LinesChangedAt(fModel->rowCount() - 1);
+    else
+        Refresh();
+}
+
+void TLineItemsFrame::ShowContextMenu(const QPoint& aPosition)
+{
+    UpdateActionStates();
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("GridPopupMenu"));
+    menu.addAction(acMoveItemUp);
+    menu.addAction(acMoveItemDown);
+    menu.addSeparator();
+    menu.addAction(acEditItem);
+    menu.addAction(acCopyItem);
+    menu.addAction(acDeleteItem);
+    menu.addSeparator();
+    menu.addAction(acCreateLineItemGroup);
+    const TQLboLineItem* focused = FocusedLineItem();
+    if (focused && focused->IsGroupItem())
+        menu.addAction(acUngroupLineItem);
+    menu.exec(fGrid->viewport()->mapToGlobal(aPosition));
 }

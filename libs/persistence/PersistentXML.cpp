@@ -6,6 +6,7 @@
 #include "PersistentModel.h"
 
 #include <QScopeGuard>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -147,6 +148,35 @@ TObjectRef<TPersistentObject> TPersistentXML::ObjectFromUtf8(const QByteArray& a
         return {};
     QXmlStreamReader r(aXml);
     return Parse(r, aModel);
+}
+
+std::vector<TObjectRef<TPersistentObject>> TPersistentXML::ObjectsFromXML(const QString& aXml,
+                                                                          TPersistentModel* aModel)
+{
+    std::vector<TObjectRef<TPersistentObject>> objects;
+    if (aXml.trimmed().isEmpty())
+        return objects;
+    // The objects side by side are no document; inside one element of our
+    // own they are. A declaration would not be allowed there.
+    static const QRegularExpression declaration(QStringLiteral("<\\?xml[^>]*\\?>"));
+    QString text = aXml;
+    text.remove(declaration);
+    QXmlStreamReader r(QStringLiteral("<kvObjects>") + text + QStringLiteral("</kvObjects>"));
+    if (!r.readNextStartElement())
+        Malformed(r, r.hasError() ? r.errorString() : QStringLiteral("no element"));
+    TPersistentModel* model = aModel ? aModel : TPersistentModel::Live();
+    while (r.readNextStartElement()) {
+        const QString className = r.name().toString();
+        const TClassMetadata* c = model->FindClass(className);
+        if (!c)
+            throw EPersistenceError(QStringLiteral("Unknown class \"%1\" in the object's XML").arg(className));
+        objects.push_back(ReadObject(r, c, {model, false, nullptr}, 1));
+    }
+    while (!r.atEnd())
+        r.readNext();
+    if (r.hasError())
+        Malformed(r, r.errorString());
+    return objects;
 }
 
 TObjectRef<TPersistentObject> TPersistentXML::Parse(QXmlStreamReader& r, TPersistentModel* aModel)

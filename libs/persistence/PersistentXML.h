@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 class QXmlStreamReader;
 class QXmlStreamWriter;
 class TAttribute;
@@ -32,6 +34,11 @@ public:
     // than MaxDepth.
     static TObjectRef<TPersistentObject> ObjectFromXML(const QString& aXml, TPersistentModel* aModel = nullptr);
     static TObjectRef<TPersistentObject> ObjectFromUtf8(const QByteArray& aXml, TPersistentModel* aModel = nullptr);
+    // Every object of a text that holds several objects one after the
+    // other with nothing between them (several root elements), in order;
+    // none for an empty text. Raises as ObjectFromXML does.
+    static std::vector<TObjectRef<TPersistentObject>> ObjectsFromXML(const QString& aXml,
+                                                                     TPersistentModel* aModel = nullptr);
 
     static void WriteObject(QXmlStreamWriter& aWriter, const TPersistentObject* aObject);
 

@@ -64,6 +64,27 @@ public:
                 Item(grid->itemAt(cell.Index));
             return;
         }
+        if (auto* form = qobject_cast<QFormLayout*>(aLayout)) {
+            // A form's rows top to bottom, the label before its field: rows
+            // inserted later sit anywhere in the item order.
+            struct TCell
+            {
+                int Row, Role, Index;
+            };
+            std::vector<TCell> cells;
+            for (int i = 0; i < form->count(); ++i) {
+                int row = 0;
+                QFormLayout::ItemRole role = QFormLayout::LabelRole;
+                form->getItemPosition(i, &row, &role);
+                cells.push_back({row, int(role), i});
+            }
+            std::stable_sort(cells.begin(), cells.end(), [](const TCell& a, const TCell& b) {
+                return a.Row != b.Row ? a.Row < b.Row : a.Role < b.Role;
+            });
+            for (const TCell& cell : cells)
+                Item(form->itemAt(cell.Index));
+            return;
+        }
         for (int i = 0; i < aLayout->count(); ++i)
             Item(aLayout->itemAt(i));
     }

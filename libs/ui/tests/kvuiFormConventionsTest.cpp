@@ -127,6 +127,27 @@ TEST(FormConventions, TabVisitsTheFieldsInLayoutOrderThenTheButtonRow)
                                     QStringLiteral("btnOK"), QStringLiteral("btnCancel")}));
 }
 
+TEST(FormConventions, TabFollowsTheRowsOfAFormWhereverTheyWereInserted)
+{
+    QWidget window;
+    auto* form = new QFormLayout(&window);
+    const auto field = [&](const char* aName) {
+        auto* edit = new QLineEdit(&window);
+        edit->setObjectName(QString::fromLatin1(aName));
+        return edit;
+    };
+    form->addRow(QStringLiteral("Third:"), field("edtThird"));
+    form->insertRow(0, QStringLiteral("First:"), field("edtFirst"));
+    form->addRow(field("edtFourth")); // spanning both columns
+    form->insertRow(1, field("edtSecondLeft"), field("edtSecondRight"));
+    QStringList names;
+    for (QWidget* stop : kvLayoutTabOrder(&window))
+        names << stop->objectName();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("edtFirst"), QStringLiteral("edtSecondLeft"),
+                                  QStringLiteral("edtSecondRight"), QStringLiteral("edtThird"),
+                                  QStringLiteral("edtFourth")}));
+}
+
 TEST(FormConventions, ControlsAreNamedByTheirLabelsUnlessNamedAlready)
 {
     TLineEditor editor(true);

@@ -20,6 +20,7 @@
 #include "kvuiNewDatabaseForm.h"
 #include "kvuiRibbon.h"
 #include "kvuiSelectMultiUserServerDlg.h"
+#include "kvuiSkinController.h"
 #include "loDBConnectionInfo.h"
 #include "loDM_MRU_OpenList.h"
 #include "loReconnectionController.h"
@@ -52,6 +53,8 @@ namespace {
 const QString kRecentConnections = QStringLiteral("Recent DB Connections");
 const QString kShowFullRibbon = QStringLiteral("ShowFullRibbon");
 const QString kConnectionValue = QStringLiteral("Connection%1");
+const QString kSkinName = QStringLiteral("SkinName");
+const QString kUseSkins = QStringLiteral("UseSkins");
 
 enum { TabConnect = 0, TabQuoteAndProduce = 1, TabConfigureAndManage = 2 };
 
@@ -65,8 +68,39 @@ QString SingleUserMessage(const QString& aWork)
 
 } // namespace
 
+// --- appearance
+
+TAppearanceController::TAppearanceController(TkvSkinController* aSkinController)
+    : FSkinController(aSkinController)
+{
+    TkvRegIniFile* reg = RegGate ? RegGate->RegCU() : nullptr;
+    const QString fallback = TkvSkinController::DefaultSkinName();
+    FSkinController->SetSkinName(reg ? reg->ReadString(QString(), kSkinName, fallback) : fallback);
+    FSkinController->SetUseSkins(reg ? reg->ReadBool(QString(), kUseSkins, true) : true);
+}
+
+bool TAppearanceController::GetUseSkins() const
+{
+    return FSkinController->UseSkins();
+}
+
+void TAppearanceController::SetSkinName(const QString& aName)
+{
+    FSkinController->SetSkinName(aName);
+    if (RegGate)
+        RegGate->RegCU()->WriteString(QString(), kSkinName, aName);
+}
+
+void TAppearanceController::SetUseSkins(bool aUse)
+{
+    FSkinController->SetUseSkins(aUse);
+    if (RegGate)
+        RegGate->RegCU()->WriteBool(QString(), kUseSkins, aUse);
+}
+
 TMainForm::TMainForm(QWidget* aParent)
     : QMainWindow(aParent)
+    , fSkinController(std::make_unique<TkvSkinController>())
 {
     setObjectName(QStringLiteral("MainForm"));
     setMinimumSize(800, 560);
@@ -239,6 +273,7 @@ void TMainForm::BuildCommands()
     command("acSwitchModes", tr("Switch to single-&user mode"), [this] { SwitchModes(); });
     command("acSwitchUser", tr("Switch user..."), [this] { SwitchUser(); });
     command("acClearList", tr("Clear list"), [this] { ClearPreviousConnections(); });
+    command("SkinsBtn", tr("Use Themes"), [this] { SkinsBtnClick(); })->setCheckable(true);
     command("acRestoreBackupFile", tr("Restore Backup File..."));
     rule("acRestoreBackupFile").Gate = [this] { return CloseConnection(true); };
     command("acExit", tr("Exit"), [this] { close(); });
@@ -423,7 +458,15 @@ void TMainForm::BuildRibbon()
     add(group, "acCheckInOut");
     group = fRibbon->AddGroup(TabConfigureAndManage, QStringLiteral("grpDebug"), tr("Debug"));
     group->hide();
+    // Skins stay off in the program as shipped: the group is hidden.
     group = fRibbon->AddGroup(TabConfigureAndManage, QStringLiteral("grpAppearance"), tr("Appearance"));
+    add(group, "SkinsBtn");
+    fSkinChooser = new QComboBox(group);
+    fSkinChooser->setObjectName(QStringLiteral("dxSkinChooserGalleryItem1"));
+    fSkinChooser->setAccessibleName(tr("Skin"));
+    fSkinChooser->addItems(TkvSkinController::SkinNames());
+    connect(fSkinChooser, &QComboBox::textActivated, this, kvGuarded([this](const QString& aName) { SkinChanged(aName); }));
+    group->AddWidget(fSkinChooser);
     group->hide();
 
     const std::pair<const char*, QStyle::StandardPixmap> icons[] = {
@@ -863,8 +906,26 @@ void TMainForm::LoadUIState()
         }
         fRibbon->SetShowFullRibbon(reg->ReadBool(QString(), kShowFullRibbon, true));
     }
+    // The stored skin is applied, then skins are switched off (and stored
+    // so) at every start.
+    FAppearanceController = std::make_unique<TAppearanceController>(fSkinController.get());
+    FAppearanceController->SetUseSkins(false);
+    Command(QStringLiteral("SkinsBtn"))->setChecked(FAppearanceController->GetUseSkins());
+    fSkinChooser->setCurrentText(fSkinController->SkinName());
     fPreviousConnectionsShown = true;
     RebuildPreviousConnectionsMenu();
+}
+
+void TMainForm::SkinsBtnClick()
+{
+    if (FAppearanceController)
+        FAppearanceController->SetUseSkins(Command(QStringLiteral("SkinsBtn"))->isChecked());
+}
+
+void TMainForm::SkinChanged(const QString& aSkinName)
+{
+    if (FAppearanceController)
+        FAppearanceController->SetSkinName(aSkinName);
 }
 
 void TMainForm::SavePreviousConnections()

@@ -45,6 +45,24 @@ class TkvEvent;
 class TkvEventObserver;
 class TkvRibbon;
 class TkvRibbonGroup;
+class TkvSkinController;
+
+// The skin of the user interface, kept in the user's settings ("SkinName",
+// default "Office2013White"; "UseSkins", default on) and applied through the
+// main window's skin controller.
+class TAppearanceController
+{
+public:
+    // Applies the stored skin name and flag to the controller.
+    explicit TAppearanceController(TkvSkinController* aSkinController);
+    bool GetUseSkins() const;
+    // Each applies and stores its value.
+    void SetSkinName(const QString& aName);
+    void SetUseSkins(bool aUse);
+
+private:
+    TkvSkinController* FSkinController;
+};
 
 class TMainForm : public QMainWindow
 {
@@ -101,6 +119,11 @@ public:
     bool CommandVisible(const QString& aObjectName) const;
     // Whether the logged-in user may run the command now.
     bool CommandAllowed(const QString& aObjectName) const;
+
+    // --- appearance
+    // Made at the first show; skins are switched off at every start.
+    TAppearanceController* AppearanceController() const { return FAppearanceController.get(); }
+    TkvSkinController* SkinController() const { return fSkinController.get(); }
 
     // --- previous connections (newest first)
     const QStringList& PreviousConnections() const { return fPreviousConnections; }
@@ -185,6 +208,8 @@ private:
     void SwitchModes();
     void SwitchUser();
     void OpenPreviousConnection(const QString& aPath);
+    void SkinsBtnClick();
+    void SkinChanged(const QString& aSkinName);
 
     TkvRibbon* fRibbon;
     QMdiArea* fMdiArea;
@@ -198,6 +223,9 @@ private:
     QHash<QString, QAction*> fCommands;
     QList<QAction*> fCommandOrder;
     QStringList fPreviousConnections;
+    std::unique_ptr<TkvSkinController> fSkinController;
+    std::unique_ptr<TAppearanceController> FAppearanceController;
+    QComboBox* fSkinChooser = nullptr;
     std::unique_ptr<TkvEventObserver> fEventObserver;
     QTimer fReconnectTimer;
     std::function<void()> fReconnect;

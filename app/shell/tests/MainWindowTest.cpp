@@ -18,6 +18,7 @@
 #include "kvuiDialogScript.h"
 #include "kvuiMainForm.h"
 #include "kvuiRibbon.h"
+#include "kvuiSkinController.h"
 #include "kvuiSplashForm.h"
 #include "qlboShopInfo.h"
 #include "qlboSystemSettings.h"
@@ -25,6 +26,8 @@
 #include "qlboUserPermissions.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,6 +37,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -494,6 +499,50 @@ TEST_F(MainWindowTest, RibbonFoldingIsRemembered)
     Form->LoadUIState();
     EXPECT_FALSE(Form->Ribbon()->ShowFullRibbon());
     Form->Ribbon()->SetShowFullRibbon(true);
+}
+
+TEST_F(MainWindowTest, EveryStartSwitchesSkinsOffAndTheUserMayTurnThemOn)
+{
+    TkvRegIniFile* reg = RegGate->RegCU();
+    const auto restore = qScopeGuard([reg] {
+        reg->DeleteKey(QString(), QStringLiteral("SkinName"));
+        reg->DeleteKey(QString(), QStringLiteral("UseSkins"));
+        QApplication::setPalette(QApplication::style()->standardPalette());
+    });
+    const QColor plain = QApplication::style()->standardPalette().color(QPalette::Window);
+    const QColor charcoal = TkvSkinController::SkinPalette(QStringLiteral("Charcoal")).color(QPalette::Window);
+    ASSERT_NE(plain, charcoal);
+    reg->WriteBool(QString(), QStringLiteral("UseSkins"), true);
+    reg->WriteString(QString(), QStringLiteral("SkinName"), QStringLiteral("Charcoal"));
+
+    Form->SetStartUpEnabled(false);
+    Form->show();
+    EXPECT_FALSE(reg->ReadBool(QString(), QStringLiteral("UseSkins"), true)) << "stored off, whatever it was";
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), plain);
+    QAction* themes = Form->Command(QStringLiteral("SkinsBtn"));
+    ASSERT_NE(themes, nullptr);
+    EXPECT_FALSE(themes->isChecked());
+    EXPECT_FALSE(Form->CommandVisible(QStringLiteral("SkinsBtn"))) << "the Appearance group is hidden";
+    auto* chooser = Form->findChild<QComboBox*>(QStringLiteral("dxSkinChooserGalleryItem1"));
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->currentText(), QStringLiteral("Charcoal")) << "the skin name is kept";
+
+    themes->trigger(); // "Use Themes" down
+    EXPECT_TRUE(reg->ReadBool(QString(), QStringLiteral("UseSkins"), false));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), charcoal);
+    const int white = chooser->findText(QStringLiteral("Office2013White"));
+    ASSERT_GE(white, 0);
+    chooser->setCurrentIndex(white);
+    emit chooser->textActivated(chooser->currentText());
+    EXPECT_EQ(reg->ReadString(QString(), QStringLiteral("SkinName"), {}), QStringLiteral("Office2013White"));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(Qt::white));
+
+    // The next start switches them off again.
+    Form = std::make_unique<TMainForm>();
+    Form->LoadUIState();
+    EXPECT_FALSE(reg->ReadBool(QString(), QStringLiteral("UseSkins"), true));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), plain);
+    EXPECT_EQ(reg->ReadString(QString(), QStringLiteral("SkinName"), {}), QStringLiteral("Office2013White"));
 }
 
 } // namespace

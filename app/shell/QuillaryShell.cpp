@@ -7,6 +7,7 @@
 #include "loDM_MRU_OpenList.h"
 #include "loDM_OpenEstimatesController.h"
 #include "loDM_SearchController.h"
+#include "qlboServices.h"
 
 #include <memory>
 
@@ -26,12 +27,19 @@ void QuillaryShellInitialize()
     kvgBrowseFormFactory = new TkvBrowseFormFactory;
     DM_SearchController = new TDM_SearchController;
     DMOpenEstimates = new TDMOpenEstimates;
+    // A deleted document leaves the recent items (the model cannot see the
+    // shell, so it calls through its services).
+    qlDBServices().ForgetRecentDocument = [](const QString& aDocumentID) {
+        if (DM_MRU_OpenList)
+            DM_MRU_OpenList->RemoveOpenListItem(aDocumentID);
+    };
 }
 
 void QuillaryShellFinalize()
 {
     if (!gInitialized)
         return;
+    qlDBServices().ForgetRecentDocument = nullptr;
     delete DMOpenEstimates;
     DMOpenEstimates = nullptr;
     delete DM_SearchController;

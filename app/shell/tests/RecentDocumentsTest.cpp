@@ -11,6 +11,8 @@
 #include "kvuiMainForm.h"
 #include "kvuiRibbon.h"
 #include "loDM_MRU_OpenList.h"
+#include "qlboCustomer.h"
+#include "qlboEstimate.h"
 #include "qlboUser.h"
 
 #include <QListWidget>
@@ -139,6 +141,30 @@ TEST_F(RecentPaneTest, ThePaneListsOpensAndDropsWhatIsGone)
     EXPECT_EQ(opened.size(), 1) << "nothing opens";
     EXPECT_EQ(DM_MRU_OpenList->Count(), 1);
     EXPECT_EQ(pane->count(), 1);
+}
+
+TEST_F(RecentPaneTest, DeletingAStoredDocumentTakesItOffTheList)
+{
+    TObjectRef<TPersistentObject> customer = TPersistentObject::Create(QStringLiteral("TQLboCustomer"));
+    dynamic_cast<TQLboCustomer*>(customer.Get())->SetCompanyName(QStringLiteral("Acme"));
+    dynamic_cast<TQLboCustomer*>(customer.Get())->StoreMe();
+    TObjectRef<TPersistentObject> document = TPersistentObject::Create(QStringLiteral("TQLboEstimate"));
+    auto* estimate = dynamic_cast<TQLboEstimate*>(document.Get());
+    estimate->SetCustomer(dynamic_cast<TQLboCustomer*>(customer.Get()));
+    estimate->SetDescription(QStringLiteral("Door vinyl"));
+    estimate->StoreMe();
+    DM_MRU_OpenList->AddOpenListItem(QStringLiteral("TQLboEstimate"), estimate->Id(), QStringLiteral("E-1"),
+                                     QStringLiteral("Acme"), QStringLiteral("Door vinyl"));
+    DM_MRU_OpenList->AddOpenListItem(QStringLiteral("TQLboJob"), QStringLiteral("other"), QStringLiteral("J-1"),
+                                     QStringLiteral("Bright Signs"), QStringLiteral("Banner"));
+    ASSERT_EQ(Form->Ribbon()->RecentItemsPane()->count(), 2);
+
+    TEventRecorder events;
+    estimate->Dispose();
+    EXPECT_EQ(Ids(*DM_MRU_OpenList), QStringList{QStringLiteral("other")});
+    EXPECT_EQ(events.Count(kvecRecentDocumentsChanged), 1);
+    EXPECT_EQ(Form->Ribbon()->RecentItemsPane()->count(), 1);
+    EXPECT_EQ(TDM_MRU_OpenList().Count(), 1) << "the stored list too";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "QuillaryDatabase.h"
 #include "QuillaryEdit.h"
 #include "QuillaryModel.h"
+#include "QuillaryReports.h"
 #include "QuillaryShell.h"
 #include "Quillbase.h"
 #include "Quillmods.h"
@@ -12,6 +13,7 @@
 #include "kvGodObject.h"
 #include "kvplHydraHostDatamodule.h"
 #include "kvuiBrowseFormFactory.h"
+#include "kvplPluginDetailsSource.h"
 #include "kvuiDialogService.h"
 #include "kvuiMainForm.h"
 #include "kvuiNewOpenListFrame.h"
@@ -81,6 +83,7 @@ int main(int argc, char** argv)
     QuillaryModelInitialize();
     QuillmodsInitialize();
     QuillaryDatabaseInitialize();
+    QuillaryReportsInitialize();
     QuillaryEditInitialize();
     QuillaryShellInitialize();
     // The document lists print through the report dialogs.
@@ -99,6 +102,8 @@ int main(int argc, char** argv)
         if (form)
             form->GoModal(aDocument);
     };
+    // The printouts name each line's pricing plug-in and print its details.
+    kvplInstallPluginDetailsSource(HydraHostDatamodule);
 
     int rc = 0;
     {
@@ -153,7 +158,9 @@ int main(int argc, char** argv)
     }
 
     QuillaryShellFinalize();
+    kvplRemovePluginDetailsSource();
     QuillaryEditFinalize();
+    QuillaryReportsFinalize();
     QuillaryDatabaseFinalize();
     QuillmodsFinalize();
     QuillaryModelFinalize();

@@ -8,12 +8,12 @@
 // is left alone.
 
 #include "TransBtn.h"
+#include "kvuiObjectBinding.h"
 
 #include <QPointer>
 #include <QString>
 
 class TAttribute;
-class TkvObjectBinding;
 
 class TListEditButton : public TTransparentButton
 {

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class TGallerySample;
+class TMainForm;
 class QImage;
 class QWidget;
 
@@ -42,6 +43,9 @@ private:
     // Saves a rendered page (a printout) as the next file.
     void SavePage(const QString& aName, const QImage& aPage);
     void MainWindows();
+    // Inside MainWindows (GalleryWindowsMainWindow.cpp).
+    void MultiUserMainWindow(TMainForm& aMain);
+    void GraphicButtons();
     // Backup, restore and the other windows of the database's life
     // (GalleryWindowsDatabase.cpp).
     void DatabaseLifeWindows();

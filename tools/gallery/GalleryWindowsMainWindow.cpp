@@ -1,8 +1,14 @@
-// The main window in its states, the splash, the about box and the update
-// dialog.
+// The main window in its states (multi-user on a throwaway server of its
+// own), the splash, the about box, the update dialog and the program's own
+// graphic buttons.
 #include "GalleryWindows.h"
 
 #include "GallerySample.h"
+#include "ListEditButton.h"
+#include "TestServer.h"
+#include "TransBtn.h"
+#include "kvDM_DB.h"
+#include "kvSecretStore.h"
 #include "kvSessions.h"
 #include "kvUpdateMessageDlg.h"
 #include "kvuiAboutForm.h"
@@ -16,9 +22,20 @@
 #include "qlboUser.h"
 #include "qlboUserPermissions.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QEnterEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTextBrowser>
+
+#include <cstdio>
 
 namespace {
 
@@ -31,6 +48,29 @@ TObjectRef<TQLboUser> NewUser(const QString& aName, TkvUserPermissionLevel aLeve
     user->Permission()->SetPermissionLevel(aLevel);
     user->Store();
     return user;
+}
+
+// A strip of three 24 x 24 cells (rest, disabled, pressed): a coloured
+// disc on white, the strip's see-through colour.
+QImage DiscStrip()
+{
+    QImage strip(72, 24, QImage::Format_ARGB32);
+    strip.fill(Qt::white);
+    QPainter painter(&strip);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QColor colours[] = {QColor(46, 125, 50), QColor(150, 150, 150), QColor(27, 94, 32)};
+    for (int i = 0; i < 3; ++i) {
+        painter.setBrush(colours[i]);
+        painter.drawEllipse(QRect(i * 24 + 3, 3, 18, 18));
+    }
+    return strip;
+}
+
+void Hover(QWidget* aWidget)
+{
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(aWidget, &enter);
 }
 
 } // namespace
@@ -80,6 +120,7 @@ void TGalleryWindows::MainWindows()
         SystemSettings->Store();
     }
     SessionManager()->Logout();
+    MultiUserMainWindow(main);
     main.close();
 
     TSplashForm* splash = ShowSplash();
@@ -102,4 +143,131 @@ void TGalleryWindows::MainWindows()
                        "menu.</li><li>The update check tells what is new.</li></ul>"));
     update.findChild<QTabWidget*>()->setCurrentIndex(1);
     Save(QStringLiteral("update-release-notes"), &update);
+
+    GraphicButtons();
+}
+
+void TGalleryWindows::MultiUserMainWindow(TMainForm& aMain)
+{
+    const QString name = QStringLiteral("main-window-multi-user");
+    if (!TTestServer::PostgresInstalled()) {
+        std::fprintf(stderr, "gallery: %s left out: PostgreSQL 15 is not installed\n", qPrintable(name));
+        return;
+    }
+    // The server program sits beside the gallery; the station keeps the
+    // server's secret in a file of the scratch configuration.
+    if (qEnvironmentVariableIsEmpty("QUILLARY_BIN_DIR"))
+        qputenv("QUILLARY_BIN_DIR", QCoreApplication::applicationDirPath().toLocal8Bit());
+    qputenv("QUILLARY_SECRET_STORE", "file");
+    TTestServer server;
+    QString error;
+    if (!server.Start(error)) {
+        fProblems << QStringLiteral("%1: the server did not start: %2").arg(name, error);
+        return;
+    }
+    kvSetServerAccessSecret(server.Secret());
+    kvSetServerFingerprint(server.Fingerprint());
+    // A database module of this picture's own; the sample's comes back at
+    // the end.
+    const TkvIntfPtr<IkvDatabase> sample = kvgDatabase;
+    TDM_DB* const sampleModule = DM_DB;
+    auto* db = new TDM_DB;
+    kvgDatabase = TkvIntfPtr<IkvDatabase>(db);
+    DM_DB = db;
+    const auto release = qScopeGuard([sample, sampleModule] {
+        DM_DB->Disconnect(false);
+        DM_DB = sampleModule;
+        kvgDatabase = sample;
+    });
+    DM_DB->Connect(server.ServerPath(), true);
+    const TObjectRef<TQLboUser> owner = NewUser(QStringLiteral("Ada"), plAdmin);
+    DM_DB->Disconnect(false);
+
+    TConnectionInfo remote;
+    remote.SetPathToDatabase(server.ServerPath());
+    remote.SetConnectionMode(cmMultiUser);
+    SessionManager()->Login(&remote, true, false, owner->Id());
+    if (!SessionManager()->IsLoggedIn()) {
+        fProblems << QStringLiteral("%1: the login to the server failed").arg(name);
+        return;
+    }
+    if (SystemSettings && SystemSettings->ShopInfo()) {
+        SystemSettings->ShopInfo()->SetCompanyName(QStringLiteral("Harbor Graphics"));
+        SystemSettings->Store();
+        aMain.UpdateCaption();
+    }
+    aMain.Ribbon()->SetCurrentTab(1);
+    Save(name, &aMain);
+    SessionManager()->Logout();
+    DM_DB->Disconnect(false);
+}
+
+void TGalleryWindows::GraphicButtons()
+{
+    QDialog sheet;
+    sheet.setWindowTitle(QStringLiteral("Graphic buttons"));
+    auto* grid = new QGridLayout(&sheet);
+    const struct
+    {
+        TFrameStyle Style;
+        const char* Caption;
+        bool Hovered;
+    } kinds[] = {
+        {fsExplorer, "Explorer", false}, {fsExplorer, "Explorer", true}, {fsMagic, "Magic", true},
+        {fsQuillary, "Rounded", true},   {fsQuillaryRound, "Round", true},
+    };
+    int column = 0;
+    for (const auto& kind : kinds) {
+        auto* button = new TTransparentButton(&sheet);
+        button->SetFrameStyle(kind.Style);
+        button->SetGlyph(DiscStrip());
+        button->SetAutoGray(!kind.Hovered);
+        button->SetTextAlign(ttaBottom);
+        button->SetCaption(QString::fromLatin1(kind.Caption));
+        button->SetQRPenColor(QColor(128, 128, 128));
+        button->SetQRBrushColor(QColor());
+        button->setMinimumSize(72, 56);
+        if (kind.Hovered)
+            Hover(button);
+        grid->addWidget(button, 0, column++, Qt::AlignCenter);
+    }
+    auto* down = new TTransparentButton(&sheet);
+    down->SetFrameStyle(fsExplorer);
+    down->SetGlyph(DiscStrip());
+    down->SetDown(true);
+    down->SetCaption(QStringLiteral("Held down"));
+    down->SetTextAlign(ttaRight);
+    down->setMinimumSize(120, 40);
+    grid->addWidget(down, 1, 0, 1, 2, Qt::AlignLeft);
+    auto* menuButton = new TTransparentButton(&sheet);
+    auto* menu = new QMenu(&sheet);
+    menu->addAction(QStringLiteral("First"));
+    menuButton->SetPopUpMenu(menu);
+    menuButton->SetGlyph(DiscStrip());
+    menuButton->SetAutoGray(false);
+    grid->addWidget(menuButton, 1, 2, Qt::AlignCenter);
+    auto* disabled = new TTransparentButton(&sheet);
+    disabled->SetGlyph(DiscStrip().copy(0, 0, 24, 24));
+    disabled->SetCaption(QStringLiteral("Disabled"));
+    disabled->SetTextAlign(ttaBottom);
+    disabled->setMinimumSize(72, 56);
+    disabled->setEnabled(false);
+    grid->addWidget(disabled, 1, 3, Qt::AlignCenter);
+
+    auto* label = new QLabel(QStringLiteral("&Terms:"), &sheet);
+    auto* terms = new QComboBox(&sheet);
+    terms->setObjectName(QStringLiteral("cbTerms"));
+    terms->addItems({QStringLiteral("Net 30"), QStringLiteral("Due on receipt")});
+    label->setBuddy(terms);
+    auto* edit = new TListEditButton(&sheet);
+    auto* row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(terms, 1);
+    row->addWidget(edit);
+    grid->addLayout(row, 2, 0, 1, 5);
+    auto* hovered = new TListEditButton(&sheet);
+    hovered->setObjectName(QStringLiteral("ListEditButtonHovered"));
+    Hover(hovered);
+    grid->addWidget(hovered, 1, 4, Qt::AlignCenter);
+    Save(QStringLiteral("mockup-graphic-buttons"), &sheet);
 }

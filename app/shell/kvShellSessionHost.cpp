@@ -1,5 +1,6 @@
 #include "kvShellSessionHost.h"
 
+#include "kvBackupNotice.h"
 #include "kvuiDialogService.h"
 #include "kvuiLoginDlg.h"
 #include "louiForceNewSessionDlg.h"
@@ -46,4 +47,9 @@ void TkvShellSessionHost::ExitProcess(int aExitCode)
     TkvSessionHost::ExitProcess(aExitCode);
     std::fflush(nullptr);
     std::_Exit(aExitCode);
+}
+
+void TkvShellSessionHost::BackupNotice()
+{
+    TkvBackupNotice::Execute();
 }

@@ -2,9 +2,8 @@
 
 // The session manager's windows in the program: the login window, the
 // "Proceed With Login?" window, message boxes through the dialog service,
-// and the immediate end of the program when the keep-alive gives up. The
-// backup reminder of a logout does nothing yet (the reminder window does
-// not exist yet).
+// the backup reminder of a logout, and the immediate end of the program
+// when the keep-alive gives up.
 
 #include "kvSessions.h"
 
@@ -17,6 +16,8 @@ public:
     void ShowMessage(const QString& aMessage) override;
     void ShowError(const QString& aMessage) override;
     void ShowInformation(const QString& aMessage) override;
+    // Offers a backup when the last one is a week or more old.
+    void BackupNotice() override;
     // Ends the process at once, without running anything further.
     void ExitProcess(int aExitCode) override;
 };

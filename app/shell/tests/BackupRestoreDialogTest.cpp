@@ -2,6 +2,7 @@
 #include "QuillaryTest.h"
 #include "kvBackupNotice.h"
 #include "kvDM_DB.h"
+#include "kvShellSessionHost.h"
 #include "kvSettingsController.h"
 #include "kvuiBackupRestoreDataFilesDlg.h"
 #include "kvuiDialogScript.h"
@@ -173,6 +174,21 @@ TEST_F(BackupRestoreDialogTest, ReminderAfterMoreThanSixDays)
     loStoreDontShowSetting(TkvBackupNotice::ReminderKey());
     EXPECT_FALSE(TkvBackupNotice::Execute(QDate(2026, 4, 1), open));
     EXPECT_EQ(opened, 1);
+}
+
+// The program's session host reminds at logout: the session manager calls it
+// for every login above the lowest level outside a checked-out copy.
+TEST_F(BackupRestoreDialogTest, TheProgramsLogoutRemindsOfAnOldBackup)
+{
+    const QDate last = QDate::currentDate().addDays(-10);
+    kvgSettingsStore->UpdateSetting(QStringLiteral("LAST_DB_BACKUP_DATE"), last.toString(Qt::ISODate));
+    TkvDialogScript script;
+    script.Expect(QStringLiteral("[Database Backup Reminder]The last time you backed up your database was %1 (a week "
+                                 "or more ago).||Would you like to back up your database now?")
+                      .arg(last.toString(Qt::ISODate)),
+                  mrNo);
+    TkvShellSessionHost().BackupNotice();
+    EXPECT_EQ(script.Pending(), 0);
 }
 
 // The wizard restores an archive into a folder with no database open, and

@@ -314,6 +314,9 @@ void TCustomerDashboard::CustomerChanged()
     ShowCustomer(fCustomer.Get());
     if (fCustomer)
         fMetricsTimer.start();
+    // The selection model tells the commands before it tells this slot, so
+    // they are brought up to date with the new customer here.
+    ApplyPermissions();
 }
 
 void TCustomerDashboard::ShowCustomer(TQLboCustomer* aCustomer)

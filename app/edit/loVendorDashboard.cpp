@@ -339,6 +339,8 @@ void TVendorDashboard::VendorChanged()
     RefreshItems();
     LoadPurchaseOrders(vendor ? vendor->Id() : QString());
     UpdateTabCaptions();
+    // The selection model tells the commands before it tells this slot.
+    ApplyPermissions();
 }
 
 void TVendorDashboard::RefreshItems()

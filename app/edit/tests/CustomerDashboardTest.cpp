@@ -24,7 +24,9 @@
 #include "qlboSystemSettings.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -167,6 +169,9 @@ TEST_P(CustomerDashboardTest, DeleteRefusesInMultiUserModeBeforeAskingAndFocuses
     SingleUser(false);
     auto a = Customer(QStringLiteral("A")), b = Customer(QStringLiteral("B")), c = Customer(QStringLiteral("C"));
     TCustomerDashboard* dashboard = Open();
+    ASSERT_TRUE(dashboard->LocateCustomer(QStringLiteral("A")));
+    // The commands follow the focused customer once the window has shown it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Child<QAction>(dashboard, "actDeleteCustomer")->isEnabled(); }, 5000));
     {
         TkvDialogScript script;
         script.Expect(kMultiUser, mrOk); // no question first

@@ -191,7 +191,12 @@ TEST_F(UpgradeWizardTest, FailureWithoutBackupIsRolledBackAndTheLogCanBeCopied)
             QTest::mouseClick(Button(w, "btnBackup"), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
             break;
         case TDBEvolverForm::pgDataFileLocation:
-            QTest::mouseClick(w->findChild<QRadioButton*>(QStringLiteral("rbJustUpgrading")), Qt::LeftButton);
+        {
+            // On its round mark: the middle of the wide button lies beyond its text.
+            auto* radio = w->findChild<QRadioButton*>(QStringLiteral("rbJustUpgrading"));
+            QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+            EXPECT_TRUE(radio->isChecked());
+        }
             QTest::mouseClick(Button(w, "btnLocationNext"), Qt::LeftButton);
             break;
         case TDBEvolverForm::pgUpgrade:
@@ -218,7 +223,8 @@ TEST_F(UpgradeWizardTest, FailureWithoutBackupIsRolledBackAndTheLogCanBeCopied)
     EXPECT_EQ(QApplication::clipboard()->text(), log);
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(TDM_DB::DatabaseFileName())));
     EXPECT_DOUBLE_EQ(StoredVersion(folder), 2.5);
-    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(TloDBEvolver::V2BackupFolderName(QDate::currentDate()))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(TloDBEvolver::V2BackupFolderName(QDate::currentDate()))))
+        << log.toStdString();
 }
 
 } // namespace

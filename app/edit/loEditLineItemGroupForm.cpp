@@ -50,7 +50,7 @@ TEditLineItemGroupForm::TEditLineItemGroupForm(QWidget* aParent)
     memoDescription = new QPlainTextEdit(this);
     memoDescription->setObjectName(QStringLiteral("memoDescription"));
     memoDescription->setTabChangesFocus(true);
-    memoDescription->setMaximumHeight(memoDescription->fontMetrics().lineSpacing() * 4 + 12);
+    memoDescription->setMaximumHeight(memoDescription->fontMetrics().lineSpacing() * 4 + 16);
     edQuantity = new QLineEdit(this);
     edQuantity->setObjectName(QStringLiteral("edQuantity"));
     edEach = new QLineEdit(this);

@@ -205,6 +205,7 @@ QStringList TGalleryWindows::RenderAll()
     OpenListWindows();
     CheckoutWindows();
     DocumentEditors();
+    LineItemWindows();
     // Last: it logs in and out of the sample database and leaves it closed.
     MainWindows();
     return fWritten;

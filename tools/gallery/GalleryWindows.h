@@ -63,6 +63,9 @@ private:
     // The estimate and job editors and their dialogs
     // (GalleryWindowsDocuments.cpp).
     void DocumentEditors();
+    // The line-items grid with groups, a discount and plug-in lines, the group
+    // editor and the template windows (GalleryWindowsLineItems.cpp).
+    void LineItemWindows();
 
     const TGallerySample& fSample;
     QDir fFolder;

@@ -11,6 +11,7 @@
 #include "kvuiNewFinDocOpenListForm.h"
 #include "kvuiPurchaseOrderOpenListForm.h"
 #include "kvuiPurchaseOrderOpenListFrame.h"
+#include "loDM_SearchController.h"
 #include "loSearchControllerIntf.h"
 #include "louiSearchForm.h"
 #include "qlboCustomer.h"
@@ -22,6 +23,7 @@
 #include "qlboVendor.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QLineEdit>
 #include <QTableView>
@@ -110,6 +112,17 @@ void TGalleryWindows::OpenListWindows()
         Save(QStringLiteral("PurchaseOrders"), form.get());
     }
     {
+        // The program's shell makes the search controller at start; the
+        // gallery does not start the shell.
+        std::unique_ptr<TDM_SearchController> controller;
+        if (!DM_SearchController) {
+            controller = std::make_unique<TDM_SearchController>();
+            DM_SearchController = controller.get();
+        }
+        const auto forget = qScopeGuard([&controller] {
+            if (controller)
+                DM_SearchController = nullptr;
+        });
         auto form = std::unique_ptr<TSearchForm>(kvNewForm<TSearchForm>());
         form->resize(820, 600);
         form->show();

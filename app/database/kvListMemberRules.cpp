@@ -86,7 +86,15 @@ TObjectRef<TQLboListMember> CopyMember(const TQLboListMember* aMember)
     if (!stored)
         throw EQLboInvalidOperation(
             QStringLiteral("%1 no longer exists and cannot be copied.").arg(aMember->UniqueListName()));
+    // The stored values are copied. The object in memory may hold edits not
+    // stored yet (an open editor's): they are set aside while the stored
+    // values are read, and put back afterwards.
+    const bool changed = stored->IsChanged();
+    const TObjectRef<TPersistentObject> edits = stored->Clone();
+    stored->Refresh();
     const TObjectRef<TPersistentObject> clone = stored->Clone();
+    stored->Assign(*edits);
+    stored->SetChanged(changed);
     auto* copy = dynamic_cast<TQLboListMember*>(clone.Get());
     if (!copy)
         throw EQLboInvalidOperation(QStringLiteral("Only list members can be copied."));

@@ -167,7 +167,9 @@ TEST_P(ListMemberRulesTest, CopiesTakeTheFirstFreeNameOfTheWholeTable)
     auto copy = R::CopyMember(net30.Get());
     EXPECT_EQ(copy->UniqueListName(), QStringLiteral("Copy of Net 30"));
     EXPECT_EQ(copy->ListID(), QStringLiteral("Terms"));
-    EXPECT_TRUE(copy->Description().isEmpty());
+    // A member named first takes its name as description, which is stored.
+    EXPECT_EQ(copy->Description(), QStringLiteral("Net 30"));
+    EXPECT_EQ(net30->Description(), QStringLiteral("unsaved")) << "the edits in memory stay";
 }
 
 TEST_P(ListMemberRulesTest, DeleteStopsAtTheFirstMemberInUseAndKeepsTheRest)

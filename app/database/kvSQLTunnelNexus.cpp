@@ -15,8 +15,10 @@ namespace {
 
 QHash<QString, qint32>& AppliedTimeouts()
 {
-    static QHash<QString, qint32> applied;
-    return applied;
+    // Never destroyed: a database still held by a global at exit forgets its
+    // value here while the statics are being torn down.
+    static auto* applied = new QHash<QString, qint32>;
+    return *applied;
 }
 
 TBroker* BrokerOr(TBroker* aBroker)

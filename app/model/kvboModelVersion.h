@@ -16,7 +16,9 @@
 //
 // 3.03: the converted data of the previous generation.
 // 3.04: the check-out trail (class TQLboCheckOutTrail, table AuditTrail).
-inline constexpr double kvCurrentModelVersion = 3.04;
+// 3.05: indexes on the documents' date and customer and on the purchase
+//       orders' vendor; the connect makes them, no data changes.
+inline constexpr double kvCurrentModelVersion = 3.05;
 inline const QString kvModelVersionObjectID = QStringLiteral("qSystem - Model Version Object");
 
 class TkvboModelVersion : public TPersistentObject

@@ -228,8 +228,17 @@ QIcon TLineItemsModel::ImageOf(int aImageIndex)
     return HydraHostDatamodule ? HydraHostDatamodule->VisualPluginImageList().Icon(aImageIndex - 2) : QIcon();
 }
 
+QIcon TLineItemsModel::CachedImageOf(int aImageIndex) const
+{
+    auto found = fImages.constFind(aImageIndex);
+    if (found == fImages.constEnd())
+        found = fImages.insert(aImageIndex, ImageOf(aImageIndex));
+    return *found;
+}
+
 void TLineItemsModel::Refresh()
 {
+    fImages.clear();
     beginResetModel();
     endResetModel();
 }
@@ -324,7 +333,7 @@ QVariant TLineItemsModel::data(const QModelIndex& aIndex, int aRole) const
         }
     }
     case Qt::DecorationRole:
-        return column == ItemTypeColumn ? QVariant(ImageOf(ImageIndexOf(line))) : QVariant();
+        return column == ItemTypeColumn ? QVariant(CachedImageOf(ImageIndexOf(line))) : QVariant();
     case ImageIndexRole:
         return ImageIndexOf(line);
     case Qt::TextAlignmentRole:

@@ -18,6 +18,7 @@
 #include "PersistentObject.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QString>
@@ -98,6 +99,9 @@ public:
     // The frame's two images (a group, a plug-in that is not loaded)
     // followed by the plug-ins' menu images.
     static QIcon ImageOf(int aImageIndex);
+    // ImageOf kept per model: a fresh icon each time the grid paints would
+    // decode or convert its image again for every row.
+    QIcon CachedImageOf(int aImageIndex) const;
 
     // The whole grid read again.
     void Refresh();
@@ -147,6 +151,7 @@ private:
 
     TObjectRef<TQLboLineItem> fRoot;
     std::unique_ptr<MemTable> fSalesTaxes;
+    mutable QHash<int, QIcon> fImages;
     bool fReadOnly = false;
 };
 

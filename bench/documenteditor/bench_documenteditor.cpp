@@ -2,7 +2,8 @@
 // editor, as the user does from a list: the estimate is read from the
 // database inside the timing (nothing of it is live before), the editor is
 // made, attached, shown and laid out, then closed. SQLite and PostgreSQL
-// (a throwaway cluster on loopback, see BenchPostgres.h).
+// (a throwaway cluster on loopback, see BenchPostgres.h). Also the editor's
+// Save of that estimate after one change.
 
 #include "BenchPostgres.h"
 #include "Broker.h"
@@ -125,8 +126,39 @@ void BM_OpenEstimateInEditor(benchmark::State& state)
     }
 }
 
+// The editor's Save after one quantity was typed: the whole 500-line
+// estimate is stored again, to be compared with the documents' own store
+// benchmark (BM_StoreAndRetrieveEstimate).
+void BM_SaveEstimateInEditor(benchmark::State& state)
+{
+    if (!UseEngine(state))
+        return;
+    const QString id = StoredBigEstimate();
+    kvgListRegistry->MarkAllListsForRefreshment();
+    auto object = TPersistentObject::Retrieve(QStringLiteral("TQLboEstimate"), id);
+    auto* doc = dynamic_cast<TQLboEstimate*>(object.Get());
+    auto* editor = new TEditEstimateForm;
+    editor->Created();
+    editor->GoModeless(doc);
+    QCoreApplication::processEvents();
+    TQLboLineItem* line = doc->LineItem()->GetLineItems(kGroups / 2)->GetLineItems(kLinesPerGroup / 2);
+    double quantity = 2;
+    for (auto _ : state) {
+        state.PauseTiming();
+        quantity = quantity == 2 ? 3 : 2;
+        line->SetQuantity(quantity);
+        state.ResumeTiming();
+        if (!editor->SaveDocument())
+            state.SkipWithError("the editor refused to save");
+    }
+    editor->hide();
+    delete editor;
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
+BENCHMARK(BM_SaveEstimateInEditor)->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_OpenEstimateInEditor)->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)

@@ -4,6 +4,7 @@
 #include "kvDMSalesTaxFactory.h"
 #include "kvplHydraHostDatamodule.h"
 #include "kvuiEditForms.h"
+#include "loJobTimerController.h"
 #include "loPluginListDisplayController.h"
 
 namespace {
@@ -20,6 +21,7 @@ void QuillaryEditInitialize()
     kvplHydraHostDatamoduleInitialize();
     loPluginListDisplayControllerInitialize();
     kvuiEditFormsInitialize();
+    loJobTimerControllerInitialize();
 }
 
 void QuillaryEditFinalize()
@@ -27,6 +29,7 @@ void QuillaryEditFinalize()
     if (!gInitialized)
         return;
     gInitialized = false;
+    loJobTimerControllerFinalize();
     kvuiEditFormsFinalize();
     loPluginListDisplayControllerFinalize();
     kvplHydraHostDatamoduleFinalize();

@@ -13,11 +13,14 @@
 #include "kvGodObject.h"
 #include "kvplHydraHostDatamodule.h"
 #include "kvuiBrowseFormFactory.h"
+#include "kvuiBrowseListsForm.h"
 #include "kvplPluginDetailsSource.h"
 #include "kvuiDialogService.h"
 #include "kvuiMainForm.h"
 #include "kvuiNewOpenListFrame.h"
 #include "loCustomerDashboard.h"
+#include "loJobTimerController.h"
+#include "loMergeCustomersWizardForm.h"
 #include "loSingletonChildFormsController.h"
 #include "loVendorDashboard.h"
 #include "kvuiSplashForm.h"
@@ -102,6 +105,8 @@ int main(int argc, char** argv)
         if (form)
             form->GoModal(aDocument);
     };
+    kvBrowseListServices().MergeCustomers = [](TQLboCustomer* aC) { TMergeCustomersWizardForm().GoModal(aC); };
+    kvOpenListServices().ShowJobTimer = [](const QString& aID, bool aGo) { JobTimerController->ShowJobTimerForm(aID, aGo); };
     // The printouts name each line's pricing plug-in and print its details.
     kvplInstallPluginDetailsSource(HydraHostDatamodule);
 

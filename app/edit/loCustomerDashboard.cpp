@@ -15,6 +15,7 @@
 #include "kvuiSortFilterProxyModel.h"
 #include "loCustomerMetrics.h"
 #include "loFileAttachmentsFrame.h"
+#include "loMergeCustomersWizardForm.h"
 #include "loNotesFrame.h"
 #include "qlboCustomer.h"
 #include "qlboErrors.h"
@@ -85,8 +86,10 @@ TCustomerDashboard::TCustomerDashboard(QWidget* aParent)
                                  QKeySequence(tr("Ctrl+E")));
     actDeleteCustomer = AddCommand(QStringLiteral("actDeleteCustomer"), tr("Delete Customer..."),
                                    [this] { DeleteCustomer(); }, QKeySequence(tr("Ctrl+D")));
-    actMergeCustomers = AddCommand(QStringLiteral("actMergeCustomers"), tr("Merge Customer Records..."), [] {});
-    actMergeCustomers->setVisible(false);
+    actMergeCustomers = AddCommand(QStringLiteral("actMergeCustomers"), tr("Merge Customer Records..."), [this] {
+        if (TObjectRef<TQLboCustomer> customer = SelectedCustomer())
+            TMergeCustomersWizardForm().GoModal(customer.Get());
+    });
     actMarkActive = AddCommand(QStringLiteral("actMarkActive"), tr("Mark Active"), [this] { ToggleStatus(); });
     actShowInactive = AddCommand(QStringLiteral("actShowInactive"), tr("Show Inactive"),
                                  [this] { SetActiveOnly(!fActiveOnly); });
@@ -517,6 +520,7 @@ void TCustomerDashboard::UpdateFormState()
     actCopyCustomer->setEnabled(selected);
     actEditCustomer->setEnabled(selected);
     actDeleteCustomer->setEnabled(selected);
+    actMergeCustomers->setEnabled(selected);
     actNewEstimate->setEnabled(selected);
     actNewJob->setEnabled(selected);
     btnEditCustomer->setEnabled(selected);
@@ -530,4 +534,5 @@ void TCustomerDashboard::UpdateFormState()
 void TCustomerDashboard::SetPermissionLevel(TkvUserPermissionLevel aLevel)
 {
     fMetricsPane->setVisible(aLevel != plGeneralUser);
+    actMergeCustomers->setVisible(aLevel != plGeneralUser);
 }

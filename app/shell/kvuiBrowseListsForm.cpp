@@ -13,6 +13,7 @@
 #include "kvuiGuard.h"
 #include "kvuiMainForm.h"
 #include "kvuiSortFilterProxyModel.h"
+#include "qlboCustomer.h"
 #include "qlboErrors.h"
 #include "qlboListMember.h"
 #include "qlboUser.h"
@@ -130,7 +131,8 @@ TBrowseListsForm::TBrowseListsForm(QWidget* aParent)
     actCopy = AddCommand(QStringLiteral("actCopy"), tr("&Copy"), [this] { CopyMembers(); });
     actDelete = AddCommand(QStringLiteral("actDelete"), tr("&Delete..."), [this] { DeleteMembers(); },
                            QKeySequence(tr("Ctrl+D")));
-    actMergeCustomers = AddCommand(QStringLiteral("actMergeCustomers"), tr("Merge Customer Records..."), [] {});
+    actMergeCustomers = AddCommand(QStringLiteral("actMergeCustomers"), tr("Merge Customer Records..."),
+                                   [this] { MergeCustomers(); });
     actMarkActive = AddCommand(QStringLiteral("actMarkActive"), tr("Mark Active"), [this] { ToggleStatus(); });
     actShowInactive = AddCommand(QStringLiteral("actShowInactive"), tr("Show Inactive"),
                                  [this] { SetActiveOnly(!FActiveOnly); });
@@ -351,6 +353,22 @@ bool TBrowseListsForm::SelectMember(const QString& aId)
     return true;
 }
 
+TkvBrowseListServices& kvBrowseListServices()
+{
+    static TkvBrowseListServices services;
+    return services;
+}
+
+void TBrowseListsForm::MergeCustomers()
+{
+    RequireLevel(plManager);
+    if (fListName != QLatin1String("Customers") || SelectedRowCount() != 1 || !kvBrowseListServices().MergeCustomers)
+        return;
+    TObjectRef<TQLboListMember> member = SelectedListMember();
+    if (auto* customer = dynamic_cast<TQLboCustomer*>(member.Get()))
+        kvBrowseListServices().MergeCustomers(customer);
+}
+
 void TBrowseListsForm::RequireLevel(TkvUserPermissionLevel aLevel) const
 {
     const auto level = LoggedInPermissionLevel();
@@ -541,7 +559,8 @@ void TBrowseListsForm::UpdateFormState()
     actDelete->setEnabled(selected);
     actMarkActive->setVisible(selected);
     actChangeCategory->setEnabled(selected);
-    actMergeCustomers->setVisible(false);
+    actMergeCustomers->setVisible(fListName == QLatin1String("Customers") && kvBrowseListServices().MergeCustomers);
+    actMergeCustomers->setEnabled(SelectedRowCount() == 1);
     // Also without a logged-in level: a checked-out copy deletes nothing.
     actDelete->setVisible(!kvListMemberRules::IsCheckedOutCopy());
     UpdateTaskCaptions();
@@ -552,6 +571,8 @@ void TBrowseListsForm::SetPermissionLevel(TkvUserPermissionLevel aLevel)
     const bool general = aLevel == plGeneralUser;
     for (QAction* a : {actEdit, actDelete, actCopy, actChangeCategory})
         a->setVisible(!general);
+    if (general)
+        actMergeCustomers->setVisible(false);
     if (general)
         actMarkActive->setVisible(false);
     if (kvListMemberRules::IsCheckedOutCopy())

@@ -19,6 +19,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -28,7 +29,17 @@ class QTableView;
 class QToolBar;
 class QToolButton;
 class TBrowseListProxy;
+class TQLboCustomer;
 class TQLboListMember;
+
+// What the browser needs of windows the shell does not link; set when the
+// program starts.
+struct TkvBrowseListServices
+{
+    // Opens the merge-customers wizard modally on the customer to keep.
+    std::function<void(TQLboCustomer* aCustomer)> MergeCustomers;
+};
+TkvBrowseListServices& kvBrowseListServices();
 
 // A cached list as the grid's model reads it.
 class TkvBrowseListSource : public IkvListSource
@@ -76,6 +87,7 @@ public:
     void SetActiveOnly(bool aValue);
     void SetGroupByCategory(bool aValue);
     void ChangeCategory();
+    void MergeCustomers();
     void UpdateTaskCaptions();
 
     QMenu* TasksMenu() const { return fTasksMenu; }

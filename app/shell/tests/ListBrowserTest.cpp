@@ -18,6 +18,7 @@
 #include "kvuiMainForm.h"
 #include "loBrowseJobStatusFlagsForm.h"
 #include "loDBConnectionInfo.h"
+#include "qlboCustomer.h"
 #include "qlboListMember.h"
 #include "qlboServices.h"
 #include "qlboSystemSettings.h"
@@ -381,6 +382,55 @@ TEST_P(ListBrowserTest, MainWindowListCommandsOpenTheirBrowsers)
         qDeleteAll(form.MdiArea()->subWindowList());
     }
     TBasicChildForm::SetMainMdiArea(&fArea);
+}
+
+// The customers' browser hands the selected customer to the merge wizard the
+// program installed; with several rows selected the command waits, and
+// other lists and general users have none.
+TEST_P(ListBrowserTest, MergeCustomersHandsTheSelectedCustomerToTheWizard)
+{
+    for (const char* name : {"Acme Signs", "Acme Sign Co"}) {
+        auto object = TPersistentObject::Create(QStringLiteral("TQLboCustomer"));
+        auto* customer = dynamic_cast<TQLboListMember*>(object.Get());
+        customer->SetListID(QStringLiteral("Customers"));
+        customer->SetUniqueListName(QString::fromLatin1(name));
+        customer->Store();
+    }
+    QStringList handed;
+    kvBrowseListServices().MergeCustomers = [&handed](TQLboCustomer* aCustomer) {
+        handed << aCustomer->UniqueListName();
+    };
+    const auto restore = qScopeGuard([] {
+        kvBrowseListServices().MergeCustomers = nullptr;
+        TBasicForm::SetPermissionLevelSource(nullptr);
+    });
+    TBrowseListsForm* customers = Browse(QStringLiteral("Customers"));
+    auto* merge = customers->findChild<QAction*>(QStringLiteral("actMergeCustomers"));
+    ASSERT_NE(merge, nullptr);
+    SelectNames(customers, {"Acme Sign Co"});
+    customers->ApplyPermissions();
+    EXPECT_TRUE(merge->isVisible());
+    EXPECT_TRUE(merge->isEnabled());
+    Run(customers, "actMergeCustomers");
+    EXPECT_EQ(handed, QStringList{QStringLiteral("Acme Sign Co")});
+    SelectNames(customers, {"Acme Signs", "Acme Sign Co"});
+    customers->ApplyPermissions();
+    EXPECT_FALSE(merge->isEnabled());
+
+    TBrowseListsForm* terms = Browse(QStringLiteral("Terms"));
+    terms->ApplyPermissions();
+    EXPECT_FALSE(terms->findChild<QAction*>(QStringLiteral("actMergeCustomers"))->isVisible());
+
+    TBasicForm::SetPermissionLevelSource([] { return std::optional<TkvUserPermissionLevel>(plGeneralUser); });
+    SelectNames(customers, {"Acme Signs"});
+    customers->ApplyPermissions();
+    EXPECT_FALSE(merge->isVisible());
+    {
+        TkvDialogScript script;
+        script.Expect(TMainForm::NoPermissionMessage(), mrOk);
+        merge->trigger(); // hidden, and refused as well
+    }
+    EXPECT_EQ(handed.size(), 1);
 }
 
 INSTANTIATE_BOTH_ENGINES(ListBrowserTest);

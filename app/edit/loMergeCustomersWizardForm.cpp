@@ -23,8 +23,9 @@ const QString cCustomers = QStringLiteral("Customers");
 
 QLabel* Text(const QString& aText, QWidget* aParent, const char* aName = nullptr)
 {
+    // Lines are broken in the texts themselves: a wrapping label would ask
+    // for the height of its narrowest layout.
     auto* label = new QLabel(aText, aParent);
-    label->setWordWrap(true);
     if (aName)
         label->setObjectName(QString::fromLatin1(aName));
     return label;
@@ -37,15 +38,16 @@ TMergeCustomersWizardForm::TMergeCustomersWizardForm(QWidget* aParent)
 {
     setWindowTitle(tr("Merge Customers"));
     SetHelpContext(1510);
-    setMinimumSize(520, 420);
+    resize(640, 440);
 
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     auto* choose = new QVBoxLayout(TabSheet1);
+    choose->setSpacing(4);
     choose->addWidget(Text(tr("This wizard allows you to merge customer records in Quillary."), TabSheet1));
-    choose->addWidget(Text(tr("Use it when two customer records stand for the same customer, for instance when "
-                              "\"Acme Signs\" and \"ACME Signs Inc.\" were both entered. The jobs and estimates of "
-                              "one customer are moved to the other."),
+    choose->addWidget(Text(tr("Use it when two customer records stand for the same customer, for instance\n"
+                              "when \"Acme Signs\" and \"ACME Signs Inc.\" were both entered. The jobs and\n"
+                              "estimates of one customer are moved to the other."),
                            TabSheet1));
     auto* keepLabel = Text(tr("Select the customer you wish to keep:"), TabSheet1);
     cbKeep = new TkvLookupCombo(TabSheet1);
@@ -68,10 +70,12 @@ TMergeCustomersWizardForm::TMergeCustomersWizardForm(QWidget* aParent)
     cbMergeArchives = new QCheckBox(tr("Also merge archived Jobs and Estimates"), TabSheet1);
     cbMergeArchives->setObjectName(QStringLiteral("cbMergeArchives"));
     choose->addWidget(cbMergeArchives);
-    choose->addWidget(Text(tr("When merging archived jobs and estimates, all jobs and estimates will be assigned to "
-                              "the new customer, and the old customer will be deleted.  For historical continuity "
-                              "it is best to leave this unchecked.  If you leave this unchecked the old customer "
-                              "will be made inactive, but not deleted."),
+    // The note's lines are broken where a user reads them.
+    choose->addWidget(Text(tr("When merging archived jobs and estimates, all jobs and\n"
+                              "estimates will be assigned to the new customer, and the old\n"
+                              "customer will be deleted.  For historical continuity it is best\n"
+                              "to leave this unchecked.  If you leave this unchecked the old\n"
+                              "customer will be made inactive, but not deleted."),
                            TabSheet1, "lblArchivesNote"));
     choose->addStretch();
 

@@ -151,7 +151,8 @@ TEST_P(MergeCustomersWizardTest, MergeWithAndWithoutArchives)
         Choose(wizard->cbMerge, otherName);
         EXPECT_EQ(wizard->MergeID(), fOther->Id());
         if (archives)
-            QTest::mouseClick(wizard->cbMergeArchives, Qt::LeftButton);
+            QTest::mouseClick(wizard->cbMergeArchives, Qt::LeftButton, {},
+                              QPoint(6, wizard->cbMergeArchives->height() / 2)); // on the box
         EXPECT_EQ(wizard->cbMergeArchives->isChecked(), archives);
         Click(wizard->NextBtn);
         EXPECT_EQ(wizard->lblStep->text(), QStringLiteral("Summary"));

@@ -606,6 +606,11 @@ void TJobTimerForm::ReadIntervals()
     fIntervals->SetColumnCaption(QStringLiteral("User"), tr("User"));
     fIntervals->SetColumnCaption(QStringLiteral("Started"), tr("Started"));
     IntervalsGrid->setColumnHidden(fIntervals->ColumnIndex(cID), true);
+    // The description takes the room the other columns leave.
+    IntervalsGrid->horizontalHeader()->setStretchLastSection(false);
+    IntervalsGrid->resizeColumnsToContents();
+    IntervalsGrid->horizontalHeader()->setSectionResizeMode(fIntervals->ColumnIndex(QStringLiteral("Description")),
+                                                            QHeaderView::Stretch);
     lblElapsedSoFar->setText(kvSecondsToTimeString(quint32(qBound<qint64>(0, total, 0xFFFFFFFF))));
     int row = focused.isEmpty() ? -1 : fIntervals->KeyRow(focused);
     if (row < 0 && fIntervals->rowCount() > 0)

@@ -206,6 +206,7 @@ QStringList TGalleryWindows::RenderAll()
     CheckoutWindows();
     DocumentEditors();
     LineItemWindows();
+    TimerAndMergeWindows();
     // Last: it logs in and out of the sample database and leaves it closed.
     MainWindows();
     return fWritten;

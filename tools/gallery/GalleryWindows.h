@@ -66,6 +66,9 @@ private:
     // The line-items grid with groups, a discount and plug-in lines, the group
     // editor and the template windows (GalleryWindowsLineItems.cpp).
     void LineItemWindows();
+    // The job timer and the merge-customers wizard
+    // (GalleryWindowsTimerMerge.cpp).
+    void TimerAndMergeWindows();
 
     const TGallerySample& fSample;
     QDir fFolder;

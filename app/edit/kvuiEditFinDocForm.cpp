@@ -457,7 +457,9 @@ void TEditFinDocForm::SpellCheck()
         return;
     pcDescription->setCurrentWidget(ProdNotesMemo);
     ProdNotesMemo->setFocus(Qt::OtherFocusReason);
-    kvSpellCheckMemo(ProdNotesMemo, kvSpellChecker(), this);
+    if (!kvSpellCheckMemo(ProdNotesMemo, kvSpellChecker(), this))
+        return;
+    LineItemsFrame1->SpellCheckLineItems();
 }
 
 void TEditFinDocForm::BrowseList(const QString& aListName)

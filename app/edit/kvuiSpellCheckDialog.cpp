@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 TSpellCheckDialog::TSpellCheckDialog(QWidget* aParent)
@@ -80,20 +81,22 @@ TkvSpellChecker& kvSpellChecker()
     return checker;
 }
 
-bool kvSpellCheckMemo(QPlainTextEdit* aMemo, TkvSpellChecker& aChecker, QWidget* aParent)
+bool kvSpellCheckDocument(QTextDocument* aDocument, TkvSpellChecker& aChecker, QWidget* aParent,
+                          const std::function<void(const QTextCursor&)>& aShow)
 {
     int from = 0;
-    QString text = aMemo->toPlainText();
+    QString text = aDocument->toPlainText();
     for (;;) {
         const QList<TkvMisspelling> words = aChecker.Misspellings(text.mid(from));
         if (words.isEmpty())
             return true;
         const TkvMisspelling word = words.first();
         const int start = from + word.Start;
-        QTextCursor cursor(aMemo->document());
+        QTextCursor cursor(aDocument);
         cursor.setPosition(start);
         cursor.setPosition(start + word.Length, QTextCursor::KeepAnchor);
-        aMemo->setTextCursor(cursor);
+        if (aShow)
+            aShow(cursor);
         TSpellCheckDialog dialog(aParent);
         dialog.Created();
         QString replacement;
@@ -112,6 +115,12 @@ bool kvSpellCheckMemo(QPlainTextEdit* aMemo, TkvSpellChecker& aChecker, QWidget*
             from = start + word.Length;
             break;
         }
-        text = aMemo->toPlainText();
+        text = aDocument->toPlainText();
     }
+}
+
+bool kvSpellCheckMemo(QPlainTextEdit* aMemo, TkvSpellChecker& aChecker, QWidget* aParent)
+{
+    return kvSpellCheckDocument(aMemo->document(), aChecker, aParent,
+                                [aMemo](const QTextCursor& aWord) { aMemo->setTextCursor(aWord); });
 }

@@ -6,10 +6,14 @@
 
 #include "kvuiBasicDialog.h"
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QTextCursor;
+class QTextDocument;
 class TkvSpellChecker;
 
 class TSpellCheckDialog : public TBasicDialog
@@ -41,6 +45,11 @@ private:
 // The spell checker of the program (made on first use).
 TkvSpellChecker& kvSpellChecker();
 
+// Checks every word of the document, asking about each unknown one; aShow
+// is given the word asked about, selected, first. False when the user
+// cancelled.
+bool kvSpellCheckDocument(QTextDocument* aDocument, TkvSpellChecker& aChecker, QWidget* aParent,
+                          const std::function<void(const QTextCursor&)>& aShow = {});
 // Checks every word of the memo, asking about each unknown one; false when
 // the user cancelled.
 bool kvSpellCheckMemo(QPlainTextEdit* aMemo, TkvSpellChecker& aChecker, QWidget* aParent);

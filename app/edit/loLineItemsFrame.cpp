@@ -9,6 +9,7 @@
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
 #include "kvuiPluginHostForm.h"
+#include "kvuiSpellCheckDialog.h"
 #include "kvuiValidators.h"
 #include "loEditLineItemGroupForm.h"
 #include "loLineItemsModel.h"
@@ -33,6 +34,7 @@
 #include <QSqlQuery>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -359,6 +361,28 @@ void TLineItemsFrame::FocusRow(int aRow)
     fGrid->setCurrentIndex(fModel->index(aRow, column));
     fGrid->selectRow(aRow);
     UpdateActionStates();
+}
+
+bool TLineItemsFrame::SpellCheckLineItems()
+{
+    if (FArchivedMode || !fModel)
+        return true;
+    for (int row = 0; row < fModel->rowCount(); ++row) {
+        const QModelIndex cell = fModel->index(row, TLineItemsModel::DescriptionColumn);
+        if (!(fModel->flags(cell) & Qt::ItemIsEditable))
+            continue;
+        const QString before = cell.data(Qt::EditRole).toString();
+        QTextDocument text;
+        text.setPlainText(before);
+        FocusRow(row);
+        const bool goOn = kvSpellCheckDocument(&text, kvSpellChecker(), window());
+        // Words changed before a cancel stay changed.
+        if (text.toPlainText() != before)
+            fModel->setData(cell, text.toPlainText(), Qt::EditRole);
+        if (!goOn)
+            return false;
+    }
+    return true;
 }
 
 void TLineItemsFrame::LinesChangedAt(int aFocusRow)

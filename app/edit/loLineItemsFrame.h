@@ -61,6 +61,10 @@ public:
     TQLboLineItem* FocusedLineItem() const;
     int FocusedRow() const;
     void FocusRow(int aRow);
+    // Checks the spelling of every line's description, row by row, through
+    // the spell dialog; false when the user cancelled. Nothing in archived
+    // mode.
+    bool SpellCheckLineItems();
 
     TLineItemsModel* Model() const { return fModel; }
     QTableView* Grid() const { return fGrid; }

@@ -11,6 +11,7 @@
 #include "kvuiEditEstimateJobForms.h"
 #include "kvuiSpellCheckDialog.h"
 #include "qlboEstimate.h"
+#include "qlboLineItem.h"
 #include "qlboServices.h"
 
 #include <QApplication>
@@ -117,6 +118,44 @@ TEST_P(SpellCheckDb, EditorChecksDescriptionThenProductionNotes)
     EXPECT_EQ(asked, QStringList({"stanfoffs", "Zqxvel"}));
     EXPECT_EQ(description->toPlainText(), QStringLiteral("Lobby sign with standoffs"));
     EXPECT_EQ(notes->toPlainText(), QStringLiteral("Use Zqxvel film"));
+}
+
+// After the notes, each line's description in grid order: a change is
+// written into the line, and Cancel ends the check at that word.
+TEST_P(SpellCheckDb, EditorChecksLineDescriptionsAfterTheNotes)
+{
+    TNoDatabaseServices services;
+    if (!kvSpellChecker().Available())
+        GTEST_SKIP() << "no American English dictionary";
+    auto doc = NewBo<TQLboEstimate>("TQLboEstimate");
+    std::vector<TObjectRef<TQLboLineItem>> lines;
+    for (const char* text : {"Brushed alumnium panel", "Installation", "Vinyl with grommmets and hemms"}) {
+        lines.push_back(NewBo<TQLboLineItem>("TQLboLineItem"));
+        lines.back()->SetDescription(QString::fromLatin1(text));
+        doc->LineItem()->AddLineItem(lines.back().Get());
+    }
+    auto* editor = new TEditEstimateForm;
+    editor->Created();
+    editor->GoModeless(doc.Get());
+    QApplication::setActiveWindow(editor);
+    QStringList asked;
+    const auto answer = [&asked](const char* aButton, const char* aChangeTo = nullptr) {
+        auto* dialog = qobject_cast<TSpellCheckDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        asked << dialog->lblNotInDictionary->text();
+        if (aChangeTo)
+            dialog->edChangeTo->setText(QString::fromLatin1(aChangeTo));
+        QTest::mouseClick(Child<QPushButton>(dialog, aButton), Qt::LeftButton);
+    };
+    kvWhenModal([&] {
+        answer("btnChange", "aluminum");
+        kvWhenModal([&] { answer("btnCancel"); });
+    });
+    editor->SpellCheck();
+    EXPECT_EQ(asked, QStringList({"alumnium", "grommmets"})) << "Cancel ends the check before \"hemms\"";
+    EXPECT_EQ(lines[0]->Description(), QStringLiteral("Brushed aluminum panel"));
+    EXPECT_EQ(lines[2]->Description(), QStringLiteral("Vinyl with grommmets and hemms"));
+    EXPECT_TRUE(editor->FormDataHasChanged());
 }
 
 } // namespace

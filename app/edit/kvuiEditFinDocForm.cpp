@@ -76,6 +76,11 @@ void TEditFinDocForm::SetListBrowser(TListBrowser aBrowser)
     gListBrowser = std::move(aBrowser);
 }
 
+const TEditFinDocForm::TListBrowser& TEditFinDocForm::ListBrowser()
+{
+    return gListBrowser;
+}
+
 QColor TEditFinDocForm::TotalColor(bool aGeneralUser, bool aProfitable)
 {
     if (aGeneralUser)

@@ -66,6 +66,9 @@ public:
     // shell installs it.
     using TListBrowser = std::function<void(const QString& aListName, bool aModal)>;
     static void SetListBrowser(TListBrowser aBrowser);
+    // The one installed (empty without a shell); other editors open lists
+    // through it too.
+    static const TListBrowser& ListBrowser();
 
     void ApplyCustomer();
     void RecalculateDocument();

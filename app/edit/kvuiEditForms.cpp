@@ -21,6 +21,7 @@
 #include "kvuiEditLaborRateForm.h"
 #include "kvuiEditDiscountForm.h"
 #include "kvuiEditEstimateJobForms.h"
+#include "kvuiEditPurchaseOrderForm.h"
 #include "kvuiEditQuantityDiscountForm.h"
 #include "kvuiEditUpcharge.h"
 #include "kvuiEditCustomMessageForm.h"
@@ -62,6 +63,7 @@ void kvuiEditFormsInitialize()
     kvuiEditLaborItemFormRegister();
     louiEditTimesheetIntervalFormRegister();
     kvuiEditEstimateJobFormsRegister();
+    kvuiEditPurchaseOrderFormRegister();
     if (HydraHostDatamodule) {
         TkvHostWindows& windows = HydraHostDatamodule->HostWindows();
         windows.ItemNotInList = [](const QString& aListName, const QString& aMemberName, bool aQuickAddOK) {

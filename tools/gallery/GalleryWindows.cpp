@@ -207,6 +207,7 @@ QStringList TGalleryWindows::RenderAll()
     DocumentEditors();
     LineItemWindows();
     TimerAndMergeWindows();
+    PurchaseOrderWindows();
     // Last: it logs in and out of the sample database and leaves it closed.
     MainWindows();
     return fWritten;

@@ -69,6 +69,9 @@ private:
     // The job timer and the merge-customers wizard
     // (GalleryWindowsTimerMerge.cpp).
     void TimerAndMergeWindows();
+    // The purchase-order editor and its line editor
+    // (GalleryWindowsPurchaseOrders.cpp).
+    void PurchaseOrderWindows();
 
     const TGallerySample& fSample;
     QDir fFolder;

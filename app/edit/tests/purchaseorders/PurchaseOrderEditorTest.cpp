@@ -69,6 +69,8 @@ TEditPurchaseOrderForm* Open(TQLboPurchaseOrder* aOrder)
 // pop-up of the names that contain it, or leaving the field when none does.
 void TypeIntoCombo(TkvLookupCombo* aCombo, const QString& aText)
 {
+    // The window is the active one again after a dialog it opened.
+    QApplication::setActiveWindow(aCombo->window());
     aCombo->setFocus();
     aCombo->lineEdit()->selectAll();
     QTest::keyClicks(aCombo->lineEdit(), aText);
@@ -543,8 +545,9 @@ TEST_P(PurchaseOrderEditorDb, LineEditorOffersTheVendorsItems)
     EXPECT_EQ(form.GoModal(bare->GetLineItems(0)), mrCancel);
 }
 
-// A vendor typed that is not in the list: the item-not-in-list dialog,
-// and Cancel puts the combo back; the order keeps its vendor. Inactive
+// A vendor or sales tax typed that is not in its list: the
+// item-not-in-list dialog, and Cancel puts the combo back; the order keeps
+// its vendor and its tax. Inactive
 // vendors are not offered, unless the order has one.
 TEST_P(PurchaseOrderEditorDb, TypedVendorNotInTheListIsPutBackOnCancel)
 {
@@ -567,6 +570,21 @@ TEST_P(PurchaseOrderEditorDb, TypedVendorNotInTheListIsPutBackOnCancel)
     EXPECT_TRUE(asked);
     EXPECT_EQ(combo->currentText(), QStringLiteral("Acme Supply"));
     EXPECT_EQ(order->Vendor(), fVendor.Get());
+
+    // A sales tax typed that is no sales tax: the same question, and the
+    // order keeps having none.
+    auto* tax = Child<TkvLookupCombo>(editor, "cbSalesTax");
+    asked = false;
+    kvWhenModal([&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        asked = dialog->windowTitle() == QStringLiteral("Item Not In List");
+        QTest::mouseClick(Child<QPushButton>(dialog, "CancelButton"), Qt::LeftButton);
+    });
+    TypeIntoCombo(tax, QStringLiteral("Nowhere Tax"));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(tax->currentText(), QStringLiteral("[No Tax]"));
+    EXPECT_EQ(order->SalesTax(), nullptr);
     CloseOpenEditors();
 
     auto old = NewOrder({"10"});

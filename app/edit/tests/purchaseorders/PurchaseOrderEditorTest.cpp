@@ -13,6 +13,7 @@
 #include "kvuiDateEdit.h"
 #include "kvuiDialogScript.h"
 #include "kvuiDisplayFormats.h"
+#include "kvuiEditFinDocForm.h"
 #include "kvuiEditFormFactory.h"
 #include "kvuiEditPOLineItemForm.h"
 #include "kvuiEditPurchaseOrderForm.h"
@@ -42,6 +43,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -235,6 +237,21 @@ TEST_P(PurchaseOrderEditorDb, FactoryOpensOrdersAndLinesInTheirEditors)
     auto* factory = static_cast<TEditFormFactory*>(EditFormFactory.Get());
     std::unique_ptr<TBasicEditForm> lineEditor(factory->CreateEditForm(order->GetLineItems(0)));
     EXPECT_NE(qobject_cast<TEditPOLineItemForm*>(lineEditor.get()), nullptr);
+}
+
+// The five list buttons open the vendors, sales taxes, terms, discounts
+// and status flags through the shell's list browser.
+TEST_P(PurchaseOrderEditorDb, ListButtonsOpenTheirLists)
+{
+    QStringList opened;
+    TEditFinDocForm::SetListBrowser([&opened](const QString& aList, bool) { opened << aList; });
+    const auto reset = qScopeGuard([] { TEditFinDocForm::SetListBrowser(nullptr); });
+    auto order = StoredOrder();
+    auto* editor = Open(order.Get());
+    for (int i = 1; i <= 5; ++i)
+        QTest::mouseClick(Child<QToolButton>(editor, QStringLiteral("ListEditButton%1").arg(i).toLatin1().constData()),
+                          Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList({"Vendors", "SalesTaxes", "Terms", "Discounts", "JobStatusFlags"}));
 }
 
 // A new order as a user makes it: the vendor chosen by name fills the

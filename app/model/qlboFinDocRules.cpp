@@ -29,10 +29,9 @@ TObjectRef<T> NewDocument(const char* aClass)
     return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
 }
 
-// The values of every attribute the two document classes share (an
-// estimate and a job are siblings): parts and their lines are copied,
-// references point to the same objects.
-void CopySharedValues(TPersistentObject* aTarget, const TPersistentObject& aSource)
+} // namespace
+
+void qlCopySharedValues(TPersistentObject* aTarget, const TPersistentObject& aSource)
 {
     for (int i = 0; i < aTarget->AttributeCount(); ++i) {
         TAttribute* dst = aTarget->AttributeAt(i);
@@ -54,23 +53,22 @@ void CopySharedValues(TPersistentObject* aTarget, const TPersistentObject& aSour
                 dst->AddReference(src->ItemClass(r), src->ItemId(r));
             break;
         case TAttributeKind::Part:
-            if (src->HasValueObject())
-                dst->SetValueObject(src->ValueObject()->Clone().Get());
-            else
+            if (src->Count() == 0 || !src->Item(0))
                 dst->Clear();
+            else
+                dst->SetValueObject(src->Item(0)->Clone().Get());
             break;
         case TAttributeKind::Parts:
             dst->Clear();
             for (int p = 0; p < src->Count(); ++p)
-                dst->Add(src->Item(p)->Clone().Get());
+                if (TPersistentObject* part = src->Item(p))
+                    dst->Add(part->Clone().Get());
             break;
         default:
             dst->SetValue(src->Value());
         }
     }
 }
-
-} // namespace
 
 QString qlAddressBlock(const QString& aCompanyName, const QString& aContactName, const QStringList& aLines)
 {
@@ -143,7 +141,7 @@ TObjectRef<TQLboFinDoc> qlConvertFinDoc(TQLboFinDoc* aSource, const TConversionC
     target->DisableChanges();
     {
         const auto enable = qScopeGuard([&] { target->EnableChanges(); });
-        CopySharedValues(target.Get(), *aSource);
+        qlCopySharedValues(target.Get(), *aSource);
         target->SetArchived(false);
         TQLboCustomer* customer = aSource->Customer();
         if (auto* job = dynamic_cast<TQLboJob*>(target.Get())) {

@@ -34,6 +34,13 @@ struct TConversionConfirmationResults
 // Whole working days of production: halves go to the even neighbour.
 int qlProductionWorkingDays(double aProductionDays);
 
+// The values of every attribute the target's class shares with the
+// source's by name and kind, whatever the relation of the two classes (an
+// estimate's into a job): plain values and references as they are, parts
+// and their lines cloned; a part that cannot be read is left empty. The
+// caller brackets it as it needs (changes or recalculation off).
+void qlCopySharedValues(TPersistentObject* aTarget, const TPersistentObject& aSource);
+
 // Converts an estimate into a new job, or a job into a new estimate. The
 // new document takes every attribute of the source (lines, attachments,
 // texts) and a new Id; a job takes the customer's default invoice terms

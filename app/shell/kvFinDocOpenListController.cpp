@@ -19,7 +19,10 @@ QString TkvFinDocOpenList::SelectSQL()
     const auto col = [this](const char* aAlias, const char* aName) {
         return QString::fromLatin1(aAlias) + QLatin1Char('.') + Ident(QString::fromLatin1(aName));
     };
-    return QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, TRIM(%9), %10, %11, %12 FROM %13 f "
+    // Every column under the name the table gives it, so that the list's
+    // order and filter can name it.
+    return QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, TRIM(%9) AS %18, %10 AS %19, %11, %12 AS %20 "
+                          "FROM %13 f "
                           "LEFT JOIN %14 j ON f.Id = j.Id "
                           "LEFT JOIN %15 c ON f.CustomerId = c.Id "
                           "LEFT JOIN %16 s ON f.SalespersonId = s.Id "
@@ -30,13 +33,24 @@ QString TkvFinDocOpenList::SelectSQL()
         .arg(col("s", "UniqueListName"), col("j", "DueDate"), col("js", "UniqueListName"),
              TableOf(QStringLiteral("TQLboFinDoc")), TableOf(QStringLiteral("TQLboJob")),
              TableOf(QStringLiteral("TQLboCustomer")), TableOf(QStringLiteral("TQLboSalesperson")),
-             TableOf(QStringLiteral("TQLboJobStatusFlag")));
+             TableOf(QStringLiteral("TQLboJobStatusFlag")), Ident(QStringLiteral("Customer")),
+             Ident(QStringLiteral("Salesperson")), Ident(QStringLiteral("Status")));
 }
 
 TkvOpenListSql TkvFinDocOpenList::GetListSQL()
 {
     TkvOpenListSql sql;
     sql.Sql = SelectSQL();
+    const QString archived = ArchiveCondition(QStringLiteral("f.") + Ident(QStringLiteral("Archived")), sql.Params);
+    if (!archived.isEmpty())
+        sql.Sql += QStringLiteral(" WHERE ") + archived;
+    return sql;
+}
+
+TkvOpenListSql TkvFinDocOpenList::GetCountSQL()
+{
+    TkvOpenListSql sql;
+    sql.Sql = QStringLiteral("SELECT COUNT(*) FROM %1 f").arg(TableOf(QStringLiteral("TQLboFinDoc")));
     const QString archived = ArchiveCondition(QStringLiteral("f.") + Ident(QStringLiteral("Archived")), sql.Params);
     if (!archived.isEmpty())
         sql.Sql += QStringLiteral(" WHERE ") + archived;

@@ -21,6 +21,7 @@ protected:
     void PrepareCopy(TPersistentObject* aDocument) override;
     TkvOpenListSql GetListSQL() override;
     TkvOpenListSql GetRowSQL(const QString& aID) override;
+    TkvOpenListSql GetCountSQL() override;
 
 private:
     QString SelectSQL();

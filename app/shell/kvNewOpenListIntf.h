@@ -10,6 +10,7 @@
 #include "kvInterface.h"
 
 #include <QString>
+#include <qnamespace.h>
 
 class QAbstractItemModel;
 class TClassMetadata;
@@ -58,16 +59,17 @@ class INewOpenListSelection : public IInterface
 class IkvOpenList : public IInterface
 {
     KV_INTERFACE_ID(IInterface, "{DE170E18-C0F0-4D4E-8CD3-566430793B27}")
-    // Every row the list holds, keyed by "Id".
+    // The rows read so far, in the list's order, keyed by "Id": a first
+    // page, then further pages as a view asks for them (canFetchMore).
     virtual TkvMemTableModel* GetMemTable() = 0;
     virtual TkvOpenListFilter GetFilter() = 0;
     // "Column=Value": only rows whose column shows exactly that text; empty:
     // every row.
     virtual QString GetFilterString() = 0;
     virtual TkvIntfPtr<INewOpenListSelection> GetSelection() = 0;
-    // The rows the filter string lets through.
+    // The documents the filters let through, read or not.
     virtual qint32 GetItemCount() = 0;
-    // Reads the whole list again.
+    // Reads the list again from its first page.
     virtual void RefreshList() = 0;
     virtual void SelectItemByID(const QString& aClassName, const QString& aID) = 0;
     // Stores the filter and reads the list again.
@@ -77,6 +79,11 @@ class IkvOpenList : public IInterface
     virtual void UpdateSelection(TkvOpenListOperation aOperation, const TClassMetadata* aDestClassForCopy) = 0;
     virtual void UpdateSingleItem(const QString& aClassName, const QString& aID, TkvOpenListOperation aOperation,
                                   const TClassMetadata* aDestClassForCopy) = 0;
-    // The rows as the filter string shows them (over GetMemTable).
+    // The rows as the filters show them (over GetMemTable).
     virtual QAbstractItemModel* GetFilteredModel() = 0;
+    // The order of the rows: a column (empty: none), then the description
+    // and the Id; a change reads the list again once it has been read.
+    virtual void SetSort(const QString& aColumn, Qt::SortOrder aOrder) = 0;
+    virtual QString SortColumn() = 0;
+    virtual Qt::SortOrder SortOrder() = 0;
 };

@@ -11,6 +11,7 @@
 #include "kvuiMemTableModel.h"
 #include "qlboBaseDoc.h"
 #include "qlboErrors.h"
+#include "qlboFinDocRules.h"
 #include "qlboObject.h"
 #include "qlboServices.h"
 #include "qlboSystemSettings.h"
@@ -19,36 +20,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QScopeGuard>
-#include <QSortFilterProxyModel>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
-
-// Rows whose column shows exactly the filter's text.
-class TkvOpenListFilterModel : public QSortFilterProxyModel
-{
-public:
-    void SetEquality(int aColumn, const QString& aValue)
-    {
-        fColumn = aColumn;
-        fValue = aValue;
-        invalidateFilter();
-    }
-
-protected:
-    bool filterAcceptsRow(int aSourceRow, const QModelIndex& aSourceParent) const override
-    {
-        if (fColumn < 0)
-            return true;
-        const QModelIndex index = sourceModel()->index(aSourceRow, fColumn, aSourceParent);
-        return index.data(TkvMemTableModel::RawValueRole).toString() == fValue;
-    }
-
-private:
-    int fColumn = -1;
-    QString fValue;
-};
 
 QVariant DateValue(const QVariant& aValue)
 {
@@ -59,53 +34,55 @@ QVariant DateValue(const QVariant& aValue)
     return ParseIsoDateTime(aValue.toString());
 }
 
-// The values of the attributes the copy's class shares with the source's by
-// name and kind, whatever the relation of the two classes (an estimate's
-// into a job): plain values and references as they are, parts copied.
-void CopySharedValues(TPersistentObject& aCopy, const TPersistentObject& aSource)
+// The table of an open list, which reads its further pages when a view
+// scrolls to its end.
+class TkvOpenListTable : public TkvMemTableModel
 {
-    auto* object = dynamic_cast<TQLboObject*>(&aCopy);
-    if (object)
-        object->RecalculateOff();
-    const auto on = qScopeGuard([object] {
-        if (object)
-            object->RecalculateOn();
-    });
-    for (int i = 0; i < aCopy.AttributeCount(); ++i) {
-        TAttribute* dst = aCopy.AttributeAt(i);
-        const TAttribute* src = aSource.FindAttribute(dst->Name());
-        if (!src || src->Kind() != dst->Kind())
-            continue;
-        switch (dst->Kind()) {
-        case TAttributeKind::Reference:
-            if (src->HasValueObject())
-                dst->SetValueObject(src->ValueObject());
-            else if (!src->ReferenceId().isEmpty())
-                dst->SetReference(src->ReferenceClass(), src->ReferenceId());
-            else
-                dst->SetValueObject(nullptr);
-            break;
-        case TAttributeKind::References:
-            dst->Clear();
-            for (int r = 0; r < src->Count(); ++r)
-                dst->AddReference(src->ItemClass(r), src->ItemId(r));
-            break;
-        case TAttributeKind::Part:
-            if (src->Count() == 0 || !src->Item(0))
-                dst->Clear();
-            else
-                dst->SetValueObject(src->Item(0)->Clone().Get());
-            break;
-        case TAttributeKind::Parts:
-            dst->Clear();
-            for (int p = 0; p < src->Count(); ++p)
-                if (TPersistentObject* part = src->Item(p))
-                    dst->Add(part->Clone().Get());
-            break;
-        default:
-            aCopy.SetValue(dst->Name(), aSource.Value(dst->Name()));
-        }
+public:
+    explicit TkvOpenListTable(TkvOpenList* aOwner)
+        : fOwner(aOwner)
+    {
     }
+    bool canFetchMore(const QModelIndex& aParent) const override
+    {
+        return !aParent.isValid() && fOwner->CanFetchMore();
+    }
+    void fetchMore(const QModelIndex& aParent) override
+    {
+        if (!aParent.isValid())
+            fOwner->FetchMore();
+    }
+
+private:
+    TkvOpenList* fOwner;
+};
+
+bool IsDateColumn(const QString& aName)
+{
+    return aName == QLatin1String("Date") || aName == QLatin1String("DueDate");
+}
+
+bool IsTextColumn(const QString& aName)
+{
+    return !IsDateColumn(aName) && aName != QLatin1String("Archived") && aName != QLatin1String("NumericNumber");
+}
+
+// Texts in the order both engines sort lower(text) byte by byte: ASCII
+// letters without their case, everything else by its code.
+int CompareFolded(const QString& a, const QString& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a.at(i).unicode();
+        char16_t y = b.at(i).unicode();
+        if (x >= u'A' && x <= u'Z')
+            x = char16_t(x + 32);
+        if (y >= u'A' && y <= u'Z')
+            y = char16_t(y + 32);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 TkvUserPermissionLevel CurrentLevel()
@@ -131,11 +108,9 @@ QString kvOpenListRefusal(TkvOpenListOperation aOperation)
 }
 
 TkvOpenList::TkvOpenList()
-    : FMemTable(std::make_unique<TkvMemTableModel>()),
-      fFiltered(std::make_unique<TkvOpenListFilterModel>()),
+    : FMemTable(std::make_unique<TkvOpenListTable>(this)),
       FSelection(new TNewOpenListSelection)
 {
-    fFiltered->setSourceModel(FMemTable.get());
 }
 
 TkvOpenList::~TkvOpenList() = default;
@@ -168,12 +143,164 @@ QString TkvOpenList::ArchiveCondition(const QString& aColumn, QVariantMap& aPara
 
 QAbstractItemModel* TkvOpenList::GetFilteredModel()
 {
-    return fFiltered.get();
+    return FMemTable.get();
 }
 
 qint32 TkvOpenList::GetItemCount()
 {
-    return fFiltered->rowCount();
+    if (!fLoaded)
+        return 0;
+    if (fAllFetched)
+        return FMemTable->rowCount();
+    if (fTotal < 0) {
+        TkvOpenListSql count = fFilterColumn.isEmpty() ? GetCountSQL() : TkvOpenListSql();
+        if (count.Sql.isEmpty()) {
+            count = Wrapped(GetListSQL(), false);
+            count.Sql = QStringLiteral("SELECT COUNT(*) FROM (") + count.Sql + QStringLiteral(") n");
+        }
+        QSqlQuery query = kvgSqlTunnel->kvCreateQuery(count.Sql, count.Params, Broker());
+        fTotal = query.next() ? query.value(0).toInt() : 0;
+    }
+    return fTotal;
+}
+
+TkvOpenListSql TkvOpenList::Wrapped(TkvOpenListSql aSql, bool aOrdered) const
+{
+    aSql.Sql = QStringLiteral("SELECT * FROM (") + aSql.Sql + QStringLiteral(") q");
+    if (!fFilterColumn.isEmpty()) {
+        aSql.Sql += QStringLiteral(" WHERE q.%1 = :FilterValue").arg(Ident(fFilterColumn));
+        aSql.Params.insert(QStringLiteral(":FilterValue"), fFilterValue);
+    }
+    if (aOrdered)
+        aSql.Sql += OrderBy();
+    return aSql;
+}
+
+QString TkvOpenList::OrderBy() const
+{
+    const bool postgres = Broker()->EngineName() == QLatin1String("PostgreSQL");
+    const auto key = [&](const QString& aColumn, Qt::SortOrder aOrder) {
+        const QString column = QStringLiteral("q.") + Ident(aColumn);
+        const QString direction = aOrder == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+        QString value = column;
+        if (IsTextColumn(aColumn) && aColumn != QLatin1String("Id"))
+            value = postgres ? QStringLiteral("lower(%1 COLLATE \"C\")").arg(column) : QStringLiteral("lower(%1)").arg(column);
+        else if (postgres && IsTextColumn(aColumn))
+            value = column + QStringLiteral(" COLLATE \"C\"");
+        // Empty values first, on both engines.
+        return QStringLiteral("CASE WHEN %1 IS NULL THEN 0 ELSE 1 END%2, %3%2").arg(column, direction, value);
+    };
+    QStringList keys;
+    if (!fSortColumn.isEmpty())
+        keys << key(fSortColumn, fSortOrder);
+    if (fSortColumn != QLatin1String("Description"))
+        keys << key(QStringLiteral("Description"), Qt::AscendingOrder);
+    keys << key(QStringLiteral("Id"), Qt::AscendingOrder);
+    return QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
+}
+
+int TkvOpenList::CompareValues(const QString& aColumn, const QVariant& a, const QVariant& b) const
+{
+    if (a.isNull() != b.isNull())
+        return a.isNull() ? -1 : 1;
+    if (a.isNull())
+        return 0;
+    if (IsDateColumn(aColumn)) {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        return x == y ? 0 : (x < y ? -1 : 1);
+    }
+    if (!IsTextColumn(aColumn)) {
+        const qint64 x = a.toLongLong(), y = b.toLongLong();
+        return x == y ? 0 : (x < y ? -1 : 1);
+    }
+    if (aColumn == QLatin1String("Id"))
+        return a.toString().compare(b.toString());
+    return CompareFolded(a.toString(), b.toString());
+}
+
+int TkvOpenList::CompareRows(const QVariantList& a, const QVariantList& b) const
+{
+    const auto compare = [&](const QString& aColumn) {
+        const int c = FMemTable->ColumnIndex(aColumn);
+        return c < 0 ? 0 : CompareValues(aColumn, a.value(c), b.value(c));
+    };
+    if (!fSortColumn.isEmpty()) {
+        const int c = compare(fSortColumn);
+        if (c != 0)
+            return fSortOrder == Qt::AscendingOrder ? c : -c;
+    }
+    if (const int c = compare(QStringLiteral("Description")))
+        return c;
+    return compare(QStringLiteral("Id"));
+}
+
+int TkvOpenList::LowerBound(const QVariantList& aValues, int aSkip) const
+{
+    const MemTable& table = FMemTable->Table();
+    const int columns = table.ColumnCount();
+    const auto rowAt = [&](int i) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << table.Value(i, c);
+        return row;
+    };
+    // Positions count the rows without aSkip.
+    int low = 0;
+    int high = FMemTable->rowCount() - (aSkip >= 0 ? 1 : 0);
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        const int row = aSkip >= 0 && mid >= aSkip ? mid + 1 : mid;
+        if (CompareRows(rowAt(row), aValues) < 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+
+void TkvOpenList::PlaceRow(const QVariantList& aValues)
+{
+    const QString id = aValues.value(FMemTable->KeyColumn()).toString();
+    const int row = FMemTable->KeyRow(id);
+    const int others = FMemTable->rowCount() - (row >= 0 ? 1 : 0);
+    const int at = LowerBound(aValues, row);
+    // After every other row read, and later than it was (a row read that
+    // did not move later is still among the first): a later page brings it
+    // where it belongs.
+    const auto movedLater = [&] {
+        QVariantList old;
+        for (int c = 0; c < FMemTable->columnCount(); ++c)
+            old << FMemTable->Value(row, c);
+        return CompareRows(aValues, old) > 0;
+    };
+    if (at == others && !fAllFetched && (row < 0 || movedLater())) {
+        if (row >= 0)
+            FMemTable->RemoveKey(id);
+        else
+            fTotal = -1; // it may or may not have been counted
+        return;
+    }
+    if (row < 0) {
+        FMemTable->InsertRowAt(at, aValues);
+        if (fAllFetched)
+            ++fTotal;
+        else
+            fTotal = -1;
+        return;
+    }
+    FMemTable->StoreRow(aValues);
+    FMemTable->MoveRow(row, at);
+}
+
+void TkvOpenList::RemoveRow(const QString& aID)
+{
+    if (FMemTable->RemoveKey(aID)) {
+        if (fTotal > 0)
+            --fTotal;
+    } else if (!fAllFetched) {
+        fTotal = -1;
+    }
 }
 
 QVariantList TkvOpenList::ReadRow(const QSqlQuery& aQuery) const
@@ -198,14 +325,39 @@ QVariantList TkvOpenList::ReadRow(const QSqlQuery& aQuery) const
 
 void TkvOpenList::RefreshList()
 {
-    const TkvOpenListSql list = GetListSQL();
-    QSqlQuery query = kvgSqlTunnel->kvCreateQuery(list.Sql, list.Params, Broker());
+    TkvOpenListSql page = Wrapped(GetListSQL(), true);
+    page.Sql += QStringLiteral(" LIMIT :Limit");
+    page.Params.insert(QStringLiteral(":Limit"), fPageSize);
+    QSqlQuery query = kvgSqlTunnel->kvCreateQuery(page.Sql, page.Params, Broker());
     MemTable table;
     for (const QString& column : Columns())
         table.AddColumn(column);
     while (query.next())
         table.AppendRow(ReadRow(query));
+    fLoaded = true;
+    fAllFetched = table.RowCount() < fPageSize;
+    fTotal = fAllFetched ? table.RowCount() : -1;
     FMemTable->SetTable(std::move(table), QStringLiteral("Id"));
+}
+
+void TkvOpenList::FetchMore()
+{
+    if (!CanFetchMore())
+        return;
+    // The rows read are the first ones of the order, whatever changed since:
+    // the next page starts after as many.
+    TkvOpenListSql page = Wrapped(GetListSQL(), true);
+    page.Sql += QStringLiteral(" LIMIT :Limit OFFSET :Offset");
+    page.Params.insert(QStringLiteral(":Limit"), fPageSize);
+    page.Params.insert(QStringLiteral(":Offset"), FMemTable->rowCount());
+    QSqlQuery query = kvgSqlTunnel->kvCreateQuery(page.Sql, page.Params, Broker());
+    QList<QVariantList> rows;
+    while (query.next())
+        rows << ReadRow(query);
+    fAllFetched = rows.size() < fPageSize;
+    FMemTable->AppendRows(rows);
+    if (fAllFetched)
+        fTotal = FMemTable->rowCount();
 }
 
 void TkvOpenList::SetFilter(TkvOpenListFilter aValue)
@@ -217,13 +369,29 @@ void TkvOpenList::SetFilter(TkvOpenListFilter aValue)
 void TkvOpenList::SetFilterString(const QString& aValue)
 {
     fFilterString = aValue;
-    auto* filter = static_cast<TkvOpenListFilterModel*>(fFiltered.get());
     const qsizetype at = aValue.indexOf(QLatin1Char('='));
-    if (aValue.isEmpty() || at <= 0) {
-        filter->SetEquality(-1, QString());
-        return;
+    const QString column = at > 0 ? aValue.left(at).trimmed() : QString();
+    // Only a column of the list: the name goes into the statement.
+    if (!aValue.isEmpty() && Columns().contains(column)) {
+        fFilterColumn = column;
+        fFilterValue = aValue.mid(at + 1);
+    } else {
+        fFilterColumn.clear();
+        fFilterValue.clear();
     }
-    filter->SetEquality(FMemTable->ColumnIndex(aValue.left(at).trimmed()), aValue.mid(at + 1));
+    if (fLoaded)
+        RefreshList();
+}
+
+void TkvOpenList::SetSort(const QString& aColumn, Qt::SortOrder aOrder)
+{
+    const QString column = Columns().contains(aColumn) ? aColumn : QString();
+    if (column == fSortColumn && aOrder == fSortOrder)
+        return;
+    fSortColumn = column;
+    fSortOrder = aOrder;
+    if (fLoaded)
+        RefreshList();
 }
 
 void TkvOpenList::SelectItemByID(const QString& aClassName, const QString& aID)
@@ -256,7 +424,7 @@ void TkvOpenList::UpdateSelection(TkvOpenListOperation aOperation, const TClassM
 
 QSqlQuery TkvOpenList::RowQuery(const QString& aID)
 {
-    const TkvOpenListSql row = GetRowSQL(aID);
+    const TkvOpenListSql row = Wrapped(GetRowSQL(aID), false);
     return kvgSqlTunnel->kvCreateQuery(row.Sql, row.Params, Broker());
 }
 
@@ -271,9 +439,9 @@ void TkvOpenList::UpdateSingleItem(const QString& aClassName, const QString& aID
         if (FMemTable->KeyRow(aID) >= 0) {
             QSqlQuery query = RowQuery(aID);
             if (query.next())
-                FMemTable->StoreRow(ReadRow(query));
-            else // deleted, or no longer passing the archive filter
-                FMemTable->RemoveKey(aID);
+                PlaceRow(ReadRow(query));
+            else // deleted, or no longer passing the filters
+                RemoveRow(aID);
         } else {
             UpdateSingleItem(aClassName, aID, oloAdd, nullptr);
         }
@@ -287,7 +455,9 @@ void TkvOpenList::UpdateSingleItem(const QString& aClassName, const QString& aID
     case oloAdd: {
         QSqlQuery query = RowQuery(aID);
         if (query.next())
-            FMemTable->StoreRow(ReadRow(query));
+            PlaceRow(ReadRow(query));
+        else if (!fAllFetched)
+            fTotal = -1; // it may have left the rows not read yet
         break;
     }
     }
@@ -315,7 +485,7 @@ void TkvOpenList::DeleteDocument(TPersistentObject* aDocument)
 {
     const QString id = aDocument->Id();
     aDocument->Dispose();
-    FMemTable->RemoveKey(id);
+    RemoveRow(id);
 }
 
 void TkvOpenList::ArchiveDocument(TPersistentObject* aDocument)
@@ -333,7 +503,16 @@ void TkvOpenList::CopyDocument(TPersistentObject* aDocument, const TClassMetadat
     const QString className = aDestClass ? aDestClass->Name() : aDocument->ClassName();
     TObjectRef<TPersistentObject> copy = TPersistentObject::Create(className);
     copy->SetBroker(aDocument->Broker());
-    CopySharedValues(*copy, *aDocument);
+    {
+        auto* object = dynamic_cast<TQLboObject*>(copy.Get());
+        if (object)
+            object->RecalculateOff();
+        const auto on = qScopeGuard([object] {
+            if (object)
+                object->RecalculateOn();
+        });
+        qlCopySharedValues(copy.Get(), *aDocument);
+    }
     PrepareCopy(copy.Get());
     if (auto* object = dynamic_cast<TQLboObject*>(copy.Get()))
         object->StoreMe();

@@ -7,8 +7,14 @@
 // TkvFinDocOpenList lists estimates and jobs, TkvPurchaseOrderOpenList
 // purchase orders.
 //
-// Rows change in place through the table model (TkvMemTableModel): views
-// over it keep their selection and scroll position.
+// The table holds the rows read so far, in the list's order (the sort
+// column, the description, the Id): the database sorts and filters, a first
+// page is read at once and further pages when a view asks for them. Rows
+// change in place through the table model (TkvMemTableModel): a document
+// stored again is read by its row query and put where the order puts it
+// among the rows read (or left for a later page), so views keep their
+// selection and scroll position, and the table stays the first rows of the
+// database's order, which the next page continues.
 //
 // Every value reaches the SQL bound; identifiers come from the model,
 // quoted by the broker where either engine reserves them.
@@ -20,7 +26,6 @@
 
 #include <memory>
 
-class QSortFilterProxyModel;
 class QSqlQuery;
 class TBroker;
 class TQLboBaseDoc;
@@ -59,6 +64,14 @@ public:
     void UpdateSingleItem(const QString& aClassName, const QString& aID, TkvOpenListOperation aOperation,
                           const TClassMetadata* aDestClassForCopy) override;
     QAbstractItemModel* GetFilteredModel() override;
+    void SetSort(const QString& aColumn, Qt::SortOrder aOrder) override;
+    QString SortColumn() override { return fSortColumn; }
+    Qt::SortOrder SortOrder() override { return fSortOrder; }
+
+    // Rows read at once and by each further page.
+    void SetPageSize(int aRows) { fPageSize = aRows; }
+    bool CanFetchMore() const { return fLoaded && !fAllFetched; }
+    void FetchMore();
 
     // The columns of the memory table, in order.
     virtual QStringList Columns() const = 0;
@@ -72,10 +85,14 @@ protected:
     virtual void ArchiveDocument(TPersistentObject* aDocument);
     virtual void CopyDocument(TPersistentObject* aDocument, const TClassMetadata* aDestClass);
     virtual void DeleteDocument(TPersistentObject* aDocument);
-    // The whole list under the current filter.
+    // The whole list under the archive filter, its columns named as
+    // Columns() names them.
     virtual TkvOpenListSql GetListSQL() = 0;
-    // One document's row under the current filter.
+    // One document's row under the archive filter.
     virtual TkvOpenListSql GetRowSQL(const QString& aID) = 0;
+    // The number of documents under the archive filter alone, without the
+    // joins of the list (empty: counted over the list).
+    virtual TkvOpenListSql GetCountSQL() { return {}; }
 
     // The archive condition of the filter on a column ("" for every
     // document), with its value bound as :Archived.
@@ -85,6 +102,20 @@ protected:
     QString TableOf(const QString& aClassName) const;
 
 private:
+    // The statement wrapped with the filter string's condition, and the
+    // order and page when asked.
+    TkvOpenListSql Wrapped(TkvOpenListSql aSql, bool aOrdered) const;
+    QString OrderBy() const;
+    // <0, 0, >0 as the rows compare in the list's order (as OrderBy sorts).
+    int CompareRows(const QVariantList& a, const QVariantList& b) const;
+    int CompareValues(const QString& aColumn, const QVariant& a, const QVariant& b) const;
+    // Where the values go among the rows read, leaving out row aSkip.
+    int LowerBound(const QVariantList& aValues, int aSkip) const;
+    // The values of a document read again: kept, moved, or left for a
+    // later page; a document that has no row yet gets one when it belongs
+    // among the rows read.
+    void PlaceRow(const QVariantList& aValues);
+    void RemoveRow(const QString& aID);
     QSqlQuery RowQuery(const QString& aID);
     // The query's current row in the table's column order, with dates,
     // Booleans and numbers read alike from both engines.
@@ -94,9 +125,17 @@ private:
     void CopyByID(const QString& aClassName, const QString& aID, const TClassMetadata* aDestClass);
 
     std::unique_ptr<TkvMemTableModel> FMemTable;
-    std::unique_ptr<QSortFilterProxyModel> fFiltered;
     TkvOpenListFilter fOpenListFilter = olfNonArchivedOnly;
     QString fFilterString;
+    QString fFilterColumn;
+    QString fFilterValue;
+    QString fSortColumn;
+    Qt::SortOrder fSortOrder = Qt::AscendingOrder;
+    int fPageSize = 200;
+    bool fLoaded = false;
+    bool fAllFetched = false;
+    // The documents the filters let through; -1 until counted again.
+    qint32 fTotal = -1;
     TkvIntfPtr<INewOpenListSelection> FSelection;
     TBroker* fBroker = nullptr;
 };

@@ -16,19 +16,30 @@ QString TkvPurchaseOrderOpenList::SelectSQL()
     const auto col = [this](const char* aAlias, const char* aName) {
         return QString::fromLatin1(aAlias) + QLatin1Char('.') + Ident(QString::fromLatin1(aName));
     };
-    return QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8 FROM %9 p "
+    return QStringLiteral("SELECT %1, %2, %3, %4, %5 AS %12, %6, %7, %8 AS %13 FROM %9 p "
                           "LEFT JOIN %10 v ON p.VendorId = v.Id "
                           "LEFT JOIN %11 js ON p.StatusId = js.Id")
         .arg(col("p", "Id"), col("p", "Class"), col("p", "Number"), col("p", "Date"), col("v", "UniqueListName"),
              col("p", "Description"), col("p", "Archived"), col("js", "UniqueListName"),
              TableOf(QStringLiteral("TQLboPurchaseOrder")))
-        .arg(TableOf(QStringLiteral("TQLboVendor")), TableOf(QStringLiteral("TQLboJobStatusFlag")));
+        .arg(TableOf(QStringLiteral("TQLboVendor")), TableOf(QStringLiteral("TQLboJobStatusFlag")),
+             Ident(QStringLiteral("Vendor")), Ident(QStringLiteral("Status")));
 }
 
 TkvOpenListSql TkvPurchaseOrderOpenList::GetListSQL()
 {
     TkvOpenListSql sql;
     sql.Sql = SelectSQL();
+    const QString archived = ArchiveCondition(QStringLiteral("p.") + Ident(QStringLiteral("Archived")), sql.Params);
+    if (!archived.isEmpty())
+        sql.Sql += QStringLiteral(" WHERE ") + archived;
+    return sql;
+}
+
+TkvOpenListSql TkvPurchaseOrderOpenList::GetCountSQL()
+{
+    TkvOpenListSql sql;
+    sql.Sql = QStringLiteral("SELECT COUNT(*) FROM %1 p").arg(TableOf(QStringLiteral("TQLboPurchaseOrder")));
     const QString archived = ArchiveCondition(QStringLiteral("p.") + Ident(QStringLiteral("Archived")), sql.Params);
     if (!archived.isEmpty())
         sql.Sql += QStringLiteral(" WHERE ") + archived;

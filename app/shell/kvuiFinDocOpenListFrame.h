@@ -16,6 +16,7 @@ public:
 
 protected:
     TkvIntfPtr<IkvOpenList> CreateOpenList() override;
+    QString InitialSortColumn() const override { return QStringLiteral("Customer"); }
     void UpdateActionsForSelection() override;
     bool HandlesClass(const QString& aClassName) const override;
     void SetUpColumns() override;

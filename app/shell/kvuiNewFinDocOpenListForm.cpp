@@ -2,6 +2,7 @@
 
 #include "kvuiFinDocOpenListFrame.h"
 #include "kvuiGuard.h"
+#include "kvuiMemTableModel.h"
 
 #include <QAbstractItemModel>
 #include <QFrame>
@@ -32,7 +33,11 @@ TkvOpenListTaskBar::TkvOpenListTaskBar(TNewOpenListFrame* aFrame, QWidget* aPare
 
 void TkvOpenListTaskBar::Connect()
 {
+    // The list's own table: a proxy tells of removed rows before the table
+    // has lost them, and the count is the table's.
     QAbstractItemModel* model = fFrame->Grid()->model();
+    if (fFrame->OpenList())
+        model = fFrame->OpenList()->GetMemTable();
     if (!model)
         return;
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
@@ -44,7 +49,9 @@ void TkvOpenListTaskBar::Connect()
 
 void TkvOpenListTaskBar::UpdateItemCount()
 {
-    lblItemCount->setText(QStringLiteral("%1 Items").arg(fFrame->RowCount()));
+    // The documents of the list, also those on pages not read yet.
+    const int count = fFrame->OpenList() ? fFrame->OpenList()->GetItemCount() : fFrame->RowCount();
+    lblItemCount->setText(QStringLiteral("%1 Items").arg(count));
 }
 
 void TkvOpenListTaskBar::LayOut(QWidget* aPanel, TNewOpenListFrame* aFrame, TkvOpenListTaskBar* aBar)

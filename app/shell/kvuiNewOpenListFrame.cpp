@@ -6,6 +6,7 @@
 #include "kvLists.h"
 #include "kvuiDM_Assets.h"
 #include "kvuiDialogService.h"
+#include "kvuiGridLayoutState.h"
 #include "kvuiGuard.h"
 #include "kvuiMemTableModel.h"
 #include "kvuiSortFilterProxyModel.h"
@@ -73,6 +74,12 @@ QVariant TkvOpenListViewModel::data(const QModelIndex& aIndex, int aRole) const
             return index(aIndex.row(), number).data(TkvMemTableModel::RawValueRole);
     }
     return TkvSortFilterProxyModel::data(aIndex, aRole);
+}
+
+void TkvOpenListViewModel::sort(int aColumn, Qt::SortOrder aOrder)
+{
+    if (OnSort)
+        OnSort(ColumnName(aColumn), aOrder);
 }
 
 TkvOpenListServices& kvOpenListServices()
@@ -158,18 +165,23 @@ void TNewOpenListFrame::Initialize()
     fEventObserver = std::make_unique<TkvEventObserver>([this](const TkvEvent& aEvent) { ObserveEvent(aEvent); });
     FObjectEventHandlingActive = true;
     FillJobStatusMenu();
+    fOpenList->SetSort(InitialSortColumn(), Qt::AscendingOrder);
     fOpenList->RefreshList();
 
     fView = new TkvOpenListViewModel(this);
     fView->Table = fOpenList->GetMemTable();
     fView->setSourceModel(fOpenList->GetFilteredModel());
-    fView->setDynamicSortFilter(true);
+    fView->OnSort = [this](const QString& aColumn, Qt::SortOrder aOrder) { fOpenList->SetSort(aColumn, aOrder); };
     FinDocView->setModel(fView);
     connect(FinDocView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             kvGuarded([this] { GridSelectionChanged(); }));
     SetUpColumns();
     SetColumnHidden(QStringLiteral("Id"), true);
     SetColumnHidden(QStringLiteral("Archived"), true);
+    // The user's order, widths and sort of this kind of list, shared by its
+    // windows and the dashboards that show it (the Id column stays hidden:
+    // which columns show is not part of the layout).
+    TkvGridLayoutState::Follow(FinDocView, FormStateKey().mid(TkvGridLayoutState::Section(QString()).size()));
     SelectTopRow();
     UpdateTasks();
 }
@@ -434,8 +446,9 @@ void TNewOpenListFrame::ObserveEvent(const TkvEvent& aEvent)
         fOpenList->UpdateSingleItem(info.InstantClassName, info.InstantID, oloUpdate, nullptr);
     } else if (aEvent.Code() == kvecObjectDisposed) {
         const QByteArray own = DMMuServerService ? DMMuServerService->SessionID() : QByteArray();
+        // Its row query finds nothing now: the row goes, and the count.
         if (aEvent.SenderID() != own)
-            fOpenList->GetMemTable()->RemoveKey(info.InstantID);
+            fOpenList->UpdateSingleItem(info.InstantClassName, info.InstantID, oloUpdate, nullptr);
     }
 }
 

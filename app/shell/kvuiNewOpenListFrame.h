@@ -30,7 +30,8 @@ class TkvEventObserver;
 
 // The grid's rows as the user reads them: the class as its image and name,
 // the archived mark as text, dates without their time, the numeric number
-// as the document's number text; sorted by the stored values.
+// as the document's number text. The open list sorts them (the database
+// does, page by page): a sort the view asks for goes to OnSort.
 class TkvOpenListViewModel : public TkvSortFilterProxyModel
 {
 public:
@@ -45,6 +46,9 @@ public:
     QString ColumnName(int aColumn) const;
     QVariant headerData(int aSection, Qt::Orientation aOrientation, int aRole) const override;
     QVariant data(const QModelIndex& aIndex, int aRole) const override;
+    void sort(int aColumn, Qt::SortOrder aOrder) override;
+
+    std::function<void(const QString& aColumn, Qt::SortOrder aOrder)> OnSort;
 };
 
 // What the lists need of the parts of the program that print and time
@@ -106,6 +110,8 @@ public:
 
 protected:
     virtual TkvIntfPtr<IkvOpenList> CreateOpenList() = 0;
+    // The column the rows are sorted by at first.
+    virtual QString InitialSortColumn() const { return QString(); }
     virtual void ApplyRestrictions();
     virtual void UpdateActionsForSelection();
     virtual bool HandlesClass(const QString& aClassName) const = 0;

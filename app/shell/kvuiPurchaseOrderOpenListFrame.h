@@ -19,6 +19,7 @@ public:
 
 protected:
     TkvIntfPtr<IkvOpenList> CreateOpenList() override;
+    QString InitialSortColumn() const override { return QStringLiteral("Vendor"); }
     void ApplyRestrictions() override;
     void UpdateActionsForSelection() override;
     bool HandlesClass(const QString& aClassName) const override;

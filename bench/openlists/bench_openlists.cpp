@@ -18,7 +18,6 @@
 #include "kvCoreModel.h"
 #include "kvFinDocOpenListController.h"
 #include "kvuiMemTableModel.h"
-#include "kvuiSortFilterProxyModel.h"
 #include "loDM_SearchController.h"
 
 #include <benchmark/benchmark.h>
@@ -114,21 +113,20 @@ TBroker* UseEngine(benchmark::State& aState)
     return slot.get();
 }
 
-// The list read and sorted by customer, as the window shows it, to its
-// first rows.
+// The list sorted by customer, as the window shows it, to its first rows
+// and the count of its documents under the grid.
 void BM_OpenListFirstRows(benchmark::State& state)
 {
     if (!UseEngine(state))
         return;
     for (auto _ : state) {
         TkvIntfPtr<IkvOpenList> list(new TkvFinDocOpenList);
+        list->SetSort(QStringLiteral("Customer"), Qt::AscendingOrder);
         list->RefreshList();
-        TkvSortFilterProxyModel view;
-        view.setSourceModel(list->GetFilteredModel());
-        view.sort(list->GetMemTable()->ColumnIndex(QStringLiteral("Customer")));
+        QAbstractItemModel* view = list->GetFilteredModel();
         QString first;
         for (int r = 0; r < 30; ++r)
-            first = view.index(r, 0).data().toString();
+            first = view->index(r, 0).data().toString();
         benchmark::DoNotOptimize(first);
         state.counters["rows"] = list->GetItemCount();
     }
@@ -141,10 +139,8 @@ void BM_OpenListRefreshOneRow(benchmark::State& state)
     if (!b)
         return;
     TkvIntfPtr<IkvOpenList> list(new TkvFinDocOpenList);
+    list->SetSort(QStringLiteral("Customer"), Qt::AscendingOrder);
     list->RefreshList();
-    TkvSortFilterProxyModel view;
-    view.setSourceModel(list->GetFilteredModel());
-    view.sort(list->GetMemTable()->ColumnIndex(QStringLiteral("Customer")));
     int resets = 0;
     QObject::connect(list->GetMemTable(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
     const QString docs = b->Identifier(TPersistentModel::Live()->TableName(QStringLiteral("TQLboFinDoc")));

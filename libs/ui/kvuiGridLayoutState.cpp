@@ -71,18 +71,83 @@ QString Unescape(const QString& aText)
 // Restores the header's layout and saves it after each change the user
 // makes; the changes of one moment (a drag widening a column pixel by
 // pixel) are saved once, when the event loop next runs.
+void DecodeLayout(QHeaderView* aHeader, const QString& aText, bool aWithSort)
+{
+    if (aText.isEmpty())
+        return;
+    QHash<QString, int> logicalOf;
+    for (int logical = 0; logical < aHeader->count(); ++logical)
+        logicalOf.insert(Caption(aHeader, logical), logical);
+    struct TPlaced
+    {
+        int Logical;
+        int Visual;
+    };
+    QList<TPlaced> order;
+    for (const QString& column : SplitEscaped(aText, cColumnSeparator)) {
+        const QStringList fields = SplitEscaped(column, cFieldSeparator);
+        if (fields.size() != 3)
+            continue;
+        const auto found = logicalOf.constFind(Unescape(fields.at(0)));
+        if (found == logicalOf.constEnd())
+            continue; // a column this version no longer has
+        if (fields.at(2).isEmpty()) {
+            if (!aWithSort)
+                continue;
+            const Qt::SortOrder direction =
+                fields.at(1) == QStringLiteral("D") ? Qt::DescendingOrder : Qt::AscendingOrder;
+            aHeader->setSortIndicator(*found, direction);
+            continue;
+        }
+        bool visualOk = false, widthOk = false;
+        const int visual = fields.at(1).toInt(&visualOk);
+        const int width = fields.at(2).toInt(&widthOk);
+        if (widthOk && width > 0 && width < 10000)
+            aHeader->resizeSection(*found, width);
+        if (visualOk && visual >= 0)
+            order.append({*found, visual});
+    }
+    // Columns move into their saved places from the left, so that the ones
+    // moved before keep theirs.
+    std::sort(order.begin(), order.end(), [](const TPlaced& a, const TPlaced& b) { return a.Visual < b.Visual; });
+    for (const TPlaced& placed : order) {
+        const int to = qMin(placed.Visual, aHeader->count() - 1);
+        const int from = aHeader->visualIndex(placed.Logical);
+        if (from != to && from >= 0)
+            aHeader->moveSection(from, to);
+    }
+}
+
 void FollowHeader(QHeaderView* aHeader, const QString& aGridName, const QString& aFormSection)
 {
     TkvGridLayoutState::Restore(aHeader, aGridName, aFormSection);
     auto* timer = new QTimer(aHeader);
     timer->setSingleShot(true);
     timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, aHeader,
-                     [aHeader, aGridName, aFormSection] { TkvGridLayoutState::Save(aHeader, aGridName, aFormSection); });
+    QObject::connect(timer, &QTimer::timeout, aHeader, [aHeader, aGridName, aFormSection] {
+        // A header without its columns yet (a model not filled) has nothing
+        // to keep.
+        if (aHeader->count() > 0)
+            TkvGridLayoutState::Save(aHeader, aGridName, aFormSection);
+    });
     const auto later = [timer] { timer->start(); };
     QObject::connect(aHeader, &QHeaderView::sectionMoved, timer, later);
     QObject::connect(aHeader, &QHeaderView::sectionResized, timer, later);
     QObject::connect(aHeader, &QHeaderView::sortIndicatorChanged, timer, later);
+    // A model read again (new columns, or rows of another customer) lays its
+    // header out anew: the saved order and widths come back, and the saved
+    // sort when the view has none yet; a sort it has may be newer than the
+    // one saved.
+    if (QAbstractItemModel* model = aHeader->model())
+        QObject::connect(model, &QAbstractItemModel::modelReset, aHeader, [aHeader, aGridName, aFormSection] {
+            if (!RegGate)
+                return;
+            const QString section = TkvGridLayoutState::Section(aFormSection);
+            const QString value = aGridName + cLayoutSuffix;
+            const bool unsorted = aHeader->sortIndicatorSection() < 0 || aHeader->sortIndicatorSection() >= aHeader->count();
+            if (RegGate->RegCU()->ValueExists(section, value))
+                DecodeLayout(aHeader, RegGate->RegCU()->ReadString(section, value, QString()), unsorted);
+        });
 }
 
 } // namespace
@@ -110,47 +175,7 @@ QString TkvGridLayoutState::Encode(const QHeaderView* aHeader)
 
 void TkvGridLayoutState::Decode(QHeaderView* aHeader, const QString& aText)
 {
-    if (aText.isEmpty())
-        return;
-    QHash<QString, int> logicalOf;
-    for (int logical = 0; logical < aHeader->count(); ++logical)
-        logicalOf.insert(Caption(aHeader, logical), logical);
-    struct TPlaced
-    {
-        int Logical;
-        int Visual;
-    };
-    QList<TPlaced> order;
-    for (const QString& column : SplitEscaped(aText, cColumnSeparator)) {
-        const QStringList fields = SplitEscaped(column, cFieldSeparator);
-        if (fields.size() != 3)
-            continue;
-        const auto found = logicalOf.constFind(Unescape(fields.at(0)));
-        if (found == logicalOf.constEnd())
-            continue; // a column this version no longer has
-        if (fields.at(2).isEmpty()) {
-            const Qt::SortOrder direction =
-                fields.at(1) == QStringLiteral("D") ? Qt::DescendingOrder : Qt::AscendingOrder;
-            aHeader->setSortIndicator(*found, direction);
-            continue;
-        }
-        bool visualOk = false, widthOk = false;
-        const int visual = fields.at(1).toInt(&visualOk);
-        const int width = fields.at(2).toInt(&widthOk);
-        if (widthOk && width > 0 && width < 10000)
-            aHeader->resizeSection(*found, width);
-        if (visualOk && visual >= 0)
-            order.append({*found, visual});
-    }
-    // Columns move into their saved places from the left, so that the ones
-    // moved before keep theirs.
-    std::sort(order.begin(), order.end(), [](const TPlaced& a, const TPlaced& b) { return a.Visual < b.Visual; });
-    for (const TPlaced& placed : order) {
-        const int to = qMin(placed.Visual, aHeader->count() - 1);
-        const int from = aHeader->visualIndex(placed.Logical);
-        if (from != to && from >= 0)
-            aHeader->moveSection(from, to);
-    }
+    DecodeLayout(aHeader, aText, true);
 }
 
 void TkvGridLayoutState::Save(const QHeaderView* aHeader, const QString& aGridName, const QString& aFormSection)

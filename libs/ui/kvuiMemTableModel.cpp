@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
+
 TkvMemTableModel::TkvMemTableModel(QObject* aParent)
     : QAbstractTableModel(aParent)
 {
@@ -86,6 +88,60 @@ bool TkvMemTableModel::RemoveKey(const QString& aKey)
     IndexKeys(row);
     endRemoveRows();
     return true;
+}
+
+QVariantList TkvMemTableModel::RowValues(int aRow) const
+{
+    QVariantList values;
+    values.reserve(fTable.ColumnCount());
+    for (int c = 0; c < fTable.ColumnCount(); ++c)
+        values << fTable.Value(aRow, c);
+    return values;
+}
+
+void TkvMemTableModel::PutRow(int aRow, const QVariantList& aValues)
+{
+    for (int c = 0; c < fTable.ColumnCount(); ++c)
+        fTable.SetValue(aRow, c, aValues.value(c));
+}
+
+void TkvMemTableModel::InsertRowAt(int aRow, const QVariantList& aValues)
+{
+    beginInsertRows(QModelIndex(), aRow, aRow);
+    // Appended, then the rows after aRow move down one place.
+    const int last = fTable.AppendRow(aValues.mid(0, fTable.ColumnCount()));
+    for (int r = last; r > aRow; --r)
+        PutRow(r, RowValues(r - 1));
+    PutRow(aRow, aValues);
+    IndexKeys(aRow);
+    endInsertRows();
+}
+
+void TkvMemTableModel::AppendRows(const QList<QVariantList>& aRows)
+{
+    if (aRows.isEmpty())
+        return;
+    const int first = fTable.RowCount();
+    beginInsertRows(QModelIndex(), first, first + int(aRows.size()) - 1);
+    for (const QVariantList& row : aRows)
+        fTable.AppendRow(row.mid(0, fTable.ColumnCount()));
+    IndexKeys(first);
+    endInsertRows();
+}
+
+void TkvMemTableModel::MoveRow(int aFrom, int aTo)
+{
+    if (aFrom == aTo)
+        return;
+    // The destination counts rows before the move.
+    beginMoveRows(QModelIndex(), aFrom, aFrom, QModelIndex(), aTo > aFrom ? aTo + 1 : aTo);
+    const QVariantList moved = RowValues(aFrom);
+    const int step = aTo > aFrom ? 1 : -1;
+    for (int r = aFrom; r != aTo; r += step)
+        PutRow(r, RowValues(r + step));
+    PutRow(aTo, moved);
+    IndexKeys(std::min(aFrom, aTo));
+    endMoveRows();
 }
 
 QModelIndex TkvMemTableModel::index(int aRow, int aColumn, const QModelIndex& aParent) const

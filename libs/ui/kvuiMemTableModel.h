@@ -37,6 +37,12 @@ public:
     // Stores one row (values in column order) under its key.
     void StoreRow(const QVariantList& aValues);
     bool RemoveKey(const QString& aKey);
+    // For a table kept in an order of its owner's (no active index, no
+    // filter): a row put before the row at aRow, rows appended at the end,
+    // and a row moved so that it ends up at aTo, each with its row signals.
+    void InsertRowAt(int aRow, const QVariantList& aValues);
+    void AppendRows(const QList<QVariantList>& aRows);
+    void MoveRow(int aFrom, int aTo);
 
     QModelIndex index(int aRow, int aColumn, const QModelIndex& aParent = QModelIndex()) const override;
     int rowCount(const QModelIndex& aParent = QModelIndex()) const override;
@@ -46,6 +52,8 @@ public:
 
 private:
     void IndexKeys(int aFromRow);
+    QVariantList RowValues(int aRow) const;
+    void PutRow(int aRow, const QVariantList& aValues);
 
     MemTable fTable;
     int fKeyColumn = -1;

@@ -11,7 +11,9 @@
 #include "kvEvents.h"
 #include "kvFinDocOpenListController.h"
 #include "kvPurchaseOrderOpenListController.h"
+#include "kvRegistry.h"
 #include "kvuiDialogScript.h"
+#include "kvuiGridLayoutState.h"
 #include "kvuiFinDocOpenListFrame.h"
 #include "kvuiMemTableModel.h"
 #include "kvuiNewFinDocOpenListForm.h"
@@ -27,6 +29,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -179,13 +183,22 @@ TEST_P(OpenLists, CopiesFollowTheCopyRules)
     const int before = list->GetItemCount();
 
     const auto copyOf = [&](TQLboFinDoc* aSource, const char* aDestClass) -> TObjectRef<TQLboFinDoc> {
+        const MemTable& t = list->GetMemTable()->Table();
+        QStringList before;
+        for (int r = 0; r < t.RowCount(); ++r)
+            before << t.Value(r, QStringLiteral("Id")).toString();
         list->SelectItemByID(aSource->ClassName(), aSource->Id());
         list->UpdateSelection(oloCopy, aDestClass ? TPersistentModel::Live()->FindClass(QString::fromLatin1(aDestClass))
                                                   : nullptr);
-        // The newest row is the copy.
-        const MemTable& t = list->GetMemTable()->Table();
-        const QString id = t.Value(t.RowCount() - 1, QStringLiteral("Id")).toString();
-        auto copy = TPersistentObject::Retrieve(t.Value(t.RowCount() - 1, QStringLiteral("Class")).toString(), id);
+        // The row that was not there before is the copy's (rows keep the
+        // list's order, so it need not be the last).
+        int row = 0;
+        while (row < t.RowCount() && before.contains(t.Value(row, QStringLiteral("Id")).toString()))
+            ++row;
+        if (row == t.RowCount())
+            return {};
+        const QString id = t.Value(row, QStringLiteral("Id")).toString();
+        auto copy = TPersistentObject::Retrieve(t.Value(row, QStringLiteral("Class")).toString(), id);
         return TObjectRef<TQLboFinDoc>(dynamic_cast<TQLboFinDoc*>(copy.Get()));
     };
 
@@ -402,6 +415,170 @@ TEST_P(OpenLists, DeleteCopyAndArchiveAskFirst)
             entry->trigger();
     EXPECT_EQ(Cell(frame->OpenList()->GetMemTable(), c->Id(), QStringLiteral("Status")), QStringLiteral("Done"));
     form.close();
+}
+
+// Every row of the list, reading page after page.
+QStringList AllIds(TkvOpenList& aList)
+{
+    while (aList.CanFetchMore())
+        aList.FetchMore();
+    QStringList ids;
+    TkvMemTableModel* table = aList.GetMemTable();
+    for (int r = 0; r < table->rowCount(); ++r)
+        ids << table->Value(r, table->KeyColumn()).toString();
+    return ids;
+}
+
+TEST_P(OpenLists, PagesKeepTheDatabasesOrderFiltersAndCounts)
+{
+    auto created = TPersistentObject::Create(QStringLiteral("TQLboCustomer"));
+    auto* apex = dynamic_cast<TQLboCustomer*>(created.Get());
+    apex->SetCompanyName(QStringLiteral("apex displays")); // lower case sorts among the A's
+    apex->StoreMe();
+    TQLboCustomer* customers[] = {Bright.Get(), apex, Acme.Get(), Acme.Get()};
+    const QString docs = Broker()->Identifier(TPersistentModel::Live()->TableName(QStringLiteral("TQLboFinDoc")));
+    for (int i = 0; i < 11; ++i) {
+        auto doc = Document(i % 2 ? QStringLiteral("TQLboJob") : QStringLiteral("TQLboEstimate"), customers[i % 4],
+                            QStringLiteral("Sign %1").arg(10 - i % 5), i % 3 == 0);
+        if (i % 4 == 3) // an older document without its customer
+            Broker()->Execute(QStringLiteral("UPDATE %1 SET CustomerId = NULL WHERE Id = ?").arg(docs), {doc->Id()});
+    }
+
+    TkvFinDocOpenList list;
+    list.SetPageSize(2);
+    list.SetSort(QStringLiteral("Customer"), Qt::AscendingOrder);
+    const QVariantList notArchived{Broker()->BindBoolean(false)};
+    struct TCase
+    {
+        TkvOpenListFilter Filter;
+        QString Where;
+        QVariantList Params;
+    } cases[] = {{olfAll, QString(), {}},
+                 {olfNonArchivedOnly, QStringLiteral("Archived = ?"), notArchived},
+                 {olfArchivedOnly, QStringLiteral("Archived = ?"), {Broker()->BindBoolean(true)}}};
+    for (const TCase& c : cases) {
+        list.SetFilter(c.Filter);
+        EXPECT_EQ(list.GetMemTable()->rowCount(), 2) << "one page read";
+        EXPECT_EQ(list.GetItemCount(), Count(QStringLiteral("TQLboFinDoc"), c.Where, c.Params)) << c.Filter;
+        EXPECT_EQ(AllIds(list).size(), list.GetItemCount()) << c.Filter;
+    }
+    list.SetFilter(olfAll);
+    list.SetFilterString(QStringLiteral("Customer=Acme"));
+    EXPECT_EQ(list.GetItemCount(), Count(QStringLiteral("TQLboFinDoc"), QStringLiteral("CustomerId = ?"), {Acme->Id()}));
+    list.SetFilterString(QString());
+
+    // Page by page in the order of one read: no document, empty customer
+    // first, then the customers without regard to case, then the
+    // description, on both engines; descending turns the customers round.
+    for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        list.SetSort(QStringLiteral("Customer"), order);
+        const QStringList paged = AllIds(list);
+        TkvFinDocOpenList whole;
+            whole.SetSort(QStringLiteral("Customer"), order);
+        whole.SetFilter(olfAll);
+        EXPECT_EQ(paged, AllIds(whole)) << order;
+        QStringList names;
+        TkvMemTableModel* table = list.GetMemTable();
+        for (int r = 0; r < table->rowCount(); ++r)
+            names << table->Value(r, table->ColumnIndex(QStringLiteral("Customer"))).toString();
+        names.removeDuplicates();
+        const QStringList expected{QString(), QStringLiteral("Acme"), QStringLiteral("apex displays"),
+                                   QStringLiteral("Bright Signs")};
+        QStringList reversed = expected;
+        std::reverse(reversed.begin(), reversed.end());
+        EXPECT_EQ(names, order == Qt::AscendingOrder ? expected : reversed);
+    }
+}
+
+TEST_P(OpenLists, AStoredDocumentBeyondTheFirstPageKeepsItsPlace)
+{
+    QList<TObjectRef<TQLboFinDoc>> docs;
+    for (int i = 0; i < 6; ++i)
+        docs << Document(QStringLiteral("TQLboEstimate"), i < 3 ? Acme.Get() : Bright.Get(),
+                         QStringLiteral("Sign %1").arg(i));
+    TkvFinDocOpenList list;
+    list.SetPageSize(2);
+    list.SetSort(QStringLiteral("Customer"), Qt::AscendingOrder);
+    list.RefreshList();
+    list.FetchMore(); // four of six read
+    TkvMemTableModel* table = list.GetMemTable();
+    QSignalSpy resets(table, &QAbstractItemModel::modelReset);
+    QSignalSpy moves(table, &QAbstractItemModel::rowsMoved);
+    ASSERT_EQ(table->rowCount(), 4);
+    ASSERT_EQ(table->KeyRow(docs[3]->Id()), 3);
+    const QPersistentModelIndex third(table->index(3, 0));
+
+    // A column outside the order: the row changes where it is.
+    docs[3]->SetCustomerPO(QStringLiteral("PO-77"));
+    docs[3]->StoreMe();
+    list.UpdateSingleItem(QStringLiteral("TQLboEstimate"), docs[3]->Id(), oloUpdate, nullptr);
+    EXPECT_EQ(third.row(), 3);
+    EXPECT_EQ(Cell(table, docs[3]->Id(), QStringLiteral("CustomerPO")), QStringLiteral("PO-77"));
+
+    // One read moves after the rows read (a later page brings it), one not
+    // read yet moves before them; the count stays that of the database.
+    docs[0]->SetDescription(QStringLiteral("Sign 9"));
+    docs[0]->SetCustomer(Bright.Get());
+    docs[0]->StoreMe();
+    list.UpdateSingleItem(QStringLiteral("TQLboEstimate"), docs[0]->Id(), oloUpdate, nullptr);
+    EXPECT_LT(table->KeyRow(docs[0]->Id()), 0);
+    docs[5]->SetCustomer(Acme.Get());
+    docs[5]->StoreMe();
+    list.UpdateSingleItem(QStringLiteral("TQLboEstimate"), docs[5]->Id(), oloUpdate, nullptr);
+    EXPECT_EQ(table->KeyRow(docs[5]->Id()), 2);
+    // One read moves among the rows read.
+    docs[2]->SetCustomer(Bright.Get());
+    docs[2]->StoreMe();
+    list.UpdateSingleItem(QStringLiteral("TQLboEstimate"), docs[2]->Id(), oloUpdate, nullptr);
+    EXPECT_EQ(table->KeyRow(docs[2]->Id()), 2);
+    EXPECT_EQ(moves.count(), 1);
+    EXPECT_EQ(list.GetItemCount(), 6);
+    EXPECT_EQ(resets.count(), 0);
+
+    TkvFinDocOpenList fresh;
+    fresh.SetSort(QStringLiteral("Customer"), Qt::AscendingOrder);
+    fresh.RefreshList();
+    EXPECT_EQ(AllIds(list), AllIds(fresh)) << "the next pages continue the rows read";
+    QAbstractItemModelTester tester(table, QAbstractItemModelTester::FailureReportingMode::Fatal);
+}
+
+TEST_P(OpenLists, TheNextFrameComesBackWithTheUsersOrderWidthsAndSort)
+{
+    const QString section = QStringLiteral("FinDocOpenListFrameState");
+    RegGate->RegCU()->EraseSection(TkvGridLayoutState::Section(section));
+    Document(QStringLiteral("TQLboEstimate"), Acme.Get(), QStringLiteral("old"), false, Now.addDays(-9));
+    auto latest = Document(QStringLiteral("TQLboJob"), Bright.Get(), QStringLiteral("new"), false, Now.addDays(-1));
+    Document(QStringLiteral("TQLboEstimate"), Acme.Get(), QStringLiteral("middle"), false, Now.addDays(-5));
+    int date = -1, salesperson = -1, id = -1;
+    {
+        TFinDocOpenListFrame frame;
+        frame.Initialize();
+        TkvMemTableModel* table = frame.OpenList()->GetMemTable();
+        date = table->ColumnIndex(QStringLiteral("Date"));
+        salesperson = table->ColumnIndex(QStringLiteral("Salesperson"));
+        id = table->ColumnIndex(QStringLiteral("Id"));
+        QHeaderView* header = frame.Grid()->horizontalHeader();
+        header->moveSection(header->visualIndex(date), 2);
+        header->resizeSection(salesperson, 140);
+        frame.Grid()->sortByColumn(date, Qt::DescendingOrder);
+        EXPECT_EQ(frame.OpenList()->SortColumn(), QStringLiteral("Date")) << "the database sorts";
+        QApplication::processEvents();
+    }
+    TFinDocOpenListFrame frame;
+    frame.Initialize();
+    QHeaderView* header = frame.Grid()->horizontalHeader();
+    EXPECT_EQ(header->visualIndex(date), 2);
+    EXPECT_EQ(header->sectionSize(salesperson), 140);
+    EXPECT_EQ(header->sortIndicatorSection(), date);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(frame.OpenList()->SortOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(Cell(frame.OpenList()->GetMemTable(), latest->Id(), QStringLiteral("Description")), QStringLiteral("new"));
+    EXPECT_EQ(frame.OpenList()->GetMemTable()->KeyRow(latest->Id()), 0);
+    EXPECT_TRUE(frame.Grid()->isColumnHidden(id));
+    // Another archive filter reads the list again; the layout stays.
+    frame.SetArchiveFilter(olfAll);
+    EXPECT_EQ(header->visualIndex(date), 2);
+    EXPECT_EQ(header->sectionSize(salesperson), 140);
 }
 
 INSTANTIATE_BOTH_ENGINES(OpenLists);

@@ -4,9 +4,11 @@
 #include "kvGodObject.h"
 #include "kvShellSessionHost.h"
 #include "kvuiBrowseFormFactory.h"
+#include "kvuiPanes.h"
 #include "loDM_MRU_OpenList.h"
 #include "loDM_OpenEstimatesController.h"
 #include "loDM_SearchController.h"
+#include "loFollowUpFrame.h"
 #include "qlboServices.h"
 
 #include <memory>
@@ -27,6 +29,9 @@ void QuillaryShellInitialize()
     kvgBrowseFormFactory = new TkvBrowseFormFactory;
     DM_SearchController = new TDM_SearchController;
     DMOpenEstimates = new TDMOpenEstimates;
+    // The customer dashboard shows the follow-up navigator under its
+    // customers.
+    kvRegisterPane(kvOpenEstimatesFollowUpPane, [](QWidget* aParent) { return new TFollowUpFrame(aParent); });
     // A deleted document leaves the recent items (the model cannot see the
     // shell, so it calls through its services).
     qlDBServices().ForgetRecentDocument = [](const QString& aDocumentID) {
@@ -40,6 +45,7 @@ void QuillaryShellFinalize()
     if (!gInitialized)
         return;
     qlDBServices().ForgetRecentDocument = nullptr;
+    kvRegisterPane(kvOpenEstimatesFollowUpPane, nullptr);
     delete DMOpenEstimates;
     DMOpenEstimates = nullptr;
     delete DM_SearchController;

@@ -208,6 +208,7 @@ QStringList TGalleryWindows::RenderAll()
     LineItemWindows();
     TimerAndMergeWindows();
     PurchaseOrderWindows();
+    FollowUpWindows();
     // Last: it logs in and out of the sample database and leaves it closed.
     MainWindows();
     return fWritten;

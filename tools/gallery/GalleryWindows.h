@@ -72,6 +72,9 @@ private:
     // The purchase-order editor and its line editor
     // (GalleryWindowsPurchaseOrders.cpp).
     void PurchaseOrderWindows();
+    // The follow-up list of open estimates and the customer dashboard with
+    // its navigator (GalleryWindowsFollowUp.cpp).
+    void FollowUpWindows();
 
     const TGallerySample& fSample;
     QDir fFolder;

@@ -5,10 +5,17 @@
 #include "kvEvents.h"
 #include "kvuiMemTableModel.h"
 #include "loDM_OpenEstimatesController.h"
+#include "loFollowUpFrame.h"
+#include "loOpenEstimatesFollowUpForm.h"
 #include "qlboCustomer.h"
 #include "qlboEstimate.h"
 
+#include <QLabel>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
 #include <QSortFilterProxyModel>
 
 namespace {
@@ -71,6 +78,60 @@ TEST_P(OpenEstimates, FollowsTheSessionAndTheEstimates)
     kvEventDispatcher->SendEvent(kvecLoggedOut);
     EXPECT_FALSE(list.IsOpen());
     EXPECT_EQ(list.Table()->rowCount(), 0);
+}
+
+TEST_P(OpenEstimates, TheNavigatorCountsFromTheNewestAndTheWindowMovesWithIt)
+{
+    TDMOpenEstimates list;
+    list.SetClock([this] { return Now; });
+    const auto on = [](int aMonth, int aDay) { return QDateTime(QDate(2026, aMonth, aDay), QTime(9, 0)); };
+    auto oldest = Document(QStringLiteral("TQLboEstimate"), Acme.Get(), QStringLiteral("a"), false, on(1, 5));
+    auto middle = Document(QStringLiteral("TQLboEstimate"), Bright.Get(), QStringLiteral("b"), false, on(2, 20));
+    auto newest = Document(QStringLiteral("TQLboEstimate"), Acme.Get(), QStringLiteral("c"), false, on(3, 14));
+    kvEventDispatcher->SendEvent(kvecLoggedIn);
+
+    TOpenEstimatesFollowUpForm window(nullptr, &list);
+    window.show();
+    TFollowUpFrame& frame = *window.FollowUpFrame();
+    const auto text = [&](const char* aName) { return frame.findChild<QLabel*>(QString::fromLatin1(aName))->text(); };
+    const auto enabled = [&](const char* aName) {
+        return frame.findChild<QToolButton*>(QString::fromLatin1(aName))->isEnabled();
+    };
+    EXPECT_EQ(frame.DaysEdit()->value(), 7);
+    EXPECT_EQ(text("lblFUCount"), QStringLiteral("1/3 Estimates")) << "7 is shown, not applied yet";
+    EXPECT_EQ(text("lblFUNumber"), QStringLiteral("Estimate #") + newest->Number());
+    EXPECT_EQ(text("lblFUDate"), QStringLiteral("Dated 03/14/2026"));
+    EXPECT_EQ(text("lblFUCustomer"), QStringLiteral("Acme"));
+    EXPECT_FALSE(enabled("btnFUFirst"));
+    EXPECT_FALSE(enabled("btnFUPrior"));
+    EXPECT_TRUE(enabled("btnFUNext"));
+    EXPECT_EQ(window.Grid()->currentIndex().row(), frame.CurrentRow());
+
+    QTest::mouseClick(frame.findChild<QToolButton*>(QStringLiteral("btnFUNext")), Qt::LeftButton);
+    EXPECT_EQ(text("lblFUCount"), QStringLiteral("2/3 Estimates"));
+    EXPECT_EQ(text("lblFUCustomer"), QStringLiteral("Bright Signs"));
+    EXPECT_EQ(window.Grid()->currentIndex().row(), frame.CurrentRow()) << "the list follows the navigator";
+    QTest::mouseClick(frame.findChild<QToolButton*>(QStringLiteral("btnFULast")), Qt::LeftButton);
+    EXPECT_EQ(text("lblFUCount"), QStringLiteral("3/3 Estimates"));
+    EXPECT_FALSE(enabled("btnFUNext"));
+    EXPECT_FALSE(enabled("btnFULast"));
+    EXPECT_TRUE(enabled("btnFUPrior"));
+    window.Grid()->selectRow(1);
+    EXPECT_EQ(text("lblFUCount"), QStringLiteral("2/3 Estimates")) << "the navigator follows the list";
+
+    // Twenty days before 15 March leaves the two older; the newest of them
+    // shows first. A deleted estimate leaves; no estimate, no panel.
+    frame.DaysEdit()->setValue(20);
+    EXPECT_EQ(list.OlderThanDays(), 20);
+    EXPECT_EQ(text("lblFUCount"), QStringLiteral("1/2 Estimates"));
+    EXPECT_EQ(text("lblFUNumber"), QStringLiteral("Estimate #") + middle->Number());
+    middle->Dispose();
+    EXPECT_EQ(text("lblFUCount"), QStringLiteral("1/1 Estimates"));
+    EXPECT_EQ(text("lblFUNumber"), QStringLiteral("Estimate #") + oldest->Number());
+    frame.DaysEdit()->setValue(365);
+    EXPECT_TRUE(frame.Panel()->isHidden());
+    kvEventDispatcher->SendEvent(kvecLoggedOut);
+    EXPECT_EQ(frame.CurrentRow(), -1);
 }
 
 INSTANTIATE_BOTH_ENGINES(OpenEstimates);

@@ -1,9 +1,33 @@
 #include "kvuiBasicDashboardForm.h"
 
+#include "kvLists.h"
+#include "kvuiGridLayoutState.h"
+#include "kvuiGuard.h"
+#include "kvuiListLookup.h"
+#include "kvuiListModel.h"
+#include "kvuiSortFilterProxyModel.h"
+#include "qlboErrors.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+const QString cID = QStringLiteral("ID");
+const QString cActive = QStringLiteral("Active");
+const QString cUniqueListName = QStringLiteral("UniqueListName");
+constexpr int cActiveColumnWidth = 20;
+
+} // namespace
 
 TBasicDashboardForm::TBasicDashboardForm(QWidget* aParent)
     : TBasicChildForm(aParent)
@@ -34,9 +58,171 @@ TBasicDashboardForm::TBasicDashboardForm(QWidget* aParent)
     layout->addWidget(fBody, 1);
 }
 
+TBasicDashboardForm::~TBasicDashboardForm()
+{
+    if (fMemberGrid)
+        fMemberGrid->setModel(nullptr);
+    if (fProxy)
+        fProxy->setSourceModel(nullptr);
+}
+
 QString TBasicDashboardForm::DoubleAmpersands(const QString& aText)
 {
     QString text = aText;
     text.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return text;
+}
+
+QLabel* TBasicDashboardForm::ValueLabel(QWidget* aParent, const char* aName)
+{
+    auto* label = new QLabel(aParent);
+    label->setObjectName(QString::fromLatin1(aName));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QTableView* TBasicDashboardForm::ReadOnlyGrid(QWidget* aParent, const char* aName)
+{
+    auto* grid = new QTableView(aParent);
+    grid->setObjectName(QString::fromLatin1(aName));
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
+    return grid;
+}
+
+QWidget* TBasicDashboardForm::BuildMemberPanes(const QString& aPlural, const QString& aGridName,
+                                               const QList<QAction*>& aCommands, std::function<void()> aEdit)
+{
+    auto* body = new QHBoxLayout(Body());
+    body->setContentsMargins(6, 6, 6, 6);
+    auto* splitter = new QSplitter(Qt::Horizontal, Body());
+    body->addWidget(splitter);
+
+    auto* left = new QWidget(splitter);
+    fMembersPane = left;
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    auto* toolBar = new QToolBar(left);
+    toolBar->setObjectName(aPlural + QStringLiteral("ToolBar"));
+    auto* menu = new QMenu(aPlural, this);
+    menu->setObjectName(aPlural + QStringLiteral("Menu"));
+    for (QAction* a : aCommands)
+        menu->addAction(a);
+    UpdateStateOn(menu);
+    auto* button = new QToolButton(toolBar);
+    button->setObjectName(aPlural + QStringLiteral("Button"));
+    button->setText(aPlural);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+    toolBar->addWidget(button);
+    leftLayout->addWidget(toolBar);
+    fMemberGrid = ReadOnlyGrid(left, aGridName.toLatin1().constData());
+    fMemberGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(fMemberGrid, &QTableView::customContextMenuRequested, this, kvGuarded([this, menu](const QPoint& aPos) {
+                menu->popup(fMemberGrid->viewport()->mapToGlobal(aPos));
+            }));
+    connect(fMemberGrid, &QTableView::doubleClicked, this, kvGuarded([edit = std::move(aEdit)] { edit(); }));
+    leftLayout->addWidget(fMemberGrid, 1);
+    fProxy = new TkvSortFilterProxyModel(this);
+
+    auto* right = new QWidget(splitter);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 3);
+    return right;
+}
+
+void TBasicDashboardForm::ShowMembers(const QString& aListName, const QString& aNameCaption,
+                                      std::function<void()> aChanged)
+{
+    fMembers = kvgListRegistry ? kvgListRegistry->FindList(aListName) : nullptr;
+    if (!fMembers)
+        throw EQLboInvalidOperation(tr("The list %1 is not registered.").arg(aListName));
+    fMembers->Refresh(false, 45);
+    fSource = std::make_unique<TkvCachedListSource>(fMembers);
+    fModel = std::make_unique<TkvListModel>(fSource.get());
+    fModel->SetColumnCaption(cUniqueListName, aNameCaption);
+    fModel->SetColumnCaption(cActive, tr("Active"));
+    fProxy->setSourceModel(fModel.get());
+    fActiveOnly = true;
+    fProxy->SetActiveOnly(true, fModel->ColumnIndex(cActive));
+    fMemberGrid->setModel(fProxy);
+    fMemberGrid->setSortingEnabled(true);
+    for (int c = 0; c < fModel->columnCount(); ++c)
+        fMemberGrid->setColumnHidden(c, c != fModel->ColumnIndex(cUniqueListName));
+    fMemberGrid->horizontalHeader()->moveSection(
+        fMemberGrid->horizontalHeader()->visualIndex(fModel->ColumnIndex(cActive)), 0);
+    fMemberGrid->sortByColumn(fModel->ColumnIndex(cUniqueListName), Qt::AscendingOrder);
+    TkvGridLayoutState::Follow(fMemberGrid, FormStateSection());
+    // A new focused member, however it came (keys, clicks, a delete).
+    connect(fMemberGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            kvGuarded([changed = aChanged] { changed(); }));
+    UpdateStateOn(fMemberGrid->selectionModel());
+    FocusRow(0);
+    if (fProxy->rowCount() == 0)
+        aChanged();
+}
+
+void TBasicDashboardForm::AddBelowMembers(QWidget* aPane)
+{
+    aPane->setParent(fMembersPane);
+    static_cast<QVBoxLayout*>(fMembersPane->layout())->addWidget(aPane);
+}
+
+int TBasicDashboardForm::MemberRowCount() const
+{
+    return fProxy ? fProxy->rowCount() : 0;
+}
+
+void TBasicDashboardForm::SetMembersActiveOnly(bool aValue)
+{
+    fActiveOnly = aValue;
+    const int active = fModel->ColumnIndex(cActive);
+    fProxy->SetActiveOnly(aValue, active);
+    fMemberGrid->setColumnHidden(active, aValue);
+    if (!aValue)
+        fMemberGrid->setColumnWidth(active, cActiveColumnWidth);
+}
+
+void TBasicDashboardForm::FocusRow(int aRow)
+{
+    if (!fModel || aRow < 0 || aRow >= fProxy->rowCount())
+        return;
+    fMemberGrid->selectionModel()->setCurrentIndex(fProxy->index(aRow, fModel->ColumnIndex(cUniqueListName)),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+QString TBasicDashboardForm::MemberCell(int aRow, const QString& aColumn) const
+{
+    if (!fModel || aRow < 0 || aRow >= fProxy->rowCount())
+        return {};
+    return fProxy->index(aRow, fModel->ColumnIndex(aColumn)).data(Qt::EditRole).toString();
+}
+
+bool TBasicDashboardForm::LocateMember(const QString& aName)
+{
+    for (int r = 0; r < MemberRowCount(); ++r)
+        if (MemberCell(r, cUniqueListName) == aName) {
+            FocusRow(r);
+            return true;
+        }
+    return false;
+}
+
+QString TBasicDashboardForm::SelectedMemberName() const
+{
+    return fMemberGrid ? MemberCell(fMemberGrid->currentIndex().row(), cUniqueListName) : QString();
+}
+
+QString TBasicDashboardForm::SelectedMemberId() const
+{
+    return fMemberGrid ? MemberCell(fMemberGrid->currentIndex().row(), cID) : QString();
+}
+
+QString TBasicDashboardForm::MemberNameAbove() const
+{
+    const int row = fMemberGrid ? fMemberGrid->currentIndex().row() : -1;
+    return row > 0 ? MemberCell(row - 1, cUniqueListName) : QString();
 }

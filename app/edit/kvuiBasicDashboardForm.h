@@ -1,17 +1,30 @@
 #pragma once
 
 // The base of the dashboards: a child window with a navy caption panel
-// at the top carrying the dashboard's title.
+// at the top carrying the dashboard's title, and below it the members of
+// one cached list (customers, vendors) down the left, with a tool-bar
+// button and a pop-up menu of the list's commands, beside a pane that the
+// dashboard fills for the member focused.
 
 #include "kvuiBasicChildForm.h"
 
+#include <functional>
+#include <memory>
+
 class QLabel;
+class QMenu;
+class QTableView;
+class TkvCachedList;
+class TkvCachedListSource;
+class TkvListModel;
+class TkvSortFilterProxyModel;
 
 class TBasicDashboardForm : public TBasicChildForm
 {
     Q_OBJECT
 public:
     explicit TBasicDashboardForm(QWidget* aParent = nullptr);
+    ~TBasicDashboardForm() override;
 
     QLabel* TitleLabel() const { return lblTitle; }
     // The panel below the caption that a dashboard fills.
@@ -21,7 +34,47 @@ public:
     // inside a command's caption.
     static QString DoubleAmpersands(const QString& aText);
 
+    // Focuses the member row at that place in the grid.
+    void FocusRow(int aRow);
+    bool ActiveOnly() const { return fActiveOnly; }
+
+protected:
+    // The body: on the left a tool bar with the button aPlural (object names
+    // aPlural + "ToolBar", "Menu", "Button") opening aCommands, and the
+    // members' grid aGridName with the same menu as its pop-up menu and
+    // aEdit on a double click; returns the pane on the right.
+    QWidget* BuildMemberPanes(const QString& aPlural, const QString& aGridName, const QList<QAction*>& aCommands,
+                              std::function<void()> aEdit);
+    // Shows the members of the cached list aListName (active ones only at
+    // first), sorted by their name captioned aNameCaption, the grid's
+    // layout kept; aChanged runs for every newly focused member.
+    void ShowMembers(const QString& aListName, const QString& aNameCaption, std::function<void()> aChanged);
+    QTableView* MemberGrid() const { return fMemberGrid; }
+    // A pane put under the members' grid.
+    void AddBelowMembers(QWidget* aPane);
+    int MemberRowCount() const;
+    // Shows inactive members too (with their Active column) or not.
+    void SetMembersActiveOnly(bool aValue);
+    // Focuses the row of that unique name; false when it is not shown.
+    bool LocateMember(const QString& aName);
+    QString SelectedMemberName() const;
+    QString SelectedMemberId() const;
+    // The name in the row above the focused one (empty for the first).
+    QString MemberNameAbove() const;
+
+    static QLabel* ValueLabel(QWidget* aParent, const char* aName);
+    static QTableView* ReadOnlyGrid(QWidget* aParent, const char* aName);
+
 private:
+    QString MemberCell(int aRow, const QString& aColumn) const;
+
     QLabel* lblTitle;
     QWidget* fBody;
+    QTableView* fMemberGrid = nullptr;
+    QWidget* fMembersPane = nullptr;
+    bool fActiveOnly = true;
+    TkvCachedList* fMembers = nullptr;
+    std::unique_ptr<TkvCachedListSource> fSource;
+    std::unique_ptr<TkvListModel> fModel;
+    TkvSortFilterProxyModel* fProxy = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "kvuiListLookup.h"
 #include "kvuiMemTableModel.h"
 #include "kvuiModalResult.h"
+#include "kvuiPanes.h"
 #include "kvuiSortFilterProxyModel.h"
 #include "loCustomerMetrics.h"
 #include "loFileAttachmentsFrame.h"
@@ -45,25 +46,14 @@
 namespace {
 
 const QString cID = QStringLiteral("ID");
-const QString cActive = QStringLiteral("Active");
-const QString cUniqueListName = QStringLiteral("UniqueListName");
 const QString cCustomers = QStringLiteral("Customers");
 const QString cTransactionHistory = QStringLiteral("Customer Transaction History");
 const QString cCustomerNotes = QStringLiteral("Customer Notes");
 const QString cFileAttachments = QStringLiteral("File Attachments");
-constexpr int cActiveColumnWidth = 20;
 
 QString Money(const Currency& aValue)
 {
     return QLocale().currencySymbol() + kvFormatCurrency(QStringLiteral(",0.00;-,0.00"), aValue);
-}
-
-QLabel* ValueLabel(QWidget* aParent, const char* aName)
-{
-    auto* label = new QLabel(aParent);
-    label->setObjectName(QString::fromLatin1(aName));
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
 }
 
 } // namespace
@@ -92,54 +82,24 @@ TCustomerDashboard::TCustomerDashboard(QWidget* aParent)
     });
     actMarkActive = AddCommand(QStringLiteral("actMarkActive"), tr("Mark Active"), [this] { ToggleStatus(); });
     actShowInactive = AddCommand(QStringLiteral("actShowInactive"), tr("Show Inactive"),
-                                 [this] { SetActiveOnly(!fActiveOnly); });
+                                 [this] { SetActiveOnly(!ActiveOnly()); });
     actNewEstimate = AddCommand(QStringLiteral("actNewEstimate"), tr("New Estimate..."),
                                 [this] { NewDocument(QStringLiteral("TQLboEstimate")); });
     actNewJob = AddCommand(QStringLiteral("actNewJob"), tr("New Job..."),
                            [this] { NewDocument(QStringLiteral("TQLboJob")); });
 
-    auto* body = new QHBoxLayout(Body());
-    body->setContentsMargins(6, 6, 6, 6);
-    auto* splitter = new QSplitter(Qt::Horizontal, Body());
-    body->addWidget(splitter);
-
-    // Left: the customers.
-    auto* left = new QWidget(splitter);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    auto* toolBar = new QToolBar(left);
-    toolBar->setObjectName(QStringLiteral("CustomersToolBar"));
-    auto* customersMenu = new QMenu(tr("Customers"), this);
-    customersMenu->setObjectName(QStringLiteral("CustomersMenu"));
-    for (QAction* a : {actNewCustomer, actCopyCustomer, actEditCustomer, actDeleteCustomer, actMergeCustomers,
-                       actMarkActive, actShowInactive})
-        customersMenu->addAction(a);
-    UpdateStateOn(customersMenu);
-    auto* customersButton = new QToolButton(toolBar);
-    customersButton->setObjectName(QStringLiteral("CustomersButton"));
-    customersButton->setText(tr("Customers"));
-    customersButton->setMenu(customersMenu);
-    customersButton->setPopupMode(QToolButton::InstantPopup);
-    toolBar->addWidget(customersButton);
-    leftLayout->addWidget(toolBar);
-    CustGridDBTableView1 = new QTableView(left);
-    CustGridDBTableView1->setObjectName(QStringLiteral("CustGridDBTableView1"));
-    CustGridDBTableView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    CustGridDBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    CustGridDBTableView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    CustGridDBTableView1->verticalHeader()->hide();
-    CustGridDBTableView1->horizontalHeader()->setStretchLastSection(true);
-    CustGridDBTableView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(CustGridDBTableView1, &QTableView::customContextMenuRequested, this,
-            kvGuarded([this, customersMenu](const QPoint& aPos) {
-                customersMenu->popup(CustGridDBTableView1->viewport()->mapToGlobal(aPos));
-            }));
-    connect(CustGridDBTableView1, &QTableView::doubleClicked, this, kvGuarded([this] { EditCustomer(); }));
-    leftLayout->addWidget(CustGridDBTableView1, 1);
-    fProxy = new TkvSortFilterProxyModel(this);
-
-    // Right: the chosen customer.
-    auto* right = new QWidget(splitter);
+    // Left: the customers; right: the chosen customer.
+    QWidget* right = BuildMemberPanes(cCustomers, QStringLiteral("CustGridDBTableView1"),
+                                      {actNewCustomer, actCopyCustomer, actEditCustomer, actDeleteCustomer,
+                                       actMergeCustomers, actMarkActive, actShowInactive},
+                                      [this] { EditCustomer(); });
+    CustGridDBTableView1 = MemberGrid();
+    // The open estimates to follow up, whichever customer is chosen.
+    FollowUpPane = kvCreatePane(kvOpenEstimatesFollowUpPane, this);
+    if (FollowUpPane) {
+        FollowUpPane->setObjectName(QStringLiteral("FollowUpPane"));
+        AddBelowMembers(FollowUpPane);
+    }
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     auto* info = new QGroupBox(tr("Customer Information"), right);
@@ -183,7 +143,12 @@ TCustomerDashboard::TCustomerDashboard(QWidget* aParent)
     DocumentsGrid->verticalHeader()->hide();
     DocumentsGrid->horizontalHeader()->setStretchLastSection(true);
     fDocuments = new TkvMemTableModel(this);
-    DocumentsGrid->setModel(fDocuments);
+    // In the database's order (newest number first) until the user sorts.
+    auto* sortedDocuments = new TkvSortFilterProxyModel(this);
+    sortedDocuments->setSourceModel(fDocuments);
+    DocumentsGrid->setModel(sortedDocuments);
+    DocumentsGrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    DocumentsGrid->setSortingEnabled(true);
     historyLayout->addWidget(DocumentsGrid, 1);
     fPages->addTab(history, cTransactionHistory);
     NotesFrame = new TContactNotesFrame(fPages);
@@ -227,82 +192,32 @@ TCustomerDashboard::TCustomerDashboard(QWidget* aParent)
     fMetricsPages->addWidget(complete);
     metricsLayout->addWidget(fMetricsPages);
     rightLayout->addWidget(fMetricsPane);
-
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 3);
 }
 
-TCustomerDashboard::~TCustomerDashboard()
-{
-    CustGridDBTableView1->setModel(nullptr);
-    fProxy->setSourceModel(nullptr);
-}
+TCustomerDashboard::~TCustomerDashboard() = default;
 
 void TCustomerDashboard::InitializeDefaults()
 {
     TBasicDashboardForm::InitializeDefaults();
-    fCustomers = kvgListRegistry ? kvgListRegistry->FindList(cCustomers) : nullptr;
-    if (!fCustomers)
-        throw EQLboInvalidOperation(tr("The list %1 is not registered.").arg(cCustomers));
-    fCustomers->Refresh(false, 45);
-    fSource = std::make_unique<TkvCachedListSource>(fCustomers);
-    fModel = std::make_unique<TkvListModel>(fSource.get());
-    fModel->SetColumnCaption(cUniqueListName, tr("Customer"));
-    fModel->SetColumnCaption(cActive, tr("Active"));
-    fProxy->setSourceModel(fModel.get());
-    fActiveOnly = true;
-    fProxy->SetActiveOnly(true, fModel->ColumnIndex(cActive));
-    CustGridDBTableView1->setModel(fProxy);
-    CustGridDBTableView1->setSortingEnabled(true);
-    for (int c = 0; c < fModel->columnCount(); ++c)
-        CustGridDBTableView1->setColumnHidden(c, c != fModel->ColumnIndex(cUniqueListName));
-    CustGridDBTableView1->horizontalHeader()->moveSection(
-        CustGridDBTableView1->horizontalHeader()->visualIndex(fModel->ColumnIndex(cActive)), 0);
-    CustGridDBTableView1->sortByColumn(fModel->ColumnIndex(cUniqueListName), Qt::AscendingOrder);
-    TkvGridLayoutState::Follow(CustGridDBTableView1, FormStateSection());
-    // A new focused customer, however it came (keys, clicks, a delete).
-    connect(CustGridDBTableView1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            kvGuarded([this] { CustomerChanged(); }));
-    UpdateStateOn(CustGridDBTableView1->selectionModel());
-    FocusRow(0);
-    if (fProxy->rowCount() == 0)
-        CustomerChanged();
-}
-
-void TCustomerDashboard::FocusRow(int aRow)
-{
-    if (aRow < 0 || aRow >= fProxy->rowCount())
-        return;
-    CustGridDBTableView1->selectionModel()->setCurrentIndex(
-        fProxy->index(aRow, fModel->ColumnIndex(cUniqueListName)),
-        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    TkvGridLayoutState::Follow(DocumentsGrid, FormStateSection());
+    ShowMembers(cCustomers, tr("Customer"), [this] { CustomerChanged(); });
 }
 
 bool TCustomerDashboard::LocateCustomer(const QString& aName)
 {
-    const int column = fModel->ColumnIndex(cUniqueListName);
-    for (int r = 0; r < fProxy->rowCount(); ++r)
-        if (fProxy->index(r, column).data(Qt::EditRole).toString() == aName) {
-            FocusRow(r);
-            return true;
-        }
-    return false;
+    return LocateMember(aName);
 }
 
 QString TCustomerDashboard::SelectedCustomerName() const
 {
-    const QModelIndex current = CustGridDBTableView1->currentIndex();
-    if (!current.isValid() || !fModel)
-        return {};
-    return fProxy->index(current.row(), fModel->ColumnIndex(cUniqueListName)).data(Qt::EditRole).toString();
+    return SelectedMemberName();
 }
 
 TObjectRef<TQLboCustomer> TCustomerDashboard::SelectedCustomer() const
 {
-    const QModelIndex current = CustGridDBTableView1->currentIndex();
-    if (!current.isValid() || !fModel)
+    const QString id = SelectedMemberId();
+    if (id.isEmpty())
         return {};
-    const QString id = fProxy->index(current.row(), fModel->ColumnIndex(cID)).data(Qt::EditRole).toString();
     auto object = TPersistentObject::Retrieve(QStringLiteral("TQLboCustomer"), id);
     return TObjectRef<TQLboCustomer>(dynamic_cast<TQLboCustomer*>(object.Get()));
 }
@@ -465,10 +380,7 @@ void TCustomerDashboard::DeleteCustomer()
         DialogService->MessageDlg(message, mtError, mbOK);
         return;
     }
-    const int row = CustGridDBTableView1->currentIndex().row();
-    const QString above =
-        row > 0 ? fProxy->index(row - 1, fModel->ColumnIndex(cUniqueListName)).data(Qt::EditRole).toString()
-                : QString();
+    const QString above = MemberNameAbove();
     customer->Dispose();
     if (above.isEmpty() || !LocateCustomer(above))
         FocusRow(0);
@@ -492,12 +404,7 @@ void TCustomerDashboard::ToggleStatus()
 
 void TCustomerDashboard::SetActiveOnly(bool aValue)
 {
-    fActiveOnly = aValue;
-    const int active = fModel->ColumnIndex(cActive);
-    fProxy->SetActiveOnly(aValue, active);
-    CustGridDBTableView1->setColumnHidden(active, aValue);
-    if (!aValue)
-        CustGridDBTableView1->setColumnWidth(active, cActiveColumnWidth);
+    SetMembersActiveOnly(aValue);
     ApplyPermissions();
 }
 
@@ -514,7 +421,7 @@ void TCustomerDashboard::NewDocument(const QString& aClassName)
 
 void TCustomerDashboard::UpdateFormState()
 {
-    actShowInactive->setText(fActiveOnly ? tr("Show inactive customers") : tr("Hide inactive customers"));
+    actShowInactive->setText(ActiveOnly() ? tr("Show inactive customers") : tr("Hide inactive customers"));
     const bool selected = bool(fCustomer);
     actMarkActive->setVisible(selected);
     actCopyCustomer->setEnabled(selected);

@@ -26,11 +26,7 @@ class QTableView;
 class TContactNotesFrame;
 class TCustomerMetrics;
 class TFileAttachmentsFrame;
-class TkvCachedList;
-class TkvCachedListSource;
-class TkvListModel;
 class TkvMemTableModel;
-class TkvSortFilterProxyModel;
 class TQLboCustomer;
 
 class TCustomerDashboard : public TBasicDashboardForm
@@ -48,8 +44,6 @@ public:
     QString SelectedCustomerName() const;
     // Focuses the row of that unique name; false when it is not shown.
     bool LocateCustomer(const QString& aName);
-    // Focuses the row at that place in the grid.
-    void FocusRow(int aRow);
 
     bool CanDeleteCustomer(TQLboCustomer* aCustomer, QString& aMessage) const;
     bool CanToggleStatus(TQLboCustomer* aCustomer, QString& aMessage) const;
@@ -65,7 +59,9 @@ public:
 
     QTableView* CustomerGrid() const { return CustGridDBTableView1; }
     QTabWidget* Pages() const { return fPages; }
-    bool ActiveOnly() const { return fActiveOnly; }
+    // The follow-up navigator of the open estimates under the customers;
+    // null when the program has none.
+    QWidget* FollowUpPane = nullptr;
 
     // The commands.
     void NewCustomer();
@@ -88,12 +84,7 @@ private:
     void ShowCustomer(TQLboCustomer* aCustomer);
     void LoadDocuments(const QString& aCustomerId);
 
-    bool fActiveOnly = true;
     int fComputations = 0;
-    TkvCachedList* fCustomers = nullptr;
-    std::unique_ptr<TkvCachedListSource> fSource;
-    std::unique_ptr<TkvListModel> fModel;
-    TkvSortFilterProxyModel* fProxy;
     TObjectRef<TQLboCustomer> fCustomer;
     std::unique_ptr<TCustomerMetrics> fMetrics;
     QTimer fMetricsTimer;

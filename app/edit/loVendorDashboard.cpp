@@ -48,35 +48,12 @@
 namespace {
 
 const QString cID = QStringLiteral("ID");
-const QString cActive = QStringLiteral("Active");
-const QString cUniqueListName = QStringLiteral("UniqueListName");
 const QString cVendors = QStringLiteral("Vendors");
 const QString cItems = QStringLiteral("Items");
 const QString cPurchaseOrders = QStringLiteral("Purchase Orders");
 const QString cVendorNotes = QStringLiteral("Vendor Notes");
 const QString cFileAttachments = QStringLiteral("File Attachments");
 const QString cRoot = QStringLiteral("!Root");
-constexpr int cActiveColumnWidth = 20;
-
-QLabel* ValueLabel(QWidget* aParent, const char* aName)
-{
-    auto* label = new QLabel(aParent);
-    label->setObjectName(QString::fromLatin1(aName));
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
-QTableView* ReadOnlyGrid(QWidget* aParent, const char* aName)
-{
-    auto* grid = new QTableView(aParent);
-    grid->setObjectName(QString::fromLatin1(aName));
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setStretchLastSection(true);
-    return grid;
-}
 
 } // namespace
 
@@ -114,7 +91,7 @@ TVendorDashboard::TVendorDashboard(QWidget* aParent)
                                         [this] { CreatePurchaseOrder(); });
     actMarkActive = AddCommand(QStringLiteral("actMarkActive"), tr("Mark Active"), [this] { ToggleStatus(); });
     actShowInactive = AddCommand(QStringLiteral("actShowInactive"), tr("Show Inactive"),
-                                 [this] { SetActiveOnly(!fActiveOnly); });
+                                 [this] { SetActiveOnly(!ActiveOnly()); });
     actEditItem = AddCommand(QStringLiteral("actEditItem"), tr("Edit Selected Item..."), [this] { EditItem(); });
     actCopyItem = AddCommand(QStringLiteral("actCopyItem"), tr("Copy Selected Item..."), [this] {
         if (auto item = SelectedItem()) {
@@ -124,40 +101,12 @@ TVendorDashboard::TVendorDashboard(QWidget* aParent)
     });
     actDeleteItem = AddCommand(QStringLiteral("actDeleteItem"), tr("Delete Selected Item..."), [this] { DeleteItem(); });
 
-    auto* body = new QHBoxLayout(Body());
-    body->setContentsMargins(6, 6, 6, 6);
-    auto* splitter = new QSplitter(Qt::Horizontal, Body());
-    body->addWidget(splitter);
+    QWidget* right = BuildMemberPanes(cVendors, QStringLiteral("VendorView"),
+                                      {actNewVendor, actCopyVendor, actEditVendor, actDeleteVendor,
+                                       actCreatePurchaseOrder, actMarkActive, actShowInactive},
+                                      [this] { EditVendor(); });
+    VendorView = MemberGrid();
 
-    auto* left = new QWidget(splitter);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    auto* vendorBar = new QToolBar(left);
-    vendorBar->setObjectName(QStringLiteral("VendorsToolBar"));
-    auto* vendorsMenu = new QMenu(tr("Vendors"), this);
-    vendorsMenu->setObjectName(QStringLiteral("VendorsMenu"));
-    for (QAction* a : {actNewVendor, actCopyVendor, actEditVendor, actDeleteVendor, actCreatePurchaseOrder,
-                       actMarkActive, actShowInactive})
-        vendorsMenu->addAction(a);
-    UpdateStateOn(vendorsMenu);
-    auto* vendorsButton = new QToolButton(vendorBar);
-    vendorsButton->setObjectName(QStringLiteral("VendorsButton"));
-    vendorsButton->setText(tr("Vendors"));
-    vendorsButton->setMenu(vendorsMenu);
-    vendorsButton->setPopupMode(QToolButton::InstantPopup);
-    vendorBar->addWidget(vendorsButton);
-    leftLayout->addWidget(vendorBar);
-    VendorView = ReadOnlyGrid(left, "VendorView");
-    VendorView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(VendorView, &QTableView::customContextMenuRequested, this,
-            kvGuarded([this, vendorsMenu](const QPoint& aPos) {
-                vendorsMenu->popup(VendorView->viewport()->mapToGlobal(aPos));
-            }));
-    connect(VendorView, &QTableView::doubleClicked, this, kvGuarded([this] { EditVendor(); }));
-    leftLayout->addWidget(VendorView, 1);
-    fProxy = new TkvSortFilterProxyModel(this);
-
-    auto* right = new QWidget(splitter);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     auto* info = new QGroupBox(tr("Vendor Information"), right);
@@ -227,7 +176,11 @@ TVendorDashboard::TVendorDashboard(QWidget* aParent)
     ordersLayout->addWidget(ordersBar);
     PurchaseOrdersGrid = ReadOnlyGrid(orders, "PurchaseOrdersGrid");
     fPurchaseOrders = new TkvMemTableModel(this);
-    PurchaseOrdersGrid->setModel(fPurchaseOrders);
+    auto* sortedOrders = new TkvSortFilterProxyModel(this);
+    sortedOrders->setSourceModel(fPurchaseOrders);
+    PurchaseOrdersGrid->setModel(sortedOrders);
+    PurchaseOrdersGrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    PurchaseOrdersGrid->setSortingEnabled(true);
     ordersLayout->addWidget(PurchaseOrdersGrid, 1);
     fPages->addTab(orders, cPurchaseOrders);
 
@@ -241,81 +194,34 @@ TVendorDashboard::TVendorDashboard(QWidget* aParent)
     connect(FileAttachmentsFrame1, &TFileAttachmentsFrame::AttachmentsChanged, this,
             kvGuarded([this] { UpdateTabCaptions(); }));
     rightLayout->addWidget(fPages, 1);
-
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 3);
 }
 
-TVendorDashboard::~TVendorDashboard()
-{
-    VendorView->setModel(nullptr);
-    fProxy->setSourceModel(nullptr);
-}
+TVendorDashboard::~TVendorDashboard() = default;
 
 void TVendorDashboard::InitializeDefaults()
 {
     TBasicDashboardForm::InitializeDefaults();
-    fVendors = kvgListRegistry ? kvgListRegistry->FindList(cVendors) : nullptr;
-    if (!fVendors)
-        throw EQLboInvalidOperation(tr("The list %1 is not registered.").arg(cVendors));
-    fVendors->Refresh(false, 45);
-    fSource = std::make_unique<TkvCachedListSource>(fVendors);
-    fModel = std::make_unique<TkvListModel>(fSource.get());
-    fModel->SetColumnCaption(cUniqueListName, tr("Vendor"));
-    fModel->SetColumnCaption(cActive, tr("Active"));
-    fProxy->setSourceModel(fModel.get());
-    fActiveOnly = true;
-    fProxy->SetActiveOnly(true, fModel->ColumnIndex(cActive));
-    VendorView->setModel(fProxy);
-    VendorView->setSortingEnabled(true);
-    for (int c = 0; c < fModel->columnCount(); ++c)
-        VendorView->setColumnHidden(c, c != fModel->ColumnIndex(cUniqueListName));
-    VendorView->horizontalHeader()->moveSection(VendorView->horizontalHeader()->visualIndex(fModel->ColumnIndex(cActive)),
-                                                0);
-    VendorView->sortByColumn(fModel->ColumnIndex(cUniqueListName), Qt::AscendingOrder);
-    TkvGridLayoutState::Follow(VendorView, FormStateSection());
-    connect(VendorView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            kvGuarded([this] { VendorChanged(); }));
-    UpdateStateOn(VendorView->selectionModel());
     BuildNewItemMenu();
-    FocusRow(0);
-    if (fProxy->rowCount() == 0)
-        VendorChanged();
-}
-
-void TVendorDashboard::FocusRow(int aRow)
-{
-    if (aRow < 0 || aRow >= fProxy->rowCount())
-        return;
-    VendorView->selectionModel()->setCurrentIndex(fProxy->index(aRow, fModel->ColumnIndex(cUniqueListName)),
-                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    TkvGridLayoutState::Follow(ItemsView, FormStateSection());
+    TkvGridLayoutState::Follow(PurchaseOrdersGrid, FormStateSection());
+    ShowMembers(cVendors, tr("Vendor"), [this] { VendorChanged(); });
 }
 
 bool TVendorDashboard::LocateVendor(const QString& aName)
 {
-    const int column = fModel->ColumnIndex(cUniqueListName);
-    for (int r = 0; r < fProxy->rowCount(); ++r)
-        if (fProxy->index(r, column).data(Qt::EditRole).toString() == aName) {
-            FocusRow(r);
-            return true;
-        }
-    return false;
+    return LocateMember(aName);
 }
 
 QString TVendorDashboard::SelectedVendorName() const
 {
-    const QModelIndex current = VendorView->currentIndex();
-    if (!current.isValid() || !fModel)
-        return {};
-    return fProxy->index(current.row(), fModel->ColumnIndex(cUniqueListName)).data(Qt::EditRole).toString();
+    return SelectedMemberName();
 }
 
 TObjectRef<TQLboVendor> TVendorDashboard::SelectedVendor() const
 {
-    const QModelIndex current = VendorView->currentIndex();
-    if (!current.isValid() || !fModel)
+    const QString id = SelectedMemberId();
+    if (id.isEmpty())
         return {};
-    const QString id = fProxy->index(current.row(), fModel->ColumnIndex(cID)).data(Qt::EditRole).toString();
     auto object = TPersistentObject::Retrieve(QStringLiteral("TQLboVendor"), id);
     return TObjectRef<TQLboVendor>(dynamic_cast<TQLboVendor*>(object.Get()));
 }
@@ -489,10 +395,7 @@ void TVendorDashboard::DeleteVendor()
         DialogService->MessageDlg(message, mtError, mbOK);
         return;
     }
-    const int row = VendorView->currentIndex().row();
-    const QString above =
-        row > 0 ? fProxy->index(row - 1, fModel->ColumnIndex(cUniqueListName)).data(Qt::EditRole).toString()
-                : QString();
+    const QString above = MemberNameAbove();
     vendor->Dispose();
     if (above.isEmpty() || !LocateVendor(above))
         FocusRow(0);
@@ -526,12 +429,7 @@ void TVendorDashboard::ToggleStatus()
 
 void TVendorDashboard::SetActiveOnly(bool aValue)
 {
-    fActiveOnly = aValue;
-    const int active = fModel->ColumnIndex(cActive);
-    fProxy->SetActiveOnly(aValue, active);
-    VendorView->setColumnHidden(active, aValue);
-    if (!aValue)
-        VendorView->setColumnWidth(active, cActiveColumnWidth);
+    SetMembersActiveOnly(aValue);
     ApplyPermissions();
 }
 
@@ -621,7 +519,7 @@ void TVendorDashboard::BuildNewItemMenu()
 
 void TVendorDashboard::UpdateFormState()
 {
-    actShowInactive->setText(fActiveOnly ? tr("Show inactive vendors") : tr("Hide inactive vendors"));
+    actShowInactive->setText(ActiveOnly() ? tr("Show inactive vendors") : tr("Hide inactive vendors"));
     const bool selected = bool(fVendor);
     actMarkActive->setVisible(selected);
     actCopyVendor->setEnabled(selected);

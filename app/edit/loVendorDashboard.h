@@ -21,11 +21,7 @@ class QTabWidget;
 class QTableView;
 class TContactNotesFrame;
 class TFileAttachmentsFrame;
-class TkvCachedList;
-class TkvCachedListSource;
-class TkvListModel;
 class TkvMemTableModel;
-class TkvSortFilterProxyModel;
 class TQLboListMember;
 class TQLboVendor;
 
@@ -43,7 +39,6 @@ public:
     TObjectRef<TQLboVendor> SelectedVendor() const;
     QString SelectedVendorName() const;
     bool LocateVendor(const QString& aName);
-    void FocusRow(int aRow);
 
     QString SelectedItemID() const;
     TObjectRef<TQLboListMember> SelectedItem() const;
@@ -81,11 +76,6 @@ private:
     void VendorChanged();
     void LoadPurchaseOrders(const QString& aVendorId);
 
-    bool fActiveOnly = true;
-    TkvCachedList* fVendors = nullptr;
-    std::unique_ptr<TkvCachedListSource> fSource;
-    std::unique_ptr<TkvListModel> fModel;
-    TkvSortFilterProxyModel* fProxy;
     TObjectRef<TQLboVendor> fVendor;
 
     QTableView* VendorView;

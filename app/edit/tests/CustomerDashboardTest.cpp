@@ -11,6 +11,8 @@
 #include "kvRegistry.h"
 #include "kvSessions.h"
 #include "kvuiDialogScript.h"
+#include "kvuiGridLayoutState.h"
+#include "kvuiPanes.h"
 #include "loCustomerDashboard.h"
 #include "loCustomerMetrics.h"
 #include "loVendorDashboard.h"
@@ -24,6 +26,7 @@
 #include "qlboSystemSettings.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -292,6 +295,54 @@ TEST_P(CustomerDashboardTest, VendorWithItemsStaysAndTheNewMenuListsMaterialList
     EXPECT_EQ(dashboard->SelectedVendorName(), QStringLiteral("Sign Supply")) << "the vendor above";
     kvgListRegistry->UnRegisterList(QStringLiteral("Hardware"));
     kvgListRegistry->UnRegisterList(QStringLiteral("Fasteners"));
+}
+
+TEST_P(CustomerDashboardTest, TheFollowUpPaneSitsUnderTheCustomersAndTheGridsKeepTheirLayout)
+{
+    kvRegisterPane(kvOpenEstimatesFollowUpPane, [](QWidget* aParent) { return new QLabel(aParent); });
+    const auto unregister = qScopeGuard([] { kvRegisterPane(kvOpenEstimatesFollowUpPane, nullptr); });
+    RegGate->RegCU()->EraseSection(TkvGridLayoutState::Section(QStringLiteral("Customer DashboardFormState")));
+    auto acme = Customer(QStringLiteral("Acme"));
+    auto bright = Customer(QStringLiteral("Bright"));
+    AddDocument("TQLboEstimate", acme->Id(), "100", 10);
+    AddDocument("TQLboJob", acme->Id(), "300", 15);
+    AddDocument("TQLboJob", bright->Id(), "50", 15);
+    TCustomerDashboard* dashboard = Open();
+    ASSERT_NE(dashboard->FollowUpPane, nullptr);
+    EXPECT_EQ(dashboard->FollowUpPane->parentWidget(), dashboard->CustomerGrid()->parentWidget());
+    EXPECT_TRUE(dashboard->FollowUpPane->isVisible());
+
+    // The user's layout of the documents: a column moved, one widened, a sort.
+    auto* grid = Child<QTableView>(dashboard, "DocumentsGrid");
+    QHeaderView* header = grid->horizontalHeader();
+    const auto column = [&](const char* aCaption) {
+        for (int c = 0; c < header->count(); ++c)
+            if (grid->model()->headerData(c, Qt::Horizontal).toString() == QLatin1String(aCaption))
+                return c;
+        return -1;
+    };
+    ASSERT_GE(column("Subtotal"), 0);
+    header->moveSection(header->visualIndex(column("Subtotal")), 1);
+    header->resizeSection(column("Number"), 173);
+    grid->sortByColumn(column("Subtotal"), Qt::DescendingOrder);
+    // Another customer's documents keep it.
+    QApplication::processEvents();
+    ASSERT_TRUE(dashboard->LocateCustomer(QStringLiteral("Bright")));
+    EXPECT_EQ(header->sectionSize(column("Number")), 173);
+    EXPECT_EQ(header->visualIndex(column("Subtotal")), 1);
+    QApplication::processEvents();
+
+    delete fDashboard;
+    fDashboard = nullptr;
+    dashboard = Open();
+    grid = Child<QTableView>(dashboard, "DocumentsGrid");
+    header = grid->horizontalHeader();
+    EXPECT_EQ(header->visualIndex(column("Subtotal")), 1);
+    EXPECT_EQ(header->sectionSize(column("Number")), 173);
+    EXPECT_EQ(header->sortIndicatorSection(), column("Subtotal"));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_TRUE(grid->model()->index(0, column("Subtotal")).data().toString().contains(QStringLiteral("300")));
 }
 
 INSTANTIATE_BOTH_ENGINES(CustomerDashboardTest);

@@ -200,7 +200,8 @@ void TBackupRestoreDataFilesDlg::Restore()
     if (!FController)
         return;
     const QString file =
-        DialogService->OpenFileName(tr("Choose the backup to restore"), QString(), tr("Zip Files (*.zip)"));
+        DialogService->OpenFileName(tr("Choose the backup to restore"), QString(),
+                                    tr("Zip Files (*.zip);;Quillary Checkout Files (*.qco)"));
     if (file.isEmpty())
         return;
     if (DialogService->MessageDlg(tr("Do you really want to restore the database stored in %1 and over-write the "

@@ -103,6 +103,8 @@ TEST_F(BackupRestoreDialogTest, BackupRecordsTheDayAndRestoreEndsTheProgram)
                       mrCancel);
         QTest::mouseClick(Restore, Qt::LeftButton);
         EXPECT_EQ(script.Pending(), 0);
+        // A check-out file is a backup too: the choice offers both.
+        EXPECT_EQ(script.Prompts().at(0).Filter, QStringLiteral("Zip Files (*.zip);;Quillary Checkout Files (*.qco)"));
     }
     EXPECT_EQ(fDB->Broker()->Execute(QStringLiteral("SELECT Id FROM Terms")).next(), true);
     {

@@ -3,6 +3,7 @@
 #include "Attribute.h"
 #include "Broker.h"
 #include "qlboCustomer.h"
+#include "qlboErrors.h"
 #include "qlboEstimate.h"
 #include "qlboJob.h"
 #include "qlboServices.h"
@@ -130,6 +131,11 @@ TObjectRef<TQLboFinDoc> qlConvertFinDoc(TQLboFinDoc* aSource, const TConversionC
     auto* sourceJob = dynamic_cast<TQLboJob*>(aSource);
     if (!sourceEstimate && !sourceJob)
         return {};
+    // A copy on the road only quotes: its conversions could not be merged
+    // back at the shop.
+    if (SystemSettings && SystemSettings->CheckedOut())
+        throw EQLboInvalidOperation(QStringLiteral("Estimates cannot be converted to jobs, nor jobs reverted to "
+                                                   "estimates, in a checked out copy of the database."));
 
     TObjectRef<TQLboFinDoc> target;
     if (sourceEstimate)

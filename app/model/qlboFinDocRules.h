@@ -53,5 +53,7 @@ void qlCopySharedValues(TPersistentObject* aTarget, const TPersistentObject& aSo
 // as chosen, both linked to each other) or disposed, all in one
 // transaction: when anything fails, nothing is stored or disposed, the
 // source keeps its values and the error passes on.
+//
+// A checked-out copy of the database converts nothing (EQLboInvalidOperation).
 TObjectRef<TQLboFinDoc> qlConvertFinDoc(TQLboFinDoc* aSource, const TConversionConfirmationResults& aResults,
                                         bool aTrackNumsSeparately);

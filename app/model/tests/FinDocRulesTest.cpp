@@ -6,6 +6,7 @@
 #include "kvError.h"
 #include "qlboCustomer.h"
 #include "qlboDiscount.h"
+#include "qlboErrors.h"
 #include "qlboEstimate.h"
 #include "qlboFinDocRules.h"
 #include "qlboJob.h"
@@ -299,6 +300,30 @@ TEST_P(FinDocConversionDb, RevertingAJobGivesAnEstimateWithEstimateTerms)
     EXPECT_THROW(qlConvertFinDoc(other.Get(), {false, false}, false), EkvError);
     EXPECT_EQ(Documents("TQLboJob"), 2);
     EXPECT_FALSE(other->Archived());
+}
+
+// A checked-out copy converts nothing either way, whoever calls: nothing is
+// stored, and the source keeps its values.
+TEST_P(FinDocConversionDb, CheckedOutCopyRefusesBothDirections)
+{
+    auto job = qlConvertFinDoc(StoredEstimate().Get(), {false, false}, false);
+    auto estimate = StoredEstimate();
+    fSettings->SetCheckedOut(true);
+    for (TQLboFinDoc* source : {static_cast<TQLboFinDoc*>(estimate.Get()), static_cast<TQLboFinDoc*>(job.Get())}) {
+        SCOPED_TRACE(source->ClassName().toStdString());
+        try {
+            qlConvertFinDoc(source, {true, true}, false);
+            ADD_FAILURE() << "converted in a checked out copy";
+        } catch (const EQLboInvalidOperation& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("checked out copy"))) << e.Message().toStdString();
+        }
+        EXPECT_FALSE(source->Archived());
+        EXPECT_EQ(source->FinDocID(), QString());
+        EXPECT_EQ(Documents("TQLboEstimate"), 1);
+        EXPECT_EQ(Documents("TQLboJob"), 1);
+    }
+    fSettings->SetCheckedOut(false);
+    EXPECT_TRUE(qlConvertFinDoc(estimate.Get(), {true, true}, false));
 }
 
 } // namespace

@@ -3,22 +3,116 @@
 #include "Broker.h"
 #include "PersistentXML.h"
 #include "kvHighNumberManager.h"
+#include "kvLists.h"
 #include "qlboFinDoc.h"
+#include "qlboLineItem.h"
 #include "qlboObject.h"
+#include "qlboServices.h"
 
+#include <QHash>
 #include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <cmath>
+#include <memory>
 
 namespace {
+
+// What the items of one check-in share: statements prepared once, the
+// numbers the file's documents keep, and the shop's records every incoming
+// object looks up.
+class TCheckinRun
+{
+public:
+    explicit TCheckinRun(TBroker* aBroker) : fBroker(aBroker)
+    {
+        // Every line item made from the file looks up the shop's default
+        // quantity discount; held here, it is read once.
+        fHeld.push_back(TPersistentObject::Retrieve(QStringLiteral("TQLboQuantityDiscount"),
+                                                    kvDefaultQuantityDiscountID, aBroker));
+    }
+
+    TBroker* Broker() const { return fBroker; }
+
+    // Whether another document of the class holds the number.
+    bool NumberTaken(const QString& aClassName, const QString& aNumber, const QString& aId)
+    {
+        if (!fNumberTaken)
+            fNumberTaken = fBroker->Prepare(
+                QStringLiteral("SELECT COUNT(*) FROM FinDocs WHERE Class = ? AND Number = ? AND Id <> ?"));
+        TBrokerStatement& query = *fNumberTaken;
+        query.Bind(0, aClassName);
+        query.Bind(1, aNumber);
+        query.Bind(2, aId);
+        if (!query.Execute())
+            throw EkvError(QStringLiteral("Cannot look up the number %1: %2").arg(aNumber, query.ErrorText()));
+        const bool taken = query.Next() && query.Value(0).toLongLong() > 0;
+        query.Finish();
+        return taken;
+    }
+
+    // A number a document of the file keeps: the counter moves past it
+    // before the next document takes a number of its own, and at the end.
+    void KeepNumber(const QString& aCounter, const QString& aNumber)
+    {
+        const auto it = fKeptNumbers.find(aCounter);
+        if (it == fKeptNumbers.end()
+            || TkvHighNumberManager::NumericPortion(aNumber) > TkvHighNumberManager::NumericPortion(it.value()))
+            fKeptNumbers.insert(aCounter, aNumber);
+    }
+    void MoveCountersPastKeptNumbers()
+    {
+        for (auto it = fKeptNumbers.cbegin(); it != fKeptNumbers.cend(); ++it)
+            if (TkvHighNumberManager::NumericPortion(it.value())
+                > TkvHighNumberManager::NumericPortion(kvgHighNumberManager->GetHighNumber(it.key())))
+                kvgHighNumberManager->SetHighNumber(it.key(), it.value());
+        fKeptNumbers.clear();
+    }
+
+private:
+    TBroker* fBroker;
+    std::unique_ptr<TBrokerStatement> fNumberTaken;
+    QHash<QString, QString> fKeptNumbers;
+    std::vector<TObjectRef<TPersistentObject>> fHeld;
+};
+
+// While a check-in runs, a new document's number shown before its store is
+// the file's own: the counter is read once for each, not for every one.
+class TPlaceholderNumbersReadOnce
+{
+public:
+    TPlaceholderNumbersReadOnce() : fSaved(qlDBServices().PlaceholderNumber)
+    {
+        if (!fSaved)
+            return;
+        qlDBServices().PlaceholderNumber = [this](const QString& aCounter) {
+            const auto it = fRead.constFind(aCounter);
+            if (it != fRead.cend())
+                return it.value();
+            const QString number = fSaved(aCounter);
+            fRead.insert(aCounter, number);
+            return number;
+        };
+    }
+    ~TPlaceholderNumbersReadOnce()
+    {
+        if (fSaved)
+            qlDBServices().PlaceholderNumber = fSaved;
+    }
+    TPlaceholderNumbersReadOnce(const TPlaceholderNumbersReadOnce&) = delete;
+    TPlaceholderNumbersReadOnce& operator=(const TPlaceholderNumbersReadOnce&) = delete;
+
+private:
+    std::function<QString(const QString&)> fSaved;
+    QHash<QString, QString> fRead;
+};
 
 class TApplying
 {
 public:
-    TApplying(const TkvCheckinRecord& aItem, TBroker* aBroker, const TkvProgressCallback& aProgress,
+    TApplying(const TkvCheckinRecord& aItem, TCheckinRun& aRun, const TkvProgressCallback& aProgress,
               const TkvCheckinConflictResolver& aResolve)
-        : fItem(aItem), fBroker(aBroker), fProgress(aProgress), fResolve(aResolve)
+        : fItem(aItem), fRun(aRun), fBroker(aRun.Broker()), fProgress(aProgress), fResolve(aResolve)
     {
         const QString upper = aItem.ClassName.toUpper();
         fIsNumbered = upper == QStringLiteral("TQLBOESTIMATE") || upper == QStringLiteral("TQLBOJOB");
@@ -81,6 +175,10 @@ private:
         incoming->SetBroker(fBroker);
         auto* document = dynamic_cast<TQLboFinDoc*>(incoming.Get());
         const bool renumbered = document && !KeepNumber(document);
+        // A document that numbers itself takes the counter's next number:
+        // the numbers kept so far are behind the counter first.
+        if (renumbered)
+            fRun.MoveCountersPastKeptNumbers();
         incoming->Store();
         if (renumbered && fProgress)
             fProgress(QStringLiteral("%1 #%2 was taken at the shop: the document is %1 #%3 now.")
@@ -100,15 +198,10 @@ private:
         if (counter.isEmpty() || !aDocument->AutoNumber() || !kvgHighNumberManager)
             return true;
         const QString number = aDocument->Number();
-        QSqlQuery taken = fBroker->Execute(
-            QStringLiteral("SELECT COUNT(*) FROM FinDocs WHERE Class = ? AND Number = ? AND Id <> ?"),
-            {fItem.ClassName, number, fItem.ID});
-        if (number.isEmpty() || (taken.next() && taken.value(0).toInt() > 0))
+        if (number.isEmpty() || fRun.NumberTaken(fItem.ClassName, number, fItem.ID))
             return false;
         aDocument->SetAutoNumber(false);
-        if (TkvHighNumberManager::NumericPortion(number)
-            > TkvHighNumberManager::NumericPortion(kvgHighNumberManager->GetHighNumber(counter)))
-            kvgHighNumberManager->SetHighNumber(counter, number);
+        fRun.KeepNumber(counter, number);
         return true;
     }
 
@@ -142,6 +235,7 @@ private:
     }
 
     const TkvCheckinRecord& fItem;
+    TCheckinRun& fRun;
     TBroker* fBroker;
     const TkvProgressCallback& fProgress;
     const TkvCheckinConflictResolver& fResolve;
@@ -158,6 +252,17 @@ void TkvCheckin::Apply(const QList<TkvCheckinRecord>& aItems, TBroker* aBroker, 
     TBroker* broker = aBroker ? aBroker : TBroker::Default();
     if (!broker)
         throw EkvError(QStringLiteral("No database is open."));
+    // The cached lists would read their changed members again after every
+    // store (all of them, while the check-in is younger than their window)
+    // and would keep members of a check-in that is rolled back: they wait,
+    // and read the database once the check-in is through.
+    const bool autoRefresh = kvgListRegistry && kvgListRegistry->AutoRefresh();
+    if (autoRefresh)
+        kvgListRegistry->SetAutoRefresh(false);
+    const auto lists = qScopeGuard([autoRefresh] {
+        if (autoRefresh && kvgListRegistry)
+            kvgListRegistry->SetAutoRefresh(true);
+    });
     broker->BeginTransaction();
     bool committed = false;
     auto rollback = qScopeGuard([&] {
@@ -169,18 +274,35 @@ void TkvCheckin::Apply(const QList<TkvCheckinRecord>& aItems, TBroker* aBroker, 
             // The error that stopped the check-in is the one to report.
         }
     });
+    const TPlaceholderNumbersReadOnce placeholders;
+    TCheckinRun run(broker);
     const qint32 count = qint32(aItems.size());
     for (qint32 i = 0; i < count; ++i) {
         if (aBeforeItem)
             aBeforeItem(i);
         const TkvCheckinRecord& item = aItems[i];
-        TApplying(item, broker, aProgress, aResolve).Run();
+        TApplying(item, run, aProgress, aResolve).Run();
         if (aProgress)
             aProgress(QStringLiteral("Processing %1...").arg(item.ObjectNameStr()),
                       qint32(std::lround(double(i) * 100 / count)));
     }
+    if (kvgHighNumberManager)
+        run.MoveCountersPastKeptNumbers();
     broker->CommitTransaction();
     committed = true;
+    if (autoRefresh && kvgListRegistry) {
+        for (qint32 i = 0; i < kvgListRegistry->ListCount(); ++i) {
+            TkvCachedList* list = kvgListRegistry->Lists(i);
+            if (!list->IsLoaded())
+                continue;
+            try {
+                list->Refresh(true);
+            } catch (const EkvError&) {
+                // The check-in stands; the list reads everything next time.
+                list->SetMarkedForRefreshment(true);
+            }
+        }
+    }
 }
 
 void TkvCheckin::MergeCheckinFile(const QString& aQLGFilePath, TBroker* aBroker, const TkvProgressCallback& aProgress,
@@ -188,10 +310,10 @@ void TkvCheckin::MergeCheckinFile(const QString& aQLGFilePath, TBroker* aBroker,
 {
     if (aProgress)
         aProgress(QStringLiteral("Extracting XML from QLG file..."), 0);
-    const QString xml = TkvMergeFile::ExtractXML(aQLGFilePath);
+    const QByteArray xml = TkvMergeFile::ExtractUtf8(aQLGFilePath);
     if (aProgress)
         aProgress(QStringLiteral("Validating Merge File..."), 0);
-    const QList<TkvCheckinRecord> items = TkvMergeFile::ParseXML(xml);
+    const QList<TkvCheckinRecord> items = TkvMergeFile::ParseUtf8(xml);
     Apply(items, aBroker, aProgress, {}, aResolve);
     if (aProgress)
         aProgress(QStringLiteral("Done."), 100);

@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QTextStream>
+#include <QXmlStreamReader>
 
 #include <zip.h>
 
@@ -159,6 +160,11 @@ void TkvMergeFile::WriteArchive(const QString& aQLGFilePath, const QString& aXML
 
 QString TkvMergeFile::ExtractXML(const QString& aQLGFilePath, const TkvMergeFileLimits& aLimits)
 {
+    return QString::fromUtf8(ExtractUtf8(aQLGFilePath, aLimits));
+}
+
+QByteArray TkvMergeFile::ExtractUtf8(const QString& aQLGFilePath, const TkvMergeFileLimits& aLimits)
+{
     const QByteArray fileName = QFile::encodeName(aQLGFilePath);
     int error = 0;
     zip_t* archive = zip_open(fileName.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
@@ -202,76 +208,164 @@ QString TkvMergeFile::ExtractXML(const QString& aQLGFilePath, const TkvMergeFile
             Refuse(QStringLiteral("the entry \"%1\" unpacks to more than %2 bytes.").arg(wanted).arg(aLimits.MaxUncompressedSize));
         data.append(buffer, qsizetype(read));
     }
-    return QString::fromUtf8(data);
+    return data;
 }
+
+namespace {
+
+// What one object's XML says of itself: its element's name and the text of
+// its first Id child; empty when it is not one well-formed element.
+struct TObjectHead
+{
+    bool WellFormed = false;
+    QString ClassName;
+    QString Id;
+};
+
+TObjectHead ReadObjectHead(const QString& aXML)
+{
+    TObjectHead head;
+    QXmlStreamReader r(aXML);
+    bool haveId = false;
+    int depth = 0;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement()) {
+            ++depth;
+            if (depth == 1) {
+                head.ClassName = r.qualifiedName().toString();
+            } else if (depth == 2 && !haveId && r.qualifiedName() == QLatin1String("Id")) {
+                haveId = true;
+                head.Id = r.readElementText(QXmlStreamReader::IncludeChildElements);
+                --depth; // the reader stands on the Id's end
+            }
+        } else if (r.isEndElement()) {
+            --depth;
+        }
+    }
+    head.WellFormed = !r.hasError() && !head.ClassName.isEmpty();
+    return head;
+}
+
+// The text of the element the reader stands on, with the text of every
+// element inside it.
+QString ElementText(QXmlStreamReader& r)
+{
+    return r.readElementText(QXmlStreamReader::IncludeChildElements);
+}
+
+} // namespace
 
 QList<TkvCheckinRecord> TkvMergeFile::ParseXML(const QString& aXML, const TPersistentModel* aModel)
 {
+    return ParseUtf8(aXML.toUtf8(), aModel);
+}
+
+QList<TkvCheckinRecord> TkvMergeFile::ParseUtf8(const QByteArray& aXML, const TPersistentModel* aModel)
+{
     // Entities and DTDs have no place in a merge file; refusing them keeps
-    // entity expansion out of every parser that reads it.
-    if (aXML.contains(QStringLiteral("<!DOCTYPE"), Qt::CaseInsensitive)
-        || aXML.contains(QStringLiteral("<!ENTITY"), Qt::CaseInsensitive))
+    // entity expansion out of every parser that reads it. (UTF-8 read as
+    // Latin-1 finds every ASCII text where it is.)
+    const QLatin1StringView bytes(aXML.constData(), aXML.size());
+    if (bytes.contains(QLatin1StringView("<!DOCTYPE"), Qt::CaseInsensitive)
+        || bytes.contains(QLatin1StringView("<!ENTITY"), Qt::CaseInsensitive))
         Refuse(QStringLiteral("the file holds a document type declaration."));
 
-    QString reason;
-    const QDomDocument document = kvValidateXMLAgainstSchema(aXML, reason);
+    const QString reason = kvSchemaValidationError(aXML);
     if (!reason.isEmpty())
         Refuse(reason);
 
+    // The schema holds: one pass over the text reads the items, without
+    // a document in memory.
     const TPersistentModel* model = ModelOr(aModel);
     QList<TkvCheckinRecord> items;
-    const QDomElement data = document.documentElement().firstChildElement(QStringLiteral("Data"));
-    for (QDomElement group = data.firstChildElement(QStringLiteral("MergeItems")); !group.isNull();
-         group = group.nextSiblingElement(QStringLiteral("MergeItems"))) {
-        for (QDomElement element = group.firstChildElement(QStringLiteral("MergeItem")); !element.isNull();
-             element = element.nextSiblingElement(QStringLiteral("MergeItem"))) {
-            TkvCheckinRecord item;
-            item.Operation = kvCheckoutOperationFromText(element.firstChildElement(QStringLiteral("Operation")).text());
-            item.ClassName = element.firstChildElement(QStringLiteral("ClassName")).text();
-            item.ID = element.firstChildElement(QStringLiteral("Id")).text();
-            const qint32 number = qint32(items.size()) + 1;
-
-            const TClassMetadata* objectClass = model ? model->FindClass(item.ClassName) : nullptr;
-            if (!objectClass || objectClass->Storage() != TClassStorage::Stored)
-                Refuse(QStringLiteral("item %1 names the class \"%2\", which is not a stored class of this system.")
-                           .arg(number)
-                           .arg(item.ClassName));
-
-            if (item.Operation != atDelete) {
-                const QDomElement objectElement = element.firstChildElement(QStringLiteral("Object"));
-                if (objectElement.isNull())
-                    Refuse(QStringLiteral("item %1 (%2) carries no object.").arg(number).arg(kvHumanizedCheckoutOperation(item.Operation)));
-                item.ObjectStr = objectElement.text();
-                if (item.Operation == atModify && objectElement.hasAttribute(kBaseUpdateCount)) {
-                    bool ok = false;
-                    item.BaseUpdateCount = objectElement.attribute(kBaseUpdateCount).toInt(&ok);
-                    if (!ok || item.BaseUpdateCount < 0)
-                        Refuse(QStringLiteral("item %1 carries the update count \"%2\".")
-                                   .arg(number)
-                                   .arg(objectElement.attribute(kBaseUpdateCount)));
-                }
-                QDomDocument object;
-                const auto parsed = object.setContent(item.ObjectStr);
-                if (!parsed)
-                    Refuse(QStringLiteral("the object of item %1 is not well-formed XML.").arg(number));
-                const QDomElement root = object.documentElement();
-                if (root.tagName() != item.ClassName)
-                    Refuse(QStringLiteral("the object of item %1 is a \"%2\", not a \"%3\".")
-                               .arg(number)
-                               .arg(root.tagName(), item.ClassName));
-                if (root.firstChildElement(QStringLiteral("Id")).text() != item.ID)
-                    Refuse(QStringLiteral("the object of item %1 does not carry the Id %2.").arg(number).arg(item.ID));
+    QXmlStreamReader r(aXML);
+    if (!r.readNextStartElement())
+        Refuse(QStringLiteral("the file holds no envelope."));
+    bool dataRead = false;
+    while (r.readNextStartElement()) {
+        if (r.name() != QLatin1String("Data") || dataRead) {
+            r.skipCurrentElement();
+            continue;
+        }
+        dataRead = true;
+        while (r.readNextStartElement()) {
+            if (r.name() != QLatin1String("MergeItems")) {
+                r.skipCurrentElement();
+                continue;
             }
-            items.append(item);
+            while (r.readNextStartElement()) {
+                if (r.name() != QLatin1String("MergeItem")) {
+                    r.skipCurrentElement();
+                    continue;
+                }
+                TkvCheckinRecord item;
+                const qint32 number = qint32(items.size()) + 1;
+                bool haveOperation = false, haveClass = false, haveId = false, haveObject = false;
+                QString updateCountText;
+                bool haveUpdateCount = false;
+                while (r.readNextStartElement()) {
+                    const QStringView name = r.name();
+                    if (name == QLatin1String("Operation") && !haveOperation) {
+                        haveOperation = true;
+                        item.Operation = kvCheckoutOperationFromText(ElementText(r));
+                    } else if (name == QLatin1String("ClassName") && !haveClass) {
+                        haveClass = true;
+                        item.ClassName = ElementText(r);
+                    } else if (name == QLatin1String("Id") && !haveId) {
+                        haveId = true;
+                        item.ID = ElementText(r);
+                    } else if (name == QLatin1String("Object") && !haveObject) {
+                        haveObject = true;
+                        const QXmlStreamAttributes attributes = r.attributes();
+                        haveUpdateCount = attributes.hasAttribute(kBaseUpdateCount);
+                        updateCountText = attributes.value(kBaseUpdateCount).toString();
+                        item.ObjectStr = ElementText(r);
+                    } else {
+                        r.skipCurrentElement();
+                    }
+                }
+
+                const TClassMetadata* objectClass = model ? model->FindClass(item.ClassName) : nullptr;
+                if (!objectClass || objectClass->Storage() != TClassStorage::Stored)
+                    Refuse(QStringLiteral("item %1 names the class \"%2\", which is not a stored class of this system.")
+                               .arg(number)
+                               .arg(item.ClassName));
+
+                if (item.Operation != atDelete) {
+                    if (!haveObject)
+                        Refuse(QStringLiteral("item %1 (%2) carries no object.").arg(number).arg(kvHumanizedCheckoutOperation(item.Operation)));
+                    if (item.Operation == atModify && haveUpdateCount) {
+                        bool ok = false;
+                        item.BaseUpdateCount = updateCountText.toInt(&ok);
+                        if (!ok || item.BaseUpdateCount < 0)
+                            Refuse(QStringLiteral("item %1 carries the update count \"%2\".").arg(number).arg(updateCountText));
+                    }
+                    const TObjectHead head = ReadObjectHead(item.ObjectStr);
+                    if (!head.WellFormed)
+                        Refuse(QStringLiteral("the object of item %1 is not well-formed XML.").arg(number));
+                    if (head.ClassName != item.ClassName)
+                        Refuse(QStringLiteral("the object of item %1 is a \"%2\", not a \"%3\".")
+                                   .arg(number)
+                                   .arg(head.ClassName, item.ClassName));
+                    if (head.Id != item.ID)
+                        Refuse(QStringLiteral("the object of item %1 does not carry the Id %2.").arg(number).arg(item.ID));
+                } else {
+                    item.ObjectStr.clear();
+                }
+                items.append(item);
+            }
         }
     }
+    if (r.hasError())
+        Refuse(r.errorString());
     return items;
 }
 
 QList<TkvCheckinRecord> TkvMergeFile::Read(const QString& aQLGFilePath, const TPersistentModel* aModel,
                                            const TkvMergeFileLimits& aLimits)
 {
-    return ParseXML(ExtractXML(aQLGFilePath, aLimits), aModel);
+    return ParseUtf8(ExtractUtf8(aQLGFilePath, aLimits), aModel);
 }
 
 qint32 TkvMergeFile::ClassGroup(const QString& aClassName, const TPersistentModel* aModel)

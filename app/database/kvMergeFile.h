@@ -89,6 +89,10 @@ public:
     // "XML Merge File Not Valid: " + the reason.
     static QList<TkvCheckinRecord> ParseXML(const QString& aXML, const TPersistentModel* aModel = nullptr);
 
+    // ExtractXML and ParseXML on the entry's bytes as they are.
+    static QByteArray ExtractUtf8(const QString& aQLGFilePath, const TkvMergeFileLimits& aLimits = {});
+    static QList<TkvCheckinRecord> ParseUtf8(const QByteArray& aXML, const TPersistentModel* aModel = nullptr);
+
     // ExtractXML then ParseXML.
     static QList<TkvCheckinRecord> Read(const QString& aQLGFilePath, const TPersistentModel* aModel = nullptr,
                                         const TkvMergeFileLimits& aLimits = {});

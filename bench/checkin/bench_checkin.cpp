@@ -3,7 +3,8 @@
 // PostgreSQL (a throwaway cluster on loopback, see BenchPostgres.h). Timed:
 // reading and validating the file (unzip, schema, every item), and the
 // whole check-in (validation and every item applied in one transaction) on
-// a database that holds the 500 customers to be changed.
+// a database that holds the 500 customers to be changed (and, as every
+// shop's, the seeded default quantity discount).
 
 #include "BenchPostgres.h"
 #include "Broker.h"
@@ -58,6 +59,18 @@ TkvCheckinRecord Item(TkvCheckoutOperation aOperation, const TPersistentObject* 
     return item;
 }
 
+// The records every shop's database is seeded with that new line items
+// look up.
+void Seed(TBroker* aBroker)
+{
+    auto discount = New("TQLboQuantityDiscount");
+    discount->SetId(kvDefaultQuantityDiscountID);
+    discount->SetValue(QStringLiteral("UniqueListName"), QStringLiteral("Default"));
+    discount->SetValue(QStringLiteral("ListID"), QStringLiteral("QuantityDiscounts"));
+    discount->SetBroker(aBroker);
+    discount->Store();
+}
+
 // The merge file, written once; the changed customers' original rows are
 // kept for the databases that check it in.
 void WriteMergeFile()
@@ -84,6 +97,8 @@ void WriteMergeFile()
         auto doc = New("TQLboEstimate");
         auto* estimate = static_cast<TQLboEstimate*>(doc.Get());
         estimate->SetCustomer(static_cast<TQLboCustomer*>(customers[d % kNewCustomers].Get()));
+        // The numbers the copy gave them, which the shop has not given.
+        estimate->SetNumber(QString::number(5001 + d));
         for (int l = 0; l < kLines; ++l) {
             auto line = New("TQLboLineItem");
             line->SetValue(QStringLiteral("Description"), QStringLiteral("Vinyl banner 3' x 8', line %1").arg(l));
@@ -112,6 +127,7 @@ std::unique_ptr<TBroker> ShopDatabase(benchmark::State& aState, int aNumber)
     }
     TDatabaseBuilder(broker.get(), TPersistentModel::Live()).Build();
     TBroker::SetDefault(broker.get());
+    Seed(broker.get());
     TkvCheckin::Apply(*gChanged, broker.get());
     return broker;
 }
@@ -169,6 +185,7 @@ int main(int argc, char** argv)
             scratch.Connect();
             TDatabaseBuilder(&scratch, TPersistentModel::Live()).Build();
             TBroker::SetDefault(&scratch);
+            Seed(&scratch);
             WriteMergeFile();
             TBroker::SetDefault(nullptr);
         }

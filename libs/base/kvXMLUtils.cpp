@@ -230,19 +230,12 @@ constexpr int ParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOW
 
 } // namespace
 
-QDomDocument kvValidateXMLAgainstSchema(const QString& aXML, QString& aErrorText, const QString& aSchemaName)
+QString kvSchemaValidationError(const QByteArray& aUtf8XML, const QString& aSchemaName)
 {
-    aErrorText.clear();
     EnsureLibXml();
-
-    QDomDocument document;
-    document.setContent(aXML);
-
     const QByteArray schemaText = kvLoadTextFileResource(aSchemaName).toUtf8();
-    if (schemaText.isEmpty()) {
-        aErrorText = QCoreApplication::translate("kvXMLUtils", "The schema \"%1\" is not built in.").arg(aSchemaName);
-        return document;
-    }
+    if (schemaText.isEmpty())
+        return QCoreApplication::translate("kvXMLUtils", "The schema \"%1\" is not built in.").arg(aSchemaName);
 
     TErrorSink schemaErrors;
     xmlSchemaParserCtxtPtr parserContext =
@@ -250,20 +243,18 @@ QDomDocument kvValidateXMLAgainstSchema(const QString& aXML, QString& aErrorText
     xmlSchemaSetParserStructuredErrors(parserContext, CollectError, &schemaErrors);
     xmlSchemaPtr schema = xmlSchemaParse(parserContext);
     xmlSchemaFreeParserCtxt(parserContext);
-    if (!schema) {
-        aErrorText = QCoreApplication::translate("kvXMLUtils", "The schema \"%1\" cannot be read: %2")
-                         .arg(aSchemaName, schemaErrors.First);
-        return document;
-    }
+    if (!schema)
+        return QCoreApplication::translate("kvXMLUtils", "The schema \"%1\" cannot be read: %2")
+            .arg(aSchemaName, schemaErrors.First);
 
-    const QByteArray xml = aXML.toUtf8();
+    QString errorText;
     xmlParserCtxtPtr xmlContext = xmlNewParserCtxt();
-    xmlDocPtr doc = xmlCtxtReadMemory(xmlContext, xml.constData(), static_cast<int>(xml.size()), "data.xml", "UTF-8",
-                                      ParseOptions);
+    xmlDocPtr doc = xmlCtxtReadMemory(xmlContext, aUtf8XML.constData(), static_cast<int>(aUtf8XML.size()), "data.xml",
+                                      "UTF-8", ParseOptions);
     if (!doc) {
         TErrorSink parseErrors;
         parseErrors.Take(xmlCtxtGetLastError(xmlContext));
-        aErrorText = parseErrors.First.isEmpty()
+        errorText = parseErrors.First.isEmpty()
             ? QCoreApplication::translate("kvXMLUtils", "The text is not well-formed XML.")
             : parseErrors.First;
     } else {
@@ -273,7 +264,7 @@ QDomDocument kvValidateXMLAgainstSchema(const QString& aXML, QString& aErrorText
         const int result = xmlSchemaValidateDoc(validContext, doc);
         xmlSchemaFreeValidCtxt(validContext);
         if (result != 0) {
-            aErrorText = validationErrors.First.isEmpty()
+            errorText = validationErrors.First.isEmpty()
                 ? QCoreApplication::translate("kvXMLUtils", "The text does not match the schema.")
                 : validationErrors.First;
         }
@@ -281,5 +272,13 @@ QDomDocument kvValidateXMLAgainstSchema(const QString& aXML, QString& aErrorText
     }
     xmlFreeParserCtxt(xmlContext);
     xmlSchemaFree(schema);
+    return errorText;
+}
+
+QDomDocument kvValidateXMLAgainstSchema(const QString& aXML, QString& aErrorText, const QString& aSchemaName)
+{
+    QDomDocument document;
+    document.setContent(aXML);
+    aErrorText = kvSchemaValidationError(aXML.toUtf8(), aSchemaName);
     return document;
 }

@@ -72,3 +72,7 @@ QString kvGetOldMergeFileSchema();
 // document (empty when it is not well-formed).
 QDomDocument kvValidateXMLAgainstSchema(const QString& aXML, QString& aErrorText,
                                         const QString& aSchemaName = QString::fromLatin1(kvQuillaryXMLSchemaName));
+// The same check of UTF-8 text, without loading a document: empty when the
+// text is valid, else the reason.
+QString kvSchemaValidationError(const QByteArray& aUtf8XML,
+                                const QString& aSchemaName = QString::fromLatin1(kvQuillaryXMLSchemaName));

@@ -2,6 +2,7 @@
 #include "DatabaseTestSupport.h"
 #include "PersistentXML.h"
 #include "kvCheckin.h"
+#include "kvLists.h"
 #include "qlboCustomer.h"
 
 #include <QTemporaryDir>
@@ -113,6 +114,11 @@ TEST_P(CheckinTest, AFailureHalfWayAppliesNothing)
 {
     MakeShopAndChanges();
     const qint32 before = CustomerCount();
+    // The customers' list, as the windows read it, follows what the
+    // database holds after the check-in, not what it held on the way.
+    TkvCachedList* customers = kvgListRegistry->FindList(QStringLiteral("Customers"));
+    ASSERT_NE(customers, nullptr);
+    customers->Refresh(true);
     EXPECT_THROW(TkvCheckin::Apply(items, nullptr, {},
                                    [](qint32 aIndex) {
                                        if (aIndex == 4)
@@ -123,11 +129,17 @@ TEST_P(CheckinTest, AFailureHalfWayAppliesNothing)
     EXPECT_EQ(NameInDatabase(added->Id()), QStringLiteral("<none>"));
     EXPECT_EQ(NameInDatabase(changed->Id()), QStringLiteral("Changed at the road"));
     EXPECT_EQ(NameInDatabase(modifiedUnknown->Id()), QStringLiteral("<none>"));
+    EXPECT_EQ(customers->ListMemberIDForName(QStringLiteral("Added at the road")), QString());
+    EXPECT_EQ(customers->ListMemberIDForName(QStringLiteral("Deleted at the road")), deleted->Id());
+    EXPECT_TRUE(customers->AutoRefresh());
 
     // The same check-in once the fault is gone applies in full.
     TkvCheckin::Apply(items);
     EXPECT_EQ(NameInDatabase(changed->Id()), QStringLiteral("Changed, road version"));
     EXPECT_EQ(NameInDatabase(deleted->Id()), QStringLiteral("<none>"));
+    EXPECT_EQ(customers->ListMemberIDForName(QStringLiteral("Added at the road")), added->Id());
+    EXPECT_EQ(customers->ListMemberIDForName(QStringLiteral("Deleted at the road")), QString());
+    customers->Clear();
 }
 
 TEST_P(CheckinTest, ARefusedMergeFileAppliesNothing)

@@ -14,7 +14,6 @@
 #include "kvboModelVersion.h"
 #include "qlboErrors.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -33,6 +32,8 @@
 #include <QTemporaryFile>
 
 #include <zip.h>
+
+#include <botan/hash.h>
 
 #include <algorithm>
 #include <cmath>
@@ -159,10 +160,19 @@ QString Sha256OfFile(const QString& aFile)
     QFile f(aFile);
     if (!f.open(QIODevice::ReadOnly))
         throw EQLboError(QStringLiteral("Cannot read %1: %2").arg(aFile, f.errorString()));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&f))
-        throw EQLboError(QStringLiteral("Cannot read %1").arg(aFile));
-    return QString::fromLatin1(hash.result().toHex());
+    const std::unique_ptr<Botan::HashFunction> hash = Botan::HashFunction::create_or_throw("SHA-256");
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = f.read(buffer.data(), buffer.size());
+        if (n < 0)
+            throw EQLboError(QStringLiteral("Cannot read %1: %2").arg(aFile, f.errorString()));
+        if (n == 0)
+            break;
+        hash->update(reinterpret_cast<const uint8_t*>(buffer.constData()), size_t(n));
+    }
+    uint8_t digest[32];
+    hash->final(digest);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), sizeof digest).toHex());
 }
 
 // One column of a table entry.
@@ -224,9 +234,9 @@ class TRowsDigest
 public:
     void AddRow(const QVariant* aValues, int aCount)
     {
-        // Each value as its kind's letter and its bytes, after the length of
-        // both; one hash object and one buffer serve every row.
-        fHash.reset();
+        // Each value as the length of its kind's letter and bytes, the
+        // letter and the bytes, hashed as one buffer per row.
+        fRow.clear();
         for (int i = 0; i < aCount; ++i) {
             const QVariant& v = aValues[i];
             char kind = 'V';
@@ -242,16 +252,18 @@ public:
                 fBytes = v.toString().toUtf8();
             }
             const qint64 size = fBytes.size() + 1;
-            fHash.addData(QByteArrayView(reinterpret_cast<const char*>(&size), sizeof size));
-            fHash.addData(QByteArrayView(&kind, 1));
-            fHash.addData(fBytes);
+            fRow.append(reinterpret_cast<const char*>(&size), sizeof size);
+            fRow.append(kind);
+            fRow.append(fBytes);
         }
-        const QByteArray digest = fHash.result();
+        uint8_t digest[32];
+        fHash->update(reinterpret_cast<const uint8_t*>(fRow.constData()), size_t(fRow.size()));
+        fHash->final(digest);
         quint64 carry = 0;
         for (int word = 0; word < 4; ++word) {
             quint64 part = 0;
             for (int b = 0; b < 8; ++b)
-                part |= quint64(quint8(digest[word * 8 + b])) << (8 * b);
+                part |= quint64(digest[word * 8 + b]) << (8 * b);
             const quint64 sum = fSum[word] + part;
             const quint64 next = (sum < part ? 1 : 0);
             fSum[word] = sum + carry;
@@ -269,8 +281,9 @@ public:
 
 private:
     quint64 fSum[4] = {0, 0, 0, 0};
-    QCryptographicHash fHash{QCryptographicHash::Sha256};
+    std::unique_ptr<Botan::HashFunction> fHash = Botan::HashFunction::create_or_throw("SHA-256");
     QByteArray fBytes;
+    QByteArray fRow;
 };
 
 struct TZipCloser

@@ -1,35 +1,14 @@
 #include "JustOne.h"
-#include "QuillaryDatabase.h"
-#include "QuillaryEdit.h"
-#include "QuillaryModel.h"
-#include "QuillaryReports.h"
-#include "QuillaryShell.h"
-#include "Quillbase.h"
-#include "Quillmods.h"
-#include "Quillui.h"
-#include "frmDocumentReports.h"
-#include "frmFinDoc.h"
-#include "kvCheckinCheckoutDlg.h"
+#include "QuillaryProgram.h"
 #include "kvGodObject.h"
-#include "kvplHydraHostDatamodule.h"
-#include "kvuiBrowseFormFactory.h"
-#include "kvuiBrowseListsForm.h"
-#include "kvplPluginDetailsSource.h"
 #include "kvuiDialogService.h"
 #include "kvuiMainForm.h"
-#include "kvuiNewOpenListFrame.h"
-#include "loCustomerDashboard.h"
-#include "loJobTimerController.h"
-#include "loMergeCustomersWizardForm.h"
-#include "loSingletonChildFormsController.h"
-#include "loVendorDashboard.h"
 #include "kvuiSplashForm.h"
 #include "loReconnectionController.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <QPixmap>
 #include <QPointer>
 #include <QTextStream>
 #include <QTimer>
@@ -81,34 +60,7 @@ int main(int argc, char** argv)
     if (!justOne.Check())
         return 0;
 
-    QuillbaseInitialize();
-    QuillUiInitialize();
-    QuillaryModelInitialize();
-    QuillmodsInitialize();
-    QuillaryDatabaseInitialize();
-    QuillaryReportsInitialize();
-    QuillaryEditInitialize();
-    QuillaryShellInitialize();
-    // The document lists print through the report dialogs.
-    kvOpenListServices().Print = [](const QString& aReport, TPersistentObject* aDocument) {
-        std::unique_ptr<TBaseReportForm> form;
-        if (aReport == QLatin1String("Estimate"))
-            form.reset(kvNewForm<TEstimateReportForm>());
-        else if (aReport == QLatin1String("Invoice"))
-            form.reset(kvNewForm<TInvoiceReportForm>());
-        else if (aReport == QLatin1String("WorkOrder"))
-            form.reset(kvNewForm<TWorkOrderReportForm>());
-        else if (aReport == QLatin1String("PackingSlip"))
-            form.reset(kvNewForm<TPackingSlipReportForm>());
-        else if (aReport == QLatin1String("PurchaseOrder"))
-            form.reset(kvNewForm<TPurchaseOrderReportForm>());
-        if (form)
-            form->GoModal(aDocument);
-    };
-    kvBrowseListServices().MergeCustomers = [](TQLboCustomer* aC) { TMergeCustomersWizardForm().GoModal(aC); };
-    kvOpenListServices().ShowJobTimer = [](const QString& aID, bool aGo) { JobTimerController->ShowJobTimerForm(aID, aGo); };
-    // The printouts name each line's pricing plug-in and print its details.
-    kvplInstallPluginDetailsSource(HydraHostDatamodule);
+    QuillaryProgramInitialize();
 
     int rc = 0;
     {
@@ -118,14 +70,8 @@ int main(int argc, char** argv)
             DialogService->InstallResponder(&unattended);
 
         QPointer<TSplashForm> splash = ShowSplash();
-        kvgGodObject->SetPluginLoader([] { HydraHostDatamodule->LoadModules(); });
         TMainForm mainForm;
-        kvWireBrowseCommands(&mainForm);
-        mainForm.SetCommandHandler(QStringLiteral("acCustomerDashboard"),
-                                   [] { SingletonChildForms->ShowForm<TCustomerDashboard>(); });
-        mainForm.SetCommandHandler(QStringLiteral("acVendorDashboard"),
-                                   [] { SingletonChildForms->ShowForm<TVendorDashboard>(); });
-        kvInstallCheckinCheckout(&mainForm);
+        kvWireMainForm(&mainForm);
         QObject::connect(&mainForm, &TMainForm::SystemInitializationFailed, &mainForm, [splash] {
             if (splash)
                 splash->close();
@@ -162,14 +108,6 @@ int main(int argc, char** argv)
         kvgGodObject->FinalizeSystem();
     }
 
-    QuillaryShellFinalize();
-    kvplRemovePluginDetailsSource();
-    QuillaryEditFinalize();
-    QuillaryReportsFinalize();
-    QuillaryDatabaseFinalize();
-    QuillmodsFinalize();
-    QuillaryModelFinalize();
-    QuillUiFinalize();
-    QuillbaseFinalize();
+    QuillaryProgramFinalize();
     return rc;
 }

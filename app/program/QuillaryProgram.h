@@ -1,0 +1,16 @@
+#pragma once
+
+// The program put together. QuillaryProgramInitialize starts every layer in
+// order and installs what the layers need of each other (printing from the
+// document lists, the plug-ins' details on printouts, the recent documents
+// the editors remember); QuillaryProgramFinalize ends them in reverse.
+// kvWireMainForm gives the main window's commands their windows: the
+// editors through the edit-form factory, the lists, the dashboards, the
+// tools and the plug-in and report menus.
+
+class TMainForm;
+
+void QuillaryProgramInitialize();
+void QuillaryProgramFinalize();
+
+void kvWireMainForm(TMainForm* aMainForm);

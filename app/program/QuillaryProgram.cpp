@@ -1,5 +1,6 @@
 #include "QuillaryProgram.h"
 
+#include "QLEditFormFactoryIntf.h"
 #include "QuillaryDatabase.h"
 #include "QuillaryEdit.h"
 #include "QuillaryModel.h"
@@ -11,18 +12,45 @@
 #include "frmDocumentReports.h"
 #include "frmFinDoc.h"
 #include "kvCheckinCheckoutDlg.h"
+#include "kvDM_DB.h"
 #include "kvGodObject.h"
+#include "kvPluginObject.h"
+#include "kvQuickQuote.h"
+#include "kvRegistry.h"
+#include "kvReportRegistries.h"
+#include "kvSessions.h"
 #include "kvplHydraHostDatamodule.h"
 #include "kvplPluginDetailsSource.h"
+#include "kvuiBackupRestoreDataFilesDlg.h"
 #include "kvuiBrowseFormFactory.h"
 #include "kvuiBrowseListsForm.h"
+#include "kvuiDialogService.h"
+#include "kvuiEditFormFactory.h"
+#include "kvuiHealthCheckForm.h"
 #include "kvuiMainForm.h"
 #include "kvuiNewOpenListFrame.h"
+#include "kvuiPluginHostForm.h"
+#include "kvuiRestoreWhenDisconnectedWizard.h"
+#include "kvuiWelcomeWizard.h"
 #include "loCustomerDashboard.h"
+#include "loDBConnectionInfo.h"
+#include "loDM_MRU_OpenList.h"
+#include "loEditLineItemGroupForm.h"
 #include "loJobTimerController.h"
+#include "loManageAllTemplatesForm.h"
 #include "loMergeCustomersWizardForm.h"
+#include "loPluginListDisplayController.h"
 #include "loSingletonChildFormsController.h"
 #include "loVendorDashboard.h"
+#include "louiPluginListDisplayEditorDlg.h"
+#include "qlboBaseDoc.h"
+#include "qlboEstimate.h"
+#include "qlboLineItem.h"
+#include "qlboPurchaseOrder.h"
+#include "qlboRecentDocuments.h"
+#include "qlboSystemSettings.h"
+#include "qlboUser.h"
+#include "qldbBackupRestoreController.h"
 
 #include <memory>
 
@@ -48,6 +76,101 @@ void PrintDocument(const QString& aReport, TPersistentObject* aDocument)
         form->GoModal(aDocument);
 }
 
+// Opens an object in its editor: modeless, or modal (then the result).
+int Edit(TPersistentObject* aObject, bool aModeless)
+{
+    auto* object = dynamic_cast<TQLboObject*>(aObject);
+    if (!object || !EditFormFactory)
+        return mrCancel;
+    return EditFormFactory->EditItem(object, aModeless);
+}
+
+// Whether the program has an editor for the object's class.
+bool HasEditor(TPersistentObject* aObject)
+{
+    auto* factory = dynamic_cast<TEditFormFactory*>(EditFormFactory.Get());
+    auto* object = dynamic_cast<TQLboObject*>(aObject);
+    return factory && object && factory->GetEditFormClass(object);
+}
+
+// A new document of a class, opened in its editor.
+void NewDocument(const QString& aClassName)
+{
+    const TObjectRef<TPersistentObject> document = TPersistentObject::Create(aClassName);
+    Edit(document.Get(), true);
+}
+
+// The estimate of a new line priced in a pricing plug-in, opened in its
+// editor; nothing when the line was cancelled.
+void QuickQuote(const QString& aPluginName)
+{
+    if (RegGate)
+        RegGate->RegCU()->WriteString(QStringLiteral("Quick Quote"), QStringLiteral("Most Recent Plugin"),
+                                      aPluginName);
+    const TObjectRef<TQLboEstimate> estimate = kvQuickQuote(aPluginName);
+    if (!estimate)
+        return;
+    if (estimate->LineItem()->LineItemCount() > 0)
+        estimate->SetDescription(estimate->LineItem()->GetLineItems(0)->Description());
+    Edit(estimate.Get(), true);
+}
+
+// A management or debug plug-in in a window of its own (which frees itself).
+void ShowVisualPlugin(const QString& aPluginName)
+{
+    auto* host = kvNewForm<TPluginHostForm>();
+    host->Go(aPluginName);
+}
+
+// A new group edited in its editor; on OK, a new estimate holding it.
+void NewLineItemGroup()
+{
+    auto object = TPersistentObject::Create(QStringLiteral("TQLboLineItem"));
+    TObjectRef<TQLboLineItem> group(dynamic_cast<TQLboLineItem*>(object.Get()));
+    group->SetIsGroupItem(true);
+    group->SetDescription(QStringLiteral("Line Item Group"));
+    {
+        TEditLineItemGroupForm editor;
+        if (editor.GoModal(group.Get(), QString()) != mrOk)
+            return;
+    }
+    auto estimate =
+        kvObjectAs<TQLboEstimate>(TPersistentObject::Create(QStringLiteral("TQLboEstimate")), "estimate");
+    estimate->SetDescription(group->Description());
+    estimate->LineItem()->AddLineItem(group.Get());
+    Edit(estimate.Get(), true);
+}
+
+// The visual plug-ins as the main window's plug-in menus show them.
+std::vector<TkvPluginMenuEntry> PluginMenuEntries()
+{
+    std::vector<TkvPluginMenuEntry> entries;
+    if (!HydraHostDatamodule)
+        return entries;
+    const TkvVisualPluginDescriptorList& descriptors = HydraHostDatamodule->VisualPluginDescriptors();
+    const TkvImageList& images = HydraHostDatamodule->VisualPluginImageList();
+    for (qint32 i = 0; i < descriptors.Count(); ++i) {
+        const TkvVisualPluginDescriptor* descriptor = descriptors.GetItem(i);
+        TkvPluginMenuEntry entry;
+        entry.Caption = descriptor->Caption();
+        entry.Category = descriptor->Category();
+        entry.ID = descriptor->ID();
+        entry.RootMenu = descriptor->RootMenu();
+        if (descriptor->ImageIndex() >= 0)
+            entry.Icon = images.Icon(descriptor->ImageIndex());
+        if (descriptor->CategoryImageIndex() >= 0)
+            entry.CategoryIcon = images.Icon(descriptor->CategoryImageIndex());
+        entry.Shown = !PluginListDisplayController || PluginListDisplayController->ShouldShowPluginInLists(entry.ID);
+        const QString name = descriptor->PluginName();
+        if (entry.RootMenu == kvrmQuickQuote)
+            entry.Handler = [name] { QuickQuote(name); };
+        else
+            entry.Handler = [name] { ShowVisualPlugin(name); };
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
 } // namespace
 
 void QuillaryProgramInitialize()
@@ -71,6 +194,12 @@ void QuillaryProgramInitialize()
     kvOpenListServices().ShowJobTimer = [](const QString& aJobID, bool aStart) {
         JobTimerController->ShowJobTimerForm(aJobID, aStart);
     };
+    // The editors put the documents they show on the recent documents.
+    qlRememberRecentDocument() = [](const QString& aClassName, const QString& aDocumentID, const QString& aNumber,
+                                    const QString& aCustomerName, const QString& aHint) {
+        if (DM_MRU_OpenList)
+            DM_MRU_OpenList->AddOpenListItem(aClassName, aDocumentID, aNumber, aCustomerName, aHint);
+    };
     // The printouts name each line's pricing plug-in and print its details.
     kvplInstallPluginDetailsSource(HydraHostDatamodule);
     // The system's start loads the plug-in libraries of the plugins folder.
@@ -85,6 +214,7 @@ void QuillaryProgramFinalize()
     kvOpenListServices().Print = nullptr;
     kvBrowseListServices().MergeCustomers = nullptr;
     kvOpenListServices().ShowJobTimer = nullptr;
+    qlRememberRecentDocument() = nullptr;
     QuillaryShellFinalize();
     kvplRemovePluginDetailsSource();
     QuillaryEditFinalize();
@@ -104,4 +234,62 @@ void kvWireMainForm(TMainForm* aMainForm)
     aMainForm->SetCommandHandler(QStringLiteral("acVendorDashboard"),
                                  [] { SingletonChildForms->ShowForm<TVendorDashboard>(); });
     kvInstallCheckinCheckout(aMainForm);
+
+    // Documents: the editors through the edit-form factory.
+    aMainForm->SetDocumentOpener([](const TObjectRef<TPersistentObject>& aDocument) { Edit(aDocument.Get(), true); });
+    aMainForm->SetCommandHandler(QStringLiteral("acNewEstimate"), [] { NewDocument(QStringLiteral("TQLboEstimate")); });
+    aMainForm->SetCommandHandler(QStringLiteral("acNewJob"), [] { NewDocument(QStringLiteral("TQLboJob")); });
+    aMainForm->SetCommandHandler(QStringLiteral("acNewPurchaseOrder"), [] {
+        const TObjectRef<TQLboPurchaseOrder> order = TQLboPurchaseOrder::Create(LoggedInUser());
+        if (!HasEditor(order.Get())) {
+            DialogService->ShowMessage(TMainForm::NotAvailableHint());
+            return;
+        }
+        Edit(order.Get(), true);
+    });
+    aMainForm->SetCommandHandler(QStringLiteral("acLineItemGroup"), [] { NewLineItemGroup(); });
+    aMainForm->SetCommandHandler(QStringLiteral("acJobTimer"),
+                                 [] { JobTimerController->ShowJobTimerForm(QString(), true); });
+    aMainForm->SetPluginMenuSource(PluginMenuEntries);
+    aMainForm->SetReportSource(
+        [](TkvUserPermissionLevel aLevel) { return ReportRegistry ? ReportRegistry->MenuCaptions(aLevel) : QStringList(); },
+        [](const QString& aCaption) {
+            if (ReportRegistry)
+                ReportRegistry->ShowReport(aCaption, nullptr);
+        });
+
+    // Lists and plug-ins.
+    aMainForm->SetCommandHandler(QStringLiteral("acTemplates"),
+                                 [] { SingletonChildForms->ShowForm<TManageAllTemplatesForm>(); });
+    aMainForm->SetCommandHandler(QStringLiteral("acManagePlugins"), [] {
+        TPluginListDisplayEditorDlg dialog;
+        dialog.GoModal(poMainFormCenter, false);
+    });
+
+    // Administration and tools.
+    aMainForm->SetCommandHandler(QStringLiteral("acSystemSettings"), [] {
+        if (SystemSettings)
+            Edit(SystemSettings, false);
+    });
+    aMainForm->SetCommandHandler(QStringLiteral("acBackupRestore"), [] {
+        if (!DM_DB || !DM_DB->IsConnected())
+            return;
+        TBackupRestoreControllerDM controller(DM_DB);
+        TBackupRestoreDataFilesDlg dialog;
+        dialog.GoModal(&controller, false);
+    });
+    aMainForm->SetCommandHandler(QStringLiteral("acRestoreBackupFile"), [aMainForm] {
+        TRestoreWhenDisconnectedWizard wizard;
+        if (wizard.GoModal(poScreenCenter, false) == mrOk && wizard.ConnectNow())
+            aMainForm->LoginTo(wizard.RestoreFolder(), cmSingleUser);
+    });
+    aMainForm->SetCommandHandler(QStringLiteral("acHealthCheck"), [] {
+        THealthCheckForm form;
+        form.GoModal(poScreenCenter, false);
+    });
+    aMainForm->SetWelcomeWizard([] {
+        TWelcomeWizard wizard;
+        wizard.RunVisualPlugin = [](const QString& aPluginName) { ShowVisualPlugin(aPluginName); };
+        return wizard.GoModal(poScreenCenter, false) == mrOk;
+    });
 }

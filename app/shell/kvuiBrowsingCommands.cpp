@@ -6,10 +6,6 @@
 #include "loSingletonChildFormsController.h"
 #include "louiSearchForm.h"
 
-#ifdef QUILLARY_DEV_TOOLS
-#include "loFakerForm.h"
-#endif
-
 void kvWireBrowsingCommands(TMainForm* aMainForm)
 {
     aMainForm->SetCommandHandler(QStringLiteral("acOpen"), [] {
@@ -21,7 +17,4 @@ void kvWireBrowsingCommands(TMainForm* aMainForm)
     aMainForm->SetCommandHandler(QStringLiteral("acFindTransactions"), [] {
         SingletonChildForms->ShowForm<TSearchForm>();
     });
-#ifdef QUILLARY_DEV_TOOLS
-    TFakerForm::AddCommand(aMainForm);
-#endif
 }

@@ -8,8 +8,12 @@
 #include "kvRegistry.h"
 #include "kvServerDiscovery.h"
 #include "kvSessions.h"
+#include "kvLists.h"
 #include "kvUtils.h"
 #include "kvUpdateMessageDlg.h"
+#include "kvuiAutoUpdateManagerDM.h"
+#include "kvuiBrowseFormFactory.h"
+#include "kvuiWebGateway.h"
 #include "kvuiAboutForm.h"
 #include "kvuiBasicChildForm.h"
 #include "kvuiBrowsingCommands.h"
@@ -25,12 +29,21 @@
 #include "loDM_MRU_OpenList.h"
 #include "loReconnectionController.h"
 #include "qlboShopInfo.h"
+#ifdef QUILLARY_DEV_TOOLS
+#include "PersistentXML.h"
+#include "kvSQLTunnelNexus.h"
+#include "kvuiDBStressTester.h"
+#include "loFakerForm.h"
+#endif
 #include "qlboSystemSettings.h"
 #include "qlboUser.h"
 #include "qlboUserSession.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBitmap>
+#include <QDialog>
+#include <QFile>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -38,12 +51,16 @@
 #include <QMdiSubWindow>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 QPointer<TMainForm> MainForm;
@@ -64,6 +81,59 @@ QString SingleUserMessage(const QString& aWork)
                           "application button in the top-left of Quillary, and select \"Switch to Single-User "
                           "mode.\"")
         .arg(aWork);
+}
+
+// Opens a page of the maker's web site (the address the update check uses)
+// through the web gateway, which may ask first.
+void SurfToSite(const QString& aPath)
+{
+    const QString site = TkvURLGetter::SiteAddress();
+    if (site.isEmpty()) {
+        DialogService->ShowMessage(QCoreApplication::translate(
+            "TMainForm", "No web site is set up for this program (the update check's site address)."));
+        return;
+    }
+    QString url = site;
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    if (WebGate)
+        WebGate->SurfTo(url + aPath);
+}
+
+// Lays the child windows out one beside the other (Qt::Horizontal) or one
+// above the other (Qt::Vertical), each as long as the area.
+void TileChildren(QMdiArea* aArea, Qt::Orientation aOrientation)
+{
+    QList<QMdiSubWindow*> children;
+    for (QMdiSubWindow* child : aArea->subWindowList(QMdiArea::CreationOrder))
+        if (child->isVisible() && !child->isMinimized())
+            children << child;
+    if (children.isEmpty())
+        return;
+    const QRect area = aArea->viewport()->rect();
+    const int count = int(children.size());
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow* child = children.at(i);
+        child->showNormal();
+        if (aOrientation == Qt::Horizontal) {
+            const int width = area.width() / count;
+            child->setGeometry(i * width, 0, width, area.height());
+        } else {
+            const int height = area.height() / count;
+            child->setGeometry(0, i * height, area.width(), height);
+        }
+    }
+}
+
+// The desktop's calculator program; empty when there is none.
+QString DesktopCalculator()
+{
+    for (const char* name : {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"}) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!path.isEmpty())
+            return path;
+    }
+    return QString();
 }
 
 } // namespace
@@ -172,6 +242,8 @@ void TMainForm::SetCommandHandler(const QString& aObjectName, std::function<void
     if (!action)
         return;
     action->setEnabled(bool(aHandler));
+    if (aHandler && action->toolTip() == NotAvailableHint())
+        action->setToolTip(QString());
     fRules[action].Handler = std::move(aHandler);
 }
 
@@ -301,15 +373,20 @@ void TMainForm::BuildCommands()
     // Documents, dashboards and lists: their windows are wired in by the
     // parts of the program that own them.
     command("acQuickQuote", tr("QuickQuote"));
-    command("acLineItemGroup", tr("Line Item Group..."));
-    command("acManagePlugins", tr("Manage Plugins..."));
+    command("acLineItemGroup", tr("Line Item Group..."))->setData(cFixedEntryTag);
+    command("acManagePlugins", tr("Manage Plugins..."))->setData(cFixedEntryTag);
     rule("acManagePlugins").Level = plAdmin;
+    fQuickQuoteMenu = new QMenu(tr("QuickQuote"), this);
+    fQuickQuoteMenu->setObjectName(QStringLiteral("QuickQuoteMenu"));
+    fQuickQuoteMenu->addAction(Command(QStringLiteral("acLineItemGroup")));
+    fQuickQuoteMenu->addAction(Command(QStringLiteral("acManagePlugins")));
+    Command(QStringLiteral("acQuickQuote"))->setMenu(fQuickQuoteMenu);
+    Command(QStringLiteral("acQuickQuote"))->setEnabled(true);
     command("acNewEstimate", tr("New Estimate"));
     command("acNewJob", tr("New Job"));
     command("acOpen", tr("Open"));
     command("acFindTransactions", tr("Find Transactions"));
     command("acJobTimer", tr("Job Timer"));
-    command("acCalculator", tr("Calculator"));
     command("acCustomerDashboard", tr("Customer Dashboard"));
     command("acVendorDashboard", tr("Vendor Dashboard"));
     rule("acVendorDashboard").Level = plManager;
@@ -349,10 +426,24 @@ void TMainForm::BuildCommands()
              {"acTemplates", tr("Templates...")}});
     subMenu("acPurchaseOrders", tr("Purchase Orders"), plManager,
             {{"acNewPurchaseOrder", tr("New Purchase Order")}, {"acViewPurchaseOrders", tr("View Purchase Orders...")}});
-    command("acReports", tr("Reports"));
-    command("acHomePage", tr("Quillary Home Page"));
-    command("acDiscussionGroup", tr("Discussion Group"));
+    // The "Plugin items" menu of the Items menu, filled from the list
+    // registry once logged in.
+    fPluginItemsMenu = new QMenu(tr("Plugin items"), this);
+    fPluginItemsMenu->setObjectName(QStringLiteral("PluginItemsMenu"));
+    QAction* pluginItems = command("acPluginItems", tr("Plugin items"));
+    rule("acPluginItems").Level = plManager;
+    pluginItems->setMenu(fPluginItemsMenu);
+    pluginItems->setEnabled(true);
+    Command(QStringLiteral("acItems"))->menu()->addAction(pluginItems);
+    // The Reports menu, rebuilt at every ribbon refresh.
+    fReportsMenu = new QMenu(tr("Reports"), this);
+    fReportsMenu->setObjectName(QStringLiteral("ReportsMenu"));
+    command("acReports", tr("Reports"))->setMenu(fReportsMenu);
+    command("acHomePage", tr("Quillary Home Page"), [] { SurfToSite(QStringLiteral("/")); });
+    command("acDiscussionGroup", tr("Discussion Group"),
+            [] { SurfToSite(QStringLiteral("/support/index.php?pg=forums")); });
     command("acHelpContents", tr("Help Contents"));
+    command("acCalculator", tr("Calculator"));
     command("acCheckForUpdates", tr("Check for updates..."), [this] { CheckForUpdates(false); });
     command("acAbout", tr("About Quillary..."), [] {
         auto about = std::unique_ptr<TAboutForm>(kvNewForm<TAboutForm>());
@@ -386,6 +477,48 @@ void TMainForm::BuildCommands()
                                true};
     command("acCheckInOut", tr("Check data in/out..."));
     rule("acCheckInOut").Gate = [this] { return CloseAllRule(); };
+
+    // The window list and the standard window commands.
+    fWindowsMenu = new QMenu(tr("Windows"), this);
+    fWindowsMenu->setObjectName(QStringLiteral("WindowsMenu"));
+    connect(fWindowsMenu, &QMenu::aboutToShow, this, [this] { RebuildWindowsMenu(); });
+    command("acWindowClose", tr("Close"), [this] { fMdiArea->closeActiveSubWindow(); });
+    command("acWindowCascade", tr("Cascade"), [this] { fMdiArea->cascadeSubWindows(); });
+    command("acWindowTileHorizontal", tr("Tile Horizontally"), [this] { TileChildren(fMdiArea, Qt::Vertical); });
+    command("acWindowTileVertical", tr("Tile Vertically"), [this] { TileChildren(fMdiArea, Qt::Horizontal); });
+
+    // Commands whose windows the program does not have yet.
+    for (const char* name : {"acImportQ1Data", "acImportContacts", "acHelpContents"})
+        SetNotAvailable(QString::fromLatin1(name));
+    // The calculator is the desktop's, when it has one.
+    const QString calculator = DesktopCalculator();
+    if (calculator.isEmpty())
+        SetNotAvailable(QStringLiteral("acCalculator"));
+    else
+        SetCommandHandler(QStringLiteral("acCalculator"), [calculator] { QProcess::startDetached(calculator, {}); });
+
+    const std::pair<const char*, const char*> hints[] = {
+        {"acNewEstimate", QT_TR_NOOP("New Estimate: Starts a new estimate.")},
+        {"acNewJob", QT_TR_NOOP("New Job: Starts a new job.")},
+        {"acOpen", QT_TR_NOOP("Open: Lists the estimates and jobs to open, print or convert.")},
+        {"acFindTransactions", QT_TR_NOOP("Find Transactions: Searches every document for a text.")},
+        {"acQuickQuote", QT_TR_NOOP("QuickQuote: Prices one line in a pricing plug-in and starts an estimate "
+                                    "holding it.")},
+        {"acCustomerDashboard", QT_TR_NOOP("Customer Dashboard: A customer's documents, notes and figures.")},
+        {"acVendorDashboard", QT_TR_NOOP("Vendor Dashboard: A vendor's items and purchase orders.")},
+        {"acBackupRestore", QT_TR_NOOP("Backup / Restore Data Files: Saves the database to a file or puts a saved "
+                                       "one back.")},
+        {"acCheckInOut", QT_TR_NOOP("Check data in/out: Takes a copy of the database away and merges its changes "
+                                    "back.")},
+        {"acSystemSettings", QT_TR_NOOP("System Settings: The shop's details and the settings of every user.")},
+    };
+    for (const auto& [name, hint] : hints)
+        if (Command(QString::fromLatin1(name))->toolTip() != NotAvailableHint())
+            SetCommandHint(QString::fromLatin1(name), tr(hint));
+
+#ifdef QUILLARY_DEV_TOOLS
+    BuildDebugCommands();
+#endif
 }
 
 void TMainForm::BuildRibbon()
@@ -424,12 +557,6 @@ void TMainForm::BuildRibbon()
     add(group, "acCheckForUpdates");
 
     group = fRibbon->AddGroup(TabQuoteAndProduce, QStringLiteral("grpQuote"), tr("Quote"));
-    auto* quickQuote = new QMenu(tr("QuickQuote"), this);
-    quickQuote->setObjectName(QStringLiteral("QuickQuoteMenu"));
-    quickQuote->addAction(Command(QStringLiteral("acLineItemGroup")));
-    quickQuote->addAction(Command(QStringLiteral("acManagePlugins")));
-    Command(QStringLiteral("acQuickQuote"))->setMenu(quickQuote);
-    Command(QStringLiteral("acQuickQuote"))->setEnabled(true);
     for (const char* name : {"acQuickQuote", "acNewEstimate", "acNewJob", "acOpen", "acFindTransactions",
                              "acJobTimer", "acCalculator"})
         add(group, name);
@@ -456,8 +583,12 @@ void TMainForm::BuildRibbon()
     group = fRibbon->AddGroup(TabConfigureAndManage, QStringLiteral("grpUserTools"), tr("User Tools"));
     add(group, "acBackupRestore");
     add(group, "acCheckInOut");
+#ifdef QUILLARY_DEV_TOOLS
+    // A developer build only: the Debug menu of the developer commands and
+    // the debug plug-ins.
     group = fRibbon->AddGroup(TabConfigureAndManage, QStringLiteral("grpDebug"), tr("Debug"));
-    group->hide();
+    add(group, "acDebug");
+#endif
     // Skins stay off in the program as shipped: the group is hidden.
     group = fRibbon->AddGroup(TabConfigureAndManage, QStringLiteral("grpAppearance"), tr("Appearance"));
     add(group, "SkinsBtn");
@@ -511,6 +642,12 @@ void TMainForm::BuildRibbon()
     for (const char* name : {"acNewDatabase", "acOpenDatabase", "acCloseDatabase", "acSwitchModes", "acSwitchUser",
                              "acNewEstimate", "acNewJob", "acRestoreBackupFile", "acExit", "acHealthCheck"})
         app->insertAction(pane, Command(QString::fromLatin1(name)));
+    QAction* window = app->insertMenu(pane, new QMenu(tr("Window"), app));
+    window->setObjectName(QStringLiteral("acWindowMenu"));
+    window->menu()->setObjectName(QStringLiteral("WindowMenu"));
+    window->menu()->addMenu(fWindowsMenu);
+    for (const char* name : {"acWindowClose", "acWindowCascade", "acWindowTileHorizontal", "acWindowTileVertical"})
+        window->menu()->addAction(Command(QString::fromLatin1(name)));
     app->insertSeparator(pane);
     // The health check shows while Shift is held as the menu opens.
     connect(app, &QMenu::aboutToShow, this, [this] {
@@ -621,6 +758,9 @@ void TMainForm::HandleSessionEvent(const TkvEvent& aEvent)
     if (aEvent.Code() == kvecLoggedIn) {
         ApplyPermissions();
         UpdateSwitchModesVisibility();
+        MergePluginMenus();
+        ApplyPermissions();
+        ApplyCheckedOutPluginItems();
         update();
         ApplyCheckedOutCopyRestrictions();
         MovePreviousConnectionToTop(SessionManager()->ConnectionInfo().PathToDatabase());
@@ -672,7 +812,7 @@ void TMainForm::UpdateCaption()
 void TMainForm::UpdateRibbonState()
 {
     UpdateCaption();
-    fRibbon->Group(QStringLiteral("grpDebug"))->hide();
+    BuildReportsMenu();
     if (SessionManager()->IsLoggedIn())
         SetConnectedRibbon();
     else
@@ -680,6 +820,8 @@ void TMainForm::UpdateRibbonState()
     QAction* switchModes = Command(QStringLiteral("acSwitchModes"));
     switchModes->setText(SessionManager()->SingleUserMode() ? tr("Switch to multi-&user mode")
                                                             : tr("Switch to single-&user mode"));
+    if (SessionManager()->IsLoggedIn())
+        BuildItemsMenu();
 }
 
 void TMainForm::SetDisconnectedRibbon()
@@ -737,6 +879,8 @@ void TMainForm::SetPermissionLevel(TkvUserPermissionLevel aLevel)
     }
     fRibbon->Group(QStringLiteral("grpAdminTools"))->setVisible(aLevel >= plAdmin);
     fRibbon->Group(QStringLiteral("grpListsAndPurchasing"))->setVisible(aLevel >= plManager);
+    if (TkvRibbonGroup* debug = fRibbon->Group(QStringLiteral("grpDebug")))
+        debug->setVisible(aLevel >= plAdmin);
 }
 
 void TMainForm::ApplyCheckedOutCopyRestrictions()
@@ -1030,3 +1174,329 @@ void TMainForm::OpenRecentDocument(int aIndex)
     if (fDocumentOpener)
         fDocumentOpener(document);
 }
+
+// --- menus built at run time
+
+void TMainForm::MergePluginMenus()
+{
+    if (FPluginActionsHaveBeenMerged || !fPluginMenuSource)
+        return;
+    FPluginActionsHaveBeenMerged = true;
+    const std::vector<TkvPluginMenuEntry> entries = fPluginMenuSource();
+    TkvRibbonGroup* admin = fRibbon->Group(QStringLiteral("grpAdminTools"));
+    const auto categoryIn = [](const QList<QAction*>& aActions, const QString& aCategory) -> QMenu* {
+        QMenu* found = nullptr;
+        for (QAction* action : aActions)
+            if (action && action->menu() && action->text() == aCategory)
+                found = action->menu();
+        return found;
+    };
+    for (int index = 0; index < int(entries.size()); ++index) {
+        const TkvPluginMenuEntry& entry = entries.at(size_t(index));
+        if (!entry.Shown)
+            continue;
+        // The menu the entry goes to; none: the Admin Tools group.
+        QMenu* menu = nullptr;
+        TkvUserPermissionLevel level = plGeneralUser;
+        switch (entry.RootMenu) {
+        case kvrmQuickQuote:
+            menu = fQuickQuoteMenu;
+            break;
+        case kvrmManagement:
+            level = plAdmin;
+            break;
+        case kvrmDebug:
+            if (!fDebugMenu)
+                continue;
+            menu = fDebugMenu;
+            level = plAdmin;
+            break;
+        default:
+            continue;
+        }
+        if (!entry.Category.isEmpty()) {
+            QList<QAction*> existing;
+            if (menu)
+                existing = menu->actions();
+            else
+                for (QToolButton* button : admin->Buttons())
+                    existing << button->defaultAction();
+            QMenu* category = categoryIn(existing, entry.Category);
+            if (!category) {
+                category = new QMenu(entry.Category, this);
+                category->setObjectName(QStringLiteral("PluginCategory%1Menu").arg(index));
+                auto* item = new QAction(entry.CategoryIcon, entry.Category, this);
+                item->setObjectName(QStringLiteral("PluginCategory%1").arg(index));
+                item->setMenu(category);
+                if (menu)
+                    menu->addAction(item);
+                else
+                    admin->AddAction(item);
+                if (entry.Category == QLatin1String("QuickBooks Link"))
+                    fQBItem = item;
+            }
+            menu = category;
+        }
+        const QString name = QStringLiteral("acPlugin%1").arg(index);
+        QAction* action = MakeCommand(name, entry.Caption);
+        action->setData(index);
+        action->setIcon(entry.Icon);
+        fRules[action].Level = level;
+        if (entry.ID == QLatin1String("F6ECC4AA226249CBBDA35AB30C88B9A8")) {
+            fHRWItem = action;
+            fRules[action].HiddenInCheckedOutCopy = true;
+        }
+        SetCommandHandler(name, entry.Handler);
+        if (menu)
+            menu->addAction(action);
+        else
+            admin->AddAction(action);
+    }
+    SortMenuLinks(fQuickQuoteMenu);
+    if (fDebugMenu)
+        SortMenuLinks(fDebugMenu);
+    fRibbon->FitPagesHeight();
+}
+
+void TMainForm::SortMenuLinks(QMenu* aMenu)
+{
+    QList<QAction*> taken;
+    for (QAction* action : aMenu->actions())
+        if (!(action->data().isValid() && action->data().toInt() == cFixedEntryTag))
+            taken << action;
+    for (QAction* action : taken)
+        aMenu->removeAction(action);
+    std::stable_sort(taken.begin(), taken.end(), [](const QAction* aLeft, const QAction* aRight) {
+        return QString::compare(aLeft->text(), aRight->text(), Qt::CaseInsensitive) < 0;
+    });
+    aMenu->addActions(taken);
+}
+
+void TMainForm::ApplyCheckedOutPluginItems()
+{
+    if (!SystemSettings)
+        return;
+    const bool checkedOut = IsCheckedOutCopy();
+    for (QAction* item : {fQBItem.data(), fHRWItem.data()})
+        if (item)
+            item->setVisible(!checkedOut && (item != fHRWItem || CommandAllowed(item->objectName())));
+}
+
+void TMainForm::BuildItemsMenu()
+{
+    if (FPluginActionsLoaded || !kvgListRegistry)
+        return;
+    FPluginActionsLoaded = true;
+    const QString root = QStringLiteral("!Root");
+    QStringList categories;
+    for (qint32 i = 0; i < kvgListRegistry->ListCount(); ++i) {
+        const QString category = kvgListRegistry->Lists(i)->Category();
+        categories << (category.isEmpty() ? root : category);
+    }
+    categories.removeDuplicates();
+    categories.sort(Qt::CaseInsensitive);
+    QList<QMenu*> subMenus;
+    for (const QString& category : categories) {
+        QMenu* target = fPluginItemsMenu;
+        if (category != root) {
+            target = new QMenu(category, this);
+            target->setObjectName(QStringLiteral("PluginItems_") + category);
+            subMenus << target;
+        }
+        QStringList names;
+        for (qint32 i = 0; i < kvgListRegistry->ListCount(); ++i) {
+            const TkvCachedList* list = kvgListRegistry->Lists(i);
+            if (list->ShowInItemsMenu() && list->Category() == (category == root ? QString() : category))
+                names << list->DisplayNamePlural();
+        }
+        names.removeDuplicates();
+        names.sort(Qt::CaseInsensitive);
+        for (const QString& plural : names) {
+            const TkvCachedList* list = kvgListRegistry->FindListByDisplayName(plural);
+            if (!list)
+                continue;
+            const QString listName = list->ListName();
+            const QString command = QStringLiteral("acItemsList_") + listName;
+            if (Command(command))
+                continue;
+            QAction* action = MakeCommand(command, plural);
+            fRules[action].Level = plManager;
+            if (!list->MenuBitmap().isNull()) {
+                QPixmap glyph = QPixmap::fromImage(list->MenuBitmap());
+                const QImage image = list->MenuBitmap();
+                glyph.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, image.height() - 1))));
+                action->setIcon(QIcon(glyph));
+            }
+            SetCommandHandler(command, [listName] {
+                if (kvgBrowseFormFactory)
+                    kvgBrowseFormFactory->BrowseList(listName, false);
+            });
+            target->addAction(action);
+        }
+    }
+    for (QMenu* subMenu : subMenus) {
+        if (subMenu->isEmpty())
+            continue;
+        fPluginItemsMenu->addMenu(subMenu)->setObjectName(subMenu->objectName() + QStringLiteral("Item"));
+    }
+    Command(QStringLiteral("acPluginItems"))->setEnabled(!fPluginItemsMenu->isEmpty());
+    ApplyPermissions();
+}
+
+void TMainForm::SetReportSource(std::function<QStringList(TkvUserPermissionLevel)> aCaptions,
+                                std::function<void(const QString&)> aShow)
+{
+    fReportCaptions = std::move(aCaptions);
+    fShowReport = std::move(aShow);
+    BuildReportsMenu();
+}
+
+void TMainForm::BuildReportsMenu()
+{
+    fReportsMenu->clear();
+    QStringList captions;
+    if (const auto level = LoggedInLevel(); level && fReportCaptions)
+        captions = fReportCaptions(*level);
+    captions.sort();
+    for (const QString& caption : captions) {
+        QAction* entry = fReportsMenu->addAction(caption);
+        entry->setObjectName(QStringLiteral("Report: ") + caption);
+        connect(entry, &QAction::triggered, this, kvGuarded([this, caption] {
+                    // The user may have changed since the menu was built.
+                    const auto level = LoggedInLevel();
+                    if (!level || !fReportCaptions || !fReportCaptions(*level).contains(caption))
+                        throw EkvError(NoPermissionMessage());
+                    if (fShowReport)
+                        fShowReport(caption);
+                }));
+    }
+    QAction* reports = Command(QStringLiteral("acReports"));
+    reports->setEnabled(!captions.isEmpty());
+    reports->setToolTip(captions.isEmpty() ? NotAvailableHint() : QString());
+}
+
+void TMainForm::RebuildWindowsMenu()
+{
+    fWindowsMenu->clear();
+    const QList<QMdiSubWindow*> children = fMdiArea->subWindowList(QMdiArea::CreationOrder);
+    QMdiSubWindow* active = fMdiArea->activeSubWindow();
+    for (qsizetype i = children.size() - 1; i >= 0; --i) {
+        QMdiSubWindow* child = children.at(i);
+        const QString caption = child->widget() ? child->widget()->windowTitle() : child->windowTitle();
+        QAction* entry = fWindowsMenu->addAction(caption);
+        entry->setCheckable(true);
+        entry->setChecked(child == active);
+        QPointer<QMdiSubWindow> window(child);
+        connect(entry, &QAction::triggered, this, [this, window] {
+            if (!window)
+                return;
+            setUpdatesEnabled(false);
+            const auto unlock = qScopeGuard([this] { setUpdatesEnabled(true); });
+            window->show();
+            fMdiArea->setActiveSubWindow(window);
+        });
+    }
+}
+
+QString TMainForm::HintText(const QString& aHint)
+{
+    QString caption;
+    QString text = aHint;
+    if (const qsizetype colon = aHint.indexOf(QLatin1Char(':')); colon >= 0) {
+        caption = aHint.left(colon).trimmed();
+        text = aHint.mid(colon + 1).trimmed().left(1000);
+    }
+    QString html = QStringLiteral("<table width=\"250\"><tr><td>");
+    if (!caption.isEmpty())
+        html += QStringLiteral("<b>") + caption.toHtmlEscaped() + QStringLiteral("</b><br/>");
+    return html + text.toHtmlEscaped() + QStringLiteral("</td></tr></table>");
+}
+
+void TMainForm::SetCommandHint(const QString& aObjectName, const QString& aHint)
+{
+    if (QAction* action = Command(aObjectName))
+        action->setToolTip(HintText(aHint));
+}
+
+QString TMainForm::NotAvailableHint()
+{
+    return tr("Not available yet.");
+}
+
+void TMainForm::SetNotAvailable(const QString& aObjectName)
+{
+    QAction* action = Command(aObjectName);
+    if (!action)
+        return;
+    fRules[action].Handler = {};
+    action->setEnabled(false);
+    action->setToolTip(NotAvailableHint());
+}
+
+#ifdef QUILLARY_DEV_TOOLS
+void TMainForm::BuildDebugCommands()
+{
+    fDebugMenu = new QMenu(tr("Debug"), this);
+    fDebugMenu->setObjectName(QStringLiteral("DebugMenu"));
+    QAction* debug = MakeCommand(QStringLiteral("acDebug"), tr("Debug"));
+    fRules[debug].Level = plAdmin;
+    debug->setMenu(fDebugMenu);
+    debug->setEnabled(true);
+    const auto add = [this](const char* aName, const QString& aText, std::function<void()> aHandler) {
+        QAction* action = MakeCommand(QString::fromLatin1(aName), aText);
+        action->setData(cFixedEntryTag);
+        fRules[action].Level = plAdmin;
+        SetCommandHandler(action->objectName(), std::move(aHandler));
+        fDebugMenu->addAction(action);
+    };
+    const auto requireDatabase = [] {
+        if (!SessionManager()->IsLoggedIn())
+            throw EkvError(tr("Open a database first."));
+    };
+    add("acKillSessions", tr("! Kill Sessions"), [requireDatabase] {
+        requireDatabase();
+        kvgSqlTunnel->kvExecuteQuery(QStringLiteral("DELETE FROM Sessions"));
+    });
+    add("acSwitchToCheckedOutMode", tr("Switch to \"Checked Out\" Mode"), [requireDatabase] {
+        requireDatabase();
+        SystemSettings->SetCheckedOut(true);
+        SystemSettings->Store();
+    });
+    add("acImportXMLObjects", tr("Import XML Objects"), [requireDatabase] {
+        requireDatabase();
+        const QString file = DialogService->OpenFileName(tr("Import XML Objects"), QString(), tr("XML files (*.xml)"));
+        if (file.isEmpty())
+            return;
+        QFile input(file);
+        std::vector<TObjectRef<TPersistentObject>> objects;
+        if (input.open(QIODevice::ReadOnly)) {
+            try {
+                objects = TPersistentXML::ObjectsFromXML(QString::fromUtf8(input.readAll()));
+            } catch (const std::exception&) {
+                // A text that cannot be read imports nothing.
+            }
+        }
+        for (const auto& object : objects)
+            object->Store();
+        DialogService->ShowMessage(QStringLiteral("done!"));
+    });
+    add("acFaker", QStringLiteral("FAKER"), [] { TFakerForm::Run(); });
+    add("acStressTestDatabase", tr("Stress Test Database..."), [this] {
+        QDialog dialog(this);
+        dialog.setObjectName(QStringLiteral("DBTesterDialog"));
+        dialog.setWindowTitle(tr("Database Stress Tester"));
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(new TDBTesterForm(&dialog));
+        dialog.exec();
+    });
+    add("acDebugWelcomeWizard", tr("Welcome Wizard"), [this] {
+        if (fWelcomeWizard)
+            fWelcomeWizard();
+    });
+    fDebugMenu->addSeparator()->setData(cFixedEntryTag);
+}
+#else
+void TMainForm::BuildDebugCommands()
+{
+}
+#endif

@@ -21,9 +21,11 @@
 // before the handler given.
 
 #include "PersistentObject.h"
+#include "kvIntf.h"
 #include "kvTypes.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -32,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -50,6 +53,23 @@ class TkvSkinController;
 // The skin of the user interface, kept in the user's settings ("SkinName",
 // default "Office2013White"; "UseSkins", default on) and applied through the
 // main window's skin controller.
+// One visual plug-in as the plug-in menus show it: the quick-quote menu
+// (kvrmQuickQuote), the Admin Tools group (kvrmManagement) or the Debug menu
+// (kvrmDebug); a service plug-in (kvrmService) has no entry. A non-empty
+// category becomes a sub-menu of its root menu.
+struct TkvPluginMenuEntry
+{
+    QString Caption;
+    QString Category;
+    QString ID;
+    TkvRootMenu RootMenu = kvrmQuickQuote;
+    QIcon Icon;
+    QIcon CategoryIcon;
+    // False when the plug-in list display hides the plug-in.
+    bool Shown = true;
+    std::function<void()> Handler;
+};
+
 class TAppearanceController
 {
 public:
@@ -156,6 +176,47 @@ public:
     // The message a command gives when the user may not run it.
     static QString NoPermissionMessage();
 
+    // --- menus built at run time
+    // The visual plug-ins of the plug-in menus, read at the first login.
+    using TPluginMenuSource = std::function<std::vector<TkvPluginMenuEntry>()>;
+    void SetPluginMenuSource(TPluginMenuSource aSource) { fPluginMenuSource = std::move(aSource); }
+    // Builds the plug-in menus once per run.
+    void MergePluginMenus();
+    bool PluginActionsHaveBeenMerged() const { return FPluginActionsHaveBeenMerged; }
+    // The tag of menu entries that keep their place when a menu is sorted.
+    static constexpr int cFixedEntryTag = -1;
+    // Sorts a menu's entries by caption (case-insensitively); entries tagged
+    // cFixedEntryTag stay where they are, in their order.
+    static void SortMenuLinks(QMenu* aMenu);
+    // In a checked-out copy hides the accounting link's category and the
+    // hourly-rate wizard of the plug-in menus; otherwise shows them.
+    void ApplyCheckedOutPluginItems();
+    // Builds the "Plugin items" menu from the list registry, once.
+    void BuildItemsMenu();
+    // The reports the Reports menu lists for a user of a level (sorted), and
+    // how one is opened by its caption.
+    void SetReportSource(std::function<QStringList(TkvUserPermissionLevel)> aCaptions,
+                         std::function<void(const QString&)> aShow);
+    // Rebuilds the Reports menu for the logged-in user.
+    void BuildReportsMenu();
+    QMenu* QuickQuoteMenu() const { return fQuickQuoteMenu; }
+    QMenu* PluginItemsMenu() const { return fPluginItemsMenu; }
+    QMenu* ReportsMenu() const { return fReportsMenu; }
+    // Null unless the program is built with the developer tools.
+    QMenu* DebugMenu() const { return fDebugMenu; }
+    // The open child windows, last to first (rebuilt as it opens).
+    QMenu* WindowsMenu() const { return fWindowsMenu; }
+    void RebuildWindowsMenu();
+
+    // The rich text of a hint: "caption: text" shows the caption in bold
+    // above the text (at most 1000 characters), in at most 250 pixels.
+    static QString HintText(const QString& aHint);
+    void SetCommandHint(const QString& aObjectName, const QString& aHint);
+    // A command whose window the program does not have yet: present,
+    // disabled, and saying so.
+    void SetNotAvailable(const QString& aObjectName);
+    static QString NotAvailableHint();
+
 signals:
     // The start-up step failed; the window stays usable (disconnected).
     void SystemInitializationFailed(const QString& aMessage);
@@ -178,6 +239,8 @@ private:
     QAction* MakeCommand(const QString& aObjectName, const QString& aText, const QString& aHint = QString());
     void BuildRibbon();
     void BuildCommands();
+    void BuildDebugCommands();
+
     void RunCommand(QAction* aAction);
     void StartUp();
     void ReconnectTimerTimer();
@@ -219,6 +282,18 @@ private:
     QToolBar* fQADBDisconnected;
     QMenu* fPreviousConnectionsMenu;
     QMenu* fOpenDatabaseMenu;
+    QMenu* fQuickQuoteMenu = nullptr;
+    QMenu* fDebugMenu = nullptr;
+    QMenu* fPluginItemsMenu = nullptr;
+    QMenu* fReportsMenu = nullptr;
+    QMenu* fWindowsMenu = nullptr;
+    QPointer<QAction> fQBItem;
+    QPointer<QAction> fHRWItem;
+    TPluginMenuSource fPluginMenuSource;
+    std::function<QStringList(TkvUserPermissionLevel)> fReportCaptions;
+    std::function<void(const QString&)> fShowReport;
+    bool FPluginActionsHaveBeenMerged = false;
+    bool FPluginActionsLoaded = false;
     QHash<QAction*, TCommandRule> fRules;
     QHash<QString, QAction*> fCommands;
     QList<QAction*> fCommandOrder;

@@ -1,0 +1,447 @@
+// The main window as the program wires it, on a local database of its own:
+// each command's permission rule and refusal, the commands whose windows
+// are not built yet, the plug-in menus built from the fixture library's
+// descriptors, documents opened from the recent items in their editors, a
+// new estimate landing on the recent items, and the developer commands.
+#include "QuillaryProgram.h"
+#include "QuillaryTest.h"
+#include "UiTestSupport.h"
+#include "kvDM_DB.h"
+#include "kvLists.h"
+#include "kvRegistry.h"
+#include "kvSessions.h"
+#include "kvShellSessionHost.h"
+#include "kvuiDialogScript.h"
+#include "kvuiEditEstimateJobForms.h"
+#include "kvuiLookupCombo.h"
+#include "kvuiMainForm.h"
+#include "kvuiPluginHostForm.h"
+#include "kvuiRibbon.h"
+#include "loDBConnectionInfo.h"
+#include "loDM_MRU_OpenList.h"
+#include "loPluginListDisplayController.h"
+#include "qlboCustomer.h"
+#include "qlboEstimate.h"
+#include "qlboJob.h"
+#include "qlboSystemSettings.h"
+#include "qlboUser.h"
+#include "qlboUserPermissions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString HiddenPluginID = QStringLiteral("10000000000000000000000000000005");
+
+QStringList Texts(const QMenu* aMenu)
+{
+    QStringList texts;
+    for (const QAction* action : aMenu->actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    return texts;
+}
+
+QMenu* SubMenu(const QMenu* aMenu, const QString& aText)
+{
+    for (const QAction* action : aMenu->actions())
+        if (action->text() == aText)
+            return action->menu();
+    return nullptr;
+}
+
+// Closes the next modal window once it runs, remembering its class.
+void CloseNextModal(QString* aClass = nullptr)
+{
+    kvWhenModal([aClass] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (aClass)
+            *aClass = QString::fromLatin1(modal->metaObject()->className());
+        modal->close();
+    });
+}
+
+class MainWindowCommands : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fFolder = QuillaryTest::NewTempFolder(QStringLiteral("programwindow"));
+        auto* db = new TDM_DB;
+        kvgDatabase = TkvIntfPtr<IkvDatabase>(db);
+        DM_DB = db;
+        for (const char* section : {"ConnectionInfo", "Recent DB Connections", "Users", "Quick Quote"})
+            RegGate->RegCU()->EraseSection(QString::fromLatin1(section));
+        DM_MRU_OpenList->Clear();
+        SessionManager()->SetHost(std::make_unique<TkvShellSessionHost>());
+        Form = std::make_unique<TMainForm>();
+        Form->SetDiscovery([](int) { return QStringList(); });
+        kvWireMainForm(Form.get());
+        // The wizard of a new database has tests of its own.
+        Form->SetWelcomeWizard([] { return true; });
+        // Shown as the program shows it, without the start-up.
+        Form->SetStartUpEnabled(false);
+        Form->show();
+    }
+    void CloseChildren()
+    {
+        for (QMdiSubWindow* child : Form->MdiArea()->subWindowList()) {
+            child->setAttribute(Qt::WA_DeleteOnClose);
+            child->close();
+        }
+        kvProcessEvents();
+    }
+    void TearDown() override
+    {
+        CloseChildren();
+        if (SessionManager()->IsLoggedIn())
+            SessionManager()->Logout();
+        Form.reset();
+        TSessionManager::ReleaseInstance();
+        if (DM_DB)
+            DM_DB->Disconnect(false);
+        DM_DB = nullptr;
+        kvgDatabase = nullptr;
+        RegGate->RegCU()->EraseSection(QStringLiteral("ConnectionInfo"));
+    }
+
+    TObjectRef<TQLboUser> AddUser(const QString& aName, TkvUserPermissionLevel aLevel)
+    {
+        if (!DM_DB->IsConnected())
+            DM_DB->Connect(fFolder, true);
+        auto user = TObjectRef<TQLboUser>(
+            dynamic_cast<TQLboUser*>(TPersistentObject::Create(QStringLiteral("TQLboUser")).Get()));
+        user->SetUniqueListName(aName);
+        user->Permission()->SetPermissionLevel(aLevel);
+        user->Store();
+        return user;
+    }
+    void LoginAs(TkvUserPermissionLevel aLevel)
+    {
+        CloseChildren();
+        if (SessionManager()->IsLoggedIn())
+            SessionManager()->Logout();
+        const auto user = AddUser(QStringLiteral("User %1").arg(++fUsers), aLevel);
+        TConnectionInfo info;
+        info.SetPathToDatabase(fFolder);
+        info.SetConnectionMode(cmSingleUser);
+        SessionManager()->Login(&info, true, false, user->Id());
+        ASSERT_TRUE(SessionManager()->IsLoggedIn());
+        kvProcessEvents();
+    }
+    QAction* Command(const QString& aName) const { return Form->Command(aName); }
+    QAction* PluginCommand(const QString& aCaption) const
+    {
+        for (QAction* action : Form->Commands())
+            if (action->objectName().startsWith(QLatin1String("acPlugin")) && action->text() == aCaption)
+                return action;
+        return nullptr;
+    }
+    template <class T>
+    T* OpenEditor() const
+    {
+        for (QMdiSubWindow* child : Form->MdiArea()->subWindowList())
+            if (auto* editor = qobject_cast<T*>(child->widget()))
+                return editor;
+        return nullptr;
+    }
+    TObjectRef<TQLboCustomer> StoredCustomer()
+    {
+        auto customer = TObjectRef<TQLboCustomer>(
+            dynamic_cast<TQLboCustomer*>(TPersistentObject::Create(QStringLiteral("TQLboCustomer")).Get()));
+        customer->SetUniqueListName(QStringLiteral("Acme"));
+        customer->SetCompanyName(QStringLiteral("Acme Signs"));
+        customer->Store();
+        return customer;
+    }
+
+    QString fFolder;
+    int fUsers = 0;
+    std::unique_ptr<TMainForm> Form;
+};
+
+// Every command above general users refuses a user below its level with
+// the same message, whichever way it is reached (its handler runs through
+// the window's check, never around it).
+TEST_F(MainWindowCommands, CommandsRefuseUsersBelowTheirLevel)
+{
+    struct TCase
+    {
+        const char* Command;
+        TkvUserPermissionLevel Level;
+    };
+    const TCase cases[] = {
+        {"acManagePlugins", plAdmin},     {"acSystemSettings", plAdmin},   {"acSetUpUsers", plAdmin},
+        {"acBackupRestore", plManager},   {"acVendorDashboard", plManager}, {"acCustomers", plManager},
+        {"acVendors", plManager},         {"acSalespeople", plManager},     {"acLaborRates", plManager},
+        {"acTemplates", plManager},       {"acNewPurchaseOrder", plManager}, {"acViewPurchaseOrders", plManager},
+        {"acStatusFlags", plManager},
+    };
+    for (const TkvUserPermissionLevel user : {plGeneralUser, plManager}) {
+        LoginAs(user);
+        for (const TCase& c : cases) {
+            if (user >= c.Level)
+                continue;
+            SCOPED_TRACE(c.Command);
+            QAction* action = Command(QString::fromLatin1(c.Command));
+            ASSERT_NE(action, nullptr);
+            EXPECT_FALSE(Form->CommandAllowed(action->objectName()));
+            TkvDialogScript script;
+            script.Expect(TMainForm::NoPermissionMessage(), mrOk);
+            action->trigger();
+            EXPECT_EQ(script.Pending(), 0);
+            EXPECT_TRUE(Form->MdiArea()->subWindowList().isEmpty());
+        }
+    }
+    // The management plug-ins of the Admin Tools group are the
+    // administrator's too.
+    QAction* tool = PluginCommand(QStringLiteral("Link Tool"));
+    ASSERT_NE(tool, nullptr);
+    TkvDialogScript script;
+    script.Expect(TMainForm::NoPermissionMessage(), mrOk);
+    tool->trigger();
+}
+
+// What each level may run opens its window.
+TEST_F(MainWindowCommands, AllowedCommandsOpenTheirWindows)
+{
+    LoginAs(plGeneralUser);
+    Command(QStringLiteral("acNewEstimate"))->trigger();
+    EXPECT_NE(OpenEditor<TEditEstimateForm>(), nullptr);
+    Command(QStringLiteral("acNewJob"))->trigger();
+    EXPECT_NE(OpenEditor<TEditJobForm>(), nullptr);
+
+    LoginAs(plAdmin);
+    QString opened;
+    CloseNextModal(&opened);
+    Command(QStringLiteral("acSystemSettings"))->trigger();
+    EXPECT_EQ(opened, QStringLiteral("TEditSystemSettingsForm"));
+    CloseNextModal(&opened);
+    Command(QStringLiteral("acManagePlugins"))->trigger();
+    EXPECT_EQ(opened, QStringLiteral("TPluginListDisplayEditorDlg"));
+    CloseNextModal(&opened);
+    Command(QStringLiteral("acBackupRestore"))->trigger();
+    EXPECT_EQ(opened, QStringLiteral("TBackupRestoreDataFilesDlg"));
+    CloseNextModal(&opened);
+    Command(QStringLiteral("acHealthCheck"))->trigger();
+    EXPECT_EQ(opened, QStringLiteral("THealthCheckForm"));
+    CloseNextModal(&opened);
+    PluginCommand(QStringLiteral("Link Tool"))->trigger();
+    EXPECT_EQ(opened, QStringLiteral("TPluginHostForm"));
+}
+
+TEST_F(MainWindowCommands, CommandsWithoutTheirWindowsArePresentDisabledAndSaySo)
+{
+    LoginAs(plAdmin);
+    // No general reports are registered: the Reports menu is empty.
+    for (const char* name : {"acImportQ1Data", "acImportContacts", "acHelpContents", "acReports"}) {
+        SCOPED_TRACE(name);
+        QAction* action = Command(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr);
+        EXPECT_FALSE(action->isEnabled());
+        EXPECT_EQ(action->toolTip(), TMainForm::NotAvailableHint());
+    }
+}
+
+TEST_F(MainWindowCommands, PluginMenusAreBuiltOnceFromTheDescriptors)
+{
+    // A plug-in the shop hid is in no menu.
+    DM_DB->Connect(fFolder, true);
+    LoginAs(plAdmin);
+    PluginListDisplayController->SetPluginDisplayValue(HiddenPluginID, false);
+    PluginListDisplayController->Save();
+    // The menus are built at the first login only: start again.
+    Form = std::make_unique<TMainForm>();
+    kvWireMainForm(Form.get());
+    Form->SetWelcomeWizard([] { return true; });
+    Form->SetStartUpEnabled(false);
+    Form->show();
+    LoginAs(plAdmin);
+    LoginAs(plAdmin);
+
+    // Fixed entries first; then the pricing plug-ins and the category
+    // sorted by caption, whatever the letter case.
+    QMenu* quickQuote = Form->QuickQuoteMenu();
+    EXPECT_EQ(Texts(quickQuote), (QStringList{QStringLiteral("Line Item Group..."), QStringLiteral("Manage Plugins..."),
+                                              QStringLiteral("apple Banners"), QStringLiteral("Vinyl"),
+                                              QStringLiteral("Zebra Signs")}));
+    // Two plug-ins of one category share the sub-menu the first made.
+    QMenu* vinyl = SubMenu(quickQuote, QStringLiteral("Vinyl"));
+    ASSERT_NE(vinyl, nullptr);
+    EXPECT_EQ(Texts(vinyl), (QStringList{QStringLiteral("Mango Decals"), QStringLiteral("Kiwi Cut")}));
+
+    // Management plug-ins join the Admin Tools group, in their category.
+    QStringList admin;
+    QMenu* link = nullptr;
+    for (QToolButton* button : Form->Ribbon()->Group(QStringLiteral("grpAdminTools"))->Buttons()) {
+        admin << button->defaultAction()->text();
+        if (button->defaultAction()->text() == QLatin1String("QuickBooks Link"))
+            link = button->defaultAction()->menu();
+    }
+    EXPECT_EQ(admin.mid(4), (QStringList{QStringLiteral("QuickBooks Link"), QStringLiteral("Hourly Rate Wizard")}));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(Texts(link), QStringList{QStringLiteral("Link Tool")});
+
+    // A service plug-in and a hidden one have no command; neither has the
+    // debug plug-in without the developer tools.
+    QStringList captions;
+    for (QAction* action : Form->Commands())
+        captions << action->text();
+    EXPECT_FALSE(captions.contains(QStringLiteral("Service Only")));
+    EXPECT_FALSE(captions.contains(QStringLiteral("Hidden Pricing")));
+#ifndef QUILLARY_DEV_TOOLS
+    EXPECT_FALSE(captions.contains(QStringLiteral("Fixture Debug Tool")));
+#endif
+    PluginListDisplayController->SetPluginDisplayValue(HiddenPluginID, true);
+    PluginListDisplayController->Save();
+}
+
+TEST_F(MainWindowCommands, ACheckedOutCopyHidesTheAccountingLinkAndTheHourlyRateWizard)
+{
+    int notices = 0;
+    Form->SetCheckedOutNotice([&] { ++notices; });
+    LoginAs(plAdmin);
+    QAction* wizard = PluginCommand(QStringLiteral("Hourly Rate Wizard"));
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_TRUE(wizard->isVisible());
+    SystemSettings->SetCheckedOut(true);
+    SystemSettings->Store();
+    LoginAs(plAdmin);
+    EXPECT_EQ(notices, 1);
+    EXPECT_FALSE(wizard->isVisible());
+    for (QToolButton* button : Form->Ribbon()->Group(QStringLiteral("grpAdminTools"))->Buttons()) {
+        if (button->defaultAction()->text() == QLatin1String("QuickBooks Link")) {
+            EXPECT_FALSE(button->defaultAction()->isVisible());
+        }
+    }
+    SystemSettings->SetCheckedOut(false);
+    SystemSettings->Store();
+}
+
+// A quick quote cancelled in its pricing window makes no estimate; the
+// plug-in is remembered as the user's most recent one either way.
+TEST_F(MainWindowCommands, AQuickQuoteCancelledMakesNoEstimate)
+{
+    LoginAs(plGeneralUser);
+    QAction* zebra = PluginCommand(QStringLiteral("Zebra Signs"));
+    ASSERT_NE(zebra, nullptr);
+    QString opened;
+    CloseNextModal(&opened);
+    zebra->trigger();
+    kvProcessEvents();
+    EXPECT_EQ(opened, QStringLiteral("TPricingPluginHostForm"));
+    EXPECT_EQ(OpenEditor<TEditEstimateForm>(), nullptr);
+    EXPECT_EQ(RegGate->RegCU()->ReadString(QStringLiteral("Quick Quote"), QStringLiteral("Most Recent Plugin"),
+                                           QString()),
+              QStringLiteral("MenuFixtureZebra"));
+}
+
+TEST_F(MainWindowCommands, ANewEstimateStoredIsARecentItemAndOpensFromThere)
+{
+    LoginAs(plGeneralUser);
+    const auto customer = StoredCustomer();
+    kvgListRegistry->FindList(QStringLiteral("Customers"))->Refresh(true);
+    Command(QStringLiteral("acNewEstimate"))->trigger();
+    TEditEstimateForm* editor = OpenEditor<TEditEstimateForm>();
+    ASSERT_NE(editor, nullptr);
+    auto* estimate = dynamic_cast<TQLboEstimate*>(editor->eObject());
+    ASSERT_NE(estimate, nullptr);
+    // The customer chosen in its combo, then Save.
+    auto* combo = editor->findChild<TkvLookupCombo*>(QStringLiteral("CustomerCombo"));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(combo->SetKey(customer->Id()));
+    ASSERT_NE(estimate->Customer(), nullptr);
+    editor->findChild<QPushButton*>(QStringLiteral("SaveButton"))->click();
+    ASSERT_TRUE(estimate->IsPersistent());
+    const QString id = estimate->Id();
+    ASSERT_GE(DM_MRU_OpenList->Count(), 1);
+    EXPECT_EQ(DM_MRU_OpenList->GetItems(0).InstantID, id);
+    EXPECT_EQ(DM_MRU_OpenList->GetItems(0).InstantClassName, QStringLiteral("TQLboEstimate"));
+    EXPECT_EQ(DM_MRU_OpenList->GetItems(0).CustomerName, QStringLiteral("Acme"));
+    EXPECT_EQ(Form->Ribbon()->RecentItemsPane()->count(), DM_MRU_OpenList->Count());
+
+    // Closed, then chosen from the recent items: the estimate's editor.
+    editor->parentWidget()->close();
+    kvProcessEvents();
+    ASSERT_EQ(OpenEditor<TEditEstimateForm>(), nullptr);
+    Form->OpenRecentDocument(0);
+    editor = OpenEditor<TEditEstimateForm>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->eObject()->Id(), id);
+}
+
+// A job on the recent items opens in the job's editor, by its class.
+TEST_F(MainWindowCommands, ARecentJobOpensInTheJobEditor)
+{
+    LoginAs(plGeneralUser);
+    auto job = TObjectRef<TQLboJob>(
+        dynamic_cast<TQLboJob*>(TPersistentObject::Create(QStringLiteral("TQLboJob")).Get()));
+    job->SetCustomer(StoredCustomer().Get());
+    job->Store();
+    DM_MRU_OpenList->AddOpenListItem(QStringLiteral("TQLboJob"), job->Id(), job->Number(), QStringLiteral("Acme"),
+                                     QString());
+    Form->OpenRecentDocument(0);
+    TEditJobForm* editor = OpenEditor<TEditJobForm>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->eObject()->Id(), job->Id());
+    EXPECT_EQ(OpenEditor<TEditEstimateForm>(), nullptr);
+}
+
+TEST_F(MainWindowCommands, TheWindowListNamesTheChildrenLastFirstAndActivatesTheChosenOne)
+{
+    LoginAs(plGeneralUser);
+    Command(QStringLiteral("acNewEstimate"))->trigger();
+    Command(QStringLiteral("acNewJob"))->trigger();
+    const QList<QMdiSubWindow*> children = Form->MdiArea()->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(children.size(), 2);
+    Form->RebuildWindowsMenu();
+    const QList<QAction*> entries = Form->WindowsMenu()->actions();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0]->text(), children[1]->widget()->windowTitle());
+    EXPECT_EQ(entries[1]->text(), children[0]->widget()->windowTitle());
+    entries[1]->trigger();
+    EXPECT_EQ(Form->MdiArea()->activeSubWindow(), children[0]);
+}
+
+TEST_F(MainWindowCommands, HintsShowTheirCaptionAboveTheTextInANarrowBox)
+{
+    const QString hint = TMainForm::HintText(QStringLiteral("Backup: Saves <everything>: now"));
+    EXPECT_TRUE(hint.contains(QStringLiteral("<b>Backup</b><br/>Saves &lt;everything&gt;: now")));
+    EXPECT_TRUE(hint.contains(QStringLiteral("width=\"250\"")));
+    EXPECT_FALSE(TMainForm::HintText(QStringLiteral("No caption")).contains(QStringLiteral("<b>")));
+    EXPECT_EQ(TMainForm::HintText(QStringLiteral("A: ") + QString(2000, QLatin1Char('x'))).count(QLatin1Char('x')),
+              1000);
+}
+
+// The developer commands exist only in a developer build.
+TEST_F(MainWindowCommands, DeveloperCommandsExistOnlyWithTheDeveloperTools)
+{
+    const char* const names[] = {"acDebug", "acKillSessions", "acSwitchToCheckedOutMode", "acImportXMLObjects",
+                                 "acFaker", "acStressTestDatabase"};
+#ifdef QUILLARY_DEV_TOOLS
+    for (const char* name : names)
+        EXPECT_NE(Command(QString::fromLatin1(name)), nullptr) << name;
+    ASSERT_NE(Form->DebugMenu(), nullptr);
+#else
+    for (const char* name : names)
+        EXPECT_EQ(Command(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(Form->DebugMenu(), nullptr);
+    EXPECT_EQ(Form->Ribbon()->Group(QStringLiteral("grpDebug")), nullptr);
+    for (QAction* action : Form->findChildren<QAction*>())
+        EXPECT_NE(action->text(), QStringLiteral("! Kill Sessions"));
+#endif
+}
+
+} // namespace

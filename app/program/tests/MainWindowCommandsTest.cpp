@@ -11,6 +11,7 @@
 #include "kvRegistry.h"
 #include "kvSessions.h"
 #include "kvShellSessionHost.h"
+#include "kvuiBasicBrowseListForm.h"
 #include "kvuiDialogScript.h"
 #include "kvuiEditEstimateJobForms.h"
 #include "kvuiLookupCombo.h"
@@ -34,6 +35,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -413,6 +415,79 @@ TEST_F(MainWindowCommands, TheWindowListNamesTheChildrenLastFirstAndActivatesThe
     EXPECT_EQ(entries[1]->text(), children[0]->widget()->windowTitle());
     entries[1]->trigger();
     EXPECT_EQ(Form->MdiArea()->activeSubWindow(), children[0]);
+}
+
+// Lists flagged for the items menu: those without a category directly in
+// "Plugin items", the others in a sub-menu per category, both sorted by
+// name; a category with no such list makes no sub-menu.
+TEST_F(MainWindowCommands, ThePluginItemsMenuGroupsListsByCategory)
+{
+    struct TList
+    {
+        const char* Name;
+        const char* Plural;
+        const char* Category;
+        bool InMenu;
+    };
+    const TList lists[] = {
+        {"TestSheets", "Sheets", "", true},    {"TestInks", "inks", "", true},
+        {"TestVinyls", "Vinyls", "Media", true}, {"TestBoards", "Boards", "Media", true},
+        {"TestHidden", "Hidden Things", "Attic", false},
+    };
+    for (const TList& l : lists)
+        kvgListRegistry->RegisterList(QString::fromLatin1(l.Name), QString::fromLatin1(l.Plural),
+                                      QString::fromLatin1(l.Plural), ltTerms, QString::fromLatin1(l.Category), {},
+                                      QString(), QImage(), l.InMenu);
+    const auto unregister = qScopeGuard([&] {
+        CloseChildren();
+        for (const TList& l : lists)
+            kvgListRegistry->UnRegisterList(QString::fromLatin1(l.Name));
+    });
+    LoginAs(plGeneralUser);
+    QMenu* items = Form->PluginItemsMenu();
+    EXPECT_EQ(Texts(items), (QStringList{QStringLiteral("inks"), QStringLiteral("Sheets"), QStringLiteral("Media")}));
+    QMenu* media = SubMenu(items, QStringLiteral("Media"));
+    ASSERT_NE(media, nullptr);
+    EXPECT_EQ(Texts(media), (QStringList{QStringLiteral("Boards"), QStringLiteral("Vinyls")}));
+
+    // The lists are the managers': a general user is refused.
+    QAction* sheets = Command(QStringLiteral("acItemsList_TestSheets"));
+    ASSERT_NE(sheets, nullptr);
+    {
+        TkvDialogScript script;
+        script.Expect(TMainForm::NoPermissionMessage(), mrOk);
+        sheets->trigger();
+    }
+    EXPECT_TRUE(Form->MdiArea()->subWindowList().isEmpty());
+    LoginAs(plManager);
+    sheets->trigger();
+    ASSERT_EQ(Form->MdiArea()->subWindowList().size(), 1);
+    auto* browser = qobject_cast<TBasicBrowseListForm*>(Form->MdiArea()->subWindowList().at(0)->widget());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->ListName(), QStringLiteral("TestSheets"));
+}
+
+// The Reports menu lists, sorted, the reports the logged-in user may run,
+// and is rebuilt for each user.
+TEST_F(MainWindowCommands, TheReportsMenuListsWhatTheUserMayRun)
+{
+    QStringList shown;
+    Form->SetReportSource(
+        [](TkvUserPermissionLevel aLevel) {
+            QStringList captions{QStringLiteral("Sales by Month"), QStringLiteral("Aging")};
+            if (aLevel > plGeneralUser)
+                captions << QStringLiteral("Commissions");
+            return captions;
+        },
+        [&](const QString& aCaption) { shown << aCaption; });
+    LoginAs(plGeneralUser);
+    EXPECT_EQ(Texts(Form->ReportsMenu()), (QStringList{QStringLiteral("Aging"), QStringLiteral("Sales by Month")}));
+    EXPECT_TRUE(Command(QStringLiteral("acReports"))->isEnabled());
+    LoginAs(plManager);
+    EXPECT_EQ(Texts(Form->ReportsMenu()), (QStringList{QStringLiteral("Aging"), QStringLiteral("Commissions"),
+                                                       QStringLiteral("Sales by Month")}));
+    Form->ReportsMenu()->actions().at(1)->trigger();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Commissions")});
 }
 
 TEST_F(MainWindowCommands, HintsShowTheirCaptionAboveTheTextInANarrowBox)

@@ -10,6 +10,7 @@
 #include "kvLists.h"
 #include "kvRegistry.h"
 #include "kvSessions.h"
+#include "kvSettingsController.h"
 #include "kvShellSessionHost.h"
 #include "kvuiBasicBrowseListForm.h"
 #include "kvuiDialogScript.h"
@@ -488,6 +489,24 @@ TEST_F(MainWindowCommands, TheReportsMenuListsWhatTheUserMayRun)
                                                        QStringLiteral("Sales by Month")}));
     Form->ReportsMenu()->actions().at(1)->trigger();
     EXPECT_EQ(shown, QStringList{QStringLiteral("Commissions")});
+}
+
+// Leaving a database whose last backup is more than six days old offers a
+// backup to managers and administrators, not to general users.
+TEST_F(MainWindowCommands, LoggingOutRemindsOfAnOldBackup)
+{
+    const QString reminder = QStringLiteral("[Database Backup Reminder]The last time you backed up your database was "
+                                            "2020-01-06 (a week or more ago).||Would you like to back up your database "
+                                            "now?");
+    LoginAs(plGeneralUser);
+    kvgSettingsStore->UpdateSetting(QStringLiteral("LAST_DB_BACKUP_DATE"), QStringLiteral("2020-01-06"));
+    SessionManager()->Logout();
+    LoginAs(plManager);
+    TkvDialogScript script;
+    script.Expect(reminder, mrNo);
+    Command(QStringLiteral("acCloseDatabase"))->trigger();
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_FALSE(SessionManager()->IsLoggedIn());
 }
 
 TEST_F(MainWindowCommands, HintsShowTheirCaptionAboveTheTextInANarrowBox)

@@ -45,6 +45,8 @@ private:
     void MainWindows();
     // Inside MainWindows (GalleryWindowsMainWindow.cpp).
     void MultiUserMainWindow(TMainForm& aMain);
+    // The main window with its quick-quote menu open.
+    void QuickQuoteMenu(TMainForm& aMain);
     void GraphicButtons();
     // Backup, restore and the other windows of the database's life
     // (GalleryWindowsDatabase.cpp).

@@ -5,12 +5,16 @@
 
 #include "GallerySample.h"
 #include "ListEditButton.h"
+#include "QuillaryEdit.h"
+#include "QuillaryProgram.h"
+#include "Quillmods.h"
 #include "TestServer.h"
 #include "TransBtn.h"
 #include "kvDM_DB.h"
 #include "kvSecretStore.h"
 #include "kvSessions.h"
 #include "kvUpdateMessageDlg.h"
+#include "kvplHydraHostDatamodule.h"
 #include "kvuiAboutForm.h"
 #include "kvuiMainForm.h"
 #include "kvuiRibbon.h"
@@ -34,6 +38,7 @@
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QToolButton>
 
 #include <cstdio>
 
@@ -75,10 +80,45 @@ void Hover(QWidget* aWidget)
 
 } // namespace
 
+void TGalleryWindows::QuickQuoteMenu(TMainForm& aMain)
+{
+    // The menu as it drops from its button, drawn over the window.
+    aMain.Ribbon()->SetCurrentTab(1);
+    aMain.show();
+    QCoreApplication::processEvents();
+    QToolButton* button = nullptr;
+    for (QToolButton* each : aMain.Ribbon()->findChildren<QToolButton*>())
+        if (each->defaultAction() == aMain.Command(QStringLiteral("acQuickQuote")))
+            button = each;
+    if (!button)
+        return;
+    QMenu* menu = aMain.QuickQuoteMenu();
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    QCoreApplication::processEvents();
+    QImage picture = aMain.grab().toImage();
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(button->mapTo(&aMain, QPoint(0, button->height())), menu->grab());
+    }
+    menu->hide();
+    aMain.hide();
+    SavePage(QStringLiteral("main-window-quick-quote-menu"), picture);
+}
+
 void TGalleryWindows::MainWindows()
 {
     const QString folder = fSample.Folder();
+    // The plug-ins give the quick-quote menu its entries.
+    QuillmodsInitialize();
+    QuillaryEditInitialize();
+    HydraHostDatamodule->LoadModules();
+    const auto plugins = qScopeGuard([] {
+        QuillaryEditFinalize();
+        QuillmodsFinalize();
+    });
     TMainForm main;
+    kvWireMainForm(&main);
+    main.SetWelcomeWizard([] { return true; });
     main.SetStartUpEnabled(false);
     main.SetDiscovery([](int) { return QStringList{QStringLiteral("QuillaryServer2011@192.168.1.20")}; });
     main.resize(1280, 720);
@@ -107,6 +147,7 @@ void TGalleryWindows::MainWindows()
         main.Ribbon()->SetCurrentTab(i == 2 ? 2 : 1);
         Save(QString::fromLatin1(names[i]), &main);
     }
+    QuickQuoteMenu(main);
     info.SetConnectionMode(cmSingleUser);
     SessionManager()->Login(&info, true, false, users[2]->Id());
     Save(QStringLiteral("main-window-single-user"), &main);

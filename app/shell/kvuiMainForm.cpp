@@ -52,6 +52,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -351,6 +352,7 @@ void TMainForm::BuildCommands()
     command("acExit", tr("Exit"), [this] { close(); });
     command("acHealthCheck", tr("Quillary Health Check..."));
     rule("acHealthCheck").Gate = [] { return SingleUserRule(QStringLiteral("run the health checks")); };
+    command("acRecordingSize", tr("1024 x 768 for recording video..."), [this] { SetRecordingSize(); });
 
     fPreviousConnectionsMenu = new QMenu(tr("Previous Connections"), this);
     fPreviousConnectionsMenu->setObjectName(QStringLiteral("DatabaseMRUListMenu"));
@@ -640,7 +642,8 @@ void TMainForm::BuildRibbon()
     QMenu* app = fRibbon->ApplicationMenu();
     QAction* pane = app->actions().value(0);
     for (const char* name : {"acNewDatabase", "acOpenDatabase", "acCloseDatabase", "acSwitchModes", "acSwitchUser",
-                             "acNewEstimate", "acNewJob", "acRestoreBackupFile", "acExit", "acHealthCheck"})
+                             "acNewEstimate", "acNewJob", "acRestoreBackupFile", "acExit", "acHealthCheck",
+                             "acRecordingSize"})
         app->insertAction(pane, Command(QString::fromLatin1(name)));
     QAction* window = app->insertMenu(pane, new QMenu(tr("Window"), app));
     window->setObjectName(QStringLiteral("acWindowMenu"));
@@ -649,11 +652,20 @@ void TMainForm::BuildRibbon()
     for (const char* name : {"acWindowClose", "acWindowCascade", "acWindowTileHorizontal", "acWindowTileVertical"})
         window->menu()->addAction(Command(QString::fromLatin1(name)));
     app->insertSeparator(pane);
-    // The health check shows while Shift is held as the menu opens.
+    // The health check shows while Shift is held as the menu opens; the
+    // size for recording videos while Ctrl is held, nobody is logged in and
+    // the window is not maximised (else it keeps its visibility).
     connect(app, &QMenu::aboutToShow, this, [this] {
-        Command(QStringLiteral("acHealthCheck"))->setVisible(QApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
+        const Qt::KeyboardModifiers keys = QApplication::queryKeyboardModifiers();
+        Command(QStringLiteral("acHealthCheck"))->setVisible(keys & Qt::ShiftModifier);
+        QAction* recording = Command(QStringLiteral("acRecordingSize"));
+        if (!(keys & Qt::ControlModifier))
+            recording->setVisible(false);
+        else if (!SessionManager()->IsLoggedIn() && !isMaximized())
+            recording->setVisible(true);
     });
     Command(QStringLiteral("acHealthCheck"))->setVisible(false);
+    Command(QStringLiteral("acRecordingSize"))->setVisible(false);
 
     fQADBConnected = fRibbon->AddQuickAccessBar(QStringLiteral("QADBConnected"));
     fQADBConnected->addAction(Command(QStringLiteral("acNewEstimate")));
@@ -1373,6 +1385,14 @@ void TMainForm::BuildReportsMenu()
     QAction* reports = Command(QStringLiteral("acReports"));
     reports->setEnabled(!captions.isEmpty());
     reports->setToolTip(captions.isEmpty() ? NotAvailableHint() : QString());
+}
+
+void TMainForm::SetRecordingSize()
+{
+    setWindowState(Qt::WindowNoState);
+    resize(1024, 768);
+    if (const QScreen* where = screen())
+        move(where->availableGeometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
 }
 
 void TMainForm::RebuildWindowsMenu()

@@ -207,6 +207,8 @@ public:
     // The open child windows, last to first (rebuilt as it opens).
     QMenu* WindowsMenu() const { return fWindowsMenu; }
     void RebuildWindowsMenu();
+    // Normal, centred and 1024 x 768 (for recording videos).
+    void SetRecordingSize();
 
     // The rich text of a hint: "caption: text" shows the caption in bold
     // above the text (at most 1000 characters), in at most 250 pixels.

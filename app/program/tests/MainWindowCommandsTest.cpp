@@ -509,6 +509,14 @@ TEST_F(MainWindowCommands, LoggingOutRemindsOfAnOldBackup)
     EXPECT_FALSE(SessionManager()->IsLoggedIn());
 }
 
+TEST_F(MainWindowCommands, TheRecordingSizeIsANormalWindowOf1024By768)
+{
+    Form->showMaximized();
+    Command(QStringLiteral("acRecordingSize"))->trigger();
+    EXPECT_FALSE(Form->isMaximized());
+    EXPECT_EQ(Form->size(), QSize(1024, 768));
+}
+
 TEST_F(MainWindowCommands, HintsShowTheirCaptionAboveTheTextInANarrowBox)
 {
     const QString hint = TMainForm::HintText(QStringLiteral("Backup: Saves <everything>: now"));

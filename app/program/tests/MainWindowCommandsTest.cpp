@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -63,17 +64,24 @@ QMenu* SubMenu(const QMenu* aMenu, const QString& aText)
     return nullptr;
 }
 
-// Closes the next modal window once it runs, remembering its class.
+// Closes the next modal window once it runs (waiting for it: some open
+// only after the events of the step that causes them), remembering its
+// class.
 void CloseNextModal(QString* aClass = nullptr)
 {
-    kvWhenModal([aClass] {
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, qApp, [poll, aClass] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal)
             return;
+        poll->stop();
+        poll->deleteLater();
         if (aClass)
             *aClass = QString::fromLatin1(modal->metaObject()->className());
         modal->close();
     });
+    poll->start();
 }
 
 class MainWindowCommands : public ::testing::Test
@@ -506,6 +514,22 @@ TEST_F(MainWindowCommands, LoggingOutRemindsOfAnOldBackup)
     script.Expect(reminder, mrNo);
     Command(QStringLiteral("acCloseDatabase"))->trigger();
     EXPECT_EQ(script.Pending(), 0);
+    EXPECT_FALSE(SessionManager()->IsLoggedIn());
+}
+
+// The first login to a database whose set-up is not finished shows the
+// welcome wizard; cancelling it logs out again.
+TEST_F(MainWindowCommands, TheWelcomeWizardComesAtTheFirstLoginAndItsCancelLogsOut)
+{
+    Form = std::make_unique<TMainForm>();
+    kvWireMainForm(Form.get());
+    Form->SetStartUpEnabled(false);
+    Form->show();
+    QString opened;
+    CloseNextModal(&opened);
+    LoginAs(plAdmin);
+    kvProcessEvents();
+    EXPECT_EQ(opened, QStringLiteral("TWelcomeWizard"));
     EXPECT_FALSE(SessionManager()->IsLoggedIn());
 }
 

@@ -21,6 +21,7 @@
 #include "kvuiRibbon.h"
 #include "loDBConnectionInfo.h"
 #include "loDM_MRU_OpenList.h"
+#include "loJobTimerForm.h"
 #include "loPluginListDisplayController.h"
 #include "qlboCustomer.h"
 #include "qlboEstimate.h"
@@ -233,6 +234,8 @@ TEST_F(MainWindowCommands, AllowedCommandsOpenTheirWindows)
     EXPECT_NE(OpenEditor<TEditEstimateForm>(), nullptr);
     Command(QStringLiteral("acNewJob"))->trigger();
     EXPECT_NE(OpenEditor<TEditJobForm>(), nullptr);
+    Command(QStringLiteral("acJobTimer"))->trigger();
+    EXPECT_NE(OpenEditor<TJobTimerForm>(), nullptr);
 
     LoginAs(plAdmin);
     QString opened;

@@ -90,8 +90,10 @@ void TGalleryWindows::QuickQuoteMenu(TMainForm& aMain)
     for (QToolButton* each : aMain.Ribbon()->findChildren<QToolButton*>())
         if (each->defaultAction() == aMain.Command(QStringLiteral("acQuickQuote")))
             button = each;
-    if (!button)
+    if (!button) {
+        fProblems << QStringLiteral("main-window-quick-quote-menu: the QuickQuote button was not found");
         return;
+    }
     QMenu* menu = aMain.QuickQuoteMenu();
     menu->popup(button->mapToGlobal(QPoint(0, button->height())));
     QCoreApplication::processEvents();

@@ -15,6 +15,7 @@
 #include "kvuiBasicBrowseListForm.h"
 #include "kvuiDialogScript.h"
 #include "kvuiEditEstimateJobForms.h"
+#include "kvuiEditPurchaseOrderForm.h"
 #include "kvuiLookupCombo.h"
 #include "kvuiMainForm.h"
 #include "kvuiPluginHostForm.h"
@@ -236,6 +237,10 @@ TEST_F(MainWindowCommands, AllowedCommandsOpenTheirWindows)
     EXPECT_NE(OpenEditor<TEditJobForm>(), nullptr);
     Command(QStringLiteral("acJobTimer"))->trigger();
     EXPECT_NE(OpenEditor<TJobTimerForm>(), nullptr);
+
+    LoginAs(plManager);
+    Command(QStringLiteral("acNewPurchaseOrder"))->trigger();
+    EXPECT_NE(OpenEditor<TEditPurchaseOrderForm>(), nullptr);
 
     LoginAs(plAdmin);
     QString opened;

@@ -115,11 +115,15 @@ void QuickQuote(const QString& aPluginName)
     Edit(estimate.Get(), true);
 }
 
-// A management or debug plug-in in a window of its own (which frees itself).
+// A management or debug plug-in in a window of its own. A modeless window
+// frees itself when closed; a modal one, or one whose plug-in could not be
+// made, is freed here.
 void ShowVisualPlugin(const QString& aPluginName)
 {
-    auto* host = kvNewForm<TPluginHostForm>();
+    std::unique_ptr<TPluginHostForm> host(kvNewForm<TPluginHostForm>());
     host->Go(aPluginName);
+    if (host->IsModeless())
+        host.release();
 }
 
 // A new group edited in its editor; on OK, a new estimate holding it.

@@ -1527,6 +1527,7 @@ void TBroker::DisposeTree(TPersistentObject* aObject, TConflictAction aAction)
     }
     DeleteJoinedRows(aObject, plan);
     ForgetObject(aObject);
+    aObject->fDisposedUpdateCount = aObject->fUpdateCount;
     aObject->fUpdateCount = 0;
     aObject->AfterDispose();
 }

@@ -91,6 +91,10 @@ public:
     void SetId(const QString& aId);
     qint32 UpdateCount() const { return fUpdateCount; }
     bool IsPersistent() const { return fUpdateCount > 0; }
+    // The update count the object had when it was last disposed (0 once
+    // disposed, UpdateCount no longer says which version was removed); 0
+    // while no stored version of it was ever disposed.
+    qint32 DisposedUpdateCount() const { return fDisposedUpdateCount; }
 
     TPersistentObject* Owner() const { return fOwner; }
     TAttribute* OwnerAttribute() const { return fOwnerAttribute; }
@@ -194,6 +198,7 @@ private:
     const TClassMetadata* fClass;
     QString fId;
     qint32 fUpdateCount = 0;
+    qint32 fDisposedUpdateCount = 0;
     int fRefCount = 1;
     int fDisableCount = 0;
     bool fChanged = false;

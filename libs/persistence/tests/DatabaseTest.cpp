@@ -423,10 +423,14 @@ TEST_P(DatabaseTest, HookOrderForNewLoadStoreAndDispose)
     const QString fresh = gLog[3].section(QLatin1Char('.'), 0, 0);
     EXPECT_EQ(gLog, built + QStringList({fresh + ".AfterCreate", fresh + ".BeforeAssign", "X.AfterAssign"}));
 
+    c->Store();
+    EXPECT_EQ(c->DisposedUpdateCount(), 0);
     gLog.clear();
     c->Dispose();
     EXPECT_EQ(gLog, (QStringList{"T.BeforeDispose", "T.AfterDispose"}));
     EXPECT_EQ(c->UpdateCount(), 0);
+    // Which stored version went is still known.
+    EXPECT_EQ(c->DisposedUpdateCount(), 2);
 }
 
 TEST_P(DatabaseTest, TransactionsCommitTogetherOrNotAtAll)

@@ -1,5 +1,6 @@
 #include "kvCheckin.h"
 
+#include "Attribute.h"
 #include "Broker.h"
 #include "PersistentXML.h"
 #include "kvHighNumberManager.h"
@@ -229,8 +230,20 @@ private:
 
     void Delete()
     {
+        const auto stored = Existing();
+        // A delete carries no object: the shop's own names it.
+        if (stored && fDetail.isEmpty()) {
+            const TAttribute* detail = stored->FindAttribute(fIsNumbered ? QStringLiteral("Number") : QStringLiteral("UniqueListName"));
+            if (detail)
+                fDetail = detail->Value().toString();
+        }
+        if (stored && fItem.BaseUpdateCount >= 0 && stored->UpdateCount() != fItem.BaseUpdateCount) {
+            Say(QStringLiteral("Skipping the deletion of "),
+                QStringLiteral(": it was changed at the shop after the check-out..."));
+            return;
+        }
         Say(QStringLiteral("Deleting "), QStringLiteral("..."));
-        if (auto stored = Existing())
+        if (stored)
             stored->Dispose();
     }
 

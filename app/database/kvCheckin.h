@@ -10,7 +10,11 @@
 // checked out (its update count is no longer the one the copy started
 // from) never overwrites the shop's version silently: the resolver is
 // asked which version stays, and without a resolver the shop's version
-// stays. Either way the progress says what happened.
+// stays. Either way the progress says what happened. A Delete of an
+// object that the shop changed since the check-out is skipped, and the
+// progress says so: the shop's change stays. Items that do not say which
+// version the copy started from (files of earlier versions) apply as they
+// come.
 
 #include "kvMergeFile.h"
 #include "kvTypes.h"

@@ -63,6 +63,12 @@ void TkvCheckoutObserver::InternalObserveEvent(const TkvEvent& Event)
         qCDebug(lcCSMisc).noquote() << QStringLiteral("UNKNOWN to %1: %2 with ID %3")
                                            .arg(OperationInCapitals(operation), info.InstantClassName, info.InstantID);
         row->SetAuditOperation(operation);
+        // The first change of an object the copy started with: the version
+        // it replaces is the one the shop had at check-out.
+        if (operation == atModify)
+            row->SetBaseUpdateCount(info.InstantUpdateCount - 1);
+        else if (operation == atDelete)
+            row->SetBaseUpdateCount(info.InstantObject->DisposedUpdateCount());
         row->Store();
         break;
     case atAdd:
@@ -78,12 +84,17 @@ void TkvCheckoutObserver::InternalObserveEvent(const TkvEvent& Event)
             throw EkvCheckoutTrailError(QStringLiteral("Attempt to switch checkout trail atModify to atAdd"));
         if (operation == atModify) {
             // The row is stored with every store of its object, so that its
-            // own update count says how many stores the copy made: the
-            // object's update count at check-out is the difference.
+            // own update count says how many stores the copy made: for a row
+            // that does not know the object's update count at check-out, it
+            // is the difference.
             row->Store();
         } else if (operation == atDelete) {
             qCDebug(lcCSMisc).noquote()
                 << QStringLiteral("MODIFY to DELETE: %1 with ID %2").arg(info.InstantClassName, info.InstantID);
+            // A row made before the trail kept the count: the copy's stores
+            // since are the row's own.
+            if (row->BaseUpdateCount() <= 0 && info.InstantObject->DisposedUpdateCount() > row->UpdateCount())
+                row->SetBaseUpdateCount(info.InstantObject->DisposedUpdateCount() - row->UpdateCount());
             row->SetAuditOperation(atDelete);
             row->Store();
         }
@@ -143,8 +154,14 @@ QList<TkvCheckinRecord> TkvCheckoutXMLGenerator::MergeItems(TBroker* aBroker)
                 throw EkvCheckoutTrailError(QStringLiteral("The %1 %2 of the check-out trail no longer exists.")
                                                 .arg(item.ClassName, item.ID));
             item.ObjectStr = TPersistentXML::ObjectToXML(object.Get());
-            if (item.Operation == atModify && object->UpdateCount() >= row->UpdateCount())
-                item.BaseUpdateCount = object->UpdateCount() - row->UpdateCount();
+            if (item.Operation == atModify) {
+                if (row->BaseUpdateCount() > 0)
+                    item.BaseUpdateCount = row->BaseUpdateCount();
+                else if (object->UpdateCount() >= row->UpdateCount())
+                    item.BaseUpdateCount = object->UpdateCount() - row->UpdateCount();
+            }
+        } else if (row->BaseUpdateCount() > 0) {
+            item.BaseUpdateCount = row->BaseUpdateCount();
         }
         items.append(item);
         Report(QStringLiteral("Building XML..."), percent(qint32(items.size())));

@@ -33,8 +33,9 @@ extern TkvCheckoutObserver* kvgCheckoutObserver;
 // Turns the trail of a checked-out copy into merge items: contacts first,
 // then list members, then documents, then any other class; within a group
 // the adds, then the changes, then the deletes, each from the newest row to
-// the oldest. Adds and changes carry the object as it is now; a change also
-// carries the update count the object had when the data was checked out.
+// the oldest. Adds and changes carry the object as it is now; a change or a
+// delete also carries the update count the object had when the data was
+// checked out.
 class TkvCheckoutXMLGenerator
 {
 public:

@@ -117,6 +117,9 @@ QString TkvMergeFile::BuildXML(const QList<TkvCheckinRecord>& aItems)
             xml += object;
         } else if (item.Operation == atAdd || item.Operation == atModify) {
             xml += kvXMLMakeCDATATag(QStringLiteral("Object"), item.ObjectStr);
+        } else if (item.Operation == atDelete && item.BaseUpdateCount >= 0) {
+            // A delete carries no object, only the count.
+            xml += QStringLiteral("<Object %1=\"%2\"/>").arg(kBaseUpdateCount).arg(item.BaseUpdateCount);
         }
         kvXMLAddEndTag(xml, QStringLiteral("MergeItem"));
         xml += QLatin1Char('\n');
@@ -332,15 +335,15 @@ QList<TkvCheckinRecord> TkvMergeFile::ParseUtf8(const QByteArray& aXML, const TP
                                .arg(number)
                                .arg(item.ClassName));
 
+                if ((item.Operation == atModify || item.Operation == atDelete) && haveUpdateCount) {
+                    bool ok = false;
+                    item.BaseUpdateCount = updateCountText.toInt(&ok);
+                    if (!ok || item.BaseUpdateCount < 0)
+                        Refuse(QStringLiteral("item %1 carries the update count \"%2\".").arg(number).arg(updateCountText));
+                }
                 if (item.Operation != atDelete) {
                     if (!haveObject)
                         Refuse(QStringLiteral("item %1 (%2) carries no object.").arg(number).arg(kvHumanizedCheckoutOperation(item.Operation)));
-                    if (item.Operation == atModify && haveUpdateCount) {
-                        bool ok = false;
-                        item.BaseUpdateCount = updateCountText.toInt(&ok);
-                        if (!ok || item.BaseUpdateCount < 0)
-                            Refuse(QStringLiteral("item %1 carries the update count \"%2\".").arg(number).arg(updateCountText));
-                    }
                     const TObjectHead head = ReadObjectHead(item.ObjectStr);
                     if (!head.WellFormed)
                         Refuse(QStringLiteral("the object of item %1 is not well-formed XML.").arg(number));

@@ -47,9 +47,11 @@ struct TkvCheckinRecord
     QString ID;
     // The object's XML; empty for Delete.
     QString ObjectStr;
-    // For Modify: the update count the object had when the data was checked
-    // out, so that the shop can tell whether it changed the object since;
-    // -1 when the merge file does not say (files of earlier versions).
+    // For Modify and Delete: the update count the object had when the data
+    // was checked out, so that the shop can tell whether it changed the
+    // object since; -1 when the merge file does not say (files of earlier
+    // versions). A Delete carries it as the one attribute of an empty
+    // Object element.
     qint32 BaseUpdateCount = -1;
 
     // The digits of the object's first <Number>, empty when none.

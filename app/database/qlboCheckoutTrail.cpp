@@ -11,6 +11,7 @@ const QString kAuditObjectID = QStringLiteral("AuditObjectID");
 const QString kAuditObjectClass = QStringLiteral("AuditObjectClass");
 const QString kTimestamp = QStringLiteral("Timestamp");
 const QString kAuditOperation = QStringLiteral("AuditOperation");
+const QString kBaseUpdateCount = QStringLiteral("BaseUpdateCount");
 
 TBroker* BrokerOr(TBroker* aBroker)
 {
@@ -75,6 +76,8 @@ QDateTime TQLboCheckOutTrail::Timestamp() const { return Value(kTimestamp).toDat
 void TQLboCheckOutTrail::SetTimestamp(const QDateTime& aValue) { SetValue(kTimestamp, aValue); }
 qint32 TQLboCheckOutTrail::AuditOperation() const { return Value(kAuditOperation).toInt(); }
 void TQLboCheckOutTrail::SetAuditOperation(qint32 aValue) { SetValue(kAuditOperation, aValue); }
+qint32 TQLboCheckOutTrail::BaseUpdateCount() const { return Value(kBaseUpdateCount).toInt(); }
+void TQLboCheckOutTrail::SetBaseUpdateCount(qint32 aValue) { SetValue(kBaseUpdateCount, aValue); }
 
 TObjectRef<TPersistentObject> TQLboCheckOutTrail::AuditObject() const
 {

@@ -35,6 +35,12 @@ public:
     void SetTimestamp(const QDateTime& aValue);
     qint32 AuditOperation() const;
     void SetAuditOperation(qint32 aValue);
+    // The update count the object had when the data was checked out, taken
+    // when the row is made for a change or a delete of an object the copy
+    // started with; 0 when not known (an object added in the copy, or a row
+    // of an earlier version).
+    qint32 BaseUpdateCount() const;
+    void SetBaseUpdateCount(qint32 aValue);
 
     // The changed object; null when it no longer exists.
     TObjectRef<TPersistentObject> AuditObject() const;

@@ -18,7 +18,10 @@
 // 3.04: the check-out trail (class TQLboCheckOutTrail, table AuditTrail).
 // 3.05: indexes on the documents' date and customer and on the purchase
 //       orders' vendor; the connect makes them, no data changes.
-inline constexpr double kvCurrentModelVersion = 3.05;
+// 3.06: the check-out trail keeps each object's update count at check-out
+//       (TQLboCheckOutTrail.BaseUpdateCount); rows of earlier versions read
+//       0, which stands for "not known", so no data changes.
+inline constexpr double kvCurrentModelVersion = 3.06;
 inline const QString kvModelVersionObjectID = QStringLiteral("qSystem - Model Version Object");
 
 class TkvboModelVersion : public TPersistentObject

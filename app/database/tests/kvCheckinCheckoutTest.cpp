@@ -370,6 +370,58 @@ TEST_P(CheckinCheckoutTest, AnObjectChangedAtBothEndsIsNotOverwrittenSilently)
     }
 }
 
+// A delete made in the copy removes the shop's object only when the shop
+// did not change it since the check-out; otherwise the shop's change stays
+// and the check-in says why. A merge file that does not say which version
+// the copy started from deletes as it comes.
+TEST_P(CheckinCheckoutTest, ADeleteNeverRemovesAChangeTheShopMadeMeanwhile)
+{
+    auto a = Customer(QStringLiteral("A, unchanged at the shop"), fShop);
+    auto b = Customer(QStringLiteral("B, changed at the shop"), fShop);
+    auto c = Customer(QStringLiteral("C, changed on the road first"), fShop);
+    const QString file = CheckOut();
+    b->SetValue(QStringLiteral("BZip"), QStringLiteral("12345"));
+    b->Store();
+
+    GoOnTheRoad(file);
+    ASSERT_FALSE(HasFatalFailure());
+    TBroker* road = fRoad->Broker();
+    Get("TQLboCustomer", a->Id(), road)->Dispose();
+    Get("TQLboCustomer", b->Id(), road)->Dispose();
+    auto roadC = Get("TQLboCustomer", c->Id(), road);
+    roadC->SetValue(QStringLiteral("BZip"), QStringLiteral("55555"));
+    roadC->Store();
+    roadC->Dispose();
+    const QString merge = MergeFile();
+    BackAtTheShop();
+
+    QStringList messages;
+    TkvCheckinCheckoutDlgController controller([&](const QString& aText, qint32 aPercent) {
+        if (aPercent == -1)
+            messages << aText;
+    });
+    controller.Merge(merge, fShop);
+    EXPECT_FALSE(Get("TQLboCustomer", a->Id(), fShop));
+    EXPECT_FALSE(Get("TQLboCustomer", c->Id(), fShop));
+    auto kept = Get("TQLboCustomer", b->Id(), fShop);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Value(QStringLiteral("BZip")).toString(), QStringLiteral("12345"));
+    const QString skipped = QStringLiteral("Skipping the deletion of Customer %1: it was changed at the shop after "
+                                           "the check-out...")
+                                .arg(b->Value(QStringLiteral("UniqueListName")).toString());
+    EXPECT_TRUE(messages.contains(skipped)) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(messages.filter(QStringLiteral("Deleting ")).size(), 2) << messages.join(u'\n').toStdString();
+
+    // The same deletes from a file that does not carry the counts.
+    QString xml = TkvMergeFile::ExtractXML(merge);
+    ASSERT_EQ(xml.count(QStringLiteral("BaseUpdateCount")), 3) << xml.toStdString();
+    xml.remove(QRegularExpression(QStringLiteral("<Object BaseUpdateCount=\"[0-9]+\"/>")));
+    TkvMergeFile::WriteArchive(merge, xml);
+    controller.Merge(merge, fShop);
+    EXPECT_FALSE(Get("TQLboCustomer", b->Id(), fShop));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Customers")).toInt(), 0);
+}
+
 // Both ends number new estimates from the same counter: a number the shop
 // gave meanwhile is not given twice, and one the shop never gave is kept
 // and moves the shop's counter past it.

@@ -92,6 +92,7 @@ TEST_P(CheckoutTrailTest, OneNetRowPerObject)
 {
     auto before = StoredCustomer(QStringLiteral("Existing"));
     auto doomed = StoredCustomer(QStringLiteral("Existing, deleted"));
+    doomed->StoreMe();
     auto changedThenDeleted = StoredCustomer(QStringLiteral("Existing, changed, deleted"));
     auto user = TPersistentObject::Create(QStringLiteral("TQLboUser"));
     user->SetValue(QStringLiteral("Name"), QStringLiteral("Dana"));
@@ -129,6 +130,15 @@ TEST_P(CheckoutTrailTest, OneNetRowPerObject)
         {changedThenDeleted->Id(), atDelete}, {noted->Id(), atAdd},
     };
     EXPECT_EQ(Trail(), expected);
+    // Each object's update count at check-out, whatever the copy did to it
+    // before; not known for objects the copy added.
+    QMap<QString, qint32> bases;
+    for (const auto& row : TQLboCheckOutTrail::AllRows())
+        bases.insert(row->AuditObjectID(), row->BaseUpdateCount());
+    const QMap<QString, qint32> expectedBases = {
+        {added->Id(), 0}, {before->Id(), 1}, {doomed->Id(), 2}, {changedThenDeleted->Id(), 1}, {noted->Id(), 0},
+    };
+    EXPECT_EQ(bases, expectedBases);
     for (const auto& row : TQLboCheckOutTrail::AllRows()) {
         EXPECT_EQ(row->AuditObjectClass(), QStringLiteral("TQLboCustomer"));
         EXPECT_TRUE(row->Timestamp().isValid());

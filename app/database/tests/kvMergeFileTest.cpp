@@ -63,15 +63,19 @@ TEST_F(MergeFileTest, ItemsSurviveTheRoundTrip)
 {
     // The name closes a CDATA section and is not ASCII: both must survive.
     const QString awkward = QStringLiteral("Caf\u00e9 ]]> <Signs> & \"Co\" \u2603");
+    // A delete may say which version it removes, or (files of earlier
+    // versions) not.
     QList<TkvCheckinRecord> items = {CustomerItem(atAdd, awkward), CustomerItem(atModify, QStringLiteral("Ann")),
-                                     CustomerItem(atDelete, QStringLiteral("Gone"))};
+                                     CustomerItem(atDelete, QStringLiteral("Gone")),
+                                     CustomerItem(atDelete, QStringLiteral("Gone, counted"))};
     items[1].BaseUpdateCount = 7;
+    items[3].BaseUpdateCount = 4;
     const QString path = File(QStringLiteral("road trip.qlg"));
     TkvMergeFile::WriteArchive(path, TkvMergeFile::BuildXML(items));
 
     const QList<TkvCheckinRecord> read = TkvMergeFile::Read(path);
-    ASSERT_EQ(read.size(), 3);
-    for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(read.size(), 4);
+    for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(read[i].Operation, items[i].Operation) << i;
         EXPECT_EQ(read[i].ClassName, items[i].ClassName) << i;
         EXPECT_EQ(read[i].ID, items[i].ID) << i;
@@ -79,6 +83,7 @@ TEST_F(MergeFileTest, ItemsSurviveTheRoundTrip)
         EXPECT_EQ(read[i].BaseUpdateCount, items[i].BaseUpdateCount) << i;
     }
     EXPECT_TRUE(read[2].ObjectStr.isEmpty());
+    EXPECT_TRUE(read[3].ObjectStr.isEmpty());
     EXPECT_TRUE(read[0].ObjectNameStr().startsWith(QStringLiteral("Caf\u00e9 ]]&gt; &lt;Signs&gt; &amp; ")));
     auto object = TPersistentXML::ObjectFromXML(read[0].ObjectStr);
     EXPECT_EQ(object->Value(QStringLiteral("Name")).toString(), awkward);
@@ -92,7 +97,7 @@ TEST_F(MergeFileTest, ItemsSurviveTheRoundTrip)
     zip_discard(archive);
 
     // Written again over the old file: replaced, and no leftovers beside it.
-    TkvMergeFile::WriteArchive(path, TkvMergeFile::BuildXML(items.mid(2)));
+    TkvMergeFile::WriteArchive(path, TkvMergeFile::BuildXML(items.mid(3)));
     EXPECT_EQ(TkvMergeFile::Read(path).size(), 1);
     EXPECT_EQ(QDir(fDir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
@@ -175,6 +180,12 @@ TEST_F(MergeFileTest, HostileFilesAreRefusedWhole)
                             QStringLiteral("<Object BaseUpdateCount=\"-3\"><![CDATA[%1]]></Object>").arg(good.ObjectStr)));
          },
          "update count \"-3\"", {}},
+        {"a delete with an update count that is no count",
+         [&](const QString& p) {
+             TkvMergeFile::WriteArchive(p, itemXml(QStringLiteral("Delete"), customer, id,
+                                                   QStringLiteral("<Object BaseUpdateCount=\"two\"/>")));
+         },
+         "update count \"two\"", {}},
         {"an object that is not XML",
          [&](const QString& p) {
              TkvMergeFile::WriteArchive(p, itemXml(QStringLiteral("Add"), customer, id,

@@ -1,5 +1,6 @@
 #include "kvShellDatabaseHost.h"
 
+#include "kvDBDefaults.h"
 #include "kvProgress.h"
 #include "kvuiDialogService.h"
 #include "louiDBEvolverForm.h"
@@ -52,4 +53,9 @@ bool TkvShellDatabaseHost::RunUpgradeWizard(const QString& aStoredVersion)
 {
     TDBEvolverForm wizard(fDatabase);
     return wizard.GoModal(aStoredVersion) == mrOk;
+}
+
+void TkvShellDatabaseHost::LoadDefaultData(const TkvProgressCallback& aProgress)
+{
+    ::LoadDefaultData(aProgress);
 }

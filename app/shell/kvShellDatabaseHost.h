@@ -26,6 +26,9 @@ public:
     void TerminateApplication() override;
     // The upgrade wizard, modal: true when it ended with "Finish".
     bool RunUpgradeWizard(const QString& aStoredVersion) override;
+    // A database just built gets the shop's first data: the two labour
+    // rates, the generic materials and the defaults file beside the program.
+    void LoadDefaultData(const TkvProgressCallback& aProgress) override;
 
 private:
     TDM_DB* fDatabase;

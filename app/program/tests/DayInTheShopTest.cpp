@@ -1,0 +1,416 @@
+// A day in the shop with the whole program, driven through its main window
+// as a user drives it: commands triggered through their actions, editors
+// filled through their controls, every question answered by a script. The
+// database is only read afterwards, to check what the day left there.
+//
+// With QUILLARY_DEMO_DIR set, the day runs in that folder and leaves there
+// its database and a picture of each window it passed through.
+#include "QuillaryProgram.h"
+#include "Broker.h"
+#include "QuillaryTest.h"
+#include "UiTestSupport.h"
+#include "kvDM_DB.h"
+#include "kvGodObject.h"
+#include "kvSessions.h"
+#include "kvplHydraHostDatamodule.h"
+#include "kvuiBasicEditObjectForm.h"
+#include "kvuiBrowseListsForm.h"
+#include "kvuiDialogScript.h"
+#include "kvuiEditEstimateJobForms.h"
+#include "kvuiLookupCombo.h"
+#include "kvuiRibbon.h"
+#include "kvuiMainForm.h"
+#include "kvuiWelcomeWizard.h"
+#include "qlboSystemSettings.h"
+#include "qlboUser.h"
+#include "qlboUserSession.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Generous: the day runs on busy machines under the sanitizers.
+constexpr int cPatience = 120000;
+
+QString DemoFolder()
+{
+    return qEnvironmentVariable("QUILLARY_DEMO_DIR");
+}
+
+class DayEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (!DemoFolder().isEmpty()) {
+            const QString data = QDir(DemoFolder()).filePath(QStringLiteral("data"));
+            QDir().mkpath(data);
+            qputenv("QUILLARY_DATA_ROOT", data.toLocal8Bit());
+        }
+        QuillaryProgramInitialize();
+        // The program loads its plug-ins when it starts; here from the
+        // build's plug-ins folder.
+        HydraHostDatamodule->SetPluginFolder(QStringLiteral(QUILLARY_PLUGIN_DIR));
+        TkvDialogScript::SetFailureHandler([](const QString& aFailure) { ADD_FAILURE() << aFailure.toStdString(); });
+        fStrict = std::make_unique<TkvDialogScript>();
+    }
+    void TearDown() override
+    {
+        fStrict.reset();
+        kvgGodObject->FinalizeSystem();
+        QuillaryProgramFinalize();
+    }
+
+private:
+    std::unique_ptr<TkvDialogScript> fStrict;
+};
+
+const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new DayEnvironment);
+
+// Runs aAction inside the next modal window of class aClass once it runs
+// (it may open only after later events); aDone is set when aAction ends.
+void WhenModal(const char* aClass, std::function<void(QWidget*)> aAction, bool* aDone)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, qApp, [poll, aClass, aAction = std::move(aAction), aDone] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->inherits(aClass) || !modal->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        // The user works in the window: it is the active one.
+        QApplication::setActiveWindow(modal);
+        aAction(modal);
+        *aDone = true;
+    });
+    poll->start();
+}
+
+template <class T>
+T* Child(QWidget* aParent, const char* aName)
+{
+    T* child = aParent->findChild<T*>(QString::fromLatin1(aName));
+    if (!child)
+        ADD_FAILURE() << "no " << aName << " in " << aParent->metaObject()->className();
+    return child;
+}
+
+void TypeInto(QWidget* aEditor, const QString& aText)
+{
+    aEditor->setFocus();
+    QTest::keyClick(aEditor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(aEditor, aText);
+}
+
+QVariant Scalar(const QString& aSql)
+{
+    QSqlQuery q = DM_DB->Broker()->Execute(aSql);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+class DayInTheShop : public ::testing::Test
+{
+protected:
+    // A picture of a window at its step, for the demo.
+    void Snap(QWidget* aWindow, const QString& aName)
+    {
+        if (DemoFolder().isEmpty() || !aWindow)
+            return;
+        aWindow->grab().save(QDir(DemoFolder()).filePath(QStringLiteral("%1-%2.png")
+                                                             .arg(++fPictures, 2, 10, QLatin1Char('0'))
+                                                             .arg(aName)),
+                             "PNG");
+    }
+    template <class T>
+    T* Child(const char* aName = nullptr)
+    {
+        for (QMdiSubWindow* child : fForm->MdiArea()->subWindowList())
+            if (auto* widget = qobject_cast<T*>(child->widget()))
+                if (!aName || widget->objectName() == QLatin1String(aName))
+                    return widget;
+        return nullptr;
+    }
+    QAction* Command(const char* aName) const
+    {
+        QAction* action = fForm->Command(QString::fromLatin1(aName));
+        if (!action)
+            ADD_FAILURE() << "no command " << aName;
+        return action;
+    }
+
+    // The first start on a fresh machine: the default database is made,
+    // the administrator is logged in without a question, and the welcome
+    // wizard asks for the labour rates and a sales tax.
+    void StartForTheFirstTime()
+    {
+        fForm = std::make_unique<TMainForm>();
+        kvWireMainForm(fForm.get());
+        fForm->SetDiscovery([](int) { return QStringList(); });
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Quillary will now create your default database on this computer."), mrOk);
+        bool welcomed = false;
+        WhenModal(
+            "TWelcomeWizard",
+            [this](QWidget* aWizard) {
+                auto* wizard = static_cast<TWelcomeWizard*>(aWizard);
+                TypeInto(::Child<QDoubleSpinBox>(wizard, "edtDesignRate"), QStringLiteral("75"));
+                QTest::keyClick(::Child<QDoubleSpinBox>(wizard, "edtDesignRate"), Qt::Key_Tab);
+                TkvDialogScript taxes;
+                taxes.Expect(QStringLiteral("Name of the sales tax:"),
+                             TkvPromptAnswer::Text(QStringLiteral("State Tax")));
+                taxes.Expect(QStringLiteral("Percentage:"), TkvPromptAnswer::Text(QStringLiteral("6.5")));
+                QTest::mouseClick(::Child<QPushButton>(wizard, "btnAdd"), Qt::LeftButton);
+                EXPECT_EQ(taxes.Pending(), 0);
+                Snap(wizard, QStringLiteral("welcome-wizard"));
+                QTest::mouseClick(wizard->NextBtn, Qt::LeftButton);
+                QTest::mouseClick(wizard->NextBtn, Qt::LeftButton);
+                ASSERT_TRUE(wizard->OKButton->isVisible());
+                QTest::mouseClick(wizard->OKButton, Qt::LeftButton);
+            },
+            &welcomed);
+        fForm->resize(1280, 800);
+        fForm->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return welcomed && SessionManager()->IsLoggedIn(); }, cPatience));
+        EXPECT_EQ(script.Pending(), 0);
+        kvProcessEvents();
+        Snap(fForm.get(), QStringLiteral("main-window"));
+    }
+
+    // A customer or vendor made with New in its list window.
+    void AddCompany(const char* aCommand, const char* aEditorClass, const QString& aName)
+    {
+        Command(aCommand)->trigger();
+        auto* list = Child<TBrowseListsForm>();
+        ASSERT_NE(list, nullptr);
+        Snap(list, QString::fromLatin1(aCommand).mid(2).toLower() + QStringLiteral("-list"));
+        bool stored = false;
+        WhenModal(
+            aEditorClass,
+            [&](QWidget* aEditor) {
+                auto* name = ::Child<QLineEdit>(aEditor, "edName");
+                TypeInto(name, aName);
+                QTest::keyClick(name, Qt::Key_Tab);
+                Snap(aEditor, QString::fromLatin1(aEditorClass).mid(5).toLower());
+                QTest::mouseClick(static_cast<TBasicEditObjectForm*>(aEditor)->OKButton(), Qt::LeftButton);
+            },
+            &stored);
+        list->findChild<QAction*>(QStringLiteral("actNew"))->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stored; }, cPatience));
+        list->parentWidget()->close();
+        kvProcessEvents();
+    }
+
+
+    QAction* QuickQuoteEntry(const QString& aCaption) const
+    {
+        QList<QMenu*> menus{fForm->QuickQuoteMenu()};
+        while (!menus.isEmpty()) {
+            for (QAction* action : menus.takeFirst()->actions()) {
+                if (action->menu())
+                    menus << action->menu();
+                else if (action->text() == aCaption)
+                    return action;
+            }
+        }
+        ADD_FAILURE() << "no quick-quote entry " << aCaption.toStdString();
+        return nullptr;
+    }
+
+    // A quick quote of the flatbed plug-in: 20 prints of 36 x 48 in on
+    // corrugated plastic, for the customer, saved.
+    TEditEstimateForm* QuoteAndSave(const QString& aCustomer)
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Since this is the first time you are using the Flatbed Digital Printing "
+                                     "plugin, some default data needs to be added to your database."),
+                      mrOk);
+        script.Expect(
+            QStringLiteral("You haven't configured this plugin yet; would you like to configure it's settings now?"),
+            TkvPromptAnswer{mrNo, {}, {}, true});
+        bool priced = false;
+        WhenModal(
+            "TPricingPluginHostForm",
+            [this](QWidget* aWindow) {
+                QApplication::setActiveWindow(aWindow);
+                auto* media = ::Child<TkvLookupCombo>(aWindow, "cbFlatbedMedia");
+                media->setFocus();
+                media->lineEdit()->selectAll();
+                QTest::keyClicks(media->lineEdit(), QStringLiteral("Corrugated Plastic 10 mm - 4x8 ft"));
+                media->Commit();
+                for (const auto& [name, value] : {std::pair{"edQuantity", "20"}, std::pair{"edWidth", "36"},
+                                                  std::pair{"edLength", "48"}}) {
+                    auto* edit = ::Child<QLineEdit>(aWindow, name);
+                    TypeInto(edit, QString::fromLatin1(value));
+                    QTest::keyClick(edit, Qt::Key_Tab);
+                }
+                Snap(aWindow, QStringLiteral("flatbed-pricing"));
+                QTest::mouseClick(::Child<QPushButton>(aWindow, "btnOK"), Qt::LeftButton);
+            },
+            &priced);
+        QAction* flatbed = QuickQuoteEntry(QStringLiteral("Flatbed Digital Printing"));
+        if (!flatbed)
+            return nullptr;
+        flatbed->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return priced && Child<TEditEstimateForm>(); }, cPatience));
+        EXPECT_EQ(script.Pending(), 0);
+        auto* editor = Child<TEditEstimateForm>();
+        if (!editor)
+            return nullptr;
+        QApplication::setActiveWindow(fForm.get());
+        auto* customer = ::Child<TkvLookupCombo>(editor, "CustomerCombo");
+        customer->setFocus();
+        customer->lineEdit()->selectAll();
+        QTest::keyClicks(customer->lineEdit(), aCustomer);
+        customer->Commit();
+        QTest::mouseClick(::Child<QPushButton>(editor, "SaveButton"), Qt::LeftButton);
+        kvProcessEvents();
+        Snap(editor, QStringLiteral("estimate"));
+        return editor;
+    }
+
+    // Chooses the newest of the recent items in the ribbon's File menu.
+    void OpenNewestRecentItem()
+    {
+        auto* button = fForm->findChild<QToolButton*>(QStringLiteral("ApplicationButton"));
+        ASSERT_NE(button, nullptr);
+        bool chosen = false;
+        auto* poll = new QTimer(qApp);
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, qApp, [this, poll, &chosen] {
+            QListWidget* pane = fForm->Ribbon()->RecentItemsPane();
+            if (!pane->isVisible() || pane->count() == 0)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            Snap(pane->window(), QStringLiteral("recent-items"));
+            QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, pane->visualItemRect(pane->item(0)).center());
+            chosen = true;
+        });
+        poll->start();
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chosen; }, cPatience));
+        kvProcessEvents();
+    }
+
+    std::unique_ptr<TMainForm> fForm;
+    int fPictures = 0;
+};
+
+TEST_F(DayInTheShop, OnTheLocalDatabase)
+{
+    ASSERT_NO_FATAL_FAILURE(StartForTheFirstTime());
+    ASSERT_NE(SessionManager()->UserSession(), nullptr);
+    EXPECT_EQ(SessionManager()->UserSession()->User()->UniqueListName(), QStringLiteral("Admin"));
+    EXPECT_TRUE(SystemSettings->WelcomeWizardCompleted());
+    EXPECT_EQ(TBroker::ReadMoney(Scalar(
+                  QStringLiteral("SELECT BaseRate FROM LaborRates WHERE Id='qSystem - Design Labor Rate'"))),
+              Currency::FromUnits(75));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM SalesTaxes WHERE UniqueListName='State Tax'")).toInt(), 1);
+
+    ASSERT_NO_FATAL_FAILURE(AddCompany("acCustomers", "TEditCustomerForm", QStringLiteral("Acme Signs")));
+    ASSERT_NO_FATAL_FAILURE(AddCompany("acVendors", "TEditVendorForm", QStringLiteral("Vinyl Supply")));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT CompanyName FROM Customers WHERE UniqueListName='Acme Signs'")).toString(),
+              QStringLiteral("Acme Signs"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Vendors WHERE UniqueListName='Vinyl Supply'")).toInt(), 1);
+
+    // An estimate from the quick-quote menu, saved, closed and opened
+    // again from the recent items with the same totals.
+    TEditEstimateForm* estimate = QuoteAndSave(QStringLiteral("Acme Signs"));
+    ASSERT_NE(estimate, nullptr);
+    const QString id = estimate->eObject()->Id();
+    ASSERT_TRUE(estimate->eObject()->IsPersistent());
+    const QString total = ::Child<QLabel>(estimate, "TotalLabel")->text();
+    // 20 prints on ten sheets of the flatbed plug-in's sample media.
+    EXPECT_EQ(total, QStringLiteral("665.44"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Estimates WHERE Id='%1'").arg(id)).toInt(), 1);
+    QTest::mouseClick(::Child<QPushButton>(estimate, "CloseButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Child<TEditEstimateForm>(); }, cPatience));
+    ASSERT_NO_FATAL_FAILURE(OpenNewestRecentItem());
+    estimate = Child<TEditEstimateForm>();
+    ASSERT_NE(estimate, nullptr);
+    EXPECT_EQ(estimate->eObject()->Id(), id);
+    EXPECT_EQ(::Child<QLabel>(estimate, "TotalLabel")->text(), total);
+
+    // Converted into a job (the estimate kept), which takes a deposit.
+    bool converted = false;
+    WhenModal(
+        "TConversionConfirmationForm",
+        [this](QWidget* aDialog) {
+            Snap(aDialog, QStringLiteral("convert"));
+            QTest::mouseClick(::Child<QPushButton>(aDialog, "btnConvert"), Qt::LeftButton);
+        },
+        &converted);
+    QTest::mouseClick(::Child<QPushButton>(estimate, "ConvertButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converted && Child<TEditJobForm>() && !Child<TEditEstimateForm>(); },
+                                cPatience));
+    TEditJobForm* job = Child<TEditJobForm>();
+    bool deposited = false;
+    WhenModal(
+        "TEditDepositForm",
+        [this](QWidget* aDialog) {
+            auto* amount = ::Child<QLineEdit>(aDialog, "edAmount");
+            TypeInto(amount, QStringLiteral("200.00"));
+            QTest::keyClick(amount, Qt::Key_Tab);
+            Snap(aDialog, QStringLiteral("deposit"));
+            QTest::mouseClick(static_cast<TBasicEditObjectForm*>(aDialog)->OKButton(), Qt::LeftButton);
+        },
+        &deposited);
+    QTest::mouseClick(::Child<QPushButton>(job, "btnDeposit"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deposited; }, cPatience));
+    // The job's total is what is left to pay.
+    EXPECT_EQ(::Child<QLabel>(job, "SubtotalLabel")->text(), total);
+    EXPECT_EQ(::Child<QLabel>(job, "TotalLabel")->text(), QStringLiteral("465.44"));
+    QTest::mouseClick(::Child<QPushButton>(job, "SaveButton"), Qt::LeftButton);
+    kvProcessEvents();
+    Snap(job, QStringLiteral("job"));
+    const QString jobId = job->eObject()->Id();
+    ASSERT_TRUE(job->eObject()->IsPersistent());
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Jobs WHERE Id='%1'").arg(jobId)).toInt(), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Estimates WHERE Id='%1'").arg(id)).toInt(), 1);
+    EXPECT_EQ(::Child<QLabel>(job, "lblDeposit")->text(), QStringLiteral("200.00"));
+    QTest::mouseClick(::Child<QPushButton>(job, "CloseButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Child<TEditJobForm>(); }, cPatience));
+
+    // Closed, and started again as a program of its own: it logs in to
+    // the same database quietly and draws its main window.
+    fForm->close();
+    kvProcessEvents();
+    EXPECT_FALSE(SessionManager()->IsLoggedIn());
+    fForm.reset();
+    QProcess program;
+    const QString picture = DemoFolder().isEmpty()
+                                ? QDir(QuillaryTest::NewTempFolder(QStringLiteral("restart"))).filePath(QStringLiteral("main.png"))
+                                : QDir(DemoFolder()).filePath(QStringLiteral("%1-started-again.png")
+                                                                  .arg(++fPictures, 2, 10, QLatin1Char('0')));
+    program.start(QStringLiteral(QUILLARY_BIN_DIR "/quillary"), {QStringLiteral("--screenshot"), picture});
+    ASSERT_TRUE(program.waitForFinished(cPatience)) << program.errorString().toStdString();
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("answered without a display"))) << errors.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(picture));
+}
+
+} // namespace

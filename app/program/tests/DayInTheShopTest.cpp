@@ -391,6 +391,48 @@ TEST_F(DayInTheShop, OnTheLocalDatabase)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Jobs WHERE Id='%1'").arg(jobId)).toInt(), 1);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Estimates WHERE Id='%1'").arg(id)).toInt(), 1);
     EXPECT_EQ(::Child<QLabel>(job, "lblDeposit")->text(), QStringLiteral("200.00"));
+
+    // The invoice previewed from the job's Print button and saved as a
+    // PDF from the preview; read back as a reader would.
+    const QString invoice = QDir(DemoFolder().isEmpty() ? QuillaryTest::NewTempFolder(QStringLiteral("invoice"))
+                                                        : DemoFolder())
+                                .filePath(QStringLiteral("invoice.pdf"));
+    bool previewed = false;
+    bool reported = false;
+    WhenModal(
+        "QPrintPreviewDialog",
+        [this, invoice](QWidget* aPreview) {
+            Snap(aPreview, QStringLiteral("invoice-preview"));
+            TkvDialogScript save;
+            save.Expect(QStringLiteral("Save as PDF..."), TkvPromptAnswer::Text(invoice));
+            auto* action = aPreview->findChild<QAction*>(QStringLiteral("actSaveAsPdf"));
+            ASSERT_NE(action, nullptr);
+            action->trigger();
+            EXPECT_EQ(save.Pending(), 0);
+            aPreview->close();
+        },
+        &previewed);
+    WhenModal(
+        "TInvoiceReportForm",
+        [this](QWidget* aDialog) {
+            Snap(aDialog, QStringLiteral("invoice-options"));
+            QTest::mouseClick(::Child<QPushButton>(aDialog, "PreviewButton"), Qt::LeftButton);
+            QTest::mouseClick(::Child<QPushButton>(aDialog, "CloseButton"), Qt::LeftButton);
+        },
+        &reported);
+    QTest::mouseClick(::Child<QToolButton>(job, "PrintButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return previewed && reported; }, cPatience));
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), invoice, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(cPatience));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+    for (const QString& words : {QStringLiteral("Job #1000"), QStringLiteral("36.00 in x 48.00 in corrugated plastic"),
+                                 QStringLiteral("665.44"), QStringLiteral("200.00"), QStringLiteral("465.44")})
+        EXPECT_TRUE(text.contains(words)) << words.toStdString() << " not in: " << text.toStdString();
+
+    // Printing leaves the job marked as changed: closing it asks.
+    TkvDialogScript closing;
+    closing.Expect(QStringLiteral("Would you like to save #1000 - Job before closing?"), mrNo);
     QTest::mouseClick(::Child<QPushButton>(job, "CloseButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Child<TEditJobForm>(); }, cPatience));
 

@@ -17,6 +17,8 @@
 #include "kvuiBrowseListsForm.h"
 #include "kvuiDialogScript.h"
 #include "kvuiEditEstimateJobForms.h"
+#include "kvuiEditPurchaseOrderForm.h"
+#include "loPOLineItemFrame.h"
 #include "kvuiLookupCombo.h"
 #include "kvuiRibbon.h"
 #include "kvuiMainForm.h"
@@ -41,6 +43,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 
@@ -435,6 +438,46 @@ TEST_F(DayInTheShop, OnTheLocalDatabase)
     closing.Expect(QStringLiteral("Would you like to save #1000 - Job before closing?"), mrNo);
     QTest::mouseClick(::Child<QPushButton>(job, "CloseButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Child<TEditJobForm>(); }, cPatience));
+
+    // A purchase order from the vendor for the job's sheets.
+    Command("acNewPurchaseOrder")->trigger();
+    auto* order = Child<TEditPurchaseOrderForm>();
+    ASSERT_NE(order, nullptr);
+    QApplication::setActiveWindow(fForm.get());
+    auto* vendor = ::Child<TkvLookupCombo>(order, "cbVendor");
+    vendor->setFocus();
+    vendor->lineEdit()->selectAll();
+    QTest::keyClicks(vendor->lineEdit(), QStringLiteral("Vinyl Supply"));
+    vendor->Commit();
+    auto* frame = ::Child<TPOLineItemFrame>(order, "POLineItemFrame1");
+    QAction* blank = nullptr;
+    for (QAction* action : frame->AddMenu()->actions())
+        if (action->text() == QLatin1String("Add Blank Item..."))
+            blank = action;
+    ASSERT_NE(blank, nullptr);
+    blank->trigger();
+    QTableView* grid = frame->Grid();
+    for (const auto& [column, text] :
+         {std::pair{int(TPOLineItemsModel::QuantityColumn), QStringLiteral("10")},
+          std::pair{int(TPOLineItemsModel::EachColumn), QStringLiteral("37.00")},
+          std::pair{int(TPOLineItemsModel::DescriptionColumn), QStringLiteral("Corrugated plastic 10 mm 4x8 ft")}}) {
+        const QModelIndex index = grid->model()->index(0, column);
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        auto* cell = grid->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(cell, nullptr);
+        cell->selectAll();
+        QTest::keyClicks(cell, text);
+        QTest::keyClick(cell, Qt::Key_Return);
+        kvProcessEvents();
+    }
+    EXPECT_EQ(::Child<QLabel>(order, "TotalLabel")->text(), QStringLiteral("370.00"));
+    QTest::mouseClick(::Child<QPushButton>(order, "SaveButton"), Qt::LeftButton);
+    kvProcessEvents();
+    Snap(order, QStringLiteral("purchase-order"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM PurchaseOrders")).toInt(), 1);
+    QTest::mouseClick(::Child<QPushButton>(order, "CloseButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Child<TEditPurchaseOrderForm>(); }, cPatience));
 
     // Closed, and started again as a program of its own: it logs in to
     // the same database quietly and draws its main window.

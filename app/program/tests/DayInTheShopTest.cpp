@@ -14,10 +14,12 @@
 #include "kvSessions.h"
 #include "kvplHydraHostDatamodule.h"
 #include "kvuiBasicEditObjectForm.h"
+#include "kvuiBasicWizard.h"
 #include "kvuiBrowseListsForm.h"
 #include "kvuiDialogScript.h"
 #include "kvuiEditEstimateJobForms.h"
 #include "kvuiEditPurchaseOrderForm.h"
+#include "loDM_MRU_OpenList.h"
 #include "loPOLineItemFrame.h"
 #include "kvuiLookupCombo.h"
 #include "kvuiRibbon.h"
@@ -294,22 +296,23 @@ protected:
         return editor;
     }
 
-    // Chooses the newest of the recent items in the ribbon's File menu.
-    void OpenNewestRecentItem()
+    // Chooses a recent item (the newest by default) in the ribbon's File
+    // menu.
+    void OpenNewestRecentItem(int aRow = 0)
     {
         auto* button = fForm->findChild<QToolButton*>(QStringLiteral("ApplicationButton"));
         ASSERT_NE(button, nullptr);
         bool chosen = false;
         auto* poll = new QTimer(qApp);
         poll->setInterval(10);
-        QObject::connect(poll, &QTimer::timeout, qApp, [this, poll, &chosen] {
+        QObject::connect(poll, &QTimer::timeout, qApp, [this, poll, &chosen, aRow] {
             QListWidget* pane = fForm->Ribbon()->RecentItemsPane();
-            if (!pane->isVisible() || pane->count() == 0)
+            if (!pane->isVisible() || pane->count() <= aRow)
                 return;
             poll->stop();
             poll->deleteLater();
             Snap(pane->window(), QStringLiteral("recent-items"));
-            QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, pane->visualItemRect(pane->item(0)).center());
+            QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, pane->visualItemRect(pane->item(aRow)).center());
             chosen = true;
         });
         poll->start();
@@ -478,6 +481,69 @@ TEST_F(DayInTheShop, OnTheLocalDatabase)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM PurchaseOrders")).toInt(), 1);
     QTest::mouseClick(::Child<QPushButton>(order, "CloseButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Child<TEditPurchaseOrderForm>(); }, cPatience));
+
+    // A backup taken, then restored into a fresh folder: the program
+    // connects to it, and the estimate opens there with its total.
+    const QString archive = QDir(DemoFolder().isEmpty() ? QuillaryTest::NewTempFolder(QStringLiteral("backup"))
+                                                        : DemoFolder())
+                                .filePath(QStringLiteral("shop-backup.zip"));
+    bool backedUp = false;
+    WhenModal(
+        "TBackupRestoreDataFilesDlg",
+        [this, archive](QWidget* aDialog) {
+            TkvDialogScript save;
+            save.Expect(QStringLiteral("Backup your data files to"), TkvPromptAnswer::Text(archive));
+            QTest::mouseClick(::Child<QPushButton>(aDialog, "btnBackup"), Qt::LeftButton);
+            EXPECT_EQ(save.Pending(), 0);
+            Snap(aDialog, QStringLiteral("backup"));
+            QTest::mouseClick(::Child<QPushButton>(aDialog, "btnClose"), Qt::LeftButton);
+        },
+        &backedUp);
+    Command("acBackupRestore")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backedUp && !QApplication::activeModalWidget(); }, cPatience));
+    ASSERT_TRUE(QFileInfo(archive).size() > 0);
+
+    const QString restored = QDir(DemoFolder().isEmpty() ? QuillaryTest::NewTempFolder(QStringLiteral("restored"))
+                                                         : DemoFolder())
+                                 .filePath(QStringLiteral("restored"));
+    bool restoredDone = false;
+    WhenModal(
+        "TRestoreWhenDisconnectedWizard",
+        [this, archive, restored](QWidget* aWizard) {
+            auto* wizard = static_cast<TBasicWizard*>(aWizard);
+            TkvDialogScript choose;
+            choose.Expect(QStringLiteral("Choose the backup to restore"), TkvPromptAnswer::Text(archive));
+            choose.Expect(QStringLiteral("Choose the folder to restore into"), TkvPromptAnswer::Text(restored));
+            QTest::mouseClick(::Child<QPushButton>(aWizard, "btnBrowseFile"), Qt::LeftButton);
+            QTest::mouseClick(wizard->NextBtn, Qt::LeftButton);
+            QTest::mouseClick(::Child<QPushButton>(aWizard, "btnBrowseFolder"), Qt::LeftButton);
+            QTest::mouseClick(wizard->NextBtn, Qt::LeftButton);
+            EXPECT_EQ(choose.Pending(), 0);
+            Snap(aWizard, QStringLiteral("restore"));
+            ASSERT_TRUE(wizard->OKButton->isVisible());
+            QTest::mouseClick(wizard->OKButton, Qt::LeftButton);
+        },
+        &restoredDone);
+    TkvDialogScript leave;
+    leave.Expect(QStringLiteral("In order to perform this operation the current database connection needs to be "
+                                "closed.  Proceed?"),
+                 mrOk);
+    Command("acRestoreBackupFile")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restoredDone && SessionManager()->IsLoggedIn(); }, cPatience));
+    EXPECT_EQ(QDir::cleanPath(DM_DB->PathToData()), QDir::cleanPath(restored));
+    int row = -1;
+    for (int i = 0; i < DM_MRU_OpenList->Count(); ++i)
+        if (DM_MRU_OpenList->GetItems(i).InstantID == id)
+            row = i;
+    ASSERT_GE(row, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenNewestRecentItem(row));
+    estimate = Child<TEditEstimateForm>();
+    ASSERT_NE(estimate, nullptr);
+    EXPECT_EQ(estimate->eObject()->Id(), id);
+    EXPECT_EQ(::Child<QLabel>(estimate, "TotalLabel")->text(), total);
+    Snap(estimate, QStringLiteral("restored-estimate"));
+    QTest::mouseClick(::Child<QPushButton>(estimate, "CloseButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Child<TEditEstimateForm>(); }, cPatience));
 
     // Closed, and started again as a program of its own: it logs in to
     // the same database quietly and draws its main window.

@@ -41,6 +41,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -284,6 +285,23 @@ protected:
         auto* editor = Child<TEditEstimateForm>();
         if (!editor)
             return nullptr;
+        // A group for the installation, and a discount line after it.
+        bool grouped = false;
+        WhenModal(
+            "TEditLineItemGroupForm",
+            [this](QWidget* aEditor) {
+                auto* description = ::Child<QPlainTextEdit>(aEditor, "memoDescription");
+                description->setFocus();
+                description->selectAll();
+                QTest::keyClicks(description, QStringLiteral("Installation"));
+                Snap(aEditor, QStringLiteral("group"));
+                QTest::mouseClick(static_cast<TBasicEditObjectForm*>(aEditor)->OKButton(), Qt::LeftButton);
+            },
+            &grouped);
+        editor->findChild<QAction*>(QStringLiteral("miLineItemGroup"))->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return grouped; }, cPatience));
+        editor->findChild<QAction*>(QStringLiteral("miDiscountLineItem"))->trigger();
+        kvProcessEvents();
         QApplication::setActiveWindow(fForm.get());
         auto* customer = ::Child<TkvLookupCombo>(editor, "CustomerCombo");
         customer->setFocus();
@@ -349,8 +367,10 @@ TEST_F(DayInTheShop, OnTheLocalDatabase)
     const QString id = estimate->eObject()->Id();
     ASSERT_TRUE(estimate->eObject()->IsPersistent());
     const QString total = ::Child<QLabel>(estimate, "TotalLabel")->text();
-    // 20 prints on ten sheets of the flatbed plug-in's sample media.
-    EXPECT_EQ(total, QStringLiteral("665.44"));
+    // 20 prints on ten sheets of the flatbed plug-in's sample media at
+    // 665.44, an empty group, and the discount line's 10 % of the items
+    // above it (66.544, to the cent).
+    EXPECT_EQ(total, QStringLiteral("598.90"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Estimates WHERE Id='%1'").arg(id)).toInt(), 1);
     QTest::mouseClick(::Child<QPushButton>(estimate, "CloseButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Child<TEditEstimateForm>(); }, cPatience));
@@ -388,7 +408,7 @@ TEST_F(DayInTheShop, OnTheLocalDatabase)
     ASSERT_TRUE(QTest::qWaitFor([&] { return deposited; }, cPatience));
     // The job's total is what is left to pay.
     EXPECT_EQ(::Child<QLabel>(job, "SubtotalLabel")->text(), total);
-    EXPECT_EQ(::Child<QLabel>(job, "TotalLabel")->text(), QStringLiteral("465.44"));
+    EXPECT_EQ(::Child<QLabel>(job, "TotalLabel")->text(), QStringLiteral("398.90"));
     QTest::mouseClick(::Child<QPushButton>(job, "SaveButton"), Qt::LeftButton);
     kvProcessEvents();
     Snap(job, QStringLiteral("job"));
@@ -433,7 +453,9 @@ TEST_F(DayInTheShop, OnTheLocalDatabase)
     ASSERT_TRUE(pdftotext.waitForFinished(cPatience));
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
     for (const QString& words : {QStringLiteral("Job #1000"), QStringLiteral("36.00 in x 48.00 in corrugated plastic"),
-                                 QStringLiteral("665.44"), QStringLiteral("200.00"), QStringLiteral("465.44")})
+                                 QStringLiteral("$665.44"), QStringLiteral("Installation"), QStringLiteral("-$66.54"),
+                                 QStringLiteral("Subtotal $598.90"), QStringLiteral("Deposit -$200.00"),
+                                 QStringLiteral("Total $398.90")})
         EXPECT_TRUE(text.contains(words)) << words.toStdString() << " not in: " << text.toStdString();
 
     // Printing leaves the job marked as changed: closing it asks.

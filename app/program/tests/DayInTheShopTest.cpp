@@ -4,9 +4,10 @@
 // database is only read afterwards, to check what the day left there.
 //
 // With QUILLARY_DEMO_DIR set, the day runs in that folder and leaves there
-// its database and a picture of each window it passed through.
-#include "QuillaryProgram.h"
+// its database, the invoice, the backup and a picture of each window it
+// passed through.
 #include "Broker.h"
+#include "QuillaryProgram.h"
 #include "QuillaryTest.h"
 #include "UiTestSupport.h"
 #include "kvDM_DB.h"
@@ -458,7 +459,8 @@ TEST_F(DayInTheShop, OnTheLocalDatabase)
                                  QStringLiteral("Total $398.90")})
         EXPECT_TRUE(text.contains(words)) << words.toStdString() << " not in: " << text.toStdString();
 
-    // Printing leaves the job marked as changed: closing it asks.
+    // The print dialog switches the lines' non-printing mode on and off
+    // again, which leaves the job marked as changed: closing it asks.
     TkvDialogScript closing;
     closing.Expect(QStringLiteral("Would you like to save #1000 - Job before closing?"), mrNo);
     QTest::mouseClick(::Child<QPushButton>(job, "CloseButton"), Qt::LeftButton);

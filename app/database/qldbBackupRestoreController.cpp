@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <sqlite3.h>
 #include <zip.h>
 
 #include <botan/hash.h>
@@ -39,6 +40,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -232,30 +234,21 @@ QVariant Bound(TBroker* aBroker, const QVariant& aValue, TColumnType aType)
 class TRowsDigest
 {
 public:
-    void AddRow(const QVariant* aValues, int aCount)
+    // A row is its values in column order, each as the length of its kind's
+    // letter and bytes, the letter ('N' null, 'B' bytes, 'V' any other
+    // value as UTF-8 text) and the bytes, hashed as one buffer.
+    void BeginRow() { fRow.clear(); }
+    void AddValue(char aKind, const char* aBytes, qsizetype aSize)
     {
-        // Each value as the length of its kind's letter and bytes, the
-        // letter and the bytes, hashed as one buffer per row.
-        fRow.clear();
-        for (int i = 0; i < aCount; ++i) {
-            const QVariant& v = aValues[i];
-            char kind = 'V';
-            if (v.isNull()) {
-                kind = 'N';
-                fBytes.clear();
-            } else if (v.typeId() == QMetaType::QByteArray) {
-                kind = 'B';
-                fBytes = v.toByteArray();
-            } else if (v.typeId() == QMetaType::QString) {
-                fBytes = QStringView(*static_cast<const QString*>(v.constData())).toUtf8();
-            } else {
-                fBytes = v.toString().toUtf8();
-            }
-            const qint64 size = fBytes.size() + 1;
-            fRow.append(reinterpret_cast<const char*>(&size), sizeof size);
-            fRow.append(kind);
-            fRow.append(fBytes);
-        }
+        const qint64 size = qint64(aSize) + 1;
+        fRow.append(reinterpret_cast<const char*>(&size), sizeof size);
+        fRow.append(aKind);
+        if (aSize > 0)
+            fRow.append(aBytes, aSize);
+    }
+    void AddValue(char aKind, const QByteArray& aBytes) { AddValue(aKind, aBytes.constData(), aBytes.size()); }
+    void EndRow()
+    {
         uint8_t digest[32];
         fHash->update(reinterpret_cast<const uint8_t*>(fRow.constData()), size_t(fRow.size()));
         fHash->final(digest);
@@ -282,9 +275,147 @@ public:
 private:
     quint64 fSum[4] = {0, 0, 0, 0};
     std::unique_ptr<Botan::HashFunction> fHash = Botan::HashFunction::create_or_throw("SHA-256");
-    QByteArray fBytes;
     QByteArray fRow;
 };
+
+// A table entry's own SQLite file, opened through the engine's C API: its
+// rows are written and read as UTF-8 bytes, the form the checksum takes,
+// without a detour through Qt's values.
+class TEntryFile
+{
+public:
+    TEntryFile(const QString& aFile, bool aWrite)
+    {
+        const int flags = aWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+        if (sqlite3_open_v2(QFile::encodeName(aFile).constData(), &fDb, flags | SQLITE_OPEN_NOMUTEX, nullptr)
+            != SQLITE_OK)
+            Fail();
+    }
+    ~TEntryFile() { sqlite3_close_v2(fDb); }
+    TEntryFile(const TEntryFile&) = delete;
+    TEntryFile& operator=(const TEntryFile&) = delete;
+
+    // Raises EPersistenceError with the engine's last message.
+    [[noreturn]] void Fail() const { throw EPersistenceError(ErrorText()); }
+    QString ErrorText() const { return QString::fromUtf8(fDb ? sqlite3_errmsg(fDb) : "out of memory"); }
+    void Execute(const char* aSql)
+    {
+        if (sqlite3_exec(fDb, aSql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            Fail();
+    }
+    // A statement, finalised by its holder.
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> Prepare(const QString& aSql)
+    {
+        const QByteArray sql = aSql.toUtf8();
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(fDb, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(s);
+            Fail();
+        }
+        return {s, &sqlite3_finalize};
+    }
+    // Runs a statement that gives no rows, then makes it ready for the next.
+    void Step(sqlite3_stmt* aStatement)
+    {
+        const int rc = sqlite3_step(aStatement);
+        sqlite3_reset(aStatement);
+        if (rc != SQLITE_DONE)
+            Fail();
+    }
+    static void BindText(sqlite3_stmt* aStatement, int aIndex, const QByteArray& aUtf8)
+    {
+        // Never a null pointer: that would bind NULL, not empty text.
+        sqlite3_bind_text64(aStatement, aIndex, aUtf8.isNull() ? "" : aUtf8.constData(), sqlite3_uint64(aUtf8.size()),
+                            SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+
+private:
+    sqlite3* fDb = nullptr;
+};
+
+// Binds a neutral value as parameter aIndex (from 1) of an entry's insert
+// and adds it to the row's checksum.
+void PutValue(sqlite3_stmt* aStatement, int aIndex, const QVariant& aValue, TRowsDigest& aDigest, QByteArray& aScratch)
+{
+    if (aValue.isNull()) {
+        sqlite3_bind_null(aStatement, aIndex);
+        aDigest.AddValue('N', nullptr, 0);
+        return;
+    }
+    switch (aValue.typeId()) {
+    case QMetaType::QByteArray: {
+        const auto& b = *static_cast<const QByteArray*>(aValue.constData());
+        sqlite3_bind_blob64(aStatement, aIndex, b.isNull() ? "" : b.constData(), sqlite3_uint64(b.size()),
+                            SQLITE_TRANSIENT);
+        aDigest.AddValue('B', b);
+        return;
+    }
+    case QMetaType::LongLong: {
+        const qlonglong n = *static_cast<const qlonglong*>(aValue.constData());
+        sqlite3_bind_int64(aStatement, aIndex, n);
+        aScratch.setNum(n);
+        aDigest.AddValue('V', aScratch);
+        return;
+    }
+    case QMetaType::Double:
+        sqlite3_bind_double(aStatement, aIndex, *static_cast<const double*>(aValue.constData()));
+        aScratch = aValue.toString().toUtf8();
+        aDigest.AddValue('V', aScratch);
+        return;
+    case QMetaType::QString:
+        aScratch = QStringView(*static_cast<const QString*>(aValue.constData())).toUtf8();
+        break;
+    default:
+        aScratch = aValue.toString().toUtf8();
+        break;
+    }
+    TEntryFile::BindText(aStatement, aIndex, aScratch);
+    aDigest.AddValue('V', aScratch);
+}
+
+// Column aColumn of an entry's current row as a value (the types the
+// engine keeps it in), added to the row's checksum.
+QVariant TakeValue(sqlite3_stmt* aStatement, int aColumn, TRowsDigest& aDigest, QByteArray& aScratch)
+{
+    switch (sqlite3_column_type(aStatement, aColumn)) {
+    case SQLITE_INTEGER: {
+        const qint64 n = sqlite3_column_int64(aStatement, aColumn);
+        aScratch.setNum(qlonglong(n));
+        aDigest.AddValue('V', aScratch);
+        return QVariant(n);
+    }
+    case SQLITE_FLOAT: {
+        QVariant v(sqlite3_column_double(aStatement, aColumn));
+        aScratch = v.toString().toUtf8();
+        aDigest.AddValue('V', aScratch);
+        return v;
+    }
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(aStatement, aColumn));
+        const int bytes = sqlite3_column_bytes(aStatement, aColumn);
+        if (QUtf8StringView(text, bytes).isValidUtf8()) {
+            aDigest.AddValue('V', text, bytes);
+            return QVariant(QString::fromUtf8(text, bytes));
+        }
+        // Bytes that are not UTF-8 count as the text the engine reads
+        // them as.
+        const auto* wide = static_cast<const char16_t*>(sqlite3_column_text16(aStatement, aColumn));
+        const QString s = QString::fromUtf16(wide, sqlite3_column_bytes16(aStatement, aColumn) / int(sizeof(char16_t)));
+        aScratch = s.toUtf8();
+        aDigest.AddValue('V', aScratch);
+        return QVariant(s);
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(aStatement, aColumn));
+        const int bytes = sqlite3_column_bytes(aStatement, aColumn);
+        aDigest.AddValue('B', data, bytes);
+        return QVariant(QByteArray(data, bytes));
+    }
+    default:
+        aDigest.AddValue('N', nullptr, 0);
+        return QVariant();
+    }
+}
 
 struct TZipCloser
 {
@@ -534,30 +665,37 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
             qint64 rows = 0;
             TRowsDigest digest;
             {
-                TSqliteBroker entry(entryFile);
-                entry.Connect();
-                entry.Execute(QStringLiteral("PRAGMA journal_mode=OFF"));
-                entry.Execute(QStringLiteral("PRAGMA synchronous=OFF"));
-                entry.Execute(QStringLiteral("CREATE TABLE info (name TEXT PRIMARY KEY, value TEXT)"));
-                entry.Execute(QStringLiteral("INSERT INTO info VALUES ('table', ?)"), {table});
-                entry.Execute(QStringLiteral("CREATE TABLE columns (position INTEGER PRIMARY KEY, name TEXT, type TEXT)"));
-                QStringList defs, marks;
-                for (int c = 0; c < int(entryColumns.size()); ++c) {
-                    entry.Execute(QStringLiteral("INSERT INTO columns VALUES (?,?,?)"),
-                                  {c, entryColumns[size_t(c)].Name,
-                                   QString::fromLatin1(TypeName(entryColumns[size_t(c)].Type))});
-                    defs << QStringLiteral("c%1").arg(c);
-                    marks << QStringLiteral("?");
+                TEntryFile entry(entryFile, true);
+                entry.Execute("PRAGMA journal_mode=OFF");
+                entry.Execute("PRAGMA synchronous=OFF");
+                entry.Execute("CREATE TABLE info (name TEXT PRIMARY KEY, value TEXT)");
+                {
+                    auto info = entry.Prepare(QStringLiteral("INSERT INTO info VALUES ('table', ?)"));
+                    TEntryFile::BindText(info.get(), 1, table.toUtf8());
+                    entry.Step(info.get());
                 }
-                entry.Execute(QStringLiteral("CREATE TABLE data (%1)").arg(defs.join(QLatin1Char(','))));
+                entry.Execute("CREATE TABLE columns (position INTEGER PRIMARY KEY, name TEXT, type TEXT)");
+                QStringList defs, marks;
+                {
+                    auto column = entry.Prepare(QStringLiteral("INSERT INTO columns VALUES (?,?,?)"));
+                    for (int c = 0; c < int(entryColumns.size()); ++c) {
+                        sqlite3_bind_int64(column.get(), 1, c);
+                        TEntryFile::BindText(column.get(), 2, entryColumns[size_t(c)].Name.toUtf8());
+                        TEntryFile::BindText(column.get(), 3, QByteArray(TypeName(entryColumns[size_t(c)].Type)));
+                        entry.Step(column.get());
+                        defs << QStringLiteral("c%1").arg(c);
+                        marks << QStringLiteral("?");
+                    }
+                }
+                entry.Execute(QStringLiteral("CREATE TABLE data (%1)").arg(defs.join(QLatin1Char(','))).toUtf8().constData());
                 if (!empty) {
-                    entry.BeginTransaction();
-                    auto insert = entry.PrepareWrite(
-                        QStringLiteral("INSERT INTO data VALUES (%1)").arg(marks.join(QLatin1Char(','))));
+                    entry.Execute("BEGIN");
+                    auto insert = entry.Prepare(QStringLiteral("INSERT INTO data VALUES (%1)").arg(marks.join(QLatin1Char(','))));
                     QStringList select;
                     for (const QString& c : columns)
                         select << broker->Identifier(c);
                     std::vector<QVariant> values(entryColumns.size());
+                    QByteArray scratch;
                     const qint64 total = [&] {
                         QSqlQuery n = broker->Execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(broker->Identifier(table)));
                         return n.next() ? n.value(0).toLongLong() : 0;
@@ -568,13 +706,16 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
                     // there the rows come through a cursor, a batch at a time.
                     const bool cursor = broker->EngineName() == QLatin1String("PostgreSQL");
                     auto writeRow = [&] {
+                        digest.BeginRow();
                         for (int c = 0; c < int(entryColumns.size()); ++c)
-                            insert->Bind(c, values[size_t(c)]);
-                        digest.AddRow(values.data(), int(values.size()));
-                        if (!insert->Execute())
-                            throw EQLboError(QStringLiteral("Cannot write the backup of %1: %2")
-                                                 .arg(table, insert->ErrorText()));
-                        insert->Finish();
+                            PutValue(insert.get(), c + 1, values[size_t(c)], digest, scratch);
+                        digest.EndRow();
+                        if (sqlite3_step(insert.get()) != SQLITE_DONE) {
+                            const QString why = entry.ErrorText();
+                            sqlite3_reset(insert.get());
+                            throw EQLboError(QStringLiteral("Cannot write the backup of %1: %2").arg(table, why));
+                        }
+                        sqlite3_reset(insert.get());
                         ++rows;
                         if (rows % 500 == 0)
                             Report(OnItemProgress, QString(), kvProgressPercent(rows, total));
@@ -611,10 +752,9 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
                     if (cursor)
                         broker->Execute(QStringLiteral("CLOSE quillary_backup"));
                     insert.reset();
-                    entry.CommitTransaction();
+                    entry.Execute("COMMIT");
                 }
                 Report(OnItemProgress, QString(), 100);
-                entry.Disconnect();
             }
             QJsonObject t;
             t[QStringLiteral("name")] = table;
@@ -855,18 +995,26 @@ void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
                kvProgressPercent(i + 1, qint64(manifest.Tables.size())));
         if (OnBeforeRestoreTable)
             OnBeforeRestoreTable(t.Name);
-        TSqliteBroker entry(staging.filePath(QString::number(i) + QStringLiteral(".sqlite")));
-        entry.Connect();
-        const auto disconnect = qScopeGuard([&entry] { entry.Disconnect(); });
+        std::optional<TEntryFile> entry;
+        try {
+            entry.emplace(staging.filePath(QString::number(i) + QStringLiteral(".sqlite")), false);
+        } catch (const EPersistenceError&) {
+            NotABackup(AZipFileName, QStringLiteral("the table %1 cannot be read").arg(t.Name));
+        }
         std::vector<TEntryColumn> columns;
         try {
-            QSqlQuery q = entry.Execute(QStringLiteral("SELECT name, type FROM columns ORDER BY position"));
-            while (q.next()) {
-                TEntryColumn c{q.value(0).toString(), TColumnType::Text};
-                if (!IsPlainName(c.Name) || !TypeFromName(q.value(1).toString(), c.Type))
+            auto q = entry->Prepare(QStringLiteral("SELECT name, type FROM columns ORDER BY position"));
+            int rc;
+            while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
+                TEntryColumn c{QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0))),
+                               TColumnType::Text};
+                const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 1)));
+                if (!IsPlainName(c.Name) || !TypeFromName(type, c.Type))
                     NotABackup(AZipFileName, QStringLiteral("the table %1 has a column it cannot name").arg(t.Name));
                 columns.push_back(c);
             }
+            if (rc != SQLITE_DONE)
+                entry->Fail();
         } catch (const EPersistenceError&) {
             NotABackup(AZipFileName, QStringLiteral("the table %1 cannot be read").arg(t.Name));
         }
@@ -933,27 +1081,28 @@ void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
             statement->Finish();
             pending.clear();
         };
-        std::unique_ptr<TBrokerStatement> rows;
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> rows(nullptr, &sqlite3_finalize);
         try {
-            rows = entry.Prepare(QStringLiteral("SELECT * FROM data"));
+            rows = entry->Prepare(QStringLiteral("SELECT * FROM data"));
         } catch (const EPersistenceError&) {
             NotABackup(AZipFileName, QStringLiteral("the table %1 cannot be read").arg(t.Name));
         }
-        if (!rows->Execute())
+        if (sqlite3_column_count(rows.get()) < int(columns.size()))
             NotABackup(AZipFileName, QStringLiteral("the table %1 cannot be read").arg(t.Name));
         qint64 restored = 0;
         TRowsDigest digest;
         std::vector<QVariant> values(columns.size());
+        QByteArray scratch;
         for (;;) {
-            try {
-                if (!rows->Next())
-                    break;
-            } catch (const EPersistenceError&) {
+            const int rc = sqlite3_step(rows.get());
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc != SQLITE_ROW)
                 NotABackup(AZipFileName, QStringLiteral("the table %1 cannot be read").arg(t.Name));
-            }
+            digest.BeginRow();
             for (int c = 0; c < int(columns.size()); ++c)
-                values[size_t(c)] = rows->Value(c);
-            digest.AddRow(values.data(), int(values.size()));
+                values[size_t(c)] = TakeValue(rows.get(), c, digest, scratch);
+            digest.EndRow();
             if (insert) {
                 for (int k = 0; k < perRow; ++k) {
                     QVariant v = Bound(broker, values[size_t(kept[size_t(k)])], columns[size_t(kept[size_t(k)])].Type);

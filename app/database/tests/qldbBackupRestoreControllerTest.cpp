@@ -248,6 +248,30 @@ TEST_P(BackupRestoreTest, ArchiveCarriesTheRowsAcrossEngines)
     EXPECT_EQ(ContentSums(m3), ContentSums(m1));
 }
 
+// An archive written by an earlier build of this program (the rows of
+// Populate, on SQLite) restores on either engine: its rows match the
+// checksums it carries, and backed up again they give the same checksums.
+TEST_P(BackupRestoreTest, EarlierArchivesRestore)
+{
+    const QString file = Archive(QStringLiteral("earlier.zip"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(":/golden/BackupV1.zip"), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    const TBackupManifest earlier = TBackupRestoreControllerDM::ReadManifest(file);
+    // The archive's model may be older than this build's: the connect after
+    // the restore upgrades it.
+    Host()->OnRunUpgradeWizard = [](const QString&) { return true; };
+    TBackupRestoreControllerDM restore(DB());
+    restore.Restore(file);
+    QSqlQuery q = DB()->Broker()->Execute(QStringLiteral("SELECT UniqueListName FROM Customers"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("O'Neil & Søn"));
+    QSqlQuery a = DB()->Broker()->Execute(QStringLiteral("SELECT Attachment FROM FileAttachments"));
+    ASSERT_TRUE(a.next());
+    EXPECT_EQ(a.value(0).toByteArray(), AllBytes());
+    const TBackupManifest again = TBackupRestoreControllerDM::ReadManifest(Backup(QStringLiteral("again.zip")));
+    EXPECT_EQ(ContentSums(again), ContentSums(earlier));
+}
+
 // Every hostile or damaged archive is refused with a clear message before
 // the database is touched.
 TEST_P(BackupRestoreTest, HostileArchivesAreRefused)

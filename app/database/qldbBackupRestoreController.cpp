@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -417,6 +418,74 @@ QVariant TakeValue(sqlite3_stmt* aStatement, int aColumn, TRowsDigest& aDigest, 
     }
 }
 
+// A live SQLite database's own connection, or null on another engine.
+sqlite3* LiveSqlite(TBroker* aBroker)
+{
+    if (aBroker->EngineName() != QLatin1String("SQLite") || !aBroker->Database().driver())
+        return nullptr;
+    const QVariant handle = aBroker->Database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// Column aColumn of a live SQLite row as a Qt value, in the types the
+// engine keeps it in.
+QVariant LiveValue(sqlite3_stmt* aStatement, int aColumn)
+{
+    switch (sqlite3_column_type(aStatement, aColumn)) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(aStatement, aColumn)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(aStatement, aColumn));
+    case SQLITE_TEXT: {
+        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(aStatement, aColumn));
+        return QVariant(
+            QString::fromUtf16(text, sqlite3_column_bytes16(aStatement, aColumn) / int(sizeof(char16_t))));
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(aStatement, aColumn));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(aStatement, aColumn)));
+    }
+    default: return QVariant();
+    }
+}
+
+// Copies column aColumn of a live SQLite row, in its neutral form, to
+// parameter aIndex of an entry's insert and adds it to the row's checksum:
+// texts, whole numbers and bytes as the engine holds them, anything else
+// through its neutral value.
+void CopyLiveValue(sqlite3_stmt* aFrom, int aColumn, TColumnType aType, sqlite3_stmt* aTo, int aIndex,
+                   TRowsDigest& aDigest, QByteArray& aScratch)
+{
+    const int kind = sqlite3_column_type(aFrom, aColumn);
+    if (kind == SQLITE_NULL) {
+        sqlite3_bind_null(aTo, aIndex);
+        aDigest.AddValue('N', nullptr, 0);
+        return;
+    }
+    if (aType == TColumnType::Text && kind == SQLITE_TEXT) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(aFrom, aColumn));
+        const int bytes = sqlite3_column_bytes(aFrom, aColumn);
+        if (QUtf8StringView(text, bytes).isValidUtf8()) {
+            sqlite3_bind_text64(aTo, aIndex, text, sqlite3_uint64(bytes), SQLITE_TRANSIENT, SQLITE_UTF8);
+            aDigest.AddValue('V', text, bytes);
+            return;
+        }
+    } else if (aType == TColumnType::Integer && kind == SQLITE_INTEGER) {
+        const qint64 n = sqlite3_column_int64(aFrom, aColumn);
+        sqlite3_bind_int64(aTo, aIndex, n);
+        aScratch.setNum(qlonglong(n));
+        aDigest.AddValue('V', aScratch);
+        return;
+    } else if (aType == TColumnType::Blob && kind == SQLITE_BLOB) {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(aFrom, aColumn));
+        const int bytes = sqlite3_column_bytes(aFrom, aColumn);
+        sqlite3_bind_blob64(aTo, aIndex, data ? data : "", sqlite3_uint64(bytes), SQLITE_TRANSIENT);
+        aDigest.AddValue('B', data, bytes);
+        return;
+    }
+    PutValue(aTo, aIndex, Neutral(LiveValue(aFrom, aColumn), aType), aDigest, aScratch);
+}
+
 struct TZipCloser
 {
     void operator()(zip_t* z) const
@@ -705,10 +774,7 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
                     // The server's driver reads a whole result into memory:
                     // there the rows come through a cursor, a batch at a time.
                     const bool cursor = broker->EngineName() == QLatin1String("PostgreSQL");
-                    auto writeRow = [&] {
-                        digest.BeginRow();
-                        for (int c = 0; c < int(entryColumns.size()); ++c)
-                            PutValue(insert.get(), c + 1, values[size_t(c)], digest, scratch);
+                    auto finishRow = [&] {
                         digest.EndRow();
                         if (sqlite3_step(insert.get()) != SQLITE_DONE) {
                             const QString why = entry.ErrorText();
@@ -720,9 +786,35 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
                         if (rows % 500 == 0)
                             Report(OnItemProgress, QString(), kvProgressPercent(rows, total));
                     };
-                    if (!cursor) {
-                        // SQLite: one statement of the engine's own, read
-                        // row by row.
+                    auto writeRow = [&] {
+                        digest.BeginRow();
+                        for (int c = 0; c < int(entryColumns.size()); ++c)
+                            PutValue(insert.get(), c + 1, values[size_t(c)], digest, scratch);
+                        finishRow();
+                    };
+                    if (sqlite3* live = cursor ? nullptr : LiveSqlite(broker)) {
+                        // SQLite: one statement on the engine's own
+                        // connection (in the read transaction), its values
+                        // copied as the engine holds them.
+                        const QByteArray sql = selectSql.toUtf8();
+                        sqlite3_stmt* raw = nullptr;
+                        const int prepared = sqlite3_prepare_v2(live, sql.constData(), int(sql.size()), &raw, nullptr);
+                        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> read(raw, &sqlite3_finalize);
+                        if (prepared != SQLITE_OK)
+                            throw EQLboError(QStringLiteral("Cannot read the table %1: %2")
+                                                 .arg(table, QString::fromUtf8(sqlite3_errmsg(live))));
+                        int rc;
+                        while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
+                            digest.BeginRow();
+                            for (int c = 0; c < int(entryColumns.size()); ++c)
+                                CopyLiveValue(read.get(), c, entryColumns[size_t(c)].Type, insert.get(), c + 1, digest,
+                                              scratch);
+                            finishRow();
+                        }
+                        if (rc != SQLITE_DONE)
+                            throw EQLboError(QStringLiteral("Cannot read the table %1: %2")
+                                                 .arg(table, QString::fromUtf8(sqlite3_errmsg(live))));
+                    } else if (!cursor) {
                         auto read = broker->Prepare(selectSql);
                         if (!read->Execute())
                             throw EQLboError(QStringLiteral("Cannot read the table %1: %2").arg(table, read->ErrorText()));

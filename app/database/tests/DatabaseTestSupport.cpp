@@ -1,6 +1,7 @@
 #include "DatabaseTestSupport.h"
 
 #include "Broker.h"
+#include "kvLists.h"
 #include "kvRegistry.h"
 #include "kvSecretStore.h"
 
@@ -41,6 +42,30 @@ QVariant DatabaseTest::Scalar(const QString& aSql, const QVariantList& aParams)
 {
     QSqlQuery q = fDB->Broker()->Execute(aSql, aParams);
     return q.next() ? q.value(0) : QVariant();
+}
+
+void ForgetEarlierLogins()
+{
+    for (const char* section : {"ConnectionInfo", "Recent DB Connections", "Users"})
+        RegGate->RegCU()->EraseSection(QString::fromLatin1(section));
+}
+
+void LoginQuietly(const QString& aPath, const QString& aUserID)
+{
+    TConnectionInfo info;
+    info.SetPathToDatabase(aPath);
+    SessionManager()->Login(&info, true, false, aUserID);
+}
+
+bool StartQuietSession(const QString& aPath, std::unique_ptr<TkvSessionHost> aHost)
+{
+    ForgetEarlierLogins();
+    SessionManager()->SetHost(std::move(aHost));
+    LoginQuietly(aPath);
+    if (!SessionManager()->IsLoggedIn())
+        return false;
+    kvgListRegistry->MarkAllListsForRefreshment();
+    return true;
 }
 
 TScriptedDatabaseHost* ScriptHost(TDM_DB* aDB)

@@ -6,10 +6,12 @@
 
 #include "EngineTestSupport.h"
 #include "kvDM_DB.h"
+#include "kvSessions.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 // A host whose answers a test scripts; what is not scripted gets the safe
 // default, and the multi-user part answers as a plain PostgreSQL server does:
@@ -77,3 +79,23 @@ private:
     QString fPath;
     TScratchDatabase fDatabase;
 };
+
+// --- logged-in tests
+
+// Forgets what earlier logins left in the user's settings (the last
+// connection, the recent connections and the last user's name), so that a
+// test logs in as on a station that never has.
+void ForgetEarlierLogins();
+
+// Logs in quietly, as the program's start-up does, to the database at aPath
+// (a data folder or a server path): aUserID, or the built-in administrator
+// when empty.
+void LoginQuietly(const QString& aPath, const QString& aUserID = QString());
+
+// The start of a test that works logged in: earlier logins forgotten, aHost
+// answering for the session manager, a quiet login to aPath as the
+// administrator, and the cached lists marked to be read again (they may
+// still hold an earlier test's database). Returns whether the session is
+// open.
+[[nodiscard]] bool StartQuietSession(const QString& aPath,
+                                     std::unique_ptr<TkvSessionHost> aHost = std::make_unique<TkvSessionHost>());

@@ -5,10 +5,8 @@
 
 #include "Broker.h"
 #include "kvListMemberRules.h"
-#include "kvRegistry.h"
 #include "kvSessions.h"
 #include "loCustomerMetrics.h"
-#include "loDBConnectionInfo.h"
 #include "qlboCustomer.h"
 #include "qlboErrors.h"
 #include "qlboHardNumbers.h"
@@ -79,13 +77,7 @@ protected:
         DatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        for (const char* section : {"ConnectionInfo", "Recent DB Connections", "Users"})
-            RegGate->RegCU()->EraseSection(QString::fromLatin1(section));
-        SessionManager()->SetHost(std::make_unique<TkvSessionHost>());
-        TConnectionInfo info;
-        info.SetPathToDatabase(Path());
-        SessionManager()->Login(&info, true, false, QString());
-        ASSERT_TRUE(SessionManager()->IsLoggedIn());
+        ASSERT_TRUE(StartQuietSession(Path()));
     }
     void TearDown() override
     {

@@ -2,6 +2,7 @@
 // loopback, this process as one station and quillary-test-station
 // processes as the others.
 #include "Broker.h"
+#include "DatabaseTestSupport.h"
 #include "MUServerLibrary_Intf.h"
 #include "QuillaryTest.h"
 #include "TestServer.h"
@@ -53,7 +54,7 @@ protected:
             }
         }
         TkvRegIniFile* reg = RegGate->RegCU();
-        reg->EraseSection(kConnectionInfo);
+        ForgetEarlierLogins();
         reg->WriteString(QStringLiteral("Connection"), QStringLiteral("ServerUserName"), QStringLiteral("quillary"));
         reg->WriteString(QStringLiteral("Connection"), QStringLiteral("ServerDatabase"), QStringLiteral("quillary"));
         kvSetServerAccessSecret(gServer->Secret());
@@ -74,12 +75,7 @@ protected:
         RegGate->RegCU()->EraseSection(kConnectionInfo);
     }
 
-    void Login()
-    {
-        TConnectionInfo info;
-        info.SetPathToDatabase(gServer->ServerPath());
-        SessionManager()->Login(&info, true, false, QString());
-    }
+    void Login() { LoginQuietly(gServer->ServerPath()); }
     const TTestServer& Server() const { return *gServer; }
 
     static TTestServer* gServer;

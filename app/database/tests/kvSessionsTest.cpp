@@ -92,7 +92,7 @@ protected:
         DatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        RegGate->RegCU()->EraseSection(kConnectionInfo);
+        ForgetEarlierLogins();
         auto host = std::make_unique<TScriptedSessionHost>();
         fSessionHost = host.get();
         SessionManager()->SetHost(std::move(host));
@@ -114,11 +114,7 @@ protected:
         info.SetPathToDatabase(Path());
         return info;
     }
-    void Login(const QString& aUserID = QString())
-    {
-        const TConnectionInfo info = Info();
-        SessionManager()->Login(&info, true, false, aUserID);
-    }
+    void Login(const QString& aUserID = QString()) { LoginQuietly(Path(), aUserID); }
     // Opens (and, the first time, builds) the database for a test's own
     // records before the login.
     void Open() { DB()->Connect(Path(), true); }

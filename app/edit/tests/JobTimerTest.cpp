@@ -8,12 +8,9 @@
 
 #include "Broker.h"
 #include "UiTestSupport.h"
-#include "kvLists.h"
-#include "kvRegistry.h"
 #include "kvSessions.h"
 #include "kvuiDialogScript.h"
 #include "kvuiMemTableModel.h"
-#include "loDBConnectionInfo.h"
 #include "loJobTimerController.h"
 #include "louiEditTimesheetIntervalForm.h"
 #include "qlboCustomer.h"
@@ -45,14 +42,7 @@ protected:
         DatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        for (const char* section : {"ConnectionInfo", "Recent DB Connections", "Users"})
-            RegGate->RegCU()->EraseSection(QString::fromLatin1(section));
-        SessionManager()->SetHost(std::make_unique<TkvSessionHost>());
-        TConnectionInfo info;
-        info.SetPathToDatabase(Path());
-        SessionManager()->Login(&info, true, false, QString());
-        ASSERT_TRUE(SessionManager()->IsLoggedIn());
-        kvgListRegistry->MarkAllListsForRefreshment();
+        ASSERT_TRUE(StartQuietSession(Path()));
         fNow = QDateTime(QDate(2026, 3, 10), QTime(9, 0));
         JobTimerController->SetClock([this] { return fNow; });
         auto object = TPersistentObject::Create(QStringLiteral("TQLboCustomer"));

@@ -8,13 +8,10 @@
 
 #include "Broker.h"
 #include "UiTestSupport.h"
-#include "kvLists.h"
-#include "kvRegistry.h"
 #include "kvSessions.h"
 #include "kvuiDialogScript.h"
 #include "kvuiLookupCombo.h"
 #include "loCustomerDashboard.h"
-#include "loDBConnectionInfo.h"
 #include "loMergeCustomersWizardForm.h"
 #include "qlboCustomer.h"
 
@@ -42,16 +39,9 @@ protected:
         DatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        for (const char* section : {"ConnectionInfo", "Recent DB Connections", "Users"})
-            RegGate->RegCU()->EraseSection(QString::fromLatin1(section));
-        SessionManager()->SetHost(std::make_unique<TkvSessionHost>());
-        TConnectionInfo info;
-        info.SetPathToDatabase(Path());
-        SessionManager()->Login(&info, true, false, QString());
-        ASSERT_TRUE(SessionManager()->IsLoggedIn());
+        ASSERT_TRUE(StartQuietSession(Path()));
         if (!SessionManager()->SingleUserMode())
             SessionManager()->SetSingleUserMode(true);
-        kvgListRegistry->MarkAllListsForRefreshment();
         fKeep = Customer(QStringLiteral("Acme Signs"));
         fOther = Customer(QStringLiteral("Acme Sign Co"));
         for (const char* cls : {"TQLboEstimate", "TQLboJob"})

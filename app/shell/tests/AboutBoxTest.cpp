@@ -1,4 +1,5 @@
 // The about box: the build it names and the connection it reports.
+#include "DatabaseTestSupport.h"
 #include "QuillaryTest.h"
 #include "UiTestSupport.h"
 #include "kvDM_DB.h"
@@ -45,9 +46,7 @@ TEST(AboutBoxTest, NamesTheBuildAndTheConnection)
         QTest::mouseClick(details, Qt::LeftButton);
         EXPECT_EQ(script.Pending(), 0);
     }
-    TConnectionInfo info;
-    info.SetPathToDatabase(folder);
-    SessionManager()->Login(&info, true, false, QString());
+    LoginQuietly(folder);
     TkvDialogScript script;
     script.Expect(QStringLiteral("Database Connection Details:\n\nYou are connected to a Local Folder located at:\n") +
                       DM_DB->DatabaseLocation(),

@@ -57,14 +57,7 @@ protected:
         DatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        for (const char* section : {"ConnectionInfo", "Recent DB Connections", "Users"})
-            RegGate->RegCU()->EraseSection(QString::fromLatin1(section));
-        SessionManager()->SetHost(std::make_unique<TkvSessionHost>());
-        TConnectionInfo info;
-        info.SetPathToDatabase(Path());
-        SessionManager()->Login(&info, true, false, QString());
-        ASSERT_TRUE(SessionManager()->IsLoggedIn());
-        kvgListRegistry->MarkAllListsForRefreshment();
+        ASSERT_TRUE(StartQuietSession(Path()));
         TBasicChildForm::SetMainMdiArea(&fArea);
         fArea.resize(900, 600);
         fArea.show();

@@ -1,6 +1,7 @@
 // The login windows, on a local database, alone and as the session
 // manager's host shows them.
 #include "Broker.h"
+#include "DatabaseTestSupport.h"
 #include "EventRecorder.h"
 #include "QuillaryTest.h"
 #include "UiTestSupport.h"
@@ -40,8 +41,7 @@ protected:
         kvgDatabase = TkvIntfPtr<IkvDatabase>(db);
         DM_DB = db;
         ASSERT_TRUE(db->Connect(fFolder, true));
-        RegGate->RegCU()->EraseSection(kUsers);
-        RegGate->RegCU()->EraseSection(QStringLiteral("ConnectionInfo"));
+        ForgetEarlierLogins();
         SessionManager()->SetHost(std::make_unique<TkvShellSessionHost>());
     }
     void TearDown() override
@@ -64,12 +64,7 @@ protected:
         user->Store();
         return user;
     }
-    void Login()
-    {
-        TConnectionInfo info;
-        info.SetPathToDatabase(fFolder);
-        SessionManager()->Login(&info, true, false, QString());
-    }
+    void Login() { LoginQuietly(fFolder); }
     const QString& Folder() const { return fFolder; }
 
 private:

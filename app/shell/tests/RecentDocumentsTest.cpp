@@ -1,5 +1,6 @@
 // The recent documents: the ordered list in the user's settings, its
 // announcements, and the main window's pane that opens them.
+#include "DatabaseTestSupport.h"
 #include "EventRecorder.h"
 #include "QuillaryTest.h"
 #include "UiTestSupport.h"
@@ -96,9 +97,7 @@ protected:
         DM_MRU_OpenList->Clear();
         Form = std::make_unique<TMainForm>();
         Form->SetDiscovery([](int) { return QStringList(); });
-        TConnectionInfo info;
-        info.SetPathToDatabase(fFolder);
-        SessionManager()->Login(&info, true, false, QString());
+        LoginQuietly(fFolder);
     }
     void TearDown() override
     {

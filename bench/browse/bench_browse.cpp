@@ -5,10 +5,9 @@
 // row's change, without a reset). PostgreSQL runs on a throwaway cluster on
 // loopback (see BenchPostgres.h).
 
+#include "BenchDatabases.h"
 #include "BenchPostgres.h"
 #include "Broker.h"
-#include "DatabaseBuilder.h"
-#include "PersistentModel.h"
 #include "QuillaryDatabase.h"
 #include "QuillaryEdit.h"
 #include "QuillaryModel.h"
@@ -16,7 +15,6 @@
 #include "Quillbase.h"
 #include "Quillmods.h"
 #include "Quillui.h"
-#include "SqliteBroker.h"
 #include "kvCoreModel.h"
 #include "kvEvents.h"
 #include "kvLists.h"
@@ -34,7 +32,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include <map>
 #include <memory>
 
 namespace {
@@ -43,14 +40,7 @@ constexpr int kDocuments = 5000;
 constexpr int kMembers = 2000;
 const QString kCustomer = QStringLiteral("C0000000000000000000000000000001");
 
-QTemporaryDir* gTemp = nullptr;
-TBenchPostgres* gPostgres = nullptr;
-std::map<int, std::unique_ptr<TBroker>>* gBrokers = nullptr;
-
-bool IsPostgres(const benchmark::State& aState)
-{
-    return aState.range(0) == 1;
-}
+TBenchDatabases* gDatabases = nullptr;
 
 void Populate(TBroker* b)
 {
@@ -88,31 +78,13 @@ void Populate(TBroker* b)
     b->CommitTransaction();
 }
 
-// The engine's database made the default broker; null (and the benchmark
-// skipped) when PostgreSQL is not available.
+// The engine's database, with the cached lists read again from it.
 TBroker* UseEngine(benchmark::State& aState)
 {
-    auto& slot = (*gBrokers)[int(aState.range(0))];
-    if (!slot) {
-        if (IsPostgres(aState)) {
-            slot = gPostgres->NewDatabase();
-        } else {
-            slot = std::make_unique<TSqliteBroker>(gTemp->filePath(QStringLiteral("browse.db")));
-            slot->Connect();
-        }
-        if (slot) {
-            TDatabaseBuilder(slot.get(), TPersistentModel::Live()).Build();
-            TBroker::SetDefault(slot.get());
-            Populate(slot.get());
-        }
-    }
-    if (!slot) {
-        aState.SkipWithError(("PostgreSQL is not available: " + gPostgres->Reason()).toStdString().c_str());
-        return nullptr;
-    }
-    TBroker::SetDefault(slot.get());
-    kvgListRegistry->MarkAllListsForRefreshment();
-    return slot.get();
+    TBroker* broker = gDatabases->Use(aState);
+    if (broker)
+        kvgListRegistry->MarkAllListsForRefreshment();
+    return broker;
 }
 
 void BM_CustomerDashboardMetrics(benchmark::State& state)
@@ -156,16 +128,10 @@ void BM_ListBrowserFollowsOneStore(benchmark::State& state)
     browser->hide();
 }
 
-// range(0): 0 SQLite, 1 PostgreSQL.
-void Engines(benchmark::internal::Benchmark* b)
-{
-    b->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-}
-
 } // namespace
 
-BENCHMARK(BM_CustomerDashboardMetrics)->Apply(Engines);
-BENCHMARK(BM_ListBrowserFollowsOneStore)->Apply(Engines);
+BENCHMARK(BM_CustomerDashboardMetrics)->Apply(BenchBothEngines);
+BENCHMARK(BM_ListBrowserFollowsOneStore)->Apply(BenchBothEngines);
 
 int main(int argc, char** argv)
 {
@@ -188,17 +154,14 @@ int main(int argc, char** argv)
 
     benchmark::Initialize(&argc, argv);
     {
-        gTemp = &root;
         TBenchPostgres postgres(root.filePath(QStringLiteral("pg")));
-        gPostgres = &postgres;
-        std::map<int, std::unique_ptr<TBroker>> brokers;
-        gBrokers = &brokers;
+        TBenchDatabases databases(postgres, root.filePath(QStringLiteral("browse.db")),
+                                  [](TBroker* aBroker, bool) { Populate(aBroker); });
+        gDatabases = &databases;
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
         kvgListRegistry->Clear();
-        TBroker::SetDefault(nullptr);
-        gBrokers = nullptr;
-        gPostgres = nullptr;
+        gDatabases = nullptr;
     }
 
     QuillaryShellFinalize();

@@ -5,17 +5,14 @@
 // (a throwaway cluster on loopback, see BenchPostgres.h). Also the editor's
 // Save of that estimate after one change.
 
+#include "BenchDatabases.h"
 #include "BenchPostgres.h"
-#include "Broker.h"
-#include "DatabaseBuilder.h"
-#include "PersistentModel.h"
 #include "QuillaryDatabase.h"
 #include "QuillaryEdit.h"
 #include "QuillaryModel.h"
 #include "Quillbase.h"
 #include "Quillmods.h"
 #include "Quillui.h"
-#include "SqliteBroker.h"
 #include "kvEvents.h"
 #include "kvLists.h"
 #include "kvuiEditEstimateJobForms.h"
@@ -30,44 +27,18 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-#include <map>
-#include <memory>
-
 namespace {
 
 constexpr int kGroups = 50;
 constexpr int kLinesPerGroup = 10;
 
-QTemporaryDir* gTemp = nullptr;
-TBenchPostgres* gPostgres = nullptr;
-std::map<int, std::unique_ptr<TBroker>>* gBrokers = nullptr;
+TBenchDatabases* gDatabases = nullptr;
 
 template <class T>
 TObjectRef<T> New(const char* aClass)
 {
     auto o = TPersistentObject::Create(QString::fromLatin1(aClass));
     return TObjectRef<T>(dynamic_cast<T*>(o.Get()));
-}
-
-TBroker* UseEngine(benchmark::State& aState)
-{
-    auto& slot = (*gBrokers)[int(aState.range(0))];
-    if (!slot) {
-        if (aState.range(0) == 1) {
-            slot = gPostgres->NewDatabase();
-        } else {
-            slot = std::make_unique<TSqliteBroker>(gTemp->filePath(QStringLiteral("editor.db")));
-            slot->Connect();
-        }
-        if (slot)
-            TDatabaseBuilder(slot.get(), TPersistentModel::Live()).Build();
-    }
-    if (!slot) {
-        aState.SkipWithError(("PostgreSQL is not available: " + gPostgres->Reason()).toStdString().c_str());
-        return nullptr;
-    }
-    TBroker::SetDefault(slot.get());
-    return slot.get();
 }
 
 QString StoredBigEstimate()
@@ -105,7 +76,7 @@ QString StoredBigEstimate()
 
 void BM_OpenEstimateInEditor(benchmark::State& state)
 {
-    if (!UseEngine(state))
+    if (!gDatabases->Use(state))
         return;
     const QString id = StoredBigEstimate();
     kvgListRegistry->MarkAllListsForRefreshment();
@@ -131,7 +102,7 @@ void BM_OpenEstimateInEditor(benchmark::State& state)
 // benchmark (BM_StoreAndRetrieveEstimate).
 void BM_SaveEstimateInEditor(benchmark::State& state)
 {
-    if (!UseEngine(state))
+    if (!gDatabases->Use(state))
         return;
     const QString id = StoredBigEstimate();
     kvgListRegistry->MarkAllListsForRefreshment();
@@ -158,8 +129,8 @@ void BM_SaveEstimateInEditor(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_SaveEstimateInEditor)->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_OpenEstimateInEditor)->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SaveEstimateInEditor)->Apply(BenchBothEngines)->Iterations(10);
+BENCHMARK(BM_OpenEstimateInEditor)->Apply(BenchBothEngines)->Iterations(10);
 
 int main(int argc, char** argv)
 {
@@ -181,16 +152,12 @@ int main(int argc, char** argv)
 
     benchmark::Initialize(&argc, argv);
     {
-        gTemp = &root;
         TBenchPostgres postgres(root.filePath(QStringLiteral("pg")));
-        gPostgres = &postgres;
-        std::map<int, std::unique_ptr<TBroker>> brokers;
-        gBrokers = &brokers;
+        TBenchDatabases databases(postgres, root.filePath(QStringLiteral("editor.db")));
+        gDatabases = &databases;
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
-        TBroker::SetDefault(nullptr);
-        gBrokers = nullptr;
-        gPostgres = nullptr;
+        gDatabases = nullptr;
     }
     QuillaryEditFinalize();
     QuillaryDatabaseFinalize();

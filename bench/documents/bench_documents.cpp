@@ -4,16 +4,14 @@
 // the merge of a customer with 10,000 documents. PostgreSQL runs on a
 // throwaway cluster on loopback (see BenchPostgres.h).
 
+#include "BenchDatabases.h"
 #include "BenchPostgres.h"
 #include "Broker.h"
-#include "DatabaseBuilder.h"
-#include "PersistentModel.h"
 #include "PersistentXML.h"
 #include "QuillaryDatabase.h"
 #include "QuillaryModel.h"
 #include "Quillbase.h"
 #include "Quillmods.h"
-#include "SqliteBroker.h"
 #include "TestHost.h"
 #include "TestLineItem.h"
 #include "kvCoreModel.h"
@@ -29,9 +27,6 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <map>
-#include <memory>
-
 namespace {
 
 constexpr int kGroups = 50;
@@ -39,39 +34,9 @@ constexpr int kLinesPerGroup = 10;
 constexpr int kMergedDocuments = 10000;
 const QString kPluginName = QStringLiteral("TestPricing");
 
-QTemporaryDir* gTemp = nullptr;
-TBenchPostgres* gPostgres = nullptr;
-// The database of each engine, built on first use; main() owns them, so
-// that they close before the cluster stops.
-std::map<int, std::unique_ptr<TBroker>>* gBrokers = nullptr;
-
-bool IsPostgres(const benchmark::State& aState)
-{
-    return aState.range(0) == 1;
-}
-
-// The engine's database made the default broker; null (and the benchmark
-// skipped) when PostgreSQL is not available.
-TBroker* UseEngine(benchmark::State& aState)
-{
-    auto& slot = (*gBrokers)[int(aState.range(0))];
-    if (!slot) {
-        if (IsPostgres(aState)) {
-            slot = gPostgres->NewDatabase();
-        } else {
-            slot = std::make_unique<TSqliteBroker>(gTemp->filePath(QStringLiteral("documents.db")));
-            slot->Connect();
-        }
-        if (slot)
-            TDatabaseBuilder(slot.get(), TPersistentModel::Live()).Build();
-    }
-    if (!slot) {
-        aState.SkipWithError(("PostgreSQL is not available: " + gPostgres->Reason()).toStdString().c_str());
-        return nullptr;
-    }
-    TBroker::SetDefault(slot.get());
-    return slot.get();
-}
+// The database of each engine; main() owns them, so that they close before
+// the cluster stops.
+TBenchDatabases* gDatabases = nullptr;
 
 template <class T>
 TObjectRef<T> New(const char* aClass)
@@ -150,7 +115,7 @@ TObjectRef<TQLboEstimate> BigEstimate(TQLboCustomer* aCustomer, TQLboSalesTax* a
 
 void BM_RecalculateEstimate(benchmark::State& state)
 {
-    if (!UseEngine(state))
+    if (!gDatabases->Use(state))
         return;
     auto customer = StoredCustomer(QStringLiteral("Recalculated"));
     auto tax = Tax(false);
@@ -164,7 +129,7 @@ void BM_RecalculateEstimate(benchmark::State& state)
 // one (none of its objects live any more).
 void BM_StoreAndRetrieveEstimate(benchmark::State& state)
 {
-    if (!UseEngine(state))
+    if (!gDatabases->Use(state))
         return;
     auto customer = StoredCustomer(QStringLiteral("Stored"));
     auto tax = Tax(true);
@@ -189,7 +154,7 @@ void BM_StoreAndRetrieveEstimate(benchmark::State& state)
 
 void BM_MergeCustomer(benchmark::State& state)
 {
-    TBroker* b = UseEngine(state);
+    TBroker* b = gDatabases->Use(state);
     if (!b)
         return;
     auto keeper = StoredCustomer(QStringLiteral("Keeper"));
@@ -211,12 +176,6 @@ void BM_MergeCustomer(benchmark::State& state)
     }
 }
 
-// range(0): 0 SQLite, 1 PostgreSQL.
-void Engines(benchmark::internal::Benchmark* b)
-{
-    b->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-}
-
 void StoreOrRetrieve(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"pg", "retrieve"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -224,9 +183,9 @@ void StoreOrRetrieve(benchmark::internal::Benchmark* b)
 
 } // namespace
 
-BENCHMARK(BM_RecalculateEstimate)->Apply(Engines);
+BENCHMARK(BM_RecalculateEstimate)->Apply(BenchBothEngines);
 BENCHMARK(BM_StoreAndRetrieveEstimate)->Apply(StoreOrRetrieve);
-BENCHMARK(BM_MergeCustomer)->Apply(Engines)->Iterations(1);
+BENCHMARK(BM_MergeCustomer)->Apply(BenchBothEngines)->Iterations(1);
 
 int main(int argc, char** argv)
 {
@@ -247,16 +206,12 @@ int main(int argc, char** argv)
         // The plug-in prices through the host's labour rates.
         THostScope host;
         host->AddLaborRates(Currency::FromRaw(7500), Currency::FromRaw(5000));
-        gTemp = &root;
         TBenchPostgres postgres(root.filePath(QStringLiteral("pg")));
-        gPostgres = &postgres;
-        std::map<int, std::unique_ptr<TBroker>> brokers;
-        gBrokers = &brokers;
+        TBenchDatabases databases(postgres, root.filePath(QStringLiteral("documents.db")));
+        gDatabases = &databases;
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
-        TBroker::SetDefault(nullptr);
-        gBrokers = nullptr;
-        gPostgres = nullptr;
+        gDatabases = nullptr;
     }
 
     QuillmodsFinalize();

@@ -5,16 +5,15 @@
 // row (in place, never a reset), and a search with three criteria (name,
 // amount, date range).
 
+#include "BenchDatabases.h"
 #include "BenchPostgres.h"
 #include "Broker.h"
-#include "DatabaseBuilder.h"
 #include "PersistentModel.h"
 #include "QuillaryDatabase.h"
 #include "QuillaryModel.h"
 #include "QuillaryShell.h"
 #include "Quillbase.h"
 #include "Quillui.h"
-#include "SqliteBroker.h"
 #include "kvCoreModel.h"
 #include "kvFinDocOpenListController.h"
 #include "kvuiMemTableModel.h"
@@ -26,18 +25,13 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include <map>
-#include <memory>
-
 namespace {
 
 constexpr int kDocuments = 100000;
 constexpr int kCustomers = 20000;
 constexpr int kItems = 10000;
 
-QTemporaryDir* gTemp = nullptr;
-TBenchPostgres* gPostgres = nullptr;
-std::map<int, std::unique_ptr<TBroker>>* gBrokers = nullptr;
+TBenchDatabases* gDatabases = nullptr;
 
 QString Key(const char* aPrefix, int i)
 {
@@ -81,43 +75,20 @@ void Fill(TBroker* b)
     b->CommitTransaction();
 }
 
-bool IsPostgres(const benchmark::State& aState)
+// A shop's database has its statistics; a freshly filled one gets them at
+// once rather than when the server gets round to it.
+void FillAndAnalyze(TBroker* aBroker, bool aPostgres)
 {
-    return aState.range(0) == 1;
-}
-
-TBroker* UseEngine(benchmark::State& aState)
-{
-    auto& slot = (*gBrokers)[int(aState.range(0))];
-    if (!slot) {
-        if (IsPostgres(aState)) {
-            slot = gPostgres->NewDatabase();
-        } else {
-            slot = std::make_unique<TSqliteBroker>(gTemp->filePath(QStringLiteral("openlists.db")));
-            slot->Connect();
-        }
-        if (slot) {
-            TDatabaseBuilder(slot.get(), TPersistentModel::Live()).Build();
-            Fill(slot.get());
-            // A shop's database has its statistics; a freshly filled one
-            // gets them at once rather than when the server gets round to it.
-            if (IsPostgres(aState))
-                slot->Execute(QStringLiteral("ANALYZE"));
-        }
-    }
-    if (!slot) {
-        aState.SkipWithError(("PostgreSQL is not available: " + gPostgres->Reason()).toStdString().c_str());
-        return nullptr;
-    }
-    TBroker::SetDefault(slot.get());
-    return slot.get();
+    Fill(aBroker);
+    if (aPostgres)
+        aBroker->Execute(QStringLiteral("ANALYZE"));
 }
 
 // The list sorted by customer, as the window shows it, to its first rows
 // and the count of its documents under the grid.
 void BM_OpenListFirstRows(benchmark::State& state)
 {
-    if (!UseEngine(state))
+    if (!gDatabases->Use(state))
         return;
     for (auto _ : state) {
         TkvIntfPtr<IkvOpenList> list(new TkvFinDocOpenList);
@@ -135,7 +106,7 @@ void BM_OpenListFirstRows(benchmark::State& state)
 // One stored document's row read again and changed in place.
 void BM_OpenListRefreshOneRow(benchmark::State& state)
 {
-    TBroker* b = UseEngine(state);
+    TBroker* b = gDatabases->Use(state);
     if (!b)
         return;
     TkvIntfPtr<IkvOpenList> list(new TkvFinDocOpenList);
@@ -161,7 +132,7 @@ void BM_OpenListRefreshOneRow(benchmark::State& state)
 // Name contains, amount above, dates within a year; archives left out.
 void BM_SearchThreeCriteria(benchmark::State& state)
 {
-    if (!UseEngine(state))
+    if (!gDatabases->Use(state))
         return;
     for (auto _ : state) {
         auto request = DM_SearchController->CreateSearchRequest(sdlSummary, false);
@@ -173,16 +144,11 @@ void BM_SearchThreeCriteria(benchmark::State& state)
     }
 }
 
-void Engines(benchmark::internal::Benchmark* b)
-{
-    b->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-}
-
 } // namespace
 
-BENCHMARK(BM_OpenListFirstRows)->Apply(Engines)->Iterations(5);
-BENCHMARK(BM_OpenListRefreshOneRow)->Apply(Engines)->Iterations(200);
-BENCHMARK(BM_SearchThreeCriteria)->Apply(Engines)->Iterations(10);
+BENCHMARK(BM_OpenListFirstRows)->Apply(BenchBothEngines)->Iterations(5);
+BENCHMARK(BM_OpenListRefreshOneRow)->Apply(BenchBothEngines)->Iterations(200);
+BENCHMARK(BM_SearchThreeCriteria)->Apply(BenchBothEngines)->Iterations(10);
 
 int main(int argc, char** argv)
 {
@@ -200,18 +166,14 @@ int main(int argc, char** argv)
 
     benchmark::Initialize(&argc, argv);
     {
-        gTemp = &root;
         TBenchPostgres postgres(root.filePath(QStringLiteral("pg")));
-        gPostgres = &postgres;
-        std::map<int, std::unique_ptr<TBroker>> brokers;
-        gBrokers = &brokers;
+        TBenchDatabases databases(postgres, root.filePath(QStringLiteral("openlists.db")), FillAndAnalyze);
+        gDatabases = &databases;
         // The general user's search leaves out the purchase orders; a
         // manager's searches both statements.
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
-        TBroker::SetDefault(nullptr);
-        gBrokers = nullptr;
-        gPostgres = nullptr;
+        gDatabases = nullptr;
     }
 
     QuillaryShellFinalize();

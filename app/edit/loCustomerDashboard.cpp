@@ -1,19 +1,14 @@
 #include "loCustomerDashboard.h"
 
-#include "Broker.h"
 #include "QLEditFormFactoryIntf.h"
 #include "kvListMemberRules.h"
 #include "kvLists.h"
-#include "kvSQLTunnelNexus.h"
 #include "kvuiDialogService.h"
 #include "kvuiDisplayFormats.h"
-#include "kvuiGridLayoutState.h"
 #include "kvuiGuard.h"
 #include "kvuiListLookup.h"
-#include "kvuiMemTableModel.h"
 #include "kvuiModalResult.h"
 #include "kvuiPanes.h"
-#include "kvuiSortFilterProxyModel.h"
 #include "loCustomerMetrics.h"
 #include "loFileAttachmentsFrame.h"
 #include "loMergeCustomersWizardForm.h"
@@ -35,7 +30,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSplitter>
-#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -83,11 +77,6 @@ TCustomerDashboard::TCustomerDashboard(QWidget* aParent)
     actMarkActive = AddCommand(QStringLiteral("actMarkActive"), tr("Mark Active"), [this] { ToggleStatus(); });
     actShowInactive = AddCommand(QStringLiteral("actShowInactive"), tr("Show Inactive"),
                                  [this] { SetActiveOnly(!ActiveOnly()); });
-    actNewEstimate = AddCommand(QStringLiteral("actNewEstimate"), tr("New Estimate..."),
-                                [this] { NewDocument(QStringLiteral("TQLboEstimate")); });
-    actNewJob = AddCommand(QStringLiteral("actNewJob"), tr("New Job..."),
-                           [this] { NewDocument(QStringLiteral("TQLboJob")); });
-
     // Left: the customers; right: the chosen customer.
     QWidget* right = BuildMemberPanes(cCustomers, QStringLiteral("CustGridDBTableView1"),
                                       {actNewCustomer, actCopyCustomer, actEditCustomer, actDeleteCustomer,
@@ -133,23 +122,35 @@ TCustomerDashboard::TCustomerDashboard(QWidget* aParent)
     historyLayout->setContentsMargins(2, 2, 2, 2);
     auto* historyBar = new QToolBar(history);
     historyBar->setObjectName(QStringLiteral("TransactionsToolBar"));
-    historyBar->addAction(actNewEstimate);
-    historyBar->addAction(actNewJob);
+    // The customer's documents: the open list of estimates and jobs with its
+    // commands, narrowed to the customer.
+    FinDocOpenListFrame1 = kvCreatePane(kvFinDocOpenListPane, history);
+    fDocumentList = dynamic_cast<IkvDocumentListPane*>(FinDocOpenListFrame1);
+    if (!FinDocOpenListFrame1)
+        FinDocOpenListFrame1 = new QWidget(history);
+    FinDocOpenListFrame1->setObjectName(QStringLiteral("FinDocOpenListFrame1"));
+    auto* transactions = new QToolButton(historyBar);
+    transactions->setObjectName(QStringLiteral("TransactionsButton"));
+    transactions->setText(tr("Transactions"));
+    transactions->setPopupMode(QToolButton::InstantPopup);
+    if (fDocumentList) {
+        transactions->setMenu(fDocumentList->TasksMenu());
+        fDocumentList->EmbedIn([this](const QString& aClassName) { NewDocument(aClassName); });
+        fDocumentList->SetOnItemsChanged([this] { UpdateTabCaptions(); });
+    }
+    transactions->setEnabled(fDocumentList != nullptr);
+    historyBar->addWidget(transactions);
+    actShowArchives = new QAction(tr("Show Archives"), this);
+    actShowArchives->setObjectName(QStringLiteral("actShowArchives"));
+    actShowArchives->setCheckable(true);
+    actShowArchives->setEnabled(fDocumentList != nullptr);
+    connect(actShowArchives, &QAction::toggled, this, kvGuarded([this](bool aShow) {
+                if (fDocumentList)
+                    fDocumentList->SetShowArchives(aShow);
+            }));
+    historyBar->addAction(actShowArchives);
     historyLayout->addWidget(historyBar);
-    DocumentsGrid = new QTableView(history);
-    DocumentsGrid->setObjectName(QStringLiteral("DocumentsGrid"));
-    DocumentsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DocumentsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DocumentsGrid->verticalHeader()->hide();
-    DocumentsGrid->horizontalHeader()->setStretchLastSection(true);
-    fDocuments = new TkvMemTableModel(this);
-    // In the database's order (newest number first) until the user sorts.
-    auto* sortedDocuments = new TkvSortFilterProxyModel(this);
-    sortedDocuments->setSourceModel(fDocuments);
-    DocumentsGrid->setModel(sortedDocuments);
-    DocumentsGrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    DocumentsGrid->setSortingEnabled(true);
-    historyLayout->addWidget(DocumentsGrid, 1);
+    historyLayout->addWidget(FinDocOpenListFrame1, 1);
     fPages->addTab(history, cTransactionHistory);
     NotesFrame = new TContactNotesFrame(fPages);
     NotesFrame->setObjectName(QStringLiteral("NotesFrame"));
@@ -199,7 +200,11 @@ TCustomerDashboard::~TCustomerDashboard() = default;
 void TCustomerDashboard::InitializeDefaults()
 {
     TBasicDashboardForm::InitializeDefaults();
-    TkvGridLayoutState::Follow(DocumentsGrid, FormStateSection());
+    if (fDocumentList) {
+        // No customer's documents until one is focused.
+        fDocumentList->FilterRows(QStringLiteral("Customer"), QString());
+        fDocumentList->InitializeList();
+    }
     ShowMembers(cCustomers, tr("Customer"), [this] { CustomerChanged(); });
 }
 
@@ -251,33 +256,13 @@ void TCustomerDashboard::ShowCustomer(TQLboCustomer* aCustomer)
     NotesFrame->SetOwner(aCustomer);
     NotesFrame->Initialize(aCustomer ? aCustomer->UniqueListName() : QString());
     FileAttachmentsFrame1->SetOwner(aCustomer);
-    LoadDocuments(aCustomer ? aCustomer->Id() : QString());
-    UpdateTabCaptions();
-}
-
-void TCustomerDashboard::LoadDocuments(const QString& aCustomerId)
-{
-    MemTable table;
-    for (const char* column : {"ID", "Kind", "Number", "Date", "Subtotal"})
-        table.AddColumn(QString::fromLatin1(column));
-    if (!aCustomerId.isEmpty() && kvgSqlTunnel) {
-        QSqlQuery q = kvgSqlTunnel->kvCreateQuery(
-            QStringLiteral("SELECT Id, Class, Number, Date, Subtotal FROM FinDocs WHERE CustomerId = :Id "
-                           "ORDER BY NumericNumber DESC"),
-            {{QStringLiteral("Id"), aCustomerId}});
-        while (q.next()) {
-            QDateTime date = q.value(3).toDateTime();
-            if (!date.isValid())
-                date = QDateTime::fromString(q.value(3).toString(), Qt::ISODate);
-            table.AppendRow({q.value(0).toString(),
-                             q.value(1).toString() == QStringLiteral("TQLboJob") ? tr("Job") : tr("Estimate"),
-                             q.value(2).toString(), date.isValid() ? QVariant(date.date()) : QVariant(),
-                             QVariant::fromValue(TBroker::ReadMoney(q.value(4)))});
-        }
+    if (fDocumentList) {
+        // The list shows the customer's name without surrounding blanks.
+        const QString name = aCustomer ? aCustomer->UniqueListName().trimmed() : QString();
+        fDocumentList->FilterRows(QStringLiteral("Customer"), name);
+        fDocumentList->SelectTopRow();
     }
-    fDocuments->SetTable(std::move(table));
-    fDocuments->SetColumnFormat(QStringLiteral("Subtotal"), QString::fromLatin1(kvMoneyDisplayFormat));
-    DocumentsGrid->setColumnHidden(fDocuments->ColumnIndex(cID), true);
+    UpdateTabCaptions();
 }
 
 void TCustomerDashboard::UpdateTabCaptions()
@@ -285,7 +270,7 @@ void TCustomerDashboard::UpdateTabCaptions()
     const auto caption = [](const QString& aName, int aCount) {
         return aCount > 0 ? QStringLiteral("%1 (%2)").arg(aName).arg(aCount) : aName;
     };
-    fPages->setTabText(0, caption(cTransactionHistory, fDocuments->rowCount()));
+    fPages->setTabText(0, caption(cTransactionHistory, fDocumentList ? fDocumentList->ItemCount() : 0));
     fPages->setTabText(1, caption(cCustomerNotes, NotesFrame->NoteCount()));
     fPages->setTabText(2, caption(cFileAttachments, FileAttachmentsFrame1->AttachmentCount()));
 }
@@ -428,8 +413,6 @@ void TCustomerDashboard::UpdateFormState()
     actEditCustomer->setEnabled(selected);
     actDeleteCustomer->setEnabled(selected);
     actMergeCustomers->setEnabled(selected);
-    actNewEstimate->setEnabled(selected);
-    actNewJob->setEnabled(selected);
     btnEditCustomer->setEnabled(selected);
     if (selected) {
         const QString name = DoubleAmpersands(fCustomer->UniqueListName());

@@ -26,6 +26,7 @@ class QTableView;
 class TContactNotesFrame;
 class TCustomerMetrics;
 class TFileAttachmentsFrame;
+class IkvDocumentListPane;
 class TkvMemTableModel;
 class TQLboCustomer;
 
@@ -59,6 +60,9 @@ public:
 
     QTableView* CustomerGrid() const { return CustGridDBTableView1; }
     QTabWidget* Pages() const { return fPages; }
+    // The customer's documents; null when the program has no open list.
+    IkvDocumentListPane* DocumentList() const { return fDocumentList; }
+    QWidget* DocumentListPane() const { return FinDocOpenListFrame1; }
     // The follow-up navigator of the open estimates under the customers;
     // null when the program has none.
     QWidget* FollowUpPane = nullptr;
@@ -82,7 +86,6 @@ private:
     void CustomerChanged();
     void ShowMetrics();
     void ShowCustomer(TQLboCustomer* aCustomer);
-    void LoadDocuments(const QString& aCustomerId);
 
     int fComputations = 0;
     TObjectRef<TQLboCustomer> fCustomer;
@@ -98,8 +101,11 @@ private:
     QLabel* lblEmail;
     QPushButton* btnEditCustomer;
     QTabWidget* fPages;
-    QTableView* DocumentsGrid;
-    TkvMemTableModel* fDocuments;
+    // The open list of the customer's documents (a plain widget when the
+    // program has none).
+    QWidget* FinDocOpenListFrame1;
+    IkvDocumentListPane* fDocumentList = nullptr;
+    QAction* actShowArchives;
     TContactNotesFrame* NotesFrame;
     TFileAttachmentsFrame* FileAttachmentsFrame1;
     QWidget* fMetricsPane;
@@ -119,6 +125,4 @@ private:
     QAction* actMergeCustomers;
     QAction* actMarkActive;
     QAction* actShowInactive;
-    QAction* actNewEstimate;
-    QAction* actNewJob;
 };

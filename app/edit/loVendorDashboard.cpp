@@ -15,6 +15,7 @@
 #include "kvuiListLookup.h"
 #include "kvuiMemTableModel.h"
 #include "kvuiModalResult.h"
+#include "kvuiPanes.h"
 #include "kvuiSortFilterProxyModel.h"
 #include "loFileAttachmentsFrame.h"
 #include "loNotesFrame.h"
@@ -172,16 +173,35 @@ TVendorDashboard::TVendorDashboard(QWidget* aParent)
     ordersLayout->setContentsMargins(2, 2, 2, 2);
     auto* ordersBar = new QToolBar(orders);
     ordersBar->setObjectName(QStringLiteral("PurchaseOrdersToolBar"));
-    ordersBar->addAction(actCreatePurchaseOrder);
+    // The vendor's orders: the open list of purchase orders with its
+    // commands, narrowed to the vendor.
+    PurchaseOrderOpenListFrame1 = kvCreatePane(kvPurchaseOrderOpenListPane, orders);
+    fOrderList = dynamic_cast<IkvDocumentListPane*>(PurchaseOrderOpenListFrame1);
+    if (!PurchaseOrderOpenListFrame1)
+        PurchaseOrderOpenListFrame1 = new QWidget(orders);
+    PurchaseOrderOpenListFrame1->setObjectName(QStringLiteral("PurchaseOrderOpenListFrame1"));
+    auto* ordersButton = new QToolButton(ordersBar);
+    ordersButton->setObjectName(QStringLiteral("PurchaseOrdersButton"));
+    ordersButton->setText(tr("Purchase Orders"));
+    ordersButton->setPopupMode(QToolButton::InstantPopup);
+    if (fOrderList) {
+        ordersButton->setMenu(fOrderList->TasksMenu());
+        fOrderList->EmbedIn([this](const QString&) { CreatePurchaseOrder(); });
+        fOrderList->SetOnItemsChanged([this] { UpdateTabCaptions(); });
+    }
+    ordersButton->setEnabled(fOrderList != nullptr);
+    ordersBar->addWidget(ordersButton);
+    actShowArchives = new QAction(tr("Show Archives"), this);
+    actShowArchives->setObjectName(QStringLiteral("actShowArchives"));
+    actShowArchives->setCheckable(true);
+    actShowArchives->setEnabled(fOrderList != nullptr);
+    connect(actShowArchives, &QAction::toggled, this, kvGuarded([this](bool aShow) {
+                if (fOrderList)
+                    fOrderList->SetShowArchives(aShow);
+            }));
+    ordersBar->addAction(actShowArchives);
     ordersLayout->addWidget(ordersBar);
-    PurchaseOrdersGrid = ReadOnlyGrid(orders, "PurchaseOrdersGrid");
-    fPurchaseOrders = new TkvMemTableModel(this);
-    auto* sortedOrders = new TkvSortFilterProxyModel(this);
-    sortedOrders->setSourceModel(fPurchaseOrders);
-    PurchaseOrdersGrid->setModel(sortedOrders);
-    PurchaseOrdersGrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    PurchaseOrdersGrid->setSortingEnabled(true);
-    ordersLayout->addWidget(PurchaseOrdersGrid, 1);
+    ordersLayout->addWidget(PurchaseOrderOpenListFrame1, 1);
     fPages->addTab(orders, cPurchaseOrders);
 
     NotesFrame = new TContactNotesFrame(fPages);
@@ -203,7 +223,11 @@ void TVendorDashboard::InitializeDefaults()
     TBasicDashboardForm::InitializeDefaults();
     BuildNewItemMenu();
     TkvGridLayoutState::Follow(ItemsView, FormStateSection());
-    TkvGridLayoutState::Follow(PurchaseOrdersGrid, FormStateSection());
+    if (fOrderList) {
+        // No vendor's orders until one is focused.
+        fOrderList->FilterRows(QStringLiteral("Vendor"), QString());
+        fOrderList->InitializeList();
+    }
     ShowMembers(cVendors, tr("Vendor"), [this] { VendorChanged(); });
 }
 
@@ -243,7 +267,10 @@ void TVendorDashboard::VendorChanged()
     NotesFrame->Initialize(vendor ? vendor->UniqueListName() : QString());
     FileAttachmentsFrame1->SetOwner(vendor);
     RefreshItems();
-    LoadPurchaseOrders(vendor ? vendor->Id() : QString());
+    if (fOrderList) {
+        fOrderList->FilterRows(QStringLiteral("Vendor"), vendor ? vendor->UniqueListName() : QString());
+        fOrderList->SelectTopRow();
+    }
     UpdateTabCaptions();
     // The selection model tells the commands before it tells this slot.
     ApplyPermissions();
@@ -274,30 +301,6 @@ void TVendorDashboard::RefreshItems()
     UpdateTabCaptions();
 }
 
-void TVendorDashboard::LoadPurchaseOrders(const QString& aVendorId)
-{
-    MemTable table;
-    for (const char* column : {"ID", "Number", "Date", "Description", "Total"})
-        table.AddColumn(QString::fromLatin1(column));
-    if (!aVendorId.isEmpty() && kvgSqlTunnel) {
-        QSqlQuery q = kvgSqlTunnel->kvCreateQuery(
-            QStringLiteral("SELECT Id, Number, Date, Description, Total FROM PurchaseOrders WHERE VendorId = :Id "
-                           "ORDER BY NumericNumber DESC"),
-            {{QStringLiteral("Id"), aVendorId}});
-        while (q.next()) {
-            QDateTime date = q.value(2).toDateTime();
-            if (!date.isValid())
-                date = QDateTime::fromString(q.value(2).toString(), Qt::ISODate);
-            table.AppendRow({q.value(0).toString(), q.value(1).toString(),
-                             date.isValid() ? QVariant(date.date()) : QVariant(), q.value(3).toString(),
-                             QVariant::fromValue(TBroker::ReadMoney(q.value(4)))});
-        }
-    }
-    fPurchaseOrders->SetTable(std::move(table));
-    fPurchaseOrders->SetColumnFormat(QStringLiteral("Total"), QString::fromLatin1(kvMoneyDisplayFormat));
-    PurchaseOrdersGrid->setColumnHidden(fPurchaseOrders->ColumnIndex(cID), true);
-}
-
 int TVendorDashboard::ItemCount() const
 {
     return fItems->rowCount();
@@ -309,7 +312,7 @@ void TVendorDashboard::UpdateTabCaptions()
         return aCount > 0 ? QStringLiteral("%1 (%2)").arg(aName).arg(aCount) : aName;
     };
     fPages->setTabText(0, caption(cItems, fItems->rowCount()));
-    fPages->setTabText(1, caption(cPurchaseOrders, fPurchaseOrders->rowCount()));
+    fPages->setTabText(1, caption(cPurchaseOrders, fOrderList ? fOrderList->ItemCount() : 0));
     fPages->setTabText(2, caption(cVendorNotes, NotesFrame->NoteCount()));
     fPages->setTabText(3, caption(cFileAttachments, FileAttachmentsFrame1->AttachmentCount()));
 }

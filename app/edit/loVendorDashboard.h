@@ -21,6 +21,7 @@ class QTabWidget;
 class QTableView;
 class TContactNotesFrame;
 class TFileAttachmentsFrame;
+class IkvDocumentListPane;
 class TkvMemTableModel;
 class TQLboListMember;
 class TQLboVendor;
@@ -51,6 +52,9 @@ public:
     QTableView* ItemsGrid() const { return ItemsView; }
     QTabWidget* Pages() const { return fPages; }
     QMenu* NewItemMenu() const { return fNewMenu; }
+    // The vendor's purchase orders; null when the program has no open list.
+    IkvDocumentListPane* OrderList() const { return fOrderList; }
+    QWidget* OrderListPane() const { return PurchaseOrderOpenListFrame1; }
 
     // The commands.
     void NewVendor();
@@ -74,7 +78,6 @@ protected:
 
 private:
     void VendorChanged();
-    void LoadPurchaseOrders(const QString& aVendorId);
 
     TObjectRef<TQLboVendor> fVendor;
 
@@ -90,8 +93,11 @@ private:
     QTabWidget* fPages;
     QTableView* ItemsView;
     TkvMemTableModel* fItems;
-    QTableView* PurchaseOrdersGrid;
-    TkvMemTableModel* fPurchaseOrders;
+    // The open list of the vendor's orders (a plain widget when the program
+    // has none).
+    QWidget* PurchaseOrderOpenListFrame1;
+    IkvDocumentListPane* fOrderList = nullptr;
+    QAction* actShowArchives;
     TContactNotesFrame* NotesFrame;
     TFileAttachmentsFrame* FileAttachmentsFrame1;
     QMenu* fNewMenu;

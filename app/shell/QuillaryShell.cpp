@@ -4,7 +4,9 @@
 #include "kvGodObject.h"
 #include "kvShellSessionHost.h"
 #include "kvuiBrowseFormFactory.h"
+#include "kvuiFinDocOpenListFrame.h"
 #include "kvuiPanes.h"
+#include "kvuiPurchaseOrderOpenListFrame.h"
 #include "loDM_MRU_OpenList.h"
 #include "loDM_OpenEstimatesController.h"
 #include "loDM_SearchController.h"
@@ -32,6 +34,11 @@ void QuillaryShellInitialize()
     // The customer dashboard shows the follow-up navigator under its
     // customers.
     kvRegisterPane(kvOpenEstimatesFollowUpPane, [](QWidget* aParent) { return new TFollowUpFrame(aParent); });
+    // The dashboards show the open lists, narrowed to their customer or
+    // vendor.
+    kvRegisterPane(kvFinDocOpenListPane, [](QWidget* aParent) { return new TFinDocOpenListFrame(aParent); });
+    kvRegisterPane(kvPurchaseOrderOpenListPane,
+                   [](QWidget* aParent) { return new TPurchaseOrderOpenListFrame(aParent); });
     // A deleted document leaves the recent items (the model cannot see the
     // shell, so it calls through its services).
     qlDBServices().ForgetRecentDocument = [](const QString& aDocumentID) {
@@ -46,6 +53,8 @@ void QuillaryShellFinalize()
         return;
     qlDBServices().ForgetRecentDocument = nullptr;
     kvRegisterPane(kvOpenEstimatesFollowUpPane, nullptr);
+    kvRegisterPane(kvFinDocOpenListPane, nullptr);
+    kvRegisterPane(kvPurchaseOrderOpenListPane, nullptr);
     delete DMOpenEstimates;
     DMOpenEstimates = nullptr;
     delete DM_SearchController;

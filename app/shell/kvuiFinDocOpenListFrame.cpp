@@ -121,6 +121,10 @@ void TFinDocOpenListFrame::UpdateActionsForSelection()
 
 void TFinDocOpenListFrame::NewDocument(const QString& aClassName)
 {
+    if (fNewDocument) {
+        fNewDocument(aClassName);
+        return;
+    }
     TObjectRef<TPersistentObject> document = TPersistentObject::Create(aClassName);
     if (auto* object = dynamic_cast<TQLboObject*>(document.Get()); object && EditFormFactory)
         EditFormFactory->EditItem(object, true);

@@ -162,6 +162,8 @@ void TNewOpenListFrame::Initialize()
 {
     OnArchiveVisibilityChanged = nullptr;
     fOpenList = CreateOpenList();
+    if (!fFilterString.isEmpty())
+        fOpenList->SetFilterString(fFilterString);
     fEventObserver = std::make_unique<TkvEventObserver>([this](const TkvEvent& aEvent) { ObserveEvent(aEvent); });
     FObjectEventHandlingActive = true;
     FillJobStatusMenu();
@@ -175,6 +177,18 @@ void TNewOpenListFrame::Initialize()
     FinDocView->setModel(fView);
     connect(FinDocView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             kvGuarded([this] { GridSelectionChanged(); }));
+    // The list's own table: a proxy tells of removed rows before the table
+    // has lost them.
+    QAbstractItemModel* table = fOpenList->GetMemTable();
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(table, signal, this, kvGuarded([this] {
+                    if (fOnItemsChanged)
+                        fOnItemsChanged();
+                }));
+    connect(table, &QAbstractItemModel::modelReset, this, kvGuarded([this] {
+                if (fOnItemsChanged)
+                    fOnItemsChanged();
+            }));
     SetUpColumns();
     SetColumnHidden(QStringLiteral("Id"), true);
     SetColumnHidden(QStringLiteral("Archived"), true);
@@ -450,6 +464,36 @@ void TNewOpenListFrame::ObserveEvent(const TkvEvent& aEvent)
         if (aEvent.SenderID() != own)
             fOpenList->UpdateSingleItem(info.InstantClassName, info.InstantID, oloUpdate, nullptr);
     }
+}
+
+void TNewOpenListFrame::FilterRows(const QString& aColumn, const QString& aValue)
+{
+    fFilterString = aColumn + QLatin1Char('=') + aValue;
+    if (fOpenList)
+        fOpenList->SetFilterString(fFilterString);
+}
+
+int TNewOpenListFrame::ItemCount()
+{
+    return fOpenList ? fOpenList->GetItemCount() : 0;
+}
+
+int TNewOpenListFrame::SelectedCount()
+{
+    return fOpenList ? fOpenList->GetSelection()->GetCount() : 0;
+}
+
+void TNewOpenListFrame::SetShowArchives(bool aShow)
+{
+    if (!fOpenList)
+        return;
+    SetArchiveFilter(aShow ? olfAll : olfNonArchivedOnly);
+}
+
+void TNewOpenListFrame::EmbedIn(std::function<void(const QString& aClassName)> aNewDocument)
+{
+    fNewDocument = std::move(aNewDocument);
+    miArchives->menuAction()->setVisible(false);
 }
 
 bool TNewOpenListFrame::eventFilter(QObject* aWatched, QEvent* aEvent)

@@ -13,6 +13,7 @@
 
 #include "kvNewOpenListIntf.h"
 #include "kvOpenListController.h"
+#include "kvuiPanes.h"
 #include "kvuiSortFilterProxyModel.h"
 
 #include <QHash>
@@ -63,7 +64,7 @@ struct TkvOpenListServices
 };
 TkvOpenListServices& kvOpenListServices();
 
-class TNewOpenListFrame : public QWidget
+class TNewOpenListFrame : public QWidget, public IkvDocumentListPane
 {
     Q_OBJECT
 public:
@@ -85,7 +86,7 @@ public:
     // first letter + "State". The grid layout saving keeps the layout there.
     QString FormStateKey() const;
 
-    void SelectTopRow();
+    void SelectTopRow() override;
     void FillJobStatusMenu();
     // The one selected document, read from the database; null unless
     // exactly one is selected.
@@ -107,6 +108,16 @@ public:
 
     std::function<void()> OnArchiveVisibilityChanged;
     bool ObjectEventHandlingActive() const { return FObjectEventHandlingActive; }
+
+    // IkvDocumentListPane: the frame inside a dashboard.
+    void InitializeList() override { Initialize(); }
+    void FilterRows(const QString& aColumn, const QString& aValue) override;
+    int ItemCount() override;
+    int SelectedCount() override;
+    QMenu* TasksMenu() override { return pmOpenList; }
+    void SetShowArchives(bool aShow) override;
+    void EmbedIn(std::function<void(const QString& aClassName)> aNewDocument) override;
+    void SetOnItemsChanged(std::function<void()> aChanged) override { fOnItemsChanged = std::move(aChanged); }
 
 protected:
     virtual TkvIntfPtr<IkvOpenList> CreateOpenList() = 0;
@@ -130,9 +141,15 @@ protected:
     QMenu* miTrackingStatus = nullptr;
     TkvOpenListViewModel* fView = nullptr;
     bool FObjectEventHandlingActive = false;
+    // The embedding window's handler of the "New ..." commands; empty when
+    // the frame creates the documents itself.
+    std::function<void(const QString& aClassName)> fNewDocument;
 
 private:
     void GridSelectionChanged();
     QStringList SelectedIds() const;
     std::unique_ptr<TkvEventObserver> fEventObserver;
+    std::function<void()> fOnItemsChanged;
+    // The row filter asked for before the list was read.
+    QString fFilterString;
 };

@@ -89,6 +89,10 @@ void TPurchaseOrderOpenListFrame::NewPurchaseOrder()
         DialogService->ShowError(QStringLiteral("You do not have permission to create purchase orders."));
         return;
     }
+    if (fNewDocument) {
+        fNewDocument(QStringLiteral("TQLboPurchaseOrder"));
+        return;
+    }
     TObjectRef<TQLboPurchaseOrder> order = TQLboPurchaseOrder::Create(LoggedInUser());
     if (order && EditFormFactory)
         EditFormFactory->EditItem(order.Get(), true);

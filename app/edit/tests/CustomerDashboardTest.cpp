@@ -1,7 +1,9 @@
 // The customer dashboard on both engines, logged in as the administrator:
 // the figures of the focused customer (computed once the focus rests), the
 // copy, delete and activate commands with their refusals, and what a
-// general user does not see.
+// general user does not see; the customer's documents and the vendor's
+// orders in the shell's open lists (with the commands and the rows that
+// follow stores), and the follow-up navigator under the customers.
 #include "DatabaseTestSupport.h"
 #include "EditorTestSupport.h"
 
@@ -11,8 +13,13 @@
 #include "kvRegistry.h"
 #include "kvSessions.h"
 #include "kvuiDialogScript.h"
+#include "kvuiFinDocOpenListFrame.h"
 #include "kvuiGridLayoutState.h"
+#include "kvuiMemTableModel.h"
 #include "kvuiPanes.h"
+#include "kvuiPurchaseOrderOpenListFrame.h"
+#include "loDM_OpenEstimatesController.h"
+#include "loFollowUpFrame.h"
 #include "loCustomerDashboard.h"
 #include "loCustomerMetrics.h"
 #include "loVendorDashboard.h"
@@ -20,6 +27,9 @@
 #include "qlboVendor.h"
 #include "loDBConnectionInfo.h"
 #include "qlboCustomer.h"
+#include "qlboEstimate.h"
+#include "qlboJob.h"
+#include "qlboPurchaseOrder.h"
 #include "qlboHardNumbers.h"
 #include "qlboLineItem.h"
 #include "qlboServices.h"
@@ -31,9 +41,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -61,6 +73,10 @@ protected:
         SessionManager()->Login(&info, true, false, QString());
         ASSERT_TRUE(SessionManager()->IsLoggedIn());
         kvgListRegistry->MarkAllListsForRefreshment();
+        // The shell's open lists, as the program registers them.
+        kvRegisterPane(kvFinDocOpenListPane, [](QWidget* aParent) { return new TFinDocOpenListFrame(aParent); });
+        kvRegisterPane(kvPurchaseOrderOpenListPane,
+                       [](QWidget* aParent) { return new TPurchaseOrderOpenListFrame(aParent); });
     }
     void TearDown() override
     {
@@ -69,6 +85,8 @@ protected:
             delete fDashboard;
         }
         TBasicForm::SetPermissionLevelSource(nullptr);
+        kvRegisterPane(kvFinDocOpenListPane, nullptr);
+        kvRegisterPane(kvPurchaseOrderOpenListPane, nullptr);
         kvProcessEvents();
         TSessionManager::ReleaseInstance();
         DatabaseTest::TearDown();
@@ -107,10 +125,62 @@ protected:
         line->Store();
         const QString lineId = line->Id();
         broker->Execute(QStringLiteral("INSERT INTO FinDocs (Class, Id, UpdateCount, CustomerClass, CustomerId, "
-                                       "Subtotal, LineItemClass, LineItemId) VALUES (?, ?, 1, ?, ?, ?, ?, ?)"),
+                                       "Subtotal, LineItemClass, LineItemId, Archived) VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?)"),
                         {QString::fromLatin1(aClass), TPersistentObject::GenerateId(), QStringLiteral("TQLboCustomer"),
                          aCustomerId, broker->BindCurrency(Currency::Parse(QString::fromLatin1(aSubtotal)).Raw()),
-                         QStringLiteral("TQLboLineItem"), lineId});
+                         QStringLiteral("TQLboLineItem"), lineId, broker->BindBoolean(false)});
+    }
+    // A stored estimate or job of the customer, as its editor stores it.
+    static TObjectRef<TQLboFinDoc> Stored(const char* aClass, TQLboCustomer* aCustomer, const QString& aDescription,
+                                          bool aArchived = false)
+    {
+        auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
+        TObjectRef<TQLboFinDoc> doc(dynamic_cast<TQLboFinDoc*>(object.Get()));
+        doc->SetCustomer(aCustomer);
+        doc->SetDescription(aDescription);
+        doc->SetArchived(aArchived);
+        doc->SetDate(QDateTime::currentDateTime().addDays(-1));
+        doc->StoreMe();
+        return doc;
+    }
+    static TObjectRef<TQLboVendor> Vendor(const char* aName)
+    {
+        auto object = TPersistentObject::Create(QStringLiteral("TQLboVendor"));
+        TObjectRef<TQLboVendor> v(dynamic_cast<TQLboVendor*>(object.Get()));
+        v->SetListID(QStringLiteral("Vendors"));
+        v->SetUniqueListName(QString::fromLatin1(aName));
+        v->Store();
+        return v;
+    }
+    static TObjectRef<TQLboPurchaseOrder> Order(TQLboVendor* aVendor, const QString& aDescription,
+                                                bool aArchived = false)
+    {
+        TObjectRef<TQLboPurchaseOrder> order = TQLboPurchaseOrder::Create(nullptr);
+        order->SetVendor(aVendor);
+        order->SetDescription(aDescription);
+        order->SetArchived(aArchived);
+        order->StoreMe();
+        return order;
+    }
+    // The open list the dashboard shows.
+    template <class TFrame>
+    static TFrame* Frame(QWidget* aPane)
+    {
+        auto* frame = dynamic_cast<TFrame*>(aPane);
+        EXPECT_NE(frame, nullptr) << "the dashboard shows the open list";
+        return frame;
+    }
+    // The documents of one owner under the archive filter, counted by SQL.
+    int Documents(const QString& aTable, const QString& aOwnerColumn, const QString& aOwnerId,
+                  TkvOpenListFilter aFilter)
+    {
+        QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(aTable, aOwnerColumn);
+        QVariantList params{aOwnerId};
+        if (aFilter != olfAll) {
+            sql += QStringLiteral(" AND Archived = ?");
+            params << qlBroker()->BindBoolean(aFilter == olfArchivedOnly);
+        }
+        return Scalar(sql, params).toInt();
     }
     QString Text(const char* aLabel) const
     {
@@ -297,52 +367,222 @@ TEST_P(CustomerDashboardTest, VendorWithItemsStaysAndTheNewMenuListsMaterialList
     kvgListRegistry->UnRegisterList(QStringLiteral("Fasteners"));
 }
 
-TEST_P(CustomerDashboardTest, TheFollowUpPaneSitsUnderTheCustomersAndTheGridsKeepTheirLayout)
+TEST_P(CustomerDashboardTest, TheFollowUpPaneShowsTheOpenEstimatesUnderTheCustomers)
 {
-    kvRegisterPane(kvOpenEstimatesFollowUpPane, [](QWidget* aParent) { return new QLabel(aParent); });
-    const auto unregister = qScopeGuard([] { kvRegisterPane(kvOpenEstimatesFollowUpPane, nullptr); });
-    RegGate->RegCU()->EraseSection(TkvGridLayoutState::Section(QStringLiteral("Customer DashboardFormState")));
     auto acme = Customer(QStringLiteral("Acme"));
     auto bright = Customer(QStringLiteral("Bright"));
-    AddDocument("TQLboEstimate", acme->Id(), "100", 10);
-    AddDocument("TQLboJob", acme->Id(), "300", 15);
-    AddDocument("TQLboJob", bright->Id(), "50", 15);
+    acme->SetValue(QStringLiteral("ContactName"), QStringLiteral("Ann Acme"));
+    acme->Store();
+    auto banner = Stored("TQLboEstimate", acme.Get(), QStringLiteral("Banner"));
+    Stored("TQLboEstimate", acme.Get(), QStringLiteral("Sign"));
+    Stored("TQLboEstimate", bright.Get(), QStringLiteral("Old"), true);
+    Stored("TQLboJob", bright.Get(), QStringLiteral("A job"));
+    // The program's list of open estimates, as read at login.
+    TDMOpenEstimates list;
+    list.Load();
+    kvRegisterPane(kvOpenEstimatesFollowUpPane, [&list](QWidget* aParent) { return new TFollowUpFrame(aParent, &list); });
+    const auto unregister = qScopeGuard([] { kvRegisterPane(kvOpenEstimatesFollowUpPane, nullptr); });
+
     TCustomerDashboard* dashboard = Open();
-    ASSERT_NE(dashboard->FollowUpPane, nullptr);
-    EXPECT_EQ(dashboard->FollowUpPane->parentWidget(), dashboard->CustomerGrid()->parentWidget());
-    EXPECT_TRUE(dashboard->FollowUpPane->isVisible());
-
-    // The user's layout of the documents: a column moved, one widened, a sort.
-    auto* grid = Child<QTableView>(dashboard, "DocumentsGrid");
-    QHeaderView* header = grid->horizontalHeader();
-    const auto column = [&](const char* aCaption) {
-        for (int c = 0; c < header->count(); ++c)
-            if (grid->model()->headerData(c, Qt::Horizontal).toString() == QLatin1String(aCaption))
-                return c;
-        return -1;
-    };
-    ASSERT_GE(column("Subtotal"), 0);
-    header->moveSection(header->visualIndex(column("Subtotal")), 1);
-    header->resizeSection(column("Number"), 173);
-    grid->sortByColumn(column("Subtotal"), Qt::DescendingOrder);
-    // Another customer's documents keep it.
-    QApplication::processEvents();
+    auto* followUp = dynamic_cast<TFollowUpFrame*>(dashboard->FollowUpPane);
+    ASSERT_NE(followUp, nullptr);
+    EXPECT_EQ(followUp->parentWidget(), dashboard->CustomerGrid()->parentWidget());
+    EXPECT_TRUE(followUp->Panel()->isVisible());
+    // Whichever customer is chosen: the open estimates, not archived, the
+    // newest first.
     ASSERT_TRUE(dashboard->LocateCustomer(QStringLiteral("Bright")));
-    EXPECT_EQ(header->sectionSize(column("Number")), 173);
-    EXPECT_EQ(header->visualIndex(column("Subtotal")), 1);
-    QApplication::processEvents();
+    EXPECT_EQ(Text("lblFUCount"), QStringLiteral("1/2 Estimates"));
+    EXPECT_EQ(Text("lblFUCustomer"), QStringLiteral("Acme"));
+    EXPECT_EQ(Text("lblFUContact"), QStringLiteral("Ann Acme"));
+    followUp->Last();
+    EXPECT_EQ(Text("lblFUCount"), QStringLiteral("2/2 Estimates"));
+    // A deleted estimate leaves the navigator at once.
+    banner->Dispose();
+    EXPECT_EQ(list.Table()->rowCount(), 1);
+    EXPECT_TRUE(Text("lblFUCount").endsWith(QStringLiteral("/1 Estimates"))) << Text("lblFUCount").toStdString();
+}
 
-    delete fDashboard;
-    fDashboard = nullptr;
-    dashboard = Open();
-    grid = Child<QTableView>(dashboard, "DocumentsGrid");
-    header = grid->horizontalHeader();
-    EXPECT_EQ(header->visualIndex(column("Subtotal")), 1);
-    EXPECT_EQ(header->sectionSize(column("Number")), 173);
-    EXPECT_EQ(header->sortIndicatorSection(), column("Subtotal"));
-    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
-    ASSERT_EQ(grid->model()->rowCount(), 2);
-    EXPECT_TRUE(grid->model()->index(0, column("Subtotal")).data().toString().contains(QStringLiteral("300")));
+TEST_P(CustomerDashboardTest, TheOpenListShowsExactlyTheCustomersDocumentsPerFilter)
+{
+    auto acme = Customer(QStringLiteral("Acme"));
+    auto bright = Customer(QStringLiteral("Bright"));
+    Stored("TQLboEstimate", acme.Get(), QStringLiteral("Banner"));
+    Stored("TQLboJob", acme.Get(), QStringLiteral("Letters"));
+    Stored("TQLboEstimate", acme.Get(), QStringLiteral("Old banner"), true);
+    Stored("TQLboJob", bright.Get(), QStringLiteral("Sign"));
+    Stored("TQLboJob", bright.Get(), QStringLiteral("Old sign"), true);
+    TCustomerDashboard* dashboard = Open();
+    auto* frame = Frame<TFinDocOpenListFrame>(dashboard->DocumentListPane());
+    ASSERT_NE(frame, nullptr);
+    // The list's commands are the tool bar's "Transactions"; its archive
+    // sub-menu gives way to the "Show Archives" button.
+    EXPECT_EQ(Child<QToolButton>(dashboard, "TransactionsButton")->menu(), frame->PopupMenu());
+    EXPECT_FALSE(Child<QMenu>(frame, "miArchives")->menuAction()->isVisible());
+
+    struct TCase
+    {
+        const char* Customer;
+        TkvOpenListFilter Filter;
+    } cases[] = {{"Acme", olfNonArchivedOnly}, {"Acme", olfAll},     {"Acme", olfArchivedOnly},
+                 {"Bright", olfNonArchivedOnly}, {"Bright", olfAll}};
+    for (const TCase& c : cases) {
+        ASSERT_TRUE(dashboard->LocateCustomer(QString::fromLatin1(c.Customer)));
+        // "Show Archives Only" is not offered here; the list still has it.
+        if (c.Filter == olfArchivedOnly)
+            frame->SetArchiveFilter(olfArchivedOnly);
+        else
+            Child<QAction>(dashboard, "actShowArchives")->setChecked(c.Filter == olfAll);
+        const QString id = dashboard->SelectedCustomer()->Id();
+        const int expected = Documents(QStringLiteral("FinDocs"), QStringLiteral("CustomerId"), id, c.Filter);
+        EXPECT_EQ(frame->RowCount(), expected) << c.Customer << " " << c.Filter;
+        EXPECT_EQ(dashboard->DocumentList()->ItemCount(), expected) << c.Customer << " " << c.Filter;
+        const QString tab = dashboard->Pages()->tabText(0);
+        EXPECT_EQ(tab, QStringLiteral("Customer Transaction History (%1)").arg(expected)) << tab.toStdString();
+        for (int r = 0; r < frame->RowCount(); ++r)
+            EXPECT_EQ(frame->Grid()->model()->index(r, frame->OpenList()->GetMemTable()->ColumnIndex(
+                                                          QStringLiteral("Customer")))
+                          .data()
+                          .toString(),
+                      QString::fromLatin1(c.Customer));
+    }
+    // A customer without documents shows none, and the plain tab name.
+    Customer(QStringLiteral("Cold"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dashboard->LocateCustomer(QStringLiteral("Cold")); }, 5000));
+    EXPECT_EQ(frame->RowCount(), 0);
+    EXPECT_EQ(dashboard->Pages()->tabText(0), QStringLiteral("Customer Transaction History"));
+}
+
+TEST_P(CustomerDashboardTest, CommandsOfTheOpenListActOnTheSelectedDocumentAndStoresUpdateOneRow)
+{
+    auto acme = Customer(QStringLiteral("Acme"));
+    auto bright = Customer(QStringLiteral("Bright"));
+    auto banner = Stored("TQLboEstimate", acme.Get(), QStringLiteral("Banner"));
+    auto letters = Stored("TQLboJob", acme.Get(), QStringLiteral("Letters"));
+    auto decal = Stored("TQLboEstimate", acme.Get(), QStringLiteral("Decal"));
+    auto sign = Stored("TQLboJob", bright.Get(), QStringLiteral("Sign"));
+    TCustomerDashboard* dashboard = Open();
+    ASSERT_TRUE(dashboard->LocateCustomer(QStringLiteral("Acme")));
+    auto* frame = Frame<TFinDocOpenListFrame>(dashboard->DocumentListPane());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->RowCount(), 3);
+    TkvMemTableModel* table = frame->OpenList()->GetMemTable();
+    QSignalSpy resets(table, &QAbstractItemModel::modelReset);
+    const auto description = [&](const QString& aId) {
+        const int row = table->KeyRow(aId);
+        return row < 0 ? QStringLiteral("<no row>")
+                       : table->Value(row, table->ColumnIndex(QStringLiteral("Description"))).toString();
+    };
+
+    // Archive the one selected, from the tool bar's menu.
+    frame->SelectIds({letters->Id()});
+    QMenu* tasks = Child<QToolButton>(dashboard, "TransactionsButton")->menu();
+    emit tasks->aboutToShow();
+    QAction* archive = Child<QAction>(frame, "acArchiveSelected");
+    ASSERT_TRUE(archive->isVisible());
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Are you sure you want to archive these item(s)?  Once archived, items can be "
+                                     "copied to create a new item, but cannot be un-archived."),
+                      mrOk);
+        archive->trigger();
+    }
+    EXPECT_TRUE(Scalar(QStringLiteral("SELECT Archived FROM FinDocs WHERE Id = ?"), {letters->Id()}).toBool());
+    EXPECT_FALSE(Scalar(QStringLiteral("SELECT Archived FROM FinDocs WHERE Id = ?"), {banner->Id()}).toBool());
+    EXPECT_EQ(frame->RowCount(), 2);
+    EXPECT_EQ(dashboard->Pages()->tabText(0), QStringLiteral("Customer Transaction History (2)"));
+
+    // Delete the one selected.
+    frame->SelectIds({decal->Id()});
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Do you really want to delete the selected item(s)?"), mrOk);
+        Child<QAction>(frame, "acDelete")->trigger();
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM FinDocs WHERE Id = ?"), {decal->Id()}).toInt(), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM FinDocs WHERE Id = ?"), {banner->Id()}).toInt(), 1);
+    ASSERT_EQ(frame->RowCount(), 1);
+
+    // Stores elsewhere (another window's copy): the customer's document
+    // changes its row in place; another customer's does not join; a new one
+    // of the customer does.
+    auto elsewhere = TPersistentObject::Retrieve(QStringLiteral("TQLboEstimate"), banner->Id());
+    auto* copy = dynamic_cast<TQLboFinDoc*>(elsewhere.Get());
+    ASSERT_NE(copy, nullptr);
+    copy->SetDescription(QStringLiteral("Banner, two sided"));
+    copy->StoreMe();
+    EXPECT_EQ(description(banner->Id()), QStringLiteral("Banner, two sided"));
+    sign->SetDescription(QStringLiteral("Sign, lit"));
+    sign->StoreMe();
+    EXPECT_EQ(frame->RowCount(), 1);
+    Stored("TQLboEstimate", acme.Get(), QStringLiteral("Window"));
+    EXPECT_EQ(frame->RowCount(), 2);
+    EXPECT_EQ(dashboard->Pages()->tabText(0), QStringLiteral("Customer Transaction History (2)"));
+    EXPECT_EQ(resets.count(), 0) << "rows change one at a time";
+}
+
+TEST_P(CustomerDashboardTest, TheVendorDashboardShowsTheVendorsOrdersAndTheirCommands)
+{
+    auto supply = Vendor("Sign Supply");
+    auto paper = Vendor("Zed Paper");
+    auto vinyl = Order(supply.Get(), QStringLiteral("Vinyl"));
+    auto ink = Order(supply.Get(), QStringLiteral("Ink"));
+    Order(supply.Get(), QStringLiteral("Old"), true);
+    auto sheets = Order(paper.Get(), QStringLiteral("Sheets"));
+    auto* dashboard = kvNewForm<TVendorDashboard>();
+    const auto close = qScopeGuard([dashboard] {
+        dashboard->hide();
+        delete dashboard;
+    });
+    dashboard->resize(1000, 700);
+    dashboard->show();
+    auto* frame = Frame<TPurchaseOrderOpenListFrame>(dashboard->OrderListPane());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(Child<QToolButton>(dashboard, "PurchaseOrdersButton")->menu(), frame->PopupMenu());
+    EXPECT_FALSE(Child<QMenu>(frame, "miArchives")->menuAction()->isVisible());
+
+    struct TCase
+    {
+        const char* Vendor;
+        TkvOpenListFilter Filter;
+    } cases[] = {{"Sign Supply", olfNonArchivedOnly}, {"Sign Supply", olfAll}, {"Zed Paper", olfAll}};
+    for (const TCase& c : cases) {
+        ASSERT_TRUE(dashboard->LocateVendor(QString::fromLatin1(c.Vendor)));
+        Child<QAction>(dashboard, "actShowArchives")->setChecked(c.Filter == olfAll);
+        const int expected = Documents(QStringLiteral("PurchaseOrders"), QStringLiteral("VendorId"),
+                                       dashboard->SelectedVendor()->Id(), c.Filter);
+        EXPECT_EQ(frame->RowCount(), expected) << c.Vendor << " " << c.Filter;
+        EXPECT_EQ(dashboard->OrderList()->ItemCount(), expected) << c.Vendor << " " << c.Filter;
+        EXPECT_EQ(dashboard->Pages()->tabText(1), QStringLiteral("Purchase Orders (%1)").arg(expected));
+    }
+
+    Child<QAction>(dashboard, "actShowArchives")->setChecked(false);
+    ASSERT_TRUE(dashboard->LocateVendor(QStringLiteral("Sign Supply")));
+    ASSERT_EQ(frame->RowCount(), 2);
+    TkvMemTableModel* table = frame->OpenList()->GetMemTable();
+    QSignalSpy resets(table, &QAbstractItemModel::modelReset);
+    frame->SelectIds({ink->Id()});
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Do you really want to delete the selected item(s)?"), mrOk);
+        Child<QAction>(frame, "acDelete")->trigger();
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM PurchaseOrders WHERE Id = ?"), {ink->Id()}).toInt(), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM PurchaseOrders WHERE Id = ?"), {vinyl->Id()}).toInt(), 1);
+    ASSERT_EQ(frame->RowCount(), 1);
+    EXPECT_EQ(dashboard->Pages()->tabText(1), QStringLiteral("Purchase Orders (1)"));
+
+    // A store elsewhere changes the vendor's order in place; another
+    // vendor's order stays out.
+    vinyl->SetDescription(QStringLiteral("Vinyl, matte"));
+    vinyl->StoreMe();
+    const int row = table->KeyRow(vinyl->Id());
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(table->Value(row, table->ColumnIndex(QStringLiteral("Description"))).toString(),
+              QStringLiteral("Vinyl, matte"));
+    sheets->SetDescription(QStringLiteral("Sheets, A3"));
+    sheets->StoreMe();
+    EXPECT_EQ(frame->RowCount(), 1);
+    EXPECT_EQ(resets.count(), 0);
 }
 
 INSTANTIATE_BOTH_ENGINES(CustomerDashboardTest);

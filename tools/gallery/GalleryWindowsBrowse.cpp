@@ -1,26 +1,36 @@
 // The browsing windows, filled from the sample database: the list browsers
 // (the general one and the job status flags' own), the customer
-// dashboard with its figures and the vendor dashboard.
+// dashboard with its figures and documents and the vendor dashboard with
+// its purchase orders.
 #include "GalleryWindows.h"
 
 #include "GallerySample.h"
 
 #include "kvLists.h"
 #include "kvuiBrowseListsForm.h"
+#include "kvuiFinDocOpenListFrame.h"
+#include "kvuiPanes.h"
+#include "kvuiPurchaseOrderOpenListFrame.h"
 #include "loBrowseJobStatusFlagsForm.h"
 #include "loCustomerDashboard.h"
 #include "loVendorDashboard.h"
 #include "qlboCustomer.h"
+#include "qlboFinDoc.h"
+#include "qlboPurchaseOrder.h"
+#include "qlboVendor.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QScopeGuard>
+#include <QTabWidget>
 #include <QTableView>
 
 #include <memory>
 
 namespace {
 
-void SampleCustomer(const char* aName, const char* aCompany, const char* aContact, const char* aPhone,
-                    const char* aCategory, bool aActive = true)
+TObjectRef<TQLboCustomer> SampleCustomer(const char* aName, const char* aCompany, const char* aContact,
+                                         const char* aPhone, const char* aCategory, bool aActive = true)
 {
     auto object = TPersistentObject::Create(QStringLiteral("TQLboCustomer"));
     auto* customer = dynamic_cast<TQLboCustomer*>(object.Get());
@@ -32,13 +42,38 @@ void SampleCustomer(const char* aName, const char* aCompany, const char* aContac
     customer->SetCategory(QString::fromLatin1(aCategory));
     customer->SetActive(aActive);
     customer->Store();
+    return TObjectRef<TQLboCustomer>(customer);
+}
+
+void SampleDocument(const char* aClass, TQLboCustomer* aCustomer, const char* aDescription, int aDaysAgo,
+                    bool aArchived = false)
+{
+    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
+    auto* doc = dynamic_cast<TQLboFinDoc*>(object.Get());
+    doc->SetCustomer(aCustomer);
+    doc->SetDescription(QString::fromLatin1(aDescription));
+    doc->SetDate(QDateTime::currentDateTime().addDays(-aDaysAgo));
+    doc->SetArchived(aArchived);
+    doc->StoreMe();
 }
 
 } // namespace
 
 void TGalleryWindows::BrowseWindows()
 {
-    SampleCustomer("Harbor Cafe", "Harbor Cafe LLC", "Tom Reyes", "(614) 555-0111", "Restaurants");
+    // The program's shell shows its open lists inside the dashboards.
+    kvRegisterPane(kvFinDocOpenListPane, [](QWidget* aParent) { return new TFinDocOpenListFrame(aParent); });
+    kvRegisterPane(kvPurchaseOrderOpenListPane,
+                   [](QWidget* aParent) { return new TPurchaseOrderOpenListFrame(aParent); });
+    const auto unregister = qScopeGuard([] {
+        kvRegisterPane(kvFinDocOpenListPane, nullptr);
+        kvRegisterPane(kvPurchaseOrderOpenListPane, nullptr);
+    });
+    auto cafe = SampleCustomer("Harbor Cafe", "Harbor Cafe LLC", "Tom Reyes", "(614) 555-0111", "Restaurants");
+    SampleDocument("TQLboEstimate", cafe.Get(), "Menu board, three panels", 4);
+    SampleDocument("TQLboJob", cafe.Get(), "Window lettering, gold leaf look", 11);
+    SampleDocument("TQLboJob", cafe.Get(), "Patio banner, 3 x 8 ft", 26);
+    SampleDocument("TQLboEstimate", cafe.Get(), "Awning refresh", 90, true);
     SampleCustomer("Summit Realty", "Summit Realty Partners", "Jo Park", "(614) 555-0123", "Real Estate");
     SampleCustomer("Old Mill Antiques", "Old Mill Antiques", "Ann Lee", "(614) 555-0199", "Retail", false);
     kvgListRegistry->MarkAllListsForRefreshment();
@@ -66,7 +101,25 @@ void TGalleryWindows::BrowseWindows()
     dashboard->ComputeMetrics();
     Save(QStringLiteral("customer-dashboard"), dashboard.get());
 
+    auto object = TPersistentObject::Create(QStringLiteral("TQLboVendor"));
+    auto* vendor = dynamic_cast<TQLboVendor*>(object.Get());
+    vendor->SetListID(QStringLiteral("Vendors"));
+    vendor->SetUniqueListName(QStringLiteral("Keystone Sign Supply"));
+    vendor->SetCompanyName(QStringLiteral("Keystone Sign Supply Inc."));
+    vendor->Store();
+    for (const char* what : {"Cast vinyl, 30 in rolls", "Aluminium composite sheets, 4x8", "Transfer tape"}) {
+        TObjectRef<TQLboPurchaseOrder> order = TQLboPurchaseOrder::Create(nullptr);
+        order->SetVendor(vendor);
+        order->SetDescription(QString::fromLatin1(what));
+        order->SetDate(QDateTime::currentDateTime().addDays(-3));
+        order->StoreMe();
+    }
+    kvgListRegistry->MarkAllListsForRefreshment();
     auto vendors = std::unique_ptr<TVendorDashboard>(kvNewForm<TVendorDashboard>());
     vendors->resize(1000, 680);
+    vendors->show();
+    QCoreApplication::processEvents();
+    vendors->LocateVendor(QStringLiteral("Keystone Sign Supply"));
+    vendors->Pages()->setCurrentIndex(1);
     Save(QStringLiteral("vendor-dashboard"), vendors.get());
 }

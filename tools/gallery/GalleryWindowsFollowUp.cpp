@@ -3,6 +3,7 @@
 // dashboard with the navigator under its customers.
 #include "GalleryWindows.h"
 
+#include "kvuiFinDocOpenListFrame.h"
 #include "kvuiPanes.h"
 #include "loCustomerDashboard.h"
 #include "loDM_OpenEstimatesController.h"
@@ -61,7 +62,11 @@ void TGalleryWindows::FollowUpWindows()
     }
 
     kvRegisterPane(kvOpenEstimatesFollowUpPane, [&list](QWidget* aParent) { return new TFollowUpFrame(aParent, &list); });
-    const auto unregister = qScopeGuard([] { kvRegisterPane(kvOpenEstimatesFollowUpPane, nullptr); });
+    kvRegisterPane(kvFinDocOpenListPane, [](QWidget* aParent) { return new TFinDocOpenListFrame(aParent); });
+    const auto unregister = qScopeGuard([] {
+        kvRegisterPane(kvOpenEstimatesFollowUpPane, nullptr);
+        kvRegisterPane(kvFinDocOpenListPane, nullptr);
+    });
     auto dashboard = std::unique_ptr<TCustomerDashboard>(kvNewForm<TCustomerDashboard>());
     dashboard->resize(1000, 720);
     dashboard->show();

@@ -1,8 +1,10 @@
 // What browsing costs a user, on SQLite and on PostgreSQL: the customer
 // dashboard's figures for a customer with 5,000 documents (each with its
-// root line item's hard numbers), and a list browser of 2,000 members
-// showing one member stored again (the cache's incremental refresh and the
-// row's change, without a reset). PostgreSQL runs on a throwaway cluster on
+// root line item's hard numbers), the dashboard itself going through ten
+// customers and computing the figures once for the one it rests on (each
+// focus narrows its open list of documents), and a list browser of 2,000
+// members showing one member stored again (the cache's incremental refresh
+// and the row's change, without a reset). PostgreSQL runs on a throwaway cluster on
 // loopback (see BenchPostgres.h).
 
 #include "BenchDatabases.h"
@@ -19,6 +21,8 @@
 #include "kvEvents.h"
 #include "kvLists.h"
 #include "kvuiBrowseListsForm.h"
+#include "kvuiPanes.h"
+#include "loCustomerDashboard.h"
 #include "loCustomerMetrics.h"
 #include "qlboHardNumbers.h"
 #include "qlboLineItem.h"
@@ -39,6 +43,9 @@ namespace {
 constexpr int kDocuments = 5000;
 constexpr int kMembers = 2000;
 const QString kCustomer = QStringLiteral("C0000000000000000000000000000001");
+const QString kCustomerName = QStringLiteral("Busy Customer");
+// Customers without documents that sort before the busy one.
+constexpr int kOtherCustomers = 10;
 
 TBenchDatabases* gDatabases = nullptr;
 
@@ -64,12 +71,21 @@ void Populate(TBroker* b)
                    {QStringLiteral("TQLboLineItem"), lineId,
                     hardNumbers.at(i % 40)});
         b->Execute(QStringLiteral("INSERT INTO FinDocs (Class, Id, UpdateCount, CustomerClass, CustomerId, Subtotal, "
-                                  "LineItemClass, LineItemId) VALUES (?, ?, 1, 'TQLboCustomer', ?, ?, "
-                                  "'TQLboLineItem', ?)"),
+                                  "LineItemClass, LineItemId, Number, NumericNumber, Description, Archived) "
+                                  "VALUES (?, ?, 1, 'TQLboCustomer', ?, ?, 'TQLboLineItem', ?, ?, ?, ?, ?)"),
                    {i % 2 ? QStringLiteral("TQLboJob") : QStringLiteral("TQLboEstimate"),
                     QStringLiteral("D%1").arg(i, 31, 10, QLatin1Char('0')), kCustomer,
-                    b->BindCurrency(Currency::FromUnits(100 + i % 900).Raw()), lineId});
+                    b->BindCurrency(Currency::FromUnits(100 + i % 900).Raw()), lineId, QString::number(1000 + i),
+                    1000 + i, QStringLiteral("Document %1").arg(i), b->BindBoolean(false)});
     }
+    const auto customer = [&](const QString& aId, const QString& aName) {
+        b->Execute(QStringLiteral("INSERT INTO Customers (Class, Id, UpdateCount, ListID, UniqueListName, Active, "
+                                  "ModifiedDateTime) VALUES ('TQLboCustomer', ?, 1, 'Customers', ?, ?, ?)"),
+                   {aId, aName, true, old});
+    };
+    customer(kCustomer, kCustomerName);
+    for (int i = 0; i < kOtherCustomers; ++i)
+        customer(QStringLiteral("C%1").arg(i + 2, 31, 10, QLatin1Char('0')), QStringLiteral("Another %1").arg(i));
     for (int i = 0; i < kMembers; ++i)
         b->Execute(QStringLiteral("INSERT INTO Terms (Class, Id, UpdateCount, ListID, UniqueListName, Active, "
                                   "ModifiedDateTime) VALUES ('TQLboTerms', ?, 1, 'Terms', ?, ?, ?)"),
@@ -102,6 +118,29 @@ void BM_CustomerDashboardMetrics(benchmark::State& state)
     state.counters["profit_pct"] = profit;
 }
 
+// The dashboard moved quickly through ten customers, then resting on the
+// one with 5,000 documents: each focus narrows the embedded open list of
+// documents (its first page and its count); the figures are computed once,
+// for the last one (the timer that would compute them is not let run).
+void BM_CustomerDashboardTenFocusChanges(benchmark::State& state)
+{
+    if (!UseEngine(state))
+        return;
+    auto dashboard = std::unique_ptr<TCustomerDashboard>(kvNewForm<TCustomerDashboard>());
+    dashboard->resize(1000, 700);
+    dashboard->show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        for (int row = 0; row < kOtherCustomers; ++row)
+            dashboard->FocusRow(row);
+        dashboard->LocateCustomer(kCustomerName);
+        dashboard->ComputeMetrics();
+    }
+    state.counters["documents_listed"] = dashboard->DocumentList() ? dashboard->DocumentList()->ItemCount() : -1;
+    state.counters["computations"] = dashboard->MetricsComputations();
+    dashboard->hide();
+}
+
 // A browser of the terms; a member stored again changes one row.
 void BM_ListBrowserFollowsOneStore(benchmark::State& state)
 {
@@ -131,6 +170,7 @@ void BM_ListBrowserFollowsOneStore(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_CustomerDashboardMetrics)->Apply(BenchBothEngines);
+BENCHMARK(BM_CustomerDashboardTenFocusChanges)->Apply(BenchBothEngines);
 BENCHMARK(BM_ListBrowserFollowsOneStore)->Apply(BenchBothEngines);
 
 int main(int argc, char** argv)

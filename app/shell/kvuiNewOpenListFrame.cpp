@@ -56,7 +56,7 @@ QVariant TkvOpenListViewModel::data(const QModelIndex& aIndex, int aRole) const
     const QVariant raw = TkvSortFilterProxyModel::data(aIndex, TkvMemTableModel::RawValueRole);
     if (name == QLatin1String("Class")) {
         if (aRole == Qt::DecorationRole)
-            return DM_Assets ? DM_Assets->QLboClassImages.Icon(DM_Assets->GlyphIndexForClass(raw.toString()))
+            return DM_Assets ? DM_Assets->QLboClassImages.Icon(TDM_Assets::DocumentGlyphIndex(raw.toString()))
                              : QVariant();
         return TQLboObject::SingularNameOf(raw.toString());
     }

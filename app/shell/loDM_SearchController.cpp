@@ -5,6 +5,7 @@
 #include "kvSQLTunnelNexus.h"
 #include "kvSessions.h"
 #include "kvUtils.h"
+#include "kvuiDM_Assets.h"
 #include "kvuiBasicForm.h"
 #include "qlboErrors.h"
 #include "qlboServices.h"
@@ -243,17 +244,6 @@ TkvIntfPtr<IloSearchRequest> TDM_SearchController::CreateSearchRequest(TloSearch
     return TkvIntfPtr<IloSearchRequest>(new TloSearchRequest(aDetailLevel, aIncludeArchives));
 }
 
-qint32 TDM_SearchController::ImageIndexOf(const QString& aClassName)
-{
-    if (aClassName == QLatin1String("TQLboEstimate"))
-        return 0;
-    if (aClassName == QLatin1String("TQLboJob"))
-        return 14;
-    if (aClassName == QLatin1String("TQLboPurchaseOrder"))
-        return 15;
-    return -1;
-}
-
 TloSearchStatement TDM_SearchController::Statement(IloSearchRequest* aRequest, bool aPurchaseOrders,
                                                    TBroker* aBroker) const
 {
@@ -356,7 +346,7 @@ TkvIntfPtr<IloSearchResults> TDM_SearchController::Run(IloSearchRequest* aReques
         result->FDate = DateValue(query.value(5));
         result->FNumber = query.value(6).toString();
         result->FArchived = query.value(7).toBool();
-        result->FImageIndex = aPurchaseOrders ? 15 : ImageIndexOf(result->FInstantClassName);
+        result->FImageIndex = aPurchaseOrders ? 15 : TDM_Assets::DocumentGlyphIndex(result->FInstantClassName);
         results->AddSearchResult(result);
     }
     return results;

@@ -36,9 +36,6 @@ public:
 
     // The statements a request runs (for documents, or purchase orders).
     TloSearchStatement Statement(IloSearchRequest* aSearchRequest, bool aPurchaseOrders, TBroker* aBroker) const;
-    // The image of a document class among the class images: 0 an estimate,
-    // 14 a job, 15 a purchase order, -1 anything else.
-    static qint32 ImageIndexOf(const QString& aClassName);
     // The broker searched (null: the open database's).
     void SetBroker(TBroker* aBroker) { fBroker = aBroker; }
 

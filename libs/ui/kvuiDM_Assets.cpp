@@ -97,6 +97,17 @@ int TDM_Assets::GlyphIndexForClass(const QString& aClassName) const
     return ClassIndexes().value(aClassName, -1);
 }
 
+int TDM_Assets::DocumentGlyphIndex(const QString& aClassName)
+{
+    if (aClassName == QLatin1String("TQLboEstimate"))
+        return 0;
+    if (aClassName == QLatin1String("TQLboJob"))
+        return 14;
+    if (aClassName == QLatin1String("TQLboPurchaseOrder"))
+        return 15;
+    return -1;
+}
+
 void TDM_Assets::GetGlyphForClass(const QString& aClassName, QPixmap& aBitmap) const
 {
     const int index = GlyphIndexForClass(aClassName);

@@ -47,6 +47,10 @@ public:
     // Copies the class's image into aBitmap; leaves it alone for a class
     // without one.
     void GetGlyphForClass(const QString& aClassName, QPixmap& aBitmap) const;
+    // The image of a document class among the class images, as the lists
+    // of documents show it: 0 an estimate, 14 a job, 15 a purchase order,
+    // -1 anything else.
+    static int DocumentGlyphIndex(const QString& aClassName);
     // The program's own icon, for its windows and the child windows of the
     // main window (never the toolkit's).
     QIcon ProgramIcon() const;

@@ -12,6 +12,7 @@
 #include "kvFinDocOpenListController.h"
 #include "kvPurchaseOrderOpenListController.h"
 #include "kvRegistry.h"
+#include "kvuiDM_Assets.h"
 #include "kvuiDialogScript.h"
 #include "kvuiGridLayoutState.h"
 #include "kvuiFinDocOpenListFrame.h"
@@ -28,6 +29,8 @@
 #include "qlboPurchaseOrder.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractProxyModel>
+#include <QIcon>
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
@@ -243,6 +246,45 @@ TEST_P(OpenLists, AFrozenSelectionChangesNothing)
 
 // Which commands show, by permission level, checked-out copy and the kind
 // of document selected.
+// Each kind of document shows its own image in the class column: an
+// estimate and the job made from it often share number and customer.
+TEST_P(OpenLists, EachDocumentKindShowsItsOwnImage)
+{
+    auto estimate = Document(QStringLiteral("TQLboEstimate"), Acme.Get(), QStringLiteral("Banner"));
+    auto job = Document(QStringLiteral("TQLboJob"), Acme.Get(), QStringLiteral("Banner"));
+    auto order = Order(QStringLiteral("Vinyl"));
+    TFinDocOpenListFrame docs;
+    docs.Initialize();
+    TPurchaseOrderOpenListFrame orders;
+    orders.Initialize();
+    const auto image = [](TNewOpenListFrame& aFrame, const QString& aId) {
+        auto* view = dynamic_cast<TkvOpenListViewModel*>(aFrame.Grid()->model());
+        if (!view)
+            return QImage();
+        const int row = aFrame.OpenList()->GetMemTable()->KeyRow(aId);
+        const QModelIndex source = aFrame.OpenList()->GetMemTable()->index(row, view->Column(QStringLiteral("Class")));
+        QModelIndex shown = source;
+        for (QAbstractItemModel* m = view; m != source.model();) {
+            auto* proxy = qobject_cast<QAbstractProxyModel*>(m);
+            if (!proxy)
+                return QImage();
+            shown = proxy->mapFromSource(shown);
+            m = proxy->sourceModel();
+        }
+        return view->data(shown, Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
+    };
+    const QImage e = image(docs, estimate->Id());
+    const QImage j = image(docs, job->Id());
+    const QImage o = image(orders, order->Id());
+    ASSERT_FALSE(e.isNull());
+    ASSERT_FALSE(j.isNull());
+    ASSERT_FALSE(o.isNull()) << "a purchase order has an image of its own";
+    EXPECT_NE(e, j);
+    EXPECT_NE(o, e);
+    EXPECT_NE(o, j);
+    EXPECT_EQ(o, DM_Assets->QLboClassImages.Icon(15).pixmap(16, 16).toImage());
+}
+
 TEST_P(OpenLists, CommandsShowByLevelCopyAndKind)
 {
     auto estimate = Document(QStringLiteral("TQLboEstimate"), Acme.Get(), QStringLiteral("Banner"));

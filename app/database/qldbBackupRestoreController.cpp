@@ -5,6 +5,7 @@
 #include "ClassMetadata.h"
 #include "PersistenceError.h"
 #include "PersistentModel.h"
+#include "PostgresCopy.h"
 #include "SqliteBroker.h"
 #include "kvCoreModel.h"
 #include "kvDMMuServerService.h"
@@ -38,20 +39,18 @@
 #include <botan/hash.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
 const QString kFormat = QStringLiteral("quillary-backup");
 constexpr int kFormatVersion = 1;
 const QString kManifestEntry = QStringLiteral("manifest.json");
-// A restore's batches: values bound to one statement (within what both
-// engines take) and rows in one statement, at most.
-constexpr int kMaxBoundValues = 30000;
-constexpr int kMaxBatchRows = 256;
 
 // The logical type of a column, as the table entries name it.
 enum class TColumnType { Text, Integer, Float, Money, Boolean, DateTime, Blob };
@@ -238,20 +237,21 @@ public:
     // A row is its values in column order, each as the length of its kind's
     // letter and bytes, the letter ('N' null, 'B' bytes, 'V' any other
     // value as UTF-8 text) and the bytes, hashed as one buffer.
+    // The row's buffer keeps its room from row to row.
     void BeginRow() { fRow.clear(); }
     void AddValue(char aKind, const char* aBytes, qsizetype aSize)
     {
         const qint64 size = qint64(aSize) + 1;
         fRow.append(reinterpret_cast<const char*>(&size), sizeof size);
-        fRow.append(aKind);
+        fRow.push_back(aKind);
         if (aSize > 0)
-            fRow.append(aBytes, aSize);
+            fRow.append(aBytes, size_t(aSize));
     }
     void AddValue(char aKind, const QByteArray& aBytes) { AddValue(aKind, aBytes.constData(), aBytes.size()); }
     void EndRow()
     {
         uint8_t digest[32];
-        fHash->update(reinterpret_cast<const uint8_t*>(fRow.constData()), size_t(fRow.size()));
+        fHash->update(reinterpret_cast<const uint8_t*>(fRow.data()), fRow.size());
         fHash->final(digest);
         quint64 carry = 0;
         for (int word = 0; word < 4; ++word) {
@@ -276,7 +276,7 @@ public:
 private:
     quint64 fSum[4] = {0, 0, 0, 0};
     std::unique_ptr<Botan::HashFunction> fHash = Botan::HashFunction::create_or_throw("SHA-256");
-    QByteArray fRow;
+    std::string fRow;
 };
 
 // A table entry's own SQLite file, opened through the engine's C API: its
@@ -374,48 +374,323 @@ void PutValue(sqlite3_stmt* aStatement, int aIndex, const QVariant& aValue, TRow
     aDigest.AddValue('V', aScratch);
 }
 
-// Column aColumn of an entry's current row as a value (the types the
-// engine keeps it in), added to the row's checksum.
-QVariant TakeValue(sqlite3_stmt* aStatement, int aColumn, TRowsDigest& aDigest, QByteArray& aScratch)
+// Adds column aColumn of an entry's current row to the row's checksum.
+void DigestEntryValue(sqlite3_stmt* aStatement, int aColumn, TRowsDigest& aDigest, QByteArray& aScratch)
 {
     switch (sqlite3_column_type(aStatement, aColumn)) {
-    case SQLITE_INTEGER: {
-        const qint64 n = sqlite3_column_int64(aStatement, aColumn);
-        aScratch.setNum(qlonglong(n));
+    case SQLITE_INTEGER:
+        aScratch.setNum(qlonglong(sqlite3_column_int64(aStatement, aColumn)));
         aDigest.AddValue('V', aScratch);
-        return QVariant(n);
-    }
-    case SQLITE_FLOAT: {
-        QVariant v(sqlite3_column_double(aStatement, aColumn));
-        aScratch = v.toString().toUtf8();
+        return;
+    case SQLITE_FLOAT:
+        aScratch = QVariant(sqlite3_column_double(aStatement, aColumn)).toString().toUtf8();
         aDigest.AddValue('V', aScratch);
-        return v;
-    }
+        return;
     case SQLITE_TEXT: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(aStatement, aColumn));
         const int bytes = sqlite3_column_bytes(aStatement, aColumn);
         if (QUtf8StringView(text, bytes).isValidUtf8()) {
             aDigest.AddValue('V', text, bytes);
-            return QVariant(QString::fromUtf8(text, bytes));
+            return;
         }
         // Bytes that are not UTF-8 count as the text the engine reads
         // them as.
         const auto* wide = static_cast<const char16_t*>(sqlite3_column_text16(aStatement, aColumn));
-        const QString s = QString::fromUtf16(wide, sqlite3_column_bytes16(aStatement, aColumn) / int(sizeof(char16_t)));
-        aScratch = s.toUtf8();
+        aScratch = QString::fromUtf16(wide, sqlite3_column_bytes16(aStatement, aColumn) / int(sizeof(char16_t))).toUtf8();
         aDigest.AddValue('V', aScratch);
-        return QVariant(s);
+        return;
+    }
+    case SQLITE_BLOB:
+        aDigest.AddValue('B', static_cast<const char*>(sqlite3_column_blob(aStatement, aColumn)),
+                         sqlite3_column_bytes(aStatement, aColumn));
+        return;
+    default:
+        aDigest.AddValue('N', nullptr, 0);
+    }
+}
+
+// Column aColumn of an entry's current row as a value, in the types the
+// engine keeps it in.
+QVariant EntryValue(sqlite3_stmt* aStatement, int aColumn)
+{
+    switch (sqlite3_column_type(aStatement, aColumn)) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(aStatement, aColumn)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(aStatement, aColumn));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(aStatement, aColumn));
+        const int bytes = sqlite3_column_bytes(aStatement, aColumn);
+        if (QUtf8StringView(text, bytes).isValidUtf8())
+            return QVariant(QString::fromUtf8(text, bytes));
+        const auto* wide = static_cast<const char16_t*>(sqlite3_column_text16(aStatement, aColumn));
+        return QVariant(
+            QString::fromUtf16(wide, sqlite3_column_bytes16(aStatement, aColumn) / int(sizeof(char16_t))));
     }
     case SQLITE_BLOB: {
         const auto* data = static_cast<const char*>(sqlite3_column_blob(aStatement, aColumn));
-        const int bytes = sqlite3_column_bytes(aStatement, aColumn);
-        aDigest.AddValue('B', data, bytes);
-        return QVariant(QByteArray(data, bytes));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(aStatement, aColumn)));
     }
-    default:
-        aDigest.AddValue('N', nullptr, 0);
-        return QVariant();
+    default: return QVariant();
     }
+}
+
+// A text of an entry that any engine keeps as it is: UTF-8 without a NUL
+// character or an encoded surrogate (byte 0xED leads the only sequences
+// that could hold one, so such texts take the long way and its checks).
+bool IsPlainText(const char* aUtf8, int aBytes)
+{
+    return std::memchr(aUtf8, 0, size_t(aBytes)) == nullptr && std::memchr(aUtf8, 0xED, size_t(aBytes)) == nullptr
+        && QUtf8StringView(aUtf8, aBytes).isValidUtf8();
+}
+
+// Where a restore puts the rows of one table: the values of a row, in the
+// order of the columns kept, then the end of the row.
+class TRowSink
+{
+public:
+    TRowSink(TBroker* aBroker, const QString& aTable) : fBroker(aBroker), fTable(aTable) {}
+    virtual ~TRowSink() = default;
+    // Column aColumn of the entry's current row, of logical type aType,
+    // as value aIndex (from 0) of the row.
+    virtual void Put(int aIndex, sqlite3_stmt* aRow, int aColumn, TColumnType aType) = 0;
+    virtual void EndRow() = 0;
+    virtual void Finish() {}
+
+protected:
+    // The value as the target engine binds it, checked as the broker checks
+    // what it binds.
+    QVariant Generic(sqlite3_stmt* aRow, int aColumn, TColumnType aType) const
+    {
+        QVariant v = Bound(fBroker, EntryValue(aRow, aColumn), aType);
+        TBroker::CheckText(v, fTable);
+        return v;
+    }
+    TBroker* fBroker;
+    QString fTable;
+};
+
+// Rows into a live SQLite database: one prepared INSERT on the engine's own
+// connection, run once per row inside the restore's transaction, its values
+// bound straight from the entry's row.
+class TSqliteSink : public TRowSink
+{
+public:
+    TSqliteSink(TBroker* aBroker, sqlite3* aDatabase, const QString& aTable, const QString& aSql)
+        : TRowSink(aBroker, aTable), fDatabase(aDatabase)
+    {
+        const QByteArray sql = aSql.toUtf8();
+        sqlite3_stmt* s = nullptr;
+        const int rc = sqlite3_prepare_v2(fDatabase, sql.constData(), int(sql.size()), &s, nullptr);
+        fInsert.reset(s);
+        if (rc != SQLITE_OK)
+            Fail();
+    }
+    void Put(int aIndex, sqlite3_stmt* aRow, int aColumn, TColumnType aType) override
+    {
+        sqlite3_stmt* to = fInsert.get();
+        const int i = aIndex + 1;
+        const int kind = sqlite3_column_type(aRow, aColumn);
+        // The entry's row is not stepped before this row is inserted: its
+        // texts and bytes are bound without a copy.
+        switch (kind) {
+        case SQLITE_NULL:
+            sqlite3_bind_null(to, i);
+            return;
+        case SQLITE_TEXT:
+            if (aType == TColumnType::Text) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(aRow, aColumn));
+                const int bytes = sqlite3_column_bytes(aRow, aColumn);
+                if (IsPlainText(text, bytes)) {
+                    sqlite3_bind_text64(to, i, text, sqlite3_uint64(bytes), SQLITE_STATIC, SQLITE_UTF8);
+                    return;
+                }
+            }
+            break;
+        case SQLITE_INTEGER: {
+            const qint64 n = sqlite3_column_int64(aRow, aColumn);
+            switch (aType) {
+            case TColumnType::Integer: sqlite3_bind_int64(to, i, n); return;
+            case TColumnType::Boolean: sqlite3_bind_int(to, i, n != 0 ? 1 : 0); return;
+            case TColumnType::Money:
+                if (fBroker->KeepsAmount(n)) {
+                    sqlite3_bind_double(to, i, double(n) / double(Currency::Scale));
+                    return;
+                }
+                break;
+            default: break;
+            }
+            break;
+        }
+        case SQLITE_FLOAT:
+            if (aType == TColumnType::Float) {
+                sqlite3_bind_double(to, i, sqlite3_column_double(aRow, aColumn));
+                return;
+            }
+            break;
+        case SQLITE_BLOB:
+            if (aType == TColumnType::Blob) {
+                const void* data = sqlite3_column_blob(aRow, aColumn);
+                sqlite3_bind_blob64(to, i, data ? data : "", sqlite3_uint64(sqlite3_column_bytes(aRow, aColumn)),
+                                    SQLITE_STATIC);
+                return;
+            }
+            break;
+        default: break;
+        }
+        BindVariant(to, i, Generic(aRow, aColumn, aType));
+    }
+    void EndRow() override
+    {
+        const int rc = sqlite3_step(fInsert.get());
+        sqlite3_reset(fInsert.get());
+        if (rc != SQLITE_DONE)
+            Fail();
+    }
+
+private:
+    // A value bound as the broker's own SQLite statements bind it.
+    static void BindVariant(sqlite3_stmt* aStatement, int aIndex, const QVariant& aValue)
+    {
+        if (aValue.isNull()) {
+            sqlite3_bind_null(aStatement, aIndex);
+            return;
+        }
+        switch (aValue.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::Bool:
+            sqlite3_bind_int(aStatement, aIndex, aValue.toInt());
+            return;
+        case QMetaType::LongLong:
+            sqlite3_bind_int64(aStatement, aIndex, aValue.toLongLong());
+            return;
+        case QMetaType::Double:
+            sqlite3_bind_double(aStatement, aIndex, aValue.toDouble());
+            return;
+        case QMetaType::QByteArray: {
+            const QByteArray b = aValue.toByteArray();
+            sqlite3_bind_blob64(aStatement, aIndex, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        case QMetaType::QDateTime: {
+            const QString s = aValue.toDateTime().toString(Qt::ISODateWithMs);
+            sqlite3_bind_text16(aStatement, aIndex, s.utf16(), int(s.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+            return;
+        }
+        default: {
+            const QString s = aValue.toString();
+            sqlite3_bind_text16(aStatement, aIndex, s.utf16(), int(s.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+        }
+        }
+    }
+    [[noreturn]] void Fail() const
+    {
+        throw EQLboError(QStringLiteral("Cannot restore the table %1: %2")
+                             .arg(fTable, QString::fromUtf8(sqlite3_errmsg(fDatabase))));
+    }
+
+    sqlite3* fDatabase;
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> fInsert{nullptr, &sqlite3_finalize};
+};
+
+// Rows into a PostgreSQL database: one COPY per table.
+class TCopySink : public TRowSink
+{
+public:
+    TCopySink(TBroker* aBroker, const QString& aTable, const QString& aSql)
+        : TRowSink(aBroker, aTable), fCopy(aBroker, aSql)
+    {
+    }
+    void Put(int, sqlite3_stmt* aRow, int aColumn, TColumnType aType) override
+    {
+        switch (sqlite3_column_type(aRow, aColumn)) {
+        case SQLITE_NULL:
+            fCopy.AddNull();
+            return;
+        case SQLITE_TEXT:
+            if (aType == TColumnType::Text) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(aRow, aColumn));
+                const int bytes = sqlite3_column_bytes(aRow, aColumn);
+                if (IsPlainText(text, bytes)) {
+                    fCopy.AddText(text, bytes);
+                    return;
+                }
+            }
+            break;
+        case SQLITE_INTEGER:
+            if (aType == TColumnType::Integer) {
+                fScratch.setNum(qlonglong(sqlite3_column_int64(aRow, aColumn)));
+                fCopy.AddPlain(fScratch.constData(), fScratch.size());
+                return;
+            }
+            if (aType == TColumnType::Boolean) {
+                fCopy.AddPlain(sqlite3_column_int64(aRow, aColumn) != 0 ? "t" : "f", 1);
+                return;
+            }
+            break;
+        case SQLITE_BLOB:
+            if (aType == TColumnType::Blob) {
+                fCopy.AddBytes(static_cast<const char*>(sqlite3_column_blob(aRow, aColumn)),
+                               sqlite3_column_bytes(aRow, aColumn));
+                return;
+            }
+            break;
+        default: break;
+        }
+        fCopy.AddValue(Generic(aRow, aColumn, aType));
+    }
+    void EndRow() override { fCopy.EndRow(); }
+    void Finish() override
+    {
+        try {
+            fCopy.Finish();
+        } catch (const EPersistenceError& e) {
+            throw EQLboError(QStringLiteral("Cannot restore the table %1: %2").arg(fTable, e.Message()));
+        }
+    }
+
+private:
+    TPostgresCopyIn fCopy;
+    QByteArray fScratch;
+};
+
+// Rows through the broker's own prepared statements, one INSERT per row:
+// for a connection that offers neither of the above.
+class TStatementSink : public TRowSink
+{
+public:
+    TStatementSink(TBroker* aBroker, const QString& aTable, const QString& aSql)
+        : TRowSink(aBroker, aTable), fInsert(aBroker->PrepareWrite(aSql))
+    {
+    }
+    void Put(int aIndex, sqlite3_stmt* aRow, int aColumn, TColumnType aType) override
+    {
+        fInsert->Bind(aIndex, Generic(aRow, aColumn, aType));
+    }
+    void EndRow() override
+    {
+        if (!fInsert->Execute())
+            throw EQLboError(QStringLiteral("Cannot restore the table %1: %2").arg(fTable, fInsert->ErrorText()));
+        fInsert->Finish();
+    }
+
+private:
+    std::unique_ptr<TBrokerStatement> fInsert;
+};
+
+// The indexes of a database beyond the ones that keep its keys: their
+// names and the SQL that makes each again.
+std::vector<std::pair<QString, QString>> SecondaryIndexes(TBroker* aBroker)
+{
+    const QString sql = aBroker->EngineName() == QLatin1String("PostgreSQL")
+        ? QStringLiteral("SELECT c.relname, pg_get_indexdef(c.oid) FROM pg_index x "
+                         "JOIN pg_class c ON c.oid = x.indexrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                         "WHERE n.nspname = current_schema() "
+                         "AND NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = x.indexrelid)")
+        : QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
+    std::vector<std::pair<QString, QString>> indexes;
+    QSqlQuery q = aBroker->Execute(sql);
+    while (q.next())
+        indexes.emplace_back(q.value(0).toString(), q.value(1).toString());
+    return indexes;
 }
 
 // A live SQLite database's own connection, or null on another engine.
@@ -451,7 +726,8 @@ QVariant LiveValue(sqlite3_stmt* aStatement, int aColumn)
 
 // Copies column aColumn of a live SQLite row, in its neutral form, to
 // parameter aIndex of an entry's insert and adds it to the row's checksum:
-// texts, whole numbers and bytes as the engine holds them, anything else
+// texts, whole numbers and bytes as the engine holds them (bound without a
+// copy: the insert runs before the live row moves on), anything else
 // through its neutral value.
 void CopyLiveValue(sqlite3_stmt* aFrom, int aColumn, TColumnType aType, sqlite3_stmt* aTo, int aIndex,
                    TRowsDigest& aDigest, QByteArray& aScratch)
@@ -466,7 +742,7 @@ void CopyLiveValue(sqlite3_stmt* aFrom, int aColumn, TColumnType aType, sqlite3_
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(aFrom, aColumn));
         const int bytes = sqlite3_column_bytes(aFrom, aColumn);
         if (QUtf8StringView(text, bytes).isValidUtf8()) {
-            sqlite3_bind_text64(aTo, aIndex, text, sqlite3_uint64(bytes), SQLITE_TRANSIENT, SQLITE_UTF8);
+            sqlite3_bind_text64(aTo, aIndex, text, sqlite3_uint64(bytes), SQLITE_STATIC, SQLITE_UTF8);
             aDigest.AddValue('V', text, bytes);
             return;
         }
@@ -479,7 +755,7 @@ void CopyLiveValue(sqlite3_stmt* aFrom, int aColumn, TColumnType aType, sqlite3_
     } else if (aType == TColumnType::Blob && kind == SQLITE_BLOB) {
         const auto* data = static_cast<const char*>(sqlite3_column_blob(aFrom, aColumn));
         const int bytes = sqlite3_column_bytes(aFrom, aColumn);
-        sqlite3_bind_blob64(aTo, aIndex, data ? data : "", sqlite3_uint64(bytes), SQLITE_TRANSIENT);
+        sqlite3_bind_blob64(aTo, aIndex, data ? data : "", sqlite3_uint64(bytes), SQLITE_STATIC);
         aDigest.AddValue('B', data, bytes);
         return;
     }
@@ -1081,6 +1357,11 @@ void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
         fDatabase->BuildDatabase();
     else
         TDM_DB::BuildSchema(broker);
+    // The rows go into tables that keep only their keys; the other indexes
+    // are made again once every row is in, each in one pass.
+    const auto indexes = SecondaryIndexes(broker);
+    for (const auto& index : indexes)
+        broker->Execute(QStringLiteral("DROP INDEX %1").arg(broker->QuoteIdentifier(index.first)));
     for (int i = 0; i < int(manifest.Tables.size()); ++i) {
         const TBackupTableInfo& t = manifest.Tables[size_t(i)];
         Report(OnProgress, QStringLiteral("Restoring %1...").arg(t.Name),
@@ -1138,41 +1419,6 @@ void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
                 marks << QStringLiteral("?");
                 kept.push_back(c);
             }
-        // The rows go in batches, one statement of many rows each: a
-        // server's database answers each statement with a round trip.
-        const int perRow = int(kept.size());
-        const int batchRows = perRow == 0 ? 0 : std::clamp(kMaxBoundValues / perRow, 1, kMaxBatchRows);
-        const QString oneRow = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-        auto prepareBatch = [&](int aRows) {
-            QStringList groups;
-            for (int r = 0; r < aRows; ++r)
-                groups << oneRow;
-            return broker->PrepareWrite(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                                            .arg(broker->Identifier(t.Name), names.join(QLatin1Char(',')),
-                                                 groups.join(QLatin1Char(','))));
-        };
-        std::unique_ptr<TBrokerStatement> insert;
-        if (perRow > 0)
-            insert = prepareBatch(batchRows);
-        std::vector<QVariant> pending;
-        pending.reserve(size_t(batchRows) * size_t(perRow));
-        auto flush = [&] {
-            const int rowsPending = perRow > 0 ? int(pending.size()) / perRow : 0;
-            if (rowsPending == 0)
-                return;
-            std::unique_ptr<TBrokerStatement> tail;
-            TBrokerStatement* statement = insert.get();
-            if (rowsPending != batchRows) {
-                tail = prepareBatch(rowsPending);
-                statement = tail.get();
-            }
-            for (int i = 0; i < int(pending.size()); ++i)
-                statement->Bind(i, pending[size_t(i)]);
-            if (!statement->Execute())
-                throw EQLboError(QStringLiteral("Cannot restore the table %1: %2").arg(t.Name, statement->ErrorText()));
-            statement->Finish();
-            pending.clear();
-        };
         std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> rows(nullptr, &sqlite3_finalize);
         try {
             rows = entry->Prepare(QStringLiteral("SELECT * FROM data"));
@@ -1181,9 +1427,22 @@ void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
         }
         if (sqlite3_column_count(rows.get()) < int(columns.size()))
             NotABackup(AZipFileName, QStringLiteral("the table %1 cannot be read").arg(t.Name));
+        // The rows go in through the engine's fastest way in: one INSERT
+        // run per row on SQLite's own connection, one COPY on PostgreSQL.
+        std::unique_ptr<TRowSink> sink;
+        if (!kept.empty()) {
+            const QString table = broker->Identifier(t.Name);
+            const QString list = names.join(QLatin1Char(','));
+            const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, list, marks.join(QLatin1Char(',')));
+            if (sqlite3* db = LiveSqlite(broker))
+                sink = std::make_unique<TSqliteSink>(broker, db, t.Name, insert);
+            else if (TPostgresCopyIn::Available(broker))
+                sink = std::make_unique<TCopySink>(broker, t.Name, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, list));
+            else
+                sink = std::make_unique<TStatementSink>(broker, t.Name, insert);
+        }
         qint64 restored = 0;
         TRowsDigest digest;
-        std::vector<QVariant> values(columns.size());
         QByteArray scratch;
         for (;;) {
             const int rc = sqlite3_step(rows.get());
@@ -1193,21 +1452,18 @@ void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
                 NotABackup(AZipFileName, QStringLiteral("the table %1 cannot be read").arg(t.Name));
             digest.BeginRow();
             for (int c = 0; c < int(columns.size()); ++c)
-                values[size_t(c)] = TakeValue(rows.get(), c, digest, scratch);
+                DigestEntryValue(rows.get(), c, digest, scratch);
             digest.EndRow();
-            if (insert) {
-                for (int k = 0; k < perRow; ++k) {
-                    QVariant v = Bound(broker, values[size_t(kept[size_t(k)])], columns[size_t(kept[size_t(k)])].Type);
-                    TBroker::CheckText(v, t.Name);
-                    pending.push_back(std::move(v));
-                }
-                if (int(pending.size()) == batchRows * perRow)
-                    flush();
+            if (sink) {
+                for (int k = 0; k < int(kept.size()); ++k)
+                    sink->Put(k, rows.get(), kept[size_t(k)], columns[size_t(kept[size_t(k)])].Type);
+                sink->EndRow();
             }
             if (++restored % 500 == 0)
                 Report(OnItemProgress, QString(), kvProgressPercent(restored, t.Rows));
         }
-        flush();
+        if (sink)
+            sink->Finish();
         if (digest.Hex() != t.ContentSha256)
             throw EkvBackupArchiveError(QStringLiteral("The backup %1 is damaged: the rows of the table %2 do not "
                                                        "match their checksum.")
@@ -1216,6 +1472,9 @@ void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
             NotABackup(AZipFileName, QStringLiteral("the table %1 holds %2 rows, not %3").arg(t.Name).arg(restored).arg(t.Rows));
         Report(OnItemProgress, QString(), 100);
     }
+    Report(OnProgress, QStringLiteral("Building the indexes..."), 100);
+    for (const auto& index : indexes)
+        broker->Execute(index.second);
     broker->CommitTransaction();
     done = true;
     // The connection starts afresh on the new tables (and upgrades them

@@ -159,6 +159,17 @@ protected:
         return rows;
     }
 
+    // Every index of the database, by table.
+    QStringList Indexes()
+    {
+        QStringList names;
+        for (const QString& table : DB()->Broker()->TableNames())
+            for (const QString& index : DB()->Broker()->IndexNames(table))
+                names << table.toLower() + QLatin1Char('.') + index.toLower();
+        names.sort();
+        return names;
+    }
+
     // A module on a fresh database of the other engine (or the same engine
     // on PostgreSQL-less machines: then the test skips).
     struct TOther
@@ -203,6 +214,8 @@ TEST_P(BackupRestoreTest, ArchiveCarriesTheRowsAcrossEngines)
     EXPECT_EQ(m1.Engine, DB()->Broker()->EngineName());
     EXPECT_TRUE(m1.CreatedUtc.endsWith(QLatin1Char('Z')));
     const QStringList before = Dump();
+    const QStringList indexes = Indexes();
+    ASSERT_FALSE(indexes.isEmpty());
 
     QString second;
     {
@@ -241,9 +254,12 @@ TEST_P(BackupRestoreTest, ArchiveCarriesTheRowsAcrossEngines)
 
     // Back into this engine: the same rows as before.
     DB()->Broker()->Execute(QStringLiteral("DELETE FROM Terms"));
-    TBackupRestoreControllerDM back(DB());
+    // Through the broker alone, as the server restores: no connect after
+    // the restore builds what it lacks, so the restore leaves every index.
+    TBackupRestoreControllerDM back(DB()->Broker());
     back.Restore(second);
     EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(Indexes(), indexes);
     const TBackupManifest m3 = TBackupRestoreControllerDM::ReadManifest(Backup(QStringLiteral("third.zip")));
     EXPECT_EQ(ContentSums(m3), ContentSums(m1));
 }
@@ -411,6 +427,14 @@ TEST_P(BackupRestoreTest, HostileArchivesAreRefused)
 // leave what was there.
 TEST_P(BackupRestoreTest, FailuresLeaveTheOldDataAndTheOldBackup)
 {
+    // A table long enough to report progress within its rows.
+    TBroker* broker = DB()->Broker();
+    broker->BeginTransaction();
+    for (int i = 0; i < 1200; ++i)
+        broker->Execute(QStringLiteral("INSERT INTO Customers (Class, Id, UpdateCount, UniqueListName, ListID, Active) "
+                                       "VALUES ('TQLboCustomer', ?, 1, ?, 'Customers', ?)"),
+                        {QStringLiteral("C%1").arg(i), QStringLiteral("Customer %1").arg(i), broker->BindBoolean(true)});
+    broker->CommitTransaction();
     const QString good = Backup(QStringLiteral("good.zip"));
     DB()->Broker()->Execute(QStringLiteral("DELETE FROM Terms"));
     const QStringList before = Dump();
@@ -441,6 +465,22 @@ TEST_P(BackupRestoreTest, FailuresLeaveTheOldDataAndTheOldBackup)
             aAbort = aMessage.startsWith(QLatin1String("Restoring Terms"));
         };
         EXPECT_THROW(restore.Restore(good), EkvSilentAbort);
+    }
+    EXPECT_EQ(Dump(), before);
+    {
+        // Cancelled among the rows of a table, while they stream in.
+        TBackupRestoreControllerDM restore(DB());
+        bool inCustomers = false;
+        restore.OnProgress = [&](const QString& aMessage, int, bool&) {
+            inCustomers = aMessage.startsWith(QLatin1String("Restoring Customers"));
+        };
+        int reports = 0;
+        restore.OnItemProgress = [&](const QString&, int aPercent, bool& aAbort) {
+            aAbort = inCustomers && aPercent > 0 && aPercent < 100;
+            reports += aAbort ? 1 : 0;
+        };
+        EXPECT_THROW(restore.Restore(good), EkvSilentAbort);
+        EXPECT_EQ(reports, 1);
     }
     EXPECT_EQ(Dump(), before);
 

@@ -167,8 +167,10 @@ TQLFinDocReportSettings* TFinDocReportDM::Settings() const
 void TFinDocReportDM::BeginRun()
 {
     fRestoreIgnoring = fDoc && !fDoc->IgnoreNonPrintingLineItemsWhenRecalculating();
-    if (fRestoreIgnoring)
+    if (fRestoreIgnoring) {
+        fKeepChangedMarks = std::make_unique<TChangedMarkGuard>(fDoc);
         fDoc->SetIgnoreNonPrintingLineItemsWhenRecalculating(true);
+    }
 }
 
 void TFinDocReportDM::EndRun()
@@ -176,6 +178,7 @@ void TFinDocReportDM::EndRun()
     if (fRestoreIgnoring && fDoc)
         fDoc->SetIgnoreNonPrintingLineItemsWhenRecalculating(false);
     fRestoreIgnoring = false;
+    fKeepChangedMarks.reset();
 }
 
 void TFinDocReportDM::PrepareReportData()

@@ -9,6 +9,7 @@
 // printing top-level lines and the totals; the proof-image pages; and the
 // "Page n / m" footer.
 
+#include "PersistentObject.h"
 #include "dmBaseReport.h"
 #include "kvCurrency.h"
 #include "kvReportFormat.h"
@@ -18,6 +19,7 @@
 #include <QPair>
 
 #include <functional>
+#include <memory>
 
 class TQLboFinDoc;
 
@@ -130,6 +132,7 @@ private:
     TKind fKind;
     TQLboFinDoc* fDoc = nullptr;
     bool fRestoreIgnoring = false;
+    std::unique_ptr<TChangedMarkGuard> fKeepChangedMarks;
     QList<QPair<QString, Currency>> fSalesTaxRows;
     QList<QPair<QString, QString>> fCustomMessages;
 };

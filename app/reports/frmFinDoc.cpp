@@ -403,6 +403,7 @@ void TFinDocReportForm::InitializeDefaults()
         if (cbPrintCoverPage)
             cbPrintCoverPage->setChecked(doc->PrintCoverLetter());
         fIgnoringNonPrinting = true;
+        fKeepChangedMarks = std::make_unique<TChangedMarkGuard>(doc);
         doc->SetIgnoreNonPrintingLineItemsWhenRecalculating(true);
     }
     ReloadGrids();
@@ -415,6 +416,7 @@ void TFinDocReportForm::FormClose()
     if (fIgnoringNonPrinting && Document())
         Document()->SetIgnoreNonPrintingLineItemsWhenRecalculating(false);
     fIgnoringNonPrinting = false;
+    fKeepChangedMarks.reset();
 }
 
 void TFinDocReportForm::StoreOptions()

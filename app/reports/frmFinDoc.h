@@ -13,6 +13,7 @@
 #include <QAbstractTableModel>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -127,6 +128,9 @@ private:
     TkvCheckRowsModel* fProofs = nullptr;
     QMenu* fCoverLetterMenu = nullptr;
     bool fIgnoringNonPrinting = false;
+    // Switching the totals to the printing lines and back is no edit: the
+    // document says it is changed afterwards only when something differs.
+    std::unique_ptr<TChangedMarkGuard> fKeepChangedMarks;
 };
 
 class TEstimateReportForm : public TFinDocReportForm

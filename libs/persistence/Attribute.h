@@ -83,6 +83,7 @@ public:
 private:
     friend class TPersistentObject;
     friend class TBroker;
+    friend class TChangedMarkGuard;
     friend class TPersistentXML;
 
     struct TItem

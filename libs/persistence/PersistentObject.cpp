@@ -10,6 +10,8 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 
+#include <exception>
+
 TPersistentObject::TPersistentObject(const TClassMetadata* aClass) : fClass(aClass)
 {
     const auto& attributes = aClass->AllAttributes();
@@ -355,4 +357,106 @@ void TPersistentObject::NotifyObservers()
     for (std::size_t i = 0; i < count && i < fObservers.size(); ++i)
         if (const TChangeObserver observer = fObservers[i].second)
             observer(this);
+}
+
+// ---- TChangedMarkGuard
+
+bool TChangedMarkGuard::TAttributeState::operator==(const TAttributeState& aOther) const
+{
+    if (Value != aOther.Value || Items.size() != aOther.Items.size())
+        return false;
+    for (size_t i = 0; i < Items.size(); ++i)
+        if (Items[i].ClassName != aOther.Items[i].ClassName || Items[i].Id != aOther.Items[i].Id
+            || Items[i].Object != aOther.Items[i].Object)
+            return false;
+    return true;
+}
+
+TChangedMarkGuard::TChangedMarkGuard(TPersistentObject* aObject)
+{
+    if (aObject)
+        Capture(aObject, fStates);
+}
+
+TChangedMarkGuard::~TChangedMarkGuard()
+{
+    try {
+        Finish();
+    } catch (const std::exception& e) {
+        qWarning("Putting the changed marks back: %s", e.what());
+    } catch (...) {
+        qWarning("Putting the changed marks back failed");
+    }
+}
+
+void TChangedMarkGuard::Capture(TPersistentObject* aObject, std::vector<TObjectState>& aStates)
+{
+    aStates.push_back({TObjectRef<TPersistentObject>(aObject), aObject->fChanged, {}});
+    const size_t index = aStates.size() - 1;
+    std::vector<TPersistentObject*> parts;
+    std::vector<TAttributeState> attributes;
+    attributes.reserve(size_t(aObject->fAttributeCount));
+    for (int i = 0; i < aObject->fAttributeCount; ++i) {
+        const TAttribute& a = aObject->fAttributes[i];
+        TAttributeState state{a.fModified, {}, {}};
+        switch (a.Kind()) {
+        case TAttributeKind::Reference:
+        case TAttributeKind::References:
+        case TAttributeKind::Part:
+        case TAttributeKind::Parts: {
+            const bool owned = a.Kind() == TAttributeKind::Part || a.Kind() == TAttributeKind::Parts;
+            // A reference resolved meanwhile is the same reference.
+            for (const auto& item : a.fItems) {
+                const TPersistentObject* o = item.Object;
+                state.Items.push_back({o ? o->ClassName() : item.ClassName, o ? o->fId : item.Id, owned ? o : nullptr});
+                if (owned && item.Object)
+                    parts.push_back(item.Object);
+            }
+            break;
+        }
+        default:
+            state.Value = a.Materialized();
+        }
+        attributes.push_back(std::move(state));
+    }
+    aStates[index].Attributes = std::move(attributes);
+    for (TPersistentObject* part : parts)
+        Capture(part, aStates);
+}
+
+bool TChangedMarkGuard::Finish()
+{
+    if (fFinished)
+        return false;
+    fFinished = true;
+    if (fStates.empty())
+        return false;
+    std::vector<TObjectState> now;
+    Capture(fStates.front().Object.Get(), now);
+    if (now.size() != fStates.size())
+        return false;
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (now[i].Object.Get() != fStates[i].Object.Get())
+            return false;
+        const auto& before = fStates[i].Attributes;
+        const auto& after = now[i].Attributes;
+        for (size_t k = 0; k < before.size(); ++k)
+            if (!(before[k] == after[k]))
+                return false;
+    }
+    // Nothing differs: every mark goes back, and whoever watches an object
+    // whose mark moves hears of it, the parts before their owners.
+    std::vector<TPersistentObject*> moved;
+    for (const TObjectState& state : fStates) {
+        TPersistentObject* o = state.Object.Get();
+        if (o->fChanged != state.Changed)
+            moved.push_back(o);
+        o->fChanged = state.Changed;
+        for (size_t k = 0; k < state.Attributes.size(); ++k)
+            o->fAttributes[k].fModified = state.Attributes[k].Modified;
+    }
+    for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+        if (!(*it)->fLoading && (*it)->fDisableCount == 0)
+            (*it)->NotifyObservers();
+    return true;
 }

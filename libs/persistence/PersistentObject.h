@@ -183,6 +183,7 @@ protected:
 private:
     friend class TAttribute;
     friend class TBroker;
+    friend class TChangedMarkGuard;
     friend class TClassMetadata;
     friend class TPersistentXML;
 
@@ -215,3 +216,50 @@ private:
 };
 
 using TPersistentObjectRef = TObjectRef<TPersistentObject>;
+
+// Keeps what an object says about its changes across work that sets values
+// and then sets them back, such as a recalculation done for a while in
+// another mode. When the guard ends and the object and its parts (those in
+// memory) hold again the values and parts they held when it began, each of
+// them gets back its changed mark and its attributes' modified marks, and
+// the observers of those whose mark this puts back hear of it. When any
+// value differs, the marks stay as the work left them: that was a change.
+class TChangedMarkGuard
+{
+public:
+    explicit TChangedMarkGuard(TPersistentObject* aObject);
+    // Finishes unless Finish ran; an observer's error is logged here.
+    ~TChangedMarkGuard();
+    TChangedMarkGuard(const TChangedMarkGuard&) = delete;
+    TChangedMarkGuard& operator=(const TChangedMarkGuard&) = delete;
+
+    // Compares and puts the marks back now; the guard then does nothing
+    // more. Returns whether the marks were put back.
+    bool Finish();
+
+private:
+    struct TItem
+    {
+        QString ClassName;
+        QString Id;
+        const TPersistentObject* Object;
+    };
+    struct TAttributeState
+    {
+        bool Modified;
+        QVariant Value;
+        std::vector<TItem> Items;
+        bool operator==(const TAttributeState& aOther) const;
+    };
+    struct TObjectState
+    {
+        TObjectRef<TPersistentObject> Object;
+        bool Changed;
+        std::vector<TAttributeState> Attributes;
+    };
+    // The object and, after it, its parts in memory, depth first.
+    static void Capture(TPersistentObject* aObject, std::vector<TObjectState>& aStates);
+
+    std::vector<TObjectState> fStates;
+    bool fFinished = false;
+};

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+
 using namespace PersistenceTest;
 
 namespace {
@@ -208,4 +210,98 @@ TEST_F(ObjectTest, ChangeObserversHearTheObjectAndItsParts)
     heard.clear();
     doc->SetValue(QStringLiteral("Number"), QStringLiteral("loud"));
     EXPECT_TRUE(heard.isEmpty());
+}
+
+// Work that sets values and sets them back leaves the marks as they were,
+// and whoever watches hears that the object is no longer changed; work
+// whose result differs anywhere in the tree leaves every mark set.
+TEST_F(ObjectTest, ChangedMarkGuardPutsTheMarksBackOnlyWhenNothingDiffers)
+{
+    struct TCase
+    {
+        const char* Work;
+        std::function<void(TPersistentObject* aDoc, TPersistentObject* aLine, TPersistentObject* aChild)> Run;
+        bool Restored;
+    };
+    const auto set = [](TPersistentObject* aObject, const char* aName, const QVariant& aValue) {
+        aObject->SetValue(QString::fromLatin1(aName), aValue);
+    };
+    const std::vector<TCase> cases = {
+        {"values set and set back at every level",
+         [&](auto* d, auto* l, auto* c) {
+             set(d, "Number", QStringLiteral("x"));
+             set(c, "Price", 12.5);
+             set(l, "Description", QStringLiteral("y"));
+             set(c, "Price", 0);
+             set(l, "Description", QStringLiteral("Banner"));
+             set(d, "Number", QString());
+         },
+         true},
+        {"a part taken out and put back in its place",
+         [](auto* d, auto* l, auto*) {
+             TAttribute* lines = d->Attribute(QStringLiteral("LineItems"));
+             TObjectRef<TPersistentObject> keep(l);
+             lines->Remove(l);
+             lines->Add(l);
+         },
+         true},
+        {"nothing done at all", [](auto*, auto*, auto*) {}, true},
+        {"a value deep down left different",
+         [&](auto*, auto*, auto* c) { set(c, "Description", QStringLiteral("Vinyl")); }, false},
+        {"a part replaced by an equal one",
+         [](auto*, auto* l, auto* c) {
+             TAttribute* children = l->Attribute(QStringLiteral("Children"));
+             auto copy = New(QStringLiteral("TTestLine"), c->Id());
+             copy->SetValue(QStringLiteral("Description"), c->Value(QStringLiteral("Description")));
+             children->Remove(c);
+             children->Add(copy.Get());
+         },
+         false},
+        {"a reference pointed elsewhere",
+         [](auto* d, auto*, auto*) { d->Attribute(QStringLiteral("Customer"))->SetReference(QStringLiteral("TTestContact"), QStringLiteral("C9")); },
+         false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Work);
+        auto doc = New(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+        auto line = New(QStringLiteral("TTestLine"), QStringLiteral("L1"));
+        auto child = New(QStringLiteral("TTestLine"), QStringLiteral("L2"));
+        doc->Attribute(QStringLiteral("LineItems"))->Add(line.Get());
+        line->Attribute(QStringLiteral("Children"))->Add(child.Get());
+        line->SetValue(QStringLiteral("Description"), QStringLiteral("Banner"));
+        for (TPersistentObject* o : {doc.Get(), line.Get(), child.Get()})
+            o->SetChanged(false);
+        int heard = 0;
+        bool changedWhenHeard = true;
+        doc->AddChangeObserver([&](TPersistentObject* aObject) {
+            ++heard;
+            changedWhenHeard = aObject->IsChanged();
+        });
+        {
+            TChangedMarkGuard guard(doc.Get());
+            c.Run(doc.Get(), line.Get(), child.Get());
+        }
+        EXPECT_EQ(doc->IsChanged(), !c.Restored);
+        if (c.Restored) {
+            EXPECT_FALSE(line->IsChanged());
+            EXPECT_FALSE(child->IsChanged());
+            EXPECT_FALSE(doc->Attribute(QStringLiteral("Number"))->IsModified()) << "never set before";
+            EXPECT_TRUE(line->Attribute(QStringLiteral("Description"))->IsModified()) << "set before";
+            if (heard > 0) {
+                EXPECT_FALSE(changedWhenHeard) << "the last word the observer heard";
+            }
+        }
+    }
+
+    // A mark that was set stays set, whatever the work did.
+    auto doc = New(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+    doc->SetValue(QStringLiteral("Number"), QStringLiteral("7"));
+    {
+        TChangedMarkGuard guard(doc.Get());
+        doc->SetValue(QStringLiteral("Number"), QStringLiteral("8"));
+        doc->SetValue(QStringLiteral("Number"), QStringLiteral("7"));
+        EXPECT_TRUE(guard.Finish());
+        EXPECT_FALSE(guard.Finish()) << "once only";
+    }
+    EXPECT_TRUE(doc->IsChanged());
 }

@@ -7,6 +7,8 @@
 #include "ModelTestSupport.h"
 #include "PeopleTestSupport.h"
 #include "UiTestSupport.h"
+#include "dmBaseReport.h"
+#include "frmFinDoc.h"
 #include "kvEvents.h"
 #include "kvLists.h"
 #include "kvuiDateEdit.h"
@@ -36,6 +38,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
@@ -492,6 +495,56 @@ TEST_P(DocumentEditorDb, TypedCustomerNotInTheListIsPutBackOnCancel)
     EXPECT_TRUE(asked);
     EXPECT_EQ(combo->currentText(), QStringLiteral("Acme"));
     EXPECT_EQ(doc->Customer(), fCustomer.Get());
+}
+
+// Looking at a stored document's printout is no edit: while the options
+// are open the totals count the printing lines only, and afterwards the
+// document is as it was, so Save stays off and closing the editor asks
+// nothing.
+TEST_P(DocumentEditorDb, PrintOptionsOfAStoredDocumentLeaveItUnchanged)
+{
+    const TkvReportTargets targets = kvReportTargets();
+    const auto restore = qScopeGuard([&] { kvReportTargets() = targets; });
+    int previews = 0;
+    kvReportTargets().Preview = [&](const TkvReportLayout&, const QString&) { ++previews; };
+    for (const char* kind : {"TQLboJob", "TQLboEstimate"}) {
+        SCOPED_TRACE(kind);
+        auto doc = NewBo<TQLboFinDoc>(kind);
+        doc->LineItem()->AddLineItem(Line(100).Get());
+        auto hidden = Line(40);
+        hidden->SetPrint(false);
+        doc->LineItem()->AddLineItem(hidden.Get());
+        doc->SetCustomer(fCustomer.Get());
+        doc->RecalculateAll();
+        doc->StoreMe();
+        QPointer<TEditFinDocForm> editor = qstrcmp(kind, "TQLboJob") == 0
+                                               ? static_cast<TEditFinDocForm*>(Open<TEditJobForm>(doc.Get()))
+                                               : Open<TEditEstimateForm>(doc.Get());
+        auto* save = Child<QPushButton>(editor, "SaveButton");
+        ASSERT_FALSE(save->isEnabled());
+
+        previews = 0;
+        Currency whileOpen;
+        kvWhenModal([&] {
+            auto* dialog = qobject_cast<TFinDocReportForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            whileOpen = doc->Subtotal();
+            QTest::mouseClick(Child<QPushButton>(dialog, "PreviewButton"), Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(dialog, "CloseButton"), Qt::LeftButton);
+        });
+        QTest::mouseClick(Child<QToolButton>(editor, "PrintButton"), Qt::LeftButton);
+        EXPECT_EQ(previews, 1);
+        EXPECT_EQ(whileOpen, Currency::FromUnits(100));
+        EXPECT_EQ(doc->Subtotal(), Currency::FromUnits(140));
+        EXPECT_FALSE(doc->IsChanged());
+        EXPECT_FALSE(save->isEnabled());
+
+        TkvDialogScript noQuestions;
+        QTest::mouseClick(Child<QPushButton>(editor, "CloseButton"), Qt::LeftButton);
+        EXPECT_TRUE(noQuestions.Prompts().isEmpty());
+        EXPECT_FALSE(editor && editor->isVisible());
+    }
+    EXPECT_EQ(RowCount(QStringLiteral("FinDocs"), QStringLiteral("Total = 140")), 2);
 }
 
 } // namespace

@@ -576,7 +576,7 @@ TkvCachedList* TkvListRegistry::RegisterList(const QString& AName, const QString
             existing->AddPluginID(aPluginID);
         return existing;
     }
-    auto list = std::make_unique<TkvCachedList>(AName, ADisplayNameSingular, ADisplayNamePlural, AListType, ACategory,
+    auto list = std::make_shared<TkvCachedList>(AName, ADisplayNameSingular, ADisplayNamePlural, AListType, ACategory,
                                                 AColumns, aPluginID, aGlyph, AShowInItemsMenu,
                                                 aListMemberEditorPluginName, aHelpContext);
     list->SetAutoRefresh(FAutoRefresh);
@@ -594,9 +594,14 @@ void TkvListRegistry::UnRegisterList(const QString& AName)
 
 TkvCachedList* TkvListRegistry::FindList(const QString& AName) const
 {
+    return ShareList(AName).get();
+}
+
+std::shared_ptr<TkvCachedList> TkvListRegistry::ShareList(const QString& AName) const
+{
     for (const auto& l : fCachedLists)
         if (l->ListName() == AName)
-            return l.get();
+            return l;
     return nullptr;
 }
 

@@ -173,9 +173,13 @@ public:
                                 const TkvDisplayFieldMapArray& AColumns, const QString& aPluginID = QString(),
                                 const QImage& aGlyph = QImage(), bool AShowInItemsMenu = false,
                                 const QString& aListMemberEditorPluginName = QString(), qint32 aHelpContext = 0);
+    // The registry lets go of the list; whoever shares it keeps it.
     void UnRegisterList(const QString& AName);
     // Case-sensitive.
     TkvCachedList* FindList(const QString& AName) const;
+    // The list, kept for the caller as long as it holds it, even once it is
+    // unregistered (a window that shows it); null when none has that name.
+    std::shared_ptr<TkvCachedList> ShareList(const QString& AName) const;
     // The first list whose singular, else plural caption matches in any case.
     TkvCachedList* FindListByDisplayName(const QString& ASingularOrPluralName) const;
     TkvListType ListTypeForListName(const QString& aListName) const;
@@ -195,7 +199,7 @@ private:
     void RegisterBuiltInLists();
 
     bool FAutoRefresh = true;
-    std::vector<std::unique_ptr<TkvCachedList>> fCachedLists;
+    std::vector<std::shared_ptr<TkvCachedList>> fCachedLists;
 };
 
 // Created by QuillaryModelInitialize, freed by QuillaryModelFinalize.

@@ -21,6 +21,7 @@ void TBasicBrowseListForm::GoModeless(const QString& aListName)
 
 void TBasicBrowseListForm::InitializeDefaults()
 {
-    fCachedList = kvgListRegistry ? kvgListRegistry->FindList(fListName) : nullptr;
+    fSharedList = kvgListRegistry ? kvgListRegistry->ShareList(fListName) : nullptr;
+    fCachedList = fSharedList.get();
     TBasicChildForm::InitializeDefaults();
 }

@@ -1,9 +1,13 @@
 #pragma once
 
 // The base of the windows that browse one named list: it knows the list's
-// name and finds the list's cache when it first shows.
+// name and finds the list's cache when it first shows. It holds the cache
+// while it is open, so that a list unregistered meanwhile stays whole for
+// it until it closes.
 
 #include "kvuiBasicChildForm.h"
+
+#include <memory>
 
 class TkvCachedList;
 
@@ -30,4 +34,7 @@ protected:
 
     QString fListName;
     TkvCachedList* fCachedList = nullptr;
+
+private:
+    std::shared_ptr<TkvCachedList> fSharedList;
 };

@@ -428,4 +428,47 @@ TEST_P(ListBrowserTest, MergeCustomersHandsTheSelectedCustomerToTheWizard)
 
 INSTANTIATE_BOTH_ENGINES(ListBrowserTest);
 
+// A browser whose list is unregistered while it is open keeps showing it,
+// follows its members and closes cleanly; a browser asked for a list that
+// was never registered says so and closes cleanly too.
+TEST_P(ListBrowserTest, BrowsersOfListsNotRegisteredCloseCleanly)
+{
+    const QString name = QStringLiteral("ShopTerms");
+    kvgListRegistry->RegisterList(name, QStringLiteral("Shop Term"), QStringLiteral("Shop Terms"), ltTerms, QString(),
+                                  {});
+    const auto unregister = qScopeGuard([&] { kvgListRegistry->UnRegisterList(name); });
+    const auto shopTerms = [&](const QString& aName) {
+        auto terms = Terms(aName);
+        terms->SetListID(name);
+        terms->Store();
+    };
+    shopTerms(QStringLiteral("Net 10"));
+    TBrowseListsForm* browser = Browse(name);
+    bool closed = false;
+    QObject::connect(browser, &QObject::destroyed, [&closed] { closed = true; });
+    ASSERT_EQ(Names(browser), QStringList{QStringLiteral("Net 10")});
+    kvgListRegistry->UnRegisterList(name);
+    ASSERT_EQ(kvgListRegistry->FindList(name), nullptr);
+
+    shopTerms(QStringLiteral("Net 20"));
+    kvProcessEvents();
+    EXPECT_EQ(Names(browser), (QStringList{QStringLiteral("Net 10"), QStringLiteral("Net 20")}));
+    SelectNames(browser, {QStringLiteral("Net 20")});
+    EXPECT_EQ(browser->RowCountText(), QStringLiteral("2 Shop Terms"));
+    browser->parentWidget()->close(); // its sub-window
+    kvProcessEvents();
+    EXPECT_TRUE(closed);
+
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("The list NoSuchList is not registered."), mrOk);
+        EXPECT_EQ(kvgBrowseFormFactory->BrowseList(QStringLiteral("NoSuchList"), false), 0);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    for (QMdiSubWindow* sub : fArea.subWindowList())
+        sub->close();
+    kvProcessEvents();
+    EXPECT_TRUE(fArea.subWindowList().isEmpty());
+}
+
 } // namespace

@@ -8,14 +8,18 @@
 #include "kvRegistry.h"
 #include "kvSessions.h"
 #include "kvShellSessionHost.h"
+#include "kvuiDM_Assets.h"
 #include "kvuiDialogScript.h"
 #include "kvuiMainForm.h"
 #include "kvuiRibbon.h"
 #include "loDM_MRU_OpenList.h"
 #include "qlboCustomer.h"
 #include "qlboEstimate.h"
+#include "qlboJob.h"
 #include "qlboUser.h"
 
+#include <QIcon>
+#include <QImage>
 #include <QListWidget>
 
 #include <gtest/gtest.h>
@@ -164,6 +168,51 @@ TEST_F(RecentPaneTest, DeletingAStoredDocumentTakesItOffTheList)
     EXPECT_EQ(events.Count(kvecRecentDocumentsChanged), 1);
     EXPECT_EQ(Form->Ribbon()->RecentItemsPane()->count(), 1);
     EXPECT_EQ(TDM_MRU_OpenList().Count(), 1) << "the stored list too";
+}
+
+// An estimate and the job made from it share number and customer, so their
+// entries read alike: each shows the image of its own class and opens its
+// own document.
+TEST_F(RecentPaneTest, AnEstimateAndItsJobShowTheirOwnImagesAndOpenThemselves)
+{
+    ASSERT_NE(DM_Assets, nullptr);
+    TObjectRef<TPersistentObject> customer = TPersistentObject::Create(QStringLiteral("TQLboCustomer"));
+    dynamic_cast<TQLboCustomer*>(customer.Get())->SetCompanyName(QStringLiteral("Acme Signs"));
+    dynamic_cast<TQLboCustomer*>(customer.Get())->StoreMe();
+    QStringList ids;
+    for (const char* name : {"TQLboEstimate", "TQLboJob"}) {
+        TObjectRef<TPersistentObject> object = TPersistentObject::Create(QString::fromLatin1(name));
+        auto* document = dynamic_cast<TQLboFinDoc*>(object.Get());
+        ASSERT_NE(document, nullptr);
+        document->SetCustomer(dynamic_cast<TQLboCustomer*>(customer.Get()));
+        document->SetNumber(QStringLiteral("1000"));
+        document->StoreMe();
+        ids << document->Id();
+        DM_MRU_OpenList->AddOpenListItem(QString::fromLatin1(name), document->Id(), QStringLiteral("1000"),
+                                         QStringLiteral("Acme Signs"), QString());
+    }
+    QListWidget* pane = Form->Ribbon()->RecentItemsPane();
+    ASSERT_EQ(pane->count(), 2);
+    const auto image = [](const QIcon& aIcon) {
+        return aIcon.pixmap(DM_Assets->QLboClassImages.Size()).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto classImage = [](const char* aClass) {
+        const int index = DM_Assets->GlyphIndexForClass(QString::fromLatin1(aClass));
+        return DM_Assets->QLboClassImages.Image(index).convertToFormat(QImage::Format_ARGB32);
+    };
+    EXPECT_EQ(pane->item(0)->text(), QStringLiteral("1000: Acme Signs"));
+    EXPECT_EQ(pane->item(1)->text(), pane->item(0)->text());
+    EXPECT_EQ(image(pane->item(0)->icon()), classImage("TQLboJob"));
+    EXPECT_EQ(image(pane->item(1)->icon()), classImage("TQLboEstimate"));
+    EXPECT_NE(image(pane->item(0)->icon()), image(pane->item(1)->icon()));
+
+    QStringList opened;
+    Form->SetDocumentOpener([&](const TObjectRef<TPersistentObject>& aDocument) {
+        opened << aDocument->ClassName() + QLatin1Char(':') + aDocument->Id();
+    });
+    emit Form->Ribbon()->RecentItemChosen(0);
+    emit Form->Ribbon()->RecentItemChosen(1);
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("TQLboJob:") + ids[1], QStringLiteral("TQLboEstimate:") + ids[0]}));
 }
 
 } // namespace

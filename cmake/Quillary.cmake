@@ -67,7 +67,8 @@ endfunction()
 
 option(QUILLARY_WERROR "Treat compiler warnings as errors (CI sets it)" OFF)
 # Commands meant for developers only (the data anonymiser...); never in the
-# program users get.
+# program users get. The tools and their tests are built either way; the
+# option links them into the program (app/program).
 option(QUILLARY_DEV_TOOLS "Build the developer tools into the program" OFF)
 option(QUILLARY_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 

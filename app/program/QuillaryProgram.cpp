@@ -51,6 +51,9 @@
 #include "qlboSystemSettings.h"
 #include "qlboUser.h"
 #include "qldbBackupRestoreController.h"
+#ifdef QUILLARY_DEV_TOOLS
+#include "kvDebugCommands.h"
+#endif
 
 #include <memory>
 
@@ -175,6 +178,13 @@ std::vector<TkvPluginMenuEntry> PluginMenuEntries()
     return entries;
 }
 
+bool RunWelcomeWizard()
+{
+    TWelcomeWizard wizard;
+    wizard.RunVisualPlugin = [](const QString& aPluginName) { ShowVisualPlugin(aPluginName); };
+    return wizard.GoModal(poScreenCenter, false) == mrOk;
+}
+
 } // namespace
 
 void QuillaryProgramInitialize()
@@ -291,9 +301,8 @@ void kvWireMainForm(TMainForm* aMainForm)
         THealthCheckForm form;
         form.GoModal(poScreenCenter, false);
     });
-    aMainForm->SetWelcomeWizard([] {
-        TWelcomeWizard wizard;
-        wizard.RunVisualPlugin = [](const QString& aPluginName) { ShowVisualPlugin(aPluginName); };
-        return wizard.GoModal(poScreenCenter, false) == mrOk;
-    });
+    aMainForm->SetWelcomeWizard(RunWelcomeWizard);
+#ifdef QUILLARY_DEV_TOOLS
+    kvAddDebugCommands(aMainForm, RunWelcomeWizard);
+#endif
 }

@@ -29,12 +29,6 @@
 #include "loDM_MRU_OpenList.h"
 #include "loReconnectionController.h"
 #include "qlboShopInfo.h"
-#ifdef QUILLARY_DEV_TOOLS
-#include "PersistentXML.h"
-#include "kvSQLTunnelNexus.h"
-#include "kvuiDBStressTester.h"
-#include "loFakerForm.h"
-#endif
 #include "qlboSystemSettings.h"
 #include "qlboUser.h"
 #include "qlboUserSession.h"
@@ -517,10 +511,6 @@ void TMainForm::BuildCommands()
     for (const auto& [name, hint] : hints)
         if (Command(QString::fromLatin1(name))->toolTip() != NotAvailableHint())
             SetCommandHint(QString::fromLatin1(name), tr(hint));
-
-#ifdef QUILLARY_DEV_TOOLS
-    BuildDebugCommands();
-#endif
 }
 
 void TMainForm::BuildRibbon()
@@ -585,12 +575,6 @@ void TMainForm::BuildRibbon()
     group = fRibbon->AddGroup(TabConfigureAndManage, QStringLiteral("grpUserTools"), tr("User Tools"));
     add(group, "acBackupRestore");
     add(group, "acCheckInOut");
-#ifdef QUILLARY_DEV_TOOLS
-    // A developer build only: the Debug menu of the developer commands and
-    // the debug plug-ins.
-    group = fRibbon->AddGroup(TabConfigureAndManage, QStringLiteral("grpDebug"), tr("Debug"));
-    add(group, "acDebug");
-#endif
     // Skins stay off in the program as shipped: the group is hidden.
     group = fRibbon->AddGroup(TabConfigureAndManage, QStringLiteral("grpAppearance"), tr("Appearance"));
     add(group, "SkinsBtn");
@@ -1453,70 +1437,30 @@ void TMainForm::SetNotAvailable(const QString& aObjectName)
     action->setToolTip(NotAvailableHint());
 }
 
-#ifdef QUILLARY_DEV_TOOLS
-void TMainForm::BuildDebugCommands()
+QMenu* TMainForm::AddDebugGroup()
 {
+    if (fDebugMenu)
+        return fDebugMenu;
     fDebugMenu = new QMenu(tr("Debug"), this);
     fDebugMenu->setObjectName(QStringLiteral("DebugMenu"));
     QAction* debug = MakeCommand(QStringLiteral("acDebug"), tr("Debug"));
     fRules[debug].Level = plAdmin;
     debug->setMenu(fDebugMenu);
     debug->setEnabled(true);
-    const auto add = [this](const char* aName, const QString& aText, std::function<void()> aHandler) {
-        QAction* action = MakeCommand(QString::fromLatin1(aName), aText);
-        action->setData(cFixedEntryTag);
-        fRules[action].Level = plAdmin;
-        SetCommandHandler(action->objectName(), std::move(aHandler));
-        fDebugMenu->addAction(action);
-    };
-    const auto requireDatabase = [] {
-        if (!SessionManager()->IsLoggedIn())
-            throw EkvError(tr("Open a database first."));
-    };
-    add("acKillSessions", tr("! Kill Sessions"), [requireDatabase] {
-        requireDatabase();
-        kvgSqlTunnel->kvExecuteQuery(QStringLiteral("DELETE FROM Sessions"));
-    });
-    add("acSwitchToCheckedOutMode", tr("Switch to \"Checked Out\" Mode"), [requireDatabase] {
-        requireDatabase();
-        SystemSettings->SetCheckedOut(true);
-        SystemSettings->Store();
-    });
-    add("acImportXMLObjects", tr("Import XML Objects"), [requireDatabase] {
-        requireDatabase();
-        const QString file = DialogService->OpenFileName(tr("Import XML Objects"), QString(), tr("XML files (*.xml)"));
-        if (file.isEmpty())
-            return;
-        QFile input(file);
-        std::vector<TObjectRef<TPersistentObject>> objects;
-        if (input.open(QIODevice::ReadOnly)) {
-            try {
-                objects = TPersistentXML::ObjectsFromXML(QString::fromUtf8(input.readAll()));
-            } catch (const std::exception&) {
-                // A text that cannot be read imports nothing.
-            }
-        }
-        for (const auto& object : objects)
-            object->Store();
-        DialogService->ShowMessage(QStringLiteral("done!"));
-    });
-    add("acFaker", QStringLiteral("FAKER"), [] { TFakerForm::Run(); });
-    add("acStressTestDatabase", tr("Stress Test Database..."), [this] {
-        QDialog dialog(this);
-        dialog.setObjectName(QStringLiteral("DBTesterDialog"));
-        dialog.setWindowTitle(tr("Database Stress Tester"));
-        auto* layout = new QVBoxLayout(&dialog);
-        layout->addWidget(new TDBTesterForm(&dialog));
-        dialog.exec();
-    });
-    add("acDebugWelcomeWizard", tr("Welcome Wizard"), [this] {
-        if (fWelcomeWizard)
-            fWelcomeWizard();
-    });
-    fDebugMenu->addSeparator()->setData(cFixedEntryTag);
+    // The group follows the (hidden) Appearance group, last on its page.
+    fRibbon->AddGroup(TabConfigureAndManage, QStringLiteral("grpDebug"), tr("Debug"))->AddAction(debug);
+    ApplyPermissions();
+    return fDebugMenu;
 }
-#else
-void TMainForm::BuildDebugCommands()
+
+QAction* TMainForm::AddDebugCommand(const QString& aObjectName, const QString& aText, std::function<void()> aHandler)
 {
+    QMenu* menu = AddDebugGroup();
+    QAction* action = MakeCommand(aObjectName, aText);
+    action->setData(cFixedEntryTag);
+    fRules[action].Level = plAdmin;
+    SetCommandHandler(aObjectName, std::move(aHandler));
+    menu->addAction(action);
+    ApplyPermissions();
+    return action;
 }
-#endif

@@ -202,8 +202,16 @@ public:
     QMenu* QuickQuoteMenu() const { return fQuickQuoteMenu; }
     QMenu* PluginItemsMenu() const { return fPluginItemsMenu; }
     QMenu* ReportsMenu() const { return fReportsMenu; }
-    // Null unless the program is built with the developer tools.
+    // Null unless the developer tools added the Debug group.
     QMenu* DebugMenu() const { return fDebugMenu; }
+    // The Debug group of a developer build, which the program's composition
+    // adds: the administrators' command acDebug with its menu, in a ribbon
+    // group of its own (made by the first call). The debug plug-ins join
+    // the menu when the plug-in menus are built.
+    QMenu* AddDebugGroup();
+    // A command of the Debug menu, for administrators, that keeps its place
+    // when the menu is sorted.
+    QAction* AddDebugCommand(const QString& aObjectName, const QString& aText, std::function<void()> aHandler);
     // The open child windows, last to first (rebuilt as it opens).
     QMenu* WindowsMenu() const { return fWindowsMenu; }
     void RebuildWindowsMenu();
@@ -241,7 +249,6 @@ private:
     QAction* MakeCommand(const QString& aObjectName, const QString& aText, const QString& aHint = QString());
     void BuildRibbon();
     void BuildCommands();
-    void BuildDebugCommands();
 
     void RunCommand(QAction* aAction);
     void StartUp();

@@ -568,6 +568,34 @@ TEST_F(MainWindowCommands, DeveloperCommandsExistOnlyWithTheDeveloperTools)
     for (const char* name : names)
         EXPECT_NE(Command(QString::fromLatin1(name)), nullptr) << name;
     ASSERT_NE(Form->DebugMenu(), nullptr);
+    ASSERT_NE(Form->Ribbon()->Group(QStringLiteral("grpDebug")), nullptr);
+    const QList<QToolButton*> buttons = Form->Ribbon()->Group(QStringLiteral("grpDebug"))->Buttons();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons.first()->defaultAction(), Command(QStringLiteral("acDebug")));
+
+    // The administrator's: a manager neither sees them nor runs them.
+    LoginAs(plManager);
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        QAction* action = Command(QString::fromLatin1(name));
+        EXPECT_FALSE(Form->CommandAllowed(action->objectName()));
+        if (action->menu())
+            continue;
+        TkvDialogScript script;
+        script.Expect(TMainForm::NoPermissionMessage(), mrOk);
+        action->trigger();
+        EXPECT_EQ(script.Pending(), 0);
+    }
+
+    // An administrator runs them; the debug plug-in joins the menu at the
+    // login, sorted after the fixed entries.
+    LoginAs(plAdmin);
+    EXPECT_TRUE(Form->CommandAllowed(QStringLiteral("acKillSessions")));
+    const QStringList texts = Texts(Form->DebugMenu());
+    EXPECT_EQ(texts.first(), QStringLiteral("! Kill Sessions"));
+    EXPECT_EQ(texts.last(), QStringLiteral("Fixture Debug Tool"));
+    Command(QStringLiteral("acSwitchToCheckedOutMode"))->trigger();
+    EXPECT_TRUE(SystemSettings->CheckedOut());
 #else
     for (const char* name : names)
         EXPECT_EQ(Command(QString::fromLatin1(name)), nullptr) << name;

@@ -11,6 +11,10 @@
 //       connects the multi-user service alone (quick to reconnect), says
 //       READY, then STATE connected|reconnecting on each change of the
 //       connection and EVENT <Id> for each event from another station
+//   quillary-test-station openlist <server path>
+//       connects like the program does, reads the open list of estimates and
+//       jobs, says READY, and after each estimate or job committed at
+//       another station says OPEN <Number Customer>;... of the list's rows
 //   quillary-test-station session <server path>
 //       says READY, then for each line of the standard input: "single" or
 //       "multi" logs in (as the built-in administrator, a second session of
@@ -23,11 +27,14 @@
 #include "kvDMMuServerService.h"
 #include "kvDM_DB.h"
 #include "kvEvents.h"
+#include "kvFinDocOpenListController.h"
 #include "kvLists.h"
 #include "kvMUServerChannel.h"
 #include "kvSecretStore.h"
 #include "kvSessions.h"
+#include "kvuiMemTableModel.h"
 
+#include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -47,6 +54,42 @@ class TStationHost : public TkvSessionHost
 public:
     bool ForceNewSession(TQLboUser*) override { return true; }
 };
+
+// The open list's rows as "Number Customer", in the list's order.
+QString OpenRows(TkvFinDocOpenList& aList)
+{
+    QAbstractItemModel* rows = aList.GetMemTable();
+    const int number = aList.Columns().indexOf(QStringLiteral("Number"));
+    const int customer = aList.Columns().indexOf(QStringLiteral("Customer"));
+    QStringList texts;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        texts << rows->index(row, number).data().toString() + QLatin1Char(' ')
+                     + rows->index(row, customer).data().toString();
+    return texts.join(QLatin1Char(';'));
+}
+
+int RunOpenList(QCoreApplication& aApp, const QString& aPath)
+{
+    TDM_DB* db = new TDM_DB;
+    kvgDatabase = TkvIntfPtr<IkvDatabase>(db);
+    DM_DB = db;
+    db->Connect(aPath, true);
+    TkvFinDocOpenList list;
+    list.RefreshList();
+    // As the open list's frame follows the documents: a row read again
+    // once its document's transaction is committed.
+    TkvEventObserver observer([&list](const TkvEvent& e) {
+        const TkvInstantObjectInfo& info = e.InstantObjectInfo();
+        if (e.Code() != kvecTransactionCommitted || e.SenderID().isEmpty() || info.InstantID.isEmpty()
+            || (info.InstantClassName != QLatin1String("TQLboEstimate")
+                && info.InstantClassName != QLatin1String("TQLboJob")))
+            return;
+        list.UpdateSingleItem(info.InstantClassName, info.InstantID, oloUpdate, nullptr);
+        Say(QStringLiteral("OPEN ") + OpenRows(list));
+    });
+    Say(QStringLiteral("READY ") + OpenRows(list));
+    return aApp.exec();
+}
 
 int RunSessions(QTextStream& aInput, const QString& aPath)
 {
@@ -86,7 +129,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc != 3) {
-        fprintf(stderr, "usage: quillary-test-station lock|watch|session <server path>\n");
+        fprintf(stderr, "usage: quillary-test-station lock|watch|relay|openlist|session <server path>\n");
         return 2;
     }
     const QString role = QString::fromLocal8Bit(argv[1]), path = QString::fromLocal8Bit(argv[2]);
@@ -128,6 +171,8 @@ int main(int argc, char** argv)
         }
         if (role == QLatin1String("session"))
             return RunSessions(in, path);
+        if (role == QLatin1String("openlist"))
+            return RunOpenList(app, path);
         TDM_DB* db = new TDM_DB;
         kvgDatabase = TkvIntfPtr<IkvDatabase>(db);
         DM_DB = db;

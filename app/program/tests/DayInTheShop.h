@@ -1,0 +1,109 @@
+#pragma once
+
+// A day in the shop with the whole program, driven through its main window
+// as a user drives it: commands triggered through their actions, editors
+// filled through their controls, every question answered by a script. The
+// database is only read afterwards, to check what the day left there.
+//
+// The steps are the fixture's; each test program runs the day on one kind
+// of database (a local folder, a throwaway server), in a process of its own
+// since the program's start (plug-ins, model) happens once per process.
+//
+// With QUILLARY_DEMO_DIR set, the day runs in that folder and leaves there
+// its database, the invoice, the backup and a picture of each window it
+// passed through.
+
+#include "kvuiMainForm.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QString>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QWidget;
+class TEditEstimateForm;
+
+namespace QuillaryDay {
+
+// Generous: the day runs on busy machines under the sanitizers.
+constexpr int cPatience = 120000;
+
+QString DemoFolder();
+// A new file name in the demo folder, or in a new temporary folder.
+QString OutputFile(const QString& aName);
+// Runs aAction inside the next modal window of class aClass once it runs
+// (it may open only after later events); aDone is set when aAction ends.
+void WhenModal(const char* aClass, std::function<void(QWidget*)> aAction, bool* aDone);
+void TypeInto(QWidget* aEditor, const QString& aText);
+// The first value the open database's query gives.
+QVariant Scalar(const QString& aSql);
+
+} // namespace QuillaryDay
+
+class DayInTheShop : public ::testing::Test
+{
+protected:
+    // The first start on a fresh machine with no server: the default
+    // database is made, the administrator logged in without a question,
+    // and the welcome wizard asks for the labour rates and a sales tax.
+    void StartForTheFirstTime();
+    // The first start on a machine whose shop has a server: no database
+    // on this computer; the server chosen in the ribbon, its first
+    // database built there, the administrator logged in, the wizard.
+    void StartOnTheServer(const QString& aServerPath);
+    // What the first start left: the administrator logged in, the rates.
+    void CheckTheFirstStart();
+    void AddCustomerAndVendor();
+    // A quick quote for the customer with a group and a discount line,
+    // saved (fEstimateID, fTotal) and left open.
+    void QuoteAndSave();
+    // The estimate closed and opened again from the recent items.
+    void ReopenTheEstimate();
+    // The open estimate converted into a job with a deposit, the invoice
+    // printed to a PDF and read back, the job closed.
+    void ConvertAndInvoice();
+    // A purchase order from the vendor for the job's sheets.
+    void OrderTheSheets();
+    // A backup taken with the backup window; its file.
+    QString BackUp();
+    // The backup restored into a fresh folder, where the estimate opens
+    // with its total. aQuestions: what logging in there asks first.
+    void RestoreIntoAFreshFolder(const QString& aArchive, const QStringList& aQuestions = {});
+    // The window closed, and the program started again as a process of its
+    // own on the same database: it logs in quietly and draws its window.
+    void CloseAndStartAgain();
+
+    // A picture of a window at its step, for the demo.
+    void Snap(QWidget* aWindow, const QString& aName);
+    // The main window's child window of that class (and name).
+    template <class T>
+    T* Child(const char* aName = nullptr)
+    {
+        for (QMdiSubWindow* child : fForm->MdiArea()->subWindowList())
+            if (auto* widget = qobject_cast<T*>(child->widget()))
+                if (!aName || widget->objectName() == QLatin1String(aName))
+                    return widget;
+        return nullptr;
+    }
+    QAction* Command(const char* aName) const;
+
+    std::unique_ptr<TMainForm> fForm;
+    QString fEstimateID;
+    QString fTotal;
+    int fPictures = 0;
+
+private:
+    // Answers the welcome wizard once it opens; aDone when it is done.
+    void AnswerTheWelcomeWizard(bool* aDone);
+    void AddCompany(const char* aCommand, const char* aEditorClass, const QString& aName);
+    QAction* QuickQuoteEntry(const QString& aCaption) const;
+    void OpenRecentItem(int aRow = 0);
+    void NewMainForm();
+    TEditEstimateForm* OpenEstimate();
+};

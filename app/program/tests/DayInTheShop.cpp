@@ -482,10 +482,9 @@ void DayInTheShop::ConvertAndInvoice()
                                  QStringLiteral("Total $398.90")})
         EXPECT_TRUE(text.contains(words)) << words.toStdString() << " not in: " << text.toStdString();
 
-    // The print dialog switches the lines' non-printing mode on and off
-    // again, which leaves the job marked as changed: closing it asks.
+    // Printing changed nothing: closing the job asks nothing (the script
+    // expects no question, so any question fails the day).
     TkvDialogScript closing;
-    closing.Expect(QStringLiteral("Would you like to save #1000 - Job before closing?"), mrNo);
     QTest::mouseClick(::Child<QPushButton>(job, "CloseButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Child<TEditJobForm>(); }, cPatience));
 }

@@ -8,9 +8,12 @@
 #include "TestServer.h"
 #include "kvRegistry.h"
 #include "kvSecretStore.h"
+#include "kvuiDialogScript.h"
+#include "kvSessions.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QTest>
 
 namespace {
 
@@ -32,9 +35,7 @@ bool OpenListShows(QProcess& aStation, const QString& aRow)
     return false;
 }
 
-// Disabled: on a busy machine it has not yet been seen to finish within
-// its time; run it with --gtest_also_run_disabled_tests.
-TEST_F(DayInTheShop, DISABLED_OnAServerWithASecondStation)
+TEST_F(DayInTheShop, OnAServerWithASecondStation)
 {
     if (!TTestServer::PostgresInstalled() && !QuillaryTest::PostgresRequired())
         GTEST_SKIP() << "PostgreSQL 15 is not installed";
@@ -68,6 +69,18 @@ TEST_F(DayInTheShop, DISABLED_OnAServerWithASecondStation)
     ASSERT_NO_FATAL_FAILURE(ConvertAndInvoice());
     ASSERT_NO_FATAL_FAILURE(OrderTheSheets());
 
+    // A backup on a server needs single-user mode, which the ribbon's
+    // command takes (the second station reads the database without a
+    // session of its own, so it does not stand in the way).
+    {
+        TkvDialogScript single;
+        single.Expect(QStringLiteral("You are now the only user who can use this database until you disconnect or "
+                                     "release your lock on the database."),
+                      mrOk);
+        Command("acSwitchModes")->trigger();
+        EXPECT_EQ(single.Pending(), 0);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([] { return SessionManager()->SingleUserMode(); }, cPatience));
     // The server writes the backup and hands it over; it opens in a fresh
     // folder here, after the question about leaving the server.
     const QString archive = BackUp();

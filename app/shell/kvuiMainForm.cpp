@@ -1133,12 +1133,8 @@ void TMainForm::RefreshRecentDocumentsPane()
         item->setData(Qt::UserRole, i);
         if (entry.InstantID.isEmpty())
             item->setHidden(true);
-        else if (DM_Assets) {
-            QPixmap glyph;
-            DM_Assets->GetGlyphForClass(entry.InstantClassName, glyph);
-            if (!glyph.isNull())
-                item->setIcon(QIcon(glyph));
-        }
+        else if (const int image = TDM_Assets::DocumentGlyphIndex(entry.InstantClassName); DM_Assets && image >= 0)
+            item->setIcon(DM_Assets->QLboClassImages.Icon(image));
         pane->addItem(item);
     }
 }

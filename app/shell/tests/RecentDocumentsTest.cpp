@@ -197,7 +197,7 @@ TEST_F(RecentPaneTest, AnEstimateAndItsJobShowTheirOwnImagesAndOpenThemselves)
         return aIcon.pixmap(DM_Assets->QLboClassImages.Size()).toImage().convertToFormat(QImage::Format_ARGB32);
     };
     const auto classImage = [](const char* aClass) {
-        const int index = DM_Assets->GlyphIndexForClass(QString::fromLatin1(aClass));
+        const int index = TDM_Assets::DocumentGlyphIndex(QString::fromLatin1(aClass));
         return DM_Assets->QLboClassImages.Image(index).convertToFormat(QImage::Format_ARGB32);
     };
     EXPECT_EQ(pane->item(0)->text(), QStringLiteral("1000: Acme Signs"));
@@ -213,6 +213,16 @@ TEST_F(RecentPaneTest, AnEstimateAndItsJobShowTheirOwnImagesAndOpenThemselves)
     emit Form->Ribbon()->RecentItemChosen(0);
     emit Form->Ribbon()->RecentItemChosen(1);
     EXPECT_EQ(opened, (QStringList{QStringLiteral("TQLboJob:") + ids[1], QStringLiteral("TQLboEstimate:") + ids[0]}));
+
+    // A purchase order has its image too; any other class shows none.
+    DM_MRU_OpenList->AddOpenListItem(QStringLiteral("TQLboPurchaseOrder"), QStringLiteral("P1"), QStringLiteral("7"),
+                                     QStringLiteral("Vinyl Supply"), QString());
+    DM_MRU_OpenList->AddOpenListItem(QStringLiteral("TQLboCustomer"), QStringLiteral("C1"), QString(),
+                                     QStringLiteral("Acme Signs"), QString());
+    ASSERT_EQ(pane->count(), 4);
+    EXPECT_TRUE(pane->item(0)->icon().isNull());
+    EXPECT_EQ(image(pane->item(1)->icon()), classImage("TQLboPurchaseOrder"));
+    EXPECT_NE(image(pane->item(1)->icon()), image(pane->item(2)->icon()));
 }
 
 } // namespace

@@ -201,15 +201,21 @@ TEST_P(CustomerDashboardTest, FiguresAreComputedOnceForTheCustomerTheFocusRestsO
     TCustomerDashboard* dashboard = Open();
     EXPECT_EQ(dashboard->SelectedCustomerName(), QStringLiteral("Acme")) << "the first row is focused";
 
-    // Ten quick moves, ending on Acme: one computation, for Acme.
+    // Ten quick moves, ending on Acme: one computation, for Acme. Each
+    // move narrows the embedded list of documents, which on a loaded
+    // machine under the sanitizers can take longer than the program's
+    // half second between moves; a longer wait keeps the moves "quick"
+    // however slow the machine.
+    EXPECT_EQ(dashboard->MetricsTimer()->interval(), 500);
+    dashboard->MetricsTimer()->setInterval(5000);
     for (int i = 1; i <= 10; ++i) {
         dashboard->FocusRow(i);
         QApplication::processEvents();
     }
     dashboard->FocusRow(0);
     EXPECT_FALSE(dashboard->MetricsShown()) << "Updating Metrics... while the focus moves";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dashboard->MetricsComputations() > 0; }, 5000));
-    QTest::qWait(2 * TCustomerDashboard::MetricsDelayMS);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dashboard->MetricsComputations() > 0; }, 20000));
+    EXPECT_FALSE(dashboard->MetricsTimer()->isActive()) << "no other computation is waiting";
     EXPECT_EQ(dashboard->MetricsComputations(), 1);
     ASSERT_TRUE(dashboard->MetricsShown());
     EXPECT_EQ(Text("lblCustMetrics"), QStringLiteral("Metrics for Acme"));

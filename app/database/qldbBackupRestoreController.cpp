@@ -409,9 +409,9 @@ void DigestEntryValue(sqlite3_stmt* aStatement, int aColumn, TRowsDigest& aDiges
     }
 }
 
-// Column aColumn of an entry's current row as a value, in the types the
-// engine keeps it in.
-QVariant EntryValue(sqlite3_stmt* aStatement, int aColumn)
+// Column aColumn of a SQLite row (an entry's or the live table's) as a
+// value, in the types the engine keeps it in.
+QVariant ColumnValue(sqlite3_stmt* aStatement, int aColumn)
 {
     switch (sqlite3_column_type(aStatement, aColumn)) {
     case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(aStatement, aColumn)));
@@ -460,7 +460,7 @@ protected:
     // what it binds.
     QVariant Generic(sqlite3_stmt* aRow, int aColumn, TColumnType aType) const
     {
-        QVariant v = Bound(fBroker, EntryValue(aRow, aColumn), aType);
+        QVariant v = Bound(fBroker, ColumnValue(aRow, aColumn), aType);
         TBroker::CheckText(v, fTable);
         return v;
     }
@@ -704,26 +704,6 @@ sqlite3* LiveSqlite(TBroker* aBroker)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-// Column aColumn of a live SQLite row as a Qt value, in the types the
-// engine keeps it in.
-QVariant LiveValue(sqlite3_stmt* aStatement, int aColumn)
-{
-    switch (sqlite3_column_type(aStatement, aColumn)) {
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(aStatement, aColumn)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(aStatement, aColumn));
-    case SQLITE_TEXT: {
-        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(aStatement, aColumn));
-        return QVariant(
-            QString::fromUtf16(text, sqlite3_column_bytes16(aStatement, aColumn) / int(sizeof(char16_t))));
-    }
-    case SQLITE_BLOB: {
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(aStatement, aColumn));
-        return QVariant(QByteArray(data, sqlite3_column_bytes(aStatement, aColumn)));
-    }
-    default: return QVariant();
-    }
-}
-
 // Copies column aColumn of a live SQLite row, in its neutral form, to
 // parameter aIndex of an entry's insert and adds it to the row's checksum:
 // texts, whole numbers and bytes as the engine holds them (bound without a
@@ -759,7 +739,7 @@ void CopyLiveValue(sqlite3_stmt* aFrom, int aColumn, TColumnType aType, sqlite3_
         aDigest.AddValue('B', data, bytes);
         return;
     }
-    PutValue(aTo, aIndex, Neutral(LiveValue(aFrom, aColumn), aType), aDigest, aScratch);
+    PutValue(aTo, aIndex, Neutral(ColumnValue(aFrom, aColumn), aType), aDigest, aScratch);
 }
 
 struct TZipCloser

@@ -125,6 +125,10 @@ function(quillary_add_library target kind)
   quillary_common(${target} ${Q_WIDGETS})
 endfunction()
 
+# How many test files compile as one; 0 puts a whole test program in one
+# compile, which lists every clash of private names at once.
+set(QUILLARY_UNITY_BATCH 8 CACHE STRING "Test files compiled together in one batch")
+
 # quillary_add_tests(<target> [WIDGETS] [LIBS <deps>...] [ENVIRONMENT <k=v>...]
 #                    [FIXTURES <fixture>...] [LABELS <label>...])
 # One test program per call, built from the .cpp files of the calling folder;
@@ -141,6 +145,14 @@ function(quillary_add_tests target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests AUTORCC ON)
   target_link_libraries(${target} PRIVATE quillary_testsupport ${Q_LIBS})
   quillary_common(${target} ${Q_WIDGETS})
+  # A test program compiles its files in batches: each file pulls in the
+  # same heavy headers (GoogleTest, QTest, the layers under test), so one
+  # compile per batch instead of one per file halves what CI spends on the
+  # tests. Names private to a test file must therefore be unique within its
+  # folder. Fixtures in anonymous namespaces are the norm in the tests, and
+  # g++ warns when a batch's fixture derives from them.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUILLARY_UNITY_BATCH})
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLARY_BIN_DIR=${QUILLARY_BIN_DIR};QUILLARY_SOURCE_DIR=${PROJECT_SOURCE_DIR};${Q_ENVIRONMENT}"

@@ -27,6 +27,6 @@ public:
     }
 };
 
-const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new DatabaseTestEnvironment);
+const auto* const gDatabaseEnvironment = ::testing::AddGlobalTestEnvironment(new DatabaseTestEnvironment);
 
 } // namespace

@@ -29,7 +29,7 @@
 
 namespace {
 
-const QString kConnectionInfo = QStringLiteral("ConnectionInfo");
+const QString kConnectionInfoSection = QStringLiteral("ConnectionInfo");
 
 class SessionsServerTest : public ::testing::Test
 {
@@ -72,7 +72,7 @@ protected:
             kvgDatabase = nullptr;
             fDB = nullptr;
         }
-        RegGate->RegCU()->EraseSection(kConnectionInfo);
+        RegGate->RegCU()->EraseSection(kConnectionInfoSection);
     }
 
     void Login() { LoginQuietly(gServer->ServerPath()); }

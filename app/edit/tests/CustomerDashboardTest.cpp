@@ -315,6 +315,11 @@ TEST_P(CustomerDashboardTest, VendorWithItemsStaysAndTheNewMenuListsMaterialList
                                   true);
     kvgListRegistry->RegisterList(QStringLiteral("Fasteners"), QStringLiteral("Fastener"), QStringLiteral("Fasteners"),
                                   ltPartItem, QStringLiteral("Metal"), {}, QString(), QImage(), true);
+    // The registry outlives the test: the next test registers afresh.
+    const auto unregister = qScopeGuard([] {
+        kvgListRegistry->UnRegisterList(QStringLiteral("Hardware"));
+        kvgListRegistry->UnRegisterList(QStringLiteral("Fasteners"));
+    });
     const auto vendor = [](const char* aName) {
         auto object = TPersistentObject::Create(QStringLiteral("TQLboVendor"));
         TObjectRef<TQLboVendor> v(dynamic_cast<TQLboVendor*>(object.Get()));

@@ -1,14 +1,30 @@
 #pragma once
 
-// What the editor tests share: finding a named control, typing into a line
-// edit as a user would, and closing every editor a test left open.
+// What the editor tests share: numbers and the clock without a database,
+// finding a named control, typing into a line edit as a user would, and
+// closing every editor a test left open.
+
+#include "qlboServices.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QString>
 #include <QWidget>
 
 class QLineEdit;
+
+// Numbers and the clock without a database.
+struct TNoDatabaseServices
+{
+    TqlDBServices Saved = qlDBServices();
+    TNoDatabaseServices()
+    {
+        qlDBServices().PlaceholderNumber = [](const QString&) { return QStringLiteral("1"); };
+        qlDBServices().ServerNow = [] { return QDateTime::currentDateTime(); };
+    }
+    ~TNoDatabaseServices() { qlDBServices() = Saved; }
+};
 
 // The control of that object name inside aParent; a test failure when none.
 template <class T>

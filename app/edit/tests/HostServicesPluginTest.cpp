@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString FixtureFolder = QStringLiteral(QUILLARY_SVC_FIXTURE_PLUGIN_DIR);
+const QString ServicesFixtureFolder = QStringLiteral(QUILLARY_SVC_FIXTURE_PLUGIN_DIR);
 
 // The plug-in host module as the services see it: records what is
 // registered and answers from the records.
@@ -59,7 +59,7 @@ TEST(HostServicesPlugin, AFixturePricingPluginRegistersThroughTheServices)
     {
         TkvModuleManager manager(host->AsInterface());
         module.Manager = &manager;
-        ASSERT_EQ(manager.LoadModules(FixtureFolder), 1);
+        ASSERT_EQ(manager.LoadModules(ServicesFixtureFolder), 1);
 
         QStringList names{QStringLiteral("left over")};
         services->GetRegisteredPricingPluginNames(names);

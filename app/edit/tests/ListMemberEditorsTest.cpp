@@ -97,15 +97,24 @@ protected:
         CloseOpenEditors();
         TBasicForm::SetPermissionLevelSource(nullptr);
         kvProcessEvents();
+        for (const QString& name : std::as_const(fRegistered))
+            kvgListRegistry->UnRegisterList(name);
         fSettings.reset();
         ModelDbTest::TearDown();
     }
-    static void Register(const char* aList, const char* aSingular, TkvListType aType)
+    // Registers a list for this test only: the registry is shared by the
+    // whole program, and a later test registering the same name would keep
+    // this one's captions and flags.
+    void Register(const char* aList, const char* aSingular, TkvListType aType)
     {
-        kvgListRegistry->RegisterList(QString::fromLatin1(aList), QString::fromLatin1(aSingular),
+        const QString name = QString::fromLatin1(aList);
+        if (!kvgListRegistry->FindList(name))
+            fRegistered << name;
+        kvgListRegistry->RegisterList(name, QString::fromLatin1(aSingular),
                                       QString::fromLatin1(aSingular) + QLatin1Char('s'), aType, QString(), {});
     }
     std::unique_ptr<TLoadedSettings> fSettings;
+    QStringList fRegistered;
 };
 
 TObjectRef<TQLboLaborRate> StoredRate(const QString& aName, bool aDesign)

@@ -3,6 +3,7 @@
 // orders, how far a change travels, and whole documents stored and read
 // back on both engines.
 #include "Attribute.h"
+#include "ItemsTestSupport.h"
 #include "ModelTestSupport.h"
 #include "kvError.h"
 #include "PeopleTestSupport.h"
@@ -32,11 +33,6 @@
 #include <limits>
 
 namespace {
-
-Currency Money(const char* aText)
-{
-    return *Currency::FromString(QString::fromLatin1(aText));
-}
 
 TObjectRef<TQLboSalesTax> Rate(double aPercent, const char* aId)
 {

@@ -23,7 +23,7 @@
 
 namespace {
 
-TObjectRef<TQLboLineItem> Line(double aEach)
+TObjectRef<TQLboLineItem> LineAt(double aEach)
 {
     auto line = NewBo<TQLboLineItem>("TQLboLineItem");
     line->SetQuantityDiscount(nullptr);
@@ -147,8 +147,8 @@ protected:
         estimate->SetCustomer(fCustomer.Get());
         estimate->SetDescription(QStringLiteral("Storefront"));
         estimate->SetProductionDays(aProductionDays);
-        estimate->LineItem()->AddLineItem(Line(100).Get());
-        estimate->LineItem()->AddLineItem(Line(25).Get());
+        estimate->LineItem()->AddLineItem(LineAt(100).Get());
+        estimate->LineItem()->AddLineItem(LineAt(25).Get());
         estimate->RecalculateAll();
         estimate->StoreMe();
         return estimate;

@@ -2,6 +2,7 @@
 // pricing plug-ins see them, its stored total, and the breakdown written
 // and read back with its line, as XML and on both engines.
 #include "Attribute.h"
+#include "ItemsTestSupport.h"
 #include "ModelTestSupport.h"
 #include "PeopleTestSupport.h"
 #include "PersistenceError.h"
@@ -13,11 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-Currency Money(const char* aText)
-{
-    return *Currency::FromString(QString::fromLatin1(aText));
-}
 
 template <class T>
 TObjectRef<T> Row(const char* aClass, const char* aAmount, TkvHardNumbers2Column aColumn,

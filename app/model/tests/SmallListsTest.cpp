@@ -1,4 +1,5 @@
 #include "Attribute.h"
+#include "PeopleTestSupport.h"
 #include "qlboCoverLetter.h"
 #include "qlboCustomMessage.h"
 #include "qlboDiscount.h"
@@ -15,25 +16,18 @@
 
 namespace {
 
-template <class T>
-TObjectRef<T> New(const char* aClass)
-{
-    auto o = TPersistentObject::Create(QString::fromLatin1(aClass));
-    return TObjectRef<T>(dynamic_cast<T*>(o.Get()));
-}
-
 TObjectRef<TQLboSalesTax> Rate(double aPercent, const QString& aId = QString())
 {
-    auto t = New<TQLboSalesTax>("TQLboSalesTax");
+    auto t = NewBo<TQLboSalesTax>("TQLboSalesTax");
     if (!aId.isEmpty())
         t->SetId(aId);
     t->SetPercentage(aPercent);
     return t;
 }
 
-TObjectRef<TQLboSalesTax> Group(std::initializer_list<TQLboSalesTax*> aMembers)
+TObjectRef<TQLboSalesTax> TaxGroup(std::initializer_list<TQLboSalesTax*> aMembers)
 {
-    auto g = New<TQLboSalesTax>("TQLboSalesTax");
+    auto g = NewBo<TQLboSalesTax>("TQLboSalesTax");
     g->SetTaxType(stGroup);
     for (TQLboSalesTax* m : aMembers)
         g->AddSalesTax(m);
@@ -44,7 +38,7 @@ TObjectRef<TQLboSalesTax> Group(std::initializer_list<TQLboSalesTax*> aMembers)
 
 TEST(SalesTax, NewTaxIsAZeroRate)
 {
-    auto t = New<TQLboSalesTax>("TQLboSalesTax");
+    auto t = NewBo<TQLboSalesTax>("TQLboSalesTax");
     EXPECT_EQ(t->TaxType(), stRate);
     EXPECT_EQ(t->Percentage(), 0);
     EXPECT_EQ(t->ListID(), QStringLiteral("SalesTaxes"));
@@ -56,7 +50,7 @@ TEST(SalesTax, NewTaxIsAZeroRate)
 TEST(SalesTax, GroupPercentageIsTheSumOfItsMembers)
 {
     auto a = Rate(5), b = Rate(2);
-    auto g = Group({a.Get(), b.Get()});
+    auto g = TaxGroup({a.Get(), b.Get()});
     EXPECT_DOUBLE_EQ(g->Percentage(), 7);
     g->SetPercentage(8);
     EXPECT_DOUBLE_EQ(g->Value(QStringLiteral("Percentage")).toDouble(), 7);
@@ -72,13 +66,13 @@ TEST(SalesTax, GroupPercentageIsTheSumOfItsMembers)
 TEST(SalesTax, TaxOnAnAmount)
 {
     auto six = Rate(6), oneHalf = Rate(1.5), sevenHalf = Rate(7.5);
-    auto g = Group({six.Get(), oneHalf.Get()});
+    auto g = TaxGroup({six.Get(), oneHalf.Get()});
     EXPECT_EQ(g->TaxTotalFor(99.99), Currency::FromString(QStringLiteral("7.50")).value());
     EXPECT_EQ(sevenHalf->TaxTotalFor(99.99), Currency::FromString(QStringLiteral("7.4993")).value());
-    auto empty = Group({});
+    auto empty = TaxGroup({});
     EXPECT_EQ(empty->TaxTotalFor(99.99).Raw(), 0);
     // Members of members are followed; a group inside itself does not loop.
-    auto outer = Group({g.Get(), sevenHalf.Get()});
+    auto outer = TaxGroup({g.Get(), sevenHalf.Get()});
     EXPECT_DOUBLE_EQ(outer->Percentage(), 15);
     outer->AddSalesTax(outer.Get());
     EXPECT_DOUBLE_EQ(outer->Percentage(), 15);
@@ -96,7 +90,7 @@ TEST(SalesTax, AmountLinesPerRate)
     x->FetchAmountsForTotal(lines, 200, 10);
     EXPECT_EQ(lines, QStringList{QStringLiteral("X=9")});
     auto y = Rate(2.5, QStringLiteral("Y"));
-    auto g = Group({x.Get(), y.Get()});
+    auto g = TaxGroup({x.Get(), y.Get()});
     g->FetchAmountsForTotal(lines, 200, 10);
     EXPECT_EQ(lines, QStringList({"X=9", "Y=4.5"}));
     auto intf = qlQueryBo<IkvSalesTax>(g.Get());
@@ -142,7 +136,7 @@ TEST(SalesTax, AmountLinesKeepTheHalfCentOfADeepDiscount)
 
 TEST(QuantityDiscount, StepsUpToTheCeiling)
 {
-    auto q = New<TQLboQuantityDiscount>("TQLboQuantityDiscount");
+    auto q = NewBo<TQLboQuantityDiscount>("TQLboQuantityDiscount");
     EXPECT_EQ(q->ListID(), QStringLiteral("QuantityDiscounts"));
     const std::pair<double, double> cases[] = {{4, 0}, {5, 5}, {12, 10}, {30, 25}, {2.9, 0}, {1.00005, 0}, {1, 0}};
     for (const auto& [quantity, percent] : cases)
@@ -157,32 +151,32 @@ TEST(QuantityDiscount, StepsUpToTheCeiling)
 
 TEST(SmallLists, DefaultsAndArithmetic)
 {
-    auto up = New<TQLboUpcharge>("TQLboUpcharge");
+    auto up = NewBo<TQLboUpcharge>("TQLboUpcharge");
     up->SetValue(15);
     up->SetQuantity(3);
     EXPECT_DOUBLE_EQ(up->GetTotal(), 45);
     EXPECT_TRUE(up->ListID().isEmpty());
 
-    auto terms = New<TQLboTerms>("TQLboTerms");
+    auto terms = NewBo<TQLboTerms>("TQLboTerms");
     EXPECT_EQ(terms->GetTermsType(), ttEstimateTerms);
     EXPECT_EQ(terms->ListID(), QStringLiteral("Terms"));
     EXPECT_EQ(terms->SingularName(), QStringLiteral("Term"));
 
-    auto flag = New<TQLboJobStatusFlag>("TQLboJobStatusFlag");
+    auto flag = NewBo<TQLboJobStatusFlag>("TQLboJobStatusFlag");
     EXPECT_EQ(flag->StatusFlagType(), sftJob);
     EXPECT_EQ(flag->ListID(), QStringLiteral("JobStatusFlags"));
 
-    auto discount = New<TQLboDiscount>("TQLboDiscount");
+    auto discount = NewBo<TQLboDiscount>("TQLboDiscount");
     EXPECT_EQ(discount->ListID(), QStringLiteral("Discounts"));
     discount->SetFactor(0.125);
     EXPECT_DOUBLE_EQ(discount->Percentage(), 12.5);
 
-    EXPECT_EQ(New<TQLboCoverLetter>("TQLboCoverLetter")->ListID(), QStringLiteral("CoverLetters"));
-    auto message = New<TQLboCustomMessage>("TQLboCustomMessage");
+    EXPECT_EQ(NewBo<TQLboCoverLetter>("TQLboCoverLetter")->ListID(), QStringLiteral("CoverLetters"));
+    auto message = NewBo<TQLboCustomMessage>("TQLboCustomMessage");
     EXPECT_EQ(message->ListID(), QStringLiteral("CustomMessages"));
     message->SetUniqueListName(QStringLiteral("Thanks"));
     message->SetDescription(QStringLiteral("Thank you for your order."));
-    auto copy = New<TQLboFinDocCustomMessage>("TQLboFinDocCustomMessage");
+    auto copy = NewBo<TQLboFinDocCustomMessage>("TQLboFinDocCustomMessage");
     copy->CopyFrom(*message);
     message->SetDescription(QStringLiteral("changed"));
     EXPECT_EQ(copy->Title(), QStringLiteral("Thanks"));

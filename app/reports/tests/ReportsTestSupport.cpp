@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QRegularExpression>
 
@@ -112,4 +114,11 @@ QStringList TFakeMailProgram::Arguments() const
 QString TFakeMailProgram::Attachment() const
 {
     return QDir(fFolder).filePath(QStringLiteral("attached.pdf"));
+}
+
+void Click(QWidget* aForm, const char* aName)
+{
+    auto* button = aForm->findChild<QPushButton*>(QString::fromLatin1(aName));
+    ASSERT_NE(button, nullptr) << aName;
+    QTest::mouseClick(button, Qt::LeftButton);
 }

@@ -1,11 +1,28 @@
 #pragma once
 
-// Reading written PDFs back as a reader would: the text pdftotext lays out
-// page by page, and what pdfinfo says of the document.
+// What the report tests share: new model objects, a click on a named
+// button, and reading written PDFs back as a reader would (the text
+// pdftotext lays out page by page, and what pdfinfo says of the document).
+
+#include "PersistentObject.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+class QWidget;
+
+// A new object of the model class aClass as T.
+template <class T>
+TObjectRef<T> New(const char* aClass)
+{
+    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
+    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
+}
+
+// Clicks the push button of that object name in aForm; a test failure when
+// there is none.
+void Click(QWidget* aForm, const char* aName);
 
 // The text of every page, in order (pdftotext -layout, split at the page
 // breaks it writes).

@@ -29,13 +29,6 @@
 
 namespace {
 
-template <class T>
-TObjectRef<T> New(const char* aClass)
-{
-    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
-    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
-}
-
 TObjectRef<TQLboLineItem> Line(const QString& aDescription, const char* aEach, double aQuantity = 1,
                                TQLboSalesTax* aTax = nullptr)
 {

@@ -16,14 +16,7 @@
 
 namespace {
 
-template <class T>
-TObjectRef<T> New(const char* aClass)
-{
-    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
-    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
-}
-
-TObjectRef<TQLboLineItem> Line(const QString& aDescription, const QString& aPlugin = QStringLiteral("PrintPlugin"))
+TObjectRef<TQLboLineItem> ManifestLine(const QString& aDescription, const QString& aPlugin = QStringLiteral("PrintPlugin"))
 {
     auto line = New<TQLboLineItem>("TQLboLineItem");
     line->SetQuantityDiscount(nullptr);
@@ -61,13 +54,13 @@ TEST(JobManifest, GroupsAreUnwrappedAndVendorsLookedUpPerMaterial)
     vinyl->SetVendor(vendor.Get());
     auto laminate = New<TQLboPartItem>("TQLboPartItem");
 
-    auto a = Line(QStringLiteral("Top sign"));
-    auto outer = Line(QStringLiteral("Package"), QString());
+    auto a = ManifestLine(QStringLiteral("Top sign"));
+    auto outer = ManifestLine(QStringLiteral("Package"), QString());
     outer->SetIsGroupItem(true);
-    auto inner = Line(QStringLiteral("Inner"), QString());
+    auto inner = ManifestLine(QStringLiteral("Inner"), QString());
     inner->SetIsGroupItem(true);
-    auto deep = Line(QStringLiteral("Deep decal"));
-    auto unknown = Line(QStringLiteral("Library missing"), QStringLiteral("GonePlugin"));
+    auto deep = ManifestLine(QStringLiteral("Deep decal"));
+    auto unknown = ManifestLine(QStringLiteral("Library missing"), QStringLiteral("GonePlugin"));
     inner->AddLineItem(deep.Get());
     outer->AddLineItem(inner.Get());
     outer->AddLineItem(unknown.Get());

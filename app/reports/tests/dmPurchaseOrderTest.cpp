@@ -15,13 +15,6 @@
 
 namespace {
 
-template <class T>
-TObjectRef<T> New(const char* aClass)
-{
-    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
-    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
-}
-
 TObjectRef<TQLboPurchaseOrder> Order(double aDiscountPercent)
 {
     auto order = New<TQLboPurchaseOrder>("TQLboPurchaseOrder");

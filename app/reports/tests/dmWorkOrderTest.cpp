@@ -15,14 +15,7 @@
 
 namespace {
 
-template <class T>
-TObjectRef<T> New(const char* aClass)
-{
-    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
-    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
-}
-
-TObjectRef<TQLboLineItem> Line(const QString& aDescription, const QString& aPlugin = QString())
+TObjectRef<TQLboLineItem> WorkOrderLine(const QString& aDescription, const QString& aPlugin = QString())
 {
     auto line = New<TQLboLineItem>("TQLboLineItem");
     line->SetQuantityDiscount(nullptr);
@@ -83,18 +76,18 @@ TEST(WorkOrder, PrintsEachLineWithDetailsMinutesAndOneLevelOfGroups)
             .arg(aLine->Description());
     };
 
-    auto printed = Line(QStringLiteral("Window graphic"), QStringLiteral("PrintPlugin"));
+    auto printed = WorkOrderLine(QStringLiteral("Window graphic"), QStringLiteral("PrintPlugin"));
     printed->HardNumbers()->SetDesignLabor(Currency::FromUnits(10));
     printed->HardNumbers()->SetProductionLabor(Currency::Parse(QStringLiteral("22.5")));
-    auto labor = Line(QStringLiteral("Installation"), QStringLiteral("LaborItemsPlugin"));
+    auto labor = WorkOrderLine(QStringLiteral("Installation"), QStringLiteral("LaborItemsPlugin"));
     labor->SetPluginDataObject(QStringLiteral("<TQLboLaborLineItem><Quantity>1.5</Quantity></TQLboLaborLineItem>"));
-    auto outer = Line(QStringLiteral("Sign package"));
+    auto outer = WorkOrderLine(QStringLiteral("Sign package"));
     outer->SetIsGroupItem(true);
-    auto inner = Line(QStringLiteral("Inner group"));
+    auto inner = WorkOrderLine(QStringLiteral("Inner group"));
     inner->SetIsGroupItem(true);
-    auto deep = Line(QStringLiteral("Deep line"));
+    auto deep = WorkOrderLine(QStringLiteral("Deep line"));
     inner->AddLineItem(deep.Get());
-    auto direct = Line(QStringLiteral("Direct child"), QStringLiteral("PrintPlugin"));
+    auto direct = WorkOrderLine(QStringLiteral("Direct child"), QStringLiteral("PrintPlugin"));
     outer->AddLineItem(direct.Get());
     outer->AddLineItem(inner.Get());
     auto job = New<TQLboJob>("TQLboJob");

@@ -23,20 +23,6 @@
 
 namespace {
 
-template <class T>
-TObjectRef<T> New(const char* aClass)
-{
-    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
-    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
-}
-
-void Click(QWidget* aForm, const char* aName)
-{
-    auto* button = aForm->findChild<QPushButton*>(QString::fromLatin1(aName));
-    ASSERT_NE(button, nullptr) << aName;
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
 struct TCapture
 {
     QStringList Texts;

@@ -4,6 +4,7 @@
 #include "DatabaseBuilder.h"
 #include "EngineTestSupport.h"
 #include "PersistentModel.h"
+#include "ReportsTestSupport.h"
 #include "UiTestSupport.h"
 #include "frmFinDoc.h"
 #include "kvLists.h"
@@ -26,13 +27,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <class T>
-TObjectRef<T> New(const char* aClass)
-{
-    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
-    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
-}
 
 class FinDocDialogLists : public ::testing::Test
 {

@@ -32,13 +32,6 @@
 
 namespace {
 
-template <class T>
-TObjectRef<T> New(const char* aClass)
-{
-    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
-    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
-}
-
 TObjectRef<TQLboLineItem> Line(const QString& aDescription, double aEach)
 {
     auto line = New<TQLboLineItem>("TQLboLineItem");
@@ -102,13 +95,6 @@ protected:
     TObjectRef<TQLboLineItem> fShown, fHidden;
     TObjectRef<TQLboEstimate> fDoc;
 };
-
-void Click(QWidget* aForm, const char* aName)
-{
-    auto* button = aForm->findChild<QPushButton*>(QString::fromLatin1(aName));
-    ASSERT_NE(button, nullptr) << aName;
-    QTest::mouseClick(button, Qt::LeftButton);
-}
 
 TEST_F(FinDocDialog, OptionsAreStoredOnPreviewButNotOnCancel)
 {

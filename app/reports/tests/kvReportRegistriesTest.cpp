@@ -85,13 +85,6 @@ void WhenShown(std::function<void(TTestReportForm*)> aScript)
     });
 }
 
-void Click(QWidget* aForm, const char* aName)
-{
-    auto* button = aForm->findChild<QPushButton*>(QString::fromLatin1(aName));
-    ASSERT_NE(button, nullptr) << aName;
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
 TEST(ReportRegistry, ARepeatedCaptionKeepsTheFirstRegistration)
 {
     TkvReportRegistry registry;

@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("Update Check");
+const QString kUpdateSection = QStringLiteral("Update Check");
 
 // Serves fixed pages by path and query; others are 404. Answers after
 // DelayMS when set.
@@ -80,16 +80,16 @@ protected:
     void SetUp() override
     {
         TkvAutoUpdateMgr::SetRunningVersion(QStringLiteral("3.0.0.5"));
-        RegGate->RegCU()->EraseSection(kSection);
-        RegGate->RegCU()->WriteString(kSection, QStringLiteral("Address"), Site.Address());
-        RegGate->RegCU()->WriteInteger(kSection, QStringLiteral("TimeoutMS"), 2000);
+        RegGate->RegCU()->EraseSection(kUpdateSection);
+        RegGate->RegCU()->WriteString(kUpdateSection, QStringLiteral("Address"), Site.Address());
+        RegGate->RegCU()->WriteInteger(kUpdateSection, QStringLiteral("TimeoutMS"), 2000);
         Site.Pages.insert(QStringLiteral("/go/3.0/geturl.php?_url=files"), (Site.Address() + "/files").toUtf8());
         Site.Pages.insert(QStringLiteral("/files/ReleaseNotes.htm"), "<h1>What is new</h1>");
     }
     void TearDown() override
     {
         TkvAutoUpdateMgr::SetRunningVersion(QString());
-        RegGate->RegCU()->EraseSection(kSection);
+        RegGate->RegCU()->EraseSection(kUpdateSection);
     }
     void Offer(const QString& aVersion, const QString& aMinServer)
     {
@@ -232,14 +232,14 @@ TEST_F(UpdateCheckTest, FailuresAreSaidOnlyWhenAsked)
     Site.Pages.remove(QStringLiteral("/files/CurrentVersion.xml"));
     failsWith(QString());
     Offer(QStringLiteral("3.1.0.0"), QStringLiteral("3.0.0.0"));
-    RegGate->RegCU()->WriteInteger(kSection, QStringLiteral("TimeoutMS"), 300);
+    RegGate->RegCU()->WriteInteger(kUpdateSection, QStringLiteral("TimeoutMS"), 300);
     Site.DelayMS = 1500;
     failsWith(QStringLiteral("did not answer"));
 }
 
 TEST_F(UpdateCheckTest, NoSiteConfiguredMeansNoCheck)
 {
-    RegGate->RegCU()->EraseSection(kSection);
+    RegGate->RegCU()->EraseSection(kUpdateSection);
     EXPECT_FALSE(TkvAutoUpdateMgr::CheckConfigured());
     EXPECT_FALSE(Check(true));
     TkvDialogScript script;

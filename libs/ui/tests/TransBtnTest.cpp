@@ -54,7 +54,7 @@ void Move(QWidget& aWidget, const QPoint& aPoint)
     QApplication::sendEvent(&aWidget, &event);
 }
 
-QImage Render(QWidget& aWidget)
+QImage RenderOnWhite(QWidget& aWidget)
 {
     QImage image(aWidget.size(), QImage::Format_ARGB32);
     image.fill(Qt::white);
@@ -151,13 +151,13 @@ TEST(TransparentButton, FramesShowOnHoverAndWhilePressed)
     TTransparentButton button(&parent);
     button.SetFrameStyle(fsExplorer);
     button.SetBorderWidth(2);
-    EXPECT_EQ(Render(button).pixelColor(0, 0), QColor(Qt::white)) << "no frame at rest: the parent shows";
+    EXPECT_EQ(RenderOnWhite(button).pixelColor(0, 0), QColor(Qt::white)) << "no frame at rest: the parent shows";
     Enter(button);
-    EXPECT_EQ(Render(button).pixelColor(1, 1), light) << "raised on hover";
-    EXPECT_EQ(Render(button).pixelColor(38, 38), dark);
+    EXPECT_EQ(RenderOnWhite(button).pixelColor(1, 1), light) << "raised on hover";
+    EXPECT_EQ(RenderOnWhite(button).pixelColor(38, 38), dark);
     QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(button.State(), bsDown);
-    EXPECT_EQ(Render(button).pixelColor(1, 1), dark) << "sunken while pressed";
+    EXPECT_EQ(RenderOnWhite(button).pixelColor(1, 1), dark) << "sunken while pressed";
     QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(button.State(), bsUp);
 
@@ -165,15 +165,15 @@ TEST(TransparentButton, FramesShowOnHoverAndWhilePressed)
     round.SetFrameStyle(fsQuillaryRound);
     round.SetQRPenColor(Qt::red);
     round.SetQRPenWidth(2);
-    EXPECT_NE(Render(round).pixelColor(20, 1), QColor(Qt::red));
+    EXPECT_NE(RenderOnWhite(round).pixelColor(20, 1), QColor(Qt::red));
     Enter(round);
-    EXPECT_EQ(Render(round).pixelColor(20, 1), QColor(Qt::red)) << "the ellipse's top";
-    EXPECT_EQ(Render(round).pixelColor(1, 1), QColor(Qt::white)) << "outside the ellipse";
+    EXPECT_EQ(RenderOnWhite(round).pixelColor(20, 1), QColor(Qt::red)) << "the ellipse's top";
+    EXPECT_EQ(RenderOnWhite(round).pixelColor(1, 1), QColor(Qt::white)) << "outside the ellipse";
 
     TTransparentButton withMenu(&parent);
     withMenu.SetPopUpMenu(new QMenu(&parent));
-    EXPECT_EQ(Render(withMenu).pixelColor(31, 6), QColor(Qt::black)) << "the menu's triangle";
-    EXPECT_EQ(Render(withMenu).pixelColor(31, 12), QColor(Qt::white));
+    EXPECT_EQ(RenderOnWhite(withMenu).pixelColor(31, 6), QColor(Qt::black)) << "the menu's triangle";
+    EXPECT_EQ(RenderOnWhite(withMenu).pixelColor(31, 12), QColor(Qt::white));
 }
 
 TEST(TransparentButton, TheCaptionSitsBesideTheGlyphAsAligned)

@@ -20,18 +20,6 @@
 
 namespace {
 
-// Numbers and the clock without a database.
-struct TNoDatabaseServices
-{
-    TqlDBServices Saved = qlDBServices();
-    TNoDatabaseServices()
-    {
-        qlDBServices().PlaceholderNumber = [](const QString&) { return QStringLiteral("1"); };
-        qlDBServices().ServerNow = [] { return QDateTime::currentDateTime(); };
-    }
-    ~TNoDatabaseServices() { qlDBServices() = Saved; }
-};
-
 Currency Money(const char* aText)
 {
     return Currency::Parse(QString::fromLatin1(aText));

@@ -25,18 +25,6 @@
 
 namespace {
 
-// Numbers and the clock without a database.
-struct TNoDatabaseServices
-{
-    TqlDBServices Saved = qlDBServices();
-    TNoDatabaseServices()
-    {
-        qlDBServices().PlaceholderNumber = [](const QString&) { return QStringLiteral("1"); };
-        qlDBServices().ServerNow = [] { return QDateTime::currentDateTime(); };
-    }
-    ~TNoDatabaseServices() { qlDBServices() = Saved; }
-};
-
 QString WordList(const QString& aContents)
 {
     const QString file = QDir(QuillaryTest::NewTempFolder()).filePath(QStringLiteral("ShopWords.txt"));

@@ -18,7 +18,6 @@
 
 namespace {
 
-const QString PlatenjetID = QStringLiteral("4F39B13C4DD9432C96FBA65590D3B790");
 const QString OtherID = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
 const QString Setting = QStringLiteral("PluginDisplayList");
 
@@ -37,7 +36,7 @@ protected:
 TEST_P(PluginDisplayList, ANewDatabaseShowsEveryPlugin)
 {
     PluginListDisplayController->LoadFromSettings();
-    EXPECT_TRUE(PluginListDisplayController->ShouldShowPluginInLists(PlatenjetID));
+    EXPECT_TRUE(PluginListDisplayController->ShouldShowPluginInLists(PricingTest::PlatenjetID));
     TPluginListDisplayEditorDlg dialog;
     QListWidget* box = dialog.PluginListBox();
     ASSERT_EQ(box->count(), 1);
@@ -60,22 +59,22 @@ TEST_P(PluginDisplayList, UntickingWritesAZeroAndKeepsOtherLines)
     PricingTest::Click(&dialog, "btnOK");
     EXPECT_EQ(script.Pending(), 0);
     EXPECT_EQ(kvgSettings->GetSettingValue(Setting, QString()),
-              OtherID + QStringLiteral("=0\n") + PlatenjetID + QStringLiteral("=0"));
-    EXPECT_FALSE(PluginListDisplayController->ShouldShowPluginInLists(PlatenjetID));
+              OtherID + QStringLiteral("=0\n") + PricingTest::PlatenjetID + QStringLiteral("=0"));
+    EXPECT_FALSE(PluginListDisplayController->ShouldShowPluginInLists(PricingTest::PlatenjetID));
 
     // Cancel changes nothing.
     TPluginListDisplayEditorDlg again;
     EXPECT_EQ(again.PluginListBox()->item(0)->checkState(), Qt::Unchecked);
     again.PluginListBox()->item(0)->setCheckState(Qt::Checked);
     PricingTest::Click(&again, "btnCancel");
-    EXPECT_FALSE(PluginListDisplayController->ShouldShowPluginInLists(PlatenjetID));
+    EXPECT_FALSE(PluginListDisplayController->ShouldShowPluginInLists(PricingTest::PlatenjetID));
 }
 
 TEST_P(PluginDisplayList, ADamagedLineIsLoggedAndThePluginStaysOffered)
 {
-    kvgSettings->UpdateSetting(Setting, PlatenjetID + QStringLiteral("=maybe\n") + OtherID + QStringLiteral("=-1"));
+    kvgSettings->UpdateSetting(Setting, PricingTest::PlatenjetID + QStringLiteral("=maybe\n") + OtherID + QStringLiteral("=-1"));
     PluginListDisplayController->LoadFromSettings();
-    EXPECT_TRUE(PluginListDisplayController->ShouldShowPluginInLists(PlatenjetID));
+    EXPECT_TRUE(PluginListDisplayController->ShouldShowPluginInLists(PricingTest::PlatenjetID));
     EXPECT_TRUE(PluginListDisplayController->ShouldShowPluginInLists(OtherID));
     TPluginListDisplayEditorDlg dialog; // opens all the same
     EXPECT_EQ(dialog.PluginListBox()->item(0)->checkState(), Qt::Checked);

@@ -38,7 +38,6 @@ using namespace PricingTest;
 namespace {
 
 const QString Platenjet = QStringLiteral("PlatenjetPlugin");
-const QString PlatenjetID = QStringLiteral("4F39B13C4DD9432C96FBA65590D3B790");
 const QString FirstUse = QStringLiteral("Since this is the first time you are using the Flatbed Digital Printing "
                                         "plugin, some default data needs to be added to your database.");
 const QString ConfigureQuestion =
@@ -55,7 +54,7 @@ TEST(PlatenjetLibrary, RegistersItsPluginItsListsAndItsClasses)
     const TkvVisualPluginDescriptor* visual = HydraHostDatamodule->GetDescriptor(Platenjet);
     ASSERT_TRUE(visual);
     EXPECT_EQ(visual->Caption(), QStringLiteral("Flatbed Digital Printing"));
-    EXPECT_EQ(visual->ID(), PlatenjetID);
+    EXPECT_EQ(visual->ID(), PricingTest::PlatenjetID);
     EXPECT_EQ(visual->RootMenu(), kvrmQuickQuote);
     EXPECT_EQ(visual->Category(), QString());
     EXPECT_GE(visual->ImageIndex(), 0);
@@ -96,7 +95,7 @@ TEST(PlatenjetLibrary, RegistersItsPluginItsListsAndItsClasses)
         EXPECT_EQ(list->HelpContext(), row.Help);
         EXPECT_EQ(list->ListMemberEditorPluginName(), QLatin1String(row.Editor));
         EXPECT_EQ(list->Category(), QStringLiteral("Flatbed Digital Printing"));
-        EXPECT_TRUE(list->PluginIDList().contains(PlatenjetID));
+        EXPECT_TRUE(list->PluginIDList().contains(PricingTest::PlatenjetID));
         EXPECT_TRUE(list->ShowInItemsMenu());
     }
     EXPECT_TRUE(TPersistentModel::Live()->FindClass(QStringLiteral("TkvpboPlatenjetLineItem")));
@@ -205,7 +204,7 @@ TEST_P(PlatenjetHost, ANewLineIsPricedAndTheSampleDataIsImportedOnce)
     EXPECT_EQ(line->Total() - line->HardNumbers()->GetQuantityDiscount(), Money("740.00"));
 
     // Marked once; the members are in their lists.
-    EXPECT_TRUE(TPersistentObject::Retrieve(QStringLiteral("TQLboPluginDefaults"), PlatenjetID));
+    EXPECT_TRUE(TPersistentObject::Retrieve(QStringLiteral("TQLboPluginDefaults"), PricingTest::PlatenjetID));
     EXPECT_EQ(RowCount(QStringLiteral("TwoDimensionalItems")), 8);
     EXPECT_EQ(RowCount(QStringLiteral("LiquidItems")), 5);
     EXPECT_EQ(RowCount(QStringLiteral("Machines")), 2);
@@ -223,7 +222,7 @@ TEST_P(PlatenjetHost, ADeclinedOfferImportsNothingAndComesAgain)
     script.Expect(ConfigureQuestion, TkvPromptAnswer{mrNo, {}, {}, true});
     WhenModal([](QWidget* aWindow) { Click(aWindow, "btnCancel"); });
     EXPECT_FALSE((new TPricingPluginHostForm)->GoNew(Platenjet, QString(), QString()));
-    EXPECT_FALSE(TPersistentObject::Retrieve(QStringLiteral("TQLboPluginDefaults"), PlatenjetID));
+    EXPECT_FALSE(TPersistentObject::Retrieve(QStringLiteral("TQLboPluginDefaults"), PricingTest::PlatenjetID));
     EXPECT_EQ(RowCount(QStringLiteral("TwoDimensionalItems")), 0);
 
     // Asked again; the customer's sales tax given with the new line stays
@@ -431,7 +430,7 @@ TEST_P(PlatenjetHost, ThePrinterEditorKeepsItsSpeedsAsXMLAndRefusesNone)
 TEST_P(PlatenjetHost, TheTemplatesMenuRunsInColumnsOfTwentyAndSavesEachNameOnce)
 {
     for (int i = 1; i <= 45; ++i)
-        Templates()->SaveTemplate(PlatenjetID, QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')),
+        Templates()->SaveTemplate(PricingTest::PlatenjetID, QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')),
                                   QStringLiteral("<x/>"), true);
     TkvDialogScript script;
     ExpectFirstUse(script);
@@ -463,7 +462,7 @@ TEST_P(PlatenjetHost, TheTemplatesMenuRunsInColumnsOfTwentyAndSavesEachNameOnce)
     EXPECT_EQ(after.size(), 46);
     EXPECT_EQ(after.back(), QStringLiteral("Seven"));
     QStringList names;
-    Templates()->GetTemplateNames(PlatenjetID, names);
+    Templates()->GetTemplateNames(PricingTest::PlatenjetID, names);
     EXPECT_EQ(names.count(QStringLiteral("Seven")), 1);
 }
 
@@ -492,7 +491,7 @@ TEST_P(PlatenjetHost, ALineStartedFromATemplateKeepsItsOwnIdAndSalesTax)
     });
     EXPECT_FALSE((new TPricingPluginHostForm)->GoNew(Platenjet, county->Id(), QString()));
     QString saved;
-    Templates()->LoadTemplate(PlatenjetID, QStringLiteral("Yard signs"), saved);
+    Templates()->LoadTemplate(PricingTest::PlatenjetID, QStringLiteral("Yard signs"), saved);
     ASSERT_FALSE(saved.isEmpty());
     EXPECT_TRUE(saved.contains(county->Id()));
     const QString templateId = saved.section(QStringLiteral("<Id>"), 1, 1).section(QStringLiteral("</Id>"), 0, 0);
@@ -512,7 +511,7 @@ TEST_P(PlatenjetHost, ALineStartedFromATemplateKeepsItsOwnIdAndSalesTax)
 
     // Chosen from the menu of an open line: the same, and the menu
     // follows what "Manage Templates..." changed.
-    Templates()->SaveTemplate(PlatenjetID, QStringLiteral("Spare"), saved, true);
+    Templates()->SaveTemplate(PricingTest::PlatenjetID, QStringLiteral("Spare"), saved, true);
     Services->Windows().ManageTemplates = [](const QString& aPluginID, IkvTemplateManager* aManager) {
         aManager->DeleteTemplate(aPluginID, QStringLiteral("Spare"));
     };
@@ -537,8 +536,8 @@ TEST_P(PlatenjetHost, ALineStartedFromATemplateKeepsItsOwnIdAndSalesTax)
 
 TEST_P(PlatenjetHost, AVanishedOrUnreadableTemplateIsRefusedAndTheLineKeepsItsValues)
 {
-    Templates()->SaveTemplate(PlatenjetID, QStringLiteral("Gone"), QStringLiteral("<x/>"), true);
-    Templates()->SaveTemplate(PlatenjetID, QStringLiteral("Garbled"), QStringLiteral("not a line at all"), true);
+    Templates()->SaveTemplate(PricingTest::PlatenjetID, QStringLiteral("Gone"), QStringLiteral("<x/>"), true);
+    Templates()->SaveTemplate(PricingTest::PlatenjetID, QStringLiteral("Garbled"), QStringLiteral("not a line at all"), true);
     TkvDialogScript script;
     ExpectFirstUse(script);
     script.Expect(QStringLiteral("Failed to load template from host!"), mrOk);
@@ -548,7 +547,7 @@ TEST_P(PlatenjetHost, AVanishedOrUnreadableTemplateIsRefusedAndTheLineKeepsItsVa
     });
     WhenModal([&](QWidget* aWindow) {
         Type(aWindow, "edQuantity", QStringLiteral("9"));
-        Templates()->DeleteTemplate(PlatenjetID, QStringLiteral("Gone"));
+        Templates()->DeleteTemplate(PricingTest::PlatenjetID, QStringLiteral("Gone"));
         for (const char* name : {"Gone", "Garbled"})
             for (QAction* entry : TemplateEntries(aWindow))
                 if (entry->text() == QLatin1String(name))

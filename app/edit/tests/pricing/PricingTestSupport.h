@@ -15,6 +15,9 @@
 
 namespace PricingTest {
 
+// The id of the sheet-printing pricing plug-in the tests load.
+inline const QString PlatenjetID = QStringLiteral("4F39B13C4DD9432C96FBA65590D3B790");
+
 // Runs aStep with the modal window as soon as one is shown.
 inline void WhenModal(std::function<void(QWidget*)> aStep)
 {

@@ -28,10 +28,10 @@ public:
     }
 };
 
-const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new PluginLineItemEnvironment);
+const auto* const gPluginLineItemEnvironment = ::testing::AddGlobalTestEnvironment(new PluginLineItemEnvironment);
 
 template <class T>
-TObjectRef<T> NewBo(const char* aClass)
+TObjectRef<T> NewModelObject(const char* aClass)
 {
     auto o = TPersistentObject::Create(QString::fromLatin1(aClass));
     return TObjectRef<T>(dynamic_cast<T*>(o.Get()));
@@ -41,9 +41,9 @@ TEST(PluginLineItem, WritesItsBreakdownIntoTheDocumentLine)
 {
     THostScope host;
     host->AddLaborRates(C("0.75"), C("0.75"));
-    auto line = NewBo<TQLboLineItem>("TQLboLineItem");
+    auto line = NewModelObject<TQLboLineItem>("TQLboLineItem");
     line->SetQuantityDiscount(nullptr);
-    auto group = NewBo<TQLboLineItem>("TQLboLineItem");
+    auto group = NewModelObject<TQLboLineItem>("TQLboLineItem");
     group->SetQuantityDiscount(nullptr);
     group->SetIsGroupItem(true);
     group->AddLineItem(line.Get());
@@ -88,7 +88,7 @@ TEST(PluginLineItem, WritesItsBreakdownIntoTheDocumentLine)
 
 TEST(PluginLineItem, EmptyBreakdownHasNoProfitShare)
 {
-    auto line = NewBo<TQLboLineItem>("TQLboLineItem");
+    auto line = NewModelObject<TQLboLineItem>("TQLboLineItem");
     EXPECT_EQ(line->HardNumbers()->ProfitPercentage(), 0);
 }
 

@@ -32,6 +32,6 @@ private:
     std::unique_ptr<TkvDialogScript> fStrict;
 };
 
-const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new UiTestEnvironment);
+const auto* const gUiEnvironment = ::testing::AddGlobalTestEnvironment(new UiTestEnvironment);
 
 } // namespace

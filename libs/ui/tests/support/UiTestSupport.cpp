@@ -8,14 +8,14 @@
 #include <QTimer>
 
 TScopedMemorySettings::TScopedMemorySettings()
-    : fSettings(new TMemorySettings)
+    : fPrevious(kvgSettings), fSettings(new TMemorySettings)
 {
     kvgSettings = TkvIntfPtr<IQLSettings>(fSettings);
 }
 
 TScopedMemorySettings::~TScopedMemorySettings()
 {
-    kvgSettings = nullptr;
+    kvgSettings = fPrevious;
 }
 
 void kvWhenModal(std::function<void()> aAction)

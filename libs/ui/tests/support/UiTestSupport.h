@@ -29,7 +29,8 @@ private:
     QMap<QString, QString> fValues;
 };
 
-// Installs a fresh memory settings store as kvgSettings while it lives.
+// Installs a fresh memory settings store as kvgSettings while it lives,
+// and puts back the store that was there before.
 class TScopedMemorySettings
 {
 public:
@@ -38,6 +39,7 @@ public:
     TMemorySettings* operator->() const { return fSettings; }
 
 private:
+    TkvIntfPtr<IQLSettings> fPrevious;
     TMemorySettings* fSettings;
 };
 

@@ -94,6 +94,11 @@ function(quillary_warnings target)
   endif()
 endfunction()
 
+# How many files of a library or test program compile as one; 0 puts a
+# whole target in one compile, which lists every clash of private names at
+# once.
+set(QUILLARY_UNITY_BATCH 8 CACHE STRING "Files of a target compiled together in one batch")
+
 # quillary_add_library(<target> SHARED|STATIC|MODULE [WIDGETS]
 #                      [LIBS <public deps>...] [PRIVATE_LIBS <deps>...]
 #                      [OUTPUT_DIR <dir>])
@@ -123,11 +128,10 @@ function(quillary_add_library target kind)
     set_property(GLOBAL APPEND PROPERTY QUILLARY_PROGRAM_PLUGINS ${target})
   endif()
   quillary_common(${target} ${Q_WIDGETS})
+  # Compiled in batches, as the tests are (see quillary_add_tests): names
+  # private to a file must be unique within its library.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUILLARY_UNITY_BATCH})
 endfunction()
-
-# How many test files compile as one; 0 puts a whole test program in one
-# compile, which lists every clash of private names at once.
-set(QUILLARY_UNITY_BATCH 8 CACHE STRING "Test files compiled together in one batch")
 
 # quillary_add_tests(<target> [WIDGETS] [LIBS <deps>...] [ENVIRONMENT <k=v>...]
 #                    [FIXTURES <fixture>...] [LABELS <label>...])

@@ -29,7 +29,7 @@
 
 namespace {
 
-TBroker* BrokerOr(TBroker* aBroker)
+TBroker* DefaultsBroker(TBroker* aBroker)
 {
     TBroker* b = aBroker ? aBroker : TBroker::Default();
     if (!b)
@@ -52,7 +52,7 @@ QString kvDefaultsFilePath()
 
 void TDefaults::Execute(TBroker* aBroker)
 {
-    TBroker* broker = BrokerOr(aBroker);
+    TBroker* broker = DefaultsBroker(aBroker);
     const struct
     {
         const char* Id;
@@ -132,7 +132,7 @@ int ImportDefaultsFromStream(const QString& aText, const TkvProgressCallback& aP
         if (aProgress)
             aProgress(aMessage, aPercent);
     };
-    TBroker* broker = BrokerOr(nullptr);
+    TBroker* broker = DefaultsBroker(nullptr);
     const bool autoRefresh = kvgListRegistry ? kvgListRegistry->AutoRefresh() : false;
     if (kvgListRegistry)
         kvgListRegistry->SetAutoRefresh(false);
@@ -198,7 +198,7 @@ int ImportDefaultsFromStream(const QString& aText, const TkvProgressCallback& aP
 
 void ExportDefaultsFile(const QString& aFileName)
 {
-    TBroker* broker = BrokerOr(nullptr);
+    TBroker* broker = DefaultsBroker(nullptr);
     const QString path = aFileName == QLatin1String("defaults.xml") ? kvDefaultsFilePath() : aFileName;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

@@ -9,7 +9,7 @@
 
 namespace {
 
-void Log(const TkvLogger& aLogger, const QString& aMessage)
+void LogRepair(const TkvLogger& aLogger, const QString& aMessage)
 {
     if (aLogger)
         aLogger(aMessage);
@@ -46,7 +46,7 @@ int kvRepairPluginHardNumbers(TBroker* aBroker, const TkvLogger& aLogger, const 
             QString text = r.LineItem;
             text.remove(pattern);
             aBroker->Execute(QStringLiteral("update findocs set lineitem=? where id=?"), {text, r.Id});
-            Log(aLogger, QStringLiteral("%1 # %2 repaired.")
+            LogRepair(aLogger, QStringLiteral("%1 # %2 repaired.")
                              .arg(r.Class == QLatin1String("TQLboEstimate") ? QStringLiteral("Estimate")
                                                                              : QStringLiteral("Job"),
                                   r.Number));
@@ -72,7 +72,7 @@ int kvCleanUpProofImageLinks(TBroker* aBroker, const TkvLogger& aLogger, const T
     int removed = 0;
     for (int i = 0; i < int(docs.size()); ++i) {
         const TDoc& d = docs[size_t(i)];
-        Log(aLogger, QStringLiteral("Checking %1 # %2").arg(d.Class.mid(5, 50), d.Number));
+        LogRepair(aLogger, QStringLiteral("Checking %1 # %2").arg(d.Class.mid(5, 50), d.Number));
         std::vector<std::pair<QString, QString>> links;
         {
             QSqlQuery q = aBroker->Execute(QStringLiteral("SELECT id,childid FROM FinDocs_ProofImages where parentid=?"),
@@ -91,7 +91,7 @@ int kvCleanUpProofImageLinks(TBroker* aBroker, const TkvLogger& aLogger, const T
             }
         }
         if (count > 0)
-            Log(aLogger, QStringLiteral("  --> Unlinked %1 proof images.").arg(count));
+            LogRepair(aLogger, QStringLiteral("  --> Unlinked %1 proof images.").arg(count));
         removed += count;
         Progress(aProgress, i + 1, int(docs.size()));
     }

@@ -21,7 +21,7 @@ QHash<QString, qint32>& AppliedTimeouts()
     return *applied;
 }
 
-TBroker* BrokerOr(TBroker* aBroker)
+TBroker* TunnelBroker(TBroker* aBroker)
 {
     TBroker* b = aBroker ? aBroker : qlBroker();
     if (!b || !b->IsConnected())
@@ -60,14 +60,14 @@ void kvForgetStatementTimeout(TBroker* aBroker)
 
 QSqlQuery TkvSqlTunnelNexus::kvCreateQuery(const QString& ASQL, const QVariantMap& AParams, TBroker* aBroker)
 {
-    TBroker* broker = BrokerOr(aBroker);
+    TBroker* broker = TunnelBroker(aBroker);
     kvApplyStatementTimeout(broker, kvQueryTimeoutSetting());
     return qlRunQuery(broker, ASQL, AParams);
 }
 
 void TkvSqlTunnelNexus::kvExecuteQuery(const QString& ASQL, const QVariantMap& AParams, TBroker* aBroker)
 {
-    TBroker* broker = BrokerOr(aBroker);
+    TBroker* broker = TunnelBroker(aBroker);
     kvApplyStatementTimeout(broker, 0);
     qlRunQuery(broker, ASQL, AParams);
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kConnectionSection = QStringLiteral("Connection");
+const QString kDiscoverySection = QStringLiteral("Connection");
 
 using TTarget = std::pair<QHostAddress, quint16>;
 
@@ -90,12 +90,12 @@ TkvServerDiscoveryOptions TkvServerDiscoveryOptions::FromSettings(int aTimeoutMS
     options.TimeoutMS = aTimeoutMS;
     if (TkvRegIniFile* reg = RegGate ? RegGate->RegCU() : nullptr) {
         options.BroadcastOnInterfaces =
-            reg->ReadBool(kConnectionSection, QStringLiteral("ServerDiscoveryBroadcast"), true);
+            reg->ReadBool(kDiscoverySection, QStringLiteral("ServerDiscoveryBroadcast"), true);
         const qint32 port =
-            reg->ReadInteger(kConnectionSection, QStringLiteral("ServerDiscoveryPort"), MUServer::DefaultDiscoveryPort);
+            reg->ReadInteger(kDiscoverySection, QStringLiteral("ServerDiscoveryPort"), MUServer::DefaultDiscoveryPort);
         if (port > 0 && port < 65536)
             options.Port = quint16(port);
-        const QString targets = reg->ReadString(kConnectionSection, QStringLiteral("ServerDiscoveryTargets"), QString());
+        const QString targets = reg->ReadString(kDiscoverySection, QStringLiteral("ServerDiscoveryTargets"), QString());
         for (const QString& t : targets.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
             if (!t.trimmed().isEmpty())
                 options.ExtraTargets << t.trimmed();

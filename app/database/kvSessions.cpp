@@ -21,7 +21,7 @@
 namespace {
 
 const QString kUserClass = QStringLiteral("TQLboUser");
-const QString kSessionClass = QStringLiteral("TQLboUserSession");
+const QString kUserSessionClass = QStringLiteral("TQLboUserSession");
 
 const QString kLockRefused =
     QStringLiteral("Cannot obtain an exclusive lock because others are currently logged in to the multi-user "
@@ -65,7 +65,7 @@ std::vector<TObjectRef<TPersistentObject>> OpenUsers(const QString& aCondition, 
 
 TObjectRef<TQLboUserSession> NewSession()
 {
-    return TObjectRef<TQLboUserSession>(dynamic_cast<TQLboUserSession*>(TPersistentObject::Create(kSessionClass).Get()));
+    return TObjectRef<TQLboUserSession>(dynamic_cast<TQLboUserSession*>(TPersistentObject::Create(kUserSessionClass).Get()));
 }
 
 TObjectRef<TQLboUser> AsUser(const TObjectRef<TPersistentObject>& aObject)

@@ -6,14 +6,14 @@
 #include <QSqlQuery>
 
 namespace {
-const QString kClass = QStringLiteral("TQLboCheckOutTrail");
+const QString kTrailClass = QStringLiteral("TQLboCheckOutTrail");
 const QString kAuditObjectID = QStringLiteral("AuditObjectID");
 const QString kAuditObjectClass = QStringLiteral("AuditObjectClass");
 const QString kTimestamp = QStringLiteral("Timestamp");
 const QString kAuditOperation = QStringLiteral("AuditOperation");
-const QString kBaseUpdateCount = QStringLiteral("BaseUpdateCount");
+const QString kTrailBaseUpdateCount = QStringLiteral("BaseUpdateCount");
 
-TBroker* BrokerOr(TBroker* aBroker)
+TBroker* TrailBroker(TBroker* aBroker)
 {
     return aBroker ? aBroker : TBroker::Default();
 }
@@ -25,7 +25,7 @@ TQLboCheckOutTrail::TQLboCheckOutTrail(const TClassMetadata* aClass) : TPersiste
 
 TObjectRef<TQLboCheckOutTrail> TQLboCheckOutTrail::New(const QString& aClassName, const QString& aObjectID)
 {
-    auto created = TPersistentObject::Create(kClass);
+    auto created = TPersistentObject::Create(kTrailClass);
     TObjectRef<TQLboCheckOutTrail> row(dynamic_cast<TQLboCheckOutTrail*>(created.Get()));
     row->SetAuditObjectClass(aClassName);
     row->SetAuditObjectID(aObjectID);
@@ -36,19 +36,19 @@ TObjectRef<TQLboCheckOutTrail> TQLboCheckOutTrail::New(const QString& aClassName
 TObjectRef<TQLboCheckOutTrail> TQLboCheckOutTrail::Find(const QString& aClassName, const QString& aObjectID,
                                                         TBroker* aBroker)
 {
-    TBroker* broker = BrokerOr(aBroker);
+    TBroker* broker = TrailBroker(aBroker);
     QSqlQuery query = broker->Execute(
         QStringLiteral("SELECT ID FROM AuditTrail WHERE AuditObjectClass = ? AND AuditObjectID = ?"),
         {aClassName, aObjectID});
     if (!query.next())
         return {};
-    auto row = TPersistentObject::Retrieve(kClass, query.value(0).toString(), broker);
+    auto row = TPersistentObject::Retrieve(kTrailClass, query.value(0).toString(), broker);
     return TObjectRef<TQLboCheckOutTrail>(dynamic_cast<TQLboCheckOutTrail*>(row.Get()));
 }
 
 QList<TObjectRef<TQLboCheckOutTrail>> TQLboCheckOutTrail::AllRows(TBroker* aBroker)
 {
-    TBroker* broker = BrokerOr(aBroker);
+    TBroker* broker = TrailBroker(aBroker);
     QSqlQuery query = broker->Execute(QStringLiteral("SELECT ID FROM AuditTrail ORDER BY %1, ID")
                                           .arg(broker->Identifier(kTimestamp)));
     QStringList ids;
@@ -56,7 +56,7 @@ QList<TObjectRef<TQLboCheckOutTrail>> TQLboCheckOutTrail::AllRows(TBroker* aBrok
         ids.append(query.value(0).toString());
     QList<TObjectRef<TQLboCheckOutTrail>> rows;
     for (const QString& id : std::as_const(ids)) {
-        auto row = TPersistentObject::Retrieve(kClass, id, broker);
+        auto row = TPersistentObject::Retrieve(kTrailClass, id, broker);
         if (auto* trail = dynamic_cast<TQLboCheckOutTrail*>(row.Get()))
             rows.append(TObjectRef<TQLboCheckOutTrail>(trail));
     }
@@ -65,7 +65,7 @@ QList<TObjectRef<TQLboCheckOutTrail>> TQLboCheckOutTrail::AllRows(TBroker* aBrok
 
 void TQLboCheckOutTrail::Clear(TBroker* aBroker)
 {
-    BrokerOr(aBroker)->Execute(QStringLiteral("DELETE FROM AuditTrail"));
+    TrailBroker(aBroker)->Execute(QStringLiteral("DELETE FROM AuditTrail"));
 }
 
 QString TQLboCheckOutTrail::AuditObjectID() const { return Value(kAuditObjectID).toString(); }
@@ -76,8 +76,8 @@ QDateTime TQLboCheckOutTrail::Timestamp() const { return Value(kTimestamp).toDat
 void TQLboCheckOutTrail::SetTimestamp(const QDateTime& aValue) { SetValue(kTimestamp, aValue); }
 qint32 TQLboCheckOutTrail::AuditOperation() const { return Value(kAuditOperation).toInt(); }
 void TQLboCheckOutTrail::SetAuditOperation(qint32 aValue) { SetValue(kAuditOperation, aValue); }
-qint32 TQLboCheckOutTrail::BaseUpdateCount() const { return Value(kBaseUpdateCount).toInt(); }
-void TQLboCheckOutTrail::SetBaseUpdateCount(qint32 aValue) { SetValue(kBaseUpdateCount, aValue); }
+qint32 TQLboCheckOutTrail::BaseUpdateCount() const { return Value(kTrailBaseUpdateCount).toInt(); }
+void TQLboCheckOutTrail::SetBaseUpdateCount(qint32 aValue) { SetValue(kTrailBaseUpdateCount, aValue); }
 
 TObjectRef<TPersistentObject> TQLboCheckOutTrail::AuditObject() const
 {
@@ -100,5 +100,5 @@ void TQLboCheckOutTrail::BeforeStore()
 
 void qlboCheckoutTrailRegister()
 {
-    TPersistentModel::RegisterFactory(kClass, MakeObjectFactory<TQLboCheckOutTrail>());
+    TPersistentModel::RegisterFactory(kTrailClass, MakeObjectFactory<TQLboCheckOutTrail>());
 }

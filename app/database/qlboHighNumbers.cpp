@@ -3,7 +3,7 @@
 #include "PersistentModel.h"
 
 namespace {
-const QString kClass = QStringLiteral("TQLboHighNumber");
+const QString kHighNumberClass = QStringLiteral("TQLboHighNumber");
 const QString kHighNumber = QStringLiteral("HighNumber");
 }
 
@@ -13,7 +13,7 @@ TQLboHighNumber::TQLboHighNumber(const TClassMetadata* aClass) : TPersistentObje
 
 TObjectRef<TQLboHighNumber> TQLboHighNumber::NewCounter(const QString& aHighNumberID)
 {
-    auto created = TPersistentObject::Create(kClass);
+    auto created = TPersistentObject::Create(kHighNumberClass);
     TObjectRef<TQLboHighNumber> counter(dynamic_cast<TQLboHighNumber*>(created.Get()));
     counter->SetId(aHighNumberID);
     return counter;
@@ -30,5 +30,5 @@ void TQLboHighNumber::AfterCreate()
 
 void qlboHighNumbersRegister()
 {
-    TPersistentModel::RegisterFactory(kClass, MakeObjectFactory<TQLboHighNumber>());
+    TPersistentModel::RegisterFactory(kHighNumberClass, MakeObjectFactory<TQLboHighNumber>());
 }

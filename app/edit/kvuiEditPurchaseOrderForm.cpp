@@ -43,7 +43,7 @@
 
 namespace {
 
-QLabel* MoneyLabel(const char* aName, QWidget* aParent)
+QLabel* OrderMoneyLabel(const char* aName, QWidget* aParent)
 {
     auto* label = new QLabel(aParent);
     label->setObjectName(QString::fromLatin1(aName));
@@ -157,10 +157,10 @@ TEditPurchaseOrderForm::TEditPurchaseOrderForm(QWidget* aParent)
     POLineItemFrame1 = new TPOLineItemFrame(panel);
     POLineItemFrame1->setObjectName(QStringLiteral("POLineItemFrame1"));
 
-    SubtotalLabel = MoneyLabel("SubtotalLabel", panel);
-    DiscountLabel = MoneyLabel("DiscountLabel", panel);
-    TaxLabel = MoneyLabel("TaxLabel", panel);
-    TotalLabel = MoneyLabel("TotalLabel", panel);
+    SubtotalLabel = OrderMoneyLabel("SubtotalLabel", panel);
+    DiscountLabel = OrderMoneyLabel("DiscountLabel", panel);
+    TaxLabel = OrderMoneyLabel("TaxLabel", panel);
+    TotalLabel = OrderMoneyLabel("TotalLabel", panel);
     QFont bold = TotalLabel->font();
     bold.setBold(true);
     TotalLabel->setFont(bold);

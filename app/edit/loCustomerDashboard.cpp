@@ -39,7 +39,7 @@
 
 namespace {
 
-const QString cID = QStringLiteral("ID");
+const QString cCustomerIdField = QStringLiteral("ID");
 const QString cCustomers = QStringLiteral("Customers");
 const QString cTransactionHistory = QStringLiteral("Customer Transaction History");
 const QString cCustomerNotes = QStringLiteral("Customer Notes");

@@ -39,7 +39,7 @@
 
 namespace {
 
-const QString cID = QStringLiteral("ID");
+const QString cTimerIdField = QStringLiteral("ID");
 const QString cTimesheetInterval = QStringLiteral("TQLboTimesheetInterval");
 
 QLabel* ValueLabel(QWidget* aParent, const char* aName)
@@ -257,7 +257,7 @@ QString TJobTimerForm::JobsQueryText()
                           "LEFT JOIN %11 c ON c.%10 = f.%12 WHERE (%13 = :Archived OR %13 IS NULL)")
         .arg(col("f", "ID"), col("f", "Class"), col("f", "Number"), col("f", "NumericNumber"), col("j", "DueDate"),
              col("c", "UniqueListName"), col("f", "Description"), Table("TQLboJob"), Table("TQLboFinDoc"))
-        .arg(Ident(cID), Table("TQLboCustomer"), Ident(QStringLiteral("CustomerId")), col("f", "Archived"));
+        .arg(Ident(cTimerIdField), Table("TQLboCustomer"), Ident(QStringLiteral("CustomerId")), col("f", "Archived"));
 }
 
 void TJobTimerForm::ReadJobs()
@@ -331,7 +331,7 @@ void TJobTimerForm::JobRowChanged()
         return;
     const QModelIndex current = JobsGrid->currentIndex();
     const QString id = current.isValid()
-                           ? fJobsProxy->index(current.row(), fJobs->ColumnIndex(cID)).data(Qt::EditRole).toString()
+                           ? fJobsProxy->index(current.row(), fJobs->ColumnIndex(cTimerIdField)).data(Qt::EditRole).toString()
                            : QString();
     if (id.isEmpty()) {
         SetSelectedJob(nullptr);
@@ -389,7 +389,7 @@ bool TJobTimerForm::JobExists(const QString& aJobID)
     if (aJobID.isEmpty() || !kvgSqlTunnel)
         return false;
     QSqlQuery q = kvgSqlTunnel->kvCreateQuery(
-        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :Id").arg(Table("TQLboJob"), Ident(cID)),
+        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :Id").arg(Table("TQLboJob"), Ident(cTimerIdField)),
         {{QStringLiteral("Id"), aJobID}});
     return q.next() && q.value(0).toInt() > 0;
 }
@@ -605,7 +605,7 @@ void TJobTimerForm::ReadIntervals()
     fIntervals->SetColumnCaption(QStringLiteral("Time"), tr("Time"));
     fIntervals->SetColumnCaption(QStringLiteral("User"), tr("User"));
     fIntervals->SetColumnCaption(QStringLiteral("Started"), tr("Started"));
-    IntervalsGrid->setColumnHidden(fIntervals->ColumnIndex(cID), true);
+    IntervalsGrid->setColumnHidden(fIntervals->ColumnIndex(cTimerIdField), true);
     // The description takes the room the other columns leave.
     IntervalsGrid->horizontalHeader()->setStretchLastSection(false);
     IntervalsGrid->resizeColumnsToContents();
@@ -624,9 +624,9 @@ void TJobTimerForm::ReadIntervals()
 QString TJobTimerForm::FocusedIntervalID() const
 {
     const QModelIndex current = IntervalsGrid->currentIndex();
-    if (!current.isValid() || fIntervals->ColumnIndex(cID) < 0)
+    if (!current.isValid() || fIntervals->ColumnIndex(cTimerIdField) < 0)
         return {};
-    return fIntervals->Value(current.row(), fIntervals->ColumnIndex(cID)).toString();
+    return fIntervals->Value(current.row(), fIntervals->ColumnIndex(cTimerIdField)).toString();
 }
 
 void TJobTimerForm::AddInterval()

@@ -140,7 +140,7 @@ TQLboFinDoc* DocumentOf(TQLboLineItem* aLine)
     return nullptr;
 }
 
-QString Tr(const char* aText)
+QString TrFrame(const char* aText)
 {
     return QCoreApplication::translate("TLineItemsFrame", aText);
 }
@@ -155,7 +155,7 @@ TLineItemsFrame::TLineItemsFrame(QWidget* aParent)
 
     fGrid = new QTableView(this);
     fGrid->setObjectName(QStringLiteral("ItemsGrid"));
-    fGrid->setAccessibleName(Tr("Line items"));
+    fGrid->setAccessibleName(TrFrame("Line items"));
     fGrid->setModel(fModel);
     fGrid->setItemDelegate(new TLineItemsDelegate(fModel, fGrid));
     fGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -194,14 +194,14 @@ TLineItemsFrame::TLineItemsFrame(QWidget* aParent)
         connect(action, &QAction::triggered, this, kvGuarded([this, aHandler] { (this->*aHandler)(); }));
         return action;
     };
-    acEditItem = command("acEditItem", Tr("Edit Item"), &TLineItemsFrame::acEditItemExecute);
-    acCopyItem = command("acCopyItem", Tr("Copy Item"), &TLineItemsFrame::acCopyItemExecute);
-    acDeleteItem = command("acDeleteItem", Tr("Delete Item"), &TLineItemsFrame::acDeleteItemExecute);
-    acMoveItemUp = command("acMoveItemUp", Tr("Move Item Up"), &TLineItemsFrame::acMoveItemUpExecute);
-    acMoveItemDown = command("acMoveItemDown", Tr("Move Item Down"), &TLineItemsFrame::acMoveItemDownExecute);
-    acUngroupLineItem = command("acUngroupLineItem", Tr("Ungroup Line Item..."),
+    acEditItem = command("acEditItem", TrFrame("Edit Item"), &TLineItemsFrame::acEditItemExecute);
+    acCopyItem = command("acCopyItem", TrFrame("Copy Item"), &TLineItemsFrame::acCopyItemExecute);
+    acDeleteItem = command("acDeleteItem", TrFrame("Delete Item"), &TLineItemsFrame::acDeleteItemExecute);
+    acMoveItemUp = command("acMoveItemUp", TrFrame("Move Item Up"), &TLineItemsFrame::acMoveItemUpExecute);
+    acMoveItemDown = command("acMoveItemDown", TrFrame("Move Item Down"), &TLineItemsFrame::acMoveItemDownExecute);
+    acUngroupLineItem = command("acUngroupLineItem", TrFrame("Ungroup Line Item..."),
                                 &TLineItemsFrame::acUngroupLineItemExecute);
-    acCreateLineItemGroup = command("acCreateLineItemGroup", Tr("Create line item group from existing items..."),
+    acCreateLineItemGroup = command("acCreateLineItemGroup", TrFrame("Create line item group from existing items..."),
                                     &TLineItemsFrame::acCreateLineItemGroupExecute);
     acMoveItemUp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
     acMoveItemDown->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
@@ -216,7 +216,7 @@ TLineItemsFrame::TLineItemsFrame(QWidget* aParent)
     pmAddItems->setObjectName(QStringLiteral("pmAddItems"));
     btnAddItem = new QToolButton(this);
     btnAddItem->setObjectName(QStringLiteral("btnAddItem"));
-    btnAddItem->setText(Tr("Add Item"));
+    btnAddItem->setText(TrFrame("Add Item"));
     btnAddItem->setPopupMode(QToolButton::InstantPopup);
     btnAddItem->setToolButtonStyle(Qt::ToolButtonTextOnly);
     btnAddItem->setMenu(pmAddItems);
@@ -396,14 +396,14 @@ void TLineItemsFrame::LinesChangedAt(int aFocusRow)
 void TLineItemsFrame::BuildAddMenu()
 {
     pmAddItems->clear();
-    miLineItemGroup = pmAddItems->addAction(Tr("Line Item Group..."));
+    miLineItemGroup = pmAddItems->addAction(TrFrame("Line Item Group..."));
     miLineItemGroup->setObjectName(QStringLiteral("miLineItemGroup"));
     connect(miLineItemGroup, &QAction::triggered, this, kvGuarded([this] { LineItemGroup1Click(); }));
-    miDiscountLineItem = pmAddItems->addAction(Tr("Discount Line Item..."));
+    miDiscountLineItem = pmAddItems->addAction(TrFrame("Discount Line Item..."));
     miDiscountLineItem->setObjectName(QStringLiteral("miDiscountLineItem"));
     connect(miDiscountLineItem, &QAction::triggered, this, kvGuarded([this] { miDiscountLineItemClick(); }));
     pmAddItems->addSeparator();
-    fTemplatesMenu = pmAddItems->addMenu(Tr("Templates"));
+    fTemplatesMenu = pmAddItems->addMenu(TrFrame("Templates"));
     fTemplatesMenu->setObjectName(QStringLiteral("miTemplates"));
     fTemplatesMenu->menuAction()->setObjectName(QStringLiteral("miTemplatesMenu"));
 
@@ -450,7 +450,7 @@ void TLineItemsFrame::AddTemplateMenuItems(const QString& aPluginID, int aDescri
     const bool group = aPluginID == QLatin1String(kvGroupPseudoPluginID);
     QString caption;
     if (group) {
-        caption = Tr("Line Item Group");
+        caption = TrFrame("Line Item Group");
     } else {
         const TkvVisualPluginDescriptor* d =
             HydraHostDatamodule ? HydraHostDatamodule->GetDescriptorById(aPluginID) : nullptr;
@@ -540,7 +540,7 @@ void TLineItemsFrame::LineItemGroup1Click(const QString& aTemplateName)
     auto object = TPersistentObject::Create(QStringLiteral("TQLboLineItem"));
     TObjectRef<TQLboLineItem> group(dynamic_cast<TQLboLineItem*>(object.Get()));
     group->SetIsGroupItem(true);
-    group->SetDescription(Tr("Line Item Group"));
+    group->SetDescription(TrFrame("Line Item Group"));
     int row = -1;
     {
         TLineItemsRecalculation recalculation(fLineItem);
@@ -568,7 +568,7 @@ void TLineItemsFrame::miDiscountLineItemClick()
     auto object = TPersistentObject::Create(QStringLiteral("TQLboDiscountLineItem"));
     auto* discount = dynamic_cast<TQLboLineItem*>(object.Get());
     if (!discount)
-        throw EkvError(Tr("The discount line item class is missing."));
+        throw EkvError(TrFrame("The discount line item class is missing."));
     const int row = fModel->rowCount();
     {
         TLineItemsRecalculation recalculation(fLineItem);
@@ -585,7 +585,7 @@ void TLineItemsFrame::acEditItemExecute()
     const int row = FocusedRow();
     const TObjectRef<TQLboLineItem> keep(line);
     if (!line->IsGroupItem() && !(HydraHostDatamodule && HydraHostDatamodule->PluginIsRegistered(line->PluginName()))) {
-        DialogService->ShowMessage(Tr("This item was priced by the plugin \"%1\", which is not installed, so it "
+        DialogService->ShowMessage(TrFrame("This item was priced by the plugin \"%1\", which is not installed, so it "
                                       "cannot be opened.  The item stays on the document as it is.")
                                        .arg(line->PluginName()));
         return;
@@ -631,7 +631,7 @@ void TLineItemsFrame::acDeleteItemExecute()
     const TQLboLineItem* line = FocusedLineItem();
     if (!line || FArchivedMode)
         return;
-    if (DialogService->MessageDlg(Tr("Are you sure you want to delete the selected item?"), mtConfirmation,
+    if (DialogService->MessageDlg(TrFrame("Are you sure you want to delete the selected item?"), mtConfirmation,
                                   mbYes | mbNo)
         != mrYes)
         return;
@@ -676,7 +676,7 @@ void TLineItemsFrame::acUngroupLineItemExecute()
         return;
     const int count = group->LineItemCount();
     if (DialogService->MessageDlg(
-            Tr("Performing this operation will take the %1 items in this group, remove them from the group and "
+            TrFrame("Performing this operation will take the %1 items in this group, remove them from the group and "
                "insert them in the list of items on the quote where the group is now.  Proceed?")
                 .arg(count),
             mtConfirmation, mbYes | mbNo)

@@ -29,7 +29,7 @@ namespace {
 const QString cGroupTaxCaption = QStringLiteral("[GROUP]");
 const char* const cDiscountFormat = "0.##%";
 
-QString Tr(const char* aText)
+QString TrModel(const char* aText)
 {
     return QCoreApplication::translate("TLineItemsModel", aText);
 }
@@ -42,7 +42,7 @@ QString LargestAmount()
 
 [[noreturn]] void BeyondRange(const QString& aText)
 {
-    throw EkvError(Tr("%1 is beyond the range of amounts: a line's total can be at most %2.")
+    throw EkvError(TrModel("%1 is beyond the range of amounts: a line's total can be at most %2.")
                        .arg(aText.trimmed(), LargestAmount()));
 }
 
@@ -355,7 +355,7 @@ QVariant TLineItemsModel::data(const QModelIndex& aIndex, int aRole) const
         return QVariant();
     case Qt::ToolTipRole:
         if (column == ItemTypeColumn && ImageIndexOf(line) == 1)
-            return Tr("The plugin \"%1\" of this item is not installed.").arg(line->PluginName());
+            return TrModel("The plugin \"%1\" of this item is not installed.").arg(line->PluginName());
         return QVariant();
     default:
         return QVariant();
@@ -400,14 +400,14 @@ QVariant TLineItemsModel::headerData(int aSection, Qt::Orientation aOrientation,
         return QVariant();
     switch (aSection) {
     case IDColumn: return QStringLiteral("ID");
-    case OverriddenColumn: return Tr("Overridden");
-    case IsGroupItemColumn: return Tr("Group");
+    case OverriddenColumn: return TrModel("Overridden");
+    case IsGroupItemColumn: return TrModel("Group");
     case ItemTypeColumn: return QString();
-    case QuantityColumn: return Tr("Quan.");
-    case DescriptionColumn: return Tr("Description");
-    case EachColumn: return Tr("Each");
-    case ExtendedColumn: return Tr("Extended");
-    case TaxColumn: return Tr("Tax");
+    case QuantityColumn: return TrModel("Quan.");
+    case DescriptionColumn: return TrModel("Description");
+    case EachColumn: return TrModel("Each");
+    case ExtendedColumn: return TrModel("Extended");
+    case TaxColumn: return TrModel("Tax");
     default: return QVariant();
     }
 }
@@ -457,7 +457,7 @@ void TLineItemsModel::WriteCell(int aRow, int aColumn, const QString& aText)
             BeyondRange(aText);
     }
     if (aColumn == QuantityColumn && number <= 0)
-        throw EkvError(Tr("The quantity must be more than 0."));
+        throw EkvError(TrModel("The quantity must be more than 0."));
 
     // A write that still fails further up (a group's or the document's sum)
     // leaves the line as it was.
@@ -582,7 +582,7 @@ bool TLineItemsModel::dropMimeData(const QMimeData* aData, Qt::DropAction aActio
         const TPersistentObjectRef read = kvXMLToInstantObject(item.XML);
         auto* source = dynamic_cast<TQLboLineItem*>(read.Get());
         if (!source)
-            throw EkvError(Tr("The dragged item is not a line item."));
+            throw EkvError(TrModel("The dragged item is not a line item."));
         const TPersistentObjectRef copy = source->Clone();
         {
             TLineItemsRecalculation recalculation(fRoot.Get());

@@ -26,7 +26,7 @@
 
 namespace {
 
-const QString GroupID = QString::fromLatin1(kvGroupPseudoPluginID);
+const QString TemplatesGroupID = QString::fromLatin1(kvGroupPseudoPluginID);
 
 QIcon TemplateImage()
 {
@@ -156,7 +156,7 @@ void TManageAllTemplatesForm::InitializeDefaults()
     if (HydraHostDatamodule)
         for (const TkvVisualPluginDescriptor* d : HydraHostDatamodule->VisualPluginDescriptorsByRootMenu(kvrmQuickQuote))
             rows.push_back({d->ID(), d->ImageIndex() < 0 ? -1 : d->ImageIndex() + 2, d->Caption()});
-    rows.push_back({GroupID, 0, tr("Line Item Groups")});
+    rows.push_back({TemplatesGroupID, 0, tr("Line Item Groups")});
     // In name order without regard to case.
     std::stable_sort(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) {
         return a.Name.compare(b.Name, Qt::CaseInsensitive) < 0;
@@ -238,7 +238,7 @@ void TManageAllTemplatesForm::acAddExecute()
     if (id.isEmpty() || !fTemplateManager)
         return;
     QString name;
-    if (id == GroupID) {
+    if (id == TemplatesGroupID) {
         const TObjectRef<TQLboLineItem> group = NewGroup();
         {
             TEditLineItemGroupForm editor(this);
@@ -268,7 +268,7 @@ void TManageAllTemplatesForm::acEditExecute()
     const QString name = SelectedTemplate();
     if (id.isEmpty() || name.isEmpty() || !fTemplateManager)
         return;
-    if (id == GroupID) {
+    if (id == TemplatesGroupID) {
         const TObjectRef<TQLboLineItem> group = NewGroup();
         {
             TEditLineItemGroupForm editor(this);

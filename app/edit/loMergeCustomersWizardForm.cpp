@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString cCustomers = QStringLiteral("Customers");
+const QString cCustomersTable = QStringLiteral("Customers");
 
 QLabel* Text(const QString& aText, QWidget* aParent, const char* aName = nullptr)
 {
@@ -134,8 +134,8 @@ void TMergeCustomersWizardForm::InitializeDefaults()
     TBasicWizard::InitializeDefaults();
     // The active customers, and the one the wizard opened for even when it
     // is inactive.
-    fKeepLookup = new TkvListLookup(this, cbKeep, cCustomers, false);
-    fMergeLookup = new TkvListLookup(this, cbMerge, cCustomers, false);
+    fKeepLookup = new TkvListLookup(this, cbKeep, cCustomersTable, false);
+    fMergeLookup = new TkvListLookup(this, cbMerge, cCustomersTable, false);
     const QString incoming = fIncomingCustomer ? fIncomingCustomer->Id() : QString();
     TkvCachedList* list = fKeepLookup->List();
     list->Refresh(false, 45);

@@ -37,14 +37,14 @@
 
 namespace {
 
-QString Tr(const char* aText)
+QString TrPOFrame(const char* aText)
 {
     return QCoreApplication::translate("TPOLineItemFrame", aText);
 }
 
-[[noreturn]] void BeyondRange(const QString& aText)
+[[noreturn]] void POBeyondRange(const QString& aText)
 {
-    throw EkvError(Tr("%1 is beyond the range of amounts: a line's total can be at most %2.")
+    throw EkvError(TrPOFrame("%1 is beyond the range of amounts: a line's total can be at most %2.")
                        .arg(aText.trimmed(), kvFormatCurrency(QString::fromLatin1(kvMoneyDisplayFormat), Currency::Max())));
 }
 
@@ -54,7 +54,7 @@ void CheckTotal(const Currency& aEach, qint64 aQuantity, const QString& aText)
     try {
         (void)(aEach * aQuantity);
     } catch (const EkvCurrencyError&) {
-        BeyondRange(aText);
+        POBeyondRange(aText);
     }
 }
 
@@ -113,9 +113,9 @@ qint32 kvReadPOLineQuantity(const QString& aText, const Currency& aEach)
     bool ok = false;
     const qint64 quantity = kvReadTypedNumber(aText).Plain.toLongLong(&ok);
     if (!ok || quantity > std::numeric_limits<qint32>::max() || quantity < std::numeric_limits<qint32>::min())
-        BeyondRange(aText);
+        POBeyondRange(aText);
     if (quantity <= 0)
-        throw EkvError(Tr("The quantity must be more than 0."));
+        throw EkvError(TrPOFrame("The quantity must be more than 0."));
     CheckTotal(aEach, quantity, aText);
     return qint32(quantity);
 }
@@ -127,7 +127,7 @@ Currency kvReadPOLineEach(const QString& aText, qint32 aQuantity)
         throw EkvError(fault);
     const std::optional<Currency> each = Currency::FromString(kvReadTypedNumber(aText).Plain);
     if (!each)
-        BeyondRange(aText);
+        POBeyondRange(aText);
     CheckTotal(*each, aQuantity, aText);
     return *each;
 }
@@ -159,12 +159,12 @@ TPOLineItemsModel::TPOLineItemsModel(QObject* aParent)
     : TkvPartsTableModel(aParent)
 {
     SetColumns({
-        {QStringLiteral("Quantity"), Tr("Quan."), QString(), true},
-        {QStringLiteral("PartNumber"), Tr("Part Number"), QString(), true},
-        {QStringLiteral("Description"), Tr("Description"), QString(), true},
-        {QStringLiteral("Each"), Tr("Each"), QString::fromLatin1(kvMoneyDisplayFormat), true},
-        {QStringLiteral("Total"), Tr("Total"), QString::fromLatin1(kvMoneyDisplayFormat), false},
-        {QStringLiteral("Taxable"), Tr("Taxable"), QString(), true},
+        {QStringLiteral("Quantity"), TrPOFrame("Quan."), QString(), true},
+        {QStringLiteral("PartNumber"), TrPOFrame("Part Number"), QString(), true},
+        {QStringLiteral("Description"), TrPOFrame("Description"), QString(), true},
+        {QStringLiteral("Each"), TrPOFrame("Each"), QString::fromLatin1(kvMoneyDisplayFormat), true},
+        {QStringLiteral("Total"), TrPOFrame("Total"), QString::fromLatin1(kvMoneyDisplayFormat), false},
+        {QStringLiteral("Taxable"), TrPOFrame("Taxable"), QString(), true},
     });
 }
 
@@ -189,7 +189,7 @@ void TPOLineItemsModel::WriteCell(int aRow, int aColumn, const QString& aText)
     case PartNumberColumn: {
         const int size = line->Attribute(QStringLiteral("PartNumber"))->Metadata()->Size();
         if (size > 0 && aText.size() > size)
-            throw EkvError(Tr("The text is longer than %1 characters.").arg(size));
+            throw EkvError(TrPOFrame("The text is longer than %1 characters.").arg(size));
         line->SetPartNumber(aText);
         break;
     }
@@ -267,7 +267,7 @@ bool TPOLineItemsModel::dropMimeData(const QMimeData* aData, Qt::DropAction aAct
         const TPersistentObjectRef read = kvXMLToInstantObject(item.XML);
         auto* source = dynamic_cast<TQLboPOLineItem*>(read.Get());
         if (!source)
-            throw EkvError(Tr("The dragged item is not a purchase order line."));
+            throw EkvError(TrPOFrame("The dragged item is not a purchase order line."));
         // A copy with an Id of its own: the other order keeps its line.
         const TPersistentObjectRef copy = source->Clone();
         row = Add(copy.Get());
@@ -297,7 +297,7 @@ TPOLineItemFrame::TPOLineItemFrame(QWidget* aParent)
     fModel = new TPOLineItemsModel(this);
     LineItemGrid = new QTableView(this);
     LineItemGrid->setObjectName(QStringLiteral("LineItemGrid"));
-    LineItemGrid->setAccessibleName(Tr("Order lines"));
+    LineItemGrid->setAccessibleName(TrPOFrame("Order lines"));
     fModel->AttachView(LineItemGrid);
     LineItemGrid->setItemDelegate(new TPOLineItemsDelegate(LineItemGrid));
     LineItemGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -325,10 +325,10 @@ TPOLineItemFrame::TPOLineItemFrame(QWidget* aParent)
         connect(action, &QAction::triggered, this, kvGuarded([this, aHandler] { (this->*aHandler)(); }));
         return action;
     };
-    acMoveItemUp = command("acMoveItemUp", Tr("Move Item Up"), &TPOLineItemFrame::acMoveItemUpExecute);
-    acMoveItemDown = command("acMoveItemDown", Tr("Move Item Down"), &TPOLineItemFrame::acMoveItemDownExecute);
-    acCopyItem = command("acCopyItem", Tr("Copy Item"), &TPOLineItemFrame::acCopyItemExecute);
-    acDeleteItem = command("acDeleteItem", Tr("Delete Item"), &TPOLineItemFrame::acDeleteItemExecute);
+    acMoveItemUp = command("acMoveItemUp", TrPOFrame("Move Item Up"), &TPOLineItemFrame::acMoveItemUpExecute);
+    acMoveItemDown = command("acMoveItemDown", TrPOFrame("Move Item Down"), &TPOLineItemFrame::acMoveItemDownExecute);
+    acCopyItem = command("acCopyItem", TrPOFrame("Copy Item"), &TPOLineItemFrame::acCopyItemExecute);
+    acDeleteItem = command("acDeleteItem", TrPOFrame("Delete Item"), &TPOLineItemFrame::acDeleteItemExecute);
     acMoveItemUp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
     acMoveItemDown->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
     acDeleteItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
@@ -339,13 +339,13 @@ TPOLineItemFrame::TPOLineItemFrame(QWidget* aParent)
 
     pmAddItem = new QMenu(this);
     pmAddItem->setObjectName(QStringLiteral("pmAddItem"));
-    miAddBlankItem = pmAddItem->addAction(Tr("Add Blank Item..."));
+    miAddBlankItem = pmAddItem->addAction(TrPOFrame("Add Blank Item..."));
     miAddBlankItem->setObjectName(QStringLiteral("miAddBlankItem"));
     connect(miAddBlankItem, &QAction::triggered, this, kvGuarded([this] { AddBlankItem(); }));
     pmAddItem->addSeparator();
     btnAddItem = new QToolButton(this);
     btnAddItem->setObjectName(QStringLiteral("btnAddItem"));
-    btnAddItem->setText(Tr("Add Item"));
+    btnAddItem->setText(TrPOFrame("Add Item"));
     btnAddItem->setPopupMode(QToolButton::InstantPopup);
     btnAddItem->setToolButtonStyle(Qt::ToolButtonTextOnly);
     btnAddItem->setMenu(pmAddItem);
@@ -417,7 +417,7 @@ void TPOLineItemFrame::FillAddItemsMenu()
         // An item of a list that is not registered (its plug-in is gone) is
         // still offered, under a category of its own.
         const TkvCachedList* list = kvgListRegistry ? kvgListRegistry->FindList(listID) : nullptr;
-        const QString caption = list ? list->DisplayNamePlural() : Tr("Other Items");
+        const QString caption = list ? list->DisplayNamePlural() : TrPOFrame("Other Items");
         QMenu*& menu = fCategoryList[caption];
         if (!menu) {
             menu = new QMenu(caption, pmAddItem);
@@ -523,7 +523,7 @@ void TPOLineItemFrame::AddItem(const QString& aInstantClass, const QString& aIns
     const auto stored = TPersistentObject::Retrieve(aInstantClass, aInstantID);
     const auto* item = dynamic_cast<const TQLboMaterialItem*>(stored.Get());
     if (!item)
-        throw EkvError(Tr("This item was deleted at another station since the menu was built."));
+        throw EkvError(TrPOFrame("This item was deleted at another station since the menu was built."));
     auto object = TPersistentObject::Create(QStringLiteral("TQLboPOLineItem"));
     auto* line = dynamic_cast<TQLboPOLineItem*>(object.Get());
     line->SetQuantity(1);
@@ -552,7 +552,7 @@ void TPOLineItemFrame::acDeleteItemExecute()
 {
     if (!FocusedLineItem() || fReadOnly)
         return;
-    if (DialogService->MessageDlg(Tr("Are you sure you want to delete the selected item?"), mtConfirmation,
+    if (DialogService->MessageDlg(TrPOFrame("Are you sure you want to delete the selected item?"), mtConfirmation,
                                   mbYes | mbNo)
         != mrYes)
         return;

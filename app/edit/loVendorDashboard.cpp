@@ -48,12 +48,12 @@
 
 namespace {
 
-const QString cID = QStringLiteral("ID");
+const QString cVendorIdField = QStringLiteral("ID");
 const QString cVendors = QStringLiteral("Vendors");
 const QString cItems = QStringLiteral("Items");
 const QString cPurchaseOrders = QStringLiteral("Purchase Orders");
 const QString cVendorNotes = QStringLiteral("Vendor Notes");
-const QString cFileAttachments = QStringLiteral("File Attachments");
+const QString cVendorFileAttachments = QStringLiteral("File Attachments");
 const QString cRoot = QStringLiteral("!Root");
 
 } // namespace
@@ -209,7 +209,7 @@ TVendorDashboard::TVendorDashboard(QWidget* aParent)
     fPages->addTab(NotesFrame, cVendorNotes);
     FileAttachmentsFrame1 = new TFileAttachmentsFrame(fPages);
     FileAttachmentsFrame1->setObjectName(QStringLiteral("FileAttachmentsFrame1"));
-    fPages->addTab(FileAttachmentsFrame1, cFileAttachments);
+    fPages->addTab(FileAttachmentsFrame1, cVendorFileAttachments);
     connect(NotesFrame, &TContactNotesFrame::NotesChanged, this, kvGuarded([this] { UpdateTabCaptions(); }));
     connect(FileAttachmentsFrame1, &TFileAttachmentsFrame::AttachmentsChanged, this,
             kvGuarded([this] { UpdateTabCaptions(); }));
@@ -314,7 +314,7 @@ void TVendorDashboard::UpdateTabCaptions()
     fPages->setTabText(0, caption(cItems, fItems->rowCount()));
     fPages->setTabText(1, caption(cPurchaseOrders, fOrderList ? fOrderList->ItemCount() : 0));
     fPages->setTabText(2, caption(cVendorNotes, NotesFrame->NoteCount()));
-    fPages->setTabText(3, caption(cFileAttachments, FileAttachmentsFrame1->AttachmentCount()));
+    fPages->setTabText(3, caption(cVendorFileAttachments, FileAttachmentsFrame1->AttachmentCount()));
 }
 
 QString TVendorDashboard::SelectedItemID() const
@@ -322,7 +322,7 @@ QString TVendorDashboard::SelectedItemID() const
     const QModelIndex current = ItemsView->currentIndex();
     if (!current.isValid())
         return {};
-    return fItems->Value(current.row(), fItems->ColumnIndex(cID)).toString();
+    return fItems->Value(current.row(), fItems->ColumnIndex(cVendorIdField)).toString();
 }
 
 TObjectRef<TQLboListMember> TVendorDashboard::SelectedItem() const
@@ -330,7 +330,7 @@ TObjectRef<TQLboListMember> TVendorDashboard::SelectedItem() const
     const QModelIndex current = ItemsView->currentIndex();
     if (!current.isValid())
         return {};
-    const QString id = fItems->Value(current.row(), fItems->ColumnIndex(cID)).toString();
+    const QString id = fItems->Value(current.row(), fItems->ColumnIndex(cVendorIdField)).toString();
     const QString className = fItems->Value(current.row(), fItems->ColumnIndex(QStringLiteral("Class"))).toString();
     if (id.isEmpty() || !TPersistentModel::Live()->FindClass(className))
         return {};

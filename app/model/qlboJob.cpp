@@ -8,7 +8,7 @@
 #include "qlboWorkHours.h"
 
 namespace {
-const QString kCounter = QStringLiteral("HighJobNumber");
+const QString kJobCounter = QStringLiteral("HighJobNumber");
 const QString kDeposit = QStringLiteral("Deposit");
 }
 
@@ -38,7 +38,7 @@ void TQLboJob::InitializeDefaults()
 
 void TQLboJob::AfterCreate()
 {
-    const QString number = qlPlaceholderNumber(kCounter);
+    const QString number = qlPlaceholderNumber(kJobCounter);
     if (!number.isEmpty())
         TQLboFinDoc::SetNumber(number);
     const QDateTime now = qlServerNow();
@@ -50,7 +50,7 @@ void TQLboJob::AfterCreate()
 void TQLboJob::BeforeStore()
 {
     TQLboFinDocIntf::BeforeStore();
-    TakeReliableNumber(kCounter);
+    TakeReliableNumber(kJobCounter);
 }
 
 void TQLboJob::DoRecalculate()

@@ -8,7 +8,7 @@
 namespace {
 const QString kUniqueListName = QStringLiteral("UniqueListName");
 const QString kName = QStringLiteral("Name");
-const QString kDescription = QStringLiteral("Description");
+const QString kMemberDescription = QStringLiteral("Description");
 } // namespace
 
 TQLboListMember::TQLboListMember(const TClassMetadata* aClass) : TQLboObject(aClass)
@@ -20,8 +20,8 @@ void TQLboListMember::SetAcctLinkID(const QString& aValue) { SetStringValue(QStr
 bool TQLboListMember::Active() const { return BoolValue(QStringLiteral("Active")); }
 QString TQLboListMember::Category() const { return StringValue(QStringLiteral("Category")); }
 void TQLboListMember::SetCategory(const QString& aValue) { SetStringValue(QStringLiteral("Category"), aValue); }
-QString TQLboListMember::Description() const { return StringValue(kDescription); }
-void TQLboListMember::SetDescription(const QString& aValue) { SetStringValue(kDescription, aValue); }
+QString TQLboListMember::Description() const { return StringValue(kMemberDescription); }
+void TQLboListMember::SetDescription(const QString& aValue) { SetStringValue(kMemberDescription, aValue); }
 QString TQLboListMember::ListID() const { return StringValue(QStringLiteral("ListID")); }
 void TQLboListMember::SetListID(const QString& aValue) { SetStringValue(QStringLiteral("ListID"), aValue); }
 bool TQLboListMember::Locked() const { return BoolValue(QStringLiteral("Locked")); }

@@ -5,7 +5,7 @@
 #include "qlboServices.h"
 
 namespace {
-const QString kClass = QStringLiteral("TQLboPluginDataStore");
+const QString kDataStoreClass = QStringLiteral("TQLboPluginDataStore");
 }
 
 TQLboPluginDataStore::TQLboPluginDataStore(const TClassMetadata* aClass) : TPersistentObject(aClass)
@@ -32,7 +32,7 @@ TObjectRef<TQLboPluginDataStore> TQLboPluginDataStore::Find(const QString& aPlug
         return TObjectRef<TQLboPluginDataStore>(dynamic_cast<TQLboPluginDataStore*>(found.front().Get()));
     if (!aCreate)
         return {};
-    auto created = TPersistentObject::Create(kClass);
+    auto created = TPersistentObject::Create(kDataStoreClass);
     TObjectRef<TQLboPluginDataStore> row(dynamic_cast<TQLboPluginDataStore*>(created.Get()));
     row->SetPluginID(aPluginID);
     row->SetUniqueID(aUniqueID);
@@ -41,5 +41,5 @@ TObjectRef<TQLboPluginDataStore> TQLboPluginDataStore::Find(const QString& aPlug
 
 void qlboPluginDataStoreRegister()
 {
-    TPersistentModel::RegisterFactory(kClass, MakeObjectFactory<TQLboPluginDataStore>());
+    TPersistentModel::RegisterFactory(kDataStoreClass, MakeObjectFactory<TQLboPluginDataStore>());
 }

@@ -11,7 +11,7 @@
 
 namespace {
 const QString kImage = QStringLiteral("Image");
-const QString kFileName = QStringLiteral("FileName");
+const QString kProofFileName = QStringLiteral("FileName");
 } // namespace
 
 TQLboProofImage::TQLboProofImage(const TClassMetadata* aClass) : TQLboObject(aClass)
@@ -22,8 +22,8 @@ QByteArray TQLboProofImage::Image() const { return Attribute(kImage)->AsBlob(); 
 void TQLboProofImage::SetImage(const QByteArray& aValue) { Attribute(kImage)->SetAsBlob(aValue); }
 bool TQLboProofImage::Print() const { return BoolValue(QStringLiteral("Print")); }
 void TQLboProofImage::SetPrint(bool aValue) { SetBoolValue(QStringLiteral("Print"), aValue); }
-QString TQLboProofImage::FileName() const { return StringValue(kFileName); }
-void TQLboProofImage::SetFileName(const QString& aValue) { SetStringValue(kFileName, qlboPlainFileName(aValue)); }
+QString TQLboProofImage::FileName() const { return StringValue(kProofFileName); }
+void TQLboProofImage::SetFileName(const QString& aValue) { SetStringValue(kProofFileName, qlboPlainFileName(aValue)); }
 
 QByteArray qlboReadPictureFile(const QString& aFileName)
 {

@@ -6,7 +6,7 @@
 #include <QSqlQuery>
 
 namespace {
-const QString kClass = QStringLiteral("TQLboTemplateItem");
+const QString kTemplateItemClass = QStringLiteral("TQLboTemplateItem");
 }
 
 TQLboTemplateItem::TQLboTemplateItem(const TClassMetadata* aClass) : TPersistentObject(aClass)
@@ -32,13 +32,13 @@ TObjectRef<TQLboTemplateItem> TQLboTemplateItem::Find(const QString& aPluginID, 
             id = q.value(0).toString();
     }
     if (!id.isEmpty()) {
-        auto found = TPersistentObject::Retrieve(kClass, id, qlBroker());
+        auto found = TPersistentObject::Retrieve(kTemplateItemClass, id, qlBroker());
         if (found)
             return TObjectRef<TQLboTemplateItem>(dynamic_cast<TQLboTemplateItem*>(found.Get()));
     }
     if (!aCreate)
         return {};
-    auto created = TPersistentObject::Create(kClass);
+    auto created = TPersistentObject::Create(kTemplateItemClass);
     TObjectRef<TQLboTemplateItem> item(dynamic_cast<TQLboTemplateItem*>(created.Get()));
     item->SetPluginID(aPluginID);
     item->SetTemplateName(aTemplateName);
@@ -47,5 +47,5 @@ TObjectRef<TQLboTemplateItem> TQLboTemplateItem::Find(const QString& aPluginID, 
 
 void qlboTemplateItemRegister()
 {
-    TPersistentModel::RegisterFactory(kClass, MakeObjectFactory<TQLboTemplateItem>());
+    TPersistentModel::RegisterFactory(kTemplateItemClass, MakeObjectFactory<TQLboTemplateItem>());
 }

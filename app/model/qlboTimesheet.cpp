@@ -12,7 +12,7 @@
 namespace {
 const QString kStartDateTime = QStringLiteral("StartDateTime");
 const QString kElapsedSeconds = QStringLiteral("ElapsedSeconds");
-const QString kUser = QStringLiteral("User");
+const QString kTimesheetUser = QStringLiteral("User");
 } // namespace
 
 TQLboTimesheetInterval::TQLboTimesheetInterval(const TClassMetadata* aClass) : TQLboObject(aClass)
@@ -30,9 +30,9 @@ qint32 TQLboTimesheetInterval::ElapsedSeconds() const { return IntValue(kElapsed
 void TQLboTimesheetInterval::SetElapsedSeconds(qint32 aValue) { SetIntValue(kElapsedSeconds, aValue); }
 TQLboUser* TQLboTimesheetInterval::User() const
 {
-    return ObjectValue<TQLboUser>(kUser);
+    return ObjectValue<TQLboUser>(kTimesheetUser);
 }
-void TQLboTimesheetInterval::SetUser(TQLboUser* aValue) { SetObjectValue(kUser, aValue); }
+void TQLboTimesheetInterval::SetUser(TQLboUser* aValue) { SetObjectValue(kTimesheetUser, aValue); }
 QString TQLboTimesheetInterval::JobId() const { return StringValue(QStringLiteral("JobId")); }
 void TQLboTimesheetInterval::SetJobId(const QString& aValue) { SetStringValue(QStringLiteral("JobId"), aValue); }
 

@@ -6,7 +6,7 @@
 namespace {
 const QString kHasExclusiveLock = QStringLiteral("HasExclusiveLock");
 const QString kKeepAliveDateTime = QStringLiteral("KeepAliveDateTime");
-const QString kUser = QStringLiteral("User");
+const QString kSessionUser = QStringLiteral("User");
 } // namespace
 
 TQLboUserSession::TQLboUserSession(const TClassMetadata* aClass) : TQLboObject(aClass)
@@ -17,8 +17,8 @@ bool TQLboUserSession::HasExclusiveLock() const { return BoolValue(kHasExclusive
 void TQLboUserSession::SetHasExclusiveLock(bool aValue) { SetBoolValue(kHasExclusiveLock, aValue); }
 QDateTime TQLboUserSession::KeepAliveDateTime() const { return DateTimeValue(kKeepAliveDateTime); }
 void TQLboUserSession::SetKeepAliveDateTime(const QDateTime& aValue) { SetDateTimeValue(kKeepAliveDateTime, aValue); }
-TQLboUser* TQLboUserSession::User() const { return ObjectValue<TQLboUser>(kUser); }
-void TQLboUserSession::SetUser(TQLboUser* aValue) { SetObjectValue(kUser, aValue); }
+TQLboUser* TQLboUserSession::User() const { return ObjectValue<TQLboUser>(kSessionUser); }
+void TQLboUserSession::SetUser(TQLboUser* aValue) { SetObjectValue(kSessionUser, aValue); }
 
 bool TQLboUserSession::HasExpired(const QDateTime& aNow) const
 {

@@ -31,11 +31,6 @@ namespace {
 const QString kWatermarkSetting = QStringLiteral("WatermarkTextForProofImages");
 constexpr double kRowHeight = 5.5;
 
-QFont Font(double aSize = 10, bool aBold = false)
-{
-    return kvReportFont(aSize, aBold);
-}
-
 QStringList AddressLines(QStringList aLines)
 {
     while (!aLines.isEmpty() && aLines.last().trimmed().isEmpty())
@@ -66,8 +61,8 @@ QStringList ShopBlock(const TQLboFinDoc* aDoc)
 void AddLabelled(TkvBand& aBand, double aX, double aY, double aLabelWidth, double aWidth, const QString& aLabel,
                  const QString& aValue)
 {
-    aBand.AddText(QRectF(aX, aY, aLabelWidth, kRowHeight), aLabel, Font(9, true));
-    aBand.AddText(QRectF(aX + aLabelWidth, aY, aWidth - aLabelWidth, kRowHeight), aValue, Font(9));
+    aBand.AddText(QRectF(aX, aY, aLabelWidth, kRowHeight), aLabel, kvReportFont(9, true));
+    aBand.AddText(QRectF(aX + aLabelWidth, aY, aWidth - aLabelWidth, kRowHeight), aValue, kvReportFont(9));
 }
 
 } // namespace
@@ -123,8 +118,8 @@ void kvAddDocumentPageHeader(TkvReport& aReport, const TkvReportVariables& aVari
             header.AddPicture(QRectF(0, 0, width, logoHeight), image, aVariables.Bool(QStringLiteral("CenterLogo")));
         y = logoHeight + 2;
     }
-    header.AddText(QRectF(0, y, width - 45, 7), aTitleLine, Font(14, true));
-    header.AddText(QRectF(width - 45, y + 1, 45, 6), kvReportDate(aDate), Font(11), Qt::AlignRight | Qt::AlignTop);
+    header.AddText(QRectF(0, y, width - 45, 7), aTitleLine, kvReportFont(14, true));
+    header.AddText(QRectF(width - 45, y + 1, 45, 6), kvReportDate(aDate), kvReportFont(11), Qt::AlignRight | Qt::AlignTop);
     header.AddLine(0, y + 9, width, 0.4);
     header.Height = y + 12;
     aReport.SetPageHeader(std::move(header));
@@ -292,7 +287,7 @@ TkvReport TFinDocReportDM::BuildReport()
         Variables().Bool(QStringLiteral("PrintUsingTodaysDate")) ? QDate::currentDate() : fDoc->Date().date();
     kvAddDocumentPageHeader(report, Variables(), TitleLine(), date);
     TkvBand footer(TkvBandKind::PageFooter, 8);
-    footer.AddText(QRectF(0, 2, report.BodyWidth(), 5), QStringLiteral("Page [Page#] / [TotalPages#]"), Font(9),
+    footer.AddText(QRectF(0, 2, report.BodyWidth(), 5), QStringLiteral("Page [Page#] / [TotalPages#]"), kvReportFont(9),
                    Qt::AlignHCenter | Qt::AlignTop);
     report.SetPageFooter(std::move(footer));
     if (fKind != PackingSlip && Variables().Bool(QStringLiteral("PrintCoverPage")))
@@ -319,10 +314,10 @@ void TFinDocReportDM::AddPreparedBlocks(TkvReport& aReport, bool aStartNewPage, 
         fDoc->FetchSAddress(forLines);
     else
         fDoc->FetchBAddress(forLines);
-    blocks.AddText(QRectF(0, 0, half - 4, kRowHeight), QStringLiteral("Prepared For:"), Font(10, true));
-    blocks.AddText(QRectF(0, kRowHeight, half - 4, kRowHeight), AddressLines(forLines).join(QLatin1Char('\n')), Font(10));
-    blocks.AddText(QRectF(half, 0, half, kRowHeight), QStringLiteral("Prepared By:"), Font(10, true));
-    blocks.AddText(QRectF(half, kRowHeight, half, kRowHeight), ShopBlock(fDoc).join(QLatin1Char('\n')), Font(10));
+    blocks.AddText(QRectF(0, 0, half - 4, kRowHeight), QStringLiteral("Prepared For:"), kvReportFont(10, true));
+    blocks.AddText(QRectF(0, kRowHeight, half - 4, kRowHeight), AddressLines(forLines).join(QLatin1Char('\n')), kvReportFont(10));
+    blocks.AddText(QRectF(half, 0, half, kRowHeight), QStringLiteral("Prepared By:"), kvReportFont(10, true));
+    blocks.AddText(QRectF(half, kRowHeight, half, kRowHeight), ShopBlock(fDoc).join(QLatin1Char('\n')), kvReportFont(10));
     blocks.Height = blocks.MeasuredHeight() + 3;
     aReport.AddBand(std::move(blocks));
 
@@ -348,7 +343,7 @@ void TFinDocReportDM::AddCoverPage(TkvReport& aReport)
 {
     AddPreparedBlocks(aReport, false, false);
     TkvBand letter(TkvBandKind::MasterData);
-    letter.AddRichText(QRectF(0, 2, aReport.BodyWidth(), 5), kvRichTextToHtml(fDoc->CoverLetter()), Font(11));
+    letter.AddRichText(QRectF(0, 2, aReport.BodyWidth(), 5), kvRichTextToHtml(fDoc->CoverLetter()), kvReportFont(11));
     aReport.AddBand(std::move(letter));
 }
 
@@ -356,8 +351,8 @@ void TFinDocReportDM::AddCustomMessages(TkvReport& aReport)
 {
     for (const auto& [title, message] : std::as_const(fCustomMessages)) {
         TkvBand band(TkvBandKind::DetailData);
-        band.AddText(QRectF(0, 0, aReport.BodyWidth(), kRowHeight), title, Font(10, true));
-        band.AddText(QRectF(0, kRowHeight, aReport.BodyWidth(), kRowHeight), message, Font(10));
+        band.AddText(QRectF(0, 0, aReport.BodyWidth(), kRowHeight), title, kvReportFont(10, true));
+        band.AddText(QRectF(0, kRowHeight, aReport.BodyWidth(), kRowHeight), message, kvReportFont(10));
         band.Height = band.MeasuredHeight() + 2;
         aReport.AddBand(std::move(band));
     }
@@ -370,8 +365,8 @@ void TFinDocReportDM::AddBody(TkvReport& aReport)
     AddPreparedBlocks(aReport, coverPage, fKind == PackingSlip);
 
     TkvBand description(TkvBandKind::MasterData);
-    description.AddText(QRectF(0, 0, 28, kRowHeight), QStringLiteral("Description:"), Font(10, true));
-    description.AddText(QRectF(28, 0, width - 28, kRowHeight), fDoc->Description(), Font(10));
+    description.AddText(QRectF(0, 0, 28, kRowHeight), QStringLiteral("Description:"), kvReportFont(10, true));
+    description.AddText(QRectF(28, 0, width - 28, kRowHeight), fDoc->Description(), kvReportFont(10));
     description.Height = description.MeasuredHeight() + 2;
     aReport.AddBand(std::move(description));
 
@@ -381,18 +376,18 @@ void TFinDocReportDM::AddBody(TkvReport& aReport)
     if (fKind == Estimate && Variables().Bool(QStringLiteral("IncludeDeliveryTime"))) {
         auto* estimate = dynamic_cast<TQLboEstimate*>(fDoc);
         TkvBand time(TkvBandKind::MasterData, kRowHeight + 2);
-        time.AddText(QRectF(0, 0, 62, kRowHeight), QStringLiteral("Estimated Time For Production:"), Font(10, true));
+        time.AddText(QRectF(0, 0, 62, kRowHeight), QStringLiteral("Estimated Time For Production:"), kvReportFont(10, true));
         time.AddText(QRectF(62, 0, 80, kRowHeight),
                      QStringLiteral("%1 working days")
                          .arg(QLocale().toString(estimate ? estimate->ProductionDays() : 0.0, 'g', 6)),
-                     Font(10));
+                     kvReportFont(10));
         aReport.AddBand(std::move(time));
     }
     if (fKind == Invoice && Variables().Bool(QStringLiteral("PrintDueDate"))) {
         auto* job = dynamic_cast<TQLboJob*>(fDoc);
         TkvBand due(TkvBandKind::MasterData, kRowHeight + 2);
-        due.AddText(QRectF(0, 0, 22, kRowHeight), QStringLiteral("Due Date:"), Font(10, true));
-        due.AddText(QRectF(22, 0, 60, kRowHeight), job ? kvReportDate(job->DueDate()) : QString(), Font(10));
+        due.AddText(QRectF(0, 0, 22, kRowHeight), QStringLiteral("Due Date:"), kvReportFont(10, true));
+        due.AddText(QRectF(22, 0, 60, kRowHeight), job ? kvReportDate(job->DueDate()) : QString(), kvReportFont(10));
         aReport.AddBand(std::move(due));
     }
 
@@ -405,16 +400,16 @@ void TFinDocReportDM::AddBody(TkvReport& aReport)
         AddCustomMessages(aReport);
     if (fKind != PackingSlip) {
         TkvBand terms(TkvBandKind::MasterData);
-        terms.AddText(QRectF(0, 2, 16, kRowHeight), QStringLiteral("Terms:"), Font(10, true));
+        terms.AddText(QRectF(0, 2, 16, kRowHeight), QStringLiteral("Terms:"), kvReportFont(10, true));
         terms.AddText(QRectF(16, 2, width - 16, kRowHeight), fDoc->GetTerms() ? fDoc->GetTerms()->Description() : QString(),
-                      Font(10));
+                      kvReportFont(10));
         terms.Height = terms.MeasuredHeight() + 2;
         aReport.AddBand(std::move(terms));
     }
     if (fKind == Estimate && Variables().Bool(QStringLiteral("IncludeSignatureLine"))) {
         TkvBand line(TkvBandKind::MasterData);
         line.AddText(QRectF(0, 3, width, kRowHeight), SystemSettings ? SystemSettings->EstimateSignatureLine() : QString(),
-                     Font(10));
+                     kvReportFont(10));
         line.KeepWithNext = true;
         aReport.AddBand(std::move(line));
         kvAddSignatureBlock(aReport, false);
@@ -428,14 +423,14 @@ void kvAddSignatureBlock(TkvReport& aReport, bool aWithAcceptance)
     double y = 2;
     if (aWithAcceptance) {
         block.AddText(QRectF(0, y, width, kRowHeight), QStringLiteral("I accept the artwork above for this project."),
-                      Font(10));
+                      kvReportFont(10));
         y += kRowHeight + 2;
     }
     y += 8;
     block.AddLine(0, y, width, 0.3);
-    block.AddText(QRectF(0, y + 1, 90, kRowHeight), QStringLiteral("Signed by"), Font(9));
-    block.AddText(QRectF(95, y + 1, 45, kRowHeight), QStringLiteral("Date"), Font(9));
-    block.AddText(QRectF(145, y + 1, width - 145, kRowHeight), QStringLiteral("Amt. Paid Today"), Font(9));
+    block.AddText(QRectF(0, y + 1, 90, kRowHeight), QStringLiteral("Signed by"), kvReportFont(9));
+    block.AddText(QRectF(95, y + 1, 45, kRowHeight), QStringLiteral("Date"), kvReportFont(9));
+    block.AddText(QRectF(145, y + 1, width - 145, kRowHeight), QStringLiteral("Amt. Paid Today"), kvReportFont(9));
     block.Height = y + kRowHeight + 2;
     aReport.AddBand(std::move(block));
 }
@@ -452,14 +447,14 @@ void TFinDocReportDM::AddLines(TkvReport& aReport)
     const double eachX = descX + descW + 2, totalX = eachX + eachW, taxX = totalX + totalW + 2;
 
     TkvBand heading(TkvBandKind::ColumnHeader, 8);
-    heading.AddText(QRectF(0, 1, qtyW, kRowHeight), QStringLiteral("Quantity"), Font(10, true));
-    heading.AddText(QRectF(descX, 1, descW, kRowHeight), QStringLiteral("Description"), Font(10, true));
+    heading.AddText(QRectF(0, 1, qtyW, kRowHeight), QStringLiteral("Quantity"), kvReportFont(10, true));
+    heading.AddText(QRectF(descX, 1, descW, kRowHeight), QStringLiteral("Description"), kvReportFont(10, true));
     if (prices) {
-        heading.AddText(QRectF(eachX, 1, eachW, kRowHeight), QStringLiteral("Each"), Font(10, true), Qt::AlignRight | Qt::AlignTop);
-        heading.AddText(QRectF(totalX, 1, totalW, kRowHeight), QStringLiteral("Total"), Font(10, true), Qt::AlignRight | Qt::AlignTop);
+        heading.AddText(QRectF(eachX, 1, eachW, kRowHeight), QStringLiteral("Each"), kvReportFont(10, true), Qt::AlignRight | Qt::AlignTop);
+        heading.AddText(QRectF(totalX, 1, totalW, kRowHeight), QStringLiteral("Total"), kvReportFont(10, true), Qt::AlignRight | Qt::AlignTop);
     }
     if (taxColumn)
-        heading.AddText(QRectF(taxX, 1, taxW, kRowHeight), QStringLiteral("Taxable"), Font(10, true), Qt::AlignHCenter | Qt::AlignTop);
+        heading.AddText(QRectF(taxX, 1, taxW, kRowHeight), QStringLiteral("Taxable"), kvReportFont(10, true), Qt::AlignHCenter | Qt::AlignTop);
     heading.AddLine(0, 7.5, width, 0.4);
     heading.KeepWithNext = true;
     aReport.AddBand(std::move(heading));
@@ -470,19 +465,19 @@ void TFinDocReportDM::AddLines(TkvReport& aReport)
         if (!line->Print())
             continue;
         TkvBand row(TkvBandKind::MasterData);
-        row.AddText(QRectF(0, 1, qtyW, kRowHeight), kvReportQuantity(line->Quantity()), Font(10));
-        row.AddText(QRectF(descX, 1, descW, kRowHeight), line->Description(), Font(10));
+        row.AddText(QRectF(0, 1, qtyW, kRowHeight), kvReportQuantity(line->Quantity()), kvReportFont(10));
+        row.AddText(QRectF(descX, 1, descW, kRowHeight), line->Description(), kvReportFont(10));
         if (prices) {
             row.AddText(QRectF(eachX, 1, eachW, kRowHeight), kvReportEachPrice(Currency::FromDouble(line->Each())),
-                        Font(10), Qt::AlignRight | Qt::AlignTop);
-            row.AddText(QRectF(totalX, 1, totalW, kRowHeight), kvReportMoney(line->Total()), Font(10),
+                        kvReportFont(10), Qt::AlignRight | Qt::AlignTop);
+            row.AddText(QRectF(totalX, 1, totalW, kRowHeight), kvReportMoney(line->Total()), kvReportFont(10),
                         Qt::AlignRight | Qt::AlignTop);
         }
         if (taxColumn && !line->STaxID().isEmpty() && !fDoc->TaxExempt())
-            row.AddText(QRectF(taxX, 1, taxW, kRowHeight), QString(QChar(0x2713)), Font(10), Qt::AlignHCenter | Qt::AlignTop);
+            row.AddText(QRectF(taxX, 1, taxW, kRowHeight), QString(QChar(0x2713)), kvReportFont(10), Qt::AlignHCenter | Qt::AlignTop);
         double bottom = row.MeasuredHeight();
         if (!line->CopyAndColors().isEmpty()) {
-            row.AddText(QRectF(descX, bottom, descW, kRowHeight), line->CopyAndColors(), Font(9));
+            row.AddText(QRectF(descX, bottom, descW, kRowHeight), line->CopyAndColors(), kvReportFont(9));
             bottom = row.MeasuredHeight();
         }
         row.AddLine(0, bottom + 1, width, 0.1);
@@ -525,8 +520,8 @@ void TFinDocReportDM::AddTotals(TkvReport& aReport)
             totals.AddLine(labelX, y, width - 18, 0.3);
             y += 1;
         }
-        totals.AddText(QRectF(labelX, y, labelW, kRowHeight), rows[i].first, Font(10, total), Qt::AlignRight | Qt::AlignTop);
-        totals.AddText(QRectF(labelX + labelW, y, amountW, kRowHeight), kvReportMoney(rows[i].second), Font(10, total),
+        totals.AddText(QRectF(labelX, y, labelW, kRowHeight), rows[i].first, kvReportFont(10, total), Qt::AlignRight | Qt::AlignTop);
+        totals.AddText(QRectF(labelX + labelW, y, amountW, kRowHeight), kvReportMoney(rows[i].second), kvReportFont(10, total),
                        Qt::AlignRight | Qt::AlignTop);
         y += kRowHeight;
     }
@@ -550,7 +545,7 @@ void kvAddProofImagePages(TkvReport& aReport, TQLboFinDoc* aDoc, bool aOverlay, 
         if (image.isNull()) {
             page.AddText(QRectF(0, 0, width, kRowHeight),
                          QStringLiteral("The proof image \"%1\" cannot be read as a picture.").arg(proof->FileName()),
-                         Font(11, true));
+                         kvReportFont(11, true));
         } else {
             const QSizeF size = QSizeF(image.size()).scaled(QSizeF(width, pictureHeight), Qt::KeepAspectRatio);
             const QRectF rect((width - size.width()) / 2, 0, size.width(), size.height());
@@ -565,7 +560,7 @@ void kvAddProofImagePages(TkvReport& aReport, TQLboFinDoc* aDoc, bool aOverlay, 
         }
         page.Height = pictureHeight + 2;
         page.AddText(QRectF(0, pictureHeight + 2, width, kRowHeight),
-                     SystemSettings ? SystemSettings->CopyrightTextForProof() : QString(), Font(8));
+                     SystemSettings ? SystemSettings->CopyrightTextForProof() : QString(), kvReportFont(8));
         aReport.AddBand(std::move(page));
         kvAddSignatureBlock(aReport, true);
     }

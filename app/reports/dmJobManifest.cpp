@@ -16,12 +16,7 @@
 
 namespace {
 
-constexpr double kRow = 5.5;
-
-QFont Font(double aSize = 10, bool aBold = false)
-{
-    return kvReportFont(aSize, aBold);
-}
+constexpr double kManifestRow = 5.5;
 
 // The leaf lines under aLine, depth first, groups replaced by their lines.
 void Leaves(TQLboLineItem* aLine, QList<TQLboLineItem*>& aLeaves)
@@ -122,7 +117,7 @@ void TJobManifestReportDM::BuildBody(TkvReport& aReport)
 
     TkvBand info(TkvBandKind::MasterData);
     info.AddText(QRectF(0, 0, width, 7), QStringLiteral("General Information About Order #") + fJob->Number(),
-                 Font(12, true));
+                 kvReportFont(12, true));
     const QPair<QString, QString> rows[] = {
         {QStringLiteral("Salesperson:"), fJob->Salesperson() ? fJob->Salesperson()->UniqueListName() : QString()},
         {QStringLiteral("Customer:"), customer ? customer->UniqueListName() : QString()},
@@ -134,27 +129,27 @@ void TJobManifestReportDM::BuildBody(TkvReport& aReport)
     };
     double y = 8;
     for (const auto& [label, value] : rows) {
-        info.AddText(QRectF(0, y, 25, kRow), label, Font(9, true));
-        info.AddText(QRectF(25, y, half - 29, kRow), value, Font(9));
-        y += kRow;
+        info.AddText(QRectF(0, y, 25, kManifestRow), label, kvReportFont(9, true));
+        info.AddText(QRectF(25, y, half - 29, kManifestRow), value, kvReportFont(9));
+        y += kManifestRow;
     }
     if (customer) {
-        info.AddText(QRectF(half, 8, half / 2, kRow), QStringLiteral("Billing Address:"), Font(9, true));
-        info.AddText(QRectF(half, 8 + kRow, half / 2 - 2, kRow),
+        info.AddText(QRectF(half, 8, half / 2, kManifestRow), QStringLiteral("Billing Address:"), kvReportFont(9, true));
+        info.AddText(QRectF(half, 8 + kManifestRow, half / 2 - 2, kManifestRow),
                      AddressOf(customer->BAddress1(), customer->BAddress2(), customer->BCity(), customer->BState(),
                                customer->BZip()),
-                     Font(9));
-        info.AddText(QRectF(half + half / 2, 8, half / 2, kRow), QStringLiteral("Shipping Address:"), Font(9, true));
-        info.AddText(QRectF(half + half / 2, 8 + kRow, half / 2, kRow),
+                     kvReportFont(9));
+        info.AddText(QRectF(half + half / 2, 8, half / 2, kManifestRow), QStringLiteral("Shipping Address:"), kvReportFont(9, true));
+        info.AddText(QRectF(half + half / 2, 8 + kManifestRow, half / 2, kManifestRow),
                      AddressOf(customer->SAddress1(), customer->SAddress2(), customer->SCity(), customer->SState(),
                                customer->SZip()),
-                     Font(9));
+                     kvReportFont(9));
     }
     y = info.MeasuredHeight() + 2;
-    info.AddText(QRectF(0, y, half - 4, kRow), QStringLiteral("Job Description:"), Font(10, true));
-    info.AddText(QRectF(half, y, half, kRow), QStringLiteral("Production Notes:"), Font(10, true));
-    info.AddText(QRectF(0, y + kRow, half - 4, kRow), fJob->Description(), Font(10));
-    info.AddText(QRectF(half, y + kRow, half, kRow), fJob->ProductionNotes(), Font(10));
+    info.AddText(QRectF(0, y, half - 4, kManifestRow), QStringLiteral("Job Description:"), kvReportFont(10, true));
+    info.AddText(QRectF(half, y, half, kManifestRow), QStringLiteral("Production Notes:"), kvReportFont(10, true));
+    info.AddText(QRectF(0, y + kManifestRow, half - 4, kManifestRow), fJob->Description(), kvReportFont(10));
+    info.AddText(QRectF(half, y + kManifestRow, half, kManifestRow), fJob->ProductionNotes(), kvReportFont(10));
     y = info.MeasuredHeight() + 1;
     info.AddLine(0, y, width, 0.3);
     info.Height = y + 2;
@@ -164,25 +159,25 @@ void TJobManifestReportDM::BuildBody(TkvReport& aReport)
     for (const TkvManifestSummaryRow& item : std::as_const(fSummary)) {
         TkvBand head(TkvBandKind::MasterData);
         head.KeepWithNext = true;
-        head.AddText(QRectF(0, 1, 35, kRow), QStringLiteral("Item %1 Detail:").arg(++number), Font(11, true));
-        head.AddText(QRectF(35, 1, width - 35, kRow), item.PluginName, Font(11, true));
-        head.AddText(QRectF(0, 1 + kRow, 25, kRow), QStringLiteral("Quantity:"), Font(9, true));
-        head.AddText(QRectF(25, 1 + kRow, 40, kRow), QLocale().toString(item.Quantity, 'f', 2), Font(9));
-        head.AddText(QRectF(0, 1 + 2 * kRow, 25, kRow), QStringLiteral("Description:"), Font(9, true));
-        head.AddText(QRectF(25, 1 + 2 * kRow, width - 25, kRow), item.Description, Font(9));
+        head.AddText(QRectF(0, 1, 35, kManifestRow), QStringLiteral("Item %1 Detail:").arg(++number), kvReportFont(11, true));
+        head.AddText(QRectF(35, 1, width - 35, kManifestRow), item.PluginName, kvReportFont(11, true));
+        head.AddText(QRectF(0, 1 + kManifestRow, 25, kManifestRow), QStringLiteral("Quantity:"), kvReportFont(9, true));
+        head.AddText(QRectF(25, 1 + kManifestRow, 40, kManifestRow), QLocale().toString(item.Quantity, 'f', 2), kvReportFont(9));
+        head.AddText(QRectF(0, 1 + 2 * kManifestRow, 25, kManifestRow), QStringLiteral("Description:"), kvReportFont(9, true));
+        head.AddText(QRectF(25, 1 + 2 * kManifestRow, width - 25, kManifestRow), item.Description, kvReportFont(9));
         y = head.MeasuredHeight();
-        head.AddText(QRectF(0, y, 25, kRow), QStringLiteral("Copy:"), Font(9, true));
-        head.AddText(QRectF(25, y, width - 25, kRow), item.CopyAndColors, Font(9));
+        head.AddText(QRectF(0, y, 25, kManifestRow), QStringLiteral("Copy:"), kvReportFont(9, true));
+        head.AddText(QRectF(25, y, width - 25, kManifestRow), item.CopyAndColors, kvReportFont(9));
         y = head.MeasuredHeight() + 1;
-        head.AddText(QRectF(0, y, width, kRow), QStringLiteral("This item requires the following materials:"),
-                     Font(9, true));
+        head.AddText(QRectF(0, y, width, kManifestRow), QStringLiteral("This item requires the following materials:"),
+                     kvReportFont(9, true));
         head.Height = head.MeasuredHeight() + 1;
         aReport.AddBand(std::move(head));
         for (const TkvManifestDetailRow& d : std::as_const(fDetails)) {
             if (d.LineItemID != item.ID)
                 continue;
             TkvBand row(TkvBandKind::DetailData);
-            row.AddText(QRectF(2, 1, width - 4, kRow), d.Description, Font(9, true));
+            row.AddText(QRectF(2, 1, width - 4, kManifestRow), d.Description, kvReportFont(9, true));
             const QPair<QString, QString> cells[] = {
                 {QStringLiteral("Vendor:"), d.Vendor}, {QStringLiteral("Phone:"), d.Phone},
                 {QStringLiteral("Contact:"), d.Contact}, {QStringLiteral("Fax:"), d.Fax},
@@ -190,9 +185,9 @@ void TJobManifestReportDM::BuildBody(TkvReport& aReport)
             };
             for (int c = 0; c < 5; ++c) {
                 const double x = 2 + (c % 2) * half;
-                const double cy = 1 + kRow * (1 + c / 2);
-                row.AddText(QRectF(x, cy, 20, kRow), cells[c].first, Font(8, true));
-                row.AddText(QRectF(x + 20, cy, half - 24, kRow), cells[c].second, Font(8));
+                const double cy = 1 + kManifestRow * (1 + c / 2);
+                row.AddText(QRectF(x, cy, 20, kManifestRow), cells[c].first, kvReportFont(8, true));
+                row.AddText(QRectF(x + 20, cy, half - 24, kManifestRow), cells[c].second, kvReportFont(8));
             }
             row.Height = row.MeasuredHeight() + 1;
             row.AddBox(QRectF(0, 0.5, width, row.Height - 0.5), 0.2);

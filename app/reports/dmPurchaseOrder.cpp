@@ -12,12 +12,7 @@
 
 namespace {
 
-constexpr double kRow = 5.5;
-
-QFont Font(double aSize = 10, bool aBold = false)
-{
-    return kvReportFont(aSize, aBold);
-}
+constexpr double kOrderRow = 5.5;
 
 } // namespace
 
@@ -72,8 +67,8 @@ void TPurchaseOrderReportDM::AddNotes(TkvReport& aReport)
 {
     const double width = aReport.BodyWidth();
     TkvBand notes(TkvBandKind::MasterData);
-    notes.AddText(QRectF(0, 1, width, kRow), QStringLiteral("Notes & Special Instructions:"), Font(10, true));
-    notes.AddText(QRectF(0, 1 + kRow, width, kRow), fOrder->Description(), Font(10));
+    notes.AddText(QRectF(0, 1, width, kOrderRow), QStringLiteral("Notes & Special Instructions:"), kvReportFont(10, true));
+    notes.AddText(QRectF(0, 1 + kOrderRow, width, kOrderRow), fOrder->Description(), kvReportFont(10));
     const double bottom = notes.MeasuredHeight() + 1;
     notes.AddLine(0, bottom, width, 0.3);
     notes.Height = bottom + 2;
@@ -89,19 +84,19 @@ TkvReport TPurchaseOrderReportDM::BuildReport()
     kvAddDocumentPageHeader(report, v, TitleLine(),
                             v.Bool(QStringLiteral("PrintUsingTodaysDate")) ? QDate::currentDate() : fOrder->Date().date());
     TkvBand footer(TkvBandKind::PageFooter, 8);
-    footer.AddText(QRectF(0, 2, width, 5), QStringLiteral("Page [Page#] / [TotalPages#]"), Font(9),
+    footer.AddText(QRectF(0, 2, width, 5), QStringLiteral("Page [Page#] / [TotalPages#]"), kvReportFont(9),
                    Qt::AlignHCenter | Qt::AlignTop);
     report.SetPageFooter(std::move(footer));
 
     TkvBand addresses(TkvBandKind::MasterData);
-    addresses.AddText(QRectF(0, 0, half - 4, kRow), QStringLiteral("Vendor:"), Font(10, true));
-    addresses.AddText(QRectF(0, kRow, half - 4, kRow), fOrder->VendorAddress(), Font(10));
-    addresses.AddText(QRectF(half, 0, half, kRow), QStringLiteral("Ship To:"), Font(10, true));
-    addresses.AddText(QRectF(half, kRow, half, kRow), fOrder->ShippingAddress(), Font(10));
+    addresses.AddText(QRectF(0, 0, half - 4, kOrderRow), QStringLiteral("Vendor:"), kvReportFont(10, true));
+    addresses.AddText(QRectF(0, kOrderRow, half - 4, kOrderRow), fOrder->VendorAddress(), kvReportFont(10));
+    addresses.AddText(QRectF(half, 0, half, kOrderRow), QStringLiteral("Ship To:"), kvReportFont(10, true));
+    addresses.AddText(QRectF(half, kOrderRow, half, kOrderRow), fOrder->ShippingAddress(), kvReportFont(10));
     double y = addresses.MeasuredHeight() + 1;
-    addresses.AddText(QRectF(0, y, width, kRow), QStringLiteral("Account Number: ") + fOrder->AccountNumber(), Font(10),
+    addresses.AddText(QRectF(0, y, width, kOrderRow), QStringLiteral("Account Number: ") + fOrder->AccountNumber(), kvReportFont(10),
                       Qt::AlignRight | Qt::AlignTop);
-    addresses.Height = y + kRow + 2;
+    addresses.Height = y + kOrderRow + 2;
     report.AddBand(std::move(addresses));
 
     TkvBand contacts(TkvBandKind::MasterData);
@@ -114,12 +109,12 @@ TkvReport TPurchaseOrderReportDM::BuildReport()
     const QString ours[] = {shop ? shop->Phone1() : QString(), shop ? shop->Email() : QString(),
                             shop ? shop->Fax() : QString(), shop ? shop->Website() : QString()};
     for (int i = 0; i < 4; ++i) {
-        contacts.AddText(QRectF(0, i * kRow, 22, kRow), labels[i], Font(9, true));
-        contacts.AddText(QRectF(22, i * kRow, half - 26, kRow), theirs[i], Font(9));
-        contacts.AddText(QRectF(half, i * kRow, 22, kRow), labels[i], Font(9, true));
-        contacts.AddText(QRectF(half + 22, i * kRow, half - 22, kRow), ours[i], Font(9));
+        contacts.AddText(QRectF(0, i * kOrderRow, 22, kOrderRow), labels[i], kvReportFont(9, true));
+        contacts.AddText(QRectF(22, i * kOrderRow, half - 26, kOrderRow), theirs[i], kvReportFont(9));
+        contacts.AddText(QRectF(half, i * kOrderRow, 22, kOrderRow), labels[i], kvReportFont(9, true));
+        contacts.AddText(QRectF(half + 22, i * kOrderRow, half - 22, kOrderRow), ours[i], kvReportFont(9));
     }
-    contacts.Height = 4 * kRow + 3;
+    contacts.Height = 4 * kOrderRow + 3;
     report.AddBand(std::move(contacts));
 
     if (!v.Bool(QStringLiteral("PrintNotesInFooter")))
@@ -131,27 +126,27 @@ TkvReport TPurchaseOrderReportDM::BuildReport()
     const double descW = width - descX - eachW - totalW - taxW - 4;
     const double eachX = descX + descW + 2, totalX = eachX + eachW, taxX = totalX + totalW + 2;
     TkvBand heading(TkvBandKind::ColumnHeader, 8);
-    heading.AddText(QRectF(0, 1, qtyW, kRow), QStringLiteral("Quantity"), Font(10, true));
-    heading.AddText(QRectF(qtyW, 1, partW, kRow), QStringLiteral("Part Number"), Font(10, true));
-    heading.AddText(QRectF(descX, 1, descW, kRow), QStringLiteral("Description"), Font(10, true));
-    heading.AddText(QRectF(eachX, 1, eachW, kRow), QStringLiteral("Each"), Font(10, true), Qt::AlignRight | Qt::AlignTop);
-    heading.AddText(QRectF(totalX, 1, totalW, kRow), QStringLiteral("Total"), Font(10, true), Qt::AlignRight | Qt::AlignTop);
-    heading.AddText(QRectF(taxX, 1, taxW, kRow), QStringLiteral("Taxable"), Font(10, true), Qt::AlignHCenter | Qt::AlignTop);
+    heading.AddText(QRectF(0, 1, qtyW, kOrderRow), QStringLiteral("Quantity"), kvReportFont(10, true));
+    heading.AddText(QRectF(qtyW, 1, partW, kOrderRow), QStringLiteral("Part Number"), kvReportFont(10, true));
+    heading.AddText(QRectF(descX, 1, descW, kOrderRow), QStringLiteral("Description"), kvReportFont(10, true));
+    heading.AddText(QRectF(eachX, 1, eachW, kOrderRow), QStringLiteral("Each"), kvReportFont(10, true), Qt::AlignRight | Qt::AlignTop);
+    heading.AddText(QRectF(totalX, 1, totalW, kOrderRow), QStringLiteral("Total"), kvReportFont(10, true), Qt::AlignRight | Qt::AlignTop);
+    heading.AddText(QRectF(taxX, 1, taxW, kOrderRow), QStringLiteral("Taxable"), kvReportFont(10, true), Qt::AlignHCenter | Qt::AlignTop);
     heading.AddLine(0, 7.5, width, 0.4);
     heading.KeepWithNext = true;
     report.AddBand(std::move(heading));
     for (int i = 0; i < fOrder->LineItemCount(); ++i) {
         TQLboPOLineItem* line = fOrder->GetLineItems(i);
         TkvBand row(TkvBandKind::MasterData);
-        row.AddText(QRectF(0, 1, qtyW, kRow), QString::number(line->Quantity()), Font(10));
-        row.AddText(QRectF(qtyW, 1, partW, kRow), line->PartNumber(), Font(10));
-        row.AddText(QRectF(descX, 1, descW, kRow), line->Description(), Font(10));
-        row.AddText(QRectF(eachX, 1, eachW, kRow), kvReportMoney(line->Each()), Font(10), Qt::AlignRight | Qt::AlignTop);
-        row.AddText(QRectF(totalX, 1, totalW, kRow), kvReportMoney(line->Total()), Font(10), Qt::AlignRight | Qt::AlignTop);
+        row.AddText(QRectF(0, 1, qtyW, kOrderRow), QString::number(line->Quantity()), kvReportFont(10));
+        row.AddText(QRectF(qtyW, 1, partW, kOrderRow), line->PartNumber(), kvReportFont(10));
+        row.AddText(QRectF(descX, 1, descW, kOrderRow), line->Description(), kvReportFont(10));
+        row.AddText(QRectF(eachX, 1, eachW, kOrderRow), kvReportMoney(line->Each()), kvReportFont(10), Qt::AlignRight | Qt::AlignTop);
+        row.AddText(QRectF(totalX, 1, totalW, kOrderRow), kvReportMoney(line->Total()), kvReportFont(10), Qt::AlignRight | Qt::AlignTop);
         const double box = 3.2;
         row.AddBox(QRectF(taxX + (taxW - box) / 2, 2, box, box), 0.2);
         if (line->Taxable())
-            row.AddText(QRectF(taxX, 1, taxW, kRow), QStringLiteral("X"), Font(8, true), Qt::AlignHCenter | Qt::AlignTop);
+            row.AddText(QRectF(taxX, 1, taxW, kOrderRow), QStringLiteral("X"), kvReportFont(8, true), Qt::AlignHCenter | Qt::AlignTop);
         const double bottom = row.MeasuredHeight();
         row.AddLine(0, bottom + 1, width, 0.1);
         row.Height = bottom + 1.5;
@@ -172,10 +167,10 @@ TkvReport TPurchaseOrderReportDM::BuildReport()
     y = 2;
     for (int i = 0; i < totals.size(); ++i) {
         const bool last = i == totals.size() - 1;
-        sums.AddText(QRectF(labelX, y, 80, kRow), totals[i].first, Font(10, last), Qt::AlignRight | Qt::AlignTop);
-        sums.AddText(QRectF(labelX + 80, y, 50 - 18, kRow), totals[i].second, Font(10, last),
+        sums.AddText(QRectF(labelX, y, 80, kOrderRow), totals[i].first, kvReportFont(10, last), Qt::AlignRight | Qt::AlignTop);
+        sums.AddText(QRectF(labelX + 80, y, 50 - 18, kOrderRow), totals[i].second, kvReportFont(10, last),
                      Qt::AlignRight | Qt::AlignTop);
-        y += kRow;
+        y += kOrderRow;
     }
     sums.Height = y + 2;
     report.AddBand(std::move(sums));
@@ -183,8 +178,8 @@ TkvReport TPurchaseOrderReportDM::BuildReport()
     if (v.Bool(QStringLiteral("PrintNotesInFooter")))
         AddNotes(report);
     TkvBand terms(TkvBandKind::MasterData);
-    terms.AddText(QRectF(0, 2, 16, kRow), QStringLiteral("Terms:"), Font(10, true));
-    terms.AddText(QRectF(16, 2, width - 16, kRow), fOrder->Terms() ? fOrder->Terms()->Description() : QString(), Font(10));
+    terms.AddText(QRectF(0, 2, 16, kOrderRow), QStringLiteral("Terms:"), kvReportFont(10, true));
+    terms.AddText(QRectF(16, 2, width - 16, kOrderRow), fOrder->Terms() ? fOrder->Terms()->Description() : QString(), kvReportFont(10));
     report.AddBand(std::move(terms));
     return report;
 }

@@ -22,12 +22,7 @@
 
 namespace {
 
-constexpr double kRow = 5.5;
-
-QFont Font(double aSize = 10, bool aBold = false)
-{
-    return kvReportFont(aSize, aBold);
-}
+constexpr double kWorkOrderRow = 5.5;
 
 // The first element of that tag name anywhere in the document (the XPath
 // "//Name"), or a null element.
@@ -179,20 +174,20 @@ void TWorkOrderReportDM::AddItemBlock(TkvReport& aReport, const TkvWorkOrderRow&
     const double indent = aSubItem ? 8 : 0;
     const double w = width - indent;
     TkvBand block(aSubItem ? TkvBandKind::DetailData : TkvBandKind::MasterData);
-    block.AddText(QRectF(indent, 1, 50, kRow),
+    block.AddText(QRectF(indent, 1, 50, kWorkOrderRow),
                   (aSubItem ? QStringLiteral("Sub Item %1 Detail:") : QStringLiteral("Line Item %1 Detail:")).arg(aRow.RecNo),
-                  Font(11, true));
-    block.AddText(QRectF(indent + 50, 1, w - 50, kRow), aRow.PrettyPluginName, Font(11, true));
-    block.AddText(QRectF(indent, 1 + kRow, w, kRow),
-                  QStringLiteral("Quantity: ") + QLocale().toString(aRow.Quantity, 'f', 2), Font(10));
-    double y = 2 + 2 * kRow;
-    block.AddText(QRectF(indent, y, w / 2 - 3, kRow), QStringLiteral("Description"), Font(10, true));
-    block.AddText(QRectF(indent + w / 2, y, w / 2, kRow), QStringLiteral("Copy & Colors"), Font(10, true));
-    block.AddText(QRectF(indent, y + kRow, w / 2 - 3, kRow), aRow.Description, Font(10));
-    block.AddText(QRectF(indent + w / 2, y + kRow, w / 2, kRow), aRow.CopyAndColors, Font(10));
+                  kvReportFont(11, true));
+    block.AddText(QRectF(indent + 50, 1, w - 50, kWorkOrderRow), aRow.PrettyPluginName, kvReportFont(11, true));
+    block.AddText(QRectF(indent, 1 + kWorkOrderRow, w, kWorkOrderRow),
+                  QStringLiteral("Quantity: ") + QLocale().toString(aRow.Quantity, 'f', 2), kvReportFont(10));
+    double y = 2 + 2 * kWorkOrderRow;
+    block.AddText(QRectF(indent, y, w / 2 - 3, kWorkOrderRow), QStringLiteral("Description"), kvReportFont(10, true));
+    block.AddText(QRectF(indent + w / 2, y, w / 2, kWorkOrderRow), QStringLiteral("Copy & Colors"), kvReportFont(10, true));
+    block.AddText(QRectF(indent, y + kWorkOrderRow, w / 2 - 3, kWorkOrderRow), aRow.Description, kvReportFont(10));
+    block.AddText(QRectF(indent + w / 2, y + kWorkOrderRow, w / 2, kWorkOrderRow), aRow.CopyAndColors, kvReportFont(10));
     y = block.MeasuredHeight() + 1;
     if (!aRow.LineItemDetails.isEmpty()) {
-        block.AddText(QRectF(indent, y, w, kRow), aRow.LineItemDetails.chopped(1), Font(9));
+        block.AddText(QRectF(indent, y, w, kWorkOrderRow), aRow.LineItemDetails.chopped(1), kvReportFont(9));
         y = block.MeasuredHeight() + 1;
     }
     block.Height = y;
@@ -209,7 +204,7 @@ void TWorkOrderReportDM::BuildBody(TkvReport& aReport)
 
     TkvBand info(TkvBandKind::MasterData);
     info.AddText(QRectF(0, 0, width, 7), QStringLiteral("General Information About Order #") + fJob->Number(),
-                 Font(12, true));
+                 kvReportFont(12, true));
     info.AddLine(0, 7.5, width, 0.3);
     const QPair<QString, QString> rows[] = {
         {QStringLiteral("Salesperson:"), fJob->Salesperson() ? fJob->Salesperson()->Name() : QString()},
@@ -222,37 +217,37 @@ void TWorkOrderReportDM::BuildBody(TkvReport& aReport)
     };
     double y = 9;
     for (const auto& [label, value] : rows) {
-        info.AddText(QRectF(0, y, 25, kRow), label, Font(9, true));
-        info.AddText(QRectF(25, y, half - 29, kRow), value, Font(9));
-        y += kRow;
+        info.AddText(QRectF(0, y, 25, kWorkOrderRow), label, kvReportFont(9, true));
+        info.AddText(QRectF(25, y, half - 29, kWorkOrderRow), value, kvReportFont(9));
+        y += kWorkOrderRow;
     }
     QStringList billing, shipping;
     fJob->FetchBAddress(billing);
     fJob->FetchSAddress(shipping);
-    info.AddText(QRectF(half, 9, half / 2, kRow), QStringLiteral("Billing Address"), Font(9, true));
-    info.AddText(QRectF(half, 9 + kRow, half / 2 - 2, kRow), billing.join(QLatin1Char('\n')).trimmed(), Font(9));
-    info.AddText(QRectF(half + half / 2, 9, half / 2, kRow), QStringLiteral("Shipping Address"), Font(9, true));
-    info.AddText(QRectF(half + half / 2, 9 + kRow, half / 2, kRow), shipping.join(QLatin1Char('\n')).trimmed(), Font(9));
+    info.AddText(QRectF(half, 9, half / 2, kWorkOrderRow), QStringLiteral("Billing Address"), kvReportFont(9, true));
+    info.AddText(QRectF(half, 9 + kWorkOrderRow, half / 2 - 2, kWorkOrderRow), billing.join(QLatin1Char('\n')).trimmed(), kvReportFont(9));
+    info.AddText(QRectF(half + half / 2, 9, half / 2, kWorkOrderRow), QStringLiteral("Shipping Address"), kvReportFont(9, true));
+    info.AddText(QRectF(half + half / 2, 9 + kWorkOrderRow, half / 2, kWorkOrderRow), shipping.join(QLatin1Char('\n')).trimmed(), kvReportFont(9));
     info.Height = info.MeasuredHeight() + 3;
     aReport.AddBand(std::move(info));
 
     TkvBand notes(TkvBandKind::MasterData);
-    notes.AddText(QRectF(0, 0, half - 4, kRow), QStringLiteral("Description"), Font(10, true));
-    notes.AddText(QRectF(half, 0, half, kRow), QStringLiteral("Production Notes"), Font(10, true));
-    notes.AddText(QRectF(0, kRow, half - 4, kRow), fJob->Description(), Font(10));
-    notes.AddText(QRectF(half, kRow, half, kRow), fJob->ProductionNotes(), Font(10));
+    notes.AddText(QRectF(0, 0, half - 4, kWorkOrderRow), QStringLiteral("Description"), kvReportFont(10, true));
+    notes.AddText(QRectF(half, 0, half, kWorkOrderRow), QStringLiteral("Production Notes"), kvReportFont(10, true));
+    notes.AddText(QRectF(0, kWorkOrderRow, half - 4, kWorkOrderRow), fJob->Description(), kvReportFont(10));
+    notes.AddText(QRectF(half, kWorkOrderRow, half, kWorkOrderRow), fJob->ProductionNotes(), kvReportFont(10));
     const double bottom = notes.MeasuredHeight() + 1;
     notes.AddLine(0, bottom, width, 0.3);
     notes.Height = bottom + 2;
     aReport.AddBand(std::move(notes));
 
     auto addTimes = [&](const TkvWorkOrderRow& aRow, double aIndent) {
-        TkvBand band(TkvBandKind::DetailData, 2 * kRow + 1);
-        band.AddText(QRectF(aIndent, 0, 80, kRow), QStringLiteral("Design Time Budgeted For This Item:"), Font(9, true));
-        band.AddText(QRectF(aIndent + 80, 0, 60, kRow), kvBudgetedTime(aRow.DesignTimeMin), Font(9));
-        band.AddText(QRectF(aIndent, kRow, 80, kRow), QStringLiteral("Production Time Budgeted For This Item:"),
-                     Font(9, true));
-        band.AddText(QRectF(aIndent + 80, kRow, 60, kRow), kvBudgetedTime(aRow.ProductionTimeMin), Font(9));
+        TkvBand band(TkvBandKind::DetailData, 2 * kWorkOrderRow + 1);
+        band.AddText(QRectF(aIndent, 0, 80, kWorkOrderRow), QStringLiteral("Design Time Budgeted For This Item:"), kvReportFont(9, true));
+        band.AddText(QRectF(aIndent + 80, 0, 60, kWorkOrderRow), kvBudgetedTime(aRow.DesignTimeMin), kvReportFont(9));
+        band.AddText(QRectF(aIndent, kWorkOrderRow, 80, kWorkOrderRow), QStringLiteral("Production Time Budgeted For This Item:"),
+                     kvReportFont(9, true));
+        band.AddText(QRectF(aIndent + 80, kWorkOrderRow, 60, kWorkOrderRow), kvBudgetedTime(aRow.ProductionTimeMin), kvReportFont(9));
         aReport.AddBand(std::move(band));
     };
     for (const TkvWorkOrderRow& row : std::as_const(fLines)) {
@@ -273,15 +268,15 @@ void TWorkOrderReportDM::BuildBody(TkvReport& aReport)
 
     if (!settings || settings->IncludePostProductionNotes) {
         TkvBand post(TkvBandKind::Summary);
-        post.AddText(QRectF(0, 2, width, kRow),
+        post.AddText(QRectF(0, 2, width, kWorkOrderRow),
                      QStringLiteral("Post-Production Notes: Important future information, problems, successes, etc."),
-                     Font(10, true));
-        double ruleY = 2 + kRow + 7;
+                     kvReportFont(10, true));
+        double ruleY = 2 + kWorkOrderRow + 7;
         for (int i = 0; i < 6; ++i, ruleY += 7)
             post.AddLine(0, ruleY, width, 0.2);
-        post.AddText(QRectF(0, ruleY + 2, 50, kRow), QStringLiteral("Job Completed By:"), Font(10, true));
-        post.AddLine(50, ruleY + 2 + kRow, width, 0.2);
-        post.Height = ruleY + 2 * kRow + 2;
+        post.AddText(QRectF(0, ruleY + 2, 50, kWorkOrderRow), QStringLiteral("Job Completed By:"), kvReportFont(10, true));
+        post.AddLine(50, ruleY + 2 + kWorkOrderRow, width, 0.2);
+        post.Height = ruleY + 2 * kWorkOrderRow + 2;
         aReport.AddBand(std::move(post));
     }
     if (!settings || settings->IncludeProofImages)

@@ -51,7 +51,7 @@ QTableView* Grid(QWidget* aParent, const char* aName, QAbstractItemModel* aModel
     return grid;
 }
 
-QCheckBox* Check(QWidget* aParent, const char* aName, const QString& aText, bool aChecked)
+QCheckBox* OptionCheck(QWidget* aParent, const char* aName, const QString& aText, bool aChecked)
 {
     auto* box = new QCheckBox(aText, aParent);
     box->setObjectName(QString::fromLatin1(aName));
@@ -173,8 +173,8 @@ QWidget* TFinDocReportForm::BuildPrintOptions()
     edTitle = new QLineEdit(page);
     edTitle->setObjectName(QStringLiteral("edTitle"));
     edTitle->setMaxLength(255);
-    cbAppendNumberToTitle = Check(page, "cbAppendNumberToTitle", tr("Append # to title"), true);
-    cbTodaysDate = Check(page, "cbTodaysDate", tr("Print Using Today's Date"), true);
+    cbAppendNumberToTitle = OptionCheck(page, "cbAppendNumberToTitle", tr("Append # to title"), true);
+    cbTodaysDate = OptionCheck(page, "cbTodaysDate", tr("Print Using Today's Date"), true);
     auto* form = new QFormLayout;
     form->addRow(tr("Title"), edTitle);
     auto* layout = new QVBoxLayout(page);
@@ -183,7 +183,7 @@ QWidget* TFinDocReportForm::BuildPrintOptions()
     layout->addWidget(cbTodaysDate);
     if (fKind != TFinDocReportDM::PackingSlip) {
         cbSuppressIndividualItemPrices =
-            Check(page, "cbSuppressIndividualItemPrices", tr("Suppress Individual Item Prices"), false);
+            OptionCheck(page, "cbSuppressIndividualItemPrices", tr("Suppress Individual Item Prices"), false);
         layout->addWidget(cbSuppressIndividualItemPrices);
         gbPrintOptions = new QGroupBox(fKind == TFinDocReportDM::Estimate ? tr("Estimate Options") : tr("Invoice Options"),
                                        page);
@@ -191,15 +191,15 @@ QWidget* TFinDocReportForm::BuildPrintOptions()
         auto* options = new QVBoxLayout(gbPrintOptions);
         if (fKind == TFinDocReportDM::Estimate) {
             cbIncludeSignatureLine =
-                Check(gbPrintOptions, "cbIncludeSignatureLine", tr("Include Signature Line on Estimate"), true);
+                OptionCheck(gbPrintOptions, "cbIncludeSignatureLine", tr("Include Signature Line on Estimate"), true);
             cbIncludeDeliveryTime =
-                Check(gbPrintOptions, "cbIncludeDeliveryTime", tr("Include Delivery Time on Estimate"), true);
-            cbPrintTotals = Check(gbPrintOptions, "cbPrintTotals", tr("Print Totals On Estimate"), true);
+                OptionCheck(gbPrintOptions, "cbIncludeDeliveryTime", tr("Include Delivery Time on Estimate"), true);
+            cbPrintTotals = OptionCheck(gbPrintOptions, "cbPrintTotals", tr("Print Totals On Estimate"), true);
             options->addWidget(cbIncludeSignatureLine);
             options->addWidget(cbIncludeDeliveryTime);
             options->addWidget(cbPrintTotals);
         } else {
-            cbDueDate = Check(gbPrintOptions, "cbDueDate", tr("Include Due Date On Invoice"), true);
+            cbDueDate = OptionCheck(gbPrintOptions, "cbDueDate", tr("Include Due Date On Invoice"), true);
             options->addWidget(cbDueDate);
         }
         layout->addWidget(gbPrintOptions);
@@ -248,7 +248,7 @@ QWidget* TFinDocReportForm::BuildCustomMessages()
     add->setObjectName(QStringLiteral("AddMessageButton"));
     auto* remove = new QPushButton(tr("Remove Msg"), page);
     remove->setObjectName(QStringLiteral("RemoveMessageButton"));
-    cbMessagesInFooter = Check(page, "cbMessagesInFooter", tr("Print custom messages in footer rather than header"), false);
+    cbMessagesInFooter = OptionCheck(page, "cbMessagesInFooter", tr("Print custom messages in footer rather than header"), false);
     auto* row = new QHBoxLayout;
     row->addWidget(cbCustomMessages, 1);
     row->addWidget(add);
@@ -270,7 +270,7 @@ QWidget* TFinDocReportForm::BuildCoverPage()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("tsCoverPage"));
-    cbPrintCoverPage = Check(page, "cbPrintCoverPage", tr("Print Cover Page"), false);
+    cbPrintCoverPage = OptionCheck(page, "cbPrintCoverPage", tr("Print Cover Page"), false);
     SavedCoverLetters = new QToolButton(page);
     SavedCoverLetters->setObjectName(QStringLiteral("SavedCoverLetters"));
     SavedCoverLetters->setText(tr("Saved Cover Letters"));
@@ -317,7 +317,7 @@ QWidget* TFinDocReportForm::BuildProofImages()
     auto* remove = new QPushButton(tr("Remove Image"), page);
     remove->setObjectName(QStringLiteral("RemoveImageButton"));
     ProofImagesGrid = Grid(page, "ProofImagesGrid", fProofs);
-    cbShowProofOverlay = Check(page, "cbShowProofOverlay", tr("Show proof overlay"), false);
+    cbShowProofOverlay = OptionCheck(page, "cbShowProofOverlay", tr("Show proof overlay"), false);
     auto* row = new QHBoxLayout;
     row->addWidget(add);
     row->addWidget(remove);

@@ -29,11 +29,6 @@
 
 namespace {
 
-QLabel* Text(const QString& aText, QWidget* aParent)
-{
-    return kvNewTextLabel(aText, aParent);
-}
-
 QPlainTextEdit* Log(const QString& aName, QWidget* aParent)
 {
     auto* log = new QPlainTextEdit(aParent);
@@ -76,7 +71,7 @@ THealthCheckForm::THealthCheckForm(QWidget* aParent) : TBasicDialog(aParent)
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.4);
     title->setFont(big);
-    auto* warning = Text(tr("NOTE: It is strongly recommended that you back up your data before beginning!"), MainPanel());
+    auto* warning = kvNewTextLabel(tr("NOTE: It is strongly recommended that you back up your data before beginning!"), MainPanel());
     QFont bold = warning->font();
     bold.setBold(true);
     warning->setFont(bold);
@@ -116,7 +111,7 @@ THealthCheckForm::THealthCheckForm(QWidget* aParent) : TBasicDialog(aParent)
     fResults = new TkvMemTableModel(this);
     grdResults->setModel(fResults);
     auto* sqlLayout = new QGridLayout(sqlPage);
-    sqlLayout->addWidget(Text(tr("This will execute direct SQL statements against your Quillary database.  DO NOT use "
+    sqlLayout->addWidget(kvNewTextLabel(tr("This will execute direct SQL statements against your Quillary database.  DO NOT use "
                                  "this repair tool unless instructed to do so by tech support."),
                               sqlPage),
                          0, 0, 1, 2);
@@ -156,10 +151,10 @@ THealthCheckForm::THealthCheckForm(QWidget* aParent) : TBasicDialog(aParent)
 
     auto* layout = new QVBoxLayout(MainPanel());
     layout->addWidget(title);
-    layout->addWidget(Text(tr("You should not need to use these tools, but they are provided to protect Quillary's "
+    layout->addWidget(kvNewTextLabel(tr("You should not need to use these tools, but they are provided to protect Quillary's "
                               "integrity. "),
                            MainPanel()));
-    layout->addWidget(Text(tr("Generally these tools will only be needed if specified by technical support."), MainPanel()));
+    layout->addWidget(kvNewTextLabel(tr("Generally these tools will only be needed if specified by technical support."), MainPanel()));
     layout->addWidget(warning);
     layout->addWidget(cbTool);
     layout->addWidget(Pages, 1);
@@ -195,7 +190,7 @@ QWidget* THealthCheckForm::NewRepairPage(const QString& aName, const QString& aT
     aLog = Log(QStringLiteral("memLog%1").arg(Pages->count()), page);
     aLog->setMinimumHeight(48);
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(Text(aText, page));
+    layout->addWidget(kvNewTextLabel(aText, page));
     layout->addWidget(button, 0, Qt::AlignLeft);
     layout->addWidget(aLog, 1);
     connect(button, &QPushButton::clicked, this, kvGuarded([aRepair] { aRepair(); }));

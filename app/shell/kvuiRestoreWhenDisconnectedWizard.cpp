@@ -31,11 +31,6 @@ QLineEdit* ReadOnlyField(const QString& aName, QWidget* aParent)
     return edit;
 }
 
-QLabel* Text(const QString& aText, QWidget* aParent)
-{
-    return kvNewTextLabel(aText, aParent);
-}
-
 } // namespace
 
 const QStringList& TRestoreWhenDisconnectedWizard::RequiredTables()
@@ -57,7 +52,7 @@ TRestoreWhenDisconnectedWizard::TRestoreWhenDisconnectedWizard(QWidget* aParent)
     fileRow->addWidget(edtBackupFile, 1);
     fileRow->addWidget(browseFile);
     auto* fileLayout = new QVBoxLayout(tsFile);
-    fileLayout->addWidget(Text(tr("Select the backup file you wish to restore."), tsFile));
+    fileLayout->addWidget(kvNewTextLabel(tr("Select the backup file you wish to restore."), tsFile));
     fileLayout->addLayout(fileRow);
     fileLayout->addStretch();
 
@@ -69,7 +64,7 @@ TRestoreWhenDisconnectedWizard::TRestoreWhenDisconnectedWizard(QWidget* aParent)
     folderRow->addWidget(edtFolder, 1);
     folderRow->addWidget(browseFolder);
     auto* folderLayout = new QVBoxLayout(tsFolder);
-    folderLayout->addWidget(Text(tr("Select the folder you wish to restore the backup into,\nthen click \"Next\" to "
+    folderLayout->addWidget(kvNewTextLabel(tr("Select the folder you wish to restore the backup into,\nthen click \"Next\" to "
                                     "restore the data into that folder."),
                                  tsFolder));
     folderLayout->addLayout(folderRow);
@@ -77,7 +72,7 @@ TRestoreWhenDisconnectedWizard::TRestoreWhenDisconnectedWizard(QWidget* aParent)
 
     tsRestoring = new QWidget;
     tsRestoring->setObjectName(QStringLiteral("tsRestoring"));
-    lblRestoring = Text(tr("Restoring data files...."), tsRestoring);
+    lblRestoring = kvNewTextLabel(tr("Restoring data files...."), tsRestoring);
     lblRestoring->setObjectName(QStringLiteral("lblRestoring"));
     pbRestore = new QProgressBar(tsRestoring);
     pbRestore->setObjectName(QStringLiteral("pbRestore"));
@@ -94,7 +89,7 @@ TRestoreWhenDisconnectedWizard::TRestoreWhenDisconnectedWizard(QWidget* aParent)
     cbConnectNow->setObjectName(QStringLiteral("cbConnectNow"));
     cbConnectNow->setChecked(true);
     auto* finishedLayout = new QVBoxLayout(tsFinished);
-    finishedLayout->addWidget(Text(tr("Your data files have been restored."), tsFinished));
+    finishedLayout->addWidget(kvNewTextLabel(tr("Your data files have been restored."), tsFinished));
     finishedLayout->addWidget(cbConnectNow);
     finishedLayout->addStretch();
 

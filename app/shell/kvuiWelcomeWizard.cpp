@@ -27,11 +27,6 @@ namespace {
 const QString kDesignRateID = QStringLiteral("qSystem - Design Labor Rate");
 const QString kProductionRateID = QStringLiteral("qSystem - Production Labor Rate");
 
-QLabel* Text(const QString& aText, QWidget* aParent)
-{
-    return kvNewTextLabel(aText, aParent);
-}
-
 QDoubleSpinBox* RateEditor(const QString& aName, QWidget* aParent)
 {
     auto* edit = new QDoubleSpinBox(aParent);
@@ -53,7 +48,7 @@ TWelcomeWizard::TWelcomeWizard(QWidget* aParent) : TBasicWizard(aParent)
     auto* welcome = new QWidget;
     welcome->setObjectName(QStringLiteral("tsWelcome"));
     auto* welcomeLayout = new QVBoxLayout(welcome);
-    welcomeLayout->addWidget(Text(tr("Since you have just installed this program, you must supply some basic "
+    welcomeLayout->addWidget(kvNewTextLabel(tr("Since you have just installed this program, you must supply some basic "
                                      "information for Quillary to start working for you.\n\nWhen you are ready, click "
                                      "the Next >> button.  This wizard will guide you through the necessary items in "
                                      "order to get you started.\n\nThank you for choosing Quillary! Happy pricing!"),
@@ -73,7 +68,7 @@ TWelcomeWizard::TWelcomeWizard(QWidget* aParent) : TBasicWizard(aParent)
     form->addRow(tr("Design Rate:"), edtDesignRate);
     form->addRow(tr("Production Rate:"), edtProductionRate);
     auto* ratesLayout = new QVBoxLayout(rates);
-    ratesLayout->addWidget(Text(tr("Enter the information about your design and production labor rates."), rates));
+    ratesLayout->addWidget(kvNewTextLabel(tr("Enter the information about your design and production labor rates."), rates));
     ratesLayout->addLayout(form);
     ratesLayout->addWidget(hourly);
     ratesLayout->addStretch();
@@ -101,7 +96,7 @@ TWelcomeWizard::TWelcomeWizard(QWidget* aParent) : TBasicWizard(aParent)
     taxButtons->addWidget(btnDelete);
     taxButtons->addStretch();
     auto* taxesLayout = new QVBoxLayout(taxes);
-    taxesLayout->addWidget(Text(tr("If you charge sales tax, click the \"Add\" button to add all the sales taxes you "
+    taxesLayout->addWidget(kvNewTextLabel(tr("If you charge sales tax, click the \"Add\" button to add all the sales taxes you "
                                    "charge and their amounts here."),
                                 taxes));
     taxesLayout->addWidget(grdSalesTaxes, 1);

@@ -7,7 +7,7 @@ TDM_MRU_OpenList* DM_MRU_OpenList = nullptr;
 
 namespace {
 
-const QString kSection = QStringLiteral("OpenListMostRecentItems");
+const QString kRecentSection = QStringLiteral("OpenListMostRecentItems");
 const QString kValue = QStringLiteral("Item%1");
 
 QString NamePart(const QString& aEntry)
@@ -22,8 +22,8 @@ TDM_MRU_OpenList::TDM_MRU_OpenList()
     if (!RegGate)
         return;
     TkvRegIniFile* reg = RegGate->RegCU();
-    for (int i = 1; reg->ValueExists(kSection, kValue.arg(i)); ++i) {
-        const QString entry = reg->ReadString(kSection, kValue.arg(i), QString());
+    for (int i = 1; reg->ValueExists(kRecentSection, kValue.arg(i)); ++i) {
+        const QString entry = reg->ReadString(kRecentSection, kValue.arg(i), QString());
         if (!entry.isEmpty())
             fMRUList << entry;
     }
@@ -81,9 +81,9 @@ void TDM_MRU_OpenList::SaveToRegistry()
 {
     if (RegGate) {
         TkvRegIniFile* reg = RegGate->RegCU();
-        reg->EraseSection(kSection);
+        reg->EraseSection(kRecentSection);
         for (int i = 0; i < fMRUList.size(); ++i)
-            reg->WriteString(kSection, kValue.arg(i + 1), fMRUList.at(i));
+            reg->WriteString(kRecentSection, kValue.arg(i + 1), fMRUList.at(i));
     }
     if (kvEventDispatcher)
         kvEventDispatcher->SendEvent(kvecRecentDocumentsChanged, fMRUList.value(0));

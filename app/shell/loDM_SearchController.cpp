@@ -222,14 +222,14 @@ Currency Cents(Currency aAmount)
     return Currency::FromDouble(kvRoundTo2(aAmount.ToLongDouble()));
 }
 
-bool GeneralUser()
+bool SearchesAsGeneralUser()
 {
     if (TQLboUser* user = LoggedInUser())
         return user->PermissionLevel() == plGeneralUser;
     return TBasicForm::LoggedInPermissionLevel().value_or(plGeneralUser) == plGeneralUser;
 }
 
-QDateTime DateValue(const QVariant& aValue)
+QDateTime SearchDate(const QVariant& aValue)
 {
     if (aValue.typeId() == QMetaType::QDateTime)
         return aValue.toDateTime();
@@ -343,7 +343,7 @@ TkvIntfPtr<IloSearchResults> TDM_SearchController::Run(IloSearchRequest* aReques
         result->FDescription = query.value(2).toString();
         result->fName = query.value(3).toString();
         result->FAmount = TBroker::ReadMoney(query.value(4));
-        result->FDate = DateValue(query.value(5));
+        result->FDate = SearchDate(query.value(5));
         result->FNumber = query.value(6).toString();
         result->FArchived = query.value(7).toBool();
         result->FImageIndex = aPurchaseOrders ? 15 : TDM_Assets::DocumentGlyphIndex(result->FInstantClassName);
@@ -355,7 +355,7 @@ TkvIntfPtr<IloSearchResults> TDM_SearchController::Run(IloSearchRequest* aReques
 TkvIntfPtr<IloSearchResults> TDM_SearchController::Execute(IloSearchRequest* aSearchRequest)
 {
     TkvIntfPtr<IloSearchResults> results = Run(aSearchRequest, false);
-    if (!GeneralUser())
+    if (!SearchesAsGeneralUser())
         results->AddSearchResults(Run(aSearchRequest, true).Get());
     return results;
 }

@@ -7,17 +7,17 @@ const QByteArray BlowfishKey = QByteArrayLiteral("Opal fed sixty quick owls alon
 const QString VERSION_STRING = QStringLiteral("Desktop");
 
 namespace {
-QString Tr(const char* aText)
+QString TrConst(const char* aText)
 {
     return QCoreApplication::translate("kvConst", aText);
 }
 } // namespace
 
-QString UNL_ADMIN_USER() { return Tr(QT_TRANSLATE_NOOP("kvConst", "Admin")); }
-QString UNL_DESIGN_LABOR_RATE() { return Tr(QT_TRANSLATE_NOOP("kvConst", "Design")); }
-QString UNL_PRODUCTION_LABOR_RATE() { return Tr(QT_TRANSLATE_NOOP("kvConst", "Production")); }
-QString rsSalesTaxGroupCaption() { return Tr(QT_TRANSLATE_NOOP("kvConst", "Sales Tax Group")); }
-QString rsSalesTaxRateCaption() { return Tr(QT_TRANSLATE_NOOP("kvConst", "Sales Tax Rate")); }
-QString rsUniqueListName() { return Tr(QT_TRANSLATE_NOOP("kvConst", "UniqueListName")); }
-QString sPerMin() { return Tr(QT_TRANSLATE_NOOP("kvConst", "/min.")); }
-QString SPerHr() { return Tr(QT_TRANSLATE_NOOP("kvConst", "/hr.")); }
+QString UNL_ADMIN_USER() { return TrConst(QT_TRANSLATE_NOOP("kvConst", "Admin")); }
+QString UNL_DESIGN_LABOR_RATE() { return TrConst(QT_TRANSLATE_NOOP("kvConst", "Design")); }
+QString UNL_PRODUCTION_LABOR_RATE() { return TrConst(QT_TRANSLATE_NOOP("kvConst", "Production")); }
+QString rsSalesTaxGroupCaption() { return TrConst(QT_TRANSLATE_NOOP("kvConst", "Sales Tax Group")); }
+QString rsSalesTaxRateCaption() { return TrConst(QT_TRANSLATE_NOOP("kvConst", "Sales Tax Rate")); }
+QString rsUniqueListName() { return TrConst(QT_TRANSLATE_NOOP("kvConst", "UniqueListName")); }
+QString sPerMin() { return TrConst(QT_TRANSLATE_NOOP("kvConst", "/min.")); }
+QString SPerHr() { return TrConst(QT_TRANSLATE_NOOP("kvConst", "/hr.")); }

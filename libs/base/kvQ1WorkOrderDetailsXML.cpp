@@ -9,7 +9,7 @@
 
 namespace {
 
-QString Tr(const char* aText)
+QString TrWorkOrderDetails(const char* aText)
 {
     return QCoreApplication::translate("kvQ1WorkOrderDetailsXML", aText);
 }
@@ -37,10 +37,10 @@ void AddVinylBlocks(QString& aXML, const TQ1Vinyls& aVinyls)
         if (vinyl.Name.isEmpty())
             continue;
         // Every block carries the same caption.
-        AddDetailLine(aXML, Tr("Vinyl #1"), vinyl.Name);
-        AddDetailLine(aXML, Tr("Colors"), vinyl.Colors);
-        AddDetailLine(aXML, Tr("Coverage %"), vinyl.CoveragePercent);
-        AddDetailLine(aXML, Tr("Shadow/Outline"), kvYesNoStringFromBool(vinyl.ShadowOutline));
+        AddDetailLine(aXML, TrWorkOrderDetails("Vinyl #1"), vinyl.Name);
+        AddDetailLine(aXML, TrWorkOrderDetails("Colors"), vinyl.Colors);
+        AddDetailLine(aXML, TrWorkOrderDetails("Coverage %"), vinyl.CoveragePercent);
+        AddDetailLine(aXML, TrWorkOrderDetails("Shadow/Outline"), kvYesNoStringFromBool(vinyl.ShadowOutline));
         NewLine(aXML);
     }
 }
@@ -86,87 +86,87 @@ QStringList kvWorkOrderDetailLines(const QString& aXML)
 QString GetWFItemWorkOrderDetailsXML(const TQ1WFItemDetails& aItem)
 {
     QString xml;
-    AddDetailLine(xml, Tr("Printer"), aItem.Printer);
-    AddDetailLine(xml, Tr("Print Speed"), aItem.PrintSpeed);
-    AddDetailLine(xml, Tr("Double Sided"), kvYesNoStringFromBool(aItem.DoubleSided));
+    AddDetailLine(xml, TrWorkOrderDetails("Printer"), aItem.Printer);
+    AddDetailLine(xml, TrWorkOrderDetails("Print Speed"), aItem.PrintSpeed);
+    AddDetailLine(xml, TrWorkOrderDetails("Double Sided"), kvYesNoStringFromBool(aItem.DoubleSided));
     NewLine(xml);
-    AddDetailLine(xml, Tr("Media"), aItem.Media);
-    AddDetailLine(xml, Tr("Ink"), aItem.Ink);
-    AddDetailLine(xml, Tr("Width x Height"), SizeText(aItem.Size));
+    AddDetailLine(xml, TrWorkOrderDetails("Media"), aItem.Media);
+    AddDetailLine(xml, TrWorkOrderDetails("Ink"), aItem.Ink);
+    AddDetailLine(xml, TrWorkOrderDetails("Width x Height"), SizeText(aItem.Size));
     NewLine(xml);
     if (!aItem.TopLaminate.isEmpty())
-        AddDetailLine(xml, Tr("Top Laminate"), aItem.TopLaminate);
+        AddDetailLine(xml, TrWorkOrderDetails("Top Laminate"), aItem.TopLaminate);
     if (!aItem.BottomLaminate.isEmpty())
-        AddDetailLine(xml, Tr("Bottom Laminate"), aItem.BottomLaminate);
+        AddDetailLine(xml, TrWorkOrderDetails("Bottom Laminate"), aItem.BottomLaminate);
     if (!aItem.TopLaminate.isEmpty() || !aItem.BottomLaminate.isEmpty())
         NewLine(xml);
     if (!aItem.MountingLine.isEmpty()) {
-        AddDetailLine(xml, Tr("Mounted on"), aItem.MountingLine);
+        AddDetailLine(xml, TrWorkOrderDetails("Mounted on"), aItem.MountingLine);
         NewLine(xml);
     }
-    AddDetailLine(xml, Tr("Trimming"), aItem.Trimming);
-    AddDetailLine(xml, Tr("Transfer Tape"), aItem.TransferTape);
+    AddDetailLine(xml, TrWorkOrderDetails("Trimming"), aItem.Trimming);
+    AddDetailLine(xml, TrWorkOrderDetails("Transfer Tape"), aItem.TransferTape);
     return xml;
 }
 
 QString GetVSItemWorkOrderDetailsXML(const TQ1VSItemDetails& aItem)
 {
     QString xml;
-    AddDetailLine(xml, Tr("Substrate"), aItem.Substrate);
-    AddDetailLine(xml, Tr("Width x Height"), SizeText(aItem.Size));
+    AddDetailLine(xml, TrWorkOrderDetails("Substrate"), aItem.Substrate);
+    AddDetailLine(xml, TrWorkOrderDetails("Width x Height"), SizeText(aItem.Size));
     NewLine(xml);
     if (aItem.BackgroundCoats > 0) {
-        AddDetailLine(xml, Tr("Background Paint"), aItem.BackgroundPaint);
-        AddDetailLine(xml, Tr("Coats"), aItem.BackgroundCoats);
+        AddDetailLine(xml, TrWorkOrderDetails("Background Paint"), aItem.BackgroundPaint);
+        AddDetailLine(xml, TrWorkOrderDetails("Coats"), aItem.BackgroundCoats);
         if (aItem.Shaping)
-            AddDetailLine(xml, Tr("Shaping"), Tr("See description"));
+            AddDetailLine(xml, TrWorkOrderDetails("Shaping"), TrWorkOrderDetails("See description"));
         NewLine(xml);
     }
     AddVinylBlocks(xml, aItem.Vinyls);
-    AddDetailLine(xml, Tr("Transfer Tape"), aItem.TransferTape);
+    AddDetailLine(xml, TrWorkOrderDetails("Transfer Tape"), aItem.TransferTape);
     return xml;
 }
 
 QString GetThermalItemWorkOrderDetailsXML(const TQ1ThermalItemDetails& aItem)
 {
     QString xml;
-    AddDetailLine(xml, Tr("Printer"), aItem.Printer);
-    AddDetailLine(xml, Tr("DPI"), aItem.DPI);
-    AddDetailLine(xml, Tr("Print Media"), aItem.PrintMedia);
-    AddDetailLine(xml, Tr("Width x Height"), SizeText(aItem.Size));
+    AddDetailLine(xml, TrWorkOrderDetails("Printer"), aItem.Printer);
+    AddDetailLine(xml, TrWorkOrderDetails("DPI"), aItem.DPI);
+    AddDetailLine(xml, TrWorkOrderDetails("Print Media"), aItem.PrintMedia);
+    AddDetailLine(xml, TrWorkOrderDetails("Width x Height"), SizeText(aItem.Size));
     for (int i = 0; i < int(aItem.Foils.size()); ++i) {
         const TQ1ThermalFoil& foil = aItem.Foils[i];
         if (foil.Name.isEmpty())
             continue;
-        AddDetailLine(xml, Tr("Foil #%1").arg(i + 1), foil.Name);
-        AddDetailLine(xml, Tr("Passes"), foil.Passes);
+        AddDetailLine(xml, TrWorkOrderDetails("Foil #%1").arg(i + 1), foil.Name);
+        AddDetailLine(xml, TrWorkOrderDetails("Passes"), foil.Passes);
     }
     NewLine(xml);
     if (!aItem.MountedOn.isEmpty()) {
-        AddDetailLine(xml, Tr("Mounted on"), aItem.MountedOn);
-        AddDetailLine(xml, Tr("Mount on both sides"), kvYesNoStringFromBool(aItem.MountBothSides));
+        AddDetailLine(xml, TrWorkOrderDetails("Mounted on"), aItem.MountedOn);
+        AddDetailLine(xml, TrWorkOrderDetails("Mount on both sides"), kvYesNoStringFromBool(aItem.MountBothSides));
     }
-    AddDetailLine(xml, Tr("Trimming"), aItem.Trimming);
-    AddDetailLine(xml, Tr("Transfer Tape"), aItem.TransferTape);
+    AddDetailLine(xml, TrWorkOrderDetails("Trimming"), aItem.Trimming);
+    AddDetailLine(xml, TrWorkOrderDetails("Transfer Tape"), aItem.TransferTape);
     return xml;
 }
 
 QString GetSPSignsItemWorkOrderDetailsXML(const TQ1SPSignsItemDetails& aItem)
 {
     QString xml;
-    AddDetailLine(xml, Tr("Substrate"), aItem.Substrate);
-    AddDetailLine(xml, Tr("Print Using Press"), aItem.PrintUsingPress);
-    AddDetailLine(xml, Tr("# up/pull"), aItem.UpPerPull);
-    AddDetailLine(xml, Tr("Sides"), aItem.Sides);
-    AddDetailLine(xml, Tr("Width x Height"), SizeText(aItem.Size));
-    AddDetailLine(xml, Tr("Colors"), aItem.Colors);
-    AddDetailLine(xml, Tr("Setups"), aItem.Setups);
+    AddDetailLine(xml, TrWorkOrderDetails("Substrate"), aItem.Substrate);
+    AddDetailLine(xml, TrWorkOrderDetails("Print Using Press"), aItem.PrintUsingPress);
+    AddDetailLine(xml, TrWorkOrderDetails("# up/pull"), aItem.UpPerPull);
+    AddDetailLine(xml, TrWorkOrderDetails("Sides"), aItem.Sides);
+    AddDetailLine(xml, TrWorkOrderDetails("Width x Height"), SizeText(aItem.Size));
+    AddDetailLine(xml, TrWorkOrderDetails("Colors"), aItem.Colors);
+    AddDetailLine(xml, TrWorkOrderDetails("Setups"), aItem.Setups);
     for (int i = 0; i < int(aItem.Inks.size()); ++i) {
         const TQ1ScreenInk& ink = aItem.Inks[i];
         if (ink.Name.isEmpty())
             continue;
-        AddDetailLine(xml, Tr("Ink #%1").arg(i + 1), ink.Name);
-        AddDetailLine(xml, Tr("Coverage %"), ink.CoveragePercent);
+        AddDetailLine(xml, TrWorkOrderDetails("Ink #%1").arg(i + 1), ink.Name);
+        AddDetailLine(xml, TrWorkOrderDetails("Coverage %"), ink.CoveragePercent);
     }
     NewLine(xml);
     return xml;
@@ -176,50 +176,50 @@ QString GetRTAItemWorkOrderDetailsXML(const TQ1RTAItemDetails& aItem)
 {
     QString xml;
     if (aItem.Lettering) {
-        AddDetailLine(xml, Tr("Cap Height"), Number(aItem.CapHeight) + QLatin1Char(' ') + QLGetQLUnitName(aItem.CapHeightUnit));
-        AddDetailLine(xml, Tr("Sets"), aItem.Sets);
-        AddDetailLine(xml, Tr("Letters Per Set"), aItem.LettersPerSet);
+        AddDetailLine(xml, TrWorkOrderDetails("Cap Height"), Number(aItem.CapHeight) + QLatin1Char(' ') + QLGetQLUnitName(aItem.CapHeightUnit));
+        AddDetailLine(xml, TrWorkOrderDetails("Sets"), aItem.Sets);
+        AddDetailLine(xml, TrWorkOrderDetails("Letters Per Set"), aItem.LettersPerSet);
         NewLine(xml);
-        AddDetailLine(xml, Tr("Customer's Text"), aItem.CustomersText);
+        AddDetailLine(xml, TrWorkOrderDetails("Customer's Text"), aItem.CustomersText);
     } else {
-        AddDetailLine(xml, Tr("Graphic Width x Height"), SizeText(aItem.GraphicSize));
+        AddDetailLine(xml, TrWorkOrderDetails("Graphic Width x Height"), SizeText(aItem.GraphicSize));
     }
-    AddDetailLine(xml, Tr("Colors"), aItem.Colors);
-    AddDetailLine(xml, Tr("Assemble in shop"), kvYesNoStringFromBool(aItem.AssembleInShop));
-    AddDetailLine(xml, Tr("Vinyl"), aItem.Vinyl);
-    AddDetailLine(xml, Tr("Transfer Tape"), aItem.TransferTape);
+    AddDetailLine(xml, TrWorkOrderDetails("Colors"), aItem.Colors);
+    AddDetailLine(xml, TrWorkOrderDetails("Assemble in shop"), kvYesNoStringFromBool(aItem.AssembleInShop));
+    AddDetailLine(xml, TrWorkOrderDetails("Vinyl"), aItem.Vinyl);
+    AddDetailLine(xml, TrWorkOrderDetails("Transfer Tape"), aItem.TransferTape);
     return xml;
 }
 
 QString GetWGItemWorkOrderDetailsXML(const TQ1WGItemDetails& aItem)
 {
     QString xml;
-    AddDetailLine(xml, Tr("Window Width x Height"), SizeText(aItem.WindowSize));
-    AddDetailLine(xml, Tr("Clean Window"), kvYesNoStringFromBool(aItem.CleanWindow));
+    AddDetailLine(xml, TrWorkOrderDetails("Window Width x Height"), SizeText(aItem.WindowSize));
+    AddDetailLine(xml, TrWorkOrderDetails("Clean Window"), kvYesNoStringFromBool(aItem.CleanWindow));
     NewLine(xml);
     AddVinylBlocks(xml, aItem.Vinyls);
-    AddDetailLine(xml, Tr("Transfer Tape"), aItem.TransferTape);
+    AddDetailLine(xml, TrWorkOrderDetails("Transfer Tape"), aItem.TransferTape);
     return xml;
 }
 
 QString GetOneDimItemWorkOrderDetailsXML(double aLength)
 {
     QString xml;
-    AddDetailLine(xml, Tr("Length"), Number(aLength));
+    AddDetailLine(xml, TrWorkOrderDetails("Length"), Number(aLength));
     return xml;
 }
 
 QString GetTwoDimItemWorkOrderDetailsXML(double aWidth, double aHeight)
 {
     QString xml;
-    AddDetailLine(xml, Tr("Width x Height"), Number(aWidth) + QStringLiteral(" x ") + Number(aHeight));
+    AddDetailLine(xml, TrWorkOrderDetails("Width x Height"), Number(aWidth) + QStringLiteral(" x ") + Number(aHeight));
     return xml;
 }
 
 QString GetThreeDimItemWorkOrderDetailsXML(double aWidth, double aHeight, double aDepth)
 {
     QString xml;
-    AddDetailLine(xml, Tr("Width x Height x Depth"),
+    AddDetailLine(xml, TrWorkOrderDetails("Width x Height x Depth"),
                   Number(aWidth) + QStringLiteral(" x ") + Number(aHeight) + QStringLiteral(" x ") + Number(aDepth));
     return xml;
 }

@@ -59,7 +59,7 @@ const UnitText cTimeTexts[kvTimeUnitCount] = {
     {QT_TRANSLATE_NOOP("kvUnits", "Seconds"), QT_TRANSLATE_NOOP("kvUnits", "sec")},
 };
 
-QString Tr(const char* aText)
+QString TrUnits(const char* aText)
 {
     if (!*aText)
         return QString();
@@ -77,7 +77,7 @@ template <std::size_t N>
 int OrdinalOfText(const UnitText (&aTexts)[N], const char* UnitText::*aField, const QString& aText)
 {
     for (std::size_t u = 1; u < N; ++u)
-        if (Tr(aTexts[u].*aField) == aText)
+        if (TrUnits(aTexts[u].*aField) == aText)
             return int(u);
     return 0;
 }
@@ -157,12 +157,12 @@ double Convert(double aValue, const TFactor& aFrom, const TFactor& aTo)
 
 QString QLGetQLUnitName(TQLUnit aUnit)
 {
-    return InRange(aUnit, 0, QLUnitCount - 1) ? Tr(cUnitTexts[aUnit].Name) : QString();
+    return InRange(aUnit, 0, QLUnitCount - 1) ? TrUnits(cUnitTexts[aUnit].Name) : QString();
 }
 
 QString QLGetQLUnitAbbreviation(TQLUnit aUnit)
 {
-    return InRange(aUnit, 0, QLUnitCount - 1) ? Tr(cUnitTexts[aUnit].Abbr) : QString();
+    return InRange(aUnit, 0, QLUnitCount - 1) ? TrUnits(cUnitTexts[aUnit].Abbr) : QString();
 }
 
 TQLUnit QLGetQLUnitFromName(const QString& aName)
@@ -187,12 +187,12 @@ TQLUnit QLGetCubicUnitFor(TQLUnit aUnit)
 
 QString kvGetTimeUnitName(TkvTimeUnit aUnit)
 {
-    return InRange(aUnit, 0, kvTimeUnitCount - 1) ? Tr(cTimeTexts[aUnit].Name) : QString();
+    return InRange(aUnit, 0, kvTimeUnitCount - 1) ? TrUnits(cTimeTexts[aUnit].Name) : QString();
 }
 
 QString kvGetTimeUnitAbbreviation(TkvTimeUnit aUnit)
 {
-    return InRange(aUnit, 0, kvTimeUnitCount - 1) ? Tr(cTimeTexts[aUnit].Abbr) : QString();
+    return InRange(aUnit, 0, kvTimeUnitCount - 1) ? TrUnits(cTimeTexts[aUnit].Abbr) : QString();
 }
 
 TkvTimeUnit kvGetTimeUnitFromName(const QString& aName)

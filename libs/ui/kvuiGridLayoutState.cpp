@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString cFormStates = QStringLiteral("Form States\\");
+const QString cGridFormStates = QStringLiteral("Form States\\");
 const QString cLayoutSuffix = QStringLiteral("Layout");
 const QChar cFieldSeparator = QLatin1Char('|');
 const QChar cColumnSeparator = QLatin1Char(';');
@@ -154,7 +154,7 @@ void FollowHeader(QHeaderView* aHeader, const QString& aGridName, const QString&
 
 QString TkvGridLayoutState::Section(const QString& aFormSection)
 {
-    return cFormStates + aFormSection;
+    return cGridFormStates + aFormSection;
 }
 
 QString TkvGridLayoutState::Encode(const QHeaderView* aHeader)

@@ -22,7 +22,7 @@
 
 namespace {
 
-QGroupBox* NewGroup(const QString& aName, const QString& aTitle, QWidget* aParent)
+QGroupBox* NewSettingsGroup(const QString& aName, const QString& aTitle, QWidget* aParent)
 {
     auto* group = new QGroupBox(aTitle, aParent);
     group->setObjectName(aName);
@@ -54,26 +54,26 @@ TPlatenjetSettingsForm::TPlatenjetSettingsForm(QWidget* aParent)
 
     QVBoxLayout* column = ColumnLayout();
     QWidget* panel = MainPanel();
-    auto* rip = NewGroup(QStringLiteral("gbDefRipTime"), tr("Default RIP Time"), panel);
+    auto* rip = NewSettingsGroup(QStringLiteral("gbDefRipTime"), tr("Default RIP Time"), panel);
     auto* ripLayout = new QHBoxLayout(rip);
     edDefRipTime = NewMinutes(QStringLiteral("edDefRipTime"), rip);
     edDefRipTime->setAccessibleName(tr("Default RIP Time"));
     ripLayout->addWidget(edDefRipTime);
     ripLayout->addWidget(new QLabel(tr("Minutes"), rip), 1);
-    auto* trim = NewGroup(QStringLiteral("gbDefTrimming"), tr("Default Trimming Difficulty %"), panel);
+    auto* trim = NewSettingsGroup(QStringLiteral("gbDefTrimming"), tr("Default Trimming Difficulty %"), panel);
     auto* trimLayout = new QVBoxLayout(trim);
     slDefTrimDifficulty = new TQ2Slider(trim);
     slDefTrimDifficulty->setObjectName(QStringLiteral("slDefTrimDifficulty"));
     slDefTrimDifficulty->SetCaption(tr("Trimming / Cutting Difficulty %"));
     trimLayout->addWidget(slDefTrimDifficulty);
-    auto* laminator = NewGroup(QStringLiteral("gbDefLaminator"), tr("Default Laminator Speed"), panel);
+    auto* laminator = NewSettingsGroup(QStringLiteral("gbDefLaminator"), tr("Default Laminator Speed"), panel);
     auto* laminatorLayout = new QHBoxLayout(laminator);
     edLaminatorSpeed = new QLineEdit(laminator);
     edLaminatorSpeed->setObjectName(QStringLiteral("edLaminatorSpeed"));
     edLaminatorSpeed->setAccessibleName(tr("Default Laminator Speed"));
     laminatorLayout->addWidget(edLaminatorSpeed);
     laminatorLayout->addWidget(new QLabel(tr("Sq Ft Per Minute"), laminator), 1);
-    auto* setup = NewGroup(QStringLiteral("gbDefSetup"), tr("Default Media Setup"), panel);
+    auto* setup = NewSettingsGroup(QStringLiteral("gbDefSetup"), tr("Default Media Setup"), panel);
     auto* setupLayout = new QHBoxLayout(setup);
     edDefSetup = NewMinutes(QStringLiteral("edDefSetup"), setup);
     edDefSetup->setAccessibleName(tr("Default Media Setup"));
@@ -83,26 +83,26 @@ TPlatenjetSettingsForm::TPlatenjetSettingsForm(QWidget* aParent)
         column->insertWidget(column->count() - 1, group);
 
     QVBoxLayout* third = AddColumn();
-    auto* prep = NewGroup(QStringLiteral("gbDefPreProduction"), tr("Default Pre-Production Settings"), panel);
+    auto* prep = NewSettingsGroup(QStringLiteral("gbDefPreProduction"), tr("Default Pre-Production Settings"), panel);
     auto* prepLayout = new QFormLayout(prep);
     cbDefPrepSolution = new TkvListLookup(QStringLiteral("PrepSolutions"), prep);
     cbDefAdhesionPromoter = new TkvListLookup(QStringLiteral("LiquidAdhesives"), prep);
     prepLayout->addRow(tr("Default Cleaning Solution"), cbDefPrepSolution);
     prepLayout->addRow(tr("Default Adhesion Promoter"), cbDefAdhesionPromoter);
-    auto* printer = NewGroup(QStringLiteral("gbDefPrinter"), tr("Default Printer And Speed"), panel);
+    auto* printer = NewSettingsGroup(QStringLiteral("gbDefPrinter"), tr("Default Printer And Speed"), panel);
     auto* printerLayout = new QFormLayout(printer);
     cbDefPrinter = new TkvListLookup(QStringLiteral("FlatbedPrinters"), printer);
     cbDefSpeed = new QComboBox(printer);
     cbDefSpeed->setObjectName(QStringLiteral("cbDefSpeed"));
     printerLayout->addRow(tr("Default Printer"), cbDefPrinter);
     printerLayout->addRow(tr("Default Speed"), cbDefSpeed);
-    auto* inkMedia = NewGroup(QStringLiteral("gbDefInkMedia"), tr("Default Ink and Media"), panel);
+    auto* inkMedia = NewSettingsGroup(QStringLiteral("gbDefInkMedia"), tr("Default Ink and Media"), panel);
     auto* inkMediaLayout = new QFormLayout(inkMedia);
     cbDefInk = new TkvListLookup(QStringLiteral("FlatbedInks"), inkMedia);
     cbDefMedia = new TkvListLookup(QStringLiteral("FlatbedMedia"), inkMedia);
     inkMediaLayout->addRow(tr("Default Ink"), cbDefInk);
     inkMediaLayout->addRow(tr("Default Media"), cbDefMedia);
-    auto* waste = NewGroup(QStringLiteral("gbDefWaste"), tr("How To Charge For Waste Media And Laminate (Drop)"), panel);
+    auto* waste = NewSettingsGroup(QStringLiteral("gbDefWaste"), tr("How To Charge For Waste Media And Laminate (Drop)"), panel);
     auto* wasteLayout = new QVBoxLayout(waste);
     cbDefWasteMethod = new QComboBox(waste);
     cbDefWasteMethod->setObjectName(QStringLiteral("cbDefWasteMethod"));

@@ -217,3 +217,214 @@ qint64 TPostgresCopyIn::Finish()
         Fail(why);
     return rows;
 }
+
+TPostgresCopyOut::TPostgresCopyOut(TBroker* aBroker, const QString& aSelect)
+    : fConnection(Connection(aBroker)), fSelect(aSelect)
+{
+    if (!fConnection)
+        throw EPersistenceError(QStringLiteral("COPY needs an open PostgreSQL connection"));
+    const QByteArray sql = QByteArrayLiteral("COPY (") + aSelect.toUtf8() + QByteArrayLiteral(") TO STDOUT");
+    PGresult* r = PQexec(fConnection, sql.constData());
+    const bool started = r && PQresultStatus(r) == PGRES_COPY_OUT;
+    const QString why =
+        started ? QString() : QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(fConnection)).trimmed();
+    PQclear(r);
+    if (!started) {
+        // A statement refused before it ran leaves nothing behind to read.
+        while (PGresult* rest = PQgetResult(fConnection))
+            PQclear(rest);
+        throw EPersistenceError(QStringLiteral("%1\n%2").arg(why, aSelect));
+    }
+    fOpen = true;
+}
+
+TPostgresCopyOut::~TPostgresCopyOut()
+{
+    Release();
+    if (!fOpen)
+        return;
+    // The protocol has no way to stop a COPY TO from this side but a
+    // cancel request, which could reach a later statement: the rest of the
+    // rows are read and dropped.
+    char* line = nullptr;
+    while (PQgetCopyData(fConnection, &line, 0) > 0) {
+        PQfreemem(line);
+        line = nullptr;
+    }
+    while (PGresult* r = PQgetResult(fConnection))
+        PQclear(r);
+}
+
+void TPostgresCopyOut::Release()
+{
+    if (fLine)
+        PQfreemem(fLine);
+    fLine = nullptr;
+    fFields.clear();
+}
+
+bool TPostgresCopyOut::Next()
+{
+    Release();
+    if (!fOpen)
+        return false;
+    char* line = nullptr;
+    const int n = PQgetCopyData(fConnection, &line, 0);
+    if (n > 0) {
+        fLine = line;
+        Split(line, n);
+        ++fRows;
+        return true;
+    }
+    if (n == -1) {
+        End();
+        return false;
+    }
+    fOpen = false;
+    const QString why = QString::fromUtf8(PQerrorMessage(fConnection)).trimmed();
+    while (PGresult* r = PQgetResult(fConnection))
+        PQclear(r);
+    Fail(why);
+}
+
+void TPostgresCopyOut::End()
+{
+    fOpen = false;
+    QString why;
+    while (PGresult* r = PQgetResult(fConnection)) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && why.isEmpty())
+            why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+    }
+    if (!why.isEmpty())
+        Fail(why);
+}
+
+void TPostgresCopyOut::Fail(const QString& aWhy)
+{
+    throw EPersistenceError(QStringLiteral("Cannot read the rows: %1\n%2").arg(aWhy, fSelect));
+}
+
+namespace {
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool IsOctal(char c)
+{
+    return c >= '0' && c <= '7';
+}
+
+} // namespace
+
+// A line holds the fields separated by tabs and ends with a newline; each
+// field's escapes are undone in place (the text only shrinks), and a field
+// that is exactly \N is NULL.
+void TPostgresCopyOut::Split(char* aLine, qsizetype aSize)
+{
+    char* end = aLine + aSize;
+    if (end > aLine && end[-1] == '\n')
+        --end;
+    char* read = aLine;
+    for (;;) {
+        TField field;
+        char* write = read;
+        field.Data = write;
+        const char* const start = read;
+        while (read < end && *read != '\t') {
+            if (*read != '\\') {
+                *write++ = *read++;
+                continue;
+            }
+            ++read;
+            if (read == end)
+                break;
+            const char c = *read++;
+            switch (c) {
+            case 'b': *write++ = '\b'; break;
+            case 'f': *write++ = '\f'; break;
+            case 'n': *write++ = '\n'; break;
+            case 'r': *write++ = '\r'; break;
+            case 't': *write++ = '\t'; break;
+            case 'v': *write++ = '\v'; break;
+            case 'N':
+                // Only the whole field: NULL.
+                if (read - start == 2 && (read == end || *read == '\t'))
+                    field.Null = true;
+                else
+                    *write++ = 'N';
+                break;
+            case 'x': {
+                int value = 0;
+                int digits = 0;
+                for (int d; digits < 2 && read < end && (d = HexDigit(*read)) >= 0; ++digits, ++read)
+                    value = value * 16 + d;
+                *write++ = digits > 0 ? char(value) : 'x';
+                break;
+            }
+            default:
+                if (IsOctal(c)) {
+                    int value = c - '0';
+                    for (int digits = 1; digits < 3 && read < end && IsOctal(*read); ++digits, ++read)
+                        value = value * 8 + (*read - '0');
+                    *write++ = char(value & 0xff);
+                } else {
+                    *write++ = c;
+                }
+            }
+        }
+        field.Size = field.Null ? 0 : write - field.Data;
+        fFields.push_back(field);
+        if (read >= end)
+            break;
+        ++read; // the tab
+    }
+}
+
+bool TPostgresCopyOut::DecodeBytes(QByteArrayView aText, QByteArray& aBytes)
+{
+    const char* p = aText.data();
+    const qsizetype n = aText.size();
+    if (n >= 2 && p[0] == '\\' && p[1] == 'x') {
+        if (n % 2 != 0)
+            return false;
+        aBytes.resize((n - 2) / 2);
+        char* out = aBytes.data();
+        for (qsizetype i = 2; i < n; i += 2) {
+            const int hi = HexDigit(p[i]);
+            const int lo = HexDigit(p[i + 1]);
+            if (hi < 0 || lo < 0)
+                return false;
+            *out++ = char(hi * 16 + lo);
+        }
+        return true;
+    }
+    // The escaped form: a backslash doubled, or three octal digits.
+    aBytes.resize(n);
+    char* out = aBytes.data();
+    for (qsizetype i = 0; i < n;) {
+        if (p[i] != '\\') {
+            *out++ = p[i++];
+            continue;
+        }
+        if (i + 1 < n && p[i + 1] == '\\') {
+            *out++ = '\\';
+            i += 2;
+        } else if (i + 3 < n && IsOctal(p[i + 1]) && IsOctal(p[i + 2]) && IsOctal(p[i + 3])) {
+            *out++ = char(((p[i + 1] - '0') << 6 | (p[i + 2] - '0') << 3 | (p[i + 3] - '0')) & 0xff);
+            i += 4;
+        } else {
+            return false;
+        }
+    }
+    aBytes.resize(out - aBytes.data());
+    return true;
+}

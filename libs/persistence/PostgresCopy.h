@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
+
+#include <vector>
 
 struct pg_conn;
 class TBroker;
@@ -58,5 +61,74 @@ private:
     pg_conn* fConnection = nullptr;
     QByteArray fBuffer;
     bool fFirstInRow = true;
+    bool fOpen = false;
+};
+
+// The rows of a query read in one COPY (<select>) TO STDOUT, straight on the
+// libpq connection under the broker's driver: the server sends the rows as
+// one stream in COPY's text format, with none of the per-value work of the
+// driver's results. A row at a time is held, so that memory stays flat
+// however many rows come.
+//
+//   TPostgresCopyOut copy(broker, "SELECT a, b FROM t");
+//   while (copy.Next())
+//       use(copy.IsNull(0), copy.Field(0), ...);
+//
+// Fields are the server's text of each value (UTF-8), their COPY escapes
+// undone: "t"/"f" for booleans, digits for numbers, ISO dates; a BYTEA
+// value is its text form, which DecodeBytes turns into its bytes.
+//
+// A copy that is not read to its end is read out when it is destroyed, so
+// that the connection serves the next statement (and a transaction around
+// the copy goes on).
+class TPostgresCopyOut
+{
+public:
+    // Runs COPY (aSelect) TO STDOUT. Raises EPersistenceError when the broker
+    // is not on PostgreSQL or the server refuses the statement.
+    TPostgresCopyOut(TBroker* aBroker, const QString& aSelect);
+    ~TPostgresCopyOut();
+    TPostgresCopyOut(const TPostgresCopyOut&) = delete;
+    TPostgresCopyOut& operator=(const TPostgresCopyOut&) = delete;
+
+    // Moves to the next row; false after the last one. Raises
+    // EPersistenceError with the server's message when the statement fails
+    // on the way (the rows read before it stay read).
+    bool Next();
+    // The current row's fields; their bytes stay valid until Next.
+    int FieldCount() const { return int(fFields.size()); }
+    bool IsNull(int aField) const { return fFields[size_t(aField)].Null; }
+    // An empty view for NULL; IsNull tells it from an empty text.
+    QByteArrayView Field(int aField) const
+    {
+        const TField& f = fFields[size_t(aField)];
+        return QByteArrayView(f.Data, f.Size);
+    }
+    // The rows read so far.
+    qint64 Rows() const { return fRows; }
+
+    // The bytes of a BYTEA value's text, in either of the server's output
+    // forms (hex "\x..." or escaped); false when the text is neither.
+    static bool DecodeBytes(QByteArrayView aText, QByteArray& aBytes);
+
+private:
+    struct TField
+    {
+        const char* Data = nullptr;
+        qsizetype Size = 0;
+        bool Null = false;
+    };
+    void Split(char* aLine, qsizetype aSize);
+    void Release();
+    // Reads the statement's results once the data ended; raises with the
+    // server's message when it failed.
+    void End();
+    [[noreturn]] void Fail(const QString& aWhy);
+
+    pg_conn* fConnection = nullptr;
+    QString fSelect;
+    char* fLine = nullptr;
+    std::vector<TField> fFields;
+    qint64 fRows = 0;
     bool fOpen = false;
 };

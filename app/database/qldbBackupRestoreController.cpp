@@ -39,6 +39,7 @@
 #include <botan/hash.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <cmath>
 #include <filesystem>
@@ -742,6 +743,194 @@ void CopyLiveValue(sqlite3_stmt* aFrom, int aColumn, TColumnType aType, sqlite3_
     PutValue(aTo, aIndex, Neutral(ColumnValue(aFrom, aColumn), aType), aDigest, aScratch);
 }
 
+// The column types of a PostgreSQL database's tables (pg_type's names), by
+// table and column in lower case.
+using TServerTypes = QHash<QString, QHash<QString, QString>>;
+
+TServerTypes ServerColumnTypes(TBroker* aBroker)
+{
+    TServerTypes types;
+    QSqlQuery q = aBroker->Execute(
+        QStringLiteral("SELECT c.relname, a.attname, t.typname FROM pg_attribute a "
+                       "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "JOIN pg_type t ON t.oid = a.atttypid "
+                       "WHERE n.nspname = current_schema() AND c.relkind = 'r' AND a.attnum > 0 "
+                       "AND NOT a.attisdropped"));
+    while (q.next())
+        types[q.value(0).toString().toLower()].insert(q.value(1).toString().toLower(), q.value(2).toString());
+    return types;
+}
+
+// Whether a server column of type aServerType holds values of logical type
+// aType in the form the copy below reads (the model's own column types);
+// a table with any other column is read through the driver.
+bool CopiesAs(const QString& aServerType, TColumnType aType)
+{
+    auto is = [&aServerType](std::initializer_list<const char*> aNames) {
+        for (const char* n : aNames)
+            if (aServerType == QLatin1String(n))
+                return true;
+        return false;
+    };
+    switch (aType) {
+    case TColumnType::Text: return is({"varchar", "text", "bpchar"});
+    case TColumnType::Integer: return is({"int2", "int4", "int8"});
+    case TColumnType::Float: return is({"float4", "float8"});
+    case TColumnType::Money: return is({"numeric"});
+    case TColumnType::Boolean: return is({"bool"});
+    case TColumnType::DateTime: return is({"timestamp"});
+    case TColumnType::Blob: return is({"bytea"});
+    }
+    return false;
+}
+
+// A whole number in the server's text; false for anything else.
+bool ParseWhole(QByteArrayView aText, qint64& aValue)
+{
+    const char* end = aText.data() + aText.size();
+    const auto [at, ec] = std::from_chars(aText.data(), end, aValue);
+    return ec == std::errc() && at == end && aText.size() > 0;
+}
+
+// An amount in NUMERIC's text ("-12.3400") as ten-thousandths; false for a
+// text of another form or beyond the Currency range (the long way tells
+// those apart).
+bool ParseAmount(QByteArrayView aText, qint64& aRaw)
+{
+    const char* p = aText.data();
+    const char* end = p + aText.size();
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    // At most nineteen digits in all with the four decimals: no overflow.
+    quint64 value = 0;
+    int digits = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+        if (++digits > 15)
+            return false;
+        value = value * 10 + quint64(*p - '0');
+    }
+    if (digits == 0)
+        return false;
+    int decimals = 0;
+    if (p < end && *p == '.')
+        for (++p; p < end && *p >= '0' && *p <= '9'; ++p) {
+            if (++decimals > 4)
+                return false;
+            value = value * 10 + quint64(*p - '0');
+        }
+    if (p != end)
+        return false;
+    for (; decimals < 4; ++decimals)
+        value *= 10;
+    if (value > quint64(Currency::MaxRaw))
+        return false;
+    aRaw = negative ? -qint64(value) : qint64(value);
+    return true;
+}
+
+// A TIMESTAMP's ISO text ("2024-02-29 13:45:10.12") in the neutral form,
+// to the millisecond ("2024-02-29T13:45:10.120"); false for any other
+// form (more digits of a second, years beyond four digits, infinity).
+bool NeutralTimestamp(QByteArrayView aText, QByteArray& aOut)
+{
+    const qsizetype n = aText.size();
+    if (n < 19 || n == 20 || n > 23)
+        return false;
+    const char* p = aText.data();
+    static constexpr char kShape[] = "dddd-dd-dd dd:dd:dd";
+    for (int i = 0; i < 19; ++i)
+        if (kShape[i] == 'd' ? !(p[i] >= '0' && p[i] <= '9') : p[i] != kShape[i])
+            return false;
+    if (n > 19 && p[19] != '.')
+        return false;
+    for (qsizetype i = 20; i < n; ++i)
+        if (!(p[i] >= '0' && p[i] <= '9'))
+            return false;
+    aOut.resize(23);
+    char* out = aOut.data();
+    std::memcpy(out, p, 19);
+    out[10] = 'T';
+    out[19] = '.';
+    for (int i = 20; i < 23; ++i)
+        out[i] = i < n ? p[i] : '0';
+    return true;
+}
+
+// Copies field aField of a row that COPY read from the server, in its
+// neutral form, to parameter aIndex of an entry's insert and adds it to the
+// row's checksum: the same value and checksum as the driver's value of it
+// gives through Neutral and PutValue. A text is bound without a copy (the
+// insert runs before the copy moves on).
+void CopyServerValue(const TPostgresCopyOut& aRow, int aField, TColumnType aType, sqlite3_stmt* aTo, int aIndex,
+                     TRowsDigest& aDigest, QByteArray& aScratch, QByteArray& aBytes)
+{
+    if (aRow.IsNull(aField)) {
+        sqlite3_bind_null(aTo, aIndex);
+        aDigest.AddValue('N', nullptr, 0);
+        return;
+    }
+    const QByteArrayView f = aRow.Field(aField);
+    switch (aType) {
+    case TColumnType::Text:
+        if (QUtf8StringView(f.data(), f.size()).isValidUtf8()) {
+            sqlite3_bind_text64(aTo, aIndex, f.data(), sqlite3_uint64(f.size()), SQLITE_STATIC, SQLITE_UTF8);
+            aDigest.AddValue('V', f.data(), f.size());
+            return;
+        }
+        break;
+    case TColumnType::Integer: {
+        qint64 n = 0;
+        if (ParseWhole(f, n)) {
+            sqlite3_bind_int64(aTo, aIndex, n);
+            aScratch.setNum(n);
+            aDigest.AddValue('V', aScratch);
+            return;
+        }
+        break;
+    }
+    case TColumnType::Money: {
+        qint64 raw = 0;
+        if (ParseAmount(f, raw)) {
+            sqlite3_bind_int64(aTo, aIndex, raw);
+            aScratch.setNum(raw);
+            aDigest.AddValue('V', aScratch);
+            return;
+        }
+        break;
+    }
+    case TColumnType::Boolean:
+        if (f.size() == 1 && (f[0] == 't' || f[0] == 'f')) {
+            const bool on = f[0] == 't';
+            sqlite3_bind_int64(aTo, aIndex, on ? 1 : 0);
+            aDigest.AddValue('V', on ? "1" : "0", 1);
+            return;
+        }
+        break;
+    case TColumnType::DateTime:
+        if (NeutralTimestamp(f, aScratch)) {
+            TEntryFile::BindText(aTo, aIndex, aScratch);
+            aDigest.AddValue('V', aScratch);
+            return;
+        }
+        break;
+    case TColumnType::Blob:
+        if (!TPostgresCopyOut::DecodeBytes(f, aBytes))
+            throw EQLboError(QStringLiteral("The server sent a binary value that cannot be read"));
+        sqlite3_bind_blob64(aTo, aIndex, aBytes.isEmpty() ? "" : aBytes.constData(), sqlite3_uint64(aBytes.size()),
+                            SQLITE_TRANSIENT);
+        aDigest.AddValue('B', aBytes);
+        return;
+    case TColumnType::Float: break;
+    }
+    // Anything else the long way, from the server's text of it (a date-time
+    // in ISO form with its "T").
+    QString text = QString::fromUtf8(f.data(), f.size());
+    if (aType == TColumnType::DateTime && text.size() > 10 && text[10] == QLatin1Char(' '))
+        text[10] = QLatin1Char('T');
+    PutValue(aTo, aIndex, Neutral(QVariant(text), aType), aDigest, aScratch);
+}
+
 struct TZipCloser
 {
     void operator()(zip_t* z) const
@@ -970,6 +1159,10 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
         });
         if (outermost && broker->EngineName() == QLatin1String("PostgreSQL"))
             broker->Execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+        // PostgreSQL: a table whose columns are of the types the model makes
+        // comes through one COPY.
+        const TServerTypes serverTypes =
+            TPostgresCopyOut::Available(broker) ? ServerColumnTypes(broker) : TServerTypes();
         for (int i = 0; i < tables.size(); ++i) {
             const QString& liveTable = tables[i];
             if (!IsPlainName(liveTable))
@@ -1027,9 +1220,16 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
                     }();
                     const QString selectSql = QStringLiteral("SELECT %1 FROM %2")
                                                   .arg(select.join(QLatin1Char(',')), broker->Identifier(table));
-                    // The server's driver reads a whole result into memory:
-                    // there the rows come through a cursor, a batch at a time.
-                    const bool cursor = broker->EngineName() == QLatin1String("PostgreSQL");
+                    bool copy = serverTypes.contains(liveTable.toLower());
+                    if (copy) {
+                        const QHash<QString, QString>& live = serverTypes[liveTable.toLower()];
+                        for (int c = 0; c < int(entryColumns.size()) && copy; ++c)
+                            copy = CopiesAs(live.value(columns[c].toLower()), entryColumns[size_t(c)].Type);
+                    }
+                    // Else the server's driver reads a whole result into
+                    // memory: there the rows come through a cursor, a batch
+                    // at a time.
+                    const bool cursor = !copy && broker->EngineName() == QLatin1String("PostgreSQL");
                     auto finishRow = [&] {
                         digest.EndRow();
                         if (sqlite3_step(insert.get()) != SQLITE_DONE) {
@@ -1048,7 +1248,25 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
                             PutValue(insert.get(), c + 1, values[size_t(c)], digest, scratch);
                         finishRow();
                     };
-                    if (sqlite3* live = cursor ? nullptr : LiveSqlite(broker)) {
+                    if (copy) {
+                        try {
+                            TPostgresCopyOut read(broker, selectSql);
+                            QByteArray bytes;
+                            while (read.Next()) {
+                                if (read.FieldCount() != int(entryColumns.size()))
+                                    throw EPersistenceError(QStringLiteral("%1 values in a row of %2 columns")
+                                                                .arg(read.FieldCount())
+                                                                .arg(entryColumns.size()));
+                                digest.BeginRow();
+                                for (int c = 0; c < int(entryColumns.size()); ++c)
+                                    CopyServerValue(read, c, entryColumns[size_t(c)].Type, insert.get(), c + 1, digest,
+                                                    scratch, bytes);
+                                finishRow();
+                            }
+                        } catch (const EPersistenceError& e) {
+                            throw EQLboError(QStringLiteral("Cannot read the table %1: %2").arg(table, e.Message()));
+                        }
+                    } else if (sqlite3* live = cursor ? nullptr : LiveSqlite(broker)) {
                         // SQLite: one statement on the engine's own
                         // connection (in the read transaction), its values
                         // copied as the engine holds them.

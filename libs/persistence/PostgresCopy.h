@@ -91,6 +91,9 @@ public:
     TPostgresCopyOut(const TPostgresCopyOut&) = delete;
     TPostgresCopyOut& operator=(const TPostgresCopyOut&) = delete;
 
+    // Whether the broker's connection can copy (PostgreSQL through libpq).
+    static bool Available(TBroker* aBroker) { return TPostgresCopyIn::Available(aBroker); }
+
     // Moves to the next row; false after the last one. Raises
     // EPersistenceError with the server's message when the statement fails
     // on the way (the rows read before it stay read).

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -501,6 +502,106 @@ TEST_P(BackupRestoreTest, FailuresLeaveTheOldDataAndTheOldBackup)
         EXPECT_EQ(QDir(fFolder).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
                   QStringList{"good.zip"});
     }
+}
+
+// On PostgreSQL every value reaches the archive in its neutral form, the
+// long forms too: seconds to the microsecond or without a fraction, an
+// amount beyond a double's digits, texts with tabs, line breaks and
+// backslashes, empty texts and bytes beside NULL. A backup cancelled among
+// the rows of a table leaves the connection serving the next one.
+TEST_P(BackupRestoreTest, ServerValuesReachTheArchiveExactly)
+{
+    if (!IsPostgres())
+        GTEST_SKIP() << "the server's reading of its rows";
+    TBroker* b = DB()->Broker();
+    const struct
+    {
+        const char* Id;
+        QVariant When, Text, Active, Type;
+        QStringList Expected; // CreatedDateTime, Description, Active, TermsType
+    } terms[] = {
+        {"x1", QStringLiteral("2024-02-29 13:45:10"), QStringLiteral("tab\there\nback\\slash \\N"), true, 2147483647,
+         {"text:'2024-02-29T13:45:10.000'", "text:'tab\there\nback\\slash \\N'", "integer:1", "integer:2147483647"}},
+        {"x2", QStringLiteral("2024-02-29 13:45:10.5"), QStringLiteral(""), false, -1,
+         {"text:'2024-02-29T13:45:10.500'", "text:''", "integer:0", "integer:-1"}},
+        {"x3", QStringLiteral("2024-02-29 13:45:10.123456"), QVariant(), QVariant(), QVariant(),
+         {"text:'2024-02-29T13:45:10.123'", "null:NULL", "null:NULL", "null:NULL"}},
+        {"x4", QStringLiteral("0044-03-15 12:00:00.07"), QStringLiteral("Zoë's \U0001F600"), true, 0,
+         {"text:'0044-03-15T12:00:00.070'", "text:'Zoë''s \U0001F600'", "integer:1", "integer:0"}},
+    };
+    for (const auto& t : terms)
+        b->Execute(QStringLiteral("INSERT INTO Terms (Class, Id, UpdateCount, CreatedDateTime, Description, Active, "
+                                  "TermsType) VALUES ('TQLboTerms', ?, 1, CAST(? AS TIMESTAMP), ?, ?, ?)"),
+                   {QString::fromLatin1(t.Id), t.When, t.Text, t.Active, t.Type});
+    b->Execute(QStringLiteral("UPDATE PurchaseOrderLineItems SET Each = CAST(? AS NUMERIC), Total = CAST(? AS NUMERIC)"),
+               {QStringLiteral("922337203685477.5807"), QStringLiteral("-0.0001")});
+    b->Execute(QStringLiteral("INSERT INTO FileAttachments (Class, Id, UpdateCount, Attachment) VALUES "
+                              "('TQLboFileAttachment', 'empty', 1, ?), ('TQLboFileAttachment', 'none', 1, NULL)"),
+               {QByteArray("")});
+    b->BeginTransaction();
+    for (int i = 0; i < 1200; ++i)
+        b->Execute(QStringLiteral("INSERT INTO Customers (Class, Id, UpdateCount, UniqueListName, ListID, Active) "
+                                  "VALUES ('TQLboCustomer', ?, 1, ?, 'Customers', TRUE)"),
+                   {QStringLiteral("C%1").arg(i), QStringLiteral("Customer %1").arg(i)});
+    b->CommitTransaction();
+    {
+        TBackupRestoreControllerDM cancelled(DB());
+        bool inCustomers = false;
+        cancelled.OnProgress = [&](const QString& aMessage, int, bool&) {
+            inCustomers = aMessage.startsWith(QLatin1String("Backing up Customers"));
+        };
+        cancelled.OnItemProgress = [&](const QString&, int aPercent, bool& aAbort) {
+            aAbort = inCustomers && aPercent > 0 && aPercent < 100;
+        };
+        EXPECT_THROW(cancelled.Backup(Archive(QStringLiteral("cancelled.zip"))), EkvSilentAbort);
+    }
+    const QString archive = Backup(QStringLiteral("exact.zip"));
+
+    // Values of an entry's rows as SQLite's typeof and quote give them, by
+    // the row's Id.
+    auto values = [&](const char* aTable, const QStringList& aColumns) {
+        const QString file = QDir(fFolder).filePath(QStringLiteral("entry.sqlite"));
+        QFile::remove(file);
+        {
+            QFile out(file);
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(ReadEntry(archive, QStringLiteral("tables/%1.sqlite").arg(QLatin1String(aTable)).toUtf8().constData()));
+        }
+        QHash<QString, QStringList> rows;
+        const QString name = QStringLiteral("entry");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(file);
+            EXPECT_TRUE(db.open());
+            QHash<QString, int> positions;
+            QSqlQuery c(QStringLiteral("SELECT position, name FROM columns"), db);
+            while (c.next())
+                positions.insert(c.value(1).toString(), c.value(0).toInt());
+            QStringList select{QStringLiteral("c%1").arg(positions.value(QStringLiteral("Id")))};
+            for (const QString& column : aColumns)
+                select << QStringLiteral("typeof(c%1) || ':' || quote(c%1)").arg(positions.value(column, -1));
+            QSqlQuery q(QStringLiteral("SELECT %1 FROM data").arg(select.join(QLatin1Char(','))), db);
+            while (q.next()) {
+                QStringList row;
+                for (int i = 1; i <= aColumns.size(); ++i)
+                    row << q.value(i).toString();
+                rows.insert(q.value(0).toString(), row);
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return rows;
+    };
+    const auto termRows = values("Terms", {"CreatedDateTime", "Description", "Active", "TermsType"});
+    for (const auto& t : terms)
+        EXPECT_EQ(termRows.value(QString::fromLatin1(t.Id)), t.Expected) << t.Id;
+    const auto lines = values("PurchaseOrderLineItems", {"Each", "Total"});
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.begin().value(), (QStringList{"integer:9223372036854775807", "integer:-1"}));
+    const auto files = values("FileAttachments", {"Attachment"});
+    EXPECT_EQ(files.value(QStringLiteral("empty")), QStringList{"blob:X''"});
+    EXPECT_EQ(files.value(QStringLiteral("none")), QStringList{"null:NULL"});
+    EXPECT_EQ(files.size(), 3);
+    EXPECT_EQ(values("Customers", {}).size(), 1201);
 }
 
 TEST(BackupRestore, ProgressRoundsHalvesToEven)

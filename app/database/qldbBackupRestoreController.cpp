@@ -31,6 +31,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
@@ -946,6 +947,54 @@ QString ZipError(zip_t* aZip)
     return QString::fromLocal8Bit(zip_strerror(aZip));
 }
 
+// A table entry compressed on its own, while the next table is read: a
+// one-entry zip beside it, whose compressed bytes the archive takes over
+// as they are, and the SHA-256 of the entry's bytes.
+struct TPackedEntry
+{
+    QString File;
+    bool Store = false;
+    QString Sha256;
+    QString Error;
+    zip_t* Zip = nullptr;
+
+    void Pack()
+    {
+        try {
+            Sha256 = Sha256OfFile(File);
+            const QByteArray zipFile = QFile::encodeName(File + QStringLiteral(".zip"));
+            int error = 0;
+            TZipPtr out(zip_open(zipFile.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+            if (!out)
+                throw EQLboError(QStringLiteral("Cannot write %1.zip").arg(File));
+            zip_source_t* source = zip_source_file(out.get(), QFile::encodeName(File).constData(), 0, -1);
+            const zip_int64_t index = source ? zip_file_add(out.get(), "entry", source, 0) : -1;
+            if (index < 0) {
+                zip_source_free(source);
+                throw EQLboError(ZipError(out.get()));
+            }
+            zip_set_file_compression(out.get(), zip_uint64_t(index), Store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, Store ? 0 : 1);
+            if (zip_close(out.get()) != 0)
+                throw EQLboError(ZipError(out.get()));
+            out.release();
+            Zip = zip_open(zipFile.constData(), ZIP_RDONLY, &error);
+            if (!Zip)
+                throw EQLboError(QStringLiteral("Cannot read %1.zip").arg(File));
+            // The packed copy is the one the archive takes.
+            QFile::remove(File);
+        } catch (const EkvError& e) {
+            Error = e.Message();
+        } catch (const std::exception& e) {
+            Error = QString::fromLocal8Bit(e.what());
+        }
+    }
+    ~TPackedEntry()
+    {
+        if (Zip)
+            zip_discard(Zip);
+    }
+};
+
 [[noreturn]] void NotABackup(const QString& aFile, const QString& aWhy)
 {
     throw EkvBackupArchiveError(
@@ -1141,7 +1190,20 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
     QStringList tables = broker->TableNames();
     tables.sort(Qt::CaseInsensitive);
 
-    QJsonArray manifestTables;
+    // The tables backed up, in order, each entry packed by one worker
+    // thread while the next table is read.
+    struct TBackedUpTable
+    {
+        QString Name;
+        qint64 Rows = 0;
+        QString ContentSha256;
+        std::unique_ptr<TPackedEntry> Entry;
+    };
+    std::vector<TBackedUpTable> backedUp;
+    QThreadPool packer;
+    packer.setMaxThreadCount(1);
+    // The worker is done before its entries (and the staging folder) go.
+    const auto packed = qScopeGuard([&packer] { packer.waitForDone(); });
     // One read transaction: every table from the same moment.
     const bool outermost = !broker->InTransaction();
     broker->BeginTransaction();
@@ -1322,14 +1384,29 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
                 }
                 Report(OnItemProgress, QString(), 100);
             }
-            QJsonObject t;
-            t[QStringLiteral("name")] = table;
-            t[QStringLiteral("entry")] = QStringLiteral("tables/%1.sqlite").arg(table);
-            t[QStringLiteral("rows")] = rows;
-            t[QStringLiteral("sha256")] = Sha256OfFile(entryFile);
-            t[QStringLiteral("content_sha256")] = digest.Hex();
-            manifestTables.append(t);
+            auto entry = std::make_unique<TPackedEntry>();
+            entry->File = entryFile;
+            // Pictures and attachments are compressed already.
+            entry->Store = table.compare(QLatin1String("FileAttachments"), Qt::CaseInsensitive) == 0
+                || table.compare(QLatin1String("ProofImage"), Qt::CaseInsensitive) == 0;
+            TPackedEntry* job = entry.get();
+            backedUp.push_back({table, rows, digest.Hex(), std::move(entry)});
+            packer.start([job] { job->Pack(); });
         }
+    }
+    packer.waitForDone();
+
+    QJsonArray manifestTables;
+    for (const TBackedUpTable& b : backedUp) {
+        if (!b.Entry->Error.isEmpty())
+            throw EQLboError(QStringLiteral("Cannot write the backup %1: %2").arg(AZipFileName, b.Entry->Error));
+        QJsonObject t;
+        t[QStringLiteral("name")] = b.Name;
+        t[QStringLiteral("entry")] = QStringLiteral("tables/%1.sqlite").arg(b.Name);
+        t[QStringLiteral("rows")] = b.Rows;
+        t[QStringLiteral("sha256")] = b.Entry->Sha256;
+        t[QStringLiteral("content_sha256")] = b.ContentSha256;
+        manifestTables.append(t);
     }
 
     QJsonObject manifest;
@@ -1360,15 +1437,19 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
     };
     add(kManifestEntry, zip_source_buffer(zip.get(), manifestBytes.constData(), zip_uint64_t(manifestBytes.size()), 0),
         false);
-    for (const QJsonValue v : manifestTables) {
-        const QString table = v.toObject().value(QStringLiteral("name")).toString();
-        // Pictures and attachments are compressed already.
-        const bool store = table.compare(QLatin1String("FileAttachments"), Qt::CaseInsensitive) == 0
-            || table.compare(QLatin1String("ProofImage"), Qt::CaseInsensitive) == 0;
-        add(v.toObject().value(QStringLiteral("entry")).toString(),
-            zip_source_file(zip.get(), QFile::encodeName(staging.filePath(table + QStringLiteral(".sqlite"))).constData(),
-                            0, -1),
-            store);
+    // Each entry's compressed bytes as its packing left them.
+    for (const TBackedUpTable& b : backedUp) {
+        const QString name = QStringLiteral("tables/%1.sqlite").arg(b.Name);
+        zip_source_t* source = zip_source_zip(zip.get(), b.Entry->Zip, 0, 0, 0, -1);
+        if (!source)
+            throw EQLboError(QStringLiteral("Cannot write the backup %1: %2").arg(AZipFileName, ZipError(zip.get())));
+        const zip_int64_t index = zip_file_add(zip.get(), name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            throw EQLboError(QStringLiteral("Cannot write the backup %1: %2").arg(AZipFileName, ZipError(zip.get())));
+        }
+        if (b.Entry->Store)
+            zip_set_file_compression(zip.get(), zip_uint64_t(index), ZIP_CM_STORE, 0);
     }
     struct TState
     {

@@ -41,12 +41,16 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
+#include <deque>
 #include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -336,32 +340,49 @@ private:
     sqlite3* fDb = nullptr;
 };
 
-// Binds a neutral value as parameter aIndex (from 1) of an entry's insert
-// and adds it to the row's checksum.
-void PutValue(sqlite3_stmt* aStatement, int aIndex, const QVariant& aValue, TRowsDigest& aDigest, QByteArray& aScratch)
+// Parameter aIndex (from 1) of an entry's insert, as a target of the
+// values of a row.
+struct TStatementTarget
+{
+    sqlite3_stmt* Statement;
+    int Index;
+    void Null() { sqlite3_bind_null(Statement, Index); }
+    void Integer(qint64 aValue) { sqlite3_bind_int64(Statement, Index, aValue); }
+    void Double(double aValue) { sqlite3_bind_double(Statement, Index, aValue); }
+    void Text(const QByteArray& aUtf8) { TEntryFile::BindText(Statement, Index, aUtf8); }
+    void Blob(const QByteArray& aBytes)
+    {
+        sqlite3_bind_blob64(Statement, Index, aBytes.isNull() ? "" : aBytes.constData(), sqlite3_uint64(aBytes.size()),
+                            SQLITE_TRANSIENT);
+    }
+};
+
+// Puts a neutral value into a target (an entry's insert, or the rows a
+// writer thread inserts) and adds it to the row's checksum.
+template <typename TTarget>
+void PutNeutral(TTarget& aTo, const QVariant& aValue, TRowsDigest& aDigest, QByteArray& aScratch)
 {
     if (aValue.isNull()) {
-        sqlite3_bind_null(aStatement, aIndex);
+        aTo.Null();
         aDigest.AddValue('N', nullptr, 0);
         return;
     }
     switch (aValue.typeId()) {
     case QMetaType::QByteArray: {
         const auto& b = *static_cast<const QByteArray*>(aValue.constData());
-        sqlite3_bind_blob64(aStatement, aIndex, b.isNull() ? "" : b.constData(), sqlite3_uint64(b.size()),
-                            SQLITE_TRANSIENT);
+        aTo.Blob(b);
         aDigest.AddValue('B', b);
         return;
     }
     case QMetaType::LongLong: {
         const qlonglong n = *static_cast<const qlonglong*>(aValue.constData());
-        sqlite3_bind_int64(aStatement, aIndex, n);
+        aTo.Integer(n);
         aScratch.setNum(n);
         aDigest.AddValue('V', aScratch);
         return;
     }
     case QMetaType::Double:
-        sqlite3_bind_double(aStatement, aIndex, *static_cast<const double*>(aValue.constData()));
+        aTo.Double(*static_cast<const double*>(aValue.constData()));
         aScratch = aValue.toString().toUtf8();
         aDigest.AddValue('V', aScratch);
         return;
@@ -372,8 +393,16 @@ void PutValue(sqlite3_stmt* aStatement, int aIndex, const QVariant& aValue, TRow
         aScratch = aValue.toString().toUtf8();
         break;
     }
-    TEntryFile::BindText(aStatement, aIndex, aScratch);
+    aTo.Text(aScratch);
     aDigest.AddValue('V', aScratch);
+}
+
+// Binds a neutral value as parameter aIndex (from 1) of an entry's insert
+// and adds it to the row's checksum.
+void PutValue(sqlite3_stmt* aStatement, int aIndex, const QVariant& aValue, TRowsDigest& aDigest, QByteArray& aScratch)
+{
+    TStatementTarget to{aStatement, aIndex};
+    PutNeutral(to, aValue, aDigest, aScratch);
 }
 
 // Adds column aColumn of an entry's current row to the row's checksum.
@@ -744,6 +773,179 @@ void CopyLiveValue(sqlite3_stmt* aFrom, int aColumn, TColumnType aType, sqlite3_
     PutValue(aTo, aIndex, Neutral(ColumnValue(aFrom, aColumn), aType), aDigest, aScratch);
 }
 
+// The rows of a table entry inserted by a thread of their own, while the
+// reader goes on with the next rows: each row's neutral values go into a
+// batch, and full batches are handed over, a few at most waiting, so that
+// memory stays flat. Until Finish or its end, the entry and its insert
+// belong to the writer.
+class TEntryWriter
+{
+public:
+    TEntryWriter(TEntryFile& aEntry, sqlite3_stmt* aInsert, int aColumns, const QString& aTable)
+        : fEntry(aEntry), fInsert(aInsert), fColumns(aColumns), fTable(aTable)
+    {
+        fBatch.reserve(kBatchBytes + 4096);
+        fThread = std::thread([this] { Run(); });
+    }
+    ~TEntryWriter()
+    {
+        if (!fThread.joinable())
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(fMutex);
+            fStop = true;
+        }
+        fChanged.notify_all();
+        fThread.join();
+    }
+    TEntryWriter(const TEntryWriter&) = delete;
+    TEntryWriter& operator=(const TEntryWriter&) = delete;
+
+    // The values of a row in column order, as PutNeutral gives them.
+    void Null() { fBatch.push_back('N'); }
+    void Integer(qint64 aValue) { Put('I', &aValue, sizeof aValue); }
+    void Double(double aValue) { Put('D', &aValue, sizeof aValue); }
+    void Text(const char* aUtf8, qsizetype aSize) { Sized('T', aUtf8, aSize); }
+    void Text(const QByteArray& aUtf8) { Text(aUtf8.constData(), aUtf8.size()); }
+    void Blob(const char* aBytes, qsizetype aSize) { Sized('B', aBytes, aSize); }
+    void Blob(const QByteArray& aBytes) { Blob(aBytes.constData(), aBytes.size()); }
+    void EndRow()
+    {
+        if (qsizetype(fBatch.size()) >= kBatchBytes)
+            Hand();
+    }
+    // Waits for every row to be inserted; raises the writer's error.
+    void Finish()
+    {
+        if (!fBatch.empty())
+            Hand();
+        {
+            const std::lock_guard<std::mutex> lock(fMutex);
+            fDone = true;
+        }
+        fChanged.notify_all();
+        fThread.join();
+        if (!fError.isEmpty())
+            Fail();
+    }
+
+private:
+    static constexpr qsizetype kBatchBytes = 1 << 20;
+    static constexpr size_t kWaiting = 4;
+
+    [[noreturn]] void Fail() const
+    {
+        throw EQLboError(QStringLiteral("Cannot write the backup of %1: %2").arg(fTable, fError));
+    }
+    void Put(char aTag, const void* aData, size_t aSize)
+    {
+        fBatch.push_back(aTag);
+        fBatch.append(static_cast<const char*>(aData), aSize);
+    }
+    void Sized(char aTag, const char* aData, qsizetype aSize)
+    {
+        const quint64 size = quint64(aSize);
+        Put(aTag, &size, sizeof size);
+        if (aSize > 0)
+            fBatch.append(aData, size_t(aSize));
+    }
+    void Hand()
+    {
+        std::unique_lock<std::mutex> lock(fMutex);
+        fChanged.wait(lock, [this] { return fQueue.size() < kWaiting || !fError.isEmpty(); });
+        if (!fError.isEmpty())
+            Fail();
+        fQueue.push_back(std::move(fBatch));
+        lock.unlock();
+        fChanged.notify_all();
+        fBatch = std::string();
+        fBatch.reserve(kBatchBytes + 4096);
+    }
+    void Run()
+    {
+        for (;;) {
+            std::string batch;
+            {
+                std::unique_lock<std::mutex> lock(fMutex);
+                fChanged.wait(lock, [this] { return fStop || fDone || !fQueue.empty(); });
+                if (fStop || fQueue.empty())
+                    return;
+                batch = std::move(fQueue.front());
+                fQueue.pop_front();
+            }
+            fChanged.notify_all();
+            if (!Insert(batch)) {
+                {
+                    const std::lock_guard<std::mutex> lock(fMutex);
+                    fError = fEntry.ErrorText();
+                }
+                fChanged.notify_all();
+                return;
+            }
+        }
+    }
+    // Inserts the rows of a batch; false when the engine fails.
+    bool Insert(const std::string& aBatch)
+    {
+        const char* p = aBatch.data();
+        const char* const end = p + aBatch.size();
+        int column = 0;
+        while (p < end) {
+            const char tag = *p++;
+            const int i = column + 1;
+            switch (tag) {
+            case 'N': sqlite3_bind_null(fInsert, i); break;
+            case 'I': {
+                qint64 n;
+                std::memcpy(&n, p, sizeof n);
+                p += sizeof n;
+                sqlite3_bind_int64(fInsert, i, n);
+                break;
+            }
+            case 'D': {
+                double d;
+                std::memcpy(&d, p, sizeof d);
+                p += sizeof d;
+                sqlite3_bind_double(fInsert, i, d);
+                break;
+            }
+            default: {
+                quint64 size;
+                std::memcpy(&size, p, sizeof size);
+                p += sizeof size;
+                // Never a null pointer: that would bind NULL.
+                if (tag == 'T')
+                    sqlite3_bind_text64(fInsert, i, p, size, SQLITE_STATIC, SQLITE_UTF8);
+                else
+                    sqlite3_bind_blob64(fInsert, i, p, size, SQLITE_STATIC);
+                p += size;
+            }
+            }
+            if (++column == fColumns) {
+                column = 0;
+                const int rc = sqlite3_step(fInsert);
+                sqlite3_reset(fInsert);
+                if (rc != SQLITE_DONE)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    TEntryFile& fEntry;
+    sqlite3_stmt* fInsert;
+    const int fColumns;
+    const QString fTable;
+    std::string fBatch;
+    std::mutex fMutex;
+    std::condition_variable fChanged;
+    std::deque<std::string> fQueue;
+    bool fDone = false;
+    bool fStop = false;
+    QString fError;
+    std::thread fThread;
+};
+
 // The column types of a PostgreSQL database's tables (pg_type's names), by
 // table and column in lower case.
 using TServerTypes = QHash<QString, QHash<QString, QString>>;
@@ -858,16 +1060,15 @@ bool NeutralTimestamp(QByteArrayView aText, QByteArray& aOut)
     return true;
 }
 
-// Copies field aField of a row that COPY read from the server, in its
-// neutral form, to parameter aIndex of an entry's insert and adds it to the
-// row's checksum: the same value and checksum as the driver's value of it
-// gives through Neutral and PutValue. A text is bound without a copy (the
-// insert runs before the copy moves on).
-void CopyServerValue(const TPostgresCopyOut& aRow, int aField, TColumnType aType, sqlite3_stmt* aTo, int aIndex,
+// Puts field aField of a row that COPY read from the server, in its
+// neutral form, into the entry's rows and adds it to the row's checksum:
+// the same value and checksum as the driver's value of it gives through
+// Neutral and PutValue.
+void CopyServerValue(const TPostgresCopyOut& aRow, int aField, TColumnType aType, TEntryWriter& aTo,
                      TRowsDigest& aDigest, QByteArray& aScratch, QByteArray& aBytes)
 {
     if (aRow.IsNull(aField)) {
-        sqlite3_bind_null(aTo, aIndex);
+        aTo.Null();
         aDigest.AddValue('N', nullptr, 0);
         return;
     }
@@ -875,7 +1076,7 @@ void CopyServerValue(const TPostgresCopyOut& aRow, int aField, TColumnType aType
     switch (aType) {
     case TColumnType::Text:
         if (QUtf8StringView(f.data(), f.size()).isValidUtf8()) {
-            sqlite3_bind_text64(aTo, aIndex, f.data(), sqlite3_uint64(f.size()), SQLITE_STATIC, SQLITE_UTF8);
+            aTo.Text(f.data(), f.size());
             aDigest.AddValue('V', f.data(), f.size());
             return;
         }
@@ -883,7 +1084,7 @@ void CopyServerValue(const TPostgresCopyOut& aRow, int aField, TColumnType aType
     case TColumnType::Integer: {
         qint64 n = 0;
         if (ParseWhole(f, n)) {
-            sqlite3_bind_int64(aTo, aIndex, n);
+            aTo.Integer(n);
             aScratch.setNum(n);
             aDigest.AddValue('V', aScratch);
             return;
@@ -893,7 +1094,7 @@ void CopyServerValue(const TPostgresCopyOut& aRow, int aField, TColumnType aType
     case TColumnType::Money: {
         qint64 raw = 0;
         if (ParseAmount(f, raw)) {
-            sqlite3_bind_int64(aTo, aIndex, raw);
+            aTo.Integer(raw);
             aScratch.setNum(raw);
             aDigest.AddValue('V', aScratch);
             return;
@@ -903,14 +1104,14 @@ void CopyServerValue(const TPostgresCopyOut& aRow, int aField, TColumnType aType
     case TColumnType::Boolean:
         if (f.size() == 1 && (f[0] == 't' || f[0] == 'f')) {
             const bool on = f[0] == 't';
-            sqlite3_bind_int64(aTo, aIndex, on ? 1 : 0);
+            aTo.Integer(on ? 1 : 0);
             aDigest.AddValue('V', on ? "1" : "0", 1);
             return;
         }
         break;
     case TColumnType::DateTime:
         if (NeutralTimestamp(f, aScratch)) {
-            TEntryFile::BindText(aTo, aIndex, aScratch);
+            aTo.Text(aScratch);
             aDigest.AddValue('V', aScratch);
             return;
         }
@@ -918,18 +1119,29 @@ void CopyServerValue(const TPostgresCopyOut& aRow, int aField, TColumnType aType
     case TColumnType::Blob:
         if (!TPostgresCopyOut::DecodeBytes(f, aBytes))
             throw EQLboError(QStringLiteral("The server sent a binary value that cannot be read"));
-        sqlite3_bind_blob64(aTo, aIndex, aBytes.isEmpty() ? "" : aBytes.constData(), sqlite3_uint64(aBytes.size()),
-                            SQLITE_TRANSIENT);
+        aTo.Blob(aBytes);
         aDigest.AddValue('B', aBytes);
         return;
-    case TColumnType::Float: break;
+    case TColumnType::Float: {
+        double d = 0;
+        const char* end = f.data() + f.size();
+        const auto [at, ec] = std::from_chars(f.data(), end, d);
+        if (ec == std::errc() && at == end && f.size() > 0 && std::isfinite(d)) {
+            aTo.Double(d);
+            // The checksum takes Qt's text of the double, as PutValue does.
+            aScratch = QVariant(d).toString().toUtf8();
+            aDigest.AddValue('V', aScratch);
+            return;
+        }
+        break;
+    }
     }
     // Anything else the long way, from the server's text of it (a date-time
     // in ISO form with its "T").
     QString text = QString::fromUtf8(f.data(), f.size());
     if (aType == TColumnType::DateTime && text.size() > 10 && text[10] == QLatin1Char(' '))
         text[10] = QLatin1Char('T');
-    PutValue(aTo, aIndex, Neutral(QVariant(text), aType), aDigest, aScratch);
+    PutNeutral(aTo, Neutral(QVariant(text), aType), aDigest, aScratch);
 }
 
 struct TZipCloser
@@ -1313,6 +1525,7 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
                     if (copy) {
                         try {
                             TPostgresCopyOut read(broker, selectSql);
+                            TEntryWriter writer(entry, insert.get(), int(entryColumns.size()), table);
                             QByteArray bytes;
                             while (read.Next()) {
                                 if (read.FieldCount() != int(entryColumns.size()))
@@ -1321,10 +1534,15 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
                                                                 .arg(entryColumns.size()));
                                 digest.BeginRow();
                                 for (int c = 0; c < int(entryColumns.size()); ++c)
-                                    CopyServerValue(read, c, entryColumns[size_t(c)].Type, insert.get(), c + 1, digest,
-                                                    scratch, bytes);
-                                finishRow();
+                                    CopyServerValue(read, c, entryColumns[size_t(c)].Type, writer, digest, scratch,
+                                                    bytes);
+                                digest.EndRow();
+                                writer.EndRow();
+                                ++rows;
+                                if (rows % 500 == 0)
+                                    Report(OnItemProgress, QString(), kvProgressPercent(rows, total));
                             }
+                            writer.Finish();
                         } catch (const EPersistenceError& e) {
                             throw EQLboError(QStringLiteral("Cannot read the table %1: %2").arg(table, e.Message()));
                         }

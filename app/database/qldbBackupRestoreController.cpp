@@ -31,8 +31,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTemporaryFile>
+#include <QThreadPool>
 
 #include <sqlite3.h>
 #include <zip.h>
@@ -42,9 +42,9 @@
 #include <algorithm>
 #include <charconv>
 #include <condition_variable>
-#include <deque>
 #include <cstring>
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -913,7 +913,8 @@ private:
                 quint64 size;
                 std::memcpy(&size, p, sizeof size);
                 p += sizeof size;
-                // Never a null pointer: that would bind NULL.
+                // p points into the batch even for no bytes: never the
+                // null pointer that would bind NULL.
                 if (tag == 'T')
                     sqlite3_bind_text64(fInsert, i, p, size, SQLITE_STATIC, SQLITE_UTF8);
                 else

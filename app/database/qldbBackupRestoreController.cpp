@@ -37,15 +37,22 @@
 #include <sqlite3.h>
 #include <zip.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <botan/hash.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <cmath>
 #include <deque>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -216,7 +223,7 @@ QVariant Neutral(const QVariant& aValue, TColumnType aType)
 }
 
 // A neutral value as the target engine binds it.
-QVariant Bound(TBroker* aBroker, const QVariant& aValue, TColumnType aType)
+QVariant Bound(const TBroker* aBroker, const QVariant& aValue, TColumnType aType)
 {
     if (aValue.isNull())
         return QVariant();
@@ -501,7 +508,9 @@ protected:
 
 // Rows into a live SQLite database: one prepared INSERT on the engine's own
 // connection, run once per row inside the restore's transaction, its values
-// bound straight from the entry's row.
+// bound straight from the entry's row. The one-statement fill of a new file
+// copies the values that Put binds directly (CopiesAsBound says which):
+// the two change together.
 class TSqliteSink : public TRowSink
 {
 public:
@@ -1797,6 +1806,493 @@ TBackupManifest TBackupRestoreControllerDM::ReadManifest(const QString& AZipFile
     return m;
 }
 
+namespace {
+
+// An entry of the archive, extracted into the restore's staging folder.
+QString StagedEntry(const QString& aStaging, int aIndex)
+{
+    return QDir(aStaging).filePath(QString::number(aIndex) + QStringLiteral(".sqlite"));
+}
+
+// The columns an entry describes, in their order; raises
+// EkvBackupArchiveError for an entry that cannot be read or names a column
+// wrongly.
+std::vector<TEntryColumn> ReadEntryColumns(TEntryFile& aEntry, const QString& aArchive, const QString& aTable)
+{
+    std::vector<TEntryColumn> columns;
+    try {
+        auto q = aEntry.Prepare(QStringLiteral("SELECT name, type FROM columns ORDER BY position"));
+        int rc;
+        while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
+            TEntryColumn c{QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0))),
+                           TColumnType::Text};
+            const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 1)));
+            if (!IsPlainName(c.Name) || !TypeFromName(type, c.Type))
+                NotABackup(aArchive, QStringLiteral("the table %1 has a column it cannot name").arg(aTable));
+            columns.push_back(c);
+        }
+        if (rc != SQLITE_DONE)
+            aEntry.Fail();
+    } catch (const EPersistenceError&) {
+        NotABackup(aArchive, QStringLiteral("the table %1 cannot be read").arg(aTable));
+    }
+    return columns;
+}
+
+// A table the model does not know (kept by an older program) is made as
+// the entry describes it.
+void MakeMissingTable(TBroker* aBroker, const QString& aTable, const std::vector<TEntryColumn>& aColumns)
+{
+    if (aBroker->HasTable(aTable))
+        return;
+    QStringList defs;
+    for (const TEntryColumn& c : aColumns) {
+        QString type;
+        switch (c.Type) {
+        case TColumnType::Text: type = aBroker->TextType(); break;
+        case TColumnType::Integer: type = QStringLiteral("BIGINT"); break;
+        case TColumnType::Float: type = QStringLiteral("DOUBLE PRECISION"); break;
+        case TColumnType::Money: type = QStringLiteral("NUMERIC(19,4)"); break;
+        case TColumnType::Boolean: type = QStringLiteral("BOOLEAN"); break;
+        case TColumnType::DateTime: type = aBroker->DateTimeType(); break;
+        case TColumnType::Blob: type = aBroker->BinaryType(); break;
+        }
+        defs << aBroker->Identifier(c.Name) + QLatin1Char(' ') + type;
+    }
+    aBroker->Execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(aBroker->Identifier(aTable), defs.join(QStringLiteral(", "))));
+}
+
+// The entry's columns that the live table has (by position in the entry),
+// and their names as SQL writes them.
+struct TKeptColumns
+{
+    std::vector<int> Positions;
+    QStringList Names;
+};
+
+TKeptColumns KeptColumns(TBroker* aBroker, const QString& aTable, const std::vector<TEntryColumn>& aColumns)
+{
+    const QStringList live = aBroker->ColumnNames(aTable);
+    TKeptColumns kept;
+    for (int c = 0; c < int(aColumns.size()); ++c)
+        if (live.contains(aColumns[size_t(c)].Name, Qt::CaseInsensitive)) {
+            kept.Names << aBroker->Identifier(aColumns[size_t(c)].Name);
+            kept.Positions.push_back(c);
+        }
+    return kept;
+}
+
+// Whether the value in column aColumn of an entry's row goes into a live
+// SQLite table unchanged by one INSERT ... SELECT (with a boolean made 0 or
+// 1 and an amount divided by the scale in SQL) exactly as the row-by-row
+// insert would bind it: the direct cases of TSqliteSink::Put, and
+// date-times already in the form the broker binds them in.
+bool CopiesAsBound(sqlite3_stmt* aRow, int aColumn, TColumnType aType, const TBroker* aBroker)
+{
+    switch (sqlite3_column_type(aRow, aColumn)) {
+    case SQLITE_NULL: return true;
+    case SQLITE_TEXT: {
+        if (aType != TColumnType::Text && aType != TColumnType::DateTime)
+            return false;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(aRow, aColumn));
+        const int bytes = sqlite3_column_bytes(aRow, aColumn);
+        if (!IsPlainText(text, bytes))
+            return false;
+        if (aType == TColumnType::Text)
+            return true;
+        const QVariant bound = Bound(aBroker, QString::fromUtf8(text, bytes), TColumnType::DateTime);
+        return !bound.isNull() && bound.typeId() == QMetaType::QString
+            && bound.toString().toUtf8() == QByteArray::fromRawData(text, bytes);
+    }
+    case SQLITE_INTEGER:
+        return aType == TColumnType::Integer || aType == TColumnType::Boolean
+            || (aType == TColumnType::Money && aBroker->KeepsAmount(sqlite3_column_int64(aRow, aColumn)));
+    case SQLITE_FLOAT: return aType == TColumnType::Float;
+    case SQLITE_BLOB: return aType == TColumnType::Blob;
+    default: return false;
+    }
+}
+
+// What a read of an entry's rows on a connection of its own found.
+struct TEntryRows
+{
+    bool Readable = true;
+    qint64 Rows = 0;
+    QString Digest;
+    // Every kept value copies as bound (CopiesAsBound).
+    bool CopiesAsBound = true;
+};
+
+// Reads every row of an entry: counts them, sums their checksum and checks
+// the kept columns' values. Runs beside the insert of the same rows; gives
+// up early once aStop is set.
+TEntryRows ReadEntryRows(const QString& aFile, const std::vector<TEntryColumn>& aColumns,
+                         const std::vector<int>& aKept, const TBroker* aBroker, const std::atomic<bool>& aStop)
+{
+    TEntryRows result;
+    try {
+        TEntryFile entry(aFile, false);
+        auto rows = entry.Prepare(QStringLiteral("SELECT * FROM data"));
+        if (sqlite3_column_count(rows.get()) < int(aColumns.size())) {
+            result.Readable = false;
+            return result;
+        }
+        TRowsDigest digest;
+        QByteArray scratch;
+        int rc;
+        while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+            digest.BeginRow();
+            for (int c = 0; c < int(aColumns.size()); ++c)
+                DigestEntryValue(rows.get(), c, digest, scratch);
+            digest.EndRow();
+            if (result.CopiesAsBound)
+                for (const int c : aKept)
+                    if (!CopiesAsBound(rows.get(), c, aColumns[size_t(c)].Type, aBroker)) {
+                        result.CopiesAsBound = false;
+                        break;
+                    }
+            if (++result.Rows % 4096 == 0 && aStop.load(std::memory_order_relaxed))
+                return result;
+        }
+        result.Readable = rc == SQLITE_DONE;
+        result.Digest = digest.Hex();
+    } catch (const EPersistenceError&) {
+        result.Readable = false;
+    }
+    return result;
+}
+
+// The file a restore builds beside the live database: while it fills, no
+// journal, no waits for the disk and a large cache, as a failure throws it
+// away; it is made durable before it replaces the live file.
+class TRestoreFileBroker : public TSqliteBroker
+{
+public:
+    using TSqliteBroker::TSqliteBroker;
+
+protected:
+    void AfterOpen() override
+    {
+        Execute(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+        Execute(QStringLiteral("PRAGMA journal_mode=OFF"));
+        Execute(QStringLiteral("PRAGMA synchronous=OFF"));
+        Execute(QStringLiteral("PRAGMA cache_size=-262144"));
+    }
+};
+
+// Waits until what was written to a file (or a folder's list of names) is
+// on the disk.
+bool SyncToDisk(const QString& aPath)
+{
+    const int fd = ::open(QFile::encodeName(aPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// Runs one statement on an engine connection (with a text as its one
+// value, when given); SQLITE_OK or the engine's error code.
+int RunSql(sqlite3* aDatabase, const QString& aSql, const QString& aValue = QString())
+{
+    const QByteArray sql = aSql.toUtf8();
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(aDatabase, sql.constData(), int(sql.size()), &s, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(s, &sqlite3_finalize);
+    if (rc != SQLITE_OK)
+        return rc;
+    const QByteArray value = aValue.toUtf8();
+    if (!aValue.isNull())
+        sqlite3_bind_text64(s, 1, value.constData(), sqlite3_uint64(value.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+
+// Takes the entries of an archive out into a staging folder and checks each
+// against its SHA-256, one after the other on a thread of its own, so that
+// a table can go in while the next entries come out.
+class TEntryExtractor
+{
+public:
+    TEntryExtractor(const QString& aArchive, const TBackupManifest& aManifest, const QString& aStaging,
+                    qint64 aMaxBytes, qint64 aMaxRatio)
+        : fArchive(aArchive), fManifest(aManifest), fStaging(aStaging), fMaxBytes(aMaxBytes), fMaxRatio(aMaxRatio)
+    {
+        fThread = std::thread([this] { Run(); });
+    }
+    ~TEntryExtractor()
+    {
+        fStop = true;
+        fThread.join();
+    }
+    TEntryExtractor(const TEntryExtractor&) = delete;
+    TEntryExtractor& operator=(const TEntryExtractor&) = delete;
+
+    // Waits until the entry of table aIndex is out and checked, calling
+    // aWhile every tenth of a second meanwhile; raises what refused the
+    // archive at that entry or before it.
+    void WaitFor(int aIndex, const std::function<void()>& aWhile)
+    {
+        std::unique_lock<std::mutex> lock(fLock);
+        while (fDone <= aIndex && !fFinished) {
+            if (fChanged.wait_for(lock, std::chrono::milliseconds(100)) == std::cv_status::timeout) {
+                lock.unlock();
+                aWhile();
+                lock.lock();
+            }
+        }
+        if (fDone > aIndex)
+            return;
+        if (fError)
+            std::rethrow_exception(fError);
+        throw EkvSilentAbort();
+    }
+    // Waits for every entry; what refused the archive, or null.
+    std::exception_ptr Finish()
+    {
+        std::unique_lock<std::mutex> lock(fLock);
+        fChanged.wait(lock, [this] { return fFinished; });
+        return fError;
+    }
+
+private:
+    void Run()
+    {
+        std::exception_ptr error;
+        try {
+            int zipError = 0;
+            TZipPtr zip(zip_open(QFile::encodeName(fArchive).constData(), ZIP_RDONLY, &zipError));
+            if (!zip)
+                NotABackup(fArchive, QStringLiteral("not a zip archive"));
+            for (int i = 0; i < int(fManifest.Tables.size()) && !fStop; ++i) {
+                const TBackupTableInfo& t = fManifest.Tables[size_t(i)];
+                const zip_int64_t index = zip_name_locate(zip.get(), t.Entry.toUtf8().constData(), 0);
+                if (index < 0)
+                    NotABackup(fArchive, QStringLiteral("no entry %1").arg(t.Entry));
+                const QString file = StagedEntry(fStaging, i);
+                ExtractEntry(zip.get(), fArchive, zip_uint64_t(index), file, fMaxBytes, fMaxRatio,
+                             [this](int) { return !fStop; });
+                if (Sha256OfFile(file) != t.Sha256)
+                    throw EkvBackupArchiveError(QStringLiteral("The backup %1 is damaged: the table %2 does not match "
+                                                               "its checksum.")
+                                                    .arg(QDir::toNativeSeparators(fArchive), t.Name));
+                const std::lock_guard<std::mutex> lock(fLock);
+                fDone = i + 1;
+                fChanged.notify_all();
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const std::lock_guard<std::mutex> lock(fLock);
+        fError = error;
+        fFinished = true;
+        fChanged.notify_all();
+    }
+
+    const QString fArchive;
+    const TBackupManifest& fManifest;
+    const QString fStaging;
+    const qint64 fMaxBytes;
+    const qint64 fMaxRatio;
+    std::atomic<bool> fStop{false};
+    std::mutex fLock;
+    std::condition_variable fChanged;
+    int fDone = 0;
+    bool fFinished = false;
+    std::exception_ptr fError;
+    std::thread fThread;
+};
+
+QString InsertSql(TBroker* aBroker, const QString& aTable, const QStringList& aColumns)
+{
+    QStringList marks;
+    for (qsizetype c = 0; c < aColumns.size(); ++c)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(aBroker->Identifier(aTable), aColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+}
+
+// Raises when a table's rows do not match what the manifest says of them.
+void CheckRows(const QString& aArchive, const TBackupTableInfo& aTable, const QString& aDigest, qint64 aRows)
+{
+    if (aDigest != aTable.ContentSha256)
+        throw EkvBackupArchiveError(QStringLiteral("The backup %1 is damaged: the rows of the table %2 do not "
+                                                   "match their checksum.")
+                                        .arg(QDir::toNativeSeparators(aArchive), aTable.Name));
+    if (aRows != aTable.Rows)
+        NotABackup(aArchive, QStringLiteral("the table %1 holds %2 rows, not %3").arg(aTable.Name).arg(aRows).arg(aTable.Rows));
+}
+
+using TItemProgress = std::function<void(int aPercent)>;
+
+// An entry's rows, one at a time, into aSink (when there is one) and
+// their checksum; then the check of both against the manifest.
+void CopyRows(const QString& aArchive, const TBackupTableInfo& aTable, TEntryFile& aEntry,
+              const std::vector<TEntryColumn>& aColumns, const std::vector<int>& aKept, TRowSink* aSink,
+              const TItemProgress& aProgress)
+{
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> rows(nullptr, &sqlite3_finalize);
+    try {
+        rows = aEntry.Prepare(QStringLiteral("SELECT * FROM data"));
+    } catch (const EPersistenceError&) {
+        NotABackup(aArchive, QStringLiteral("the table %1 cannot be read").arg(aTable.Name));
+    }
+    if (sqlite3_column_count(rows.get()) < int(aColumns.size()))
+        NotABackup(aArchive, QStringLiteral("the table %1 cannot be read").arg(aTable.Name));
+    qint64 restored = 0;
+    TRowsDigest digest;
+    QByteArray scratch;
+    for (;;) {
+        const int rc = sqlite3_step(rows.get());
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            NotABackup(aArchive, QStringLiteral("the table %1 cannot be read").arg(aTable.Name));
+        digest.BeginRow();
+        for (int c = 0; c < int(aColumns.size()); ++c)
+            DigestEntryValue(rows.get(), c, digest, scratch);
+        digest.EndRow();
+        if (aSink) {
+            for (int k = 0; k < int(aKept.size()); ++k)
+                aSink->Put(k, rows.get(), aKept[size_t(k)], aColumns[size_t(aKept[size_t(k)])].Type);
+            aSink->EndRow();
+        }
+        if (++restored % 500 == 0)
+            aProgress(kvProgressPercent(restored, aTable.Rows));
+    }
+    if (aSink)
+        aSink->Finish();
+    CheckRows(aArchive, aTable, digest.Hex(), restored);
+}
+
+// What the progress handler of a table's INSERT ... SELECT reports to.
+struct TFillProgress
+{
+    sqlite3* Database = nullptr;
+    qint64 Rows = 0;
+    int LastPercent = 0;
+    const TItemProgress* Report = nullptr;
+    std::exception_ptr Failure;
+};
+
+int OnFillProgress(void* aState)
+{
+    auto* s = static_cast<TFillProgress*>(aState);
+    // The table is new and its rowids come from the engine: the last one
+    // is the count of rows in.
+    const int percent = std::clamp(kvProgressPercent(sqlite3_last_insert_rowid(s->Database), s->Rows), 0, 100);
+    if (percent == s->LastPercent)
+        return 0;
+    s->LastPercent = percent;
+    try {
+        (*s->Report)(percent);
+    } catch (...) {
+        s->Failure = std::current_exception();
+        return 1;
+    }
+    return 0;
+}
+
+// Fills a table of the new file aDatabase (aTarget's connection) from an
+// entry and checks its rows.
+void FillTable(const QString& aArchive, const TBackupTableInfo& aTable, const QString& aEntryFile, TBroker* aTarget,
+               sqlite3* aDatabase, const TItemProgress& aProgress)
+{
+    std::optional<TEntryFile> entry;
+    try {
+        entry.emplace(aEntryFile, false);
+    } catch (const EPersistenceError&) {
+        NotABackup(aArchive, QStringLiteral("the table %1 cannot be read").arg(aTable.Name));
+    }
+    const std::vector<TEntryColumn> columns = ReadEntryColumns(*entry, aArchive, aTable.Name);
+    MakeMissingTable(aTarget, aTable.Name, columns);
+    const TKeptColumns kept = KeptColumns(aTarget, aTable.Name, columns);
+    auto rowByRow = [&] {
+        std::unique_ptr<TRowSink> sink;
+        if (!kept.Positions.empty())
+            sink = std::make_unique<TSqliteSink>(aTarget, aDatabase, aTable.Name, InsertSql(aTarget, aTable.Name, kept.Names));
+        CopyRows(aArchive, aTable, *entry, columns, kept.Positions, sink.get(), aProgress);
+    };
+    // One statement copies the rows when the entry's columns have the
+    // names the backup gives them.
+    bool oneStatement = !kept.Positions.empty();
+    try {
+        auto rows = entry->Prepare(QStringLiteral("SELECT * FROM data"));
+        for (int c = 0; c < int(columns.size()) && oneStatement; ++c)
+            oneStatement = c < sqlite3_column_count(rows.get())
+                && qstrcmp(sqlite3_column_name(rows.get(), c), "c" + QByteArray::number(c)) == 0;
+    } catch (const EPersistenceError&) {
+        NotABackup(aArchive, QStringLiteral("the table %1 cannot be read").arg(aTable.Name));
+    }
+    if (!oneStatement) {
+        rowByRow();
+        return;
+    }
+
+    // The rows' checksum and the check of their values are read meanwhile
+    // on a connection of their own; the reader is stopped and waited for on
+    // every way out.
+    std::atomic<bool> stop{false};
+    std::future<TEntryRows> reader = std::async(std::launch::async, ReadEntryRows, aEntryFile, std::cref(columns),
+                                                std::cref(kept.Positions), aTarget, std::cref(stop));
+    auto join = qScopeGuard([&] {
+        stop = true;
+        reader.wait();
+    });
+    const QString table = aTarget->Identifier(aTable.Name);
+    QString failure;
+    {
+        if (RunSql(aDatabase, QStringLiteral("ATTACH DATABASE ? AS restore_entry"), aEntryFile) != SQLITE_OK)
+            NotABackup(aArchive, QStringLiteral("the table %1 cannot be read").arg(aTable.Name));
+        const auto detach = qScopeGuard([aDatabase] { RunSql(aDatabase, QStringLiteral("DETACH DATABASE restore_entry")); });
+        // Booleans become 0 or 1 and amounts their value as a double, as
+        // TSqliteSink binds them.
+        QStringList values;
+        for (const int c : kept.Positions) {
+            const QString value = QStringLiteral("c%1").arg(c);
+            switch (columns[size_t(c)].Type) {
+            case TColumnType::Boolean: values << QStringLiteral("(%1 <> 0)").arg(value); break;
+            case TColumnType::Money: values << QStringLiteral("(%1 / %2.0)").arg(value).arg(Currency::Scale); break;
+            default: values << value; break;
+            }
+        }
+        TFillProgress progress;
+        progress.Database = aDatabase;
+        progress.Rows = aTable.Rows;
+        progress.Report = &aProgress;
+        sqlite3_set_last_insert_rowid(aDatabase, 0);
+        sqlite3_progress_handler(aDatabase, 4000, &OnFillProgress, &progress);
+        const int rc = RunSql(aDatabase, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM restore_entry.data")
+                                             .arg(table, kept.Names.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
+        sqlite3_progress_handler(aDatabase, 0, nullptr, nullptr);
+        if (progress.Failure)
+            std::rethrow_exception(progress.Failure);
+        if (rc != SQLITE_OK)
+            failure = QString::fromUtf8(sqlite3_errmsg(aDatabase));
+    }
+    join.dismiss();
+    const TEntryRows rows = reader.get();
+    if (!rows.Readable)
+        NotABackup(aArchive, QStringLiteral("the table %1 cannot be read").arg(aTable.Name));
+    if (!rows.CopiesAsBound) {
+        // A value the statement does not give as the row-by-row insert
+        // binds it (or refuses it): the rows go in again that way.
+        if (RunSql(aDatabase, QStringLiteral("DELETE FROM main.%1").arg(table)) != SQLITE_OK)
+            throw EQLboError(QStringLiteral("Cannot restore the table %1: %2")
+                                 .arg(aTable.Name, QString::fromUtf8(sqlite3_errmsg(aDatabase))));
+        rowByRow();
+        return;
+    }
+    if (!failure.isEmpty())
+        throw EQLboError(QStringLiteral("Cannot restore the table %1: %2").arg(aTable.Name, failure));
+    CheckRows(aArchive, aTable, rows.Digest, rows.Rows);
+}
+
+} // namespace
+
 void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
 {
     if (!QFileInfo(AZipFileName).isFile())
@@ -1809,35 +2305,52 @@ void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
     QTemporaryDir staging;
     if (!staging.isValid())
         throw EQLboError(QStringLiteral("Cannot make a folder for the restore"));
-
-    // 1. Every entry out and checked before the database is touched.
-    {
-        int error = 0;
-        TZipPtr zip(zip_open(QFile::encodeName(AZipFileName).constData(), ZIP_RDONLY, &error));
-        if (!zip)
-            NotABackup(AZipFileName, QStringLiteral("not a zip archive"));
-        for (int i = 0; i < int(manifest.Tables.size()); ++i) {
-            const TBackupTableInfo& t = manifest.Tables[size_t(i)];
-            Report(OnProgress, QStringLiteral("Checking %1...").arg(t.Name),
-                   kvProgressPercent(i + 1, qint64(manifest.Tables.size())));
-            const zip_int64_t index = zip_name_locate(zip.get(), t.Entry.toUtf8().constData(), 0);
-            if (index < 0)
-                NotABackup(AZipFileName, QStringLiteral("no entry %1").arg(t.Entry));
-            const QString file = staging.filePath(QString::number(i) + QStringLiteral(".sqlite"));
-            ExtractEntry(zip.get(), AZipFileName, zip_uint64_t(index), file, MaxEntryBytes, MaxCompressionRatio, [&](int aPercent) {
-                bool abort = false;
-                if (OnItemProgress)
-                    OnItemProgress(QString(), aPercent, abort);
-                return !abort;
-            });
-            if (Sha256OfFile(file) != t.Sha256)
-                throw EkvBackupArchiveError(QStringLiteral("The backup %1 is damaged: the table %2 does not match its "
-                                                           "checksum.")
-                                                .arg(QDir::toNativeSeparators(AZipFileName), t.Name));
-        }
+    // An embedded database of a data folder gets a new file built beside
+    // the live one, which the live database never sees until it is
+    // complete: its entries come out while the tables fill. Elsewhere every
+    // entry comes out and is checked before the database is touched, and
+    // the tables are replaced in one transaction.
+    if (fDatabase && fDatabase->IsLocalDatabaseSession() && dynamic_cast<TSqliteBroker*>(fBroker)
+        && LiveSqlite(fBroker)) {
+        RestoreIntoNewFile(AZipFileName, manifest, staging.path());
+    } else {
+        ExtractAll(AZipFileName, manifest, staging.path());
+        RestoreInPlace(AZipFileName, manifest, staging.path());
     }
+    Report(OnProgress, QStringLiteral("Done."), 100);
+}
 
-    // 2. The tables replaced in one transaction.
+void TBackupRestoreControllerDM::ExtractAll(const QString& AZipFileName, const TBackupManifest& aManifest,
+                                            const QString& aStaging)
+{
+    int error = 0;
+    TZipPtr zip(zip_open(QFile::encodeName(AZipFileName).constData(), ZIP_RDONLY, &error));
+    if (!zip)
+        NotABackup(AZipFileName, QStringLiteral("not a zip archive"));
+    for (int i = 0; i < int(aManifest.Tables.size()); ++i) {
+        const TBackupTableInfo& t = aManifest.Tables[size_t(i)];
+        Report(OnProgress, QStringLiteral("Checking %1...").arg(t.Name),
+               kvProgressPercent(i + 1, qint64(aManifest.Tables.size())));
+        const zip_int64_t index = zip_name_locate(zip.get(), t.Entry.toUtf8().constData(), 0);
+        if (index < 0)
+            NotABackup(AZipFileName, QStringLiteral("no entry %1").arg(t.Entry));
+        const QString file = StagedEntry(aStaging, i);
+        ExtractEntry(zip.get(), AZipFileName, zip_uint64_t(index), file, MaxEntryBytes, MaxCompressionRatio, [&](int aPercent) {
+            bool abort = false;
+            if (OnItemProgress)
+                OnItemProgress(QString(), aPercent, abort);
+            return !abort;
+        });
+        if (Sha256OfFile(file) != t.Sha256)
+            throw EkvBackupArchiveError(QStringLiteral("The backup %1 is damaged: the table %2 does not match its "
+                                                       "checksum.")
+                                            .arg(QDir::toNativeSeparators(AZipFileName), t.Name));
+    }
+}
+
+void TBackupRestoreControllerDM::RestoreInPlace(const QString& AZipFileName, const TBackupManifest& aManifest,
+                                                const QString& aStaging)
+{
     TBroker* broker = fBroker;
     broker->BeginTransaction();
     bool done = false;
@@ -1860,115 +2373,37 @@ void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
     const auto indexes = SecondaryIndexes(broker);
     for (const auto& index : indexes)
         broker->Execute(QStringLiteral("DROP INDEX %1").arg(broker->QuoteIdentifier(index.first)));
-    for (int i = 0; i < int(manifest.Tables.size()); ++i) {
-        const TBackupTableInfo& t = manifest.Tables[size_t(i)];
+    const TItemProgress progress = [this](int aPercent) { Report(OnItemProgress, QString(), aPercent); };
+    for (int i = 0; i < int(aManifest.Tables.size()); ++i) {
+        const TBackupTableInfo& t = aManifest.Tables[size_t(i)];
         Report(OnProgress, QStringLiteral("Restoring %1...").arg(t.Name),
-               kvProgressPercent(i + 1, qint64(manifest.Tables.size())));
+               kvProgressPercent(i + 1, qint64(aManifest.Tables.size())));
         if (OnBeforeRestoreTable)
             OnBeforeRestoreTable(t.Name);
         std::optional<TEntryFile> entry;
         try {
-            entry.emplace(staging.filePath(QString::number(i) + QStringLiteral(".sqlite")), false);
+            entry.emplace(StagedEntry(aStaging, i), false);
         } catch (const EPersistenceError&) {
             NotABackup(AZipFileName, QStringLiteral("the table %1 cannot be read").arg(t.Name));
         }
-        std::vector<TEntryColumn> columns;
-        try {
-            auto q = entry->Prepare(QStringLiteral("SELECT name, type FROM columns ORDER BY position"));
-            int rc;
-            while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
-                TEntryColumn c{QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0))),
-                               TColumnType::Text};
-                const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 1)));
-                if (!IsPlainName(c.Name) || !TypeFromName(type, c.Type))
-                    NotABackup(AZipFileName, QStringLiteral("the table %1 has a column it cannot name").arg(t.Name));
-                columns.push_back(c);
-            }
-            if (rc != SQLITE_DONE)
-                entry->Fail();
-        } catch (const EPersistenceError&) {
-            NotABackup(AZipFileName, QStringLiteral("the table %1 cannot be read").arg(t.Name));
-        }
-        // A table the model does not know (kept by an older program) is
-        // made as the entry describes it.
-        if (!broker->HasTable(t.Name)) {
-            QStringList defs;
-            for (const TEntryColumn& c : columns) {
-                QString type;
-                switch (c.Type) {
-                case TColumnType::Text: type = broker->TextType(); break;
-                case TColumnType::Integer: type = QStringLiteral("BIGINT"); break;
-                case TColumnType::Float: type = QStringLiteral("DOUBLE PRECISION"); break;
-                case TColumnType::Money: type = QStringLiteral("NUMERIC(19,4)"); break;
-                case TColumnType::Boolean: type = QStringLiteral("BOOLEAN"); break;
-                case TColumnType::DateTime: type = broker->DateTimeType(); break;
-                case TColumnType::Blob: type = broker->BinaryType(); break;
-                }
-                defs << broker->Identifier(c.Name) + QLatin1Char(' ') + type;
-            }
-            broker->Execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(broker->Identifier(t.Name), defs.join(QStringLiteral(", "))));
-        }
-        const QStringList live = broker->ColumnNames(t.Name);
-        QStringList names, marks;
-        std::vector<int> kept;
-        for (int c = 0; c < int(columns.size()); ++c)
-            if (live.contains(columns[size_t(c)].Name, Qt::CaseInsensitive)) {
-                names << broker->Identifier(columns[size_t(c)].Name);
-                marks << QStringLiteral("?");
-                kept.push_back(c);
-            }
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> rows(nullptr, &sqlite3_finalize);
-        try {
-            rows = entry->Prepare(QStringLiteral("SELECT * FROM data"));
-        } catch (const EPersistenceError&) {
-            NotABackup(AZipFileName, QStringLiteral("the table %1 cannot be read").arg(t.Name));
-        }
-        if (sqlite3_column_count(rows.get()) < int(columns.size()))
-            NotABackup(AZipFileName, QStringLiteral("the table %1 cannot be read").arg(t.Name));
+        const std::vector<TEntryColumn> columns = ReadEntryColumns(*entry, AZipFileName, t.Name);
+        MakeMissingTable(broker, t.Name, columns);
+        const TKeptColumns kept = KeptColumns(broker, t.Name, columns);
         // The rows go in through the engine's fastest way in: one INSERT
         // run per row on SQLite's own connection, one COPY on PostgreSQL.
         std::unique_ptr<TRowSink> sink;
-        if (!kept.empty()) {
-            const QString table = broker->Identifier(t.Name);
-            const QString list = names.join(QLatin1Char(','));
-            const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, list, marks.join(QLatin1Char(',')));
+        if (!kept.Positions.empty()) {
             if (sqlite3* db = LiveSqlite(broker))
-                sink = std::make_unique<TSqliteSink>(broker, db, t.Name, insert);
+                sink = std::make_unique<TSqliteSink>(broker, db, t.Name, InsertSql(broker, t.Name, kept.Names));
             else if (TPostgresCopyIn::Available(broker))
-                sink = std::make_unique<TCopySink>(broker, t.Name, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, list));
+                sink = std::make_unique<TCopySink>(broker, t.Name,
+                                                   QStringLiteral("COPY %1 (%2) FROM STDIN")
+                                                       .arg(broker->Identifier(t.Name), kept.Names.join(QLatin1Char(','))));
             else
-                sink = std::make_unique<TStatementSink>(broker, t.Name, insert);
+                sink = std::make_unique<TStatementSink>(broker, t.Name, InsertSql(broker, t.Name, kept.Names));
         }
-        qint64 restored = 0;
-        TRowsDigest digest;
-        QByteArray scratch;
-        for (;;) {
-            const int rc = sqlite3_step(rows.get());
-            if (rc == SQLITE_DONE)
-                break;
-            if (rc != SQLITE_ROW)
-                NotABackup(AZipFileName, QStringLiteral("the table %1 cannot be read").arg(t.Name));
-            digest.BeginRow();
-            for (int c = 0; c < int(columns.size()); ++c)
-                DigestEntryValue(rows.get(), c, digest, scratch);
-            digest.EndRow();
-            if (sink) {
-                for (int k = 0; k < int(kept.size()); ++k)
-                    sink->Put(k, rows.get(), kept[size_t(k)], columns[size_t(kept[size_t(k)])].Type);
-                sink->EndRow();
-            }
-            if (++restored % 500 == 0)
-                Report(OnItemProgress, QString(), kvProgressPercent(restored, t.Rows));
-        }
-        if (sink)
-            sink->Finish();
-        if (digest.Hex() != t.ContentSha256)
-            throw EkvBackupArchiveError(QStringLiteral("The backup %1 is damaged: the rows of the table %2 do not "
-                                                       "match their checksum.")
-                                            .arg(QDir::toNativeSeparators(AZipFileName), t.Name));
-        if (restored != t.Rows)
-            NotABackup(AZipFileName, QStringLiteral("the table %1 holds %2 rows, not %3").arg(t.Name).arg(restored).arg(t.Rows));
-        Report(OnItemProgress, QString(), 100);
+        CopyRows(AZipFileName, t, *entry, columns, kept.Positions, sink.get(), progress);
+        progress(100);
     }
     Report(OnProgress, QStringLiteral("Building the indexes..."), 100);
     for (const auto& index : indexes)
@@ -1979,7 +2414,99 @@ void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
     // when the archive came from an older model).
     if (fDatabase)
         fDatabase->Connect(fDatabase->DatabaseLocation(), true);
-    Report(OnProgress, QStringLiteral("Done."), 100);
+}
+
+void TBackupRestoreControllerDM::RestoreIntoNewFile(const QString& AZipFileName, const TBackupManifest& aManifest,
+                                                    const QString& aStaging)
+{
+    const QFileInfo live(static_cast<TSqliteBroker*>(fBroker)->FileName());
+    const QString liveFile = live.absoluteFilePath();
+    const QString folder = QDir::toNativeSeparators(live.absolutePath());
+    // The new file has a name of its own beside the live one (so that the
+    // rename that swaps them stays on one file system) and the live file's
+    // permissions; it goes again, with anything the engine left beside it,
+    // unless it replaced the live file.
+    QTemporaryFile made(liveFile + QStringLiteral(".restore-XXXXXX"));
+    if (!made.open())
+        throw EQLboError(QStringLiteral("Cannot write a new database in %1: %2").arg(folder, made.errorString()));
+    made.close();
+    const QString newFile = made.fileName();
+    const auto removeJournals = qScopeGuard([&newFile] {
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            QFile::remove(newFile + QLatin1String(suffix));
+    });
+    {
+        std::error_code ec;
+        const auto permissions = std::filesystem::status(QFile::encodeName(liveFile).toStdString(), ec).permissions();
+        if (!ec)
+            std::filesystem::permissions(QFile::encodeName(newFile).toStdString(), permissions,
+                                         std::filesystem::perm_options::replace, ec);
+        if (ec)
+            throw EQLboError(QStringLiteral("Cannot write a new database in %1: %2")
+                                 .arg(folder, QString::fromStdString(ec.message())));
+    }
+
+    {
+        TEntryExtractor extractor(AZipFileName, aManifest, aStaging, MaxEntryBytes, MaxCompressionRatio);
+        TRestoreFileBroker target(newFile);
+        target.Connect();
+        const auto close = qScopeGuard([&target] { target.Disconnect(); });
+        sqlite3* db = LiveSqlite(&target);
+        if (!db)
+            throw EQLboError(QStringLiteral("Cannot write a new database in %1").arg(folder));
+        TDM_DB::BuildSchema(&target);
+        // The rows go into tables that keep only their keys; the other
+        // indexes are made once every row is in, each in one pass.
+        const auto indexes = SecondaryIndexes(&target);
+        for (const auto& index : indexes)
+            target.Execute(QStringLiteral("DROP INDEX %1").arg(target.QuoteIdentifier(index.first)));
+        const TItemProgress progress = [this](int aPercent) { Report(OnItemProgress, QString(), aPercent); };
+        try {
+            for (int i = 0; i < int(aManifest.Tables.size()); ++i) {
+                const TBackupTableInfo& t = aManifest.Tables[size_t(i)];
+                Report(OnProgress, QStringLiteral("Restoring %1...").arg(t.Name),
+                       kvProgressPercent(i + 1, qint64(aManifest.Tables.size())));
+                if (OnBeforeRestoreTable)
+                    OnBeforeRestoreTable(t.Name);
+                extractor.WaitFor(i, [&] { progress(-1); });
+                FillTable(AZipFileName, t, StagedEntry(aStaging, i), &target, db, progress);
+                progress(100);
+            }
+        } catch (const EkvSilentAbort&) {
+            throw;
+        } catch (...) {
+            // A damaged archive is said to be so, whichever table failed
+            // first.
+            if (const std::exception_ptr refused = extractor.Finish())
+                std::rethrow_exception(refused);
+            throw;
+        }
+        Report(OnProgress, QStringLiteral("Building the indexes..."), 100);
+        for (const auto& index : indexes)
+            target.Execute(index.second);
+    }
+    if (!SyncToDisk(newFile))
+        throw EQLboError(QStringLiteral("Cannot write a new database in %1: %2")
+                             .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+
+    // The swap: the live connection closes, the new file takes the live
+    // one's name, and the connection starts afresh on it (and upgrades it
+    // when the archive came from an older model).
+    const QString location = fDatabase->DatabaseLocation();
+    fDatabase->Disconnect(true);
+    // Journal files of the old file must not be read as the new one's.
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(liveFile + QLatin1String(suffix));
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(newFile).toStdString(), QFile::encodeName(liveFile).toStdString(), ec);
+    if (ec) {
+        fDatabase->Connect(location, true);
+        throw EQLboError(QStringLiteral("Cannot replace %1: %2")
+                             .arg(QDir::toNativeSeparators(liveFile), QString::fromStdString(ec.message())));
+    }
+    made.setAutoRemove(false);
+    SyncToDisk(live.absolutePath());
+    fDatabase->Connect(location, true);
 }
 
 void TBackupRestoreControllerDM::RestoreIntoFolder(const QString& AZipFileName, const QString& aFolder,

@@ -16,11 +16,14 @@
 // the same content checksum whichever engine they came from).
 //
 // A backup is written under a temporary name beside the target and replaces
-// an earlier archive of that name only when it is complete. A restore reads
-// and checks the whole archive before it touches the database, then
-// replaces every table of the database in one transaction: an archive that
-// is refused, a cancel, or a failure at any point leaves the database as it
-// was.
+// an earlier archive of that name only when it is complete. A restore into
+// an embedded (SQLite) database of a data folder builds a new database file
+// beside the live one, checking each entry of the archive as it comes out,
+// and renames it over the live file once it is complete and on the disk.
+// Elsewhere a restore reads and checks the whole archive before it touches
+// the database, then replaces every table in one transaction. An archive
+// that is refused, a cancel, or a failure at any point leaves the database
+// as it was.
 
 #include "kvError.h"
 
@@ -116,6 +119,13 @@ private:
     bool ThroughServer() const;
     void BackupThroughServer(const QString& AZipFileName, bool aExcludeFileAttachments);
     void RestoreThroughServer(const QString& AZipFileName);
+    // Every entry out into aStaging and checked.
+    void ExtractAll(const QString& AZipFileName, const TBackupManifest& aManifest, const QString& aStaging);
+    // The tables of the database replaced in one transaction on its
+    // connection, from the checked entries in aStaging.
+    void RestoreInPlace(const QString& AZipFileName, const TBackupManifest& aManifest, const QString& aStaging);
+    // An embedded database's file replaced by a new one built beside it.
+    void RestoreIntoNewFile(const QString& AZipFileName, const TBackupManifest& aManifest, const QString& aStaging);
 
     TDM_DB* fDatabase = nullptr;
     TBroker* fBroker = nullptr;

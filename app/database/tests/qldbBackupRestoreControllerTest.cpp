@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <zip.h>
 
 namespace {
@@ -448,6 +449,8 @@ TEST_P(BackupRestoreTest, FailuresLeaveTheOldDataAndTheOldBackup)
         return f.readAll();
     };
     const QByteArray bytes = databaseBytes();
+    // Nothing of a new database file is left beside the live one.
+    const QStringList files = QDir(Path()).entryList(QDir::Files | QDir::Hidden);
     {
         TBackupRestoreControllerDM restore(DB());
         int tables = 0;
@@ -460,6 +463,7 @@ TEST_P(BackupRestoreTest, FailuresLeaveTheOldDataAndTheOldBackup)
     }
     EXPECT_EQ(Dump(), before);
     EXPECT_EQ(databaseBytes(), bytes);
+    EXPECT_EQ(QDir(Path()).entryList(QDir::Files | QDir::Hidden), files);
     {
         TBackupRestoreControllerDM restore(DB());
         restore.OnProgress = [](const QString& aMessage, int, bool& aAbort) {
@@ -484,6 +488,8 @@ TEST_P(BackupRestoreTest, FailuresLeaveTheOldDataAndTheOldBackup)
         EXPECT_EQ(reports, 1);
     }
     EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(databaseBytes(), bytes);
+    EXPECT_EQ(QDir(Path()).entryList(QDir::Files | QDir::Hidden), files);
 
     // A cancelled backup leaves the last good archive of that name.
     QFile f(good);
@@ -602,6 +608,58 @@ TEST_P(BackupRestoreTest, ServerValuesReachTheArchiveExactly)
     EXPECT_EQ(files.value(QStringLiteral("none")), QStringList{"null:NULL"});
     EXPECT_EQ(files.size(), 3);
     EXPECT_EQ(values("Customers", {}).size(), 1201);
+}
+
+// On SQLite the restore builds a new file beside the live one and swaps it
+// in: its rows are those the restore inside the live file gives, also where
+// values take the long way in (a text beyond plain UTF-8 letters, a
+// date-time that is no date), and the file keeps its permissions with
+// nothing left beside it.
+TEST_P(BackupRestoreTest, NewFileGivesTheRowsOfTheRestoreInPlace)
+{
+    if (IsPostgres())
+        GTEST_SKIP() << "an embedded database only";
+    TBroker* broker = DB()->Broker();
+    broker->Execute(QStringLiteral("INSERT INTO Terms (Class, Id, UpdateCount, UniqueListName, ListID, Active, "
+                                   "CreatedDateTime) VALUES ('TQLboTerms', 'T-odd', 1, ?, 'Terms', 1, 'not a date')"),
+                    {QStringLiteral("\uD55C\uAD6D terms")});
+    const QString file = Backup(QStringLiteral("odd.zip"));
+    const QString live = QDir(Path()).filePath(TDM_DB::DatabaseFileName());
+    namespace fs = std::filesystem;
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(QFile::encodeName(live).toStdString(), mode, fs::perm_options::replace);
+    const QStringList files = QDir(Path()).entryList(QDir::Files | QDir::Hidden);
+    // Every value with its type, as the engine gives it.
+    auto typedDump = [&] {
+        QStringList rows;
+        for (const QString& table : DB()->Broker()->TableNames()) {
+            QSqlQuery q = DB()->Broker()->Execute(QStringLiteral("SELECT * FROM %1").arg(DB()->Broker()->Identifier(table)));
+            while (q.next()) {
+                QStringList values;
+                for (int i = 0; i < q.record().count(); ++i)
+                    values << q.record().fieldName(i).toLower() + QLatin1Char('=') + QString::fromLatin1(q.value(i).typeName())
+                            + QLatin1Char(':') + q.value(i).toString();
+                rows << table.toLower() + QLatin1Char(':') + values.join(QLatin1Char('|'));
+            }
+        }
+        rows.sort();
+        return rows;
+    };
+
+    TBackupRestoreControllerDM(DB()).Restore(file);
+    EXPECT_EQ(fs::status(QFile::encodeName(live).toStdString()).permissions(), mode);
+    EXPECT_EQ(QDir(Path()).entryList(QDir::Files | QDir::Hidden), files);
+    const QStringList swapped = typedDump();
+    QSqlQuery odd = DB()->Broker()->Execute(QStringLiteral("SELECT UniqueListName, CreatedDateTime FROM Terms WHERE Id = 'T-odd'"));
+    ASSERT_TRUE(odd.next());
+    EXPECT_EQ(odd.value(0).toString(), QStringLiteral("\uD55C\uAD6D terms"));
+    EXPECT_TRUE(odd.value(1).isNull());
+    odd.finish();
+
+    // The same archive restored inside the live file, as through the
+    // broker alone.
+    TBackupRestoreControllerDM(DB()->Broker()).Restore(file);
+    EXPECT_EQ(typedDump(), swapped);
 }
 
 TEST(BackupRestore, ProgressRoundsHalvesToEven)

@@ -2494,6 +2494,14 @@ void TBackupRestoreControllerDM::RestoreIntoNewFile(const QString& AZipFileName,
     // when the archive came from an older model).
     const QString location = fDatabase->DatabaseLocation();
     fDatabase->Disconnect(true);
+    // The last connection to close removes the write-ahead log: one still
+    // there belongs to another connection, whose changes the live file
+    // lacks yet and which would go on in a file no longer there.
+    if (QFileInfo(liveFile + QStringLiteral("-wal")).size() > 0) {
+        fDatabase->Connect(location, true);
+        throw EQLboError(QStringLiteral("The database %1 is open elsewhere: close it there and restore again.")
+                             .arg(QDir::toNativeSeparators(liveFile)));
+    }
     // Journal files of the old file must not be read as the new one's.
     for (const char* suffix : {"-journal", "-wal", "-shm"})
         QFile::remove(liveFile + QLatin1String(suffix));

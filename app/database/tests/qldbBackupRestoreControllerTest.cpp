@@ -1,4 +1,5 @@
 #include "Broker.h"
+#include "SqliteBroker.h"
 #include "DatabaseTestSupport.h"
 #include "QuillaryTest.h"
 #include "kvboModelVersion.h"
@@ -660,6 +661,22 @@ TEST_P(BackupRestoreTest, NewFileGivesTheRowsOfTheRestoreInPlace)
     // broker alone.
     TBackupRestoreControllerDM(DB()->Broker()).Restore(file);
     EXPECT_EQ(typedDump(), swapped);
+
+    // Another connection to the live file keeps it from being replaced
+    // under it: the restore says so and the database stays as it was.
+    DB()->Broker()->Execute(QStringLiteral("DELETE FROM Terms WHERE Id = 'T-odd'"));
+    const QStringList before = Dump();
+    TSqliteBroker other(live);
+    other.Connect();
+    other.Execute(QStringLiteral("UPDATE Terms SET UpdateCount = 2 WHERE Id = 'nothing'"));
+    try {
+        TBackupRestoreControllerDM(DB()).Restore(file);
+        ADD_FAILURE() << "restored";
+    } catch (const EQLboError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("is open elsewhere"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(QDir(Path()).entryList(QDir::Files | QDir::Hidden), files);
 }
 
 TEST(BackupRestore, ProgressRoundsHalvesToEven)

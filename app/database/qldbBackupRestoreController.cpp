@@ -1963,8 +1963,9 @@ TEntryRows ReadEntryRows(const QString& aFile, const std::vector<TEntryColumn>& 
 }
 
 // The file a restore builds beside the live database: while it fills, no
-// journal, no waits for the disk and a large cache, as a failure throws it
-// away; it is made durable before it replaces the live file.
+// journal, no locking between statements and no waits for the disk, as a
+// failure throws it away; it is made durable before it replaces the live
+// file. Its cache is the live connection's: a larger one gains nothing.
 class TRestoreFileBroker : public TSqliteBroker
 {
 public:
@@ -1976,7 +1977,7 @@ protected:
         Execute(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
         Execute(QStringLiteral("PRAGMA journal_mode=OFF"));
         Execute(QStringLiteral("PRAGMA synchronous=OFF"));
-        Execute(QStringLiteral("PRAGMA cache_size=-262144"));
+        Execute(QStringLiteral("PRAGMA cache_size=-65536"));
     }
 };
 

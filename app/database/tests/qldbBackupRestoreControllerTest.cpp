@@ -371,6 +371,17 @@ TEST_P(BackupRestoreTest, HostileArchivesAreRefused)
              });
          },
          "holds 1 rows, not 7"},
+        // A table that fails as it goes in does not hide a damaged entry
+        // further on, however far the restore got.
+        {"damaged after a wrong count",
+         [&](const QString& f) {
+             EditArchive(f, [&](zip_t* z) {
+                 AddBuffer(z, "manifest.json",
+                           editManifest([&](QJsonObject& o) { setTable(o, QStringLiteral("Customers"), "rows", 7); }));
+                 AddBuffer(z, "tables/Terms.sqlite", ReadEntry(good, "tables/SalesTaxes.sqlite"));
+             });
+         },
+         "does not match its checksum"},
         {"newer model",
          [&](const QString& f) {
              EditArchive(f, [&](zip_t* z) {

@@ -744,44 +744,6 @@ sqlite3* LiveSqlite(TBroker* aBroker)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-// Copies column aColumn of a live SQLite row, in its neutral form, to
-// parameter aIndex of an entry's insert and adds it to the row's checksum:
-// texts, whole numbers and bytes as the engine holds them (bound without a
-// copy: the insert runs before the live row moves on), anything else
-// through its neutral value.
-void CopyLiveValue(sqlite3_stmt* aFrom, int aColumn, TColumnType aType, sqlite3_stmt* aTo, int aIndex,
-                   TRowsDigest& aDigest, QByteArray& aScratch)
-{
-    const int kind = sqlite3_column_type(aFrom, aColumn);
-    if (kind == SQLITE_NULL) {
-        sqlite3_bind_null(aTo, aIndex);
-        aDigest.AddValue('N', nullptr, 0);
-        return;
-    }
-    if (aType == TColumnType::Text && kind == SQLITE_TEXT) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(aFrom, aColumn));
-        const int bytes = sqlite3_column_bytes(aFrom, aColumn);
-        if (QUtf8StringView(text, bytes).isValidUtf8()) {
-            sqlite3_bind_text64(aTo, aIndex, text, sqlite3_uint64(bytes), SQLITE_STATIC, SQLITE_UTF8);
-            aDigest.AddValue('V', text, bytes);
-            return;
-        }
-    } else if (aType == TColumnType::Integer && kind == SQLITE_INTEGER) {
-        const qint64 n = sqlite3_column_int64(aFrom, aColumn);
-        sqlite3_bind_int64(aTo, aIndex, n);
-        aScratch.setNum(qlonglong(n));
-        aDigest.AddValue('V', aScratch);
-        return;
-    } else if (aType == TColumnType::Blob && kind == SQLITE_BLOB) {
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(aFrom, aColumn));
-        const int bytes = sqlite3_column_bytes(aFrom, aColumn);
-        sqlite3_bind_blob64(aTo, aIndex, data ? data : "", sqlite3_uint64(bytes), SQLITE_STATIC);
-        aDigest.AddValue('B', data, bytes);
-        return;
-    }
-    PutValue(aTo, aIndex, Neutral(ColumnValue(aFrom, aColumn), aType), aDigest, aScratch);
-}
-
 // The rows of a table entry inserted by a thread of their own, while the
 // reader goes on with the next rows: each row's neutral values go into a
 // batch, and full batches are handed over, a few at most waiting, so that
@@ -1068,6 +1030,42 @@ bool NeutralTimestamp(QByteArrayView aText, QByteArray& aOut)
     for (int i = 20; i < 23; ++i)
         out[i] = i < n ? p[i] : '0';
     return true;
+}
+
+// Puts column aColumn of a live SQLite row, in its neutral form, into the
+// entry's rows and adds it to the row's checksum: texts, whole numbers and
+// bytes as the engine holds them, anything else through its neutral value.
+void CopyLiveValue(sqlite3_stmt* aFrom, int aColumn, TColumnType aType, TEntryWriter& aTo, TRowsDigest& aDigest,
+                   QByteArray& aScratch)
+{
+    const int kind = sqlite3_column_type(aFrom, aColumn);
+    if (kind == SQLITE_NULL) {
+        aTo.Null();
+        aDigest.AddValue('N', nullptr, 0);
+        return;
+    }
+    if (aType == TColumnType::Text && kind == SQLITE_TEXT) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(aFrom, aColumn));
+        const int bytes = sqlite3_column_bytes(aFrom, aColumn);
+        if (QUtf8StringView(text, bytes).isValidUtf8()) {
+            aTo.Text(text, bytes);
+            aDigest.AddValue('V', text, bytes);
+            return;
+        }
+    } else if (aType == TColumnType::Integer && kind == SQLITE_INTEGER) {
+        const qint64 n = sqlite3_column_int64(aFrom, aColumn);
+        aTo.Integer(n);
+        aScratch.setNum(qlonglong(n));
+        aDigest.AddValue('V', aScratch);
+        return;
+    } else if (aType == TColumnType::Blob && kind == SQLITE_BLOB) {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(aFrom, aColumn));
+        const int bytes = sqlite3_column_bytes(aFrom, aColumn);
+        aTo.Blob(data ? data : "", bytes);
+        aDigest.AddValue('B', data, bytes);
+        return;
+    }
+    PutNeutral(aTo, Neutral(ColumnValue(aFrom, aColumn), aType), aDigest, aScratch);
 }
 
 // Puts field aField of a row that COPY read from the server, in its
@@ -1559,7 +1557,8 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
                     } else if (sqlite3* live = cursor ? nullptr : LiveSqlite(broker)) {
                         // SQLite: one statement on the engine's own
                         // connection (in the read transaction), its values
-                        // copied as the engine holds them.
+                        // copied as the engine holds them and inserted into
+                        // the entry by the writer thread.
                         const QByteArray sql = selectSql.toUtf8();
                         sqlite3_stmt* raw = nullptr;
                         const int prepared = sqlite3_prepare_v2(live, sql.constData(), int(sql.size()), &raw, nullptr);
@@ -1567,17 +1566,22 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
                         if (prepared != SQLITE_OK)
                             throw EQLboError(QStringLiteral("Cannot read the table %1: %2")
                                                  .arg(table, QString::fromUtf8(sqlite3_errmsg(live))));
+                        TEntryWriter writer(entry, insert.get(), int(entryColumns.size()), table);
                         int rc;
                         while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
                             digest.BeginRow();
                             for (int c = 0; c < int(entryColumns.size()); ++c)
-                                CopyLiveValue(read.get(), c, entryColumns[size_t(c)].Type, insert.get(), c + 1, digest,
-                                              scratch);
-                            finishRow();
+                                CopyLiveValue(read.get(), c, entryColumns[size_t(c)].Type, writer, digest, scratch);
+                            digest.EndRow();
+                            writer.EndRow();
+                            ++rows;
+                            if (rows % 500 == 0)
+                                Report(OnItemProgress, QString(), kvProgressPercent(rows, total));
                         }
                         if (rc != SQLITE_DONE)
                             throw EQLboError(QStringLiteral("Cannot read the table %1: %2")
                                                  .arg(table, QString::fromUtf8(sqlite3_errmsg(live))));
+                        writer.Finish();
                     } else if (!cursor) {
                         auto read = broker->Prepare(selectSql);
                         if (!read->Execute())

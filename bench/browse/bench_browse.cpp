@@ -1,4 +1,5 @@
-// What browsing costs a user, on SQLite and on PostgreSQL: the customer
+// What browsing costs a user, on SQLite and on PostgreSQL, in a shop-sized
+// database (100,000 documents, 20,000 customers, 10,000 items): the customer
 // dashboard's figures for a customer with 5,000 documents (each with its
 // root line item's hard numbers), the dashboard itself going through ten
 // customers and computing the figures once for the one it rests on (each
@@ -40,16 +41,48 @@
 
 namespace {
 
+// A shop-sized database: 100,000 documents, of which 5,000 belong to the
+// busy customer, 20,000 customers and 10,000 items.
 constexpr int kDocuments = 5000;
+constexpr int kShopDocuments = 100000;
+constexpr int kCustomers = 20000;
+constexpr int kItems = 10000;
 constexpr int kMembers = 2000;
 const QString kCustomer = QStringLiteral("C0000000000000000000000000000001");
 const QString kCustomerName = QStringLiteral("Busy Customer");
-// Customers without documents that sort before the busy one.
+// The dashboard moves through this many customers (those that sort before
+// the busy one, with a few documents each) before it rests on the busy one.
 constexpr int kOtherCustomers = 10;
 
 TBenchDatabases* gDatabases = nullptr;
 
-void Populate(TBroker* b)
+QString NumberedId(QChar aPrefix, int aNumber)
+{
+    return aPrefix + QStringLiteral("%1").arg(aNumber, 31, 10, QLatin1Char('0'));
+}
+
+// One prepared statement run once per row, its values bound by position.
+class TRows
+{
+public:
+    TRows(TBroker* aBroker, const QString& aSql)
+        : fStatement(aBroker->PrepareWrite(aSql))
+    {
+    }
+    void Add(const QVariantList& aValues)
+    {
+        for (int i = 0; i < aValues.size(); ++i)
+            fStatement->Bind(i, aValues.at(i));
+        if (!fStatement->Execute())
+            qFatal("%s", qPrintable(fStatement->ErrorText()));
+        fStatement->Finish();
+    }
+
+private:
+    std::unique_ptr<TBrokerStatement> fStatement;
+};
+
+void Populate(TBroker* b, bool aPostgres)
 {
     // The hard numbers as a stored line item keeps them, one text per
     // profit percentage.
@@ -63,35 +96,60 @@ void Populate(TBroker* b)
         QSqlQuery q = b->Execute(QStringLiteral("SELECT HardNumbers FROM LineItems WHERE Id = ?"), {line->Id()});
         hardNumbers << (q.next() ? q.value(0).toString() : QString());
     }
-    const QVariant old = b->BindDateTime(QDateTime::currentDateTime().addSecs(-3600));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QVariant old = b->BindDateTime(now.addSecs(-3600));
+    const QVariant no = b->BindBoolean(false);
+    const QVariant yes = b->BindBoolean(true);
     b->BeginTransaction();
-    for (int i = 0; i < kDocuments; ++i) {
-        const QString lineId = QStringLiteral("L%1").arg(i, 31, 10, QLatin1Char('0'));
-        b->Execute(QStringLiteral("INSERT INTO LineItems (Class, Id, UpdateCount, HardNumbers) VALUES (?, ?, 1, ?)"),
-                   {QStringLiteral("TQLboLineItem"), lineId,
-                    hardNumbers.at(i % 40)});
-        b->Execute(QStringLiteral("INSERT INTO FinDocs (Class, Id, UpdateCount, CustomerClass, CustomerId, Subtotal, "
-                                  "LineItemClass, LineItemId, Number, NumericNumber, Description, Archived) "
-                                  "VALUES (?, ?, 1, 'TQLboCustomer', ?, ?, 'TQLboLineItem', ?, ?, ?, ?, ?)"),
-                   {i % 2 ? QStringLiteral("TQLboJob") : QStringLiteral("TQLboEstimate"),
-                    QStringLiteral("D%1").arg(i, 31, 10, QLatin1Char('0')), kCustomer,
-                    b->BindCurrency(Currency::FromUnits(100 + i % 900).Raw()), lineId, QString::number(1000 + i),
-                    1000 + i, QStringLiteral("Document %1").arg(i), b->BindBoolean(false)});
+    TRows lines(b, QStringLiteral("INSERT INTO LineItems (Class, Id, UpdateCount, HardNumbers) VALUES (?, ?, 1, ?)"));
+    TRows documents(b, QStringLiteral("INSERT INTO FinDocs (Class, Id, UpdateCount, CustomerClass, CustomerId, "
+                                      "Subtotal, LineItemClass, LineItemId, Number, NumericNumber, Description, "
+                                      "%1, Archived) VALUES (?, ?, 1, 'TQLboCustomer', ?, ?, 'TQLboLineItem', ?, ?, "
+                                      "?, ?, ?, ?)")
+                             .arg(b->Identifier(QStringLiteral("Date"))));
+    TRows estimates(b, QStringLiteral("INSERT INTO Estimates (Class, Id, UpdateCount) VALUES (?, ?, 1)"));
+    TRows jobs(b, QStringLiteral("INSERT INTO Jobs (Class, Id, UpdateCount, DueDate) VALUES (?, ?, 1, ?)"));
+    // The busy customer's documents first (none archived), then those of
+    // the other customers, about five each, one in ten archived.
+    for (int i = 0; i < kShopDocuments; ++i) {
+        const bool busy = i < kDocuments;
+        const bool job = i % 2 != 0;
+        const QString className = job ? QStringLiteral("TQLboJob") : QStringLiteral("TQLboEstimate");
+        const QString id = NumberedId(QLatin1Char('D'), i);
+        const QString lineId = NumberedId(QLatin1Char('L'), i);
+        const QString customer = busy ? kCustomer : NumberedId(QLatin1Char('C'), 2 + i % (kCustomers - 1));
+        const QDateTime date = now.addSecs(-60LL * (kShopDocuments - i));
+        lines.Add({QStringLiteral("TQLboLineItem"), lineId, hardNumbers.at(i % 40)});
+        documents.Add({className, id, customer, b->BindCurrency(Currency::FromUnits(100 + i % 900).Raw()), lineId,
+                       QString::number(1000 + i), 1000 + i, QStringLiteral("Document %1").arg(i),
+                       b->BindDateTime(date), !busy && i % 10 == 3 ? yes : no});
+        if (job)
+            jobs.Add({className, id, b->BindDateTime(date.addDays(7))});
+        else
+            estimates.Add({className, id});
     }
-    const auto customer = [&](const QString& aId, const QString& aName) {
-        b->Execute(QStringLiteral("INSERT INTO Customers (Class, Id, UpdateCount, ListID, UniqueListName, Active, "
-                                  "ModifiedDateTime) VALUES ('TQLboCustomer', ?, 1, 'Customers', ?, ?, ?)"),
-                   {aId, aName, true, old});
-    };
-    customer(kCustomer, kCustomerName);
-    for (int i = 0; i < kOtherCustomers; ++i)
-        customer(QStringLiteral("C%1").arg(i + 2, 31, 10, QLatin1Char('0')), QStringLiteral("Another %1").arg(i));
+    TRows customers(b, QStringLiteral("INSERT INTO Customers (Class, Id, UpdateCount, ListID, UniqueListName, "
+                                      "Active, ModifiedDateTime) VALUES ('TQLboCustomer', ?, 1, 'Customers', ?, ?, ?)"));
+    customers.Add({kCustomer, kCustomerName, yes, old});
+    // "Another ..." sorts before "Busy Customer".
+    for (int i = 2; i <= kCustomers; ++i)
+        customers.Add({NumberedId(QLatin1Char('C'), i), QStringLiteral("Another %1").arg(i, 5, 10, QLatin1Char('0')),
+                       yes, old});
+    TRows items(b, QStringLiteral("INSERT INTO PartItems (Class, Id, UpdateCount, ListID, UniqueListName, Active, "
+                                  "ModifiedDateTime, Cost, PartNumber) VALUES ('TQLboPartItem', ?, 1, 'Hardware', ?, "
+                                  "?, ?, ?, ?)"));
+    for (int i = 0; i < kItems; ++i)
+        items.Add({NumberedId(QLatin1Char('I'), i), QStringLiteral("Part %1").arg(i, 5, 10, QLatin1Char('0')), yes,
+                   old, b->BindCurrency(Currency::FromUnits(1 + i % 50).Raw()), QStringLiteral("P-%1").arg(i)});
+    TRows terms(b, QStringLiteral("INSERT INTO Terms (Class, Id, UpdateCount, ListID, UniqueListName, Active, "
+                                  "ModifiedDateTime) VALUES ('TQLboTerms', ?, 1, 'Terms', ?, ?, ?)"));
     for (int i = 0; i < kMembers; ++i)
-        b->Execute(QStringLiteral("INSERT INTO Terms (Class, Id, UpdateCount, ListID, UniqueListName, Active, "
-                                  "ModifiedDateTime) VALUES ('TQLboTerms', ?, 1, 'Terms', ?, ?, ?)"),
-                   {QStringLiteral("T%1").arg(i, 31, 10, QLatin1Char('0')),
-                    QStringLiteral("Terms %1").arg(i, 5, 10, QLatin1Char('0')), true, old});
+        terms.Add({NumberedId(QLatin1Char('T'), i), QStringLiteral("Terms %1").arg(i, 5, 10, QLatin1Char('0')), yes,
+                   old});
     b->CommitTransaction();
+    // The statistics a server gathers on its own soon after a bulk load.
+    if (aPostgres)
+        b->Execute(QStringLiteral("ANALYZE"));
 }
 
 // The engine's database, with the cached lists read again from it.
@@ -115,6 +173,7 @@ void BM_CustomerDashboardMetrics(benchmark::State& state)
         benchmark::DoNotOptimize(profit);
     }
     state.counters["documents"] = kDocuments;
+    state.counters["shop_documents"] = kShopDocuments;
     state.counters["profit_pct"] = profit;
 }
 
@@ -196,7 +255,7 @@ int main(int argc, char** argv)
     {
         TBenchPostgres postgres(root.filePath(QStringLiteral("pg")));
         TBenchDatabases databases(postgres, root.filePath(QStringLiteral("browse.db")),
-                                  [](TBroker* aBroker, bool) { Populate(aBroker); });
+                                  [](TBroker* aBroker, bool aPostgres) { Populate(aBroker, aPostgres); });
         gDatabases = &databases;
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();

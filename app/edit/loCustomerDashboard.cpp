@@ -202,7 +202,7 @@ void TCustomerDashboard::InitializeDefaults()
     TBasicDashboardForm::InitializeDefaults();
     if (fDocumentList) {
         // No customer's documents until one is focused.
-        fDocumentList->FilterRows(QStringLiteral("Customer"), QString());
+        fDocumentList->FilterOwner(QString());
         fDocumentList->InitializeList();
     }
     ShowMembers(cCustomers, tr("Customer"), [this] { CustomerChanged(); });
@@ -257,9 +257,9 @@ void TCustomerDashboard::ShowCustomer(TQLboCustomer* aCustomer)
     NotesFrame->Initialize(aCustomer ? aCustomer->UniqueListName() : QString());
     FileAttachmentsFrame1->SetOwner(aCustomer);
     if (fDocumentList) {
-        // The list shows the customer's name without surrounding blanks.
-        const QString name = aCustomer ? aCustomer->UniqueListName().trimmed() : QString();
-        fDocumentList->FilterRows(QStringLiteral("Customer"), name);
+        // By the customer's Id: its name, as the list shows it (without
+        // surrounding blanks), may be another customer's too.
+        fDocumentList->FilterOwner(aCustomer ? aCustomer->Id() : QString());
         fDocumentList->SelectTopRow();
     }
     UpdateTabCaptions();

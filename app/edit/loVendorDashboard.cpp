@@ -225,7 +225,7 @@ void TVendorDashboard::InitializeDefaults()
     TkvGridLayoutState::Follow(ItemsView, FormStateSection());
     if (fOrderList) {
         // No vendor's orders until one is focused.
-        fOrderList->FilterRows(QStringLiteral("Vendor"), QString());
+        fOrderList->FilterOwner(QString());
         fOrderList->InitializeList();
     }
     ShowMembers(cVendors, tr("Vendor"), [this] { VendorChanged(); });
@@ -268,7 +268,7 @@ void TVendorDashboard::VendorChanged()
     FileAttachmentsFrame1->SetOwner(vendor);
     RefreshItems();
     if (fOrderList) {
-        fOrderList->FilterRows(QStringLiteral("Vendor"), vendor ? vendor->UniqueListName() : QString());
+        fOrderList->FilterOwner(vendor ? vendor->Id() : QString());
         fOrderList->SelectTopRow();
     }
     UpdateTabCaptions();

@@ -41,9 +41,9 @@ TkvOpenListSql TkvFinDocOpenList::GetListSQL()
 {
     TkvOpenListSql sql;
     sql.Sql = SelectSQL();
-    const QString archived = ArchiveCondition(QStringLiteral("f.") + Ident(QStringLiteral("Archived")), sql.Params);
-    if (!archived.isEmpty())
-        sql.Sql += QStringLiteral(" WHERE ") + archived;
+    const QString conditions = FilterConditions(QStringLiteral("f"), sql.Params);
+    if (!conditions.isEmpty())
+        sql.Sql += QStringLiteral(" WHERE ") + conditions;
     return sql;
 }
 
@@ -51,9 +51,9 @@ TkvOpenListSql TkvFinDocOpenList::GetCountSQL()
 {
     TkvOpenListSql sql;
     sql.Sql = QStringLiteral("SELECT COUNT(*) FROM %1 f").arg(TableOf(QStringLiteral("TQLboFinDoc")));
-    const QString archived = ArchiveCondition(QStringLiteral("f.") + Ident(QStringLiteral("Archived")), sql.Params);
-    if (!archived.isEmpty())
-        sql.Sql += QStringLiteral(" WHERE ") + archived;
+    const QString conditions = FilterConditions(QStringLiteral("f"), sql.Params);
+    if (!conditions.isEmpty())
+        sql.Sql += QStringLiteral(" WHERE ") + conditions;
     return sql;
 }
 
@@ -62,9 +62,9 @@ TkvOpenListSql TkvFinDocOpenList::GetRowSQL(const QString& aID)
     TkvOpenListSql sql;
     sql.Sql = SelectSQL() + QStringLiteral(" WHERE f.Id = :Id");
     sql.Params.insert(QStringLiteral(":Id"), aID);
-    const QString archived = ArchiveCondition(QStringLiteral("f.") + Ident(QStringLiteral("Archived")), sql.Params);
-    if (!archived.isEmpty())
-        sql.Sql += QStringLiteral(" AND ") + archived;
+    const QString conditions = FilterConditions(QStringLiteral("f"), sql.Params);
+    if (!conditions.isEmpty())
+        sql.Sql += QStringLiteral(" AND ") + conditions;
     return sql;
 }
 

@@ -22,6 +22,7 @@ protected:
     TkvOpenListSql GetListSQL() override;
     TkvOpenListSql GetRowSQL(const QString& aID) override;
     TkvOpenListSql GetCountSQL() override;
+    QString OwnerColumn() const override { return QStringLiteral("CustomerId"); }
 
 private:
     QString SelectSQL();

@@ -86,4 +86,11 @@ class IkvOpenList : public IInterface
     virtual void SetSort(const QString& aColumn, Qt::SortOrder aOrder) = 0;
     virtual QString SortColumn() = 0;
     virtual Qt::SortOrder SortOrder() = 0;
+    // Only the documents of one customer (estimates and jobs) or vendor
+    // (purchase orders), by its Id, which the database finds through its
+    // index; an empty Id lets none through. Reads the list again once it
+    // has been read.
+    virtual void SetOwnerFilter(const QString& aOwnerID) = 0;
+    // Every owner's documents again.
+    virtual void ClearOwnerFilter() = 0;
 };

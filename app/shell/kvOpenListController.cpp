@@ -141,6 +141,23 @@ QString TkvOpenList::ArchiveCondition(const QString& aColumn, QVariantMap& aPara
     return QStringLiteral("%1 = :Archived").arg(aColumn);
 }
 
+QString TkvOpenList::FilterConditions(const QString& aAlias, QVariantMap& aParams)
+{
+    QStringList conditions;
+    const QString archived = ArchiveCondition(aAlias + QLatin1Char('.') + Ident(QStringLiteral("Archived")), aParams);
+    if (!archived.isEmpty())
+        conditions << archived;
+    if (fOwnerFiltered) {
+        if (fOwnerID.isEmpty()) {
+            conditions << QStringLiteral("1 = 0");
+        } else {
+            conditions << QStringLiteral("%1.%2 = :OwnerId").arg(aAlias, Ident(OwnerColumn()));
+            aParams.insert(QStringLiteral(":OwnerId"), fOwnerID);
+        }
+    }
+    return conditions.join(QStringLiteral(" AND "));
+}
+
 QAbstractItemModel* TkvOpenList::GetFilteredModel()
 {
     return FMemTable.get();
@@ -379,6 +396,26 @@ void TkvOpenList::SetFilterString(const QString& aValue)
         fFilterColumn.clear();
         fFilterValue.clear();
     }
+    if (fLoaded)
+        RefreshList();
+}
+
+void TkvOpenList::SetOwnerFilter(const QString& aOwnerID)
+{
+    if (fOwnerFiltered && fOwnerID == aOwnerID)
+        return;
+    fOwnerFiltered = true;
+    fOwnerID = aOwnerID;
+    if (fLoaded)
+        RefreshList();
+}
+
+void TkvOpenList::ClearOwnerFilter()
+{
+    if (!fOwnerFiltered)
+        return;
+    fOwnerFiltered = false;
+    fOwnerID.clear();
     if (fLoaded)
         RefreshList();
 }

@@ -67,6 +67,8 @@ public:
     void SetSort(const QString& aColumn, Qt::SortOrder aOrder) override;
     QString SortColumn() override { return fSortColumn; }
     Qt::SortOrder SortOrder() override { return fSortOrder; }
+    void SetOwnerFilter(const QString& aOwnerID) override;
+    void ClearOwnerFilter() override;
 
     // Rows read at once and by each further page.
     void SetPageSize(int aRows) { fPageSize = aRows; }
@@ -97,6 +99,11 @@ protected:
     // The archive condition of the filter on a column ("" for every
     // document), with its value bound as :Archived.
     QString ArchiveCondition(const QString& aColumn, QVariantMap& aParams);
+    // The column of the document table that holds the owner's Id.
+    virtual QString OwnerColumn() const = 0;
+    // The archive and owner conditions on the document table of that alias,
+    // joined by AND ("" when neither filters), their values bound.
+    QString FilterConditions(const QString& aAlias, QVariantMap& aParams);
     // A table or column name as the SQL writes it.
     QString Ident(const QString& aName) const;
     QString TableOf(const QString& aClassName) const;
@@ -129,6 +136,8 @@ private:
     QString fFilterString;
     QString fFilterColumn;
     QString fFilterValue;
+    bool fOwnerFiltered = false;
+    QString fOwnerID;
     QString fSortColumn;
     Qt::SortOrder fSortOrder = Qt::AscendingOrder;
     int fPageSize = 200;

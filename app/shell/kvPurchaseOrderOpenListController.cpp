@@ -30,9 +30,9 @@ TkvOpenListSql TkvPurchaseOrderOpenList::GetListSQL()
 {
     TkvOpenListSql sql;
     sql.Sql = SelectSQL();
-    const QString archived = ArchiveCondition(QStringLiteral("p.") + Ident(QStringLiteral("Archived")), sql.Params);
-    if (!archived.isEmpty())
-        sql.Sql += QStringLiteral(" WHERE ") + archived;
+    const QString conditions = FilterConditions(QStringLiteral("p"), sql.Params);
+    if (!conditions.isEmpty())
+        sql.Sql += QStringLiteral(" WHERE ") + conditions;
     return sql;
 }
 
@@ -40,9 +40,9 @@ TkvOpenListSql TkvPurchaseOrderOpenList::GetCountSQL()
 {
     TkvOpenListSql sql;
     sql.Sql = QStringLiteral("SELECT COUNT(*) FROM %1 p").arg(TableOf(QStringLiteral("TQLboPurchaseOrder")));
-    const QString archived = ArchiveCondition(QStringLiteral("p.") + Ident(QStringLiteral("Archived")), sql.Params);
-    if (!archived.isEmpty())
-        sql.Sql += QStringLiteral(" WHERE ") + archived;
+    const QString conditions = FilterConditions(QStringLiteral("p"), sql.Params);
+    if (!conditions.isEmpty())
+        sql.Sql += QStringLiteral(" WHERE ") + conditions;
     return sql;
 }
 
@@ -51,9 +51,9 @@ TkvOpenListSql TkvPurchaseOrderOpenList::GetRowSQL(const QString& aID)
     TkvOpenListSql sql;
     sql.Sql = SelectSQL() + QStringLiteral(" WHERE p.Id = :Id");
     sql.Params.insert(QStringLiteral(":Id"), aID);
-    const QString archived = ArchiveCondition(QStringLiteral("p.") + Ident(QStringLiteral("Archived")), sql.Params);
-    if (!archived.isEmpty())
-        sql.Sql += QStringLiteral(" AND ") + archived;
+    const QString conditions = FilterConditions(QStringLiteral("p"), sql.Params);
+    if (!conditions.isEmpty())
+        sql.Sql += QStringLiteral(" AND ") + conditions;
     return sql;
 }
 

@@ -15,6 +15,7 @@ protected:
     TkvOpenListSql GetListSQL() override;
     TkvOpenListSql GetRowSQL(const QString& aID) override;
     TkvOpenListSql GetCountSQL() override;
+    QString OwnerColumn() const override { return QStringLiteral("VendorId"); }
 
 private:
     QString SelectSQL();

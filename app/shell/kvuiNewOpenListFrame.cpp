@@ -164,6 +164,8 @@ void TNewOpenListFrame::Initialize()
     fOpenList = CreateOpenList();
     if (!fFilterString.isEmpty())
         fOpenList->SetFilterString(fFilterString);
+    if (fOwnerID)
+        fOpenList->SetOwnerFilter(*fOwnerID);
     fEventObserver = std::make_unique<TkvEventObserver>([this](const TkvEvent& aEvent) { ObserveEvent(aEvent); });
     FObjectEventHandlingActive = true;
     FillJobStatusMenu();
@@ -471,6 +473,13 @@ void TNewOpenListFrame::FilterRows(const QString& aColumn, const QString& aValue
     fFilterString = aColumn + QLatin1Char('=') + aValue;
     if (fOpenList)
         fOpenList->SetFilterString(fFilterString);
+}
+
+void TNewOpenListFrame::FilterOwner(const QString& aOwnerID)
+{
+    fOwnerID = aOwnerID;
+    if (fOpenList)
+        fOpenList->SetOwnerFilter(aOwnerID);
 }
 
 int TNewOpenListFrame::ItemCount()

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QItemSelection;
@@ -112,6 +113,7 @@ public:
     // IkvDocumentListPane: the frame inside a dashboard.
     void InitializeList() override { Initialize(); }
     void FilterRows(const QString& aColumn, const QString& aValue) override;
+    void FilterOwner(const QString& aOwnerID) override;
     int ItemCount() override;
     int SelectedCount() override;
     QMenu* TasksMenu() override { return pmOpenList; }
@@ -150,6 +152,7 @@ private:
     QStringList SelectedIds() const;
     std::unique_ptr<TkvEventObserver> fEventObserver;
     std::function<void()> fOnItemsChanged;
-    // The row filter asked for before the list was read.
+    // The row and owner filters asked for before the list was read.
     QString fFilterString;
+    std::optional<QString> fOwnerID;
 };

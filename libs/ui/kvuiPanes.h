@@ -40,6 +40,10 @@ public:
     virtual void InitializeList() = 0;
     // Only the rows whose column shows exactly that value.
     virtual void FilterRows(const QString& aColumn, const QString& aValue) = 0;
+    // Only the documents of one customer or vendor, by its Id (none for an
+    // empty Id): the database finds them through its index of the owner,
+    // however many documents other owners have.
+    virtual void FilterOwner(const QString& aOwnerID) = 0;
     virtual void SelectTopRow() = 0;
     // The documents the filters let through (also those not read yet).
     virtual int ItemCount() = 0;

@@ -463,6 +463,40 @@ TEST_P(CustomerDashboardTest, TheOpenListShowsExactlyTheCustomersDocumentsPerFil
     EXPECT_EQ(dashboard->Pages()->tabText(0), QStringLiteral("Customer Transaction History"));
 }
 
+// The list shows a customer's name without surrounding blanks, so "Acme"
+// and "Acme " look alike there; each dashboard still lists its own.
+TEST_P(CustomerDashboardTest, TheOpenListKeepsOutDocumentsOfACustomerThatLooksAlike)
+{
+    auto acme = Customer(QStringLiteral("Acme"));
+    auto twin = Customer(QStringLiteral("Acme "));
+    Stored("TQLboEstimate", acme.Get(), QStringLiteral("Banner"));
+    Stored("TQLboJob", twin.Get(), QStringLiteral("Twin's sign"));
+    Stored("TQLboJob", twin.Get(), QStringLiteral("Twin's decal"));
+    TCustomerDashboard* dashboard = Open();
+    auto* frame = Frame<TFinDocOpenListFrame>(dashboard->DocumentListPane());
+    ASSERT_NE(frame, nullptr);
+    const int description = frame->OpenList()->GetMemTable()->ColumnIndex(QStringLiteral("Description"));
+    const auto descriptions = [&] {
+        QStringList shown;
+        for (int r = 0; r < frame->RowCount(); ++r)
+            shown << frame->Grid()->model()->index(r, description).data().toString();
+        shown.sort();
+        return shown.join(QStringLiteral(", ")).toStdString();
+    };
+
+    ASSERT_TRUE(dashboard->LocateCustomer(QStringLiteral("Acme")));
+    EXPECT_EQ(descriptions(), "Banner");
+    EXPECT_EQ(dashboard->DocumentList()->ItemCount(), 1);
+    EXPECT_EQ(dashboard->Pages()->tabText(0), QStringLiteral("Customer Transaction History (1)"));
+    // A new document of the look-alike stays out too.
+    Stored("TQLboEstimate", twin.Get(), QStringLiteral("Twin's banner"));
+    EXPECT_EQ(descriptions(), "Banner");
+
+    ASSERT_TRUE(dashboard->LocateCustomer(QStringLiteral("Acme ")));
+    EXPECT_EQ(descriptions(), "Twin's banner, Twin's decal, Twin's sign");
+    EXPECT_EQ(dashboard->DocumentList()->ItemCount(), 3);
+}
+
 TEST_P(CustomerDashboardTest, CommandsOfTheOpenListActOnTheSelectedDocumentAndStoresUpdateOneRow)
 {
     auto acme = Customer(QStringLiteral("Acme"));

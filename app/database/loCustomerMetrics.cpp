@@ -9,6 +9,10 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <array>
+#include <optional>
+
 namespace {
 
 const QString cEstimate = QStringLiteral("TQLboEstimate");
@@ -34,6 +38,70 @@ qint64 DivideHalfEven(qint64 aNumerator, qint64 aDenominator)
     return q;
 }
 
+// The eleven amounts of a hard-numbers text exactly as the program writes
+// it: "<HardNumbers><TQLboHardNumbers>", the Id and each amount once as a
+// plain element, nothing else, no blanks between elements, no entities.
+// Anything else (and an amount that is no amount) gives no value, and the
+// text is then read into an object, which reads every form XML allows.
+std::optional<TQLboHardNumbers::TAmounts> ReadPlainHardNumbers(const QString& aText)
+{
+    static const QString head = QStringLiteral("<HardNumbers><TQLboHardNumbers>");
+    static const QString tail = QStringLiteral("</TQLboHardNumbers></HardNumbers>");
+    const QStringView text = QStringView(aText).trimmed();
+    if (!text.startsWith(head) || !text.endsWith(tail) || text.contains(QLatin1Char('&')))
+        return std::nullopt;
+    const auto& names = TQLboHardNumbers::AmountNames();
+    TQLboHardNumbers::TAmounts amounts{};
+    std::array<bool, TQLboHardNumbers::hnAmountCount> seen{};
+    bool idSeen = false;
+    const qsizetype end = text.size() - tail.size();
+    qsizetype at = head.size();
+    while (at < end) {
+        // <Name>value</Name>
+        if (text.at(at) != QLatin1Char('<'))
+            return std::nullopt;
+        const qsizetype nameEnd = text.indexOf(QLatin1Char('>'), at + 1);
+        if (nameEnd < 0 || nameEnd >= end)
+            return std::nullopt;
+        const QStringView name = text.sliced(at + 1, nameEnd - at - 1);
+        const qsizetype valueEnd = text.indexOf(QLatin1Char('<'), nameEnd + 1);
+        if (valueEnd < 0 || valueEnd >= end)
+            return std::nullopt;
+        const QStringView value = text.sliced(nameEnd + 1, valueEnd - nameEnd - 1);
+        const qsizetype closeEnd = valueEnd + 2 + name.size();
+        if (closeEnd >= text.size() || text.at(valueEnd + 1) != QLatin1Char('/') ||
+            text.sliced(valueEnd + 2, name.size()) != name || text.at(closeEnd) != QLatin1Char('>'))
+            return std::nullopt;
+        at = closeEnd + 1;
+        // Printable ASCII only: XML refuses some characters and reads line
+        // ends otherwise than written.
+        if (!std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; }))
+            return std::nullopt;
+        if (name == QLatin1String("Id")) {
+            if (idSeen)
+                return std::nullopt;
+            idSeen = true;
+            continue;
+        }
+        const auto known = std::find(names.begin(), names.end(), name);
+        if (known == names.end())
+            return std::nullopt;
+        const size_t i = size_t(known - names.begin());
+        if (seen[i])
+            return std::nullopt;
+        seen[i] = true;
+        if (value.trimmed().isEmpty())
+            continue; // an empty amount is 0
+        const std::optional<Currency> amount = Currency::FromString(value.toString());
+        if (!amount)
+            return std::nullopt;
+        amounts[i] = *amount;
+    }
+    if (at != end || !idSeen || std::find(seen.begin(), seen.end(), false) != seen.end())
+        return std::nullopt;
+    return amounts;
+}
+
 } // namespace
 
 TCustomerMetrics::TCustomerMetrics(const QString& aCustomerID)
@@ -55,57 +123,60 @@ void TCustomerMetrics::Execute2()
         try {
             aWork();
         } catch (const std::exception&) {
-            // The figure stays 0.
+            // Its figures stay 0.
         }
     };
-    guarded([&] { FTotalEstimates = Sum(cEstimate); });
-    guarded([&] { FTotalJobs = Sum(cJob); });
-    guarded([&] { FAverageEstimateProfitPercent = AverageProfit(cEstimate); });
-    guarded([&] { FAverageJobProfitPercent = AverageProfit(cJob); });
-    guarded([&] { FAverageEstimate = Average(cEstimate); });
-    guarded([&] { FAverageJob = Average(cJob); });
+    guarded([&] { ReadSubtotals(); });
+    guarded([&] { ReadProfits(); });
 }
 
-Currency TCustomerMetrics::Sum(const QString& aClass) const
+void TCustomerMetrics::ReadSubtotals()
 {
+    // The exact sums, and the averages as the sums over the counts brought
+    // back to four decimals with halves to even (a SQL AVG would divide
+    // binary doubles on SQLite).
     TBroker* broker = qlBroker();
     QSqlQuery q = kvgSqlTunnel->kvCreateQuery(
-        QStringLiteral("SELECT %1 AS Total FROM FinDocs WHERE CustomerId = :Id AND Class = :Class")
+        QStringLiteral("SELECT Class, %1, COUNT(*) FROM FinDocs WHERE CustomerId = :Id AND Class IN (:Estimate, :Job) "
+                       "GROUP BY Class")
             .arg(broker->MoneySum(QStringLiteral("Subtotal"))),
-        {{QStringLiteral("Id"), FCustomerID}, {QStringLiteral("Class"), aClass}});
-    return q.next() ? TBroker::ReadMoneySum(q.value(0)) : Currency();
-}
-
-Currency TCustomerMetrics::Average(const QString& aClass) const
-{
-    // The exact sum over the count, brought back to four decimals with
-    // halves to even (a SQL AVG would divide binary doubles on SQLite).
-    TBroker* broker = qlBroker();
-    QSqlQuery q = kvgSqlTunnel->kvCreateQuery(
-        QStringLiteral("SELECT %1, COUNT(*) FROM FinDocs WHERE CustomerId = :Id AND Class = :Class")
-            .arg(broker->MoneySum(QStringLiteral("Subtotal"))),
-        {{QStringLiteral("Id"), FCustomerID}, {QStringLiteral("Class"), aClass}});
-    if (!q.next())
-        return Currency();
-    const qint64 count = q.value(1).toLongLong();
-    if (count <= 0)
-        return Currency();
-    return Currency::FromRaw(DivideHalfEven(TBroker::ReadMoneySum(q.value(0)).Raw(), count));
-}
-
-qint32 TCustomerMetrics::AverageProfit(const QString& aClass) const
-{
-    QSqlQuery q = kvgSqlTunnel->kvCreateQuery(
-        QStringLiteral("SELECT HardNumbers FROM LineItems WHERE Id IN "
-                       "(SELECT LineItemId FROM FinDocs WHERE Class = :Class AND CustomerId = :Id)"),
-        {{QStringLiteral("Id"), FCustomerID}, {QStringLiteral("Class"), aClass}});
-    qint64 sum = 0;
-    qint64 rows = 0;
+        {{QStringLiteral("Id"), FCustomerID}, {QStringLiteral("Estimate"), cEstimate}, {QStringLiteral("Job"), cJob}});
     while (q.next()) {
-        sum += LineItemProfitPercent(q.value(0).toString());
-        ++rows;
+        const Currency sum = TBroker::ReadMoneySum(q.value(1));
+        const qint64 count = q.value(2).toLongLong();
+        const Currency average = count > 0 ? Currency::FromRaw(DivideHalfEven(sum.Raw(), count)) : Currency();
+        if (q.value(0).toString() == cEstimate) {
+            FTotalEstimates = sum;
+            FAverageEstimate = average;
+        } else {
+            FTotalJobs = sum;
+            FAverageJob = average;
+        }
     }
-    return AveragePercent(sum, rows);
+}
+
+void TCustomerMetrics::ReadProfits()
+{
+    // Each root line item once, as the documents of the kind name it.
+    QSqlQuery q = kvgSqlTunnel->kvCreateQuery(
+        QStringLiteral("SELECT 0, HardNumbers FROM LineItems WHERE Id IN "
+                       "(SELECT LineItemId FROM FinDocs WHERE Class = :Estimate AND CustomerId = :Id1) "
+                       "UNION ALL "
+                       "SELECT 1, HardNumbers FROM LineItems WHERE Id IN "
+                       "(SELECT LineItemId FROM FinDocs WHERE Class = :Job AND CustomerId = :Id2)"),
+        {{QStringLiteral("Id1"), FCustomerID},
+         {QStringLiteral("Id2"), FCustomerID},
+         {QStringLiteral("Estimate"), cEstimate},
+         {QStringLiteral("Job"), cJob}});
+    qint64 sum[2] = {0, 0};
+    qint64 rows[2] = {0, 0};
+    while (q.next()) {
+        const int kind = q.value(0).toInt() == 0 ? 0 : 1;
+        sum[kind] += LineItemProfitPercent(q.value(1).toString());
+        ++rows[kind];
+    }
+    FAverageEstimateProfitPercent = AveragePercent(sum[0], rows[0]);
+    FAverageJobProfitPercent = AveragePercent(sum[1], rows[1]);
 }
 
 qint32 TCustomerMetrics::AveragePercent(qint64 aSum, qint64 aCount)
@@ -114,6 +185,13 @@ qint32 TCustomerMetrics::AveragePercent(qint64 aSum, qint64 aCount)
 }
 
 qint32 TCustomerMetrics::LineItemProfitPercent(const QString& aHardNumbers)
+{
+    if (const std::optional<TQLboHardNumbers::TAmounts> amounts = ReadPlainHardNumbers(aHardNumbers))
+        return TQLboHardNumbers::ProfitPercentageOf(*amounts);
+    return LineItemProfitPercentOfObject(aHardNumbers);
+}
+
+qint32 TCustomerMetrics::LineItemProfitPercentOfObject(const QString& aHardNumbers)
 {
     const QString text = aHardNumbers.trimmed();
     if (text.isEmpty())

@@ -5,6 +5,10 @@
 // and the average profit percentage of each kind, taken from the hard
 // numbers of each document's root line item. Archived documents count like
 // the others. Every query binds the customer's Id.
+//
+// Two queries read them all, whatever the number of documents: the sums
+// and counts of both kinds, and the root line items' stored hard numbers,
+// of which only the eleven amounts are read.
 
 #include "kvCurrency.h"
 
@@ -30,14 +34,16 @@ public:
     // The profit percentage of a stored hard-numbers text (the LineItems
     // column); 0 for an empty or unreadable text.
     static qint32 LineItemProfitPercent(const QString& aHardNumbers);
+    // The same text read into a hard-numbers object, the slow way that every
+    // text takes which is not plainly as the program writes it.
+    static qint32 LineItemProfitPercentOfObject(const QString& aHardNumbers);
     // The mean of whole percentages, halves to the even neighbour; 0 for none.
     static qint32 AveragePercent(qint64 aSum, qint64 aCount);
 
 private:
     void ClearFigures();
-    Currency Sum(const QString& aClass) const;
-    Currency Average(const QString& aClass) const;
-    qint32 AverageProfit(const QString& aClass) const;
+    void ReadSubtotals();
+    void ReadProfits();
 
     QString FCustomerID;
     Currency FTotalEstimates;

@@ -126,21 +126,39 @@ Currency TQLboHardNumbers::OverheadProductionLabor()
 
 Currency TQLboHardNumbers::ExpenseAmount()
 {
-    return Amount(hnMaterialCost) + OverheadDesignLabor() + OverheadProductionLabor();
+    return ExpenseAmountOf(Amounts());
 }
 
 Currency TQLboHardNumbers::ProfitAmount()
 {
-    Currency profit = ProfitDesignLabor() + ProfitProductionLabor();
-    for (TAmount a : {hnMaterialMarkup, hnQuantityDiscount, hnMarketLevelAdjustment, hnShopWorkloadAdjustment,
-                      hnOverriddenPriceAdjustment, hnMarginAdjustment, hnJobDiscount, hnMiscAdjustments})
-        profit += Amount(a);
-    return profit;
+    return ProfitAmountOf(Amounts());
 }
 
 qint32 TQLboHardNumbers::ProfitPercentage()
 {
-    return kvProfitPercentage(ProfitAmount(), ExpenseAmount());
+    return ProfitPercentageOf(Amounts());
+}
+
+Currency TQLboHardNumbers::ExpenseAmountOf(const TAmounts& aAmounts)
+{
+    const double p = ProfitLaborPercent();
+    return aAmounts[hnMaterialCost] + kvLaborOverhead(aAmounts[hnDesignLabor], p) +
+           kvLaborOverhead(aAmounts[hnProductionLabor], p);
+}
+
+Currency TQLboHardNumbers::ProfitAmountOf(const TAmounts& aAmounts)
+{
+    const double p = ProfitLaborPercent();
+    Currency profit = kvLaborProfitShare(aAmounts[hnDesignLabor], p) + kvLaborProfitShare(aAmounts[hnProductionLabor], p);
+    for (TAmount a : {hnMaterialMarkup, hnQuantityDiscount, hnMarketLevelAdjustment, hnShopWorkloadAdjustment,
+                      hnOverriddenPriceAdjustment, hnMarginAdjustment, hnJobDiscount, hnMiscAdjustments})
+        profit += aAmounts[size_t(a)];
+    return profit;
+}
+
+qint32 TQLboHardNumbers::ProfitPercentageOf(const TAmounts& aAmounts)
+{
+    return kvProfitPercentage(ProfitAmountOf(aAmounts), ExpenseAmountOf(aAmounts));
 }
 
 void qlboHardNumbersRegister()

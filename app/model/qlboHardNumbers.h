@@ -59,6 +59,11 @@ public:
     // The profit's share of the price as a whole percentage (halves to
     // even), never below 0; 0 for a breakdown whose price is 0.
     qint32 ProfitPercentage() override;
+    // The same figures of amounts read elsewhere (a stored breakdown's
+    // text), by the same rules.
+    static Currency ExpenseAmountOf(const TAmounts& aAmounts);
+    static Currency ProfitAmountOf(const TAmounts& aAmounts);
+    static qint32 ProfitPercentageOf(const TAmounts& aAmounts);
     qint32 ExpensePercentage() override { return 100 - ProfitPercentage(); }
     bool IsProfitable() override { return ProfitAmount() >= Currency(); }
 

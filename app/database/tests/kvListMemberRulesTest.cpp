@@ -292,6 +292,75 @@ TEST_P(ListMemberRulesTest, CustomerFiguresFollowTheDocuments)
     EXPECT_EQ(metrics.GetAverageEstimate(), Money("200"));
 }
 
+TEST_P(ListMemberRulesTest, CustomerFiguresCountEachRootLineOnce)
+{
+    auto customer = Customer(QStringLiteral("Acme"));
+    const QString shared = AddRootLine(10);
+    AddDocument("TQLboEstimate", customer->Id(), "100", shared);
+    AddDocument("TQLboEstimate", customer->Id(), "200", shared);
+    AddDocument("TQLboEstimate", customer->Id(), "300", AddRootLine(21));
+    // A root line item that is not stored counts for the subtotals only.
+    AddDocument("TQLboEstimate", customer->Id(), "401", TPersistentObject::GenerateId());
+    AddDocument("TQLboJob", customer->Id(), "50", shared);
+
+    TCustomerMetrics metrics(customer->Id());
+    metrics.Execute2();
+    EXPECT_EQ(metrics.GetTotalEstimates(), Money("1001"));
+    EXPECT_EQ(metrics.GetAverageEstimate(), Money("250.25"));
+    EXPECT_EQ(metrics.GetAverageEstimateProfitPercent(), 16); // (10 + 21) / 2, halves to even
+    EXPECT_EQ(metrics.GetTotalJobs(), Money("50"));
+    EXPECT_EQ(metrics.GetAverageJobProfitPercent(), 10);
+}
+
+// The stored hard numbers are read without making objects when the text is
+// exactly as the program writes it; every other form gives what reading it
+// into an object gives.
+TEST_P(ListMemberRulesTest, StoredHardNumbersReadAsTheObjectReadsThem)
+{
+    auto line = Make<TQLboLineItem>("TQLboLineItem");
+    TQLboHardNumbers* numbers = line->HardNumbers();
+    numbers->SetMaterialCost(Money("123.4567"));
+    numbers->SetMaterialMarkup(Money("45.5"));
+    numbers->SetDesignLabor(Money("30"));
+    numbers->SetProductionLabor(Money("12.25"));
+    numbers->SetQuantityDiscount(Money("-7.5"));
+    numbers->SetMiscAdjustments(Money("3"));
+    const qint32 expected = numbers->ProfitPercentage();
+    line->Store();
+    const QString stored =
+        Scalar(QStringLiteral("SELECT HardNumbers FROM LineItems WHERE Id = ?"), {line->Id()}).toString();
+    ASSERT_TRUE(stored.startsWith(QStringLiteral("<HardNumbers><TQLboHardNumbers><Id>"))) << stored.toStdString();
+    EXPECT_EQ(TCustomerMetrics::LineItemProfitPercent(stored), expected);
+    EXPECT_EQ(TCustomerMetrics::LineItemProfitPercent(QStringLiteral("  ") + stored + QStringLiteral("\n")), expected);
+
+    const auto replaced = [&](const char* aFrom, const char* aTo) {
+        QString text = stored;
+        return text.replace(QString::fromLatin1(aFrom), QString::fromLatin1(aTo));
+    };
+    const QString forms[] = {
+        replaced("><", ">\n  <"),                                         // written with indentation
+        replaced("<MaterialMarkup>45.5", "<MaterialMarkup>&#52;5.5"),      // a character reference
+        replaced("<MaterialMarkup>45.5", "<MaterialMarkup> 45.5 "),        // blanks around an amount
+        replaced("<MaterialMarkup>45.5</MaterialMarkup>", ""),             // an amount left out
+        replaced("<MaterialMarkup>45.5</MaterialMarkup>", "<MaterialMarkup/>"),
+        replaced("<MaterialMarkup>45.5</MaterialMarkup>", "<MaterialMarkup></MaterialMarkup>"),
+        replaced("<MaterialMarkup>45.5</MaterialMarkup>", "<MaterialMarkup>4.5</MaterialMarkup><MaterialMarkup>99</MaterialMarkup>"),
+        replaced("<MaterialMarkup>45.5", "<MaterialMarkup>lots"),          // no amount
+        replaced("<MaterialMarkup>45.5", "<MaterialMarkup>99999999999999999999"),
+        replaced("<MaterialMarkup>", "<MaterialMarkup kind=\"x\">"),
+        replaced("<Id>", "<Retired>1</Retired><Id>"),                      // an attribute the model lost
+        replaced("<Id>", "<Id>\x01"),                                     // a character XML cannot carry
+        replaced("</MaterialMarkup>", "</MaterialMarkupX>"),               // not well formed
+        replaced("TQLboHardNumbers", "TQLboHardNumbers2"),                 // another class
+        replaced("<HardNumbers>", "<Numbers>").replace(QStringLiteral("</HardNumbers>"), QStringLiteral("</Numbers>")),
+        QStringLiteral("<HardNumbers/>"),
+        QStringLiteral("<HardNumbers><TQLboHardNumbers></TQLboHardNumbers></HardNumbers>"),
+    };
+    for (const QString& text : forms)
+        EXPECT_EQ(TCustomerMetrics::LineItemProfitPercent(text), TCustomerMetrics::LineItemProfitPercentOfObject(text))
+            << text.toStdString();
+}
+
 INSTANTIATE_BOTH_ENGINES(ListMemberRulesTest);
 
 } // namespace

@@ -157,13 +157,18 @@ void TCustomerMetrics::ReadSubtotals()
 
 void TCustomerMetrics::ReadProfits()
 {
-    // Each root line item once, as the documents of the kind name it.
+    // Each root line item once, as the documents of the kind name it, found
+    // by its Id. PostgreSQL would rather read every line item than look
+    // thousands up by a sub-query's Ids; an array of them it looks up.
+    const bool postgres = qlBroker()->EngineName() == QLatin1String("PostgreSQL");
+    const QString lines = postgres ? QStringLiteral("SELECT %1, HardNumbers FROM LineItems WHERE Id = ANY(ARRAY(%2))")
+                                   : QStringLiteral("SELECT %1, HardNumbers FROM LineItems WHERE Id IN (%2)");
     QSqlQuery q = kvgSqlTunnel->kvCreateQuery(
-        QStringLiteral("SELECT 0, HardNumbers FROM LineItems WHERE Id IN "
-                       "(SELECT LineItemId FROM FinDocs WHERE Class = :Estimate AND CustomerId = :Id1) "
-                       "UNION ALL "
-                       "SELECT 1, HardNumbers FROM LineItems WHERE Id IN "
-                       "(SELECT LineItemId FROM FinDocs WHERE Class = :Job AND CustomerId = :Id2)"),
+        lines.arg(QStringLiteral("0"),
+                  QStringLiteral("SELECT LineItemId FROM FinDocs WHERE Class = :Estimate AND CustomerId = :Id1")) +
+            QStringLiteral(" UNION ALL ") +
+            lines.arg(QStringLiteral("1"),
+                      QStringLiteral("SELECT LineItemId FROM FinDocs WHERE Class = :Job AND CustomerId = :Id2")),
         {{QStringLiteral("Id1"), FCustomerID},
          {QStringLiteral("Id2"), FCustomerID},
          {QStringLiteral("Estimate"), cEstimate},

@@ -21,7 +21,10 @@
 // 3.06: the check-out trail keeps each object's update count at check-out
 //       (TQLboCheckOutTrail.BaseUpdateCount); rows of earlier versions read
 //       0, which stands for "not known", so no data changes.
-inline constexpr double kvCurrentModelVersion = 3.06;
+// 3.07: an index of the documents' customer, kind, root line item and
+//       subtotal (the customer dashboard's figures); the connect makes it,
+//       no data changes.
+inline constexpr double kvCurrentModelVersion = 3.07;
 inline const QString kvModelVersionObjectID = QStringLiteral("qSystem - Model Version Object");
 
 class TkvboModelVersion : public TPersistentObject

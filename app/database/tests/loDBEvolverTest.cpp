@@ -406,6 +406,7 @@ TEST(ModelVersionRule, TheModelOfEachVersionIsKnown)
         {3.04, QStringLiteral("13713224855209861571112065613944119190219")},
         {3.05, QStringLiteral("13418713720578124111641571371962485513011054")},
         {3.06, QStringLiteral("15215413278302514512411496119115687930169")},
+        {3.07, QStringLiteral("913421219921731332224065115519116196153")},
     };
     const auto found = known.find(kvCurrentModelVersion);
     ASSERT_NE(found, known.end()) << "record the checksum of model version " << kvCurrentModelVersion << ": "

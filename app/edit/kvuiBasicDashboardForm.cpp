@@ -203,12 +203,24 @@ QString TBasicDashboardForm::MemberCell(int aRow, const QString& aColumn) const
 
 bool TBasicDashboardForm::LocateMember(const QString& aName)
 {
-    for (int r = 0; r < MemberRowCount(); ++r)
-        if (MemberCell(r, cUniqueListName) == aName) {
-            FocusRow(r);
-            return true;
-        }
-    return false;
+    if (!fModel)
+        return false;
+    // The first shown row of that name, looked for in the list's own table
+    // (tens of thousands of customers) rather than row by row through the
+    // sorted view.
+    const int name = fModel->ColumnIndex(cUniqueListName);
+    int found = -1;
+    for (int r = 0; r < fModel->rowCount(); ++r) {
+        if (fModel->Value(r, name).toString() != aName)
+            continue;
+        const QModelIndex shown = fProxy->mapFromSource(fModel->index(r, name));
+        if (shown.isValid() && (found < 0 || shown.row() < found))
+            found = shown.row();
+    }
+    if (found < 0)
+        return false;
+    FocusRow(found);
+    return true;
 }
 
 QString TBasicDashboardForm::SelectedMemberName() const

@@ -364,6 +364,16 @@ struct TStatementTarget
     }
 };
 
+// Puts a whole number into a target and adds it, as its digits, to the
+// row's checksum.
+template <typename TTarget>
+void PutWhole(TTarget& aTo, qint64 aValue, TRowsDigest& aDigest, QByteArray& aScratch)
+{
+    aTo.Integer(aValue);
+    aScratch.setNum(qlonglong(aValue));
+    aDigest.AddValue('V', aScratch);
+}
+
 // Puts a neutral value into a target (an entry's insert, or the rows a
 // writer thread inserts) and adds it to the row's checksum.
 template <typename TTarget>
@@ -382,10 +392,7 @@ void PutNeutral(TTarget& aTo, const QVariant& aValue, TRowsDigest& aDigest, QByt
         return;
     }
     case QMetaType::LongLong: {
-        const qlonglong n = *static_cast<const qlonglong*>(aValue.constData());
-        aTo.Integer(n);
-        aScratch.setNum(n);
-        aDigest.AddValue('V', aScratch);
+        PutWhole(aTo, *static_cast<const qlonglong*>(aValue.constData()), aDigest, aScratch);
         return;
     }
     case QMetaType::Double:
@@ -1053,10 +1060,7 @@ void CopyLiveValue(sqlite3_stmt* aFrom, int aColumn, TColumnType aType, TEntryWr
             return;
         }
     } else if (aType == TColumnType::Integer && kind == SQLITE_INTEGER) {
-        const qint64 n = sqlite3_column_int64(aFrom, aColumn);
-        aTo.Integer(n);
-        aScratch.setNum(qlonglong(n));
-        aDigest.AddValue('V', aScratch);
+        PutWhole(aTo, sqlite3_column_int64(aFrom, aColumn), aDigest, aScratch);
         return;
     } else if (aType == TColumnType::Blob && kind == SQLITE_BLOB) {
         const auto* data = static_cast<const char*>(sqlite3_column_blob(aFrom, aColumn));
@@ -1092,9 +1096,7 @@ void CopyServerValue(const TPostgresCopyOut& aRow, int aField, TColumnType aType
     case TColumnType::Integer: {
         qint64 n = 0;
         if (ParseWhole(f, n)) {
-            aTo.Integer(n);
-            aScratch.setNum(n);
-            aDigest.AddValue('V', aScratch);
+            PutWhole(aTo, n, aDigest, aScratch);
             return;
         }
         break;
@@ -1102,9 +1104,7 @@ void CopyServerValue(const TPostgresCopyOut& aRow, int aField, TColumnType aType
     case TColumnType::Money: {
         qint64 raw = 0;
         if (ParseAmount(f, raw)) {
-            aTo.Integer(raw);
-            aScratch.setNum(raw);
-            aDigest.AddValue('V', aScratch);
+            PutWhole(aTo, raw, aDigest, aScratch);
             return;
         }
         break;

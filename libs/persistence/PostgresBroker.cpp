@@ -34,6 +34,16 @@ QSqlDatabase TPostgresBroker::AddDatabase(const QString& aConnectionName)
     return db;
 }
 
+void TPostgresBroker::AfterOpen()
+{
+    // Our statements read a shop's lists and figures: a page of documents
+    // sorts a few thousand rows in milliseconds, and the workers of a
+    // parallel plan take longer than that to start. They are left to
+    // statements many times heavier (the server's default weighs a start as
+    // a tenth of this).
+    Execute(QStringLiteral("SET parallel_setup_cost = 10000"));
+}
+
 // Unquoted names fold to lower case in PostgreSQL, so a quoted name is
 // written in lower case to meet them.
 QString TPostgresBroker::QuoteIdentifier(const QString& aName) const

@@ -28,6 +28,7 @@ protected:
     bool ReadsPartsAhead() const override { return true; }
     QString LockRowsClause() const override { return QStringLiteral(" FOR UPDATE"); }
     QSqlDatabase AddDatabase(const QString& aConnectionName) override;
+    void AfterOpen() override;
 
 public:
     // Options of the connection in the driver's form ("key=value;..."),

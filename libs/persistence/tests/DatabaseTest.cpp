@@ -1260,4 +1260,20 @@ TEST_P(DatabaseTest, TextLongerThanItsSizeIsRefusedOnBothEngines)
     EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE UpdateCount = 1")), 1);
 }
 
+// A page of a user's list is sorted from a few thousand rows: parallel
+// workers would cost more to start than the sort, so every connection,
+// the first and those of other threads, starts them only for far heavier
+// statements.
+TEST_P(DatabaseTest, ServerConnectionsLeaveParallelPlansToHeavyStatements)
+{
+    if (!IsPostgres())
+        GTEST_SKIP() << "the server's planner";
+    auto other = NewBroker();
+    for (TBroker* broker : {fBroker.get(), other.get()}) {
+        QSqlQuery q = broker->Execute(QStringLiteral("SHOW parallel_setup_cost"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("10000"));
+    }
+}
+
 INSTANTIATE_BOTH_ENGINES(DatabaseTest);

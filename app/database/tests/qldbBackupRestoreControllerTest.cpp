@@ -145,7 +145,9 @@ protected:
         return Archive(aName);
     }
 
-    QStringList Dump()
+    // Every row of every table, its values by column name (with each
+    // value's type as the engine gives it when asked).
+    QStringList Dump(bool aWithTypes = false)
     {
         QStringList rows;
         for (const QString& table : DB()->Broker()->TableNames()) {
@@ -153,7 +155,9 @@ protected:
             while (q.next()) {
                 QStringList values;
                 for (int i = 0; i < q.record().count(); ++i)
-                    values << q.record().fieldName(i).toLower() + QLatin1Char('=') + q.value(i).toString();
+                    values << q.record().fieldName(i).toLower() + QLatin1Char('=')
+                            + (aWithTypes ? QString::fromLatin1(q.value(i).typeName()) + QLatin1Char(':') : QString())
+                            + q.value(i).toString();
                 values.sort();
                 rows << table.toLower() + QLatin1Char(':') + values.join(QLatin1Char('|'));
             }
@@ -641,27 +645,11 @@ TEST_P(BackupRestoreTest, NewFileGivesTheRowsOfTheRestoreInPlace)
     const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     fs::permissions(QFile::encodeName(live).toStdString(), mode, fs::perm_options::replace);
     const QStringList files = QDir(Path()).entryList(QDir::Files | QDir::Hidden);
-    // Every value with its type, as the engine gives it.
-    auto typedDump = [&] {
-        QStringList rows;
-        for (const QString& table : DB()->Broker()->TableNames()) {
-            QSqlQuery q = DB()->Broker()->Execute(QStringLiteral("SELECT * FROM %1").arg(DB()->Broker()->Identifier(table)));
-            while (q.next()) {
-                QStringList values;
-                for (int i = 0; i < q.record().count(); ++i)
-                    values << q.record().fieldName(i).toLower() + QLatin1Char('=') + QString::fromLatin1(q.value(i).typeName())
-                            + QLatin1Char(':') + q.value(i).toString();
-                rows << table.toLower() + QLatin1Char(':') + values.join(QLatin1Char('|'));
-            }
-        }
-        rows.sort();
-        return rows;
-    };
 
     TBackupRestoreControllerDM(DB()).Restore(file);
     EXPECT_EQ(fs::status(QFile::encodeName(live).toStdString()).permissions(), mode);
     EXPECT_EQ(QDir(Path()).entryList(QDir::Files | QDir::Hidden), files);
-    const QStringList swapped = typedDump();
+    const QStringList swapped = Dump(true);
     QSqlQuery odd = DB()->Broker()->Execute(QStringLiteral("SELECT UniqueListName, CreatedDateTime FROM Terms WHERE Id = 'T-odd'"));
     ASSERT_TRUE(odd.next());
     EXPECT_EQ(odd.value(0).toString(), QStringLiteral("\uD55C\uAD6D terms"));
@@ -671,7 +659,7 @@ TEST_P(BackupRestoreTest, NewFileGivesTheRowsOfTheRestoreInPlace)
     // The same archive restored inside the live file, as through the
     // broker alone.
     TBackupRestoreControllerDM(DB()->Broker()).Restore(file);
-    EXPECT_EQ(typedDump(), swapped);
+    EXPECT_EQ(Dump(true), swapped);
 
     // Another connection to the live file keeps it from being replaced
     // under it: the restore says so and the database stays as it was.

@@ -32,6 +32,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QThreadPool>
 
 #include <sqlite3.h>
@@ -43,6 +44,7 @@
 #include <botan/hash.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -53,8 +55,10 @@
 #include <deque>
 #include <filesystem>
 #include <future>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <thread>
@@ -266,17 +270,17 @@ public:
         uint8_t digest[32];
         fHash->update(reinterpret_cast<const uint8_t*>(fRow.data()), fRow.size());
         fHash->final(digest);
-        quint64 carry = 0;
+        quint64 words[4];
         for (int word = 0; word < 4; ++word) {
-            quint64 part = 0;
+            words[word] = 0;
             for (int b = 0; b < 8; ++b)
-                part |= quint64(digest[word * 8 + b]) << (8 * b);
-            const quint64 sum = fSum[word] + part;
-            const quint64 next = (sum < part ? 1 : 0);
-            fSum[word] = sum + carry;
-            carry = next + (fSum[word] < sum ? 1 : 0);
+                words[word] |= quint64(digest[word * 8 + b]) << (8 * b);
         }
+        AddWords(words);
     }
+    // Adds the rows that another digest summed: rows summed in parts give
+    // the sum of the whole.
+    void Add(const TRowsDigest& aOther) { AddWords(aOther.fSum); }
     QString Hex() const
     {
         QByteArray bytes;
@@ -287,6 +291,17 @@ public:
     }
 
 private:
+    void AddWords(const quint64 (&aWords)[4])
+    {
+        quint64 carry = 0;
+        for (int word = 0; word < 4; ++word) {
+            const quint64 sum = fSum[word] + aWords[word];
+            const quint64 next = (sum < aWords[word] ? 1 : 0);
+            fSum[word] = sum + carry;
+            carry = next + (fSum[word] < sum ? 1 : 0);
+        }
+    }
+
     quint64 fSum[4] = {0, 0, 0, 0};
     std::unique_ptr<Botan::HashFunction> fHash = Botan::HashFunction::create_or_throw("SHA-256");
     std::string fRow;
@@ -419,38 +434,77 @@ void PutValue(sqlite3_stmt* aStatement, int aIndex, const QVariant& aValue, TRow
     PutNeutral(to, aValue, aDigest, aScratch);
 }
 
-// Adds column aColumn of an entry's current row to the row's checksum.
-void DigestEntryValue(sqlite3_stmt* aStatement, int aColumn, TRowsDigest& aDigest, QByteArray& aScratch)
+// What the checksum of an entry's values keeps from value to value: room
+// for a value's text, and the texts of the doubles lately seen (the
+// shortest text of a double is costly to make, and a table's quantities,
+// prices and rates repeat).
+class TValueTexts
 {
+public:
+    QByteArray Scratch;
+
+    // The text a double's value counts as.
+    const QByteArray& OfDouble(double aValue)
+    {
+        quint64 bits = 0;
+        std::memcpy(&bits, &aValue, sizeof bits);
+        TSeen& seen = fSeen[size_t((bits * 0x9E3779B97F4A7C15ull) >> 58)];
+        if (!seen.Used || seen.Bits != bits) {
+            seen.Text = QVariant(aValue).toString().toUtf8();
+            seen.Bits = bits;
+            seen.Used = true;
+        }
+        return seen.Text;
+    }
+
+private:
+    struct TSeen
+    {
+        quint64 Bits = 0;
+        bool Used = false;
+        QByteArray Text;
+    };
+    std::array<TSeen, 64> fSeen;
+};
+
+// The kind of a text value whose bytes are not UTF-8.
+constexpr int kNotUtf8 = 0;
+
+// Adds column aColumn of an entry's current row to the row's checksum;
+// gives the value's kind as the engine holds it, kNotUtf8 for a text that
+// is not UTF-8.
+int DigestEntryValue(sqlite3_stmt* aStatement, int aColumn, TRowsDigest& aDigest, TValueTexts& aTexts)
+{
+    QByteArray& scratch = aTexts.Scratch;
     switch (sqlite3_column_type(aStatement, aColumn)) {
     case SQLITE_INTEGER:
-        aScratch.setNum(qlonglong(sqlite3_column_int64(aStatement, aColumn)));
-        aDigest.AddValue('V', aScratch);
-        return;
+        scratch.setNum(qlonglong(sqlite3_column_int64(aStatement, aColumn)));
+        aDigest.AddValue('V', scratch);
+        return SQLITE_INTEGER;
     case SQLITE_FLOAT:
-        aScratch = QVariant(sqlite3_column_double(aStatement, aColumn)).toString().toUtf8();
-        aDigest.AddValue('V', aScratch);
-        return;
+        aDigest.AddValue('V', aTexts.OfDouble(sqlite3_column_double(aStatement, aColumn)));
+        return SQLITE_FLOAT;
     case SQLITE_TEXT: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(aStatement, aColumn));
         const int bytes = sqlite3_column_bytes(aStatement, aColumn);
         if (QUtf8StringView(text, bytes).isValidUtf8()) {
             aDigest.AddValue('V', text, bytes);
-            return;
+            return SQLITE_TEXT;
         }
         // Bytes that are not UTF-8 count as the text the engine reads
         // them as.
         const auto* wide = static_cast<const char16_t*>(sqlite3_column_text16(aStatement, aColumn));
-        aScratch = QString::fromUtf16(wide, sqlite3_column_bytes16(aStatement, aColumn) / int(sizeof(char16_t))).toUtf8();
-        aDigest.AddValue('V', aScratch);
-        return;
+        scratch = QString::fromUtf16(wide, sqlite3_column_bytes16(aStatement, aColumn) / int(sizeof(char16_t))).toUtf8();
+        aDigest.AddValue('V', scratch);
+        return kNotUtf8;
     }
     case SQLITE_BLOB:
         aDigest.AddValue('B', static_cast<const char*>(sqlite3_column_blob(aStatement, aColumn)),
                          sqlite3_column_bytes(aStatement, aColumn));
-        return;
+        return SQLITE_BLOB;
     default:
         aDigest.AddValue('N', nullptr, 0);
+        return SQLITE_NULL;
     }
 }
 
@@ -1200,8 +1254,6 @@ struct TPackedEntry
             Zip = zip_open(zipFile.constData(), ZIP_RDONLY, &error);
             if (!Zip)
                 throw EQLboError(QStringLiteral("Cannot read %1.zip").arg(File));
-            // The packed copy is the one the archive takes.
-            QFile::remove(File);
         } catch (const EkvError& e) {
             Error = e.Message();
         } catch (const std::exception& e) {
@@ -1395,6 +1447,423 @@ void TBackupRestoreControllerDM::Report(const TqlOnBackupRestoreProgressEvent& a
         throw EkvSilentAbort();
 }
 
+namespace {
+
+using TItemProgress = std::function<void(int aPercent)>;
+
+// What the progress handler of a table's INSERT ... SELECT reports to.
+struct TFillProgress
+{
+    sqlite3* Database = nullptr;
+    qint64 Rows = 0;
+    int LastPercent = 0;
+    const TItemProgress* Report = nullptr;
+    std::exception_ptr Failure;
+};
+
+int OnFillProgress(void* aState)
+{
+    auto* s = static_cast<TFillProgress*>(aState);
+    // The table is new and its rowids come from the engine: the last one
+    // is the count of rows in.
+    const int percent = std::clamp(kvProgressPercent(sqlite3_last_insert_rowid(s->Database), s->Rows), 0, 100);
+    if (percent == s->LastPercent)
+        return 0;
+    s->LastPercent = percent;
+    try {
+        (*s->Report)(percent);
+    } catch (...) {
+        s->Failure = std::current_exception();
+        return 1;
+    }
+    return 0;
+}
+
+// Runs one statement on an engine connection (with a text as its one
+// value, when given); SQLITE_OK or the engine's error code.
+int RunSql(sqlite3* aDatabase, const QString& aSql, const QString& aValue = QString())
+{
+    const QByteArray sql = aSql.toUtf8();
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(aDatabase, sql.constData(), int(sql.size()), &s, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(s, &sqlite3_finalize);
+    if (rc != SQLITE_OK)
+        return rc;
+    const QByteArray value = aValue.toUtf8();
+    if (!aValue.isNull())
+        sqlite3_bind_text64(s, 1, value.constData(), sqlite3_uint64(value.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// What a read of an entry's rows on a connection of its own found.
+struct TEntryRows
+{
+    bool Readable = true;
+    qint64 Rows = 0;
+    TRowsDigest Digest;
+    // Every value checked passed the check.
+    bool Passed = true;
+};
+
+// Reads the rows of an entry (those whose rowid lies from aFirst to aLast,
+// or all): counts them, sums their checksum and checks the values of the
+// columns aChecked, each passing when aCheck(row, column, logical type,
+// kind as DigestEntryValue gives it) says so. Runs on a thread of its own
+// (beside the restore's insert of the same rows, or the backup's filling
+// of the next entry); gives up early once aStop is set.
+template <typename TCheck>
+TEntryRows ReadEntryRows(const QString& aFile, const std::vector<TEntryColumn>& aColumns,
+                         const std::vector<int>& aChecked, const TCheck& aCheck, const std::atomic<bool>& aStop,
+                         qint64 aFirst = std::numeric_limits<qint64>::min(),
+                         qint64 aLast = std::numeric_limits<qint64>::max())
+{
+    TEntryRows result;
+    try {
+        TEntryFile entry(aFile, false);
+        auto rows = entry.Prepare(QStringLiteral("SELECT * FROM data WHERE rowid BETWEEN ? AND ?"));
+        sqlite3_bind_int64(rows.get(), 1, aFirst);
+        sqlite3_bind_int64(rows.get(), 2, aLast);
+        if (sqlite3_column_count(rows.get()) < int(aColumns.size())) {
+            result.Readable = false;
+            return result;
+        }
+        TRowsDigest& digest = result.Digest;
+        TValueTexts texts;
+        std::vector<char> checked(aColumns.size(), 0);
+        for (const int c : aChecked)
+            checked[size_t(c)] = 1;
+        int rc;
+        while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+            digest.BeginRow();
+            for (int c = 0; c < int(aColumns.size()); ++c) {
+                const int kind = DigestEntryValue(rows.get(), c, digest, texts);
+                if (result.Passed && checked[size_t(c)] && !aCheck(rows.get(), c, aColumns[size_t(c)].Type, kind))
+                    result.Passed = false;
+            }
+            digest.EndRow();
+            if (++result.Rows % 4096 == 0 && aStop.load(std::memory_order_relaxed))
+                return result;
+        }
+        result.Readable = rc == SQLITE_DONE;
+    } catch (const EPersistenceError&) {
+        result.Readable = false;
+    }
+    return result;
+}
+
+// The SQL that gives a live SQLite value of logical type aType in the
+// neutral form the row-by-row backup writes for it (CopyLiveValue), for
+// the kinds of value whose neutral form the engine computes exactly; any
+// other value comes out as it is, of a kind IsNeutralValue refuses.
+// - Booleans: a whole number n is true only when it is 1 (the text "1").
+// - Floats: a whole number becomes the double C++ makes of it.
+// - Money: a whole number n of units is n * 10000 ten-thousandths; a double
+//   is the count n whose n / 10000 it is exactly, as the broker binds n.
+//   Below 2^39 units adjacent counts never give the same double and the
+//   double lies within a third of a count of n * 10000, so reading it as
+//   an amount gives n again.
+QString NeutralSql(const QString& aColumn, TColumnType aType)
+{
+    switch (aType) {
+    case TColumnType::Boolean:
+        return QStringLiteral("CASE WHEN typeof(%1) = 'integer' THEN (%1 = 1) ELSE %1 END").arg(aColumn);
+    case TColumnType::Float:
+        return QStringLiteral("CASE WHEN typeof(%1) = 'integer' THEN CAST(%1 AS REAL) ELSE %1 END").arg(aColumn);
+    case TColumnType::Money:
+        return QStringLiteral("CASE typeof(%1) "
+                              "WHEN 'integer' THEN CASE WHEN %1 > -%2 AND %1 < %2 THEN %1 * %3 ELSE CAST(%1 AS REAL) END "
+                              "WHEN 'real' THEN CASE WHEN %1 > -%2 AND %1 < %2 "
+                              "AND CAST(round(%1 * %3) AS INTEGER) / %3.0 = %1 "
+                              "THEN CAST(round(%1 * %3) AS INTEGER) ELSE %1 END "
+                              "ELSE %1 END")
+            .arg(aColumn)
+            .arg(qint64(1) << 39)
+            .arg(Currency::Scale);
+    case TColumnType::Text:
+    case TColumnType::Integer:
+    case TColumnType::DateTime:
+    case TColumnType::Blob: break;
+    }
+    return aColumn;
+}
+
+// Whether a value of an entry that NeutralSql filled, of kind aKind (as
+// DigestEntryValue gives it), is the one the row-by-row backup writes for
+// the live value it came from: a value kept as it was must be in its
+// neutral form already (a text of valid UTF-8, a date-time as Neutral
+// writes it), and one of the kinds NeutralSql turns came from a value it
+// turns exactly.
+bool IsNeutralValue(sqlite3_stmt* aRow, int aColumn, TColumnType aType, int aKind)
+{
+    if (aKind == SQLITE_NULL)
+        return true;
+    switch (aType) {
+    case TColumnType::Integer:
+    case TColumnType::Boolean:
+    case TColumnType::Money: return aKind == SQLITE_INTEGER;
+    case TColumnType::Float: return aKind == SQLITE_FLOAT;
+    case TColumnType::Blob: return aKind == SQLITE_BLOB;
+    case TColumnType::Text: return aKind == SQLITE_TEXT;
+    case TColumnType::DateTime: {
+        if (aKind != SQLITE_TEXT)
+            return false;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(aRow, aColumn));
+        const int bytes = sqlite3_column_bytes(aRow, aColumn);
+        return Neutral(QString::fromUtf8(text, bytes), aType).toString().toUtf8() == QByteArray::fromRawData(text, bytes);
+    }
+    }
+    return false;
+}
+
+// The backup's own connection to a live single-user file. The backup's
+// transaction holds the write lock meanwhile, so what it reads is what
+// the broker sees, every table from the same moment. It fills each table
+// entry with one INSERT ... SELECT of the live values in their neutral
+// forms (NeutralSql).
+class TEntryFiller
+{
+public:
+    // Null when the file cannot be opened: the rows then go row by row.
+    static std::unique_ptr<TEntryFiller> Open(const QString& aFile)
+    {
+        sqlite3* db = nullptr;
+        const int rc = sqlite3_open_v2(QFile::encodeName(aFile).constData(), &db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_close_v2(db);
+            return nullptr;
+        }
+        sqlite3_busy_timeout(db, 5000);
+        return std::unique_ptr<TEntryFiller>(new TEntryFiller(db));
+    }
+    ~TEntryFiller() { sqlite3_close_v2(fDb); }
+    TEntryFiller(const TEntryFiller&) = delete;
+    TEntryFiller& operator=(const TEntryFiller&) = delete;
+
+    // Fills the data table of the entry aEntryFile with the rows of the
+    // live table aTable (quoted, as are aColumns, of aTypes), reporting its progress
+    // against aRows; gives the count of rows in, their rowids from 1 on.
+    // Nothing when the engine fails (the entry then holds any part of the
+    // rows); raises what the progress raised.
+    std::optional<qint64> Fill(const QString& aEntryFile, const QString& aTable, const QStringList& aColumns,
+                               const std::vector<TEntryColumn>& aTypes, qint64 aRows, const TItemProgress& aProgress)
+    {
+        if (RunSql(fDb, QStringLiteral("ATTACH DATABASE ? AS backup_entry"), aEntryFile) != SQLITE_OK)
+            return std::nullopt;
+        const auto detach = qScopeGuard([this] { RunSql(fDb, QStringLiteral("DETACH DATABASE backup_entry")); });
+        if (RunSql(fDb, QStringLiteral("PRAGMA backup_entry.journal_mode=OFF")) != SQLITE_OK
+            || RunSql(fDb, QStringLiteral("PRAGMA backup_entry.synchronous=OFF")) != SQLITE_OK)
+            return std::nullopt;
+        QStringList values;
+        for (qsizetype c = 0; c < aColumns.size(); ++c)
+            values << NeutralSql(aColumns[c], aTypes[size_t(c)].Type);
+        TFillProgress progress;
+        progress.Database = fDb;
+        progress.Rows = aRows;
+        progress.Report = &aProgress;
+        sqlite3_set_last_insert_rowid(fDb, 0);
+        sqlite3_progress_handler(fDb, 4000, &OnFillProgress, &progress);
+        const int rc = RunSql(fDb, QStringLiteral("INSERT INTO backup_entry.data SELECT %1 FROM main.%2")
+                                       .arg(values.join(QLatin1Char(',')), aTable));
+        sqlite3_progress_handler(fDb, 0, nullptr, nullptr);
+        if (progress.Failure)
+            std::rethrow_exception(progress.Failure);
+        if (rc != SQLITE_OK)
+            return std::nullopt;
+        return sqlite3_changes64(fDb);
+    }
+
+private:
+    explicit TEntryFiller(sqlite3* aDb) : fDb(aDb) {}
+    sqlite3* fDb;
+};
+
+// One live table to back up and its entry.
+struct TTableToBackUp
+{
+    QString LiveName; // as the live database lists it
+    QString Name;     // as the model spells it
+    QStringList Columns;
+    std::vector<TEntryColumn> EntryColumns;
+    QString EntryFile;
+    qint64 Rows = 0; // as counted before the copy, for its progress
+};
+
+// Makes a table's entry afresh: its name, its columns with their logical
+// types and an empty data table.
+void MakeEntry(const TTableToBackUp& aTable)
+{
+    QFile::remove(aTable.EntryFile);
+    TEntryFile entry(aTable.EntryFile, true);
+    entry.Execute("PRAGMA journal_mode=OFF");
+    entry.Execute("PRAGMA synchronous=OFF");
+    entry.Execute("CREATE TABLE info (name TEXT PRIMARY KEY, value TEXT)");
+    {
+        auto info = entry.Prepare(QStringLiteral("INSERT INTO info VALUES ('table', ?)"));
+        TEntryFile::BindText(info.get(), 1, aTable.Name.toUtf8());
+        entry.Step(info.get());
+    }
+    entry.Execute("CREATE TABLE columns (position INTEGER PRIMARY KEY, name TEXT, type TEXT)");
+    QStringList defs;
+    auto column = entry.Prepare(QStringLiteral("INSERT INTO columns VALUES (?,?,?)"));
+    for (int c = 0; c < int(aTable.EntryColumns.size()); ++c) {
+        sqlite3_bind_int64(column.get(), 1, c);
+        TEntryFile::BindText(column.get(), 2, aTable.EntryColumns[size_t(c)].Name.toUtf8());
+        TEntryFile::BindText(column.get(), 3, QByteArray(TypeName(aTable.EntryColumns[size_t(c)].Type)));
+        entry.Step(column.get());
+        defs << QStringLiteral("c%1").arg(c);
+    }
+    entry.Execute(QStringLiteral("CREATE TABLE data (%1)").arg(defs.join(QLatin1Char(','))).toUtf8().constData());
+}
+
+// What a table's rows gave on their way into its entry.
+struct TRowsWritten
+{
+    qint64 Rows = 0;
+    QString Digest;
+};
+
+// Writes the rows of a live table into its (empty) entry one at a time,
+// summing their checksum on the way: through COPY from a server whose
+// columns are of the model's types, straight from the engine on a
+// single-user file, else through the broker (on a server, through a
+// cursor).
+TRowsWritten WriteRowByRow(TBroker* aBroker, const TTableToBackUp& aTable, const TServerTypes& aServerTypes,
+                           const TItemProgress& aProgress)
+{
+    TRowsWritten written;
+    TRowsDigest digest;
+    TEntryFile entry(aTable.EntryFile, true);
+    entry.Execute("PRAGMA journal_mode=OFF");
+    entry.Execute("PRAGMA synchronous=OFF");
+    entry.Execute("BEGIN");
+    QStringList marks;
+    for (qsizetype c = 0; c < aTable.Columns.size(); ++c)
+        marks << QStringLiteral("?");
+    auto insert = entry.Prepare(QStringLiteral("INSERT INTO data VALUES (%1)").arg(marks.join(QLatin1Char(','))));
+    QStringList select;
+    for (const QString& c : aTable.Columns)
+        select << aBroker->Identifier(c);
+    std::vector<QVariant> values(aTable.EntryColumns.size());
+    QByteArray scratch;
+    const QString selectSql = QStringLiteral("SELECT %1 FROM %2")
+                                  .arg(select.join(QLatin1Char(',')), aBroker->Identifier(aTable.Name));
+    bool copy = aServerTypes.contains(aTable.LiveName.toLower());
+    if (copy) {
+        const QHash<QString, QString>& live = aServerTypes[aTable.LiveName.toLower()];
+        for (int c = 0; c < int(aTable.EntryColumns.size()) && copy; ++c)
+            copy = CopiesAs(live.value(aTable.Columns[c].toLower()), aTable.EntryColumns[size_t(c)].Type);
+    }
+    // Else the server's driver reads a whole result into memory: there the
+    // rows come through a cursor, a batch at a time.
+    const bool cursor = !copy && aBroker->EngineName() == QLatin1String("PostgreSQL");
+    auto finishRow = [&] {
+        digest.EndRow();
+        if (sqlite3_step(insert.get()) != SQLITE_DONE) {
+            const QString why = entry.ErrorText();
+            sqlite3_reset(insert.get());
+            throw EQLboError(QStringLiteral("Cannot write the backup of %1: %2").arg(aTable.Name, why));
+        }
+        sqlite3_reset(insert.get());
+        ++written.Rows;
+        if (written.Rows % 500 == 0)
+            aProgress(kvProgressPercent(written.Rows, aTable.Rows));
+    };
+    auto writeRow = [&] {
+        digest.BeginRow();
+        for (int c = 0; c < int(aTable.EntryColumns.size()); ++c)
+            PutValue(insert.get(), c + 1, values[size_t(c)], digest, scratch);
+        finishRow();
+    };
+    if (copy) {
+        try {
+            TPostgresCopyOut read(aBroker, selectSql);
+            TEntryWriter writer(entry, insert.get(), int(aTable.EntryColumns.size()), aTable.Name);
+            QByteArray bytes;
+            while (read.Next()) {
+                if (read.FieldCount() != int(aTable.EntryColumns.size()))
+                    throw EPersistenceError(QStringLiteral("%1 values in a row of %2 columns")
+                                                .arg(read.FieldCount())
+                                                .arg(aTable.EntryColumns.size()));
+                digest.BeginRow();
+                for (int c = 0; c < int(aTable.EntryColumns.size()); ++c)
+                    CopyServerValue(read, c, aTable.EntryColumns[size_t(c)].Type, writer, digest, scratch, bytes);
+                digest.EndRow();
+                writer.EndRow();
+                ++written.Rows;
+                if (written.Rows % 500 == 0)
+                    aProgress(kvProgressPercent(written.Rows, aTable.Rows));
+            }
+            writer.Finish();
+        } catch (const EPersistenceError& e) {
+            throw EQLboError(QStringLiteral("Cannot read the table %1: %2").arg(aTable.Name, e.Message()));
+        }
+    } else if (sqlite3* live = cursor ? nullptr : LiveSqlite(aBroker)) {
+        // SQLite: one statement on the engine's own connection (in the read
+        // transaction), its values copied as the engine holds them and
+        // inserted into the entry by the writer thread.
+        const QByteArray sql = selectSql.toUtf8();
+        sqlite3_stmt* raw = nullptr;
+        const int prepared = sqlite3_prepare_v2(live, sql.constData(), int(sql.size()), &raw, nullptr);
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> read(raw, &sqlite3_finalize);
+        if (prepared != SQLITE_OK)
+            throw EQLboError(QStringLiteral("Cannot read the table %1: %2")
+                                 .arg(aTable.Name, QString::fromUtf8(sqlite3_errmsg(live))));
+        TEntryWriter writer(entry, insert.get(), int(aTable.EntryColumns.size()), aTable.Name);
+        int rc;
+        while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
+            digest.BeginRow();
+            for (int c = 0; c < int(aTable.EntryColumns.size()); ++c)
+                CopyLiveValue(read.get(), c, aTable.EntryColumns[size_t(c)].Type, writer, digest, scratch);
+            digest.EndRow();
+            writer.EndRow();
+            ++written.Rows;
+            if (written.Rows % 500 == 0)
+                aProgress(kvProgressPercent(written.Rows, aTable.Rows));
+        }
+        if (rc != SQLITE_DONE)
+            throw EQLboError(QStringLiteral("Cannot read the table %1: %2")
+                                 .arg(aTable.Name, QString::fromUtf8(sqlite3_errmsg(live))));
+        writer.Finish();
+    } else if (!cursor) {
+        auto read = aBroker->Prepare(selectSql);
+        if (!read->Execute())
+            throw EQLboError(QStringLiteral("Cannot read the table %1: %2").arg(aTable.Name, read->ErrorText()));
+        while (read->Next()) {
+            for (int c = 0; c < int(aTable.EntryColumns.size()); ++c)
+                values[size_t(c)] = Neutral(read->Value(c), aTable.EntryColumns[size_t(c)].Type);
+            writeRow();
+        }
+        read->Finish();
+    } else {
+        aBroker->Execute(QStringLiteral("DECLARE quillary_backup NO SCROLL CURSOR FOR ") + selectSql);
+    }
+    for (bool more = cursor; more;) {
+        QSqlQuery q(aBroker->Database());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("FETCH FORWARD 2000 FROM quillary_backup")))
+            throw EQLboError(QStringLiteral("Cannot read the table %1: %2")
+                                 .arg(aTable.Name, q.lastError().text()));
+        more = false;
+        while (q.next()) {
+            more = true;
+            for (int c = 0; c < int(aTable.EntryColumns.size()); ++c)
+                values[size_t(c)] = Neutral(q.value(c), aTable.EntryColumns[size_t(c)].Type);
+            writeRow();
+        }
+    }
+    if (cursor)
+        aBroker->Execute(QStringLiteral("CLOSE quillary_backup"));
+    insert.reset();
+    entry.Execute("COMMIT");
+    written.Digest = digest.Hex();
+    return written;
+}
+
+} // namespace
+
 void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExcludeFileAttachments)
 {
     if (ThroughServer()) {
@@ -1410,20 +1879,76 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
     QStringList tables = broker->TableNames();
     tables.sort(Qt::CaseInsensitive);
 
-    // The tables backed up, in order, each entry packed by one worker
-    // thread while the next table is read.
+    // The tables backed up, in order, each entry packed by a worker thread
+    // while the next table is read. An entry that one statement filled is
+    // also checked meanwhile, in parts of its rows on other workers.
     struct TBackedUpTable
     {
         QString Name;
         qint64 Rows = 0;
         QString ContentSha256;
         std::unique_ptr<TPackedEntry> Entry;
+        TTableToBackUp Table;
+        bool Filled = false;
+        std::vector<TEntryRows> Parts;
+        std::atomic<int> JobsLeft{0};
+        // The parts put together.
+        TEntryRows Read;
+
+        void Start(QThreadPool& aWorkers, const std::atomic<bool>& aStop)
+        {
+            // Parts of some tens of thousands of rows, by rowid (the first
+            // and the last open-ended), queued before the pack.
+            const qint64 rows = Table.Rows;
+            const int parts = Filled ? int(std::clamp<qint64>(rows / 20000, 1, aWorkers.maxThreadCount())) : 0;
+            Parts.clear();
+            Parts.resize(size_t(parts));
+            Read = TEntryRows();
+            JobsLeft = parts + 1;
+            for (int p = 0; p < parts; ++p) {
+                const qint64 first = p == 0 ? std::numeric_limits<qint64>::min() : 1 + rows * p / parts;
+                const qint64 last = p == parts - 1 ? std::numeric_limits<qint64>::max() : rows * (p + 1) / parts;
+                aWorkers.start([this, p, first, last, &aStop] {
+                    std::vector<int> all(Table.EntryColumns.size());
+                    std::iota(all.begin(), all.end(), 0);
+                    Parts[size_t(p)] =
+                        ReadEntryRows(Entry->File, Table.EntryColumns, all, IsNeutralValue, aStop, first, last);
+                    JobDone();
+                });
+            }
+            aWorkers.start([this, &aStop] {
+                if (!aStop)
+                    Entry->Pack();
+                JobDone();
+            });
+        }
+        // Once every job is done: the rows' count and checksum, and the
+        // entry file goes (the packed copy is the one the archive takes).
+        void JobDone()
+        {
+            if (JobsLeft.fetch_sub(1) != 1)
+                return;
+            for (const TEntryRows& p : Parts) {
+                Read.Readable = Read.Readable && p.Readable;
+                Read.Passed = Read.Passed && p.Passed;
+                Read.Rows += p.Rows;
+                Read.Digest.Add(p.Digest);
+            }
+            if (Filled && Read.Readable && Read.Passed) {
+                Rows = Read.Rows;
+                ContentSha256 = Read.Digest.Hex();
+            }
+            QFile::remove(Entry->File);
+        }
     };
-    std::vector<TBackedUpTable> backedUp;
+    std::deque<TBackedUpTable> backedUp;
     QThreadPool packer;
-    packer.setMaxThreadCount(1);
-    // The worker is done before its entries (and the staging folder) go.
+    packer.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 2, 6));
+    // The workers are done before their entries (and the staging folder)
+    // go; once the backup is given up they stop early.
+    std::atomic<bool> stop{false};
     const auto packed = qScopeGuard([&packer] { packer.waitForDone(); });
+    const auto stopping = qScopeGuard([&stop] { stop = true; });
     // One read transaction: every table from the same moment.
     const bool outermost = !broker->InTransaction();
     broker->BeginTransaction();
@@ -1445,185 +1970,94 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
         // comes through one COPY.
         const TServerTypes serverTypes =
             TPostgresCopyOut::Available(broker) ? ServerColumnTypes(broker) : TServerTypes();
+        // A single-user file is read by a connection of the backup's own,
+        // one statement per table, while the transaction keeps every
+        // writer out (when it is the caller's, its changes are only on the
+        // broker's connection: then row by row).
+        std::unique_ptr<TEntryFiller> filler;
+        if (sqlite3* live = outermost ? LiveSqlite(broker) : nullptr) {
+            const char* file = sqlite3_db_filename(live, "main");
+            if (file && *file)
+                filler = TEntryFiller::Open(QFile::decodeName(file));
+        }
+        const TItemProgress itemProgress = [this](int aPercent) { Report(OnItemProgress, QString(), aPercent); };
         for (int i = 0; i < tables.size(); ++i) {
             const QString& liveTable = tables[i];
             if (!IsPlainName(liveTable))
                 continue;
             const TModelTable model = types.value(liveTable.toLower());
-            const QString table = model.Name.isEmpty() ? liveTable : model.Name;
-            Report(OnProgress, QStringLiteral("Backing up %1...").arg(table), kvProgressPercent(i + 1, tables.size()));
-            const QString entryFile = staging.filePath(table + QStringLiteral(".sqlite"));
-            const QStringList columns = broker->ColumnNames(liveTable);
-            std::vector<TEntryColumn> entryColumns;
-            for (const QString& c : columns) {
+            TTableToBackUp t;
+            t.LiveName = liveTable;
+            t.Name = model.Name.isEmpty() ? liveTable : model.Name;
+            Report(OnProgress, QStringLiteral("Backing up %1...").arg(t.Name), kvProgressPercent(i + 1, tables.size()));
+            t.EntryFile = staging.filePath(t.Name + QStringLiteral(".sqlite"));
+            t.Columns = broker->ColumnNames(liveTable);
+            for (const QString& c : t.Columns) {
                 const TModelColumn m = model.Columns.value(c.toLower(), {c, TColumnType::Text});
-                entryColumns.push_back({m.Name, m.Type});
+                t.EntryColumns.push_back({m.Name, m.Type});
             }
             const bool empty = aExcludeFileAttachments
-                && (table.compare(QLatin1String("FileAttachments"), Qt::CaseInsensitive) == 0
-                    || table.endsWith(QLatin1String("_FileAttachments"), Qt::CaseInsensitive));
-            qint64 rows = 0;
-            TRowsDigest digest;
-            {
-                TEntryFile entry(entryFile, true);
-                entry.Execute("PRAGMA journal_mode=OFF");
-                entry.Execute("PRAGMA synchronous=OFF");
-                entry.Execute("CREATE TABLE info (name TEXT PRIMARY KEY, value TEXT)");
-                {
-                    auto info = entry.Prepare(QStringLiteral("INSERT INTO info VALUES ('table', ?)"));
-                    TEntryFile::BindText(info.get(), 1, table.toUtf8());
-                    entry.Step(info.get());
-                }
-                entry.Execute("CREATE TABLE columns (position INTEGER PRIMARY KEY, name TEXT, type TEXT)");
-                QStringList defs, marks;
-                {
-                    auto column = entry.Prepare(QStringLiteral("INSERT INTO columns VALUES (?,?,?)"));
-                    for (int c = 0; c < int(entryColumns.size()); ++c) {
-                        sqlite3_bind_int64(column.get(), 1, c);
-                        TEntryFile::BindText(column.get(), 2, entryColumns[size_t(c)].Name.toUtf8());
-                        TEntryFile::BindText(column.get(), 3, QByteArray(TypeName(entryColumns[size_t(c)].Type)));
-                        entry.Step(column.get());
-                        defs << QStringLiteral("c%1").arg(c);
-                        marks << QStringLiteral("?");
-                    }
-                }
-                entry.Execute(QStringLiteral("CREATE TABLE data (%1)").arg(defs.join(QLatin1Char(','))).toUtf8().constData());
-                if (!empty) {
-                    entry.Execute("BEGIN");
-                    auto insert = entry.Prepare(QStringLiteral("INSERT INTO data VALUES (%1)").arg(marks.join(QLatin1Char(','))));
-                    QStringList select;
-                    for (const QString& c : columns)
-                        select << broker->Identifier(c);
-                    std::vector<QVariant> values(entryColumns.size());
-                    QByteArray scratch;
-                    const qint64 total = [&] {
-                        QSqlQuery n = broker->Execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(broker->Identifier(table)));
-                        return n.next() ? n.value(0).toLongLong() : 0;
-                    }();
-                    const QString selectSql = QStringLiteral("SELECT %1 FROM %2")
-                                                  .arg(select.join(QLatin1Char(',')), broker->Identifier(table));
-                    bool copy = serverTypes.contains(liveTable.toLower());
-                    if (copy) {
-                        const QHash<QString, QString>& live = serverTypes[liveTable.toLower()];
-                        for (int c = 0; c < int(entryColumns.size()) && copy; ++c)
-                            copy = CopiesAs(live.value(columns[c].toLower()), entryColumns[size_t(c)].Type);
-                    }
-                    // Else the server's driver reads a whole result into
-                    // memory: there the rows come through a cursor, a batch
-                    // at a time.
-                    const bool cursor = !copy && broker->EngineName() == QLatin1String("PostgreSQL");
-                    auto finishRow = [&] {
-                        digest.EndRow();
-                        if (sqlite3_step(insert.get()) != SQLITE_DONE) {
-                            const QString why = entry.ErrorText();
-                            sqlite3_reset(insert.get());
-                            throw EQLboError(QStringLiteral("Cannot write the backup of %1: %2").arg(table, why));
-                        }
-                        sqlite3_reset(insert.get());
-                        ++rows;
-                        if (rows % 500 == 0)
-                            Report(OnItemProgress, QString(), kvProgressPercent(rows, total));
-                    };
-                    auto writeRow = [&] {
-                        digest.BeginRow();
-                        for (int c = 0; c < int(entryColumns.size()); ++c)
-                            PutValue(insert.get(), c + 1, values[size_t(c)], digest, scratch);
-                        finishRow();
-                    };
-                    if (copy) {
-                        try {
-                            TPostgresCopyOut read(broker, selectSql);
-                            TEntryWriter writer(entry, insert.get(), int(entryColumns.size()), table);
-                            QByteArray bytes;
-                            while (read.Next()) {
-                                if (read.FieldCount() != int(entryColumns.size()))
-                                    throw EPersistenceError(QStringLiteral("%1 values in a row of %2 columns")
-                                                                .arg(read.FieldCount())
-                                                                .arg(entryColumns.size()));
-                                digest.BeginRow();
-                                for (int c = 0; c < int(entryColumns.size()); ++c)
-                                    CopyServerValue(read, c, entryColumns[size_t(c)].Type, writer, digest, scratch,
-                                                    bytes);
-                                digest.EndRow();
-                                writer.EndRow();
-                                ++rows;
-                                if (rows % 500 == 0)
-                                    Report(OnItemProgress, QString(), kvProgressPercent(rows, total));
-                            }
-                            writer.Finish();
-                        } catch (const EPersistenceError& e) {
-                            throw EQLboError(QStringLiteral("Cannot read the table %1: %2").arg(table, e.Message()));
-                        }
-                    } else if (sqlite3* live = cursor ? nullptr : LiveSqlite(broker)) {
-                        // SQLite: one statement on the engine's own
-                        // connection (in the read transaction), its values
-                        // copied as the engine holds them and inserted into
-                        // the entry by the writer thread.
-                        const QByteArray sql = selectSql.toUtf8();
-                        sqlite3_stmt* raw = nullptr;
-                        const int prepared = sqlite3_prepare_v2(live, sql.constData(), int(sql.size()), &raw, nullptr);
-                        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> read(raw, &sqlite3_finalize);
-                        if (prepared != SQLITE_OK)
-                            throw EQLboError(QStringLiteral("Cannot read the table %1: %2")
-                                                 .arg(table, QString::fromUtf8(sqlite3_errmsg(live))));
-                        TEntryWriter writer(entry, insert.get(), int(entryColumns.size()), table);
-                        int rc;
-                        while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
-                            digest.BeginRow();
-                            for (int c = 0; c < int(entryColumns.size()); ++c)
-                                CopyLiveValue(read.get(), c, entryColumns[size_t(c)].Type, writer, digest, scratch);
-                            digest.EndRow();
-                            writer.EndRow();
-                            ++rows;
-                            if (rows % 500 == 0)
-                                Report(OnItemProgress, QString(), kvProgressPercent(rows, total));
-                        }
-                        if (rc != SQLITE_DONE)
-                            throw EQLboError(QStringLiteral("Cannot read the table %1: %2")
-                                                 .arg(table, QString::fromUtf8(sqlite3_errmsg(live))));
-                        writer.Finish();
-                    } else if (!cursor) {
-                        auto read = broker->Prepare(selectSql);
-                        if (!read->Execute())
-                            throw EQLboError(QStringLiteral("Cannot read the table %1: %2").arg(table, read->ErrorText()));
-                        while (read->Next()) {
-                            for (int c = 0; c < int(entryColumns.size()); ++c)
-                                values[size_t(c)] = Neutral(read->Value(c), entryColumns[size_t(c)].Type);
-                            writeRow();
-                        }
-                        read->Finish();
-                    } else {
-                        broker->Execute(QStringLiteral("DECLARE quillary_backup NO SCROLL CURSOR FOR ") + selectSql);
-                    }
-                    for (bool more = cursor; more;) {
-                        QSqlQuery q(broker->Database());
-                        q.setForwardOnly(true);
-                        if (!q.exec(QStringLiteral("FETCH FORWARD 2000 FROM quillary_backup")))
-                            throw EQLboError(QStringLiteral("Cannot read the table %1: %2")
-                                                 .arg(table, q.lastError().text()));
-                        more = false;
-                        while (q.next()) {
-                            more = true;
-                            for (int c = 0; c < int(entryColumns.size()); ++c)
-                                values[size_t(c)] = Neutral(q.value(c), entryColumns[size_t(c)].Type);
-                            writeRow();
-                        }
-                    }
-                    if (cursor)
-                        broker->Execute(QStringLiteral("CLOSE quillary_backup"));
-                    insert.reset();
-                    entry.Execute("COMMIT");
-                }
-                Report(OnItemProgress, QString(), 100);
+                && (t.Name.compare(QLatin1String("FileAttachments"), Qt::CaseInsensitive) == 0
+                    || t.Name.endsWith(QLatin1String("_FileAttachments"), Qt::CaseInsensitive));
+            if (!empty) {
+                QSqlQuery n = broker->Execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(broker->Identifier(t.Name)));
+                t.Rows = n.next() ? n.value(0).toLongLong() : 0;
             }
-            auto entry = std::make_unique<TPackedEntry>();
-            entry->File = entryFile;
+            MakeEntry(t);
+            TBackedUpTable& b = backedUp.emplace_back();
+            b.Name = t.Name;
+            b.Entry = std::make_unique<TPackedEntry>();
+            b.Entry->File = t.EntryFile;
             // Pictures and attachments are compressed already.
-            entry->Store = table.compare(QLatin1String("FileAttachments"), Qt::CaseInsensitive) == 0
-                || table.compare(QLatin1String("ProofImage"), Qt::CaseInsensitive) == 0;
-            TPackedEntry* job = entry.get();
-            backedUp.push_back({table, rows, digest.Hex(), std::move(entry)});
-            packer.start([job] { job->Pack(); });
+            b.Entry->Store = t.Name.compare(QLatin1String("FileAttachments"), Qt::CaseInsensitive) == 0
+                || t.Name.compare(QLatin1String("ProofImage"), Qt::CaseInsensitive) == 0;
+            b.ContentSha256 = TRowsDigest().Hex();
+            if (!empty) {
+                QStringList select;
+                for (const QString& c : t.Columns)
+                    select << broker->Identifier(c);
+                const std::optional<qint64> filled = filler
+                    ? filler->Fill(t.EntryFile, broker->Identifier(liveTable), select, t.EntryColumns, t.Rows,
+                                   itemProgress)
+                    : std::nullopt;
+                b.Filled = filled.has_value();
+                if (filled)
+                    t.Rows = *filled;
+                if (!b.Filled) {
+                    // The engine failed: this table starts again, it and
+                    // the rest row by row.
+                    if (filler) {
+                        MakeEntry(t);
+                        filler.reset();
+                    }
+                    const TRowsWritten w = WriteRowByRow(broker, t, serverTypes, itemProgress);
+                    b.Rows = w.Rows;
+                    b.ContentSha256 = w.Digest;
+                }
+            }
+            Report(OnItemProgress, QString(), 100);
+            b.Table = std::move(t);
+            b.Start(packer, stop);
+        }
+        // A table filled in one statement whose values did not all come
+        // out as the row-by-row copy gives them goes again that way.
+        packer.waitForDone();
+        for (TBackedUpTable& b : backedUp) {
+            if (!b.Filled || (b.Read.Readable && b.Read.Passed))
+                continue;
+            Report(OnProgress, QStringLiteral("Backing up %1...").arg(b.Name), 100);
+            MakeEntry(b.Table);
+            const TRowsWritten w = WriteRowByRow(broker, b.Table, serverTypes, itemProgress);
+            b.Filled = false;
+            b.Rows = w.Rows;
+            b.ContentSha256 = w.Digest;
+            Report(OnItemProgress, QString(), 100);
+            // Packed afresh: the entry filled first may have been packed.
+            auto entry = std::make_unique<TPackedEntry>();
+            entry->File = b.Entry->File;
+            entry->Store = b.Entry->Store;
+            b.Entry = std::move(entry);
+            b.Start(packer, stop);
         }
     }
     packer.waitForDone();
@@ -1917,55 +2351,6 @@ bool CopiesAsBound(sqlite3_stmt* aRow, int aColumn, TColumnType aType, const TBr
     }
 }
 
-// What a read of an entry's rows on a connection of its own found.
-struct TEntryRows
-{
-    bool Readable = true;
-    qint64 Rows = 0;
-    QString Digest;
-    // Every kept value copies as bound (CopiesAsBound).
-    bool CopiesAsBound = true;
-};
-
-// Reads every row of an entry: counts them, sums their checksum and checks
-// the kept columns' values. Runs beside the insert of the same rows; gives
-// up early once aStop is set.
-TEntryRows ReadEntryRows(const QString& aFile, const std::vector<TEntryColumn>& aColumns,
-                         const std::vector<int>& aKept, const TBroker* aBroker, const std::atomic<bool>& aStop)
-{
-    TEntryRows result;
-    try {
-        TEntryFile entry(aFile, false);
-        auto rows = entry.Prepare(QStringLiteral("SELECT * FROM data"));
-        if (sqlite3_column_count(rows.get()) < int(aColumns.size())) {
-            result.Readable = false;
-            return result;
-        }
-        TRowsDigest digest;
-        QByteArray scratch;
-        int rc;
-        while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
-            digest.BeginRow();
-            for (int c = 0; c < int(aColumns.size()); ++c)
-                DigestEntryValue(rows.get(), c, digest, scratch);
-            digest.EndRow();
-            if (result.CopiesAsBound)
-                for (const int c : aKept)
-                    if (!CopiesAsBound(rows.get(), c, aColumns[size_t(c)].Type, aBroker)) {
-                        result.CopiesAsBound = false;
-                        break;
-                    }
-            if (++result.Rows % 4096 == 0 && aStop.load(std::memory_order_relaxed))
-                return result;
-        }
-        result.Readable = rc == SQLITE_DONE;
-        result.Digest = digest.Hex();
-    } catch (const EPersistenceError&) {
-        result.Readable = false;
-    }
-    return result;
-}
-
 // The file a restore builds beside the live database: while it fills, no
 // journal, no locking between statements and no waits for the disk, as a
 // failure throws it away; it is made durable before it replaces the live
@@ -1996,25 +2381,6 @@ bool SyncToDisk(const QString& aPath)
     ::close(fd);
     return synced;
 }
-
-// Runs one statement on an engine connection (with a text as its one
-// value, when given); SQLITE_OK or the engine's error code.
-int RunSql(sqlite3* aDatabase, const QString& aSql, const QString& aValue = QString())
-{
-    const QByteArray sql = aSql.toUtf8();
-    sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(aDatabase, sql.constData(), int(sql.size()), &s, nullptr);
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(s, &sqlite3_finalize);
-    if (rc != SQLITE_OK)
-        return rc;
-    const QByteArray value = aValue.toUtf8();
-    if (!aValue.isNull())
-        sqlite3_bind_text64(s, 1, value.constData(), sqlite3_uint64(value.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    }
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
 
 // Takes the entries of an archive out into a staging folder and checks each
 // against its SHA-256, one after the other on a thread of its own, so that
@@ -2131,8 +2497,6 @@ void CheckRows(const QString& aArchive, const TBackupTableInfo& aTable, const QS
         NotABackup(aArchive, QStringLiteral("the table %1 holds %2 rows, not %3").arg(aTable.Name).arg(aRows).arg(aTable.Rows));
 }
 
-using TItemProgress = std::function<void(int aPercent)>;
-
 // An entry's rows, one at a time, into aSink (when there is one) and
 // their checksum; then the check of both against the manifest.
 void CopyRows(const QString& aArchive, const TBackupTableInfo& aTable, TEntryFile& aEntry,
@@ -2149,7 +2513,7 @@ void CopyRows(const QString& aArchive, const TBackupTableInfo& aTable, TEntryFil
         NotABackup(aArchive, QStringLiteral("the table %1 cannot be read").arg(aTable.Name));
     qint64 restored = 0;
     TRowsDigest digest;
-    QByteArray scratch;
+    TValueTexts texts;
     for (;;) {
         const int rc = sqlite3_step(rows.get());
         if (rc == SQLITE_DONE)
@@ -2158,7 +2522,7 @@ void CopyRows(const QString& aArchive, const TBackupTableInfo& aTable, TEntryFil
             NotABackup(aArchive, QStringLiteral("the table %1 cannot be read").arg(aTable.Name));
         digest.BeginRow();
         for (int c = 0; c < int(aColumns.size()); ++c)
-            DigestEntryValue(rows.get(), c, digest, scratch);
+            DigestEntryValue(rows.get(), c, digest, texts);
         digest.EndRow();
         if (aSink) {
             for (int k = 0; k < int(aKept.size()); ++k)
@@ -2171,34 +2535,6 @@ void CopyRows(const QString& aArchive, const TBackupTableInfo& aTable, TEntryFil
     if (aSink)
         aSink->Finish();
     CheckRows(aArchive, aTable, digest.Hex(), restored);
-}
-
-// What the progress handler of a table's INSERT ... SELECT reports to.
-struct TFillProgress
-{
-    sqlite3* Database = nullptr;
-    qint64 Rows = 0;
-    int LastPercent = 0;
-    const TItemProgress* Report = nullptr;
-    std::exception_ptr Failure;
-};
-
-int OnFillProgress(void* aState)
-{
-    auto* s = static_cast<TFillProgress*>(aState);
-    // The table is new and its rowids come from the engine: the last one
-    // is the count of rows in.
-    const int percent = std::clamp(kvProgressPercent(sqlite3_last_insert_rowid(s->Database), s->Rows), 0, 100);
-    if (percent == s->LastPercent)
-        return 0;
-    s->LastPercent = percent;
-    try {
-        (*s->Report)(percent);
-    } catch (...) {
-        s->Failure = std::current_exception();
-        return 1;
-    }
-    return 0;
 }
 
 // Fills a table of the new file aDatabase (aTarget's connection) from an
@@ -2241,8 +2577,13 @@ void FillTable(const QString& aArchive, const TBackupTableInfo& aTable, const QS
     // on a connection of their own; the reader is stopped and waited for on
     // every way out.
     std::atomic<bool> stop{false};
-    std::future<TEntryRows> reader = std::async(std::launch::async, ReadEntryRows, aEntryFile, std::cref(columns),
-                                                std::cref(kept.Positions), aTarget, std::cref(stop));
+    std::future<TEntryRows> reader = std::async(std::launch::async, [&] {
+        return ReadEntryRows(aEntryFile, columns, kept.Positions,
+                             [aTarget](sqlite3_stmt* aRow, int aColumn, TColumnType aType, int) {
+                                 return CopiesAsBound(aRow, aColumn, aType, aTarget);
+                             },
+                             stop);
+    });
     auto join = qScopeGuard([&] {
         stop = true;
         reader.wait();
@@ -2282,7 +2623,7 @@ void FillTable(const QString& aArchive, const TBackupTableInfo& aTable, const QS
     const TEntryRows rows = reader.get();
     if (!rows.Readable)
         NotABackup(aArchive, QStringLiteral("the table %1 cannot be read").arg(aTable.Name));
-    if (!rows.CopiesAsBound) {
+    if (!rows.Passed) {
         // A value the statement does not give as the row-by-row insert
         // binds it (or refuses it): the rows go in again that way.
         if (RunSql(aDatabase, QStringLiteral("DELETE FROM main.%1").arg(table)) != SQLITE_OK)
@@ -2293,7 +2634,7 @@ void FillTable(const QString& aArchive, const TBackupTableInfo& aTable, const QS
     }
     if (!failure.isEmpty())
         throw EQLboError(QStringLiteral("Cannot restore the table %1: %2").arg(aTable.Name, failure));
-    CheckRows(aArchive, aTable, rows.Digest, rows.Rows);
+    CheckRows(aArchive, aTable, rows.Digest.Hex(), rows.Rows);
 }
 
 } // namespace

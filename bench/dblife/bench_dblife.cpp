@@ -150,7 +150,8 @@ void BM_BackupArchive(benchmark::State& state)
     }
     state.counters["bytes"] = double(QFile(file).size());
 }
-BENCHMARK(BM_BackupArchive)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The backup works on several threads: its CPU time is the whole process's.
+BENCHMARK(BM_BackupArchive)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 void BM_VacuumInto(benchmark::State& state)
 {
@@ -161,7 +162,7 @@ void BM_VacuumInto(benchmark::State& state)
     }
     state.counters["bytes"] = double(QFile(file).size());
 }
-BENCHMARK(BM_VacuumInto)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VacuumInto)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 void BM_RestoreArchive(benchmark::State& state)
 {

@@ -678,6 +678,59 @@ TEST_P(BackupRestoreTest, NewFileGivesTheRowsOfTheRestoreInPlace)
     EXPECT_EQ(QDir(Path()).entryList(QDir::Files | QDir::Hidden), files);
 }
 
+// On a single-user file each table's entry is filled by one statement and
+// then checked; a table holding a value the statement does not give as the
+// row-by-row copy does goes again that way. Either way the archive holds
+// what a backup inside a caller's transaction (row by row throughout)
+// holds: the same rows with the same checksums.
+TEST_P(BackupRestoreTest, OneStatementGivesTheValuesOfTheRowByRowCopy)
+{
+    if (IsPostgres())
+        GTEST_SKIP() << "an embedded database only";
+    TBroker* b = DB()->Broker();
+    // Values the statement turns itself: whole amounts (kept as whole
+    // numbers by the column), amounts of four decimals up to the largest
+    // kept, booleans other than 0 and 1.
+    b->Execute(QStringLiteral("UPDATE PurchaseOrderLineItems SET Each = 5, Total = -549755813887.9999, Taxable = 2"));
+    const char* lines[][3] = {{"12.3456", "-0.0001", "-1"}, {"0", "549755813887", "1"}, {"7.25", "0.5", "0"}};
+    int n = 0;
+    for (const auto& l : lines)
+        b->Execute(QStringLiteral("INSERT INTO PurchaseOrderLineItems (Class, Id, UpdateCount, Each, Total, Taxable, "
+                                  "Quantity) VALUES ('TQLboPOLineItem', ?, 1, %1, %2, %3, 3)")
+                       .arg(QLatin1String(l[0]), QLatin1String(l[1]), QLatin1String(l[2])),
+                   {QStringLiteral("po-%1").arg(++n)});
+    // Values it leaves to the row-by-row copy, each in a table of its own
+    // kind: texts that are no UTF-8 and bytes in a text column, texts in
+    // boolean, whole-number and float columns, date-times not in the
+    // program's form, amounts that are no count of ten-thousandths or
+    // beyond the largest kept, texts in a bytes column.
+    b->Execute(QStringLiteral("INSERT INTO Terms (Class, Id, UpdateCount, UniqueListName, ListID, Active, TermsType, "
+                              "CreatedDateTime) VALUES "
+                              "('TQLboTerms', 't1', 1, CAST(X'C328' AS TEXT), 'Terms', 'true', 'abc', '2024-02-29 13:45:10'), "
+                              "('TQLboTerms', 't2', 1, X'00FF', 'Terms', 1.5, 2.5, 'not a date'), "
+                              "('TQLboTerms', 't3', 1, 'plain', 'Terms', 1, 7, 20240229)"));
+    b->Execute(QStringLiteral("UPDATE SalesTaxes SET Percentage = 'eight'"));
+    b->Execute(QStringLiteral("INSERT INTO FinDocs (Class, Id, UpdateCount, Total) VALUES ('TQLboJob', 'd1', 1, 0.00005), "
+                              "('TQLboJob', 'd2', 1, 1000000000000.25), ('TQLboJob', 'd3', 1, 600000000000), "
+                              "('TQLboJob', 'd4', 1, 12.5)"));
+    b->Execute(QStringLiteral("INSERT INTO FileAttachments (Class, Id, UpdateCount, FileName, Attachment) VALUES "
+                              "('TQLboFileAttachment', 'f1', 1, 'a.txt', 'text'), "
+                              "('TQLboFileAttachment', 'f2', 1, 'b.txt', X'')"));
+
+    const TBackupManifest oneStatement = TBackupRestoreControllerDM::ReadManifest(Backup(QStringLiteral("fast.zip")));
+    b->BeginTransaction();
+    const TBackupManifest rowByRow = TBackupRestoreControllerDM::ReadManifest(Backup(QStringLiteral("rows.zip")));
+    b->RollbackTransaction();
+    ASSERT_EQ(oneStatement.Tables.size(), rowByRow.Tables.size());
+    for (size_t i = 0; i < rowByRow.Tables.size(); ++i) {
+        const TBackupTableInfo& fast = oneStatement.Tables[i];
+        const TBackupTableInfo& slow = rowByRow.Tables[i];
+        EXPECT_EQ(fast.Name.toStdString(), slow.Name.toStdString());
+        EXPECT_EQ(fast.Rows, slow.Rows) << slow.Name.toStdString();
+        EXPECT_EQ(fast.ContentSha256.toStdString(), slow.ContentSha256.toStdString()) << slow.Name.toStdString();
+    }
+}
+
 TEST(BackupRestore, ProgressRoundsHalvesToEven)
 {
     const struct

@@ -1,4 +1,5 @@
 #include "qldbBackupRestoreController.h"
+#include "qldbBackupEntry.h"
 
 #include "AttributeMetadata.h"
 #include "Broker.h"
@@ -44,7 +45,6 @@
 #include <botan/hash.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -68,34 +68,6 @@ namespace {
 const QString kFormat = QStringLiteral("quillary-backup");
 constexpr int kFormatVersion = 1;
 const QString kManifestEntry = QStringLiteral("manifest.json");
-
-// The logical type of a column, as the table entries name it.
-enum class TColumnType { Text, Integer, Float, Money, Boolean, DateTime, Blob };
-
-const char* TypeName(TColumnType aType)
-{
-    switch (aType) {
-    case TColumnType::Text: return "TEXT";
-    case TColumnType::Integer: return "INTEGER";
-    case TColumnType::Float: return "FLOAT";
-    case TColumnType::Money: return "MONEY";
-    case TColumnType::Boolean: return "BOOLEAN";
-    case TColumnType::DateTime: return "DATETIME";
-    case TColumnType::Blob: return "BLOB";
-    }
-    return "TEXT";
-}
-
-bool TypeFromName(const QString& aName, TColumnType& aType)
-{
-    for (TColumnType t : {TColumnType::Text, TColumnType::Integer, TColumnType::Float, TColumnType::Money,
-                          TColumnType::Boolean, TColumnType::DateTime, TColumnType::Blob})
-        if (aName == QLatin1String(TypeName(t))) {
-            aType = t;
-            return true;
-        }
-    return false;
-}
 
 TColumnType TypeOfKind(TAttributeKind aKind)
 {
@@ -194,13 +166,6 @@ QString Sha256OfFile(const QString& aFile)
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), sizeof digest).toHex());
 }
 
-// One column of a table entry.
-struct TEntryColumn
-{
-    QString Name;
-    TColumnType Type;
-};
-
 // A value of a live database in its neutral form.
 QVariant Neutral(const QVariant& aValue, TColumnType aType)
 {
@@ -243,124 +208,6 @@ QVariant Bound(const TBroker* aBroker, const QVariant& aValue, TColumnType aType
     }
     return aValue;
 }
-
-// The checksum of a table's rows whatever their order: the sum, modulo
-// 2^256, of the SHA-256 of each row (each value with its kind and length),
-// taken as the rows are written or read, so that no pass sorts them. The
-// same rows give the same sum, from either engine.
-class TRowsDigest
-{
-public:
-    // A row is its values in column order, each as the length of its kind's
-    // letter and bytes, the letter ('N' null, 'B' bytes, 'V' any other
-    // value as UTF-8 text) and the bytes, hashed as one buffer.
-    // The row's buffer keeps its room from row to row.
-    void BeginRow() { fRow.clear(); }
-    void AddValue(char aKind, const char* aBytes, qsizetype aSize)
-    {
-        const qint64 size = qint64(aSize) + 1;
-        fRow.append(reinterpret_cast<const char*>(&size), sizeof size);
-        fRow.push_back(aKind);
-        if (aSize > 0)
-            fRow.append(aBytes, size_t(aSize));
-    }
-    void AddValue(char aKind, const QByteArray& aBytes) { AddValue(aKind, aBytes.constData(), aBytes.size()); }
-    void EndRow()
-    {
-        uint8_t digest[32];
-        fHash->update(reinterpret_cast<const uint8_t*>(fRow.data()), fRow.size());
-        fHash->final(digest);
-        quint64 words[4];
-        for (int word = 0; word < 4; ++word) {
-            words[word] = 0;
-            for (int b = 0; b < 8; ++b)
-                words[word] |= quint64(digest[word * 8 + b]) << (8 * b);
-        }
-        AddWords(words);
-    }
-    // Adds the rows that another digest summed: rows summed in parts give
-    // the sum of the whole.
-    void Add(const TRowsDigest& aOther) { AddWords(aOther.fSum); }
-    QString Hex() const
-    {
-        QByteArray bytes;
-        for (int word = 3; word >= 0; --word)
-            for (int b = 7; b >= 0; --b)
-                bytes.append(char((fSum[word] >> (8 * b)) & 0xff));
-        return QString::fromLatin1(bytes.toHex());
-    }
-
-private:
-    void AddWords(const quint64 (&aWords)[4])
-    {
-        quint64 carry = 0;
-        for (int word = 0; word < 4; ++word) {
-            const quint64 sum = fSum[word] + aWords[word];
-            const quint64 next = (sum < aWords[word] ? 1 : 0);
-            fSum[word] = sum + carry;
-            carry = next + (fSum[word] < sum ? 1 : 0);
-        }
-    }
-
-    quint64 fSum[4] = {0, 0, 0, 0};
-    std::unique_ptr<Botan::HashFunction> fHash = Botan::HashFunction::create_or_throw("SHA-256");
-    std::string fRow;
-};
-
-// A table entry's own SQLite file, opened through the engine's C API: its
-// rows are written and read as UTF-8 bytes, the form the checksum takes,
-// without a detour through Qt's values.
-class TEntryFile
-{
-public:
-    TEntryFile(const QString& aFile, bool aWrite)
-    {
-        const int flags = aWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
-        if (sqlite3_open_v2(QFile::encodeName(aFile).constData(), &fDb, flags | SQLITE_OPEN_NOMUTEX, nullptr)
-            != SQLITE_OK)
-            Fail();
-    }
-    ~TEntryFile() { sqlite3_close_v2(fDb); }
-    TEntryFile(const TEntryFile&) = delete;
-    TEntryFile& operator=(const TEntryFile&) = delete;
-
-    // Raises EPersistenceError with the engine's last message.
-    [[noreturn]] void Fail() const { throw EPersistenceError(ErrorText()); }
-    QString ErrorText() const { return QString::fromUtf8(fDb ? sqlite3_errmsg(fDb) : "out of memory"); }
-    void Execute(const char* aSql)
-    {
-        if (sqlite3_exec(fDb, aSql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            Fail();
-    }
-    // A statement, finalised by its holder.
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> Prepare(const QString& aSql)
-    {
-        const QByteArray sql = aSql.toUtf8();
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(fDb, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(s);
-            Fail();
-        }
-        return {s, &sqlite3_finalize};
-    }
-    // Runs a statement that gives no rows, then makes it ready for the next.
-    void Step(sqlite3_stmt* aStatement)
-    {
-        const int rc = sqlite3_step(aStatement);
-        sqlite3_reset(aStatement);
-        if (rc != SQLITE_DONE)
-            Fail();
-    }
-    static void BindText(sqlite3_stmt* aStatement, int aIndex, const QByteArray& aUtf8)
-    {
-        // Never a null pointer: that would bind NULL, not empty text.
-        sqlite3_bind_text64(aStatement, aIndex, aUtf8.isNull() ? "" : aUtf8.constData(), sqlite3_uint64(aUtf8.size()),
-                            SQLITE_TRANSIENT, SQLITE_UTF8);
-    }
-
-private:
-    sqlite3* fDb = nullptr;
-};
 
 // Parameter aIndex (from 1) of an entry's insert, as a target of the
 // values of a row.
@@ -432,80 +279,6 @@ void PutValue(sqlite3_stmt* aStatement, int aIndex, const QVariant& aValue, TRow
 {
     TStatementTarget to{aStatement, aIndex};
     PutNeutral(to, aValue, aDigest, aScratch);
-}
-
-// What the checksum of an entry's values keeps from value to value: room
-// for a value's text, and the texts of the doubles lately seen (the
-// shortest text of a double is costly to make, and a table's quantities,
-// prices and rates repeat).
-class TValueTexts
-{
-public:
-    QByteArray Scratch;
-
-    // The text a double's value counts as.
-    const QByteArray& OfDouble(double aValue)
-    {
-        quint64 bits = 0;
-        std::memcpy(&bits, &aValue, sizeof bits);
-        TSeen& seen = fSeen[size_t((bits * 0x9E3779B97F4A7C15ull) >> 58)];
-        if (!seen.Used || seen.Bits != bits) {
-            seen.Text = QVariant(aValue).toString().toUtf8();
-            seen.Bits = bits;
-            seen.Used = true;
-        }
-        return seen.Text;
-    }
-
-private:
-    struct TSeen
-    {
-        quint64 Bits = 0;
-        bool Used = false;
-        QByteArray Text;
-    };
-    std::array<TSeen, 64> fSeen;
-};
-
-// The kind of a text value whose bytes are not UTF-8.
-constexpr int kNotUtf8 = 0;
-
-// Adds column aColumn of an entry's current row to the row's checksum;
-// gives the value's kind as the engine holds it, kNotUtf8 for a text that
-// is not UTF-8.
-int DigestEntryValue(sqlite3_stmt* aStatement, int aColumn, TRowsDigest& aDigest, TValueTexts& aTexts)
-{
-    QByteArray& scratch = aTexts.Scratch;
-    switch (sqlite3_column_type(aStatement, aColumn)) {
-    case SQLITE_INTEGER:
-        scratch.setNum(qlonglong(sqlite3_column_int64(aStatement, aColumn)));
-        aDigest.AddValue('V', scratch);
-        return SQLITE_INTEGER;
-    case SQLITE_FLOAT:
-        aDigest.AddValue('V', aTexts.OfDouble(sqlite3_column_double(aStatement, aColumn)));
-        return SQLITE_FLOAT;
-    case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(aStatement, aColumn));
-        const int bytes = sqlite3_column_bytes(aStatement, aColumn);
-        if (QUtf8StringView(text, bytes).isValidUtf8()) {
-            aDigest.AddValue('V', text, bytes);
-            return SQLITE_TEXT;
-        }
-        // Bytes that are not UTF-8 count as the text the engine reads
-        // them as.
-        const auto* wide = static_cast<const char16_t*>(sqlite3_column_text16(aStatement, aColumn));
-        scratch = QString::fromUtf16(wide, sqlite3_column_bytes16(aStatement, aColumn) / int(sizeof(char16_t))).toUtf8();
-        aDigest.AddValue('V', scratch);
-        return kNotUtf8;
-    }
-    case SQLITE_BLOB:
-        aDigest.AddValue('B', static_cast<const char*>(sqlite3_column_blob(aStatement, aColumn)),
-                         sqlite3_column_bytes(aStatement, aColumn));
-        return SQLITE_BLOB;
-    default:
-        aDigest.AddValue('N', nullptr, 0);
-        return SQLITE_NULL;
-    }
 }
 
 // Column aColumn of a SQLite row (an entry's or the live table's) as a
@@ -804,180 +577,6 @@ sqlite3* LiveSqlite(TBroker* aBroker)
         return nullptr;
     return *static_cast<sqlite3* const*>(handle.constData());
 }
-
-// The rows of a table entry inserted by a thread of their own, while the
-// reader goes on with the next rows: each row's neutral values go into a
-// batch, and full batches are handed over, a few at most waiting, so that
-// memory stays flat. Until Finish or its end, the entry and its insert
-// belong to the writer.
-class TEntryWriter
-{
-public:
-    TEntryWriter(TEntryFile& aEntry, sqlite3_stmt* aInsert, int aColumns, const QString& aTable)
-        : fEntry(aEntry), fInsert(aInsert), fColumns(aColumns), fTable(aTable)
-    {
-        fBatch.reserve(kBatchBytes + 4096);
-        fThread = std::thread([this] { Run(); });
-    }
-    ~TEntryWriter()
-    {
-        if (!fThread.joinable())
-            return;
-        {
-            const std::lock_guard<std::mutex> lock(fMutex);
-            fStop = true;
-        }
-        fChanged.notify_all();
-        fThread.join();
-    }
-    TEntryWriter(const TEntryWriter&) = delete;
-    TEntryWriter& operator=(const TEntryWriter&) = delete;
-
-    // The values of a row in column order, as PutNeutral gives them.
-    void Null() { fBatch.push_back('N'); }
-    void Integer(qint64 aValue) { Put('I', &aValue, sizeof aValue); }
-    void Double(double aValue) { Put('D', &aValue, sizeof aValue); }
-    void Text(const char* aUtf8, qsizetype aSize) { Sized('T', aUtf8, aSize); }
-    void Text(const QByteArray& aUtf8) { Text(aUtf8.constData(), aUtf8.size()); }
-    void Blob(const char* aBytes, qsizetype aSize) { Sized('B', aBytes, aSize); }
-    void Blob(const QByteArray& aBytes) { Blob(aBytes.constData(), aBytes.size()); }
-    void EndRow()
-    {
-        if (qsizetype(fBatch.size()) >= kBatchBytes)
-            Hand();
-    }
-    // Waits for every row to be inserted; raises the writer's error.
-    void Finish()
-    {
-        if (!fBatch.empty())
-            Hand();
-        {
-            const std::lock_guard<std::mutex> lock(fMutex);
-            fDone = true;
-        }
-        fChanged.notify_all();
-        fThread.join();
-        if (!fError.isEmpty())
-            Fail();
-    }
-
-private:
-    static constexpr qsizetype kBatchBytes = 1 << 20;
-    static constexpr size_t kWaiting = 4;
-
-    [[noreturn]] void Fail() const
-    {
-        throw EQLboError(QStringLiteral("Cannot write the backup of %1: %2").arg(fTable, fError));
-    }
-    void Put(char aTag, const void* aData, size_t aSize)
-    {
-        fBatch.push_back(aTag);
-        fBatch.append(static_cast<const char*>(aData), aSize);
-    }
-    void Sized(char aTag, const char* aData, qsizetype aSize)
-    {
-        const quint64 size = quint64(aSize);
-        Put(aTag, &size, sizeof size);
-        if (aSize > 0)
-            fBatch.append(aData, size_t(aSize));
-    }
-    void Hand()
-    {
-        std::unique_lock<std::mutex> lock(fMutex);
-        fChanged.wait(lock, [this] { return fQueue.size() < kWaiting || !fError.isEmpty(); });
-        if (!fError.isEmpty())
-            Fail();
-        fQueue.push_back(std::move(fBatch));
-        lock.unlock();
-        fChanged.notify_all();
-        fBatch = std::string();
-        fBatch.reserve(kBatchBytes + 4096);
-    }
-    void Run()
-    {
-        for (;;) {
-            std::string batch;
-            {
-                std::unique_lock<std::mutex> lock(fMutex);
-                fChanged.wait(lock, [this] { return fStop || fDone || !fQueue.empty(); });
-                if (fStop || fQueue.empty())
-                    return;
-                batch = std::move(fQueue.front());
-                fQueue.pop_front();
-            }
-            fChanged.notify_all();
-            if (!Insert(batch)) {
-                {
-                    const std::lock_guard<std::mutex> lock(fMutex);
-                    fError = fEntry.ErrorText();
-                }
-                fChanged.notify_all();
-                return;
-            }
-        }
-    }
-    // Inserts the rows of a batch; false when the engine fails.
-    bool Insert(const std::string& aBatch)
-    {
-        const char* p = aBatch.data();
-        const char* const end = p + aBatch.size();
-        int column = 0;
-        while (p < end) {
-            const char tag = *p++;
-            const int i = column + 1;
-            switch (tag) {
-            case 'N': sqlite3_bind_null(fInsert, i); break;
-            case 'I': {
-                qint64 n;
-                std::memcpy(&n, p, sizeof n);
-                p += sizeof n;
-                sqlite3_bind_int64(fInsert, i, n);
-                break;
-            }
-            case 'D': {
-                double d;
-                std::memcpy(&d, p, sizeof d);
-                p += sizeof d;
-                sqlite3_bind_double(fInsert, i, d);
-                break;
-            }
-            default: {
-                quint64 size;
-                std::memcpy(&size, p, sizeof size);
-                p += sizeof size;
-                // p points into the batch even for no bytes: never the
-                // null pointer that would bind NULL.
-                if (tag == 'T')
-                    sqlite3_bind_text64(fInsert, i, p, size, SQLITE_STATIC, SQLITE_UTF8);
-                else
-                    sqlite3_bind_blob64(fInsert, i, p, size, SQLITE_STATIC);
-                p += size;
-            }
-            }
-            if (++column == fColumns) {
-                column = 0;
-                const int rc = sqlite3_step(fInsert);
-                sqlite3_reset(fInsert);
-                if (rc != SQLITE_DONE)
-                    return false;
-            }
-        }
-        return true;
-    }
-
-    TEntryFile& fEntry;
-    sqlite3_stmt* fInsert;
-    const int fColumns;
-    const QString fTable;
-    std::string fBatch;
-    std::mutex fMutex;
-    std::condition_variable fChanged;
-    std::deque<std::string> fQueue;
-    bool fDone = false;
-    bool fStop = false;
-    QString fError;
-    std::thread fThread;
-};
 
 // The column types of a PostgreSQL database's tables (pg_type's names), by
 // table and column in lower case.
@@ -1495,62 +1094,6 @@ int RunSql(sqlite3* aDatabase, const QString& aSql, const QString& aValue = QStr
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     }
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
-// What a read of an entry's rows on a connection of its own found.
-struct TEntryRows
-{
-    bool Readable = true;
-    qint64 Rows = 0;
-    TRowsDigest Digest;
-    // Every value checked passed the check.
-    bool Passed = true;
-};
-
-// Reads the rows of an entry (those whose rowid lies from aFirst to aLast,
-// or all): counts them, sums their checksum and checks the values of the
-// columns aChecked, each passing when aCheck(row, column, logical type,
-// kind as DigestEntryValue gives it) says so. Runs on a thread of its own
-// (beside the restore's insert of the same rows, or the backup's filling
-// of the next entry); gives up early once aStop is set.
-template <typename TCheck>
-TEntryRows ReadEntryRows(const QString& aFile, const std::vector<TEntryColumn>& aColumns,
-                         const std::vector<int>& aChecked, const TCheck& aCheck, const std::atomic<bool>& aStop,
-                         qint64 aFirst = std::numeric_limits<qint64>::min(),
-                         qint64 aLast = std::numeric_limits<qint64>::max())
-{
-    TEntryRows result;
-    try {
-        TEntryFile entry(aFile, false);
-        auto rows = entry.Prepare(QStringLiteral("SELECT * FROM data WHERE rowid BETWEEN ? AND ?"));
-        sqlite3_bind_int64(rows.get(), 1, aFirst);
-        sqlite3_bind_int64(rows.get(), 2, aLast);
-        if (sqlite3_column_count(rows.get()) < int(aColumns.size())) {
-            result.Readable = false;
-            return result;
-        }
-        TRowsDigest& digest = result.Digest;
-        TValueTexts texts;
-        std::vector<char> checked(aColumns.size(), 0);
-        for (const int c : aChecked)
-            checked[size_t(c)] = 1;
-        int rc;
-        while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
-            digest.BeginRow();
-            for (int c = 0; c < int(aColumns.size()); ++c) {
-                const int kind = DigestEntryValue(rows.get(), c, digest, texts);
-                if (result.Passed && checked[size_t(c)] && !aCheck(rows.get(), c, aColumns[size_t(c)].Type, kind))
-                    result.Passed = false;
-            }
-            digest.EndRow();
-            if (++result.Rows % 4096 == 0 && aStop.load(std::memory_order_relaxed))
-                return result;
-        }
-        result.Readable = rc == SQLITE_DONE;
-    } catch (const EPersistenceError&) {
-        result.Readable = false;
-    }
-    return result;
 }
 
 // The SQL that gives a live SQLite value of logical type aType in the

@@ -1096,6 +1096,25 @@ int RunSql(sqlite3* aDatabase, const QString& aSql, const QString& aValue = QStr
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// Runs an INSERT ... SELECT into a new table on an engine connection,
+// reporting its progress against aRows as it goes; SQLITE_OK or the
+// engine's error code. Raises what the progress raised (a cancel stops
+// the statement).
+int RunFill(sqlite3* aDatabase, const QString& aSql, qint64 aRows, const TItemProgress& aProgress)
+{
+    TFillProgress progress;
+    progress.Database = aDatabase;
+    progress.Rows = aRows;
+    progress.Report = &aProgress;
+    sqlite3_set_last_insert_rowid(aDatabase, 0);
+    sqlite3_progress_handler(aDatabase, 4000, &OnFillProgress, &progress);
+    const int rc = RunSql(aDatabase, aSql);
+    sqlite3_progress_handler(aDatabase, 0, nullptr, nullptr);
+    if (progress.Failure)
+        std::rethrow_exception(progress.Failure);
+    return rc;
+}
+
 // The SQL that gives a live SQLite value of logical type aType in the
 // neutral form the row-by-row backup writes for it (CopyLiveValue), for
 // the kinds of value whose neutral form the engine computes exactly; any
@@ -1202,17 +1221,10 @@ public:
         QStringList values;
         for (qsizetype c = 0; c < aColumns.size(); ++c)
             values << NeutralSql(aColumns[c], aTypes[size_t(c)].Type);
-        TFillProgress progress;
-        progress.Database = fDb;
-        progress.Rows = aRows;
-        progress.Report = &aProgress;
-        sqlite3_set_last_insert_rowid(fDb, 0);
-        sqlite3_progress_handler(fDb, 4000, &OnFillProgress, &progress);
-        const int rc = RunSql(fDb, QStringLiteral("INSERT INTO backup_entry.data SELECT %1 FROM main.%2")
-                                       .arg(values.join(QLatin1Char(',')), aTable));
-        sqlite3_progress_handler(fDb, 0, nullptr, nullptr);
-        if (progress.Failure)
-            std::rethrow_exception(progress.Failure);
+        const int rc = RunFill(fDb,
+                               QStringLiteral("INSERT INTO backup_entry.data SELECT %1 FROM main.%2")
+                                   .arg(values.join(QLatin1Char(',')), aTable),
+                               aRows, aProgress);
         if (rc != SQLITE_OK)
             return std::nullopt;
         return sqlite3_changes64(fDb);
@@ -1231,7 +1243,9 @@ struct TTableToBackUp
     QStringList Columns;
     std::vector<TEntryColumn> EntryColumns;
     QString EntryFile;
-    qint64 Rows = 0; // as counted before the copy, for its progress
+    // Counted before the copy, for its progress; once one statement has
+    // filled the entry, the rows it put in (their rowids 1 to Rows).
+    qint64 Rows = 0;
 };
 
 // Makes a table's entry afresh: its name, its columns with their logical
@@ -1427,11 +1441,10 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
     // also checked meanwhile, in parts of its rows on other workers.
     struct TBackedUpTable
     {
-        QString Name;
+        TTableToBackUp Table;
         qint64 Rows = 0;
         QString ContentSha256;
         std::unique_ptr<TPackedEntry> Entry;
-        TTableToBackUp Table;
         bool Filled = false;
         std::vector<TEntryRows> Parts;
         std::atomic<int> JobsLeft{0};
@@ -1529,7 +1542,8 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
             if (!IsPlainName(liveTable))
                 continue;
             const TModelTable model = types.value(liveTable.toLower());
-            TTableToBackUp t;
+            TBackedUpTable& b = backedUp.emplace_back();
+            TTableToBackUp& t = b.Table;
             t.LiveName = liveTable;
             t.Name = model.Name.isEmpty() ? liveTable : model.Name;
             Report(OnProgress, QStringLiteral("Backing up %1...").arg(t.Name), kvProgressPercent(i + 1, tables.size()));
@@ -1547,8 +1561,6 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
                 t.Rows = n.next() ? n.value(0).toLongLong() : 0;
             }
             MakeEntry(t);
-            TBackedUpTable& b = backedUp.emplace_back();
-            b.Name = t.Name;
             b.Entry = std::make_unique<TPackedEntry>();
             b.Entry->File = t.EntryFile;
             // Pictures and attachments are compressed already.
@@ -1579,7 +1591,6 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
                 }
             }
             Report(OnItemProgress, QString(), 100);
-            b.Table = std::move(t);
             b.Start(packer, stop);
         }
         // A table filled in one statement whose values did not all come
@@ -1588,7 +1599,7 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
         for (TBackedUpTable& b : backedUp) {
             if (!b.Filled || (b.Read.Readable && b.Read.Passed))
                 continue;
-            Report(OnProgress, QStringLiteral("Backing up %1...").arg(b.Name), 100);
+            Report(OnProgress, QStringLiteral("Backing up %1...").arg(b.Table.Name), 100);
             MakeEntry(b.Table);
             const TRowsWritten w = WriteRowByRow(broker, b.Table, serverTypes, itemProgress);
             b.Filled = false;
@@ -1610,8 +1621,8 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
         if (!b.Entry->Error.isEmpty())
             throw EQLboError(QStringLiteral("Cannot write the backup %1: %2").arg(AZipFileName, b.Entry->Error));
         QJsonObject t;
-        t[QStringLiteral("name")] = b.Name;
-        t[QStringLiteral("entry")] = QStringLiteral("tables/%1.sqlite").arg(b.Name);
+        t[QStringLiteral("name")] = b.Table.Name;
+        t[QStringLiteral("entry")] = QStringLiteral("tables/%1.sqlite").arg(b.Table.Name);
         t[QStringLiteral("rows")] = b.Rows;
         t[QStringLiteral("sha256")] = b.Entry->Sha256;
         t[QStringLiteral("content_sha256")] = b.ContentSha256;
@@ -1648,7 +1659,7 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
         false);
     // Each entry's compressed bytes as its packing left them.
     for (const TBackedUpTable& b : backedUp) {
-        const QString name = QStringLiteral("tables/%1.sqlite").arg(b.Name);
+        const QString name = QStringLiteral("tables/%1.sqlite").arg(b.Table.Name);
         zip_source_t* source = zip_source_zip(zip.get(), b.Entry->Zip, 0, 0, 0, -1);
         if (!source)
             throw EQLboError(QStringLiteral("Cannot write the backup %1: %2").arg(AZipFileName, ZipError(zip.get())));
@@ -2148,17 +2159,10 @@ void FillTable(const QString& aArchive, const TBackupTableInfo& aTable, const QS
             default: values << value; break;
             }
         }
-        TFillProgress progress;
-        progress.Database = aDatabase;
-        progress.Rows = aTable.Rows;
-        progress.Report = &aProgress;
-        sqlite3_set_last_insert_rowid(aDatabase, 0);
-        sqlite3_progress_handler(aDatabase, 4000, &OnFillProgress, &progress);
-        const int rc = RunSql(aDatabase, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM restore_entry.data")
-                                             .arg(table, kept.Names.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
-        sqlite3_progress_handler(aDatabase, 0, nullptr, nullptr);
-        if (progress.Failure)
-            std::rethrow_exception(progress.Failure);
+        const int rc = RunFill(aDatabase,
+                               QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM restore_entry.data")
+                                   .arg(table, kept.Names.join(QLatin1Char(',')), values.join(QLatin1Char(','))),
+                               aTable.Rows, aProgress);
         if (rc != SQLITE_OK)
             failure = QString::fromUtf8(sqlite3_errmsg(aDatabase));
     }

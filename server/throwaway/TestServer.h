@@ -1,8 +1,8 @@
 #pragma once
 
-// A throwaway quillary-server for the tests: its data in a new folder below
-// /tmp (the cluster's user must be able to reach it when the tests run as
-// root), listening on loopback only, on free ports. The destructor leaves no
+// A throwaway quillary-server for tests, benchmarks and the gallery: its
+// data in a new folder below /tmp (the cluster's user must be able to reach
+// it when the tests run as root), listening on loopback only, on free ports. The destructor leaves no
 // server or cluster behind, whatever happened.
 
 #include <QByteArray>

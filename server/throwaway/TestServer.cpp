@@ -1,7 +1,6 @@
 #include "TestServer.h"
 
-#include "QuillaryTest.h"
-
+#include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -38,6 +37,28 @@ quint16 FreeUdpPort()
     QUdpSocket socket;
     socket.bind(QHostAddress::LocalHost, 0);
     return socket.localPort();
+}
+
+// The folder of quillary-server: the tests name it, a benchmark or the
+// gallery finds it beside itself or in the build it came from.
+QString BinDir()
+{
+    const QString named = qEnvironmentVariable("QUILLARY_BIN_DIR");
+    if (!named.isEmpty())
+        return named;
+    const QString beside = QCoreApplication::applicationDirPath();
+    if (QFileInfo::exists(QDir(beside).filePath(QStringLiteral("quillary-server"))))
+        return beside;
+    return QStringLiteral(QUILLARY_THROWAWAY_BIN_DIR);
+}
+
+// A configuration folder of its own for each station, inside the server's.
+QString NewStationFolder(const QString& aServerFolder)
+{
+    static QAtomicInt counter;
+    const QString name = QStringLiteral("station-%1").arg(counter.fetchAndAddRelaxed(1));
+    QDir(aServerFolder).mkpath(name);
+    return QDir(aServerFolder).filePath(name);
 }
 
 } // namespace
@@ -112,7 +133,7 @@ bool TTestServer::Start(QString& aError)
         return false;
     }
     fOutput.clear();
-    fProcess.start(QDir(QuillaryTest::BinDir()).filePath(QStringLiteral("quillary-server")),
+    fProcess.start(QDir(BinDir()).filePath(QStringLiteral("quillary-server")),
                    QStringList{QStringLiteral("--data"), DataFolder(), QStringLiteral("--name"), fName, QStringLiteral("--listen"),
                     QStringLiteral("127.0.0.1"), QStringLiteral("--database-port"), QString::number(fDatabasePort),
                     QStringLiteral("--discovery-address"), QStringLiteral("127.255.255.255"),
@@ -137,7 +158,7 @@ bool TTestServer::Start(QString& aError)
     }
     // What the administrator hands each station.
     QProcess print;
-    print.start(QDir(QuillaryTest::BinDir()).filePath(QStringLiteral("quillary-server")),
+    print.start(QDir(BinDir()).filePath(QStringLiteral("quillary-server")),
                 {QStringLiteral("--data"), DataFolder(), QStringLiteral("--print-secret")});
     print.waitForFinished(60000);
     const QList<QByteArray> lines = print.readAllStandardOutput().split('\n');
@@ -154,10 +175,10 @@ std::unique_ptr<QProcess> TTestServer::StartStation(const QString& aRole, const 
 {
     auto station = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QUILLARY_CONFIG_ROOT"), QuillaryTest::NewTempFolder(QStringLiteral("station")));
+    env.insert(QStringLiteral("QUILLARY_CONFIG_ROOT"), NewStationFolder(fFolder.path()));
     station->setProcessEnvironment(env);
     station->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    station->start(QDir(QuillaryTest::BinDir()).filePath(QStringLiteral("../tests/quillary-test-station")),
+    station->start(QDir(BinDir()).filePath(QStringLiteral("../tests/quillary-test-station")),
                    {aRole, aPath.isEmpty() ? ServerPath() : aPath});
     station->write(Secret() + '\n' + Fingerprint().toLatin1() + '\n');
     return station;

@@ -1,0 +1,5 @@
+#pragma once
+// A header of the shell, above every library.
+struct TShell
+{
+};

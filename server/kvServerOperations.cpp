@@ -6,6 +6,7 @@
 #include "kvPgCluster.h"
 #include "kvTypes.h"
 #include "PostgresBroker.h"
+#include "qldbBackupLeftovers.h"
 #include "qldbBackupRestoreController.h"
 
 #include <QDir>
@@ -73,6 +74,9 @@ QString NotAvailable(const QString& aOperation)
 TkvServerOperations::TkvServerOperations(TkvPgCluster& aCluster)
     : fCluster(aCluster)
 {
+    // What a backup or restore that died with an earlier run left.
+    RemoveDeadBackupStaging(ArchiveFolder());
+    RemoveDeadRestoreStaging();
 }
 
 TkvServerOperations::~TkvServerOperations()

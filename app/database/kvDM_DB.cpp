@@ -18,6 +18,7 @@
 #include "kvboModelVersion.h"
 #include "kvuiDMCodeSite.h"
 #include "qlboErrors.h"
+#include "qldbBackupLeftovers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -192,6 +193,10 @@ void TDM_DB::ConnectLocal(const QString& aFolder, bool aNotify)
         throw EQLboError(QStringLiteral("The folder %1 cannot be found.").arg(aFolder));
     if (IsConnected())
         Disconnect(true);
+    // What a restore that died left beside the database, or in the
+    // temporary folder, goes before the database opens.
+    RemoveDeadRestoreFiles(QDir(aFolder).absoluteFilePath(DatabaseFileName()));
+    RemoveDeadRestoreStaging();
     auto broker = std::make_unique<TSqliteBroker>(QDir(aFolder).absoluteFilePath(DatabaseFileName()));
     broker->Connect();
     fBroker = std::move(broker);

@@ -1,5 +1,7 @@
 #include "qldbBackupRestoreController.h"
+#include "qldbBackupArchive.h"
 #include "qldbBackupEntry.h"
+#include "qldbBackupLeftovers.h"
 
 #include "AttributeMetadata.h"
 #include "Broker.h"
@@ -65,9 +67,6 @@
 
 namespace {
 
-const QString kFormat = QStringLiteral("quillary-backup");
-constexpr int kFormatVersion = 1;
-const QString kManifestEntry = QStringLiteral("manifest.json");
 
 TColumnType TypeOfKind(TAttributeKind aKind)
 {
@@ -137,33 +136,6 @@ TTypeMap ModelTypes()
         }
     }
     return types;
-}
-
-// Names an archive may carry: plain SQL identifiers.
-bool IsPlainName(const QString& aName)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
-    return re.match(aName).hasMatch();
-}
-
-QString Sha256OfFile(const QString& aFile)
-{
-    QFile f(aFile);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EQLboError(QStringLiteral("Cannot read %1: %2").arg(aFile, f.errorString()));
-    const std::unique_ptr<Botan::HashFunction> hash = Botan::HashFunction::create_or_throw("SHA-256");
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = f.read(buffer.data(), buffer.size());
-        if (n < 0)
-            throw EQLboError(QStringLiteral("Cannot read %1: %2").arg(aFile, f.errorString()));
-        if (n == 0)
-            break;
-        hash->update(reinterpret_cast<const uint8_t*>(buffer.constData()), size_t(n));
-    }
-    uint8_t digest[32];
-    hash->final(digest);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), sizeof digest).toHex());
 }
 
 // A value of a live database in its neutral form.
@@ -805,126 +777,7 @@ void CopyServerValue(const TPostgresCopyOut& aRow, int aField, TColumnType aType
     PutNeutral(aTo, Neutral(QVariant(text), aType), aDigest, aScratch);
 }
 
-struct TZipCloser
-{
-    void operator()(zip_t* z) const
-    {
-        if (z)
-            zip_discard(z);
-    }
-};
-using TZipPtr = std::unique_ptr<zip_t, TZipCloser>;
-
-QString ZipError(zip_t* aZip)
-{
-    return QString::fromLocal8Bit(zip_strerror(aZip));
-}
-
-// A table entry compressed on its own, while the next table is read: a
-// one-entry zip beside it, whose compressed bytes the archive takes over
-// as they are, and the SHA-256 of the entry's bytes.
-struct TPackedEntry
-{
-    QString File;
-    bool Store = false;
-    QString Sha256;
-    QString Error;
-    zip_t* Zip = nullptr;
-
-    void Pack()
-    {
-        try {
-            Sha256 = Sha256OfFile(File);
-            const QByteArray zipFile = QFile::encodeName(File + QStringLiteral(".zip"));
-            int error = 0;
-            TZipPtr out(zip_open(zipFile.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
-            if (!out)
-                throw EQLboError(QStringLiteral("Cannot write %1.zip").arg(File));
-            zip_source_t* source = zip_source_file(out.get(), QFile::encodeName(File).constData(), 0, -1);
-            const zip_int64_t index = source ? zip_file_add(out.get(), "entry", source, 0) : -1;
-            if (index < 0) {
-                zip_source_free(source);
-                throw EQLboError(ZipError(out.get()));
-            }
-            zip_set_file_compression(out.get(), zip_uint64_t(index), Store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, Store ? 0 : 1);
-            if (zip_close(out.get()) != 0)
-                throw EQLboError(ZipError(out.get()));
-            out.release();
-            Zip = zip_open(zipFile.constData(), ZIP_RDONLY, &error);
-            if (!Zip)
-                throw EQLboError(QStringLiteral("Cannot read %1.zip").arg(File));
-        } catch (const EkvError& e) {
-            Error = e.Message();
-        } catch (const std::exception& e) {
-            Error = QString::fromLocal8Bit(e.what());
-        }
-    }
-    ~TPackedEntry()
-    {
-        if (Zip)
-            zip_discard(Zip);
-    }
-};
-
-[[noreturn]] void NotABackup(const QString& aFile, const QString& aWhy)
-{
-    throw EkvBackupArchiveError(
-        QStringLiteral("%1 is not a valid Quillary Backup File (%2).").arg(QDir::toNativeSeparators(aFile), aWhy));
-}
-
-// Copies an entry into a file, never more than the stat said and the caps
-// allow; raises when the entry holds more or less.
-void ExtractEntry(zip_t* aZip, const QString& aArchive, zip_uint64_t aIndex, const QString& aTarget,
-                  qint64 aMaxBytes, qint64 aMaxRatio, const std::function<bool(int)>& aProgress)
-{
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(aZip, aIndex, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE))
-        NotABackup(aArchive, QStringLiteral("an entry cannot be read"));
-    const auto size = qint64(st.size);
-    if (size < 0 || size > aMaxBytes || (size > 1024 * 1024 && qint64(st.comp_size) * aMaxRatio < size))
-        NotABackup(aArchive, QStringLiteral("the entry %1 is too large").arg(QString::fromUtf8(st.name)));
-    zip_file_t* entry = zip_fopen_index(aZip, aIndex, 0);
-    if (!entry)
-        NotABackup(aArchive, ZipError(aZip));
-    const auto close = qScopeGuard([entry] { zip_fclose(entry); });
-    QFile out(aTarget);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EQLboError(QStringLiteral("Cannot write %1: %2").arg(aTarget, out.errorString()));
-    QByteArray buffer(1 << 16, Qt::Uninitialized);
-    qint64 total = 0;
-    int lastPercent = -1;
-    for (;;) {
-        const zip_int64_t n = zip_fread(entry, buffer.data(), zip_uint64_t(buffer.size()));
-        if (n < 0)
-            NotABackup(aArchive, QString::fromLocal8Bit(zip_file_strerror(entry)));
-        if (n == 0)
-            break;
-        total += n;
-        if (total > size)
-            NotABackup(aArchive, QStringLiteral("the entry %1 is larger than it says").arg(QString::fromUtf8(st.name)));
-        if (out.write(buffer.constData(), n) != n)
-            throw EQLboError(QStringLiteral("Cannot write %1: %2").arg(aTarget, out.errorString()));
-        const int percent = kvProgressPercent(total, size);
-        if (percent != lastPercent && aProgress) {
-            lastPercent = percent;
-            if (!aProgress(percent))
-                throw EkvSilentAbort();
-        }
-    }
-    if (total != size)
-        NotABackup(aArchive, QStringLiteral("the entry %1 is cut short").arg(QString::fromUtf8(st.name)));
-}
-
 } // namespace
-
-int kvProgressPercent(qint64 aPart, qint64 aWhole)
-{
-    if (aWhole <= 0)
-        return 100;
-    // The default rounding mode: halves to even.
-    return int(std::nearbyint(double(aPart) * 100.0 / double(aWhole)));
-}
 
 TBackupRestoreControllerDM::TBackupRestoreControllerDM(TDM_DB* aDatabase)
     : fDatabase(aDatabase)
@@ -1430,9 +1283,11 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
     TBroker* broker = fBroker;
     const TTypeMap types = ModelTypes();
     const QFileInfo target(AZipFileName);
-    QTemporaryDir staging(target.absolutePath() + QStringLiteral("/.backup-XXXXXX"));
+    RemoveDeadBackupStaging(target.absolutePath());
+    QTemporaryDir staging(BackupStagingTemplate(target.absolutePath()));
     if (!staging.isValid())
         throw EQLboError(QStringLiteral("Cannot write in %1").arg(QDir::toNativeSeparators(target.absolutePath())));
+    const TBackupWorkLock working(staging.path());
     QStringList tables = broker->TableNames();
     tables.sort(Qt::CaseInsensitive);
 
@@ -1451,12 +1306,13 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
         // The parts put together.
         TEntryRows Read;
 
-        void Start(QThreadPool& aWorkers, const std::atomic<bool>& aStop)
+        void Start(QThreadPool& aWorkers, const std::atomic<bool>& aStop, qint64 aPartRows)
         {
-            // Parts of some tens of thousands of rows, by rowid (the first
-            // and the last open-ended), queued before the pack.
+            // Parts of aPartRows rows or more, by rowid (the first and the
+            // last open-ended), queued before the pack.
             const qint64 rows = Table.Rows;
-            const int parts = Filled ? int(std::clamp<qint64>(rows / 20000, 1, aWorkers.maxThreadCount())) : 0;
+            const int parts =
+                Filled ? int(std::clamp<qint64>(rows / std::max<qint64>(aPartRows, 1), 1, aWorkers.maxThreadCount())) : 0;
             Parts.clear();
             Parts.resize(size_t(parts));
             Read = TEntryRows();
@@ -1539,7 +1395,7 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
         const TItemProgress itemProgress = [this](int aPercent) { Report(OnItemProgress, QString(), aPercent); };
         for (int i = 0; i < tables.size(); ++i) {
             const QString& liveTable = tables[i];
-            if (!IsPlainName(liveTable))
+            if (!IsBackupTableName(liveTable))
                 continue;
             const TModelTable model = types.value(liveTable.toLower());
             TBackedUpTable& b = backedUp.emplace_back();
@@ -1591,7 +1447,7 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
                 }
             }
             Report(OnItemProgress, QString(), 100);
-            b.Start(packer, stop);
+            b.Start(packer, stop, CheckPartRows);
         }
         // A table filled in one statement whose values did not all come
         // out as the row-by-row copy gives them goes again that way.
@@ -1611,94 +1467,32 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
             entry->File = b.Entry->File;
             entry->Store = b.Entry->Store;
             b.Entry = std::move(entry);
-            b.Start(packer, stop);
+            b.Start(packer, stop, CheckPartRows);
         }
     }
     packer.waitForDone();
 
-    QJsonArray manifestTables;
+    std::vector<TBackupTableInfo> manifestTables;
+    std::vector<std::pair<QString, const TPackedEntry*>> entries;
     for (const TBackedUpTable& b : backedUp) {
         if (!b.Entry->Error.isEmpty())
             throw EQLboError(QStringLiteral("Cannot write the backup %1: %2").arg(AZipFileName, b.Entry->Error));
-        QJsonObject t;
-        t[QStringLiteral("name")] = b.Table.Name;
-        t[QStringLiteral("entry")] = QStringLiteral("tables/%1.sqlite").arg(b.Table.Name);
-        t[QStringLiteral("rows")] = b.Rows;
-        t[QStringLiteral("sha256")] = b.Entry->Sha256;
-        t[QStringLiteral("content_sha256")] = b.ContentSha256;
-        manifestTables.append(t);
+        const QString entry = BackupEntryName(b.Table.Name);
+        manifestTables.push_back({b.Table.Name, entry, b.Rows, b.Entry->Sha256, b.ContentSha256});
+        entries.emplace_back(entry, b.Entry.get());
     }
-
-    QJsonObject manifest;
-    manifest[QStringLiteral("format")] = kFormat;
-    manifest[QStringLiteral("format_version")] = kFormatVersion;
-    manifest[QStringLiteral("model_version")] = kvCurrentModelVersion;
-    manifest[QStringLiteral("engine")] = broker->EngineName();
-    manifest[QStringLiteral("created_utc")] = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-    manifest[QStringLiteral("tables")] = manifestTables;
-    const QByteArray manifestBytes = QJsonDocument(manifest).toJson();
-
     // The archive is written beside the target and renamed over it once
     // complete.
     const QString temp = staging.filePath(QStringLiteral("archive.zip"));
-    int error = 0;
-    TZipPtr zip(zip_open(QFile::encodeName(temp).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
-    if (!zip)
-        throw EQLboError(QStringLiteral("Cannot write the backup %1").arg(AZipFileName));
-    auto add = [&](const QString& aName, zip_source_t* aSource, bool aStore) {
-        if (!aSource)
-            throw EQLboError(QStringLiteral("Cannot write the backup %1: %2").arg(AZipFileName, ZipError(zip.get())));
-        const zip_int64_t index = zip_file_add(zip.get(), aName.toUtf8().constData(), aSource, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(aSource);
-            throw EQLboError(QStringLiteral("Cannot write the backup %1: %2").arg(AZipFileName, ZipError(zip.get())));
-        }
-        zip_set_file_compression(zip.get(), zip_uint64_t(index), aStore ? ZIP_CM_STORE : ZIP_CM_DEFLATE, aStore ? 0 : 1);
-    };
-    add(kManifestEntry, zip_source_buffer(zip.get(), manifestBytes.constData(), zip_uint64_t(manifestBytes.size()), 0),
-        false);
-    // Each entry's compressed bytes as its packing left them.
-    for (const TBackedUpTable& b : backedUp) {
-        const QString name = QStringLiteral("tables/%1.sqlite").arg(b.Table.Name);
-        zip_source_t* source = zip_source_zip(zip.get(), b.Entry->Zip, 0, 0, 0, -1);
-        if (!source)
-            throw EQLboError(QStringLiteral("Cannot write the backup %1: %2").arg(AZipFileName, ZipError(zip.get())));
-        const zip_int64_t index = zip_file_add(zip.get(), name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(source);
-            throw EQLboError(QStringLiteral("Cannot write the backup %1: %2").arg(AZipFileName, ZipError(zip.get())));
-        }
-        if (b.Entry->Store)
-            zip_set_file_compression(zip.get(), zip_uint64_t(index), ZIP_CM_STORE, 0);
-    }
-    struct TState
-    {
-        TBackupRestoreControllerDM* Self;
-        bool Cancelled = false;
-    } state{this};
-    zip_register_progress_callback_with_state(
-        zip.get(), 0.01,
-        [](zip_t*, double aProgress, void* aState) {
-            auto* s = static_cast<TState*>(aState);
-            try {
-                s->Self->Report(s->Self->OnItemProgress, QStringLiteral("Zipping..."),
-                                int(std::nearbyint(aProgress * 100)));
-            } catch (const EkvSilentAbort&) {
-                s->Cancelled = true;
-            }
-        },
-        nullptr, &state);
-    zip_register_cancel_callback_with_state(
-        zip.get(), [](zip_t*, void* aState) { return static_cast<TState*>(aState)->Cancelled ? 1 : 0; }, nullptr,
-        &state);
-    if (zip_close(zip.get()) != 0) {
-        if (state.Cancelled)
-            throw EkvSilentAbort();
-        throw EQLboError(QStringLiteral("Cannot write the backup %1: %2").arg(AZipFileName, ZipError(zip.get())));
-    }
-    zip.release();
-    if (state.Cancelled)
-        throw EkvSilentAbort();
+    WriteBackupArchive(temp, AZipFileName, BackupManifestJson(manifestTables, kvCurrentModelVersion, broker->EngineName()),
+                       entries, [this](int aPercent) {
+                           try {
+                               Report(OnItemProgress, QStringLiteral("Zipping..."), aPercent);
+                               return true;
+                           } catch (const EkvSilentAbort&) {
+                               return false;
+                           }
+                       });
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(temp).toStdString(),
                             QFile::encodeName(target.absoluteFilePath()).toStdString(), ec);
@@ -1710,101 +1504,10 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
 
 TBackupManifest TBackupRestoreControllerDM::ReadManifest(const QString& AZipFileName)
 {
-    int error = 0;
-    TZipPtr zip(zip_open(QFile::encodeName(AZipFileName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
-    if (!zip)
-        NotABackup(AZipFileName, QStringLiteral("not a zip archive"));
-    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
-    if (count <= 0 || count > MaxEntries)
-        NotABackup(AZipFileName, QStringLiteral("%1 entries").arg(count));
-    QHash<QString, zip_uint64_t> entries;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char* raw = zip_get_name(zip.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW);
-        if (!raw)
-            NotABackup(AZipFileName, ZipError(zip.get()));
-        const QByteArray name(raw);
-        bool plain = !name.isEmpty();
-        for (const char ch : name)
-            plain = plain && ch > 32 && ch < 127 && ch != '\\' && ch != ':';
-        if (!plain || name.startsWith('/') || name.contains(".."))
-            NotABackup(AZipFileName, QStringLiteral("an entry has the name \"%1\"").arg(QString::fromLatin1(name.toPercentEncoding("/."))));
-        zip_uint8_t system = 0;
-        zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(zip.get(), zip_uint64_t(i), 0, &system, &attributes) == 0
-            && system == ZIP_OPSYS_UNIX && ((attributes >> 16) & 0170000) == 0120000)
-            NotABackup(AZipFileName, QStringLiteral("the entry %1 is a link").arg(QString::fromLatin1(name)));
-        if (entries.contains(QString::fromLatin1(name)))
-            NotABackup(AZipFileName, QStringLiteral("the entry %1 comes twice").arg(QString::fromLatin1(name)));
-        entries.insert(QString::fromLatin1(name), zip_uint64_t(i));
-    }
-    if (!entries.contains(kManifestEntry))
-        NotABackup(AZipFileName, QStringLiteral("no manifest"));
-    QByteArray bytes;
-    {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(zip.get(), entries.value(kManifestEntry), 0, &st) != 0 || st.size > zip_uint64_t(MaxManifestBytes))
-            NotABackup(AZipFileName, QStringLiteral("the manifest is too large"));
-        zip_file_t* f = zip_fopen_index(zip.get(), entries.value(kManifestEntry), 0);
-        if (!f)
-            NotABackup(AZipFileName, ZipError(zip.get()));
-        bytes.resize(qsizetype(st.size));
-        const zip_int64_t n = zip_fread(f, bytes.data(), st.size);
-        zip_fclose(f);
-        if (n != zip_int64_t(st.size))
-            NotABackup(AZipFileName, QStringLiteral("the manifest cannot be read"));
-    }
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
-    if (!doc.isObject())
-        NotABackup(AZipFileName, QStringLiteral("the manifest is not readable"));
-    const QJsonObject o = doc.object();
-    TBackupManifest m;
-    m.Format = o.value(QStringLiteral("format")).toString();
-    m.FormatVersion = o.value(QStringLiteral("format_version")).toInt();
-    m.ModelVersion = o.value(QStringLiteral("model_version")).toDouble();
-    m.Engine = o.value(QStringLiteral("engine")).toString();
-    m.CreatedUtc = o.value(QStringLiteral("created_utc")).toString();
-    if (m.Format != kFormat || m.FormatVersion != kFormatVersion)
-        NotABackup(AZipFileName, QStringLiteral("unknown format"));
-    if (m.ModelVersion > kvCurrentModelVersion + 1e-9)
-        throw EkvBackupArchiveError(QStringLiteral("The backup %1 was made by a newer version of Quillary (model %2); "
-                                                   "this version cannot restore it.")
-                                        .arg(QDir::toNativeSeparators(AZipFileName))
-                                        .arg(m.ModelVersion));
-    QSet<QString> seen;
-    for (const QJsonValue v : o.value(QStringLiteral("tables")).toArray()) {
-        const QJsonObject t = v.toObject();
-        TBackupTableInfo info;
-        info.Name = t.value(QStringLiteral("name")).toString();
-        info.Entry = t.value(QStringLiteral("entry")).toString();
-        const double rows = t.value(QStringLiteral("rows")).toDouble(-1);
-        info.Sha256 = t.value(QStringLiteral("sha256")).toString();
-        info.ContentSha256 = t.value(QStringLiteral("content_sha256")).toString();
-        if (!IsPlainName(info.Name) || info.Entry != QStringLiteral("tables/%1.sqlite").arg(info.Name)
-            || !entries.contains(info.Entry) || seen.contains(info.Name.toLower()))
-            NotABackup(AZipFileName, QStringLiteral("the manifest names a table wrongly"));
-        if (!(rows >= 0 && rows <= 1e12) || rows != std::floor(rows))
-            NotABackup(AZipFileName, QStringLiteral("the table %1 says it holds %2 rows").arg(info.Name).arg(rows));
-        info.Rows = qint64(rows);
-        seen.insert(info.Name.toLower());
-        m.Tables.push_back(info);
-    }
-    if (int(m.Tables.size()) + 1 != entries.size())
-        NotABackup(AZipFileName, QStringLiteral("entries the manifest does not name"));
-    for (const char* required : {"shopinfo", "systemsettings"})
-        if (!seen.contains(QString::fromLatin1(required)))
-            NotABackup(AZipFileName, QStringLiteral("no table %1").arg(QString::fromLatin1(required)));
-    return m;
+    return ReadBackupManifest(AZipFileName, kvCurrentModelVersion);
 }
 
 namespace {
-
-// An entry of the archive, extracted into the restore's staging folder.
-QString StagedEntry(const QString& aStaging, int aIndex)
-{
-    return QDir(aStaging).filePath(QString::number(aIndex) + QStringLiteral(".sqlite"));
-}
 
 // The columns an entry describes, in their order; raises
 // EkvBackupArchiveError for an entry that cannot be read or names a column
@@ -1819,7 +1522,7 @@ std::vector<TEntryColumn> ReadEntryColumns(TEntryFile& aEntry, const QString& aA
             TEntryColumn c{QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0))),
                            TColumnType::Text};
             const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 1)));
-            if (!IsPlainName(c.Name) || !TypeFromName(type, c.Type))
+            if (!IsBackupTableName(c.Name) || !TypeFromName(type, c.Type))
                 NotABackup(aArchive, QStringLiteral("the table %1 has a column it cannot name").arg(aTable));
             columns.push_back(c);
         }
@@ -1935,101 +1638,6 @@ bool SyncToDisk(const QString& aPath)
     ::close(fd);
     return synced;
 }
-
-// Takes the entries of an archive out into a staging folder and checks each
-// against its SHA-256, one after the other on a thread of its own, so that
-// a table can go in while the next entries come out.
-class TEntryExtractor
-{
-public:
-    TEntryExtractor(const QString& aArchive, const TBackupManifest& aManifest, const QString& aStaging,
-                    qint64 aMaxBytes, qint64 aMaxRatio)
-        : fArchive(aArchive), fManifest(aManifest), fStaging(aStaging), fMaxBytes(aMaxBytes), fMaxRatio(aMaxRatio)
-    {
-        fThread = std::thread([this] { Run(); });
-    }
-    ~TEntryExtractor()
-    {
-        fStop = true;
-        fThread.join();
-    }
-    TEntryExtractor(const TEntryExtractor&) = delete;
-    TEntryExtractor& operator=(const TEntryExtractor&) = delete;
-
-    // Waits until the entry of table aIndex is out and checked, calling
-    // aWhile every tenth of a second meanwhile; raises what refused the
-    // archive at that entry or before it.
-    void WaitFor(int aIndex, const std::function<void()>& aWhile)
-    {
-        std::unique_lock<std::mutex> lock(fLock);
-        while (fDone <= aIndex && !fFinished) {
-            if (fChanged.wait_for(lock, std::chrono::milliseconds(100)) == std::cv_status::timeout) {
-                lock.unlock();
-                aWhile();
-                lock.lock();
-            }
-        }
-        if (fDone > aIndex)
-            return;
-        if (fError)
-            std::rethrow_exception(fError);
-        throw EkvSilentAbort();
-    }
-    // Waits for every entry; what refused the archive, or null.
-    std::exception_ptr Finish()
-    {
-        std::unique_lock<std::mutex> lock(fLock);
-        fChanged.wait(lock, [this] { return fFinished; });
-        return fError;
-    }
-
-private:
-    void Run()
-    {
-        std::exception_ptr error;
-        try {
-            int zipError = 0;
-            TZipPtr zip(zip_open(QFile::encodeName(fArchive).constData(), ZIP_RDONLY, &zipError));
-            if (!zip)
-                NotABackup(fArchive, QStringLiteral("not a zip archive"));
-            for (int i = 0; i < int(fManifest.Tables.size()) && !fStop; ++i) {
-                const TBackupTableInfo& t = fManifest.Tables[size_t(i)];
-                const zip_int64_t index = zip_name_locate(zip.get(), t.Entry.toUtf8().constData(), 0);
-                if (index < 0)
-                    NotABackup(fArchive, QStringLiteral("no entry %1").arg(t.Entry));
-                const QString file = StagedEntry(fStaging, i);
-                ExtractEntry(zip.get(), fArchive, zip_uint64_t(index), file, fMaxBytes, fMaxRatio,
-                             [this](int) { return !fStop; });
-                if (Sha256OfFile(file) != t.Sha256)
-                    throw EkvBackupArchiveError(QStringLiteral("The backup %1 is damaged: the table %2 does not match "
-                                                               "its checksum.")
-                                                    .arg(QDir::toNativeSeparators(fArchive), t.Name));
-                const std::lock_guard<std::mutex> lock(fLock);
-                fDone = i + 1;
-                fChanged.notify_all();
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        const std::lock_guard<std::mutex> lock(fLock);
-        fError = error;
-        fFinished = true;
-        fChanged.notify_all();
-    }
-
-    const QString fArchive;
-    const TBackupManifest& fManifest;
-    const QString fStaging;
-    const qint64 fMaxBytes;
-    const qint64 fMaxRatio;
-    std::atomic<bool> fStop{false};
-    std::mutex fLock;
-    std::condition_variable fChanged;
-    int fDone = 0;
-    bool fFinished = false;
-    std::exception_ptr fError;
-    std::thread fThread;
-};
 
 QString InsertSql(TBroker* aBroker, const QString& aTable, const QStringList& aColumns)
 {
@@ -2195,9 +1803,11 @@ void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
         return;
     }
     const TBackupManifest manifest = ReadManifest(AZipFileName);
-    QTemporaryDir staging;
+    RemoveDeadRestoreStaging();
+    QTemporaryDir staging(RestoreStagingTemplate());
     if (!staging.isValid())
         throw EQLboError(QStringLiteral("Cannot make a folder for the restore"));
+    const TBackupWorkLock working(staging.path());
     // An embedded database of a data folder gets a new file built beside
     // the live one, which the live database never sees until it is
     // complete: its entries come out while the tables fill. Elsewhere every
@@ -2216,29 +1826,18 @@ void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
 void TBackupRestoreControllerDM::ExtractAll(const QString& AZipFileName, const TBackupManifest& aManifest,
                                             const QString& aStaging)
 {
-    int error = 0;
-    TZipPtr zip(zip_open(QFile::encodeName(AZipFileName).constData(), ZIP_RDONLY, &error));
-    if (!zip)
-        NotABackup(AZipFileName, QStringLiteral("not a zip archive"));
-    for (int i = 0; i < int(aManifest.Tables.size()); ++i) {
-        const TBackupTableInfo& t = aManifest.Tables[size_t(i)];
-        Report(OnProgress, QStringLiteral("Checking %1...").arg(t.Name),
-               kvProgressPercent(i + 1, qint64(aManifest.Tables.size())));
-        const zip_int64_t index = zip_name_locate(zip.get(), t.Entry.toUtf8().constData(), 0);
-        if (index < 0)
-            NotABackup(AZipFileName, QStringLiteral("no entry %1").arg(t.Entry));
-        const QString file = StagedEntry(aStaging, i);
-        ExtractEntry(zip.get(), AZipFileName, zip_uint64_t(index), file, MaxEntryBytes, MaxCompressionRatio, [&](int aPercent) {
+    ExtractAllEntries(
+        AZipFileName, aManifest, aStaging, Limits(),
+        [&](int aIndex) {
+            Report(OnProgress, QStringLiteral("Checking %1...").arg(aManifest.Tables[size_t(aIndex)].Name),
+                   kvProgressPercent(aIndex + 1, qint64(aManifest.Tables.size())));
+        },
+        [&](int aPercent) {
             bool abort = false;
             if (OnItemProgress)
                 OnItemProgress(QString(), aPercent, abort);
             return !abort;
         });
-        if (Sha256OfFile(file) != t.Sha256)
-            throw EkvBackupArchiveError(QStringLiteral("The backup %1 is damaged: the table %2 does not match its "
-                                                       "checksum.")
-                                            .arg(QDir::toNativeSeparators(AZipFileName), t.Name));
-    }
 }
 
 void TBackupRestoreControllerDM::RestoreInPlace(const QString& AZipFileName, const TBackupManifest& aManifest,
@@ -2319,11 +1918,13 @@ void TBackupRestoreControllerDM::RestoreIntoNewFile(const QString& AZipFileName,
     // rename that swaps them stays on one file system) and the live file's
     // permissions; it goes again, with anything the engine left beside it,
     // unless it replaced the live file.
-    QTemporaryFile made(liveFile + QStringLiteral(".restore-XXXXXX"));
+    RemoveDeadRestoreFiles(liveFile);
+    QTemporaryFile made(RestoreFileTemplate(liveFile));
     if (!made.open())
         throw EQLboError(QStringLiteral("Cannot write a new database in %1: %2").arg(folder, made.errorString()));
     made.close();
     const QString newFile = made.fileName();
+    const TBackupWorkLock working(newFile);
     const auto removeJournals = qScopeGuard([&newFile] {
         for (const char* suffix : {"-journal", "-wal", "-shm"})
             QFile::remove(newFile + QLatin1String(suffix));
@@ -2340,7 +1941,7 @@ void TBackupRestoreControllerDM::RestoreIntoNewFile(const QString& AZipFileName,
     }
 
     {
-        TEntryExtractor extractor(AZipFileName, aManifest, aStaging, MaxEntryBytes, MaxCompressionRatio);
+        TEntryExtractor extractor(AZipFileName, aManifest, aStaging, Limits());
         TRestoreFileBroker target(newFile);
         target.Connect();
         const auto close = qScopeGuard([&target] { target.Disconnect(); });

@@ -26,6 +26,7 @@
 // as it was.
 
 #include "kvError.h"
+#include "qldbBackupArchive.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,36 +37,10 @@
 class TBroker;
 class TDM_DB;
 
-// A backup archive that cannot be restored; the database was not touched.
-class EkvBackupArchiveError : public EkvError
-{
-public:
-    using EkvError::EkvError;
-};
-
 // Progress of a backup or restore: a message (empty: keep the one shown), a
 // percentage (-1: keep the bar) and a flag the callback sets to cancel.
 using TqlOnBackupRestoreProgressEvent =
     std::function<void(const QString& AMessage, int AProgressPercentage, bool& AAbort)>;
-
-struct TBackupTableInfo
-{
-    QString Name;
-    QString Entry;
-    qint64 Rows = 0;
-    QString Sha256;
-    QString ContentSha256;
-};
-
-struct TBackupManifest
-{
-    QString Format;
-    int FormatVersion = 0;
-    double ModelVersion = 0;
-    QString Engine;
-    QString CreatedUtc;
-    std::vector<TBackupTableInfo> Tables;
-};
 
 class TBackupRestoreControllerDM
 {
@@ -102,13 +77,14 @@ public:
     // EkvBackupArchiveError.
     static TBackupManifest ReadManifest(const QString& AZipFileName);
 
-    // Limits an archive must keep.
-    static constexpr int MaxEntries = 4096;
-    static constexpr qint64 MaxManifestBytes = 16 * 1024 * 1024;
-    // The largest table entry, and the most an entry above 1 MiB may
-    // grow when it is unpacked (uncompressed to compressed size).
+    // Limits an archive must keep: the largest table entry, and the most an
+    // entry above 1 MiB may grow when it is unpacked.
     qint64 MaxEntryBytes = qint64(64) * 1024 * 1024 * 1024;
     qint64 MaxCompressionRatio = 1000;
+
+    // The fewest rows of each part in which a table filled by one statement
+    // is checked on a worker of its own (tests make it small).
+    qint64 CheckPartRows = 20000;
 
     // For tests: called before each table is restored, with its name (a
     // throw there fails the restore half-way).
@@ -117,6 +93,13 @@ public:
 private:
     void Report(const TqlOnBackupRestoreProgressEvent& aEvent, const QString& aMessage, int aPercent);
     bool ThroughServer() const;
+    TBackupArchiveLimits Limits() const
+    {
+        TBackupArchiveLimits limits;
+        limits.MaxEntryBytes = MaxEntryBytes;
+        limits.MaxCompressionRatio = MaxCompressionRatio;
+        return limits;
+    }
     void BackupThroughServer(const QString& AZipFileName, bool aExcludeFileAttachments);
     void RestoreThroughServer(const QString& AZipFileName);
     // Every entry out into aStaging and checked.
@@ -130,6 +113,3 @@ private:
     TDM_DB* fDatabase = nullptr;
     TBroker* fBroker = nullptr;
 };
-
-// Round(aPart / aWhole × 100), halves to even.
-int kvProgressPercent(qint64 aPart, qint64 aWhole);

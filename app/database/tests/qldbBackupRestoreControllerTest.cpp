@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -315,13 +316,16 @@ TEST_P(BackupRestoreTest, HostileArchivesAreRefused)
     };
     auto setTable = [](QJsonObject& o, const QString& aTable, const char* aKey, const QJsonValue& aValue) {
         QJsonArray tables = o.value(QStringLiteral("tables")).toArray();
+        bool found = false;
         for (int i = 0; i < tables.size(); ++i) {
             QJsonObject t = tables[i].toObject();
             if (t.value(QStringLiteral("name")).toString() == aTable) {
                 t[QString::fromLatin1(aKey)] = aValue;
                 tables[i] = t;
+                found = true;
             }
         }
+        EXPECT_TRUE(found) << "no table " << aTable.toStdString();
         o[QStringLiteral("tables")] = tables;
     };
 
@@ -394,6 +398,34 @@ TEST_P(BackupRestoreTest, HostileArchivesAreRefused)
              });
          },
          "was made by a newer version of Quillary"},
+        // A model version that is no number is not read as version 0.
+        {"model version as text",
+         [&](const QString& f) {
+             EditArchive(f, [&](zip_t* z) {
+                 AddBuffer(z, "manifest.json",
+                           editManifest([](QJsonObject& o) { o[QStringLiteral("model_version")] = "99.99"; }));
+             });
+         },
+         "the model version is not a number"},
+        {"no model version",
+         [&](const QString& f) {
+             EditArchive(f, [&](zip_t* z) {
+                 AddBuffer(z, "manifest.json",
+                           editManifest([](QJsonObject& o) { o.remove(QStringLiteral("model_version")); }));
+             });
+         },
+         "the model version is not a number"},
+        // An empty table's rows are checked as any table's.
+        {"empty table, wrong rows checksum",
+         [&](const QString& f) {
+             EditArchive(f, [&](zip_t* z) {
+                 AddBuffer(z, "manifest.json", editManifest([&](QJsonObject& o) {
+                               setTable(o, QStringLiteral("FinDocs"), "content_sha256",
+                                        QString(63, QLatin1Char('0')) + QLatin1Char('1'));
+                           }));
+             });
+         },
+         "do not match their checksum"},
         {"no shop info",
          [&](const QString& f) {
              EditArchive(f, [&](zip_t* z) {
@@ -729,6 +761,94 @@ TEST_P(BackupRestoreTest, OneStatementGivesTheValuesOfTheRowByRowCopy)
         EXPECT_EQ(fast.Rows, slow.Rows) << slow.Name.toStdString();
         EXPECT_EQ(fast.ContentSha256.toStdString(), slow.ContentSha256.toStdString()) << slow.Name.toStdString();
     }
+}
+
+// A long table filled by one statement is checked in parts on several
+// workers; the parts give the rows and checksums of the whole, and a value
+// the statement gives wrongly in a later part sends the table row by row.
+TEST_P(BackupRestoreTest, ATableCheckedInPartsGivesTheRowsOfTheWholeCheck)
+{
+    TBroker* b = DB()->Broker();
+    b->BeginTransaction();
+    for (int i = 0; i < 60; ++i)
+        b->Execute(QStringLiteral("INSERT INTO Terms (Class, Id, UpdateCount, UniqueListName, ListID, TermsType) "
+                                  "VALUES ('TQLboTerms', ?, 1, ?, 'Terms', ?)"),
+                   {QStringLiteral("part-%1").arg(i), QStringLiteral("Term %1").arg(i), i});
+    b->CommitTransaction();
+    const auto backup = [&](const QString& aName, qint64 aPartRows) {
+        TBackupRestoreControllerDM c(DB());
+        c.CheckPartRows = aPartRows;
+        c.Backup(Archive(aName));
+        return TBackupRestoreControllerDM::ReadManifest(Archive(aName));
+    };
+    const auto sameRows = [](const TBackupManifest& aOne, const TBackupManifest& aOther) {
+        ASSERT_EQ(aOne.Tables.size(), aOther.Tables.size());
+        for (size_t i = 0; i < aOne.Tables.size(); ++i) {
+            EXPECT_EQ(aOne.Tables[i].Rows, aOther.Tables[i].Rows) << aOne.Tables[i].Name.toStdString();
+            EXPECT_EQ(aOne.Tables[i].ContentSha256, aOther.Tables[i].ContentSha256) << aOne.Tables[i].Name.toStdString();
+        }
+    };
+    const TBackupManifest whole = backup(QStringLiteral("whole.zip"), 20000);
+    sameRows(backup(QStringLiteral("parts.zip"), 7), whole);
+    const QStringList before = Dump();
+    TBackupRestoreControllerDM(DB()).Restore(Archive(QStringLiteral("parts.zip")));
+    EXPECT_EQ(Dump(), before);
+
+    if (IsPostgres())
+        return; // the server's tables come out row by row: no parts to check
+    // A whole number stored as text in the last part (on the connection the
+    // restore opened).
+    b = DB()->Broker();
+    b->Execute(QStringLiteral("UPDATE Terms SET TermsType = 'x59' WHERE Id = 'part-59'"));
+    b->BeginTransaction();
+    const TBackupManifest rowByRow = backup(QStringLiteral("rows.zip"), 20000);
+    b->RollbackTransaction();
+    sameRows(backup(QStringLiteral("late.zip"), 7), rowByRow);
+}
+
+// What a backup or restore killed half-way left (its staging folders, the
+// new database file beside the live one) goes at the next start, backup or
+// restore; only that.
+TEST_P(BackupRestoreTest, LeftoversOfADeadBackupOrRestoreGoNextTime)
+{
+    const QString temp = QuillaryTest::NewTempFolder(QStringLiteral("tmp"));
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    const auto restoreTemp = qScopeGuard([&] { qputenv("TMPDIR", oldTemp); });
+    const QString live = IsPostgres() ? QString() : static_cast<TSqliteBroker*>(DB()->Broker())->FileName();
+    const auto plant = [&] {
+        QDir(fFolder).mkpath(QStringLiteral(".backup-Ab12Cd/tables"));
+        QDir(temp).mkpath(QStringLiteral("quillary-restore-Ef34Gh"));
+        if (!live.isEmpty()) {
+            QFile(live + QStringLiteral(".restore-Ij56Kl")).open(QIODevice::WriteOnly);
+            QFile(live + QStringLiteral(".restore-Ij56Kl-journal")).open(QIODevice::WriteOnly);
+        }
+    };
+    const auto leftovers = [&] {
+        QStringList found;
+        for (const QString& f : {QDir(fFolder).filePath(QStringLiteral(".backup-Ab12Cd")),
+                                 QDir(temp).filePath(QStringLiteral("quillary-restore-Ef34Gh")),
+                                 live + QStringLiteral(".restore-Ij56Kl"), live + QStringLiteral(".restore-Ij56Kl-journal")})
+            if (QFileInfo::exists(f))
+                found << QFileInfo(f).fileName();
+        return found;
+    };
+    QFile keep(QDir(fFolder).filePath(QStringLiteral(".backup-notes")));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+
+    plant();
+    const QString file = Backup(QStringLiteral("after.zip"));
+    EXPECT_FALSE(leftovers().contains(QStringLiteral(".backup-Ab12Cd")));
+    TBackupRestoreControllerDM(DB()).Restore(file);
+    EXPECT_EQ(leftovers(), QStringList());
+    if (!live.isEmpty()) {
+        plant();
+        DB()->Disconnect(true);
+        ASSERT_TRUE(DB()->Connect(Path(), true));
+        EXPECT_EQ(leftovers(), QStringList{QStringLiteral(".backup-Ab12Cd")}) << "a start clears a restore's work";
+    }
+    EXPECT_TRUE(keep.exists());
 }
 
 TEST(BackupRestore, ProgressRoundsHalvesToEven)

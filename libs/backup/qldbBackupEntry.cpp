@@ -1,6 +1,6 @@
 #include "qldbBackupEntry.h"
 
-#include "qlboErrors.h"
+#include "qldbBackupArchive.h"
 
 #include <QFile>
 #include <QUtf8StringView>
@@ -177,7 +177,7 @@ void TEntryWriter::Finish()
 
 void TEntryWriter::Fail() const
 {
-    throw EQLboError(QStringLiteral("Cannot write the backup of %1: %2").arg(fTable, fError));
+    throw EkvBackupError(QStringLiteral("Cannot write the backup of %1: %2").arg(fTable, fError));
 }
 
 void TEntryWriter::Hand()

@@ -1,0 +1,46 @@
+#pragma once
+
+// The work files of a backup or restore: the staging folder of a backup
+// beside its archive (".backup-XXXXXX"), a restore's staging folder in the
+// temporary folder ("quillary-restore-XXXXXX") and the new database file a
+// restore builds beside the live one ("<database>.restore-XXXXXX").
+//
+// Their owner holds an advisory lock on each while it works, which dies with
+// it; so a file or folder of these names that nobody holds was left by a
+// backup or restore that died, and the next one (or the next start) removes
+// it. Nothing else of those folders is touched.
+
+#include <QString>
+
+// Holds the lock on a work file or folder while it lives.
+class TBackupWorkLock
+{
+public:
+    TBackupWorkLock() = default;
+    explicit TBackupWorkLock(const QString& aPath);
+    ~TBackupWorkLock();
+    TBackupWorkLock(TBackupWorkLock&& aOther) noexcept;
+    TBackupWorkLock& operator=(TBackupWorkLock&& aOther) noexcept;
+    TBackupWorkLock(const TBackupWorkLock&) = delete;
+    TBackupWorkLock& operator=(const TBackupWorkLock&) = delete;
+
+    bool Held() const { return fHandle >= 0; }
+
+private:
+    int fHandle = -1;
+};
+
+// The template of a restore's staging folder in the temporary folder.
+QString RestoreStagingTemplate();
+// The template of a backup's staging folder in aFolder, the archive's.
+QString BackupStagingTemplate(const QString& aFolder);
+// The template of the new file a restore builds beside aDatabaseFile.
+QString RestoreFileTemplate(const QString& aDatabaseFile);
+
+// Each removes what dead backups or restores left and returns how many
+// files and folders went: the staging folders of backups in aFolder; the
+// staging folders of restores in the temporary folder; the new files of
+// restores of aDatabaseFile (with their journals).
+int RemoveDeadBackupStaging(const QString& aFolder);
+int RemoveDeadRestoreStaging();
+int RemoveDeadRestoreFiles(const QString& aDatabaseFile);

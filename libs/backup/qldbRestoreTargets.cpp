@@ -1,0 +1,276 @@
+#include "qldbRestoreTargets.h"
+
+#include "Broker.h"
+#include "PostgresCopy.h"
+#include "qldbBackupArchive.h"
+#include "qldbBackupValues.h"
+
+#include <QSqlDriver>
+#include <QSqlQuery>
+
+#include <cstring>
+
+namespace {
+
+// Rows into a live SQLite database: one prepared INSERT on the engine's own
+// connection, run once per row inside the restore's transaction, its values
+// bound straight from the entry's row. The one-statement fill of a new file
+// copies the values that Put binds directly (CopiesAsBound says which):
+// the two change together.
+class TSqliteSink : public TRowSink
+{
+public:
+    TSqliteSink(TBroker* aBroker, sqlite3* aDatabase, const QString& aTable, const QString& aSql)
+        : TRowSink(aBroker, aTable), fDatabase(aDatabase)
+    {
+        const QByteArray sql = aSql.toUtf8();
+        sqlite3_stmt* s = nullptr;
+        const int rc = sqlite3_prepare_v2(fDatabase, sql.constData(), int(sql.size()), &s, nullptr);
+        fInsert.reset(s);
+        if (rc != SQLITE_OK)
+            Fail();
+    }
+    void Put(int aIndex, sqlite3_stmt* aRow, int aColumn, TColumnType aType) override
+    {
+        sqlite3_stmt* to = fInsert.get();
+        const int i = aIndex + 1;
+        const int kind = sqlite3_column_type(aRow, aColumn);
+        // The entry's row is not stepped before this row is inserted: its
+        // texts and bytes are bound without a copy.
+        switch (kind) {
+        case SQLITE_NULL:
+            sqlite3_bind_null(to, i);
+            return;
+        case SQLITE_TEXT:
+            if (aType == TColumnType::Text) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(aRow, aColumn));
+                const int bytes = sqlite3_column_bytes(aRow, aColumn);
+                if (IsPlainText(text, bytes)) {
+                    sqlite3_bind_text64(to, i, text, sqlite3_uint64(bytes), SQLITE_STATIC, SQLITE_UTF8);
+                    return;
+                }
+            }
+            break;
+        case SQLITE_INTEGER: {
+            const qint64 n = sqlite3_column_int64(aRow, aColumn);
+            switch (aType) {
+            case TColumnType::Integer: sqlite3_bind_int64(to, i, n); return;
+            case TColumnType::Boolean: sqlite3_bind_int(to, i, n != 0 ? 1 : 0); return;
+            case TColumnType::Money:
+                if (fBroker->KeepsAmount(n)) {
+                    sqlite3_bind_double(to, i, double(n) / double(Currency::Scale));
+                    return;
+                }
+                break;
+            default: break;
+            }
+            break;
+        }
+        case SQLITE_FLOAT:
+            if (aType == TColumnType::Float) {
+                sqlite3_bind_double(to, i, sqlite3_column_double(aRow, aColumn));
+                return;
+            }
+            break;
+        case SQLITE_BLOB:
+            if (aType == TColumnType::Blob) {
+                const void* data = sqlite3_column_blob(aRow, aColumn);
+                sqlite3_bind_blob64(to, i, data ? data : "", sqlite3_uint64(sqlite3_column_bytes(aRow, aColumn)),
+                                    SQLITE_STATIC);
+                return;
+            }
+            break;
+        default: break;
+        }
+        BindVariant(to, i, Generic(aRow, aColumn, aType));
+    }
+    void EndRow() override
+    {
+        const int rc = sqlite3_step(fInsert.get());
+        sqlite3_reset(fInsert.get());
+        if (rc != SQLITE_DONE)
+            Fail();
+    }
+
+private:
+    // A value bound as the broker's own SQLite statements bind it.
+    static void BindVariant(sqlite3_stmt* aStatement, int aIndex, const QVariant& aValue)
+    {
+        if (aValue.isNull()) {
+            sqlite3_bind_null(aStatement, aIndex);
+            return;
+        }
+        switch (aValue.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::Bool:
+            sqlite3_bind_int(aStatement, aIndex, aValue.toInt());
+            return;
+        case QMetaType::LongLong:
+            sqlite3_bind_int64(aStatement, aIndex, aValue.toLongLong());
+            return;
+        case QMetaType::Double:
+            sqlite3_bind_double(aStatement, aIndex, aValue.toDouble());
+            return;
+        case QMetaType::QByteArray: {
+            const QByteArray b = aValue.toByteArray();
+            sqlite3_bind_blob64(aStatement, aIndex, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        case QMetaType::QDateTime: {
+            const QString s = aValue.toDateTime().toString(Qt::ISODateWithMs);
+            sqlite3_bind_text16(aStatement, aIndex, s.utf16(), int(s.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+            return;
+        }
+        default: {
+            const QString s = aValue.toString();
+            sqlite3_bind_text16(aStatement, aIndex, s.utf16(), int(s.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+        }
+        }
+    }
+    [[noreturn]] void Fail() const
+    {
+        throw EkvBackupError(QStringLiteral("Cannot restore the table %1: %2")
+                             .arg(fTable, QString::fromUtf8(sqlite3_errmsg(fDatabase))));
+    }
+
+    sqlite3* fDatabase;
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> fInsert{nullptr, &sqlite3_finalize};
+};
+
+// Rows into a PostgreSQL database: one COPY per table.
+class TCopySink : public TRowSink
+{
+public:
+    TCopySink(TBroker* aBroker, const QString& aTable, const QString& aSql)
+        : TRowSink(aBroker, aTable), fCopy(aBroker, aSql)
+    {
+    }
+    void Put(int, sqlite3_stmt* aRow, int aColumn, TColumnType aType) override
+    {
+        switch (sqlite3_column_type(aRow, aColumn)) {
+        case SQLITE_NULL:
+            fCopy.AddNull();
+            return;
+        case SQLITE_TEXT:
+            if (aType == TColumnType::Text) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(aRow, aColumn));
+                const int bytes = sqlite3_column_bytes(aRow, aColumn);
+                if (IsPlainText(text, bytes)) {
+                    fCopy.AddText(text, bytes);
+                    return;
+                }
+            }
+            break;
+        case SQLITE_INTEGER:
+            if (aType == TColumnType::Integer) {
+                fScratch.setNum(qlonglong(sqlite3_column_int64(aRow, aColumn)));
+                fCopy.AddPlain(fScratch.constData(), fScratch.size());
+                return;
+            }
+            if (aType == TColumnType::Boolean) {
+                fCopy.AddPlain(sqlite3_column_int64(aRow, aColumn) != 0 ? "t" : "f", 1);
+                return;
+            }
+            break;
+        case SQLITE_BLOB:
+            if (aType == TColumnType::Blob) {
+                fCopy.AddBytes(static_cast<const char*>(sqlite3_column_blob(aRow, aColumn)),
+                               sqlite3_column_bytes(aRow, aColumn));
+                return;
+            }
+            break;
+        default: break;
+        }
+        fCopy.AddValue(Generic(aRow, aColumn, aType));
+    }
+    void EndRow() override { fCopy.EndRow(); }
+    void Finish() override
+    {
+        try {
+            fCopy.Finish();
+        } catch (const EPersistenceError& e) {
+            throw EkvBackupError(QStringLiteral("Cannot restore the table %1: %2").arg(fTable, e.Message()));
+        }
+    }
+
+private:
+    TPostgresCopyIn fCopy;
+    QByteArray fScratch;
+};
+
+// Rows through the broker's own prepared statements, one INSERT per row:
+// for a connection that offers neither of the above.
+class TStatementSink : public TRowSink
+{
+public:
+    TStatementSink(TBroker* aBroker, const QString& aTable, const QString& aSql)
+        : TRowSink(aBroker, aTable), fInsert(aBroker->PrepareWrite(aSql))
+    {
+    }
+    void Put(int aIndex, sqlite3_stmt* aRow, int aColumn, TColumnType aType) override
+    {
+        fInsert->Bind(aIndex, Generic(aRow, aColumn, aType));
+    }
+    void EndRow() override
+    {
+        if (!fInsert->Execute())
+            throw EkvBackupError(QStringLiteral("Cannot restore the table %1: %2").arg(fTable, fInsert->ErrorText()));
+        fInsert->Finish();
+    }
+
+private:
+    std::unique_ptr<TBrokerStatement> fInsert;
+};
+
+} // namespace
+
+std::unique_ptr<TRowSink> MakeSqliteSink(TBroker* aBroker, sqlite3* aDatabase, const QString& aTable,
+                                         const QStringList& aColumns)
+{
+    return std::make_unique<TSqliteSink>(aBroker, aDatabase, aTable, InsertSql(aBroker, aTable, aColumns));
+}
+
+std::unique_ptr<TRowSink> MakeLiveSink(TBroker* aBroker, const QString& aTable, const QStringList& aColumns)
+{
+    if (sqlite3* db = LiveSqlite(aBroker))
+        return MakeSqliteSink(aBroker, db, aTable, aColumns);
+    if (TPostgresCopyIn::Available(aBroker))
+        return std::make_unique<TCopySink>(
+            aBroker, aTable,
+            QStringLiteral("COPY %1 (%2) FROM STDIN").arg(aBroker->Identifier(aTable), aColumns.join(QLatin1Char(','))));
+    return std::make_unique<TStatementSink>(aBroker, aTable, InsertSql(aBroker, aTable, aColumns));
+}
+
+QString InsertSql(TBroker* aBroker, const QString& aTable, const QStringList& aColumns)
+{
+    QStringList marks;
+    for (qsizetype c = 0; c < aColumns.size(); ++c)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(aBroker->Identifier(aTable), aColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+}
+
+std::vector<std::pair<QString, QString>> SecondaryIndexes(TBroker* aBroker)
+{
+    const QString sql = aBroker->EngineName() == QLatin1String("PostgreSQL")
+        ? QStringLiteral("SELECT c.relname, pg_get_indexdef(c.oid) FROM pg_index x "
+                         "JOIN pg_class c ON c.oid = x.indexrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                         "WHERE n.nspname = current_schema() "
+                         "AND NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = x.indexrelid)")
+        : QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
+    std::vector<std::pair<QString, QString>> indexes;
+    QSqlQuery q = aBroker->Execute(sql);
+    while (q.next())
+        indexes.emplace_back(q.value(0).toString(), q.value(1).toString());
+    return indexes;
+}
+
+sqlite3* LiveSqlite(TBroker* aBroker)
+{
+    if (aBroker->EngineName() != QLatin1String("SQLite") || !aBroker->Database().driver())
+        return nullptr;
+    const QVariant handle = aBroker->Database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+// The restore targets: where a restore puts the rows of each table of an
+// archive, by the engine's fastest way in, and what it needs to know of
+// the target database.
+
+#include "qldbBackupEntry.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class TBroker;
+
+// Where a restore puts the rows of one table: the values of a row, in the
+// order of the columns kept, then the end of the row.
+class TRowSink
+{
+public:
+    TRowSink(TBroker* aBroker, const QString& aTable) : fBroker(aBroker), fTable(aTable) {}
+    virtual ~TRowSink() = default;
+    // Column aColumn of the entry's current row, of logical type aType,
+    // as value aIndex (from 0) of the row.
+    virtual void Put(int aIndex, sqlite3_stmt* aRow, int aColumn, TColumnType aType) = 0;
+    virtual void EndRow() = 0;
+    virtual void Finish() {}
+
+protected:
+    // The value as the target engine binds it, checked as the broker checks
+    // what it binds.
+    QVariant Generic(sqlite3_stmt* aRow, int aColumn, TColumnType aType) const
+    {
+        QVariant v = Bound(fBroker, ColumnValue(aRow, aColumn), aType);
+        TBroker::CheckText(v, fTable);
+        return v;
+    }
+    TBroker* fBroker;
+    QString fTable;
+};
+
+// Rows through a prepared INSERT on a SQLite connection (aDatabase, the
+// broker's own or a new file's), run once per row.
+std::unique_ptr<TRowSink> MakeSqliteSink(TBroker* aBroker, sqlite3* aDatabase, const QString& aTable,
+                                         const QStringList& aColumns);
+// Rows into a live database: one INSERT run per row on SQLite's own
+// connection, one COPY on PostgreSQL, else a statement per row.
+std::unique_ptr<TRowSink> MakeLiveSink(TBroker* aBroker, const QString& aTable, const QStringList& aColumns);
+
+// The INSERT of one row of aTable's aColumns.
+QString InsertSql(TBroker* aBroker, const QString& aTable, const QStringList& aColumns);
+// The indexes of a database beyond the ones that keep its keys: their
+// names and the SQL that makes each again.
+std::vector<std::pair<QString, QString>> SecondaryIndexes(TBroker* aBroker);
+// A live SQLite database's own connection, or null on another engine.
+sqlite3* LiveSqlite(TBroker* aBroker);

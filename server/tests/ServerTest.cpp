@@ -8,6 +8,7 @@
 #include "kvDM_DB.h"
 #include "kvEvents.h"
 #include "kvMUServerChannel.h"
+#include "kvPgCluster.h"
 #include "kvRegistry.h"
 #include "kvSecretStore.h"
 #include "kvServerDiscovery.h"
@@ -604,12 +605,15 @@ TEST_F(ServerTest, ALockInTheDatabaseStallsNeitherRelayNorSignInNorDiscovery)
     const auto join = qScopeGuard([&] { blocked->wait(); });
     QTest::qWait(500);
 
-    // Meanwhile: a new sign-in, the relay and discovery answer at once.
+    // Meanwhile a new sign-in, the relay and discovery answer while the
+    // request behind the lock still waits: had they queued behind it, they
+    // would answer only once the server's lock time-out ended it.
     QElapsedTimer clock;
     clock.start();
     auto a = Open(Server().Secret());
     auto b = Open(Server().Secret());
-    EXPECT_LT(clock.elapsed(), 2000) << "sign-in";
+    EXPECT_FALSE(blockedDone) << "sign-in came only after the lock time-out";
+    EXPECT_LT(clock.elapsed(), TkvPgCluster::LockTimeoutMS) << "sign-in";
     std::vector<QByteArray> got;
     b->OnServerEvent = [&](const TkvServerEvent& e) { got.push_back(e.InstantObjectInfoOrNull()->InstantID); };
     TkvServerEvent event;
@@ -617,23 +621,25 @@ TEST_F(ServerTest, ALockInTheDatabaseStallsNeitherRelayNorSignInNorDiscovery)
     event.InstantObjectInfo().InstantID = "RELAYED";
     clock.restart();
     a->SendEvent(event);
-    while (got.empty() && clock.elapsed() < 5000)
+    while (got.empty() && clock.elapsed() < 120000)
         b->WaitForData(50);
     EXPECT_EQ(got, std::vector<QByteArray>{"RELAYED"});
-    EXPECT_LT(clock.elapsed(), 2000) << "relay";
+    EXPECT_LT(clock.elapsed(), TkvPgCluster::LockTimeoutMS) << "relay";
     TkvServerDiscoveryOptions options;
     options.BroadcastOnInterfaces = false;
     options.ExtraTargets << QStringLiteral("127.255.255.255:%1").arg(Server().DiscoveryPort());
     EXPECT_EQ(GetServerNames(options), QStringList{Server().ServerPath()}) << "discovery";
     EXPECT_FALSE(blockedDone) << "the request behind the lock was still waiting: " << blockedError.toStdString();
 
-    // The request behind the lock gives up with the server's time-out.
-    QDeadlineTimer deadline(30000);
+    // The request behind the lock gives up with the server's time-out, well
+    // before the station's own.
+    QDeadlineTimer deadline(120000);
     while (!blockedDone && !deadline.hasExpired())
         QTest::qWait(50);
     EXPECT_TRUE(blockedDone);
     EXPECT_TRUE(blockedError.contains(QLatin1String("lock"))) << blockedError.toStdString();
-    EXPECT_LT(blockedFor.elapsed(), 20000);
+    EXPECT_GE(blockedFor.elapsed(), TkvPgCluster::LockTimeoutMS);
+    EXPECT_LT(blockedFor.elapsed(), 60000) << "the station's time-out, not the server's";
     db.rollback();
 }
 

@@ -276,8 +276,12 @@ TEST_P(ListBrowserTest, StoresAndDeletesHereAndElsewhereChangeOneRowWithoutARese
     kvProcessEvents();
     QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     SelectNames(browser, {"Term 40"});
-    grid->scrollTo(grid->currentIndex(), QAbstractItemView::PositionAtTop);
+    // A table view scrolls to a cell of a shown column only (the first
+    // column, the current index's, is hidden).
+    const int nameColumn = browser->Model()->ColumnIndex(QStringLiteral("UniqueListName"));
+    grid->scrollTo(grid->currentIndex().siblingAtColumn(nameColumn), QAbstractItemView::PositionAtTop);
     const int scroll = grid->verticalScrollBar()->value();
+    ASSERT_GT(scroll, 0) << "the list is scrolled";
     QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
     QSignalSpy layouts(grid->model(), &QAbstractItemModel::layoutChanged);
     const auto unchanged = [&](const char* aStep) {

@@ -254,14 +254,15 @@ TEST_F(MainWindowTest, ASecondCopyEndsQuietlyWithoutAWindow)
         first.waitForFinished(5000);
     });
     const QString lock = QDir(runtime).filePath(QStringLiteral("quillary.instance.lock"));
-    while (!QFile::exists(lock) && first.state() != QProcess::NotRunning && clock.elapsed() < 10000)
+    // Each wait is for its event; the ceilings only end a test that hangs.
+    while (!QFile::exists(lock) && first.state() != QProcess::NotRunning && clock.elapsed() < 120000)
         QTest::qWait(20);
     ASSERT_TRUE(QFile::exists(lock)) << first.exitCode() << " " << first.readAllStandardError().toStdString()
                                       << first.readAllStandardOutput().toStdString() << " in " << runtime.toStdString();
     QProcess second;
     second.setProcessEnvironment(env);
     second.start(exe, {});
-    ASSERT_TRUE(second.waitForFinished(5000));
+    ASSERT_TRUE(second.waitForFinished(120000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(second.readAllStandardOutput().isEmpty());

@@ -5,7 +5,8 @@
 // memory by the test host.
 
 #include "PlatenjetPacking.h"
-#include "PlatenjetTestShop.h"
+#include "PluginTestShop.h"
+#include "kvPlatenjetModel.h"
 #include "Quillbase.h"
 #include "Quillmods.h"
 
@@ -36,7 +37,7 @@ struct TShop
         ink->Volume = new TAnyMeasure(1, euLiters);
         auto* printer = Host->AddMember<TPrinterMember>(QStringLiteral("FlatbedPrinters"), QStringLiteral("P"));
         printer->Data.UniqueListName = QStringLiteral("Printer");
-        printer->Data.PluginDataObject = PrinterExtras(QStringLiteral("1"), 200, euSqFeet);
+        printer->Data.PluginDataObject = PrinterExtras(QStringLiteral("FlatbedPrinters"), QStringLiteral("1"), 200, euSqFeet);
         Item = kvObjectAs<TkvpboPlatenjetLineItem>(
             TPersistentObject::Create(QStringLiteral("TkvpboPlatenjetLineItem")), "flatbed line");
         HardNumbers = kvObjectAs<TkvpboHardNumbers>(

@@ -7,6 +7,8 @@
 #include "PersistentModel.h"
 #include "Rolls.h"
 #include "kvAssert.h"
+#include "kvLoggedValue.h"
+#include "kvPluginMaterials.h"
 #include "kvQ1WorkOrderDetailsXML.h"
 #include "kvUnits.h"
 #include "kvuiDMCodeSite.h"
@@ -19,32 +21,16 @@
 
 namespace {
 
-const char* const cWrapperClass[] = {
-    "TkvpboLiquidItem",         "TkvpboLiquidItem",         "TkvpboLiquidItem", "TkvpboTwoDimensionalItem",
-    "TkvpboTwoDimensionalItem", "TkvpboTwoDimensionalItem", "TkvpboTwoDimensionalItem", "TkvpboPrinter",
+const std::vector<TkvMaterialWrappers::TRow> cWrappers = {
+    {"TkvpboLiquidItem", "FlatbedInks"},
+    {"TkvpboLiquidItem", "LiquidAdhesives"},
+    {"TkvpboLiquidItem", "PrepSolutions"},
+    {"TkvpboTwoDimensionalItem", "Laminates"},
+    {"TkvpboTwoDimensionalItem", "Laminates"},
+    {"TkvpboTwoDimensionalItem", "FlatbedMedia"},
+    {"TkvpboTwoDimensionalItem", "TransferTapes"},
+    {"TkvpboPrinter", "FlatbedPrinters"},
 };
-const char* const cWrapperList[] = {
-    "FlatbedInks", "LiquidAdhesives", "PrepSolutions", "Laminates",
-    "Laminates",   "FlatbedMedia",    "TransferTapes", "FlatbedPrinters",
-};
-
-// Logs a figure to the variables channel under its own name.
-template <class T>
-T Logged(const char* aName, T aValue)
-{
-    if (CSVars.IsEnabled()) {
-        if constexpr (std::is_same_v<T, Currency>)
-            CSVars.Send(QLatin1String(aName), QVariant(aValue.ToString()));
-        else
-            CSVars.Send(QLatin1String(aName), QVariant(aValue));
-    }
-    return aValue;
-}
-
-QString FixedText(double aValue)
-{
-    return QString::number(aValue, 'f', 2);
-}
 
 } // namespace
 
@@ -91,6 +77,7 @@ TkvpboPrinter* TkvpboPlatenjetSettings::DefaultPrinter()
 
 TkvpboPlatenjetLineItem::TkvpboPlatenjetLineItem(const TClassMetadata* aClass)
     : TkvpboPluginLineItem(aClass)
+    , fWrappers(cWrappers)
 {
 }
 
@@ -124,49 +111,37 @@ TkvpboPlatenjetSettings* TkvpboPlatenjetLineItem::FBSettings()
     return settings;
 }
 
-TkvpboListMember* TkvpboPlatenjetLineItem::Wrapper(TWrapper aWhich)
-{
-    TPersistentObjectRef& wrapper = fWrappers[aWhich];
-    if (!wrapper) {
-        wrapper = TPersistentObject::Create(QLatin1String(cWrapperClass[aWhich]));
-        auto* member = dynamic_cast<TkvpboListMember*>(wrapper.Get());
-        kvAssert(member != nullptr, QStringLiteral("Assertion failure"));
-        member->SetListName(QLatin1String(cWrapperList[aWhich]));
-    }
-    return static_cast<TkvpboListMember*>(wrapper.Get());
-}
-
 TkvpboLiquidItem* TkvpboPlatenjetLineItem::Ink()
 {
-    return static_cast<TkvpboLiquidItem*>(Wrapper(wInk));
+    return fWrappers.As<TkvpboLiquidItem>(wInk);
 }
 TkvpboLiquidItem* TkvpboPlatenjetLineItem::AdhesionPromoter()
 {
-    return static_cast<TkvpboLiquidItem*>(Wrapper(wAdhesion));
+    return fWrappers.As<TkvpboLiquidItem>(wAdhesion);
 }
 TkvpboLiquidItem* TkvpboPlatenjetLineItem::PrepSolution()
 {
-    return static_cast<TkvpboLiquidItem*>(Wrapper(wPrep));
+    return fWrappers.As<TkvpboLiquidItem>(wPrep);
 }
 TkvpboTwoDimensionalItem* TkvpboPlatenjetLineItem::TopLaminate()
 {
-    return static_cast<TkvpboTwoDimensionalItem*>(Wrapper(wTopLam));
+    return fWrappers.As<TkvpboTwoDimensionalItem>(wTopLam);
 }
 TkvpboTwoDimensionalItem* TkvpboPlatenjetLineItem::BottomLaminate()
 {
-    return static_cast<TkvpboTwoDimensionalItem*>(Wrapper(wBottomLam));
+    return fWrappers.As<TkvpboTwoDimensionalItem>(wBottomLam);
 }
 TkvpboTwoDimensionalItem* TkvpboPlatenjetLineItem::PrintMedia()
 {
-    return static_cast<TkvpboTwoDimensionalItem*>(Wrapper(wMedia));
+    return fWrappers.As<TkvpboTwoDimensionalItem>(wMedia);
 }
 TkvpboTwoDimensionalItem* TkvpboPlatenjetLineItem::TransferTape()
 {
-    return static_cast<TkvpboTwoDimensionalItem*>(Wrapper(wTape));
+    return fWrappers.As<TkvpboTwoDimensionalItem>(wTape);
 }
 TkvpboPrinter* TkvpboPlatenjetLineItem::Printer()
 {
-    return static_cast<TkvpboPrinter*>(Wrapper(wPrinter));
+    return fWrappers.As<TkvpboPrinter>(wPrinter);
 }
 
 TkvpboPrintSpeed* TkvpboPlatenjetLineItem::PrintSpeed()
@@ -176,55 +151,44 @@ TkvpboPrintSpeed* TkvpboPlatenjetLineItem::PrintSpeed()
     return Printer()->FindPrintSpeedByDescription(PrintSpeedName());
 }
 
-bool TkvpboPlatenjetLineItem::Chosen(TWrapper aWhich, const QString& aID)
-{
-    if (aID.isEmpty())
-        return false;
-    TkvpboListMember* wrapper = Wrapper(aWhich);
-    wrapper->SetListMemberID(aID);
-    return !wrapper->UniqueListName().isEmpty();
-}
-
 bool TkvpboPlatenjetLineItem::InkChosen()
 {
-    return Chosen(wInk, InkID());
+    return fWrappers.Chosen(wInk, InkID());
 }
 bool TkvpboPlatenjetLineItem::AdhesionPromoterChosen()
 {
-    return Chosen(wAdhesion, AdhesionPromoterID());
+    return fWrappers.Chosen(wAdhesion, AdhesionPromoterID());
 }
 bool TkvpboPlatenjetLineItem::PrepSolutionChosen()
 {
-    return Chosen(wPrep, PrepSolutionID());
+    return fWrappers.Chosen(wPrep, PrepSolutionID());
 }
 bool TkvpboPlatenjetLineItem::TopLaminateChosen()
 {
-    return Chosen(wTopLam, TopLaminateID());
+    return fWrappers.Chosen(wTopLam, TopLaminateID());
 }
 bool TkvpboPlatenjetLineItem::BottomLaminateChosen()
 {
-    return Chosen(wBottomLam, BottomLaminateID());
+    return fWrappers.Chosen(wBottomLam, BottomLaminateID());
 }
 bool TkvpboPlatenjetLineItem::PrintMediaChosen()
 {
-    return Chosen(wMedia, PrintMediaID());
+    return fWrappers.Chosen(wMedia, PrintMediaID());
 }
 bool TkvpboPlatenjetLineItem::TransferTapeChosen()
 {
-    return Chosen(wTape, TransferTapeID());
+    return fWrappers.Chosen(wTape, TransferTapeID());
 }
 bool TkvpboPlatenjetLineItem::PrinterChosen()
 {
-    return Chosen(wPrinter, PrinterID());
+    return fWrappers.Chosen(wPrinter, PrinterID());
 }
 
 void TkvpboPlatenjetLineItem::UpdateHarnessedItems()
 {
     TkvpboPluginLineItem::UpdateHarnessedItems();
-    const QString ids[wCount] = {InkID(),        AdhesionPromoterID(), PrepSolutionID(), TopLaminateID(),
-                                 BottomLaminateID(), PrintMediaID(),   TransferTapeID(), PrinterID()};
-    for (int i = 0; i < wCount; ++i)
-        Wrapper(TWrapper(i))->SetListMemberID(ids[i]);
+    fWrappers.Point({InkID(), AdhesionPromoterID(), PrepSolutionID(), TopLaminateID(), BottomLaminateID(),
+                     PrintMediaID(), TransferTapeID(), PrinterID()});
 }
 
 // ---- packing
@@ -379,18 +343,13 @@ double TkvpboPlatenjetLineItem::WasteMarkup(qint32 aOwnMarkup)
     return 0;
 }
 
-Currency TkvpboPlatenjetLineItem::AreaAmount(double aSqIn, double aPerSqIn)
-{
-    return Currency::FromDouble(static_cast<long double>(aSqIn) * aPerSqIn);
-}
-
 Currency TkvpboPlatenjetLineItem::PrintMediaCost()
 {
     if (!PrintMediaChosen())
         return {};
     const double costPer = PrintMedia()->CostPer(euSqInches);
     const double area = WasteMaterialMarkupMethod() == wmDoNotCharge ? UsedMaterialArea() : MaterialArea();
-    return Logged("PrintMediaCost", AreaAmount(area, costPer));
+    return kvLogged("PrintMediaCost", kvAreaAmount(area, costPer));
 }
 
 Currency TkvpboPlatenjetLineItem::PrintMediaTotal()
@@ -398,12 +357,12 @@ Currency TkvpboPlatenjetLineItem::PrintMediaTotal()
     if (!PrintMediaChosen())
         return {};
     TkvpboTwoDimensionalItem* media = PrintMedia();
-    Currency total = AreaAmount(UsedMaterialArea(), media->TotalPer(euSqInches));
+    Currency total = kvAreaAmount(UsedMaterialArea(), media->TotalPer(euSqInches));
     if (WasteMaterialMarkupMethod() != wmDoNotCharge) {
-        const Currency waste = AreaAmount(WasteMaterialArea(), media->CostPer(euSqInches));
+        const Currency waste = kvAreaAmount(WasteMaterialArea(), media->CostPer(euSqInches));
         total += waste * (1 + static_cast<long double>(WasteMarkup(media->MarkupPercentage())) / 100);
     }
-    return Logged("PrintMediaTotal", total);
+    return kvLogged("PrintMediaTotal", total);
 }
 
 namespace {
@@ -420,12 +379,12 @@ Currency LaminateCost(TkvpboPlatenjetLineItem& aItem, TkvpboTwoDimensionalItem* 
 
 Currency TkvpboPlatenjetLineItem::TopLaminateCost()
 {
-    return TopLaminateChosen() ? Logged("TopLaminateCost", LaminateCost(*this, TopLaminate())) : Currency();
+    return TopLaminateChosen() ? kvLogged("TopLaminateCost", LaminateCost(*this, TopLaminate())) : Currency();
 }
 
 Currency TkvpboPlatenjetLineItem::BottomLaminateCost()
 {
-    return BottomLaminateChosen() ? Logged("BottomLaminateCost", LaminateCost(*this, BottomLaminate())) : Currency();
+    return BottomLaminateChosen() ? kvLogged("BottomLaminateCost", LaminateCost(*this, BottomLaminate())) : Currency();
 }
 
 Currency TkvpboPlatenjetLineItem::TopLaminateTotal()
@@ -433,9 +392,9 @@ Currency TkvpboPlatenjetLineItem::TopLaminateTotal()
     if (!TopLaminateChosen())
         return {};
     TkvpboTwoDimensionalItem* laminate = TopLaminate();
-    const Currency waste = AreaAmount(WasteMaterialArea(), laminate->CostPer(euSqInches));
-    return Logged("TopLaminateTotal",
-                  AreaAmount(UsedMaterialArea(), laminate->TotalPer(euSqInches)) +
+    const Currency waste = kvAreaAmount(WasteMaterialArea(), laminate->CostPer(euSqInches));
+    return kvLogged("TopLaminateTotal",
+                  kvAreaAmount(UsedMaterialArea(), laminate->TotalPer(euSqInches)) +
                       waste * (1 + static_cast<long double>(WasteMarkup(laminate->MarkupPercentage())) / 100));
 }
 
@@ -444,9 +403,9 @@ Currency TkvpboPlatenjetLineItem::BottomLaminateTotal()
     if (!BottomLaminateChosen())
         return {};
     TkvpboTwoDimensionalItem* laminate = BottomLaminate();
-    const Currency waste = AreaAmount(WasteMaterialArea(), laminate->CostPer(euSqInches));
-    return Logged("BottomLaminateTotal",
-                  AreaAmount(UsedMaterialArea(), laminate->TotalPer(euSqInches)) +
+    const Currency waste = kvAreaAmount(WasteMaterialArea(), laminate->CostPer(euSqInches));
+    return kvLogged("BottomLaminateTotal",
+                  kvAreaAmount(UsedMaterialArea(), laminate->TotalPer(euSqInches)) +
                       waste * (1 + static_cast<long double>(WasteMarkup(laminate->MarkupPercentage())) / 100));
 }
 
@@ -469,57 +428,57 @@ Currency TkvpboPlatenjetLineItem::InkCost()
 {
     if (!InkChosen())
         return {};
-    const Currency base = AreaAmount(InkArea(), Ink()->CostPer(euSqInches));
-    return Logged("InkCost", InkAmount(base, DoubleHitPrint(), WhiteUnderprint()));
+    const Currency base = kvAreaAmount(InkArea(), Ink()->CostPer(euSqInches));
+    return kvLogged("InkCost", InkAmount(base, DoubleHitPrint(), WhiteUnderprint()));
 }
 
 Currency TkvpboPlatenjetLineItem::InkTotal()
 {
     if (!InkChosen())
         return {};
-    const Currency base = AreaAmount(InkArea(), Ink()->TotalPer(euSqInches));
-    return Logged("InkTotal", InkAmount(base, DoubleHitPrint(), WhiteUnderprint()));
+    const Currency base = kvAreaAmount(InkArea(), Ink()->TotalPer(euSqInches));
+    return kvLogged("InkTotal", InkAmount(base, DoubleHitPrint(), WhiteUnderprint()));
 }
 
 Currency TkvpboPlatenjetLineItem::AdhesionPromoterCost()
 {
     return AdhesionPromoterChosen()
-        ? Logged("AdhesionPromoterCost", AreaAmount(UsedMaterialArea(), AdhesionPromoter()->CostPer(euSqInches)))
+        ? kvLogged("AdhesionPromoterCost", kvAreaAmount(UsedMaterialArea(), AdhesionPromoter()->CostPer(euSqInches)))
         : Currency();
 }
 
 Currency TkvpboPlatenjetLineItem::AdhesionPromoterTotal()
 {
     return AdhesionPromoterChosen()
-        ? Logged("AdhesionPromoterTotal", AreaAmount(UsedMaterialArea(), AdhesionPromoter()->TotalPer(euSqInches)))
+        ? kvLogged("AdhesionPromoterTotal", kvAreaAmount(UsedMaterialArea(), AdhesionPromoter()->TotalPer(euSqInches)))
         : Currency();
 }
 
 Currency TkvpboPlatenjetLineItem::PrepSolutionCost()
 {
     return PrepSolutionChosen()
-        ? Logged("PrepSolutionCost", AreaAmount(MaterialArea(), PrepSolution()->CostPer(euSqInches)))
+        ? kvLogged("PrepSolutionCost", kvAreaAmount(MaterialArea(), PrepSolution()->CostPer(euSqInches)))
         : Currency();
 }
 
 Currency TkvpboPlatenjetLineItem::PrepSolutionTotal()
 {
     return PrepSolutionChosen()
-        ? Logged("PrepSolutionTotal", AreaAmount(MaterialArea(), PrepSolution()->TotalPer(euSqInches)))
+        ? kvLogged("PrepSolutionTotal", kvAreaAmount(MaterialArea(), PrepSolution()->TotalPer(euSqInches)))
         : Currency();
 }
 
 Currency TkvpboPlatenjetLineItem::TransferTapeCost()
 {
     return TransferTapeChosen()
-        ? Logged("TransferTapeCost", AreaAmount(UsedMaterialArea(), TransferTape()->CostPer(euSqInches)))
+        ? kvLogged("TransferTapeCost", kvAreaAmount(UsedMaterialArea(), TransferTape()->CostPer(euSqInches)))
         : Currency();
 }
 
 Currency TkvpboPlatenjetLineItem::TransferTapeTotal()
 {
     return TransferTapeChosen()
-        ? Logged("TransferTapeTotal", AreaAmount(UsedMaterialArea(), TransferTape()->TotalPer(euSqInches)))
+        ? kvLogged("TransferTapeTotal", kvAreaAmount(UsedMaterialArea(), TransferTape()->TotalPer(euSqInches)))
         : Currency();
 }
 
@@ -536,14 +495,11 @@ void TkvpboPlatenjetLineItem::Calc_Materials(Currency& aCost, Currency& aTotal)
 
 double TkvpboPlatenjetLineItem::PrintSpeedPerMinute()
 {
-    TkvpboPrintSpeed* speed = PrintSpeed();
-    if (!speed)
-        return 0;
-    const double perHour = QLConvertArea(speed->Speed(), speed->SqUnitsPerHr(), euSqInches);
+    const std::optional<double> perMinute = kvPrintSpeedSqInPerMinute(PrintSpeed());
     // A speed in square inches, or none, is no speed of a printer.
-    if (!(perHour > speed->Speed()))
+    if (!perMinute)
         throw EkvAssertionFailed(QStringLiteral("Assertion failure"), QStringLiteral(__FILE__), __LINE__);
-    return Logged("PrintSpeedPerMinute", perHour / 60);
+    return kvLogged("PrintSpeedPerMinute", *perMinute);
 }
 
 double TkvpboPlatenjetLineItem::PrintingMinutes()
@@ -553,49 +509,49 @@ double TkvpboPlatenjetLineItem::PrintingMinutes()
     double minutes = DoubleHitPrint() ? 2 * a : a;
     if (WhiteUnderprint())
         minutes += a;
-    return Logged("PrintingMinutes", minutes);
+    return kvLogged("PrintingMinutes", minutes);
 }
 
 double TkvpboPlatenjetLineItem::PrintMaskingMinutes()
 {
     if (!TransferTapeChosen())
         return 0;
-    return Logged("PrintMaskingMinutes", UsedMaterialArea() * FBSettings()->MaskMinPerSqIn());
+    return kvLogged("PrintMaskingMinutes", UsedMaterialArea() * FBSettings()->MaskMinPerSqIn());
 }
 
 double TkvpboPlatenjetLineItem::PrepSolutionMinutes()
 {
     if (!PrepSolutionChosen())
         return 0;
-    return Logged("PrepSolutionMinutes", std::max(MaterialArea() / SheetSqIn * 1.5, 1.5));
+    return kvLogged("PrepSolutionMinutes", std::max(MaterialArea() / SheetSqIn * 1.5, 1.5));
 }
 
 double TkvpboPlatenjetLineItem::AdhesionPromoterMinutes()
 {
     if (!AdhesionPromoterChosen())
         return 0;
-    return Logged("AdhesionPromoterMinutes", std::max(UsedMaterialArea() / SheetSqIn * 1.5, 1.5));
+    return kvLogged("AdhesionPromoterMinutes", std::max(UsedMaterialArea() / SheetSqIn * 1.5, 1.5));
 }
 
 double TkvpboPlatenjetLineItem::TopLaminatingMinutes()
 {
     if (!TopLaminateChosen() || kvFloatCompare(LaminatorSqFtPerMin(), 0, 1e-12) == 0)
         return 0;
-    return Logged("TopLaminatingMinutes", UsedMaterialArea() / SqFtSqIn / LaminatorSqFtPerMin());
+    return kvLogged("TopLaminatingMinutes", UsedMaterialArea() / SqFtSqIn / LaminatorSqFtPerMin());
 }
 
 double TkvpboPlatenjetLineItem::BottomLaminatingMinutes()
 {
     if (!BottomLaminateChosen() || kvFloatCompare(LaminatorSqFtPerMin(), 0, 1e-12) == 0)
         return 0;
-    return Logged("BottomLaminatingMinutes", UsedMaterialArea() / SqFtSqIn / LaminatorSqFtPerMin());
+    return kvLogged("BottomLaminatingMinutes", UsedMaterialArea() / SqFtSqIn / LaminatorSqFtPerMin());
 }
 
 double TkvpboPlatenjetLineItem::TrimmingMinutes()
 {
     if (TrimDifficultyPercent() == 0)
         return 0;
-    return Logged("TrimmingMinutes", UsedMaterialArea() / SqYdSqIn * (TrimDifficultyPercent() * 10 / 100.0 + 1));
+    return kvLogged("TrimmingMinutes", UsedMaterialArea() / SqYdSqIn * (TrimDifficultyPercent() * 10 / 100.0 + 1));
 }
 
 double TkvpboPlatenjetLineItem::SetupMinutes()
@@ -606,7 +562,7 @@ double TkvpboPlatenjetLineItem::SetupMinutes()
         minutes *= fPackedBins->GetBinsRequired();
     if (DoubleSidedPrint())
         minutes *= 2;
-    return Logged("SetupMinutes", minutes);
+    return kvLogged("SetupMinutes", minutes);
 }
 
 double TkvpboPlatenjetLineItem::Calc_TotalProductionMinutes()
@@ -618,35 +574,18 @@ double TkvpboPlatenjetLineItem::Calc_TotalProductionMinutes()
 
 Currency TkvpboPlatenjetLineItem::Calc_ProductionLabor()
 {
-    Currency labor = TkvpboPluginLineItem::Calc_ProductionLabor();
-    const double printing = PrintingMinutes();
-    if (printing > 0) {
-        TkvIntfPtr<IkvLaborRate> machineRate;
-        if (auto machine = Printer()->Machine())
-            machineRate = machine->_GetLaborRate();
-        if (machineRate) {
-            labor = labor - ProductionRate()->GetRatePerMinute() * static_cast<long double>(printing) +
-                machineRate->GetRatePerMinute() * static_cast<long double>(printing);
-        }
-    }
-    return Logged("ProductionLabor", labor);
+    const Currency labor = TkvpboPluginLineItem::Calc_ProductionLabor();
+    return kvLogged("ProductionLabor",
+                    kvPrinterProductionLabor(labor, PrintingMinutes(), ProductionRate().Get(), Printer()));
 }
 
 // ---- milliliters
-
-double TkvpboPlatenjetLineItem::LiquidMLPerSqIn(TkvpboLiquidItem* aLiquid)
-{
-    const double coverage = aLiquid->Coverage()->ValueAsUnit(euSqInches);
-    if (coverage <= 0)
-        return 0;
-    return aLiquid->Volume()->ValueAsUnit(euMilliliters) / coverage;
-}
 
 double TkvpboPlatenjetLineItem::InkMilliliters()
 {
     if (!InkChosen())
         return 0;
-    const double base = InkArea() * LiquidMLPerSqIn(Ink());
+    const double base = InkArea() * kvLiquidMLPerSqIn(Ink());
     double ml = base;
     if (DoubleHitPrint())
         ml += base;
@@ -657,12 +596,12 @@ double TkvpboPlatenjetLineItem::InkMilliliters()
 
 double TkvpboPlatenjetLineItem::AdhesionPromoterMilliliters()
 {
-    return AdhesionPromoterChosen() ? UsedMaterialArea() * LiquidMLPerSqIn(AdhesionPromoter()) : 0;
+    return AdhesionPromoterChosen() ? UsedMaterialArea() * kvLiquidMLPerSqIn(AdhesionPromoter()) : 0;
 }
 
 double TkvpboPlatenjetLineItem::PrepSolutionMilliliters()
 {
-    return PrepSolutionChosen() ? MaterialArea() * LiquidMLPerSqIn(PrepSolution()) : 0;
+    return PrepSolutionChosen() ? MaterialArea() * kvLiquidMLPerSqIn(PrepSolution()) : 0;
 }
 
 // ---- texts
@@ -670,7 +609,7 @@ double TkvpboPlatenjetLineItem::PrepSolutionMilliliters()
 QString TkvpboPlatenjetLineItem::GetAutoDescriptionText()
 {
     const QString abbr = QLGetQLUnitAbbreviation(Units());
-    QString text = FixedText(Width()) + QLatin1Char(' ') + abbr + QStringLiteral(" x ") + FixedText(Length()) +
+    QString text = kvFixedText(Width()) + QLatin1Char(' ') + abbr + QStringLiteral(" x ") + kvFixedText(Length()) +
         QLatin1Char(' ') + abbr + QLatin1Char(' ') + (PrintMediaChosen() ? PrintMedia()->Description() : QString());
     if (DoubleSidedPrint())
         text += QStringLiteral(", double sided");
@@ -705,7 +644,7 @@ QString TkvpboPlatenjetLineItem::InternalGetWorkOrderDetailsXML()
         AddWorkOrderXMLItem(xml, QStringLiteral("Ink"), ink);
     }
     AddWorkOrderXMLItem(xml, QStringLiteral("Width x Height"),
-                        FixedText(Width()) + QLatin1Char(' ') + abbr + QStringLiteral(" x ") + FixedText(Length()) +
+                        kvFixedText(Width()) + QLatin1Char(' ') + abbr + QStringLiteral(" x ") + kvFixedText(Length()) +
                             QLatin1Char(' ') + abbr);
     AddWorkOrderXMLItem(xml, newLine, QString());
     if (PrepSolutionChosen())
@@ -732,13 +671,13 @@ QString TkvpboPlatenjetLineItem::InternalGetJobManifestDetailsXML()
         if (fPackedBins)
             quantity = QStringLiteral("%1 sheets").arg(fPackedBins->GetBinsRequired());
         else if (fPackedRoll)
-            quantity = FixedText(QLConvertDistance(fPackedRoll->GetWidth(), Units(), euFeet)) +
+            quantity = kvFixedText(QLConvertDistance(fPackedRoll->GetWidth(), Units(), euFeet)) +
                 QStringLiteral(" linear feet");
         AddJobManifestXMLItem(xml, PrintMediaID(), QStringLiteral("FlatbedMedia"),
                               QStringLiteral("Print On: %1").arg(PrintMedia()->UniqueListName()), quantity);
     }
     const TQLUnit square = QLGetSquareUnitFor(Units());
-    const QString laminateQuantity = FixedText(QLConvertArea(UsedMaterialArea(), euSqInches, square)) +
+    const QString laminateQuantity = kvFixedText(QLConvertArea(UsedMaterialArea(), euSqInches, square)) +
         QLatin1Char(' ') + QLGetQLUnitAbbreviation(square);
     if (TopLaminateChosen())
         AddJobManifestXMLItem(xml, TopLaminateID(), QStringLiteral("Laminates"),
@@ -750,15 +689,15 @@ QString TkvpboPlatenjetLineItem::InternalGetJobManifestDetailsXML()
     if (InkChosen())
         AddJobManifestXMLItem(xml, InkID(), QStringLiteral("FlatbedInks"),
                               QStringLiteral("Ink: %1").arg(Ink()->UniqueListName()),
-                              FixedText(InkMilliliters()) + QStringLiteral(" ml"));
+                              kvFixedText(InkMilliliters()) + QStringLiteral(" ml"));
     if (PrepSolutionChosen())
         AddJobManifestXMLItem(xml, PrepSolutionID(), QStringLiteral("PrepSolutions"),
                               QStringLiteral("Surface Prep: %1").arg(PrepSolution()->UniqueListName()),
-                              FixedText(PrepSolutionMilliliters()) + QStringLiteral(" ml"));
+                              kvFixedText(PrepSolutionMilliliters()) + QStringLiteral(" ml"));
     if (AdhesionPromoterChosen())
         AddJobManifestXMLItem(xml, AdhesionPromoterID(), QStringLiteral("LiquidAdhesives"),
                               QStringLiteral("Adhesion Promoter: %1").arg(AdhesionPromoter()->UniqueListName()),
-                              FixedText(AdhesionPromoterMilliliters()) + QStringLiteral(" ml"));
+                              kvFixedText(AdhesionPromoterMilliliters()) + QStringLiteral(" ml"));
     return xml;
 }
 

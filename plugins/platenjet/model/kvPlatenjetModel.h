@@ -7,6 +7,7 @@
 
 #include "BinPacking_Intf.h"
 #include "ClassMetadata.h"
+#include "kvMaterialWrappers.h"
 #include "kvPluginModel.h"
 
 class TkvpboPlatenjetSettings : public TkvpboVinylPluginSettings
@@ -172,18 +173,13 @@ protected:
 
 private:
     enum TWrapper { wInk, wAdhesion, wPrep, wTopLam, wBottomLam, wMedia, wTape, wPrinter, wCount };
-    TkvpboListMember* Wrapper(TWrapper aWhich);
-    bool Chosen(TWrapper aWhich, const QString& aID);
     // The waste markup percentage of a material by the line's method.
     double WasteMarkup(qint32 aOwnMarkup);
-    // Cost and sale price of a two-dimensional material per square inch.
-    Currency AreaAmount(double aSqIn, double aPerSqIn);
-    double LiquidMLPerSqIn(TkvpboLiquidItem* aLiquid);
     // Square inches of aValue given in the square unit of Units.
     double SqInFromUnits(double aValue);
 
     TAttribute* const fUnitsAttr = Attr("Units");
-    TPersistentObjectRef fWrappers[wCount];
+    TkvMaterialWrappers fWrappers;
     IPackedBinsPtr fPackedBins;
     IPackedRollPtr fPackedRoll;
     QString fPackingProblem;

@@ -23,4 +23,3 @@ protected:
 inline const QString PlatenjetPluginName = QStringLiteral("PlatenjetPlugin");
 inline const QString PlatenjetPluginID = QStringLiteral("4F39B13C4DD9432C96FBA65590D3B790");
 inline const QString PlatenjetCaption = QStringLiteral("Flatbed Digital Printing");
-inline const QString InkjetPrinterEditorName = QStringLiteral("InkjetPrinterEditor");

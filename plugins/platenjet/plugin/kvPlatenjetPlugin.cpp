@@ -3,9 +3,9 @@
 #include "Q2Slider.h"
 #include "hcPlatenjetController.h"
 #include "kvBinPackerRenderFrame.h"
-#include "kvDefaultDataResource.h"
 #include "kvInkjetPrintImageFrame.h"
 #include "kvListLookup.h"
+#include "kvPluginResources.h"
 #include "kvuiLookupCombo.h"
 #include "kvPlatenjetModel.h"
 #include "kvPlatenjetSettingsForm.h"
@@ -346,7 +346,7 @@ bool TPlatenjetPlugin::HasDefaultData()
 
 QString TPlatenjetPlugin::GetDefaultData()
 {
-    return PlatenjetDefaultData();
+    return kvPluginResourceText(QStringLiteral(":/platenjet/resources/PlatenjetDefaultData.xml"));
 }
 
 TkvpboPlatenjetLineItem* TPlatenjetPlugin::FBItem() const

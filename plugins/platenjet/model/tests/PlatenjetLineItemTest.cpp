@@ -7,7 +7,7 @@
 #include "BinPacker.h"
 #include "Piece.h"
 #include "Rolls.h"
-#include "PlatenjetTestShop.h"
+#include "PluginTestShop.h"
 #include "TestHost.h"
 #include "kvAssert.h"
 #include "kvObjectXML.h"
@@ -37,7 +37,7 @@ protected:
         Ink = ink;
         auto* printer = fHost->AddMember<TPrinterMember>(QStringLiteral("FlatbedPrinters"), QStringLiteral("PRN"));
         printer->Data.UniqueListName = QStringLiteral("Flatbed 1");
-        printer->Data.PluginDataObject = PrinterExtras(QStringLiteral("1"), 109, euSqFeet);
+        printer->Data.PluginDataObject = PrinterExtras(QStringLiteral("FlatbedPrinters"), QStringLiteral("1"), 109, euSqFeet);
         auto* rate = new TTestLaborRate;
         rate->PerMinute = C("2.00");
         printer->Rate = rate;
@@ -260,7 +260,7 @@ TEST_F(PlatenjetLineItemTest, SmallMinutesAndASpeedInSquareInchesFails)
 
     auto* odd = fHost->AddMember<TPrinterMember>(QStringLiteral("FlatbedPrinters"), QStringLiteral("ODD"));
     odd->Data.UniqueListName = QStringLiteral("Odd");
-    odd->Data.PluginDataObject = PrinterExtras(QStringLiteral("1"), 500, euSqInches);
+    odd->Data.PluginDataObject = PrinterExtras(QStringLiteral("FlatbedPrinters"), QStringLiteral("1"), 500, euSqInches);
     Item->RecalculateOff();
     Item->SetPrinterID(QStringLiteral("ODD"));
     EXPECT_THROW(Item->PrintSpeedPerMinute(), EkvAssertionFailed);

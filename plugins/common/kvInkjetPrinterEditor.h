@@ -39,3 +39,6 @@ private:
     QPushButton* btnClearSpeeds;
     bool fRefreshing = false;
 };
+
+// The factory name under which each printing library offers the editor.
+inline const QString InkjetPrinterEditorName = QStringLiteral("InkjetPrinterEditor");

@@ -1,12 +1,14 @@
 #pragma once
 
-// A small in-memory shop for the flatbed line item: sheet materials, liquids
-// and printers as list members of the test host, with their prices per
-// square unit worked out from cost, markup and size.
+// A small in-memory shop for the pricing plug-ins' line items: sheet
+// materials, liquids and printers as list members of the test host, with
+// their prices per square unit worked out from cost, markup and size.
 
 #include "TestHost.h"
 #include "kvObjectXML.h"
-#include "kvPlatenjetModel.h"
+#include "kvPluginListMembers.h"
+#include "kvPluginSettings.h"
+#include "kvUnits.h"
 
 // A measure of any kind: distance, area or volume.
 class TAnyMeasure : public TTestMeasure
@@ -64,8 +66,13 @@ class TLiquid : public TPricedMember<IkvLiquidItem>
 public:
     TkvIntfPtr<TAnyMeasure> Coverage;
     TkvIntfPtr<TAnyMeasure> Volume;
-    double CostPer(TQLUnit aUnit) override { return Cost.ToDouble() / Coverage->ValueAsUnit(aUnit); }
-    double TotalPer(TQLUnit aUnit) override { return GetTotal().ToDouble() / Coverage->ValueAsUnit(aUnit); }
+    // Per unit of volume or of coverage, as the host's liquids answer.
+    double CostPer(TQLUnit aUnit) override { return Cost.ToDouble() / Per(aUnit); }
+    double TotalPer(TQLUnit aUnit) override { return GetTotal().ToDouble() / Per(aUnit); }
+    double Per(TQLUnit aUnit)
+    {
+        return (aUnit >= euOunces && aUnit <= euLiters ? Volume : Coverage)->ValueAsUnit(aUnit);
+    }
     TkvIntfPtr<IkvMeasure> GetCoverage_() override { return Coverage.Get(); }
     TkvIntfPtr<IkvMeasure> GetVolume_() override { return Volume.Get(); }
     double OzForSqIn(double) override { return 0; }
@@ -78,8 +85,8 @@ public:
     TkvIntfPtr<IkvLaborRate> _GetLaborRate() override { return Rate; }
 };
 
-// The extras of a printer with one print speed.
-inline QString PrinterExtras(const QString& aSpeedName, double aSpeed, TQLUnit aUnit)
+// The extras of a printer of aList with one print speed.
+inline QString PrinterExtras(const QString& aList, const QString& aSpeedName, double aSpeed, TQLUnit aUnit)
 {
     auto printer = kvObjectAs<TkvpboPrinter>(TPersistentObject::Create(QStringLiteral("TkvpboPrinter")), "printer");
     auto speed =
@@ -87,7 +94,7 @@ inline QString PrinterExtras(const QString& aSpeedName, double aSpeed, TQLUnit a
     speed->SetDescription(aSpeedName);
     speed->SetSpeed(aSpeed);
     speed->SetSqUnitsPerHr(aUnit);
-    printer->SetListName(QStringLiteral("FlatbedPrinters"));
+    printer->SetListName(aList);
     printer->AddPrintSpeed(speed.Get());
     return kvInstantObjectToXML(printer.Get());
 }

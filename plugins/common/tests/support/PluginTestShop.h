@@ -85,8 +85,10 @@ public:
     TkvIntfPtr<IkvLaborRate> _GetLaborRate() override { return Rate; }
 };
 
-// The extras of a printer of aList with one print speed.
-inline QString PrinterExtras(const QString& aList, const QString& aSpeedName, double aSpeed, TQLUnit aUnit)
+// The extras of a printer of aList with one print speed (of a resolution,
+// when given).
+inline QString PrinterExtras(const QString& aList, const QString& aSpeedName, double aSpeed, TQLUnit aUnit,
+                             qint32 aHorzDPI = 0, qint32 aVertDPI = 0)
 {
     auto printer = kvObjectAs<TkvpboPrinter>(TPersistentObject::Create(QStringLiteral("TkvpboPrinter")), "printer");
     auto speed =
@@ -94,6 +96,8 @@ inline QString PrinterExtras(const QString& aList, const QString& aSpeedName, do
     speed->SetDescription(aSpeedName);
     speed->SetSpeed(aSpeed);
     speed->SetSqUnitsPerHr(aUnit);
+    speed->Resolution()->SetHorzDPI(aHorzDPI);
+    speed->Resolution()->SetVertDPI(aVertDPI);
     printer->SetListName(aList);
     printer->AddPrintSpeed(speed.Get());
     return kvInstantObjectToXML(printer.Get());

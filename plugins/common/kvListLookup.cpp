@@ -135,3 +135,12 @@ void TkvListLookup::NameNotInList(const QString& aText)
     fCombo->Revert();
     QTimer::singleShot(0, fCombo, [combo = fCombo] { combo->setFocus(); });
 }
+
+TkvListLookup* TkvListLookup::Named(const QString& aListName, const QString& aComboName, QWidget* aParent)
+{
+    auto* lookup = new TkvListLookup(aListName, aParent);
+    lookup->fCombo->setObjectName(aComboName);
+    lookup->setObjectName(QStringLiteral("lookup") +
+                          (aComboName.startsWith(QStringLiteral("cb")) ? aComboName.mid(2) : aComboName));
+    return lookup;
+}

@@ -30,6 +30,10 @@ public:
     QToolButton* EditButton() const { return fEditButton; }
     MemTable& Table() { return fTable; }
 
+    // A look-up whose box is named aComboName ("cbPanelMedia") and which is
+    // named after it ("lookupPanelMedia"), for windows with two look-ups of
+    // one list.
+    static TkvListLookup* Named(const QString& aListName, const QString& aComboName, QWidget* aParent);
     // Fills the box from the host's list: active members, plus aKeepIDs.
     void Fill(IQLHostServices* aServices, const QStringList& aKeepIDs);
     // The host whose browser and "add" the box uses.

@@ -17,6 +17,9 @@
 class TQ2Slider : public QWidget
 {
     Q_OBJECT
+    // For callers that know the slider only as a widget (tests driving a
+    // plug-in library's window from outside it).
+    Q_PROPERTY(int position READ Position WRITE SetPosition NOTIFY Changed)
 public:
     explicit TQ2Slider(QWidget* aParent = nullptr);
     ~TQ2Slider() override;

@@ -1,0 +1,89 @@
+#include "hcAutofoilController.h"
+
+#include "kvAutofoilModel.h"
+#include "kvAutofoilPlugin.h"
+#include "kvEditVehicle2.h"
+#include "kvInkjetPrinterEditor.h"
+#include "kvPlugin.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+struct TListRow
+{
+    const char* Name;
+    const char* Singular;
+    const char* Plural;
+    TkvListType Type;
+    bool InItemsMenu;
+    qint32 HelpContext;
+    const char* Editor;
+};
+
+const TListRow cLists[] = {
+    {"Vehicles", "Vehicle", "Vehicles", ltCustom, true, 0, "EditVehicle2"},
+    {"PrepSolutions", "Vehicle Prep Solution", "Vehicle Prep Solutions", ltLiquidItem, true, 0, ""},
+    {"LiquidAdhesives", "Liquid Adhesive", "Liquid Adhesives", ltLiquidItem, true, 0, ""},
+    {"WideFormatPrintMedia_AcctLink", "Print Media", "Print Media", ltTwoDimensionalItem, true, 1920, ""},
+    {"InkjetInks", "Inkjet Ink", "Inkjet Inks", ltLiquidItem, true, 1900, ""},
+    {"Laminates", "Laminate", "Laminates", ltTwoDimensionalItem, true, 1910, ""},
+    {"MountingSubstrates", "Mounting Substrate", "Mounting Substrates", ltTwoDimensionalItem, true, 1710, ""},
+    {"WideFormatPrintSpeeds", "Wide Format Print Speed", "Wide Format Print Speeds", ltProductionSpeed, false, 0, ""},
+    {"WideFormatPrinters", "Wide Format Inkjet Printer", "Wide Format Inkjet Printers", ltMachine, true, 1930,
+     "InkjetPrinterEditor"},
+    {"TransferTapes", "Transfer Tape", "Transfer Tapes", ltTwoDimensionalItem, true, 1720, ""},
+};
+
+} // namespace
+
+TAutofoilController::TAutofoilController()
+    : TkvModuleController(QStringLiteral("Autofoil.Library"))
+{
+    AddPluginFactory<TkvPricingPluginInstance<TAutofoilPlugin>>(AutofoilPluginName, AutofoilCaption);
+    AddPluginFactory<TkvListMemberEditorInstance<TInkjetPrinterEditor>>(InkjetPrinterEditorName);
+    AddPluginFactory<TkvListMemberEditorInstance<TEditVehicle2>>(EditVehicle2Name);
+    SetModelResource(AutofoilModelXML());
+    AddClassFactory(QStringLiteral("TkvpboVehicle"), AutofoilVehicleFactory());
+    AddClassFactory(QStringLiteral("TkvpboAutofoilLineItem"), AutofoilLineItemFactory());
+    AddClassFactory(QStringLiteral("TkvpboAutofoilSettings"), AutofoilSettingsFactory());
+}
+
+TAutofoilController::~TAutofoilController() = default;
+
+QImage TAutofoilController::MenuImage(int aIndex)
+{
+    // Small drawn glyphs: a van's side with a coloured wrap on it.
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(QColor(255, 0, 255)); // the transparent colour of menu bitmaps
+    QPainter p(&image);
+    const QColor colours[] = {QColor(0, 120, 215), QColor(220, 50, 47), QColor(38, 160, 60), QColor(240, 170, 0)};
+    p.setPen(QColor(50, 50, 50));
+    p.setBrush(colours[aIndex % 4]);
+    p.drawRect(1, 4, 13, 7);
+    p.setBrush(QColor(200, 230, 255));
+    p.drawRect(10, 5, 3, 3);
+    p.setBrush(QColor(40, 40, 40));
+    p.drawEllipse(2, 10, 4, 4);
+    p.drawEllipse(9, 10, 4, 4);
+    return image;
+}
+
+void TAutofoilController::HostChanged(IInterface* aHost)
+{
+    if (!aHost)
+        return;
+    const auto services = kvQuery<IQLHostServices>(aHost);
+    if (!services)
+        throw EkvError(QStringLiteral("Interface not supported"));
+    services->RegisterVisualPlugin(AutofoilPluginName, AutofoilPluginID, kvrmQuickQuote, AutofoilCaption, QString(),
+                                   MenuImage(15), QImage());
+    const auto lists = services->GetListManager();
+    for (const TListRow& row : cLists)
+        lists->RegisterList(QLatin1String(row.Name), QLatin1String(row.Singular), QLatin1String(row.Plural), row.Type,
+                            AutofoilCaption, AutofoilPluginID, QImage(), row.InItemsMenu, QLatin1String(row.Editor),
+                            row.HelpContext);
+}
+
+KV_EXPORT_MODULE_CONTROLLER(TAutofoilController)

@@ -1,0 +1,261 @@
+#include "kvAutofoilSettings.h"
+
+#include "kvAutofoilModel.h"
+#include "kvListLookup.h"
+#include "kvuiDMCodeSite.h"
+#include "kvuiGuard.h"
+#include "kvuiLookupCombo.h"
+#include "kvuiObjectBinding.h"
+#include "kvObjectXML.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+QGroupBox* NewSettingsGroup(const QString& aName, const QString& aTitle, QWidget* aParent)
+{
+    auto* group = new QGroupBox(aTitle, aParent);
+    group->setObjectName(aName);
+    return group;
+}
+
+QLineEdit* NewNumber(const QString& aName, QWidget* aParent)
+{
+    auto* edit = new QLineEdit(aParent);
+    edit->setObjectName(aName);
+    edit->setMaximumWidth(90);
+    return edit;
+}
+
+} // namespace
+
+TAutofoilSettings::TAutofoilSettings(QWidget* aParent)
+    : TBaseVinylSettingsForm(aParent)
+{
+    setObjectName(QStringLiteral("AutofoilSettings"));
+    VinylText()->setText(tr("Indicate the time you think it would take you or your crew to apply a 4'x8' digital "
+                            "print to a FLAT prepared surface as in the example below."));
+    VinylGroup()->setTitle(tr("Inkjet Print Mounting Time"));
+    VinylTimes()->setRowVisible(edCut, false);
+    VinylTimes()->setRowVisible(edWeed, false);
+    cbSortByCategory->setText(tr("Sort Drop-Down Lists By Category (Restart Plugin To View)"));
+
+    QWidget* panel = MainPanel();
+    QVBoxLayout* column = ColumnLayout();
+    auto* ink = NewSettingsGroup(QStringLiteral("gbInkUsage"), tr("Ink Usage Curves"), panel);
+    auto* inkLayout = new QFormLayout(ink);
+    edBaseInk = NewNumber(QStringLiteral("edBaseInk"), ink);
+    edAddlInk = NewNumber(QStringLiteral("edAddlInk"), ink);
+    inkLayout->addRow(tr("Base ml/m²"), edBaseInk);
+    inkLayout->addRow(tr("Additional ml/dpi"), edAddlInk);
+    auto* inkNote = new QLabel(tr("This has been carefully set based on several printers - unless you wish to "
+                                  "calibrate this for one specific printer, it is recommended you do not change these "
+                                  "values."),
+                               ink);
+    inkNote->setWordWrap(true);
+    inkLayout->addRow(inkNote);
+    auto* waste = NewSettingsGroup(QStringLiteral("gbWaste"), tr("Waste Factors"), panel);
+    auto* wasteLayout = new QFormLayout(waste);
+    edMediaWaste = NewNumber(QStringLiteral("edMediaWaste"), waste);
+    edLaminateWaste = NewNumber(QStringLiteral("edLaminateWaste"), waste);
+    wasteLayout->addRow(tr("% waste for Media"), edMediaWaste);
+    wasteLayout->addRow(tr("% waste for Laminates"), edLaminateWaste);
+    auto* laminator = NewSettingsGroup(QStringLiteral("gbLaminator"), tr("Default Laminator Speed:"), panel);
+    auto* laminatorLayout = new QFormLayout(laminator);
+    edLaminatorSpeed = NewNumber(QStringLiteral("edLaminatorSpeed"), laminator);
+    laminatorLayout->addRow(tr("Sq Ft Per Min:"), edLaminatorSpeed);
+    for (QGroupBox* group : {ink, waste, laminator})
+        column->insertWidget(column->count() - 1, group);
+
+    QVBoxLayout* third = AddColumn();
+    auto* printer = NewSettingsGroup(QStringLiteral("gbDefPrinter"), tr("Default Printer, Mode and Ink"), panel);
+    auto* printerLayout = new QFormLayout(printer);
+    cbDefPrinter = TkvListLookup::Named(QStringLiteral("WideFormatPrinters"), QStringLiteral("cbDefPrinter"), printer);
+    cbDefPrintMode = new QComboBox(printer);
+    cbDefPrintMode->setObjectName(QStringLiteral("cbDefPrintMode"));
+    cbDefInk = TkvListLookup::Named(QStringLiteral("InkjetInks"), QStringLiteral("cbDefInk"), printer);
+    printerLayout->addRow(tr("Default Printer"), cbDefPrinter);
+    printerLayout->addRow(tr("Default Mode"), cbDefPrintMode);
+    printerLayout->addRow(tr("Default Ink"), cbDefInk);
+    auto* media = NewSettingsGroup(QStringLiteral("gbDefMedia"), tr("Default Media and Laminate"), panel);
+    auto* mediaLayout = new QFormLayout(media);
+    cbDefPanelMedia = TkvListLookup::Named(QStringLiteral("WideFormatPrintMedia_AcctLink"), QStringLiteral("cbDefPanelMedia"), media);
+    cbDefPanelLaminate = TkvListLookup::Named(QStringLiteral("Laminates"), QStringLiteral("cbDefPanelLaminate"), media);
+    cbDefWindowMedia =
+        TkvListLookup::Named(QStringLiteral("WideFormatPrintMedia_AcctLink"), QStringLiteral("cbDefWindowMedia"), media);
+    cbDefWindowLaminate = TkvListLookup::Named(QStringLiteral("Laminates"), QStringLiteral("cbDefWindowLaminate"), media);
+    mediaLayout->addRow(tr("Panel Print Media"), cbDefPanelMedia);
+    mediaLayout->addRow(tr("Panel Laminate"), cbDefPanelLaminate);
+    mediaLayout->addRow(tr("Window Print Media"), cbDefWindowMedia);
+    mediaLayout->addRow(tr("Window Laminate"), cbDefWindowLaminate);
+    auto* prep = NewSettingsGroup(QStringLiteral("gbDefPreProduction"), tr("Default Pre-Production Settings"), panel);
+    auto* prepLayout = new QFormLayout(prep);
+    cbDefPrepSolution = TkvListLookup::Named(QStringLiteral("PrepSolutions"), QStringLiteral("cbDefPrepSolution"), prep);
+    cbDefLiquidAdhesive = TkvListLookup::Named(QStringLiteral("LiquidAdhesives"), QStringLiteral("cbDefLiquidAdhesive"), prep);
+    edDefCleaningTime = NewNumber(QStringLiteral("edDefCleaningTime"), prep);
+    cbCleaningTimeUnits = new QComboBox(prep);
+    cbCleaningTimeUnits->setObjectName(QStringLiteral("cbCleaningTimeUnits"));
+    cbCleaningTimeUnits->addItems({tr("Hours"), tr("Minutes")});
+    cbCleaningTimeUnits->setAccessibleName(tr("Default Cleaning Time Units"));
+    auto* cleaningRow = new QHBoxLayout;
+    cleaningRow->addWidget(edDefCleaningTime);
+    cleaningRow->addWidget(cbCleaningTimeUnits);
+    cleaningRow->addStretch(1);
+    prepLayout->addRow(tr("Default Prep Solution"), cbDefPrepSolution);
+    prepLayout->addRow(tr("Default Liquid Adhesive"), cbDefLiquidAdhesive);
+    prepLayout->addRow(tr("Default Cleaning Time"), cleaningRow);
+    cbRoundTo2 = new QCheckBox(tr("Always round \"each\" prices to two decimal places"), panel);
+    cbRoundTo2->setObjectName(QStringLiteral("cbRoundTo2"));
+    for (QWidget* widget : std::initializer_list<QWidget*>{printer, media, prep, cbRoundTo2})
+        third->addWidget(widget);
+    third->addStretch(1);
+
+    connect(cbDefPrinter, &TkvListLookup::KeyChanged, this, kvGuarded([this] { DefaultPrinterChanged(); }));
+    connect(cbCleaningTimeUnits, &QComboBox::activated, this, kvGuarded([this](int aIndex) {
+        if (TkvpboAutofoilSettings* settings = VWSettings())
+            settings->SetDefCleaningUnits(aIndex == 0 ? euHours : euMinutes);
+    }));
+    TkvObjectBinding* exposer = Exposer();
+    exposer->Bind(cbDefPrintMode, QStringLiteral("DefPrintSpeedName"), TkvPostMode::AtOnce);
+    exposer->Bind(edBaseInk, QStringLiteral("BaseInkMLPerSqM"), TkvPostMode::AtOnce);
+    exposer->Bind(edAddlInk, QStringLiteral("AddlInkMLPerDPI"), TkvPostMode::AtOnce);
+    exposer->Bind(edMediaWaste, QStringLiteral("MediaWastePercent"), TkvPostMode::AtOnce);
+    exposer->Bind(edLaminateWaste, QStringLiteral("LaminateWastePercent"), TkvPostMode::AtOnce);
+    exposer->Bind(edLaminatorSpeed, QStringLiteral("LaminatorSqFtPerMin"), TkvPostMode::AtOnce);
+    exposer->Bind(edDefCleaningTime, QStringLiteral("DefCleaningTime"), TkvPostMode::AtOnce);
+    exposer->Bind(cbRoundTo2, QStringLiteral("RoundTo2Places"), TkvPostMode::AtOnce);
+    setMinimumSize(sizeHint().expandedTo(QSize(cDesignedWidth, cDesignedHeight)).boundedTo(QSize(1366, 768)));
+}
+
+TkvpboAutofoilSettings* TAutofoilSettings::VWSettings() const
+{
+    return dynamic_cast<TkvpboAutofoilSettings*>(SettingsObject());
+}
+
+void TAutofoilSettings::PrepareExampleItems(TkvpboPluginLineItem* aItem1, TkvpboPluginLineItem* aItem2)
+{
+    TBaseVinylSettingsForm::PrepareExampleItems(aItem1, aItem2);
+    lblExample1->setText(tr("Honda CR-V Mini SUV, fully wrapped on the driver's side, passenger's side, hood, and "
+                            "rear.  No window wrapping. Prints @ 720 dpi or thereabouts, laminated. 2 hrs design time, "
+                            "1 hr cleaning the vehicle."));
+    lblExample2->setText(tr("Ford F-150 Extended Cab Pickup, wrapped on all sides, hood, and roof.  Window perf on "
+                            "windows.  All graphics laminated.  Prints @ 720 dpi or thereabouts.  3 hours design time "
+                            "and 1 hour for cleaning the vehicle."));
+    TkvpboAutofoilSettings* settings = VWSettings();
+    struct TExample
+    {
+        TkvpboPluginLineItem* Item;
+        bool Roof;
+        bool Windows;
+        qint32 Artwork;
+    };
+    int number = 1;
+    for (const TExample& example : {TExample{aItem1, false, false, 19}, TExample{aItem2, true, true, 28}}) {
+        auto* item = dynamic_cast<TkvpboAutofoilLineItem*>(example.Item);
+        if (!item)
+            continue;
+        // The shop's own default printer, mode, ink, media and laminates
+        // stand for the example's.
+        item->SetQuantity(1);
+        item->SetDS_CovPercent(100);
+        item->SetPS_CovPercent(100);
+        item->SetHood_CovPercent(100);
+        item->SetRear_CovPercent(100);
+        item->SetRoof_CovPercent(example.Roof ? 100 : 0);
+        item->SetDS_IncludeWindows(example.Windows);
+        item->SetPS_IncludeWindows(example.Windows);
+        item->SetRear_IncludeWindows(example.Windows);
+        item->SetCompoundCurves(ccMedium);
+        item->SetCleaningTime(1);
+        item->SetCleaningTimeUnits(euHours);
+        item->Subjectives()->SetArtworkComplexity(example.Artwork);
+        item->SetQDiscID(QString());
+        if (settings) {
+            item->SetPrinterID(settings->DefPrinterID());
+            item->SetPrintSpeedName(settings->DefPrintSpeedName());
+            item->SetInkID(settings->DefInkID());
+            item->SetPanelMediaID(settings->DefPanelMediaID());
+            item->SetPanelLaminateID(settings->DefPanelLaminateID());
+            item->SetTransferTapeID(settings->DefTransferTapeID());
+            if (example.Windows) {
+                item->SetWindowMediaID(settings->DefWindowMediaID());
+                item->SetWindowLaminateID(settings->DefWindowLaminateID());
+            }
+        }
+        if (CSVars.IsEnabled())
+            CSVars.Send(QStringLiteral("Settings Object for Example %1").arg(number),
+                        QVariant(kvInstantObjectToXML(item)));
+        ++number;
+    }
+}
+
+void TAutofoilSettings::SettingsShown()
+{
+    TBaseVinylSettingsForm::SettingsShown();
+    TkvpboAutofoilSettings* settings = VWSettings();
+    if (!settings)
+        return;
+    IQLHostServices* services = HostServices();
+    const auto keep = [settings](std::initializer_list<const char*> aAttributes) {
+        QStringList ids;
+        for (const char* attribute : aAttributes) {
+            const QString id = settings->Attribute(QLatin1String(attribute))->AsString();
+            if (!id.isEmpty())
+                ids << id;
+        }
+        return ids;
+    };
+    const struct
+    {
+        TkvListLookup* Lookup;
+        const char* Attribute;
+        QStringList Keep;
+    } lookups[] = {
+        {cbDefPrinter, "DefPrinterID", keep({"DefPrinterID"})},
+        {cbDefInk, "DefInkID", keep({"DefInkID"})},
+        {cbDefPanelMedia, "DefPanelMediaID", keep({"DefPanelMediaID", "DefWindowMediaID"})},
+        {cbDefWindowMedia, "DefWindowMediaID", keep({"DefPanelMediaID", "DefWindowMediaID"})},
+        {cbDefPanelLaminate, "DefPanelLaminateID", keep({"DefPanelLaminateID", "DefWindowLaminateID"})},
+        {cbDefWindowLaminate, "DefWindowLaminateID", keep({"DefPanelLaminateID", "DefWindowLaminateID"})},
+        {cbDefPrepSolution, "DefPrepSolutionID", keep({"DefPrepSolutionID"})},
+        {cbDefLiquidAdhesive, "DefLiquidAdhesiveID", keep({"DefLiquidAdhesiveID"})},
+    };
+    for (const auto& lookup : lookups) {
+        lookup.Lookup->Fill(services, lookup.Keep);
+        lookup.Lookup->SetBinding(settings, QLatin1String(lookup.Attribute));
+    }
+    cbCleaningTimeUnits->setCurrentIndex(settings->DefCleaningUnits() == euHours ? 0 : 1);
+    FillSpeeds();
+}
+
+void TAutofoilSettings::FillSpeeds()
+{
+    TkvpboAutofoilSettings* settings = VWSettings();
+    Exposer()->SuspendControls();
+    cbDefPrintMode->clear();
+    if (settings && !settings->DefPrinterID().isEmpty()) {
+        TkvpboPrinter* printer = settings->DefaultPrinter();
+        for (int i = 0; i < printer->PrintSpeedCount(); ++i)
+            cbDefPrintMode->addItem(printer->PrintSpeeds(i)->Description());
+    }
+    Exposer()->ResumeControls();
+}
+
+void TAutofoilSettings::DefaultPrinterChanged()
+{
+    TkvpboAutofoilSettings* settings = VWSettings();
+    if (!settings || settings->DefPrinterID().isEmpty())
+        return;
+    FillSpeeds();
+    TkvpboPrinter* printer = settings->DefaultPrinter();
+    if (!FormInitializing() && printer->PrintSpeedCount() > 0)
+        settings->SetDefPrintSpeedName(printer->PrintSpeeds(0)->Description());
+}

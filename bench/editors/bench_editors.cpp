@@ -173,12 +173,16 @@ BENCHMARK(BM_OpenListMemberEditor)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The pricing plug-ins whose windows are timed.
+const char* const kPricingPlugins[] = {"PlatenjetPlugin", "AutofoilPlugin"};
+
 // From the quick-quote command to the pricing window on screen.
 void BM_OpenPricingWindow(benchmark::State& state)
 {
-    const QString plugin = QStringLiteral("PlatenjetPlugin");
+    const QString plugin = QLatin1String(kPricingPlugins[state.range(0)]);
+    state.SetLabel(kPricingPlugins[state.range(0)]);
     if (!HydraHostDatamodule->GetDescriptor(plugin)) {
-        state.SkipWithError("the flatbed plug-in is not built");
+        state.SkipWithError("the plug-in is not built");
         return;
     }
     for (auto _ : state) {
@@ -201,7 +205,7 @@ void BM_OpenPricingWindow(benchmark::State& state)
         state.SetIterationTime(seconds);
     }
 }
-BENCHMARK(BM_OpenPricingWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPricingWindow)->DenseRange(0, 1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -235,24 +239,28 @@ int main(int argc, char** argv)
     AddCustomers(db->Broker());
     AddMembers();
     {
-        // The plug-in's first use (its sample data, its settings question)
+        // Each plug-in's first use (its sample data, its settings question)
         // is over before anything is timed.
-        TkvDialogScript script;
-        script.Expect(QString(), mrOk);
-        script.Expect(QString(), TkvPromptAnswer{mrNo, {}, {}, true});
-        auto* timer = new QTimer;
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [timer] {
-            QWidget* window = QApplication::activeModalWidget();
-            if (!window || !window->isVisible())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            QMetaObject::invokeMethod(window->findChild<QObject*>(QStringLiteral("btnCancel")), "click");
-        });
-        timer->start();
-        if (HydraHostDatamodule->GetDescriptor(QStringLiteral("PlatenjetPlugin")))
-            (new TPricingPluginHostForm)->GoNew(QStringLiteral("PlatenjetPlugin"), QString(), QString());
+        for (const char* name : kPricingPlugins) {
+            const QString plugin = QLatin1String(name);
+            if (!HydraHostDatamodule->GetDescriptor(plugin))
+                continue;
+            TkvDialogScript script;
+            script.Expect(QString(), mrOk);
+            script.Expect(QString(), TkvPromptAnswer{mrNo, {}, {}, true});
+            auto* timer = new QTimer;
+            timer->setInterval(5);
+            QObject::connect(timer, &QTimer::timeout, [timer] {
+                QWidget* window = QApplication::activeModalWidget();
+                if (!window || !window->isVisible())
+                    return;
+                timer->stop();
+                timer->deleteLater();
+                QMetaObject::invokeMethod(window->findChild<QObject*>(QStringLiteral("btnCancel")), "click");
+            });
+            timer->start();
+            (new TPricingPluginHostForm)->GoNew(plugin, QString(), QString());
+        }
     }
 
     benchmark::Initialize(&argc, argv);

@@ -52,6 +52,7 @@ private:
     // (GalleryWindowsDatabase.cpp).
     void DatabaseLifeWindows();
     void PricingWindows(); // GalleryWindowsPricing.cpp
+    void VehicleWrapWindows(); // GalleryWindowsVehicleWraps.cpp
     // The check-in/check-out dialog and the notice of a checked-out copy
     // (GalleryWindowsCheckout.cpp).
     void CheckoutWindows();

@@ -169,6 +169,7 @@ void TGalleryWindows::PricingWindows()
         TPluginListDisplayEditorDlg manage;
         Save(QStringLiteral("manage-plugins"), &manage);
     }
+    VehicleWrapWindows();
     QuillaryEditFinalize();
     QuillmodsFinalize();
 }

@@ -49,7 +49,6 @@ TAutofoilSettings::TAutofoilSettings(QWidget* aParent)
     cbSortByCategory->setText(tr("Sort Drop-Down Lists By Category (Restart Plugin To View)"));
 
     QWidget* panel = MainPanel();
-    QVBoxLayout* column = ColumnLayout();
     auto* ink = NewSettingsGroup(QStringLiteral("gbInkUsage"), tr("Ink Usage Curves"), panel);
     auto* inkLayout = new QFormLayout(ink);
     edBaseInk = NewNumber(QStringLiteral("edBaseInk"), ink);
@@ -72,9 +71,6 @@ TAutofoilSettings::TAutofoilSettings(QWidget* aParent)
     auto* laminatorLayout = new QFormLayout(laminator);
     edLaminatorSpeed = NewNumber(QStringLiteral("edLaminatorSpeed"), laminator);
     laminatorLayout->addRow(tr("Sq Ft Per Min:"), edLaminatorSpeed);
-    for (QGroupBox* group : {ink, waste, laminator})
-        column->insertWidget(column->count() - 1, group);
-
     QVBoxLayout* third = AddColumn();
     auto* printer = NewSettingsGroup(QStringLiteral("gbDefPrinter"), tr("Default Printer, Mode and Ink"), panel);
     auto* printerLayout = new QFormLayout(printer);
@@ -114,9 +110,15 @@ TAutofoilSettings::TAutofoilSettings(QWidget* aParent)
     prepLayout->addRow(tr("Default Cleaning Time"), cleaningRow);
     cbRoundTo2 = new QCheckBox(tr("Always round \"each\" prices to two decimal places"), panel);
     cbRoundTo2->setObjectName(QStringLiteral("cbRoundTo2"));
-    for (QWidget* widget : std::initializer_list<QWidget*>{printer, media, prep, cbRoundTo2})
+    for (QWidget* widget : std::initializer_list<QWidget*>{printer, media, prep})
         third->addWidget(widget);
+    // Beside the base's check box about the lists.
+    LeftColumnLayout()->insertWidget(LeftColumnLayout()->indexOf(cbSortByCategory) + 1, cbRoundTo2);
     third->addStretch(1);
+    QVBoxLayout* fourth = AddColumn();
+    for (QGroupBox* group : {ink, waste, laminator})
+        fourth->addWidget(group);
+    fourth->addStretch(1);
 
     connect(cbDefPrinter, &TkvListLookup::KeyChanged, this, kvGuarded([this] { DefaultPrinterChanged(); }));
     connect(cbCleaningTimeUnits, &QComboBox::activated, this, kvGuarded([this](int aIndex) {
@@ -234,6 +236,22 @@ void TAutofoilSettings::SettingsShown()
     }
     cbCleaningTimeUnits->setCurrentIndex(settings->DefCleaningUnits() == euHours ? 0 : 1);
     FillSpeeds();
+    // The examples' texts are in their labels now: the dialog grows to
+    // what they need.
+}
+
+void TAutofoilSettings::showEvent(QShowEvent* aEvent)
+{
+    TBaseVinylSettingsForm::showEvent(aEvent);
+    // The examples' texts wrap at the width the dialog takes: it grows to
+    // the height they need then.
+    if (QLayout* main = layout(); main && main->hasHeightForWidth()) {
+        const int needed = qMin(main->totalHeightForWidth(width()), 768);
+        if (needed > height()) {
+            setMinimumHeight(needed);
+            resize(width(), needed);
+        }
+    }
 }
 
 void TAutofoilSettings::FillSpeeds()

@@ -44,6 +44,13 @@ QPushButton* NewLink(const QString& aName, const QString& aCaption, QWidget* aPa
     link->setObjectName(aName);
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
+    // Drawn as a link: underlined, in the link colour.
+    QFont font = link->font();
+    font.setUnderline(true);
+    link->setFont(font);
+    QPalette palette = link->palette();
+    palette.setColor(QPalette::ButtonText, palette.color(QPalette::Link));
+    link->setPalette(palette);
     return link;
 }
 

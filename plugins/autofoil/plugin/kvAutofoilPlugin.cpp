@@ -6,6 +6,7 @@
 #include "kvAutofoilModel.h"
 #include "kvAutofoilSettings.h"
 #include "kvListLookup.h"
+#include "kvPrintModes.h"
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
 #include "kvuiLookupCombo.h"
@@ -21,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QSignalBlocker>
 #include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -417,16 +417,8 @@ void TAutofoilPlugin::FillPrintModes()
 {
     TkvpboAutofoilLineItem* item = VWItem();
     const QScopedValueRollback refreshing(fRefreshing, true);
-    // Refilled quietly: the list changing is no choice of the user's, and
-    // the line's own mode is shown again afterwards.
-    const QSignalBlocker quiet(cbPrintMode);
-    cbPrintMode->clear();
-    if (item && item->PrinterChosen()) {
-        TkvpboPrinter* printer = item->Printer();
-        for (int i = 0; i < printer->PrintSpeedCount(); ++i)
-            cbPrintMode->addItem(printer->PrintSpeeds(i)->Description());
-    }
-    cbPrintMode->setCurrentIndex(item ? cbPrintMode->findText(item->PrintSpeedName()) : -1);
+    kvFillPrintModes(cbPrintMode, item && item->PrinterChosen() ? item->Printer() : nullptr,
+                     item ? item->PrintSpeedName() : QString());
 }
 
 void TAutofoilPlugin::PrinterChanged()
@@ -435,11 +427,11 @@ void TAutofoilPlugin::PrinterChanged()
     if (!item || item->PrinterID().isEmpty())
         return;
     FillPrintModes();
-    TkvpboPrinter* printer = item->Printer();
     // A printer chosen by the user starts at its first print speed; one
     // shown while the line is loaded keeps the line's.
-    if (!fItemBeingAttachedToExposer && item->PrinterChosen() && printer->PrintSpeedCount() > 0)
-        item->SetPrintSpeedName(printer->PrintSpeeds(0)->Description());
+    const QString first = item->PrinterChosen() ? kvFirstPrintModeName(item->Printer()) : QString();
+    if (!fItemBeingAttachedToExposer && !first.isEmpty())
+        item->SetPrintSpeedName(first);
 }
 
 void TAutofoilPlugin::SetAllCoverages(int aPercent)

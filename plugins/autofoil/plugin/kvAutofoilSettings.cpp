@@ -2,6 +2,7 @@
 
 #include "kvAutofoilModel.h"
 #include "kvListLookup.h"
+#include "kvPrintModes.h"
 #include "kvuiDMCodeSite.h"
 #include "kvuiGuard.h"
 #include "kvuiLookupCombo.h"
@@ -257,14 +258,9 @@ void TAutofoilSettings::showEvent(QShowEvent* aEvent)
 void TAutofoilSettings::FillSpeeds()
 {
     TkvpboAutofoilSettings* settings = VWSettings();
-    Exposer()->SuspendControls();
-    cbDefPrintMode->clear();
-    if (settings && !settings->DefPrinterID().isEmpty()) {
-        TkvpboPrinter* printer = settings->DefaultPrinter();
-        for (int i = 0; i < printer->PrintSpeedCount(); ++i)
-            cbDefPrintMode->addItem(printer->PrintSpeeds(i)->Description());
-    }
-    Exposer()->ResumeControls();
+    kvFillPrintModes(cbDefPrintMode,
+                     settings && !settings->DefPrinterID().isEmpty() ? settings->DefaultPrinter() : nullptr,
+                     settings ? settings->DefPrintSpeedName() : QString());
 }
 
 void TAutofoilSettings::DefaultPrinterChanged()
@@ -273,7 +269,7 @@ void TAutofoilSettings::DefaultPrinterChanged()
     if (!settings || settings->DefPrinterID().isEmpty())
         return;
     FillSpeeds();
-    TkvpboPrinter* printer = settings->DefaultPrinter();
-    if (!FormInitializing() && printer->PrintSpeedCount() > 0)
-        settings->SetDefPrintSpeedName(printer->PrintSpeeds(0)->Description());
+    const QString first = kvFirstPrintModeName(settings->DefaultPrinter());
+    if (!FormInitializing() && !first.isEmpty())
+        settings->SetDefPrintSpeedName(first);
 }

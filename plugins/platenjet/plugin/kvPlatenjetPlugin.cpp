@@ -6,6 +6,7 @@
 #include "kvInkjetPrintImageFrame.h"
 #include "kvListLookup.h"
 #include "kvPluginResources.h"
+#include "kvPrintModes.h"
 #include "kvuiLookupCombo.h"
 #include "kvPlatenjetModel.h"
 #include "kvPlatenjetSettingsForm.h"
@@ -452,14 +453,8 @@ void TPlatenjetPlugin::FillPrintModes()
 {
     TkvpboPlatenjetLineItem* item = FBItem();
     const QScopedValueRollback refreshing(fRefreshing, true);
-    Exposer()->SuspendControls();
-    cbPrintMode->clear();
-    if (item && item->PrinterChosen()) {
-        TkvpboPrinter* printer = item->Printer();
-        for (int i = 0; i < printer->PrintSpeedCount(); ++i)
-            cbPrintMode->addItem(printer->PrintSpeeds(i)->Description());
-    }
-    Exposer()->ResumeControls();
+    kvFillPrintModes(cbPrintMode, item && item->PrinterChosen() ? item->Printer() : nullptr,
+                     item ? item->PrintSpeedName() : QString());
 }
 
 void TPlatenjetPlugin::PrinterChanged()
@@ -468,11 +463,11 @@ void TPlatenjetPlugin::PrinterChanged()
     if (!item || item->PrinterID().isEmpty())
         return;
     FillPrintModes();
-    TkvpboPrinter* printer = item->Printer();
     // A new printer starts at its first print speed, except while the
     // window is being prepared (the line keeps its own).
-    if (!Initializing() && item->PrinterChosen() && printer->PrintSpeedCount() > 0)
-        item->SetPrintSpeedName(printer->PrintSpeeds(0)->Description());
+    const QString first = item->PrinterChosen() ? kvFirstPrintModeName(item->Printer()) : QString();
+    if (!Initializing() && !first.isEmpty())
+        item->SetPrintSpeedName(first);
 }
 
 void TPlatenjetPlugin::UnitsChosen(const QString& aName)

@@ -3,6 +3,7 @@
 #include "Q2Slider.h"
 #include "kvHelpContextIDs.h"
 #include "kvListLookup.h"
+#include "kvPrintModes.h"
 #include "kvuiLookupCombo.h"
 #include "kvPlatenjetModel.h"
 #include "kvSalesTaxFrame.h"
@@ -210,14 +211,8 @@ void TPlatenjetSettingsForm::SettingsShown()
 void TPlatenjetSettingsForm::FillSpeeds()
 {
     TkvpboPlatenjetSettings* settings = FBSettings();
-    Exposer()->SuspendControls();
-    cbDefSpeed->clear();
-    if (settings && !settings->DefPrinterID().isEmpty()) {
-        TkvpboPrinter* printer = settings->DefaultPrinter();
-        for (int i = 0; i < printer->PrintSpeedCount(); ++i)
-            cbDefSpeed->addItem(printer->PrintSpeeds(i)->Description());
-    }
-    Exposer()->ResumeControls();
+    kvFillPrintModes(cbDefSpeed, settings && !settings->DefPrinterID().isEmpty() ? settings->DefaultPrinter() : nullptr,
+                     settings ? settings->DefPrintSpeedName() : QString());
 }
 
 void TPlatenjetSettingsForm::DefaultPrinterChanged()
@@ -226,9 +221,9 @@ void TPlatenjetSettingsForm::DefaultPrinterChanged()
     if (!settings || settings->DefPrinterID().isEmpty())
         return;
     FillSpeeds();
-    TkvpboPrinter* printer = settings->DefaultPrinter();
-    if (!FormInitializing() && printer->PrintSpeedCount() > 0)
-        settings->SetDefPrintSpeedName(printer->PrintSpeeds(0)->Description());
+    const QString first = kvFirstPrintModeName(settings->DefaultPrinter());
+    if (!FormInitializing() && !first.isEmpty())
+        settings->SetDefPrintSpeedName(first);
 }
 
 void TPlatenjetSettingsForm::RefreshSettingsControls()

@@ -178,3 +178,23 @@ function(quillary_add_benchmark target)
   quillary_pch(${target})
   quillary_warnings(${target})
 endfunction()
+
+# quillary_test_plugin_folder(<test target> <plug-in library>...)
+# A plug-ins folder of the test program's own holding only the libraries
+# named, copied afresh before each build of the program; the program finds
+# it as QUILLARY_PLUGIN_DIR. Tests of one library thus see its lists and
+# windows alone, whatever else the program's plug-ins folder holds.
+function(quillary_test_plugin_folder target)
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target}-plugins)
+  set(copies)
+  foreach(module IN LISTS ARGN)
+    list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${module}> ${folder}/)
+  endforeach()
+  add_custom_target(${target}_plugins
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    ${copies}
+    DEPENDS ${ARGN}
+    VERBATIM)
+  add_dependencies(${target} ${target}_plugins)
+  target_compile_definitions(${target} PRIVATE QUILLARY_PLUGIN_DIR="${folder}")
+endfunction()

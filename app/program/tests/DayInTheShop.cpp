@@ -527,6 +527,46 @@ void DayInTheShop::OrderTheSheets()
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Child<TEditPurchaseOrderForm>(); }, cPatience));
 }
 
+void DayInTheShop::QuoteAVehicleWrap()
+{
+    TkvDialogScript script;
+    script.Expect(QStringLiteral("Since this is the first time you are using the Vehicle Wraps plugin, some default "
+                                 "data needs to be added to your database."),
+                  mrOk);
+    script.Expect(
+        QStringLiteral("You haven't configured this plugin yet; would you like to configure it's settings now?"),
+        TkvPromptAnswer{mrNo, {}, {}, true});
+    bool priced = false;
+    WhenModal(
+        "TPricingPluginHostForm",
+        [](QWidget* aWindow) {
+            QApplication::setActiveWindow(aWindow);
+            Choose(::Child<TkvLookupCombo>(aWindow, "cbVehicle"), QStringLiteral("Honda CRV"));
+            QTest::mouseClick(::Child<QPushButton>(aWindow, "lblFull"), Qt::LeftButton);
+            Choose(::Child<TkvLookupCombo>(aWindow, "cbPanelMedia"), QStringLiteral("3M Controltac"));
+            QTest::mouseClick(::Child<QPushButton>(aWindow, "btnOK"), Qt::LeftButton);
+        },
+        &priced);
+    QAction* wraps = QuickQuoteEntry(QStringLiteral("Vehicle Wraps"));
+    ASSERT_NE(wraps, nullptr);
+    wraps->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return priced && OpenEstimate(); }, cPatience));
+    EXPECT_EQ(script.Pending(), 0);
+    TEditEstimateForm* editor = OpenEstimate();
+    QApplication::setActiveWindow(fForm.get());
+    Choose(::Child<TkvLookupCombo>(editor, "CustomerCombo"), QStringLiteral("Acme Signs"));
+    QTest::mouseClick(::Child<QPushButton>(editor, "SaveButton"), Qt::LeftButton);
+    kvProcessEvents();
+    Snap(editor, QStringLiteral("vehicle-wrap-estimate"));
+    const QString id = editor->eObject()->Id();
+    ASSERT_TRUE(editor->eObject()->IsPersistent());
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM LineItems WHERE PluginName='AutofoilPlugin'")).toInt(), 1);
+    EXPECT_NE(::Child<QLabel>(editor, "TotalLabel")->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Estimates WHERE Id='%1'").arg(id)).toInt(), 1);
+    QTest::mouseClick(::Child<QPushButton>(editor, "CloseButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !OpenEstimate(); }, cPatience));
+}
+
 QString DayInTheShop::BackUp()
 {
     const QString archive = OutputFile(QStringLiteral("shop-backup.zip"));

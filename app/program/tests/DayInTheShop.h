@@ -70,6 +70,9 @@ protected:
     void ConvertAndInvoice();
     // A purchase order from the vendor for the job's sheets.
     void OrderTheSheets();
+    // A quick quote of a vehicle wrap (the wrap plug-in's first use), saved
+    // for the customer and closed.
+    void QuoteAVehicleWrap();
     // A backup taken with the backup window; its file.
     QString BackUp();
     // The backup restored into a fresh folder, where the estimate opens

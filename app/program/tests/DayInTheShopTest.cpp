@@ -13,6 +13,7 @@ TEST_F(DayInTheShop, OnTheLocalDatabase)
     ASSERT_NO_FATAL_FAILURE(ReopenTheEstimate());
     ASSERT_NO_FATAL_FAILURE(ConvertAndInvoice());
     ASSERT_NO_FATAL_FAILURE(OrderTheSheets());
+    ASSERT_NO_FATAL_FAILURE(QuoteAVehicleWrap());
     const QString archive = BackUp();
     ASSERT_NO_FATAL_FAILURE(RestoreIntoAFreshFolder(archive));
     ASSERT_NO_FATAL_FAILURE(CloseAndStartAgain());

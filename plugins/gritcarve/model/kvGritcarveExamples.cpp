@@ -9,22 +9,25 @@ Currency Money(int aUnits)
     return Currency::FromUnits(aUnits);
 }
 
-void FillSheet(TkvpboTwoDimensionalItem* aSheet, const QString& aName, double aWidth, TQLUnit aWidthUnits,
-               double aHeight, TQLUnit aHeightUnits, Currency aCost)
+// Each fills the wrapper's new member and answers its ID.
+QString FillSheet(TkvpboTwoDimensionalItem* aSheet, const QString& aName, double aWidth, TQLUnit aWidthUnits,
+                  double aHeight, TQLUnit aHeightUnits, Currency aCost)
 {
     aSheet->SetUniqueListName(aName);
     aSheet->Width()->SetMeasurement(aWidth, aWidthUnits);
     aSheet->Height()->SetMeasurement(aHeight, aHeightUnits);
     aSheet->SetCost(aCost);
+    return aSheet->ListMemberID();
 }
 
 // One quart covering 14,400 square inches.
-void FillPaint(TkvpboLiquidItem* aPaint, const QString& aName, Currency aCost)
+QString FillPaint(TkvpboLiquidItem* aPaint, const QString& aName, Currency aCost)
 {
     aPaint->SetUniqueListName(aName);
     aPaint->Volume()->SetMeasurement(1, euQuarts);
     aPaint->Coverage()->SetMeasurement(14400, euSqInches);
     aPaint->SetCost(aCost);
+    return aPaint->ListMemberID();
 }
 
 // What both examples share: a 48 in wide sign, an hour of preparation, two
@@ -41,15 +44,16 @@ void PrepareCommon(TkvpboGritcarveLineItem& aItem, double aQuantity, qint32 aSid
     aItem.SetPrepTimeUnits(euMinutes);
     aItem.SetPrimerCoats(2);
     aItem.SetQDiscID(QString());
-    FillSheet(aItem.TransferTape(), QStringLiteral("Googly"), 48, euInches, 3600, euInches, Money(300));
-    FillSheet(aItem.SandblastMask(), QStringLiteral("Googly"), 18.75, euInches, 10, euYards, Money(115));
-    FillPaint(aItem.Primer(), QStringLiteral("Googly!"), Money(10));
+    aItem.SetTransferTapeID(
+        FillSheet(aItem.TransferTape(), QStringLiteral("Googly"), 48, euInches, 3600, euInches, Money(300)));
+    aItem.SetSandblastMaskID(
+        FillSheet(aItem.SandblastMask(), QStringLiteral("Googly"), 18.75, euInches, 10, euYards, Money(115)));
+    aItem.SetPrimerID(FillPaint(aItem.Primer(), QStringLiteral("Googly!"), Money(10)));
 }
 
 void PrepareSubstrate(TkvpboGritcarveLineItem& aItem, const QString& aName)
 {
-    FillSheet(aItem.Substrate(), aName, 12, euInches, 12, euInches, Money(16));
-    aItem.SetSubstrateID(aItem.Substrate()->ListMemberID());
+    aItem.SetSubstrateID(FillSheet(aItem.Substrate(), aName, 12, euInches, 12, euInches, Money(16)));
 }
 
 } // namespace
@@ -58,9 +62,9 @@ void PrepareGritcarveExample1(TkvpboGritcarveLineItem& aItem)
 {
     PrepareCommon(aItem, 1, 2, 48);
     PrepareSubstrate(aItem, QStringLiteral("Redwood"));
-    FillPaint(aItem.BGPaint(), QStringLiteral("Googly!"), Money(15));
+    aItem.SetBGPaintID(FillPaint(aItem.BGPaint(), QStringLiteral("Googly!"), Money(15)));
     aItem.SetBGCoats(1);
-    FillPaint(aItem.DecorativePaint(), QStringLiteral("Googly!"), Money(15));
+    aItem.SetDecorativePaintID(FillPaint(aItem.DecorativePaint(), QStringLiteral("Googly!"), Money(15)));
     aItem.SetDecorativeCoats(1);
     aItem.SetDetailLevel(sbdlAverage);
 }
@@ -69,9 +73,9 @@ void PrepareGritcarveExample2(TkvpboGritcarveLineItem& aItem)
 {
     PrepareCommon(aItem, 1, 1, 60);
     PrepareSubstrate(aItem, QStringLiteral("SignFoam"));
-    FillPaint(aItem.BGPaint(), QStringLiteral("Googly!"), Money(15));
+    aItem.SetBGPaintID(FillPaint(aItem.BGPaint(), QStringLiteral("Googly!"), Money(15)));
     aItem.SetBGCoats(2);
     aItem.SetDecorativeCoats(0);
-    FillSheet(aItem.Leaf(), QStringLiteral("Gold!"), 1, euFeet, 39, euFeet, Money(750));
+    aItem.SetLeafID(FillSheet(aItem.Leaf(), QStringLiteral("Gold!"), 1, euFeet, 39, euFeet, Money(750)));
     aItem.SetLeafCoverage(50);
 }

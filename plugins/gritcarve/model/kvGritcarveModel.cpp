@@ -2,6 +2,7 @@
 
 #include "PersistentModel.h"
 #include "kvAssert.h"
+#include "kvPluginMaterials.h"
 #include "kvUnits.h"
 
 #include <QFile>
@@ -11,15 +12,6 @@
 #include <cmath>
 
 namespace {
-
-const char* const cWrapperClass[] = {
-    "TkvpboTwoDimensionalItem", "TkvpboTwoDimensionalItem", "TkvpboLiquidItem",         "TkvpboLiquidItem",
-    "TkvpboLiquidItem",         "TkvpboTwoDimensionalItem", "TkvpboTwoDimensionalItem", "TkvpboLiquidItem",
-};
-const char* const cWrapperList[] = {
-    "Substrates_AcctLink", "83A0F0D33ED04A63AE0A1FBAE0D86799", "Paints",        "Paints",
-    "Paints",              "AD02C3F3E6934A8D932A38675E8DDBAF", "TransferTapes", "Paints",
-};
 
 bool Positive(double aValue)
 {
@@ -61,6 +53,16 @@ void TkvpboGritcarveSettings::InitializeDefaults()
 
 TkvpboGritcarveLineItem::TkvpboGritcarveLineItem(const TClassMetadata* aClass)
     : TkvpboPluginLineItem(aClass)
+    , fWrappers({
+          {"TkvpboTwoDimensionalItem", "Substrates_AcctLink"},
+          {"TkvpboTwoDimensionalItem", "83A0F0D33ED04A63AE0A1FBAE0D86799"},
+          {"TkvpboLiquidItem", "Paints"},
+          {"TkvpboLiquidItem", "Paints"},
+          {"TkvpboLiquidItem", "Paints"},
+          {"TkvpboTwoDimensionalItem", "AD02C3F3E6934A8D932A38675E8DDBAF"},
+          {"TkvpboTwoDimensionalItem", "TransferTapes"},
+          {"TkvpboLiquidItem", "Paints"},
+      })
 {
 }
 
@@ -106,14 +108,7 @@ int TkvpboGritcarveLineItem::DetailFactor() const
 
 TkvpboListMember* TkvpboGritcarveLineItem::Wrapper(TWrapper aWhich)
 {
-    TPersistentObjectRef& wrapper = fWrappers[aWhich];
-    if (!wrapper) {
-        wrapper = TPersistentObject::Create(QLatin1String(cWrapperClass[aWhich]));
-        auto* member = dynamic_cast<TkvpboListMember*>(wrapper.Get());
-        kvAssert(member != nullptr, QStringLiteral("Assertion failure"));
-        member->SetListName(QLatin1String(cWrapperList[aWhich]));
-    }
-    return static_cast<TkvpboListMember*>(wrapper.Get());
+    return fWrappers.Wrapper(aWhich);
 }
 
 TkvpboTwoDimensionalItem* TkvpboGritcarveLineItem::Substrate()
@@ -176,13 +171,7 @@ QString TkvpboGritcarveLineItem::StoredID(TWrapper aWhich) const
 
 bool TkvpboGritcarveLineItem::Chosen(TWrapper aWhich)
 {
-    const QString id = StoredID(aWhich);
-    // A wrapper never made and no ID kept: nothing to ask the host about.
-    if (!fWrappers[aWhich] && id.isEmpty())
-        return false;
-    TkvpboListMember* wrapper = Wrapper(aWhich);
-    wrapper->SetListMemberID(id);
-    return !wrapper->UniqueListName().isEmpty();
+    return fWrappers.Chosen(aWhich, StoredID(aWhich));
 }
 
 bool TkvpboGritcarveLineItem::SubstrateChosen()
@@ -222,11 +211,10 @@ void TkvpboGritcarveLineItem::UpdateHarnessedItems()
 {
     TkvpboPluginLineItem::UpdateHarnessedItems();
     // Substrate, mask, primer, background, decorative, leaf, tape, size.
-    for (int i = 0; i < wCount; ++i) {
-        const QString id = StoredID(TWrapper(i));
-        if (fWrappers[i] || !id.isEmpty())
-            Wrapper(TWrapper(i))->SetListMemberID(id);
-    }
+    QStringList ids;
+    for (int i = 0; i < wCount; ++i)
+        ids << StoredID(TWrapper(i));
+    fWrappers.Point(ids);
 }
 
 // ---- areas
@@ -280,8 +268,7 @@ TkvpboGritcarveLineItem::TMaterialAmount TkvpboGritcarveLineItem::AreaAmount(TWr
     }
     // A member without a size or coverage has no rate to price with.
     const auto amount = [&](double aPer) {
-        const long double value = static_cast<long double>(aSqIn) * aPer * aTimes;
-        return std::isfinite(static_cast<double>(value)) ? Currency::FromDouble(value) : Currency();
+        return std::isfinite(aPer) ? kvAreaAmount(aSqIn * aTimes, aPer) : Currency();
     };
     return {amount(costPer), amount(totalPer)};
 }

@@ -6,6 +6,7 @@
 // and optionally accented with leaf laid on a size over part of the face.
 
 #include "ClassMetadata.h"
+#include "kvMaterialWrappers.h"
 #include "kvPluginModel.h"
 
 // How much detail the decorative painting has.
@@ -87,7 +88,8 @@ public:
     TkvpboTwoDimensionalItem* TransferTape();
     TkvpboLiquidItem* Size();
 
-    // A material counts as chosen when its wrapper's member has a name.
+    // A material counts as chosen when an ID is kept and its member has a
+    // name.
     bool SubstrateChosen();
     bool SandblastMaskChosen();
     bool PrimerChosen();
@@ -161,7 +163,7 @@ private:
     TAttribute* const fUnitsAttr = Attr("Units");
     TAttribute* const fPrepTimeUnitsAttr = Attr("PrepTimeUnits");
     TAttribute* const fDetailLevelAttr = Attr("DetailLevel");
-    TPersistentObjectRef fWrappers[wCount];
+    TkvMaterialWrappers fWrappers;
 };
 
 // The model text of the plug-in's classes (its Qt resource).

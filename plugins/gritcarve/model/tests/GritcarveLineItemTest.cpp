@@ -47,20 +47,20 @@ protected:
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
-    TShopSheet* AddSheet(const QString& aList, const QString& aID, double aWidth, double aHeight, Currency aCost)
+    TSheetMaterial* AddSheet(const QString& aList, const QString& aID, double aWidth, double aHeight, Currency aCost)
     {
-        auto* sheet = fHost->AddMember<TShopSheet>(aList, aID);
+        auto* sheet = fHost->AddMember<TSheetMaterial>(aList, aID);
         sheet->Data.UniqueListName = aID + QStringLiteral(" name");
-        sheet->Width = new TShopMeasure(aWidth, euInches);
-        sheet->Height = new TShopMeasure(aHeight, euInches);
+        sheet->Width = new TAnyMeasure(aWidth, euInches);
+        sheet->Height = new TAnyMeasure(aHeight, euInches);
         sheet->Cost = aCost;
         return sheet;
     }
     void AddPaint(const QString& aID, Currency aCost)
     {
-        auto* paint = fHost->AddMember<TShopPaint>(QStringLiteral("Paints"), aID);
+        auto* paint = fHost->AddMember<TLiquid>(QStringLiteral("Paints"), aID);
         paint->Data.UniqueListName = aID + QStringLiteral(" name");
-        paint->Coverage = new TShopMeasure(14400, euSqInches);
+        paint->Coverage = new TAnyMeasure(14400, euSqInches);
         paint->Cost = aCost;
     }
 

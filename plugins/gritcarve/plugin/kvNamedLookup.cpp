@@ -1,0 +1,16 @@
+#include "kvNamedLookup.h"
+
+#include "kvListLookup.h"
+#include "kvuiLookupCombo.h"
+
+#include <QToolButton>
+
+TkvListLookup* NewNamedLookup(const QString& aList, const QString& aName, const QString& aCaption, QWidget* aParent)
+{
+    auto* lookup = new TkvListLookup(aList, aParent);
+    lookup->setObjectName(QStringLiteral("lookup") + aName);
+    lookup->Combo()->setObjectName(QStringLiteral("cb") + aName);
+    lookup->Combo()->setAccessibleName(aCaption);
+    lookup->EditButton()->setObjectName(QStringLiteral("btnEdit") + aName);
+    return lookup;
+}

@@ -53,6 +53,10 @@ private:
     void DatabaseLifeWindows();
     void PricingWindows(); // GalleryWindowsPricing.cpp
     void VehicleWrapWindows(); // GalleryWindowsVehicleWraps.cpp
+    // A pricing plug-in's settings dialog, opened by its window's
+    // "Configure" button on a new line.
+    void SavePricingSettings(const QString& aPlugin, const QString& aName);
+    void GritcarveWindows(); // GalleryWindowsGritcarve.cpp
     // The check-in/check-out dialog and the notice of a checked-out copy
     // (GalleryWindowsCheckout.cpp).
     void CheckoutWindows();

@@ -123,32 +123,7 @@ void TGalleryWindows::PricingWindows()
         PluginModuleManager->ReleaseInstance(visual);
     }
 
-    // The settings dialog, opened by the window's "Configure" button.
-    {
-        auto line = TPersistentObject::Create(QStringLiteral("TQLboLineItem"));
-        auto* hostLine = dynamic_cast<TQLboLineItem*>(line.Get());
-        hostLine->SetPluginName(Platenjet);
-        auto plugin = kvQuery<IkvPricingPlugin>(PluginModuleManager->CreateVisualPlugin(Platenjet));
-        plugin->EditLineItem(static_cast<IkvLineItem*>(hostLine), true, QString());
-        QWidget* form = plugin->GetForm();
-        bool saved = false;
-        QTimer::singleShot(0, [this, &saved] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            if (!dialog)
-                return;
-            Save(QStringLiteral("platenjet-settings"), dialog);
-            saved = true;
-            if (auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("btnCancel")))
-                cancel->click();
-        });
-        if (auto* configure = form->findChild<QToolButton*>(QStringLiteral("btnConfigure")))
-            configure->click();
-        if (!saved)
-            fProblems << QStringLiteral("platenjet-settings: the settings dialog did not open");
-        TkvIntfPtr<IHYVisualPlugin> visual = kvQuery<IHYVisualPlugin>(plugin);
-        plugin = nullptr;
-        PluginModuleManager->ReleaseInstance(visual);
-    }
+    SavePricingSettings(Platenjet, QStringLiteral("platenjet-settings"));
 
     // The printer editor on a sample printer.
     {
@@ -165,6 +140,7 @@ void TGalleryWindows::PricingWindows()
         PluginModuleManager->ReleaseInstance(visual);
     }
 
+    GritcarveWindows();
     {
         TPluginListDisplayEditorDlg manage;
         Save(QStringLiteral("manage-plugins"), &manage);
@@ -172,4 +148,31 @@ void TGalleryWindows::PricingWindows()
     VehicleWrapWindows();
     QuillaryEditFinalize();
     QuillmodsFinalize();
+}
+
+void TGalleryWindows::SavePricingSettings(const QString& aPlugin, const QString& aName)
+{
+    auto line = TPersistentObject::Create(QStringLiteral("TQLboLineItem"));
+    auto* hostLine = dynamic_cast<TQLboLineItem*>(line.Get());
+    hostLine->SetPluginName(aPlugin);
+    auto plugin = kvQuery<IkvPricingPlugin>(PluginModuleManager->CreateVisualPlugin(aPlugin));
+    plugin->EditLineItem(static_cast<IkvLineItem*>(hostLine), true, QString());
+    QWidget* form = plugin->GetForm();
+    bool saved = false;
+    QTimer::singleShot(0, [this, &saved, aName] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        Save(aName, dialog);
+        saved = true;
+        if (auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("btnCancel")))
+            cancel->click();
+    });
+    if (auto* configure = form->findChild<QToolButton*>(QStringLiteral("btnConfigure")))
+        configure->click();
+    if (!saved)
+        fProblems << QStringLiteral("%1: the settings dialog did not open").arg(aName);
+    TkvIntfPtr<IHYVisualPlugin> visual = kvQuery<IHYVisualPlugin>(plugin);
+    plugin = nullptr;
+    PluginModuleManager->ReleaseInstance(visual);
 }

@@ -12,5 +12,8 @@ TkvListLookup* NewNamedLookup(const QString& aList, const QString& aName, const 
     lookup->Combo()->setObjectName(QStringLiteral("cb") + aName);
     lookup->Combo()->setAccessibleName(aCaption);
     lookup->EditButton()->setObjectName(QStringLiteral("btnEdit") + aName);
+    // Room for the names of paints and leafs, which run long.
+    lookup->Combo()->setMinimumContentsLength(22);
+    lookup->setMinimumWidth(lookup->sizeHint().width());
     return lookup;
 }

@@ -44,10 +44,8 @@ TSBSignsImageFrame::TSBSignsImageFrame(QWidget* aParent)
 {
     setObjectName(QStringLiteral("SBSignsImageFrame"));
     setMinimumSize(160, 160);
-    fShape1 = new QFrame(this);
-    fShape1->setObjectName(QStringLiteral("Shape1"));
-    fShape1->setFrameShape(QFrame::Box);
-    fShape1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The outline over the whole frame.
+    setFrameShape(QFrame::Box);
     fLeafShape = new QLabel(this);
     fLeafShape->setObjectName(QStringLiteral("LeafShape"));
     fLeafShape->setPixmap(LeafPicture());
@@ -94,7 +92,6 @@ QRect TSBSignsImageFrame::Poster() const
 
 void TSBSignsImageFrame::LayOut()
 {
-    fShape1->setGeometry(0, 0, width(), height());
     const QRect poster = Poster();
     fTop->setGeometry(cLeftColumn, 0, width() - cLeftColumn, cTopRow);
     fLeft->setGeometry(0, cTopRow, cLeftColumn - 4, height() - cTopRow);

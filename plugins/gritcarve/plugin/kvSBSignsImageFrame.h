@@ -1,8 +1,9 @@
 #pragma once
 
-// The preview of one sandblasted sign: the face drawn to the sign's
-// proportions with its width along the top and its height down the left,
-// and the leafed share of the face shown as gold leaf laid from the top.
+// The preview of one sandblasted sign inside an outline: the face drawn to
+// the sign's proportions with its width along the top and its height down
+// the left, and the leafed share of the face shown as gold leaf laid from
+// the top.
 
 #include "kvUnits.h"
 
@@ -24,7 +25,6 @@ public:
 
     // Where the face is drawn inside the frame.
     QRect Poster() const;
-    QFrame* Shape1() const { return fShape1; }
     QLabel* LeafShape() const { return fLeafShape; }
     QLabel* TopLabel() const { return fTop; }
     QLabel* LeftLabel() const { return fLeft; }
@@ -41,7 +41,6 @@ private:
     int FLeafPercentage = 0;
     double fWidth = 1;
     double fHeight = 1;
-    QFrame* fShape1;
     QLabel* fLeafShape;
     QLabel* fTop;
     QLabel* fLeft;

@@ -72,14 +72,7 @@ protected:
         Item->SetHeight(aHeight);
         Item->SetQuantity(aQuantity);
         Item->SetSides(aSides);
-        Item->SetSubstrateID(QStringLiteral("SUB"));
-        Item->SetSandblastMaskID(QStringLiteral("MASK"));
-        Item->SetTransferTapeID(QStringLiteral("TAPE"));
-        Item->SetPrimerID(QStringLiteral("PRIMER"));
-        Item->SetBGPaintID(QStringLiteral("BG"));
-        Item->SetDecorativePaintID(QStringLiteral("DECO"));
-        Item->SetLeafID(QStringLiteral("LEAF"));
-        Item->SetSizeID(QStringLiteral("SIZE"));
+        ChooseEveryMaterial(*Item);
         Item->SetLeafCoverage(aLeafPercent);
         Item->RecalculateOn();
         Item->Recalculate();

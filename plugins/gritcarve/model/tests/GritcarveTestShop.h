@@ -5,6 +5,7 @@
 // sheets), so that a wrapper's new member can be filled in place.
 
 #include "PluginTestShop.h"
+#include "kvGritcarveModel.h"
 
 class TShopHost : public TTestHost
 {
@@ -44,3 +45,18 @@ public:
 private:
     TkvIntfPtr<TShopHost> fHost;
 };
+
+// Every material of the sign chosen, by the IDs the shops give them:
+// "SUB", "MASK", "TAPE", "LEAF" and the paints "PRIMER", "BG", "DECO" and
+// "SIZE".
+inline void ChooseEveryMaterial(TkvpboGritcarveLineItem& aItem)
+{
+    aItem.SetSubstrateID(QStringLiteral("SUB"));
+    aItem.SetSandblastMaskID(QStringLiteral("MASK"));
+    aItem.SetTransferTapeID(QStringLiteral("TAPE"));
+    aItem.SetPrimerID(QStringLiteral("PRIMER"));
+    aItem.SetBGPaintID(QStringLiteral("BG"));
+    aItem.SetDecorativePaintID(QStringLiteral("DECO"));
+    aItem.SetLeafID(QStringLiteral("LEAF"));
+    aItem.SetSizeID(QStringLiteral("SIZE"));
+}

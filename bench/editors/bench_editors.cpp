@@ -174,13 +174,13 @@ BENCHMARK(BM_OpenListMemberEditor)
     ->Unit(benchmark::kMillisecond);
 
 // The pricing plug-ins whose windows are timed.
-const char* const kPricingPlugins[] = {"PlatenjetPlugin", "AutofoilPlugin"};
+const char* const kPricingPlugins[] = {"PlatenjetPlugin", "AutofoilPlugin", "GritcarvePlugin"};
 
 // From the quick-quote command to the pricing window on screen.
 void BM_OpenPricingWindow(benchmark::State& state)
 {
     const QString plugin = QLatin1String(kPricingPlugins[state.range(0)]);
-    state.SetLabel(kPricingPlugins[state.range(0)]);
+    state.SetLabel(plugin.toStdString());
     if (!HydraHostDatamodule->GetDescriptor(plugin)) {
         state.SkipWithError("the plug-in is not built");
         return;
@@ -205,7 +205,26 @@ void BM_OpenPricingWindow(benchmark::State& state)
         state.SetIterationTime(seconds);
     }
 }
-BENCHMARK(BM_OpenPricingWindow)->DenseRange(0, 1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPricingWindow)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Opens a new line's pricing window and cancels it once it is shown.
+void OpenAndCancelPricingWindow(const QString& aPlugin)
+{
+    if (!HydraHostDatamodule->GetDescriptor(aPlugin))
+        return;
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        QWidget* window = QApplication::activeModalWidget();
+        if (!window || !window->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        QMetaObject::invokeMethod(window->findChild<QObject*>(QStringLiteral("btnCancel")), "click");
+    });
+    timer->start();
+    (new TPricingPluginHostForm)->GoNew(aPlugin, QString(), QString());
+}
 
 } // namespace
 
@@ -238,28 +257,19 @@ int main(int argc, char** argv)
     TContactNotesFrame::SetUserSource([] { return gUser.Get(); });
     AddCustomers(db->Broker());
     AddMembers();
+    // Each plug-in's first use (its sample data, its settings question) is
+    // over before anything is timed.
     {
-        // Each plug-in's first use (its sample data, its settings question)
-        // is over before anything is timed.
         for (const char* name : kPricingPlugins) {
             const QString plugin = QLatin1String(name);
             if (!HydraHostDatamodule->GetDescriptor(plugin))
                 continue;
             TkvDialogScript script;
-            script.Expect(QString(), mrOk);
+            // The sandblasted-sign plug-in offers no sample data.
+            if (plugin != QLatin1String("GritcarvePlugin"))
+                script.Expect(QString(), mrOk);
             script.Expect(QString(), TkvPromptAnswer{mrNo, {}, {}, true});
-            auto* timer = new QTimer;
-            timer->setInterval(5);
-            QObject::connect(timer, &QTimer::timeout, [timer] {
-                QWidget* window = QApplication::activeModalWidget();
-                if (!window || !window->isVisible())
-                    return;
-                timer->stop();
-                timer->deleteLater();
-                QMetaObject::invokeMethod(window->findChild<QObject*>(QStringLiteral("btnCancel")), "click");
-            });
-            timer->start();
-            (new TPricingPluginHostForm)->GoNew(plugin, QString(), QString());
+            OpenAndCancelPricingWindow(plugin);
         }
     }
 

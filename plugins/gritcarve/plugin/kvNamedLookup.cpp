@@ -7,9 +7,7 @@
 
 TkvListLookup* NewNamedLookup(const QString& aList, const QString& aName, const QString& aCaption, QWidget* aParent)
 {
-    auto* lookup = new TkvListLookup(aList, aParent);
-    lookup->setObjectName(QStringLiteral("lookup") + aName);
-    lookup->Combo()->setObjectName(QStringLiteral("cb") + aName);
+    auto* lookup = TkvListLookup::Named(aList, QStringLiteral("cb") + aName, aParent);
     lookup->Combo()->setAccessibleName(aCaption);
     lookup->EditButton()->setObjectName(QStringLiteral("btnEdit") + aName);
     // Room for the names of paints and leafs, which run long.

@@ -1,7 +1,8 @@
 #pragma once
 
-// A look-up of a host list whose widget, box and list-edit button carry a
-// name of their own, for windows where several look-ups share one list.
+// A look-up of a host list named after its box ("cb" + aName), whose
+// list-edit button is named too and whose box has room for long names and
+// carries its caption for the screen reader.
 
 class QString;
 class QWidget;

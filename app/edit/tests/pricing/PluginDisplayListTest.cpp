@@ -21,6 +21,14 @@ namespace {
 const QString OtherID = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
 const QString Setting = QStringLiteral("PluginDisplayList");
 
+// The flatbed plug-in's row of the dialog's list; other libraries of the
+// plug-ins folder have rows of their own.
+QListWidgetItem* FlatbedRow(QListWidget* aBox)
+{
+    const auto rows = aBox->findItems(QStringLiteral("Flatbed Digital Printing"), Qt::MatchExactly);
+    return rows.size() == 1 ? rows.front() : nullptr;
+}
+
 class PluginDisplayList : public ModelDbTest
 {
 protected:
@@ -39,10 +47,11 @@ TEST_P(PluginDisplayList, ANewDatabaseShowsEveryPlugin)
     EXPECT_TRUE(PluginListDisplayController->ShouldShowPluginInLists(PricingTest::PlatenjetID));
     TPluginListDisplayEditorDlg dialog;
     QListWidget* box = dialog.PluginListBox();
-    ASSERT_EQ(box->count(), 1);
-    EXPECT_EQ(box->item(0)->text(), QStringLiteral("Flatbed Digital Printing"));
-    EXPECT_EQ(box->item(0)->checkState(), Qt::Checked);
-    EXPECT_FALSE(box->item(0)->icon().isNull());
+    QListWidgetItem* flatbed = FlatbedRow(box);
+    ASSERT_TRUE(flatbed);
+    for (int i = 0; i < box->count(); ++i)
+        EXPECT_EQ(box->item(i)->checkState(), Qt::Checked);
+    EXPECT_FALSE(flatbed->icon().isNull());
 }
 
 TEST_P(PluginDisplayList, UntickingWritesAZeroAndKeepsOtherLines)
@@ -53,19 +62,29 @@ TEST_P(PluginDisplayList, UntickingWritesAZeroAndKeepsOtherLines)
     EXPECT_FALSE(PluginListDisplayController->ShouldShowPluginInLists(OtherID));
 
     TPluginListDisplayEditorDlg dialog;
-    dialog.PluginListBox()->item(0)->setCheckState(Qt::Unchecked);
+    ASSERT_TRUE(FlatbedRow(dialog.PluginListBox()));
+    FlatbedRow(dialog.PluginListBox())->setCheckState(Qt::Unchecked);
     TkvDialogScript script;
     script.Expect(QStringLiteral("Your changes will be visible the next time you start Quillary."), mrOk);
     PricingTest::Click(&dialog, "btnOK");
     EXPECT_EQ(script.Pending(), 0);
-    EXPECT_EQ(kvgSettings->GetSettingValue(Setting, QString()),
-              OtherID + QStringLiteral("=0\n") + PricingTest::PlatenjetID + QStringLiteral("=0"));
+    // The other line kept, the flatbed plug-in off, any other plug-in of
+    // the folder on.
+    const QStringList lines = kvgSettings->GetSettingValue(Setting, QString()).split(QLatin1Char('\n'));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.front(), OtherID + QStringLiteral("=0"));
+    EXPECT_TRUE(lines.contains(PricingTest::PlatenjetID + QStringLiteral("=0")));
+    for (const QString& line : lines) {
+        if (!line.startsWith(OtherID) && !line.startsWith(PricingTest::PlatenjetID)) {
+            EXPECT_TRUE(line.endsWith(QStringLiteral("=-1"))) << line.toStdString();
+        }
+    }
     EXPECT_FALSE(PluginListDisplayController->ShouldShowPluginInLists(PricingTest::PlatenjetID));
 
     // Cancel changes nothing.
     TPluginListDisplayEditorDlg again;
-    EXPECT_EQ(again.PluginListBox()->item(0)->checkState(), Qt::Unchecked);
-    again.PluginListBox()->item(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(FlatbedRow(again.PluginListBox())->checkState(), Qt::Unchecked);
+    FlatbedRow(again.PluginListBox())->setCheckState(Qt::Checked);
     PricingTest::Click(&again, "btnCancel");
     EXPECT_FALSE(PluginListDisplayController->ShouldShowPluginInLists(PricingTest::PlatenjetID));
 }
@@ -77,7 +96,8 @@ TEST_P(PluginDisplayList, ADamagedLineIsLoggedAndThePluginStaysOffered)
     EXPECT_TRUE(PluginListDisplayController->ShouldShowPluginInLists(PricingTest::PlatenjetID));
     EXPECT_TRUE(PluginListDisplayController->ShouldShowPluginInLists(OtherID));
     TPluginListDisplayEditorDlg dialog; // opens all the same
-    EXPECT_EQ(dialog.PluginListBox()->item(0)->checkState(), Qt::Checked);
+    ASSERT_TRUE(FlatbedRow(dialog.PluginListBox()));
+    EXPECT_EQ(FlatbedRow(dialog.PluginListBox())->checkState(), Qt::Checked);
 }
 
 INSTANTIATE_BOTH_ENGINES(PluginDisplayList);

@@ -94,7 +94,11 @@ TEST(PlatenjetLibrary, RegistersItsPluginItsListsAndItsClasses)
         EXPECT_EQ(list->ListType(), row.Type);
         EXPECT_EQ(list->HelpContext(), row.Help);
         EXPECT_EQ(list->ListMemberEditorPluginName(), QLatin1String(row.Editor));
-        EXPECT_EQ(list->Category(), QStringLiteral("Flatbed Digital Printing"));
+        // A list another library of the folder registers too is shared,
+        // and keeps no one library's category.
+        if (list->PluginIDList().size() == 1) {
+            EXPECT_EQ(list->Category(), QStringLiteral("Flatbed Digital Printing"));
+        }
         EXPECT_TRUE(list->PluginIDList().contains(PricingTest::PlatenjetID));
         EXPECT_TRUE(list->ShowInItemsMenu());
     }

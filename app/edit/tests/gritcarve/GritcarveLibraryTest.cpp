@@ -292,6 +292,30 @@ TEST_P(GritcarveHost, TheWindowShowsWhatIsChosenAndWritesTheLineBack)
     EXPECT_GT(line->HardNumbers()->GetMaterialCost(), Currency());
 }
 
+TEST_P(GritcarveHost, AnOpenedLineKeepsItsOwnSize)
+{
+    AddSubstrate(QStringLiteral("Redwood"), true);
+    TkvDialogScript script;
+    script.Expect(ConfigureQuestion, TkvPromptAnswer{mrNo, {}, {}, true});
+    WhenModal([](QWidget* aWindow) {
+        Choose(aWindow, "cbSubstrate", QStringLiteral("Redwood"));
+        EXPECT_DOUBLE_EQ(Find<QDoubleSpinBox>(aWindow, "edWidth")->value(), 24);
+        TypeNumber(aWindow, "edWidth", QStringLiteral("30"));
+        Click(aWindow, "btnOK");
+    });
+    const TObjectRef<TQLboLineItem> line = (new TPricingPluginHostForm)->GoNew(Gritcarve, QString(), QString());
+    ASSERT_TRUE(line);
+    // Loading the line chooses its substrate again: the size stays 30 in.
+    double width = 0;
+    WhenModal([&](QWidget* aWindow) {
+        width = Find<QDoubleSpinBox>(aWindow, "edWidth")->value();
+        Click(aWindow, "btnCancel");
+    });
+    (new TPricingPluginHostForm)->GoEdit(line.Get());
+    EXPECT_EQ(width, 30);
+    EXPECT_EQ(script.Pending(), 0);
+}
+
 INSTANTIATE_BOTH_ENGINES(GritcarveHost);
 
 } // namespace

@@ -1,0 +1,293 @@
+#include "fgTable.h"
+
+#include "fgCodePage.h"
+#include "fgError.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTime>
+
+extern "C" {
+#include <paradox.h>
+}
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// pxlib reports its errors through a handler; the last message of the
+// current open is kept for the exception.
+thread_local QString tLastPxError;
+
+void PxErrorHandler(pxdoc_t*, int, const char* aMessage, void*)
+{
+    tLastPxError = QString::fromLocal8Bit(aMessage);
+}
+
+TFirstGenFieldType TypeOf(char aType)
+{
+    switch (aType) {
+    case pxfAlpha: return TFirstGenFieldType::Alpha;
+    case pxfDate: return TFirstGenFieldType::Date;
+    case pxfShort: return TFirstGenFieldType::Short;
+    case pxfLong: return TFirstGenFieldType::Long;
+    case pxfCurrency: return TFirstGenFieldType::Currency;
+    case pxfNumber: return TFirstGenFieldType::Number;
+    case pxfLogical: return TFirstGenFieldType::Logical;
+    case pxfMemoBLOb: case pxfFmtMemoBLOb: return TFirstGenFieldType::Memo;
+    case pxfBLOb: case pxfGraphic: case pxfOLE: return TFirstGenFieldType::Blob;
+    case pxfTime: return TFirstGenFieldType::Time;
+    case pxfTimestamp: return TFirstGenFieldType::Timestamp;
+    case pxfAutoInc: return TFirstGenFieldType::AutoInc;
+    default: return TFirstGenFieldType::Other;
+    }
+}
+
+// Paradox counts days from 1 January of the year 1 (day 1); the Julian day
+// of that date is 1721426.
+constexpr qint64 cParadoxDayZero = 1721425;
+
+quint32 LittleEndian32(const char* aData)
+{
+    quint32 v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(aData[i]);
+    return v;
+}
+
+// Paradox numbers are big-endian with the sign bit flipped (negative
+// doubles have every bit inverted); a field of zero bytes is empty.
+bool AllZero(const char* aData, int aLen)
+{
+    for (int i = 0; i < aLen; ++i)
+        if (aData[i] != 0)
+            return false;
+    return true;
+}
+
+QVariant ParadoxInteger(const char* aData, int aLen)
+{
+    if (AllZero(aData, aLen))
+        return {};
+    quint64 v = static_cast<unsigned char>(aData[0]) ^ 0x80u;
+    for (int i = 1; i < aLen; ++i)
+        v = (v << 8) | static_cast<unsigned char>(aData[i]);
+    // Sign-extend from aLen bytes.
+    const int shift = 64 - 8 * aLen;
+    return QVariant(qint32(qint64(v << shift) >> shift));
+}
+
+QVariant ParadoxDouble(const char* aData)
+{
+    if (AllZero(aData, 8))
+        return {};
+    unsigned char bytes[8];
+    const bool positive = (static_cast<unsigned char>(aData[0]) & 0x80) != 0;
+    for (int i = 0; i < 8; ++i) {
+        const auto b = static_cast<unsigned char>(aData[i]);
+        bytes[7 - i] = positive ? (i == 0 ? b ^ 0x80 : b) : static_cast<unsigned char>(~b);
+    }
+    double v = 0;
+    memcpy(&v, bytes, 8);
+    return v;
+}
+
+} // namespace
+
+// --- TFirstGenRecord
+
+TFirstGenRecord::TFirstGenRecord(std::shared_ptr<const QStringList> aNames, QVector<QVariant> aValues,
+                                 QSet<int> aMemoCut)
+    : FNames(std::move(aNames)), FValues(std::move(aValues)), FMemoCut(std::move(aMemoCut))
+{
+}
+
+int TFirstGenRecord::IndexOf(const QString& aField) const
+{
+    if (!FNames)
+        return -1;
+    for (int i = 0; i < FNames->size(); ++i)
+        if (FNames->at(i).compare(aField, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant TFirstGenRecord::Value(const QString& aField) const
+{
+    const int i = IndexOf(aField);
+    return i < 0 ? QVariant() : FValues.at(i);
+}
+
+// --- TFirstGenTable
+
+TFirstGenTable::TFirstGenTable(const QString& aFileName) : FFileName(aFileName)
+{
+    const QString table = QFileInfo(aFileName).completeBaseName();
+    if (!QFileInfo(aFileName).isFile())
+        throw EFirstGenError(QStringLiteral("The table %1 of Quillary 1 was not found (%2).").arg(table, aFileName));
+    tLastPxError.clear();
+    FDoc = PX_new2(PxErrorHandler, nullptr, nullptr, nullptr);
+    if (!FDoc)
+        throw EFirstGenError(QStringLiteral("Out of memory opening the table %1 of Quillary 1.").arg(table));
+    if (PX_open_file(FDoc, QFile::encodeName(aFileName).constData()) < 0) {
+        PX_delete(FDoc);
+        FDoc = nullptr;
+        throw EFirstGenError(QStringLiteral("The table %1 of Quillary 1 cannot be opened: %2")
+                                 .arg(table, tLastPxError.isEmpty() ? QStringLiteral("not a Paradox table")
+                                                                    : tLastPxError));
+    }
+    FCodePage = FDoc->px_head->px_doscodepage;
+    FRecordSize = PX_get_recordsize(FDoc);
+    const int count = PX_get_num_fields(FDoc);
+    const pxfield_t* fields = PX_get_fields(FDoc);
+    QStringList names;
+    int offset = 0;
+    for (int i = 0; i < count; ++i) {
+        TFirstGenField field;
+        field.Name = fgDecodeText(QByteArray(fields[i].px_fname), FCodePage);
+        field.Type = TypeOf(fields[i].px_ftype);
+        field.Size = fields[i].px_flen;
+        FFields.append(field);
+        FOffsets.append(offset);
+        names.append(field.Name);
+        offset += field.Size;
+    }
+    FNames = std::make_shared<const QStringList>(names);
+}
+
+TFirstGenTable::~TFirstGenTable()
+{
+    if (FDoc) {
+        PX_close(FDoc);
+        PX_delete(FDoc);
+    }
+}
+
+int TFirstGenTable::RecordCount() const
+{
+    return PX_get_num_records(FDoc);
+}
+
+QVariant TFirstGenTable::Decode(int aField, char* aData, bool& aCut) const
+{
+    const TFirstGenField& field = FFields.at(aField);
+    const int len = field.Size;
+    switch (field.Type) {
+    case TFirstGenFieldType::Alpha: {
+        const int n = int(strnlen(aData, size_t(len)));
+        if (n == 0)
+            return {};
+        return fgDecodeText(QByteArray(aData, n), FCodePage);
+    }
+    case TFirstGenFieldType::Short:
+    case TFirstGenFieldType::Long:
+    case TFirstGenFieldType::AutoInc:
+        return ParadoxInteger(aData, len);
+    case TFirstGenFieldType::Number:
+    case TFirstGenFieldType::Currency:
+        return ParadoxDouble(aData);
+    case TFirstGenFieldType::Logical: {
+        const auto b = static_cast<unsigned char>(aData[0]);
+        return b == 0 ? QVariant() : QVariant((b & 0x7F) != 0);
+    }
+    case TFirstGenFieldType::Date: {
+        const QVariant days = ParadoxInteger(aData, len);
+        return days.isNull() ? QVariant() : QVariant(QDate::fromJulianDay(days.toLongLong() + cParadoxDayZero));
+    }
+    case TFirstGenFieldType::Time: {
+        const QVariant ms = ParadoxInteger(aData, len);
+        return ms.isNull() ? QVariant() : QVariant(QTime::fromMSecsSinceStartOfDay(ms.toInt()));
+    }
+    case TFirstGenFieldType::Timestamp: {
+        const QVariant stamp = ParadoxDouble(aData);
+        if (stamp.isNull())
+            return {};
+        const double v = stamp.toDouble();
+        const double days = std::floor(v / 86400000.0);
+        const auto ms = qint64(v - days * 86400000.0);
+        return QDateTime(QDate::fromJulianDay(qint64(days) + cParadoxDayZero),
+                         QTime::fromMSecsSinceStartOfDay(int(ms)));
+    }
+    case TFirstGenFieldType::Memo:
+    case TFirstGenFieldType::Blob: {
+        // The last ten bytes point into the .MB file (offset, length,
+        // modification number); before them the record holds the memo's
+        // leading part. Only that part is read, never the .MB file.
+        if (len <= 10)
+            return {};
+        const int leader = len - 10;
+        const quint32 total = LittleEndian32(aData + leader + 4);
+        if (total == 0)
+            return {};
+        const int held = int(std::min<quint32>(total, quint32(leader)));
+        aCut = total > quint32(leader);
+        const QByteArray bytes(aData, held);
+        if (field.Type == TFirstGenFieldType::Blob)
+            return bytes;
+        return fgDecodeText(bytes, FCodePage);
+    }
+    case TFirstGenFieldType::Other:
+        break;
+    }
+    return {};
+}
+
+TFirstGenRecord TFirstGenTable::Record(int aIndex) const
+{
+    if (aIndex < 0 || aIndex >= RecordCount())
+        throw EFirstGenError(QStringLiteral("Record %1 of the table %2 of Quillary 1 does not exist.")
+                                 .arg(aIndex)
+                                 .arg(QFileInfo(FFileName).completeBaseName()));
+    QByteArray buffer(FRecordSize, '\0');
+    if (!PX_get_record(FDoc, aIndex, buffer.data()))
+        throw EFirstGenError(QStringLiteral("Record %1 of the table %2 of Quillary 1 cannot be read: %3")
+                                 .arg(aIndex)
+                                 .arg(QFileInfo(FFileName).completeBaseName(), tLastPxError));
+    QVector<QVariant> values;
+    values.reserve(FFields.size());
+    QSet<int> cut;
+    for (int i = 0; i < FFields.size(); ++i) {
+        bool memoCut = false;
+        values.append(Decode(i, buffer.data() + FOffsets.at(i), memoCut));
+        if (memoCut)
+            cut.insert(i);
+    }
+    return TFirstGenRecord(FNames, std::move(values), std::move(cut));
+}
+
+void TFirstGenTable::ForEach(const std::function<void(const TFirstGenRecord&)>& aVisit) const
+{
+    const int count = RecordCount();
+    for (int i = 0; i < count; ++i)
+        aVisit(Record(i));
+}
+
+QVector<TFirstGenRecord> TFirstGenTable::Select(const std::function<bool(const TFirstGenRecord&)>& aKeep) const
+{
+    QVector<TFirstGenRecord> kept;
+    ForEach([&](const TFirstGenRecord& aRecord) {
+        if (aKeep(aRecord))
+            kept.append(aRecord);
+    });
+    return kept;
+}
+
+QVector<TFirstGenRecord> TFirstGenTable::Detail(const QString& aField, const QVariant& aValue) const
+{
+    return Select([&](const TFirstGenRecord& aRecord) { return aRecord.Value(aField) == aValue; });
+}
+
+bool TFirstGenTable::Lookup(const QString& aField, const QVariant& aValue, TFirstGenRecord& aRecord) const
+{
+    const int count = RecordCount();
+    for (int i = 0; i < count; ++i) {
+        TFirstGenRecord record = Record(i);
+        if (record.Value(aField) == aValue) {
+            aRecord = std::move(record);
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,13 +1,11 @@
 #include "qlboHRW.h"
 
 #include "Attribute.h"
-#include "DecimalRounding.h"
 #include "PersistentModel.h"
 #include "qlboErrors.h"
 
 #include <QCoreApplication>
 
-#include <cmath>
 #include <iterator>
 #include <limits>
 
@@ -45,16 +43,6 @@ QString Text(const char* aText)
 QString ItemAttributeName(int aNumber)
 {
     return QStringLiteral("HRWItem") + QString::number(aNumber);
-}
-
-// How many periods of a frequency make a year.
-qint64 PeriodsPerYear(TQLHRWFrequency aFrequency)
-{
-    switch (aFrequency) {
-    case ifWeekly: return 52;
-    case ifMonthly: return 12;
-    default: return 1;
-    }
 }
 
 } // namespace
@@ -143,22 +131,18 @@ Currency TQLboHRW::AnnualOverhead() const
     Currency sum;
     for (int n = 1; n <= ItemCount; ++n)
         sum += HRWItem(n)->Amount();
-    return sum * PeriodsPerYear(HRWItemsFrequency());
+    return kvHRWAnnualOverhead(sum, HRWItemsFrequency());
 }
 
 Currency TQLboHRW::AnnualProfit() const
 {
-    if (ProfitModel() == pmFixedAmount)
-        return Currency::FromDouble(ProfitAmount()) * PeriodsPerYear(ProfitFrequency());
-    return AnnualOverhead() * (static_cast<long double>(ProfitAmount()) / 100);
+    return kvHRWAnnualProfit(ProfitModel(), ProfitAmount(), ProfitFrequency(), AnnualOverhead(),
+                             TkvHRWPercentageRule::MarkupOnOverhead);
 }
 
 Currency TQLboHRW::PreTaxProfit() const
 {
-    const long double keep = 1 - static_cast<long double>(IncomeTax()) / 100;
-    if (keep == 0)
-        return {};
-    return AnnualProfit() / keep;
+    return kvHRWPreTaxProfit(AnnualProfit(), IncomeTax());
 }
 
 qint32 TQLboHRW::BillableHoursPerYear() const
@@ -166,18 +150,15 @@ qint32 TQLboHRW::BillableHoursPerYear() const
     double hours = 0;
     for (int i = 0; i < EmployeeCount(); ++i)
         hours += GetEmployees(i)->Hours();
-    // Halves to even, a product within binary error of a half counting as
-    // the half.
-    const double product = hours * DaysInAWeek() * WeeksInAYear();
-    const long double perYear = std::isfinite(product) ? DecimalRoundDbl(product, 0, drHalfEven) : product;
-    if (!(std::abs(perYear) <= std::numeric_limits<qint32>::max()))
+    const std::optional<qint32> perYear = kvHRWBillableHoursPerYear(hours, DaysInAWeek(), WeeksInAYear());
+    if (!perYear)
         throw ERangeError(QStringLiteral("The billable hours per year (the employees' hours per day x %1 days x %2 "
                                          "weeks) are beyond the %3 hours a worksheet can count: check the hours "
                                          "entered.")
                               .arg(DaysInAWeek())
                               .arg(WeeksInAYear())
                               .arg(std::numeric_limits<qint32>::max()));
-    return qint32(perYear);
+    return *perYear;
 }
 
 void TQLboHRW::Validate()
@@ -192,8 +173,7 @@ void TQLboHRW::Validate()
 
 void TQLboHRW::DoRecalculate()
 {
-    const qint32 hours = BillableHoursPerYear();
-    SetHourlyRate(hours == 0 ? Currency() : (AnnualOverhead() + PreTaxProfit()) / static_cast<long double>(hours));
+    SetHourlyRate(kvHRWHourlyRate(AnnualOverhead(), PreTaxProfit(), BillableHoursPerYear()));
 }
 
 void qlboHRWRegister()

@@ -9,18 +9,7 @@
 #include "qlboObject.h"
 #include "qlboObjectList.h"
 
-// The period of the item amounts and of a fixed profit. Stored as ordinals.
-enum TQLHRWFrequency : int {
-    ifWeekly = 0,   // 52 a year
-    ifMonthly = 1,  // 12 a year
-    ifAnnually = 2, // once a year
-};
-
-// How the profit is given. Stored as ordinals.
-enum TQLHRWProfitModel : int {
-    pmPercentage = 0,  // a percentage of the overhead
-    pmFixedAmount = 1, // an amount per ProfitFrequency
-};
+#include "kvHourlyRate.h"
 
 // One overhead item: an amount per period of the worksheet's items.
 class TQLboHRWItem : public TPersistentObject

@@ -279,6 +279,13 @@ QVector<TFirstGenRecord> TFirstGenTable::Detail(const QString& aField, const QVa
     return Select([&](const TFirstGenRecord& aRecord) { return aRecord.Value(aField) == aValue; });
 }
 
+QHash<QString, QVector<TFirstGenRecord>> TFirstGenTable::GroupBy(const QString& aField) const
+{
+    QHash<QString, QVector<TFirstGenRecord>> groups;
+    ForEach([&](const TFirstGenRecord& aRecord) { groups[aRecord.Text(aField)].append(aRecord); });
+    return groups;
+}
+
 bool TFirstGenTable::Lookup(const QString& aField, const QVariant& aValue, TFirstGenRecord& aRecord) const
 {
     const int count = RecordCount();

@@ -21,6 +21,7 @@
 // rows is never held whole.
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -92,6 +93,9 @@ public:
     QVector<TFirstGenRecord> Select(const std::function<bool(const TFirstGenRecord&)>& aKeep) const;
     // The detail rows of one master: those whose aField equals aValue.
     QVector<TFirstGenRecord> Detail(const QString& aField, const QVariant& aValue) const;
+    // Every record grouped by the text of aField, in file order within each
+    // group: the detail rows of many masters in one pass over the table.
+    QHash<QString, QVector<TFirstGenRecord>> GroupBy(const QString& aField) const;
     // The first record whose aField equals aValue; false when none.
     bool Lookup(const QString& aField, const QVariant& aValue, TFirstGenRecord& aRecord) const;
 

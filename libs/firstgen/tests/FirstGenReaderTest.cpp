@@ -86,6 +86,11 @@ TEST(FirstGenReader, FiltersRowsInMemory)
     EXPECT_EQ(seconds[1].Int(QStringLiteral("Count")), 9);
     EXPECT_TRUE(table->Detail(QStringLiteral("Name"), QStringLiteral("None")).isEmpty());
 
+    const auto groups = table->GroupBy(QStringLiteral("Name"));
+    ASSERT_EQ(groups.size(), 3); // "Café ft ²", "Second" and the empty name
+    EXPECT_EQ(groups.value(QStringLiteral("Second")).size(), 2);
+    EXPECT_EQ(groups.value(QStringLiteral("Second"))[1].Int(QStringLiteral("Count")), 9);
+
     TFirstGenRecord found;
     ASSERT_TRUE(table->Lookup(QStringLiteral("Count"), 9, found));
     EXPECT_EQ(found.Text(QStringLiteral("Name")), QStringLiteral("Second"));

@@ -10,7 +10,10 @@ double TTestMeasure::ValueAsUnit(TQLUnit aUnit)
 
 TTestTwoDimItem::TTestTwoDimItem() : Width(new TTestMeasure), Height(new TTestMeasure) {}
 
-TTestHost::TTestHost() : SystemSettings(new TTestSystemSettings) {}
+TTestHost::TTestHost() : SystemSettings(new TTestSystemSettings)
+{
+    SystemSettings->StoreLog = &StoreLog;
+}
 
 void TTestHost::AddLaborRates(Currency aDesignPerMinute, Currency aProductionPerMinute)
 {
@@ -33,6 +36,7 @@ TTestQuantityDiscount* TTestHost::AddQuantityDiscount(const QString& aID, double
 
 void TTestHost::Stored(IkvListMember* aMember)
 {
+    StoreLog.append(aMember->GetID());
     Lists[aMember->GetListID()][aMember->GetID()] = TkvIntfPtr<IkvListMember>(aMember);
 }
 

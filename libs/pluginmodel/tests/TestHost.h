@@ -66,12 +66,13 @@ class TTestLaborRate : public TTestMember<IkvLaborRate>
 public:
     Currency PerMinute;
     Currency GetBaseRate() override { return PerMinute; }
-    TQLBaseRateInterval GetBaseRateInterval() override { return briMinute; }
+    TQLBaseRateInterval Interval = briMinute;
+    TQLBaseRateInterval GetBaseRateInterval() override { return Interval; }
     bool GetIsDesignRate() override { return false; }
     Currency GetRatePerHour() override { return PerMinute * qint64(60); }
     Currency GetRatePerMinute() override { return PerMinute; }
     void SetBaseRate(Currency aValue) override { PerMinute = aValue; }
-    void SetBaseRateInterval(TQLBaseRateInterval) override {}
+    void SetBaseRateInterval(TQLBaseRateInterval aValue) override { Interval = aValue; }
     void SetIsDesignRate(bool) override {}
 };
 
@@ -159,9 +160,15 @@ class TTestSystemSettings : public TkvInterfacedObject<IkvSystemSettings>
 {
 public:
     double ProfitLaborPercentage = 0;
+    // Where StoreMe is logged, when set.
+    QStringList* StoreLog = nullptr;
     QString GetID() override { return QStringLiteral("qSystem - System Settings"); }
     void SetID(const QString&) override {}
-    void StoreMe() override {}
+    void StoreMe() override
+    {
+        if (StoreLog)
+            StoreLog->append(GetID());
+    }
     QString InstantClassName() override { return QStringLiteral("TQLboSystemSettings"); }
     bool GetCheckedOut() override { return false; }
     qint32 GetDefaultUnits() override { return 0; }
@@ -196,6 +203,11 @@ public:
     QMap<QPair<QString, QString>, QString> PluginObjects;
     QMap<QString, QString> Settings;
     TkvIntfPtr<TTestSystemSettings> SystemSettings;
+    TkvUserPermissionLevel PermissionLevel = plAdmin;
+    // The visual plug-ins registered, with their menus.
+    QMap<QString, TkvRootMenu> RegisteredPlugins;
+    // The Ids of the members and settings stored, in order.
+    QStringList StoreLog;
     int RetrievePluginObjectCalls = 0;
     int RetrieveItemCalls = 0;
     int CreatedMembers = 0;
@@ -219,9 +231,10 @@ public:
     void kvExecuteQuery(const QString&, const QVariantMap&) override {}
     void GetRegisteredPricingPluginNames(QStringList&) override {}
     void GoToURL(const QString&) override {}
-    void RegisterVisualPlugin(const QString&, const QString&, TkvRootMenu, const QString&, const QString&,
-                              const QImage&, const QImage&) override
+    void RegisterVisualPlugin(const QString& aPluginName, const QString&, TkvRootMenu aRootMenu, const QString&,
+                              const QString&, const QImage&, const QImage&) override
     {
+        RegisteredPlugins[aPluginName] = aRootMenu;
     }
     TkvIntfPtr<IkvJob> RetrieveJobById(const QString&) override { return {}; }
     TkvIntfPtr<IkvEstimate> RetrieveEstimateById(const QString&) override { return {}; }
@@ -231,7 +244,7 @@ public:
     void StorePluginObject(const QString& aPluginID, const QString& aUniqueID,
                            TPersistentObject* aPluginObject) override;
     void ShowHardNumbers(IkvHardNumbers*) override {}
-    TkvUserPermissionLevel UserPermissionLevel() override { return plAdmin; }
+    TkvUserPermissionLevel UserPermissionLevel() override { return PermissionLevel; }
 
     // ---- IQLListManager
     void BrowseList(const QString&, bool) override {}

@@ -200,6 +200,7 @@ QStringList TGalleryWindows::RenderAll()
     ReportWindows();
     DatabaseLifeWindows();
     PricingWindows();
+    FundamodWindows();
     Editors();
     BrowseWindows();
     OpenListWindows();

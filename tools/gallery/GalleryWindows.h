@@ -57,6 +57,8 @@ private:
     // "Configure" button on a new line.
     void SavePricingSettings(const QString& aPlugin, const QString& aName);
     void GritcarveWindows(); // GalleryWindowsGritcarve.cpp
+    // The hourly-rate wizard's pages (GalleryWindowsFundamod.cpp).
+    void FundamodWindows();
     // The check-in/check-out dialog and the notice of a checked-out copy
     // (GalleryWindowsCheckout.cpp).
     void CheckoutWindows();

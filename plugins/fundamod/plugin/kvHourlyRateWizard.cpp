@@ -67,8 +67,20 @@ public:
     }
 };
 
-// The "X" column that deletes an employee.
+// The "X" column that deletes an employee: a button-like cell.
 constexpr int cDeleteColumn = 2;
+
+class TDeleteDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant&, const QLocale&) const override { return QStringLiteral("X"); }
+    void initStyleOption(QStyleOptionViewItem* aOption, const QModelIndex& aIndex) const override
+    {
+        QStyledItemDelegate::initStyleOption(aOption, aIndex);
+        aOption->displayAlignment = Qt::AlignCenter;
+    }
+};
 
 } // namespace
 
@@ -80,7 +92,8 @@ THourlyRateWizard::THourlyRateWizard(QWidget* aParent) : TkvVisualPlugin(aParent
     fBinding->SetSubjectClass(QStringLiteral("TkvpboHRW"));
     BuildPages();
     BindWorksheet();
-    SetDesignedClientSize(606, 500);
+    // The designed 606 x 500 is a minimum: the pages need what they need.
+    SetDesignedClientSize(std::max(606, sizeHint().width()), std::max(500, sizeHint().height()));
     setMinimumSize(612, 467);
 }
 
@@ -199,7 +212,9 @@ QWidget* THourlyRateWizard::BuildOverheadPage()
     layout->addLayout(grid);
     auto* total = new QHBoxLayout;
     total->addStretch(1);
-    total->addWidget(Text(tr("Your Total Annual Overhead:"), page));
+    auto* totalLabel = Text(tr("Your Total Annual Overhead:"), page);
+    totalLabel->setWordWrap(false);
+    total->addWidget(totalLabel);
     lblTotal = new QLabel(page);
     lblTotal->setObjectName(QStringLiteral("lblTotal"));
     QFont font = lblTotal->font();
@@ -246,6 +261,7 @@ QWidget* THourlyRateWizard::BuildWorkPage()
     grdEmployees->setObjectName(QStringLiteral("grdEmployees"));
     grdEmployees->setModel(fEmployees);
     grdEmployees->setItemDelegateForColumn(1, new THoursDelegate(grdEmployees));
+    grdEmployees->setItemDelegateForColumn(cDeleteColumn, new TDeleteDelegate(grdEmployees));
     grdEmployees->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     grdEmployees->horizontalHeader()->resizeSection(cDeleteColumn, 28);
     grdEmployees->verticalHeader()->hide();

@@ -70,6 +70,10 @@ QToolButton* TkvRibbonGroup::AddAction(QAction* aAction)
     // Three buttons to a column, top to bottom.
     fGrid->addWidget(button, fCells % cRows, fCells / cRows, Qt::AlignLeft);
     ++fCells;
+    // A button added after the window set its tab order (a plug-in's
+    // command) follows the group's previous button, as it does on screen.
+    if (!fButtons.isEmpty())
+        QWidget::setTabOrder(fButtons.last(), button);
     fButtons << button;
     return button;
 }

@@ -1,11 +1,14 @@
 #include "QuillaryReports.h"
 
+#include "kvGeneralReports.h"
 #include "kvReportRegistries.h"
 
 void QuillaryReportsInitialize()
 {
-    if (!ReportRegistry)
+    if (!ReportRegistry) {
         ReportRegistry = new TkvReportRegistry;
+        kvRegisterGeneralReports(*ReportRegistry);
+    }
     if (!ListReportRegistry)
         ListReportRegistry = new TkvListReportRegistry;
 }

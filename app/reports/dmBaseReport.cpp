@@ -111,25 +111,71 @@ void TBaseGeneralReportDM::EndRun()
     TBaseReportDM::EndRun();
 }
 
-void TBaseGeneralReportDM::OpenQuery()
+TBroker* TBaseGeneralReportDM::ReportBroker()
 {
-    fReportRows.Clear();
     TBroker* broker = TBroker::Default();
     if (!broker)
         throw EkvReportError(QStringLiteral("The report cannot be made: no database is open."));
-    QVariantList params;
-    SetParams(params);
-    QSqlQuery query = broker->Execute(GetSQL(), params);
+    return broker;
+}
+
+QString TBaseGeneralReportDM::SqlName(const QString& aName)
+{
+    return ReportBroker()->Identifier(aName);
+}
+
+MemTable TBaseGeneralReportDM::RunQuery(const QString& aSql, const QVariantList& aParams)
+{
+    MemTable rows;
+    QSqlQuery query = ReportBroker()->Execute(aSql, aParams);
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i)
-        fReportRows.AddColumn(record.fieldName(i));
+        rows.AddColumn(record.fieldName(i));
     QVariantList row;
     while (query.next()) {
         row.clear();
         for (int i = 0; i < record.count(); ++i)
             row << query.value(i);
-        fReportRows.AppendRow(row);
+        rows.AppendRow(row);
     }
+    return rows;
+}
+
+QDateTime TBaseGeneralReportDM::ReadDateTime(const QVariant& aValue)
+{
+    if (aValue.isNull())
+        return QDateTime();
+    if (aValue.typeId() == QMetaType::QDateTime)
+        return aValue.toDateTime();
+    const QString text = aValue.toString();
+    QDateTime value = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!value.isValid())
+        value = QDateTime::fromString(text, Qt::ISODate);
+    return value;
+}
+
+QString TBaseGeneralReportDM::OrderByChoice(const QString& aChoice, const QString& aTieBreak, bool aNoBlanks) const
+{
+    QStringList allowed = GetSortableFields();
+    if (aNoBlanks)
+        for (QString& field : allowed)
+            field.remove(QLatin1Char(' '));
+    if (!allowed.contains(aChoice))
+        throw EkvReportError(QStringLiteral("\"%1\" is not a sort order of this report.").arg(aChoice));
+    QString clause = QStringLiteral(" ORDER BY ") + SqlName(aChoice) + QStringLiteral(" NULLS FIRST");
+    if (!aTieBreak.isEmpty())
+        clause += QStringLiteral(", ") + aTieBreak;
+    return clause;
+}
+
+void TBaseGeneralReportDM::OpenQuery()
+{
+    fReportRows.Clear();
+    ReportBroker();
+    QVariantList params;
+    SetParams(params);
+    fReportRows = RunQuery(GetSQL(), params);
+    FilterReportRows(fReportRows);
 }
 
 void TBaseGeneralReportDM::FillTitleTable()

@@ -8,6 +8,7 @@
 #include "kvReportOutput.h"
 #include "MemTable.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,7 @@
 #include <functional>
 
 class QWidget;
+class TBroker;
 
 class TQLReportSettings
 {
@@ -100,6 +102,16 @@ public:
     // The sort choices a sortable report's dialog offers.
     virtual QStringList GetSortableFields() const { return {}; }
 
+    // The engine the reports' queries run on; raises EkvReportError when no
+    // database is open.
+    static TBroker* ReportBroker();
+    // A column name or alias as this engine's SQL writes it.
+    static QString SqlName(const QString& aName);
+    // Runs a query with bound values and gives its rows.
+    static MemTable RunQuery(const QString& aSql, const QVariantList& aParams = {});
+    // A date-time read from a query (SQLite gives ISO text).
+    static QDateTime ReadDateTime(const QVariant& aValue);
+
 protected:
     void PrepareReportData() override;
     // A report read by a query says so, and gives the query's text and its
@@ -112,6 +124,14 @@ protected:
     // The query's rows while the bands are built; empty before and after, so
     // that nothing of a run stays open once its report is out.
     const MemTable& ReportRows() const { return fReportRows; }
+    // Runs once the query's rows are read: a report that filters them on
+    // the client drops rows here.
+    virtual void FilterReportRows(MemTable& aRows) { Q_UNUSED(aRows); }
+    // " ORDER BY " and the column aChoice names, empty values first, then
+    // aTieBreak (so both engines give one order). aChoice must be one of
+    // GetSortableFields (blanks removed where aNoBlanks); anything else is
+    // refused, so that no outside text reaches the query.
+    QString OrderByChoice(const QString& aChoice, const QString& aTieBreak, bool aNoBlanks = false) const;
     TkvReport BuildReport() override;
     // The bands under the title band.
     virtual void BuildBody(TkvReport& aReport) = 0;

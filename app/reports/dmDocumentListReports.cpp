@@ -1,0 +1,316 @@
+#include "dmDocumentListReports.h"
+
+#include "Broker.h"
+#include "kvReportFormat.h"
+
+const QString cEstimateClass = QStringLiteral("TQLboEstimate");
+const QString cJobClass = QStringLiteral("TQLboJob");
+const QString cCompletedFlagId = QStringLiteral("qSystem - CompletedFlag");
+
+const QString cDocumentTotalSql = QStringLiteral("(f.Subtotal - f.DiscountAmt + f.SalesTaxAmount)");
+
+QString kvReportShortDate(const QDateTime& aValue)
+{
+    return aValue.isValid() ? aValue.date().toString(QStringLiteral("MM/dd/yyyy")) : QString();
+}
+
+QString kvDocumentKind(const QString& aClassName)
+{
+    return aClassName.mid(5);
+}
+
+// ---------------------------------------------------------------------------
+
+QString TBaseDocumentListReportDM::Text(int aRow, const char* aColumn) const
+{
+    return ReportRows().Value(aRow, QString::fromLatin1(aColumn)).toString();
+}
+
+Currency TBaseDocumentListReportDM::Money(int aRow, const char* aColumn) const
+{
+    return TBroker::ReadMoney(ReportRows().Value(aRow, QString::fromLatin1(aColumn)));
+}
+
+QString TBaseDocumentListReportDM::Date(int aRow, const char* aColumn) const
+{
+    return kvReportShortDate(ReadDateTime(ReportRows().Value(aRow, QString::fromLatin1(aColumn))));
+}
+
+void TBaseDocumentListReportDM::AddField(TkvBand& aBand, double aX, double aY, double aWidth, const QString& aLabel,
+                                         const QString& aValue)
+{
+    aBand.AddText(QRectF(aX, aY, 26, 5), aLabel, kvReportFont(9, true));
+    aBand.AddText(QRectF(aX + 26, aY, aWidth - 26, 5), aValue, kvReportFont(9));
+}
+
+TkvBand TBaseDocumentListReportDM::SummaryBand(double aWidth) const
+{
+    TkvBand summary(TkvBandKind::Summary, 10);
+    summary.AddLine(0, 1, aWidth, 0.3);
+    if (IncludeDollarFigures()) {
+        summary.AddText(QRectF(aWidth - 90, 3, 45, 6), QStringLiteral("Grand Total:"), kvReportFont(10, true),
+                        Qt::AlignRight | Qt::AlignTop);
+        summary.AddText(QRectF(aWidth - 45, 3, 45, 6), kvReportMoney(kvReportRoundToCents(fGrandTotal)),
+                        kvReportFont(10, true), Qt::AlignRight | Qt::AlignTop);
+    }
+    return summary;
+}
+
+void TBaseDocumentListReportDM::BuildBody(TkvReport& aReport)
+{
+    const double width = aReport.BodyWidth();
+    fGrandTotal = Currency();
+    for (int row = 0; row < ReportRows().RowCount(); ++row)
+        fGrandTotal += Money(row, "Total");
+    AddColumnHeader(aReport);
+    for (int row = 0; row < ReportRows().RowCount(); ++row)
+        aReport.AddBand(RowBand(row, width));
+    aReport.AddBand(SummaryBand(width));
+}
+
+// ---------------------------------------------------------------------------
+
+QStringList TOpenEstimatesReportDM::GetSortableFields() const
+{
+    return {QStringLiteral("Date"),        QStringLiteral("Customer"), QStringLiteral("Contact"),
+            QStringLiteral("Phone"),       QStringLiteral("Salesperson"), QStringLiteral("Status"),
+            QStringLiteral("Total")};
+}
+
+bool TOpenEstimatesReportDM::IncludeDollarFigures() const
+{
+    const auto* s = dynamic_cast<const TQLOpenEstimatesReportSettings*>(ReportSettings());
+    return !s || s->IncludeDollarFigures;
+}
+
+QString TOpenEstimatesReportDM::GetSQL() const
+{
+    const QString date = SqlName(QStringLiteral("Date"));
+    return QStringLiteral("SELECT f.%1 AS %1, c.UniqueListName AS Customer, c.ContactName AS Contact, "
+                          "c.Phone1 AS Phone, f.Description, s.UniqueListName AS Salesperson, f.Total, f.Number, "
+                          "js.UniqueListName AS Status FROM FinDocs f LEFT JOIN Customers c ON c.Id = f.CustomerId "
+                          "LEFT JOIN Salespeople s ON s.Id = f.SalespersonId "
+                          "LEFT JOIN JobStatusFlags js ON js.Id = f.StatusId "
+                          "WHERE f.Class = ? AND f.Archived = ?")
+               .arg(date) +
+           OrderByChoice(ReportSettings()->SortedBy, QStringLiteral("f.Number, f.Id"));
+}
+
+void TOpenEstimatesReportDM::SetParams(QVariantList& aParams) const
+{
+    aParams << cEstimateClass << ReportBroker()->BindBoolean(false);
+}
+
+TkvBand TOpenEstimatesReportDM::RowBand(int aRow, double aWidth) const
+{
+    TkvBand band(TkvBandKind::MasterData, 26);
+    band.AddText(QRectF(0, 1, aWidth, 6),
+                 QStringLiteral("Estimate #") + Text(aRow, "Number") + QStringLiteral(" for ") +
+                     Text(aRow, "Customer"),
+                 kvReportFont(10, true));
+    const double half = aWidth / 2;
+    AddField(band, 0, 7, half, QStringLiteral("Date:"), Date(aRow, "Date"));
+    AddField(band, half, 7, half, QStringLiteral("Phone:"), Text(aRow, "Phone"));
+    AddField(band, 0, 12, half, QStringLiteral("Contact:"), Text(aRow, "Contact"));
+    AddField(band, half, 12, half, QStringLiteral("Salesperson:"), Text(aRow, "Salesperson"));
+    AddField(band, 0, 17, half, QStringLiteral("Status:"), Text(aRow, "Status"));
+    band.AddText(QRectF(0, 22, aWidth - 50, 4), Text(aRow, "Description"), kvReportFont(9));
+    if (IncludeDollarFigures()) {
+        band.AddText(QRectF(aWidth - 50, 17, 20, 5), QStringLiteral("Total:"), kvReportFont(9, true));
+        band.AddText(QRectF(aWidth - 30, 17, 30, 5), kvReportMoney(kvReportRoundToCents(Money(aRow, "Total"))),
+                     kvReportFont(9), Qt::AlignRight | Qt::AlignTop);
+    }
+    return band;
+}
+
+// ---------------------------------------------------------------------------
+
+QStringList TTransactionsByDateReportDM::GetSortableFields() const
+{
+    return {QStringLiteral("Type"),     QStringLiteral("Date"),        QStringLiteral("Number"),
+            QStringLiteral("Customer"), QStringLiteral("Salesperson"), QStringLiteral("Total")};
+}
+
+const TQLTransactionsByDateReportSettings* TTransactionsByDateReportDM::Settings() const
+{
+    const auto* s = dynamic_cast<const TQLTransactionsByDateReportSettings*>(ReportSettings());
+    if (!s)
+        throw EkvReportError(QStringLiteral("The transactions report has no settings."));
+    return s;
+}
+
+bool TTransactionsByDateReportDM::IncludeDollarFigures() const
+{
+    return Settings()->IncludeDollarFigures;
+}
+
+QString TTransactionsByDateReportDM::GetSQL() const
+{
+    const TQLTransactionsByDateReportSettings* s = Settings();
+    const QString date = SqlName(QStringLiteral("Date"));
+    QString sql = QStringLiteral("SELECT f.Class AS Type, f.Archived, f.%1 AS %1, f.Number, f.Description, "
+                                 "c.UniqueListName AS Customer, s.UniqueListName AS Salesperson, %2 AS Total "
+                                 "FROM FinDocs f LEFT OUTER JOIN Salespeople s ON f.SalespersonId = s.Id "
+                                 "LEFT OUTER JOIN Customers c ON c.Id = f.CustomerId "
+                                 "WHERE f.%1 >= ? AND f.%1 <= ?")
+                      .arg(date, cDocumentTotalSql);
+    if (s->ShowFinDocTypes == 1 || s->ShowFinDocTypes == 2)
+        sql += QStringLiteral(" AND f.Class = ?");
+    if (!s->ShowArchives)
+        sql += QStringLiteral(" AND f.Archived = ?");
+    if (s->ShowCompletedOnly)
+        sql += QStringLiteral(" AND f.StatusId LIKE ?");
+    return sql + OrderByChoice(s->SortedBy, QStringLiteral("f.Number, f.Id"));
+}
+
+void TTransactionsByDateReportDM::SetParams(QVariantList& aParams) const
+{
+    const TQLTransactionsByDateReportSettings* s = Settings();
+    TBroker* broker = ReportBroker();
+    aParams << broker->BindDateTime(s->StartDate) << broker->BindDateTime(s->EndDate);
+    if (s->ShowFinDocTypes == 1)
+        aParams << cEstimateClass;
+    else if (s->ShowFinDocTypes == 2)
+        aParams << cJobClass;
+    if (!s->ShowArchives)
+        aParams << broker->BindBoolean(false);
+    if (s->ShowCompletedOnly)
+        aParams << QStringLiteral("%") + cCompletedFlagId + QStringLiteral("%");
+}
+
+TkvBand TTransactionsByDateReportDM::RowBand(int aRow, double aWidth) const
+{
+    TkvBand band(TkvBandKind::MasterData, 20);
+    band.AddText(QRectF(0, 1, aWidth - 40, 6),
+                 kvDocumentKind(Text(aRow, "Type")) + QStringLiteral(" #") + Text(aRow, "Number") +
+                     QStringLiteral(" for ") + Text(aRow, "Customer"),
+                 kvReportFont(10, true));
+    if (ReportRows().Value(aRow, QStringLiteral("Archived")).toBool())
+        band.AddText(QRectF(aWidth - 40, 1, 40, 6), QStringLiteral("(Archived)"), kvReportFont(9),
+                     Qt::AlignRight | Qt::AlignTop);
+    const double half = aWidth / 2;
+    AddField(band, 0, 7, half, QStringLiteral("Date:"), Date(aRow, "Date"));
+    AddField(band, half, 7, half, QStringLiteral("Salesperson:"), Text(aRow, "Salesperson"));
+    band.AddText(QRectF(0, 12, aWidth - 50, 4), Text(aRow, "Description"), kvReportFont(9));
+    if (IncludeDollarFigures()) {
+        band.AddText(QRectF(aWidth - 50, 12, 20, 5), QStringLiteral("Total:"), kvReportFont(9, true));
+        band.AddText(QRectF(aWidth - 30, 12, 30, 5), kvReportMoney(kvReportRoundToCents(Money(aRow, "Total"))),
+                     kvReportFont(9), Qt::AlignRight | Qt::AlignTop);
+    }
+    return band;
+}
+
+// ---------------------------------------------------------------------------
+
+QStringList TWIPReportDM::GetSortableFields() const
+{
+    return {QStringLiteral("Due Date"), QStringLiteral("Number"), QStringLiteral("Status"),
+            QStringLiteral("Customer"), QStringLiteral("Total"),  QStringLiteral("Salesperson")};
+}
+
+bool TWIPReportDM::IncludeDollarFigures() const
+{
+    const auto* s = dynamic_cast<const TQLWipReportSettings*>(ReportSettings());
+    return !s || s->IncludeDollarFigures;
+}
+
+QString TWIPReportDM::GetSQL() const
+{
+    // Jobs without a status are in progress too.
+    return QStringLiteral("SELECT j.DueDate AS DueDate, f.Number AS Number, f.CustomerPO, "
+                          "js.UniqueListName AS Status, c.UniqueListName AS Customer, f.Description AS Description, "
+                          "%1 AS Total, f.Archived AS Archived, s.UniqueListName AS Salesperson "
+                          "FROM FinDocs f LEFT JOIN Jobs j ON j.Id = f.Id "
+                          "LEFT JOIN JobStatusFlags js ON f.StatusId = js.Id "
+                          "LEFT JOIN Customers c ON f.CustomerId = c.Id "
+                          "LEFT JOIN Salespeople s ON f.SalespersonId = s.Id "
+                          "WHERE f.Archived = ? AND (f.StatusId IS NULL OR f.StatusId <> ?) AND f.Class = ?")
+               .arg(cDocumentTotalSql) +
+           OrderByChoice(ReportSettings()->SortedBy, QStringLiteral("f.Number, f.Id"), true);
+}
+
+void TWIPReportDM::SetParams(QVariantList& aParams) const
+{
+    aParams << ReportBroker()->BindBoolean(false) << cCompletedFlagId << cJobClass;
+}
+
+TkvBand TWIPReportDM::RowBand(int aRow, double aWidth) const
+{
+    TkvBand band(TkvBandKind::MasterData, 24);
+    band.AddText(QRectF(0, 1, aWidth, 6),
+                 QStringLiteral("Job #") + Text(aRow, "Number") + QStringLiteral(" for ") + Text(aRow, "Customer"),
+                 kvReportFont(10, true));
+    const double half = aWidth / 2;
+    AddField(band, 0, 7, half, QStringLiteral("Due Date:"), Date(aRow, "DueDate"));
+    AddField(band, half, 7, half, QStringLiteral("Salesperson:"), Text(aRow, "Salesperson"));
+    AddField(band, 0, 12, half, QStringLiteral("Status:"), Text(aRow, "Status"));
+    AddField(band, half, 12, half, QStringLiteral("Customer PO:"), Text(aRow, "CustomerPO"));
+    band.AddText(QRectF(0, 18, aWidth - 50, 4), Text(aRow, "Description"), kvReportFont(9));
+    if (IncludeDollarFigures()) {
+        band.AddText(QRectF(aWidth - 50, 18, 20, 5), QStringLiteral("Total:"), kvReportFont(9, true));
+        band.AddText(QRectF(aWidth - 30, 18, 30, 5), kvReportMoney(kvReportRoundToCents(Money(aRow, "Total"))),
+                     kvReportFont(9), Qt::AlignRight | Qt::AlignTop);
+    }
+    return band;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The summary's columns: left edge and width in millimetres.
+struct TSummaryColumn
+{
+    const char* Caption;
+    const char* Field;
+    double Left;
+    double Width;
+};
+const TSummaryColumn cSummaryColumns[] = {
+    {"Due Date", "DueDate", 0, 22},         {"Number", "Number", 22, 18},
+    {"Tracking/Status", "Status", 40, 30},  {"Salesperson", "Salesperson", 70, 30},
+    {"Customer", "Customer", 100, 40},      {"Customer PO #", "CustomerPO", 140, 25},
+    {"Total", "Total", 165, 30},
+};
+
+} // namespace
+
+void TWIPSummaryReportDM::AddColumnHeader(TkvReport& aReport) const
+{
+    TkvBand header(TkvBandKind::ColumnHeader, 8);
+    for (const TSummaryColumn& c : cSummaryColumns)
+        header.AddText(QRectF(c.Left, 1, c.Width, 5), QString::fromLatin1(c.Caption), kvReportFont(8, true),
+                       qstrcmp(c.Field, "Total") == 0 ? Qt::AlignRight | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
+    header.AddLine(0, 7, aReport.BodyWidth(), 0.3);
+    aReport.AddBand(std::move(header));
+}
+
+TkvBand TWIPSummaryReportDM::RowBand(int aRow, double aWidth) const
+{
+    TkvBand band(TkvBandKind::MasterData, 10);
+    for (const TSummaryColumn& c : cSummaryColumns) {
+        const bool total = qstrcmp(c.Field, "Total") == 0;
+        if (total && !IncludeDollarFigures())
+            continue;
+        const QString value = total                               ? kvReportMoney(kvReportRoundToCents(Money(aRow, c.Field)))
+                              : qstrcmp(c.Field, "DueDate") == 0 ? Date(aRow, c.Field)
+                                                                  : Text(aRow, c.Field);
+        band.AddText(QRectF(c.Left, 0, c.Width - 1, 5), value, kvReportFont(8),
+                     total ? Qt::AlignRight | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
+    }
+    band.AddText(QRectF(22, 5, aWidth - 22, 4), Text(aRow, "Description"), kvReportFont(8));
+    return band;
+}
+
+TkvBand TWIPSummaryReportDM::SummaryBand(double aWidth) const
+{
+    TkvBand summary(TkvBandKind::Summary, 10);
+    summary.AddLine(0, 1, aWidth, 0.3);
+    if (IncludeDollarFigures()) {
+        summary.AddText(QRectF(aWidth - 90, 3, 55, 6), QStringLiteral("Total of All Jobs"), kvReportFont(10, true),
+                        Qt::AlignRight | Qt::AlignTop);
+        summary.AddText(QRectF(aWidth - 35, 3, 35, 6), kvReportMoney(kvReportRoundToCents(GrandTotal())),
+                        kvReportFont(10, true), Qt::AlignRight | Qt::AlignTop);
+    }
+    return summary;
+}

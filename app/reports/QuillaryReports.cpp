@@ -1,5 +1,6 @@
 #include "QuillaryReports.h"
 
+#include "dmListReports.h"
 #include "kvGeneralReports.h"
 #include "kvReportRegistries.h"
 
@@ -11,10 +12,14 @@ void QuillaryReportsInitialize()
     }
     if (!ListReportRegistry)
         ListReportRegistry = new TkvListReportRegistry;
+    if (!ListReportsDataModule)
+        ListReportsDataModule = new TListReportsDataModule;
 }
 
 void QuillaryReportsFinalize()
 {
+    delete ListReportsDataModule;
+    ListReportsDataModule = nullptr;
     delete ReportRegistry;
     ReportRegistry = nullptr;
     delete ListReportRegistry;

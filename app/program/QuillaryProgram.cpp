@@ -9,6 +9,8 @@
 #include "Quillbase.h"
 #include "Quillmods.h"
 #include "Quillui.h"
+#include "dmListReports.h"
+#include "frLabelSelector.h"
 #include "frmDocumentReports.h"
 #include "frmFinDoc.h"
 #include "kvCheckinCheckoutDlg.h"
@@ -205,6 +207,28 @@ void QuillaryProgramInitialize()
     kvBrowseListServices().MergeCustomers = [](TQLboCustomer* aCustomer) {
         TMergeCustomersWizardForm().GoModal(aCustomer);
     };
+    // The browsers print their lists' reports and labels through the
+    // reports library.
+    kvBrowseListServices().ListReports = [](TkvListType aListType, const QString& aListNameSingular) {
+        return ListReportRegistry ? ListReportRegistry->EntriesForList(aListType, aListNameSingular) : QStringList();
+    };
+    kvBrowseListServices().RunListReport = [](qint32 aId, TkvCachedList* aList, bool aActiveOnly, bool aPreview) {
+        if (!ListReportsDataModule)
+            return;
+        if (aPreview)
+            ListReportsDataModule->ShowReportForId(aId, aList, aActiveOnly);
+        else
+            ListReportsDataModule->PrintReportForId(aId, aList, aActiveOnly);
+    };
+    kvBrowseListServices().MailingLabels = [](TkvCachedList* aList, bool aActiveOnly, bool aPreview) {
+        TLabelSelectorForm selector;
+        if (!ListReportsDataModule || !selector.Execute())
+            return;
+        if (aPreview)
+            ListReportsDataModule->ShowMailingLabels(selector.SelectedLabelDefinition(), aList, aActiveOnly);
+        else
+            ListReportsDataModule->PrintMailingLabels(selector.SelectedLabelDefinition(), aList, aActiveOnly);
+    };
     kvOpenListServices().ShowJobTimer = [](const QString& aJobID, bool aStart) {
         JobTimerController->ShowJobTimerForm(aJobID, aStart);
     };
@@ -227,6 +251,9 @@ void QuillaryProgramFinalize()
     gInitialized = false;
     kvOpenListServices().Print = nullptr;
     kvBrowseListServices().MergeCustomers = nullptr;
+    kvBrowseListServices().ListReports = nullptr;
+    kvBrowseListServices().RunListReport = nullptr;
+    kvBrowseListServices().MailingLabels = nullptr;
     kvOpenListServices().ShowJobTimer = nullptr;
     qlRememberRecentDocument() = nullptr;
     QuillaryShellFinalize();

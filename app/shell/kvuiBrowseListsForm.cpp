@@ -160,8 +160,6 @@ TBrowseListsForm::TBrowseListsForm(QWidget* aParent)
     fReportsMenu = fTasksMenu->addMenu(tr("Reports"));
     fReportsMenu->setObjectName(QStringLiteral("ReportsMenu"));
     fReportsMenu->addAction(actPreviewListReports);
-    // The list reports and mailing labels are printed by the reports
-    // library, which this window does not reach.
     fReportsMenu->menuAction()->setVisible(false);
     connect(fTasksMenu, &QMenu::aboutToShow, this, kvGuarded([this] { UpdateTaskCaptions(); }));
     UpdateStateOn(fTasksMenu);
@@ -546,7 +544,42 @@ void TBrowseListsForm::UpdateTaskCaptions()
     if (!name.isEmpty())
         actMarkActive->setText(SelectedIsInactive() ? tr("Make %1 active").arg(name)
                                                     : tr("Make %1 inactive").arg(name));
-    fReportsMenu->menuAction()->setVisible(false);
+    BuildReportsMenu();
+}
+
+void TBrowseListsForm::BuildReportsMenu()
+{
+    for (QAction* action : fReportsMenu->actions())
+        if (action != actPreviewListReports) {
+            fReportsMenu->removeAction(action);
+            action->deleteLater();
+        }
+    const TkvBrowseListServices& services = kvBrowseListServices();
+    QStringList entries;
+    if (fCachedList && services.ListReports)
+        entries = services.ListReports(fCachedList->ListType(), fCachedList->DisplayNameSingular());
+    const bool labels = fCachedList && services.MailingLabels &&
+                        (fCachedList->ListType() == ltCustomer || fCachedList->ListType() == ltVendor);
+    QAction* first = actPreviewListReports;
+    auto add = [&](const QString& aText, const QString& aName, std::function<void()> aRun) {
+        auto* action = new QAction(aText, fReportsMenu);
+        action->setObjectName(aName);
+        fReportsMenu->insertAction(first, action);
+        connect(action, &QAction::triggered, this, kvGuarded(std::move(aRun)));
+    };
+    for (const QString& entry : entries) {
+        const qint32 id = entry.section(QLatin1Char('='), -1).toInt();
+        add(entry.section(QLatin1Char('='), 0, -2), QStringLiteral("ListReport%1").arg(id), [this, id] {
+            kvBrowseListServices().RunListReport(id, fCachedList, FActiveOnly, actPreviewListReports->isChecked());
+        });
+    }
+    if (labels)
+        add(tr("Mailing Labels..."), QStringLiteral("actMailingLabels"), [this] {
+            kvBrowseListServices().MailingLabels(fCachedList, FActiveOnly, actPreviewListReports->isChecked());
+        });
+    if (!entries.isEmpty() || labels)
+        fReportsMenu->insertSeparator(first);
+    fReportsMenu->menuAction()->setVisible(!entries.isEmpty() || labels);
 }
 
 void TBrowseListsForm::UpdateFormState()

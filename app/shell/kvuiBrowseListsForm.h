@@ -13,6 +13,7 @@
 
 #include "kvuiBasicBrowseListForm.h"
 #include "kvuiListModel.h"
+#include "kvTypes.h"
 
 #include "PersistentObject.h"
 
@@ -29,6 +30,7 @@ class QTableView;
 class QToolBar;
 class QToolButton;
 class TBrowseListProxy;
+class TkvCachedList;
 class TQLboCustomer;
 class TQLboListMember;
 
@@ -38,6 +40,13 @@ struct TkvBrowseListServices
 {
     // Opens the merge-customers wizard modally on the customer to keep.
     std::function<void(TQLboCustomer* aCustomer)> MergeCustomers;
+    // The list reports of a list type as "name=id" entries, the names
+    // formatted with the list's singular name.
+    std::function<QStringList(TkvListType aListType, const QString& aListNameSingular)> ListReports;
+    // Previews (aPreview) or prints a list report for the list's members.
+    std::function<void(qint32 aId, TkvCachedList* aList, bool aActiveOnly, bool aPreview)> RunListReport;
+    // Asks for a label stock, then previews or prints the members' labels.
+    std::function<void(TkvCachedList* aList, bool aActiveOnly, bool aPreview)> MailingLabels;
 };
 TkvBrowseListServices& kvBrowseListServices();
 
@@ -58,6 +67,7 @@ class TBrowseListsForm : public TBasicBrowseListForm
 {
     Q_OBJECT
 public:
+
     explicit TBrowseListsForm(QWidget* aParent = nullptr);
     ~TBrowseListsForm() override;
 
@@ -89,6 +99,9 @@ public:
     void ChangeCategory();
     void MergeCustomers();
     void UpdateTaskCaptions();
+    // Fills the Reports menu with the list's reports and, for customers and
+    // vendors, the mailing labels; hidden when there are none.
+    void BuildReportsMenu();
 
     QMenu* TasksMenu() const { return fTasksMenu; }
 

@@ -264,8 +264,7 @@ TEST_F(MainWindowCommands, AllowedCommandsOpenTheirWindows)
 TEST_F(MainWindowCommands, CommandsWithoutTheirWindowsArePresentDisabledAndSaySo)
 {
     LoginAs(plAdmin);
-    // No general reports are registered: the Reports menu is empty.
-    for (const char* name : {"acImportQ1Data", "acImportContacts", "acHelpContents", "acReports"}) {
+    for (const char* name : {"acImportQ1Data", "acImportContacts", "acHelpContents"}) {
         SCOPED_TRACE(name);
         QAction* action = Command(QString::fromLatin1(name));
         ASSERT_NE(action, nullptr);
@@ -505,6 +504,19 @@ TEST_F(MainWindowCommands, TheReportsMenuListsWhatTheUserMayRun)
                                                        QStringLiteral("Sales by Month")}));
     Form->ReportsMenu()->actions().at(1)->trigger();
     EXPECT_EQ(shown, QStringList{QStringLiteral("Commissions")});
+}
+
+// The program's own reports: a general user sees those of every level,
+// the others all of them, and the Reports command is enabled.
+TEST_F(MainWindowCommands, TheReportsMenuListsTheRegisteredReportsByLevel)
+{
+    LoginAs(plGeneralUser);
+    EXPECT_EQ(Texts(Form->ReportsMenu()),
+              (QStringList{QStringLiteral("Open Estimates"), QStringLiteral("Work In Progress Report"),
+                           QStringLiteral("Work In Progress Report (Summary)")}));
+    EXPECT_TRUE(Command(QStringLiteral("acReports"))->isEnabled());
+    LoginAs(plManager);
+    EXPECT_EQ(Texts(Form->ReportsMenu()).size(), 8);
 }
 
 // Leaving a database whose last backup is more than six days old offers a

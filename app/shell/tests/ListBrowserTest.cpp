@@ -30,6 +30,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -428,6 +429,51 @@ TEST_P(ListBrowserTest, MergeCustomersHandsTheSelectedCustomerToTheWizard)
         merge->trigger(); // hidden, and refused as well
     }
     EXPECT_EQ(handed.size(), 1);
+}
+
+// The Reports menu lists the list's reports, and for customers and vendors
+// the mailing labels, each run for the list as shown (active members only
+// unless the inactive ones show), previewed or printed as the menu's switch
+// says; a list without reports has no Reports menu.
+TEST_P(ListBrowserTest, TheReportsMenuOffersTheListsReportsAndLabels)
+{
+    QStringList ran;
+    TkvBrowseListServices& services = kvBrowseListServices();
+    services.ListReports = [](TkvListType aType, const QString& aName) {
+        return aType == ltCustomer ? QStringList{aName + QStringLiteral(" Phone List=10000")} : QStringList();
+    };
+    services.RunListReport = [&ran](qint32 aId, TkvCachedList* aList, bool aActiveOnly, bool aPreview) {
+        ran << QStringLiteral("%1 %2 active %3 preview %4").arg(aId).arg(aList->ListName()).arg(aActiveOnly).arg(aPreview);
+    };
+    services.MailingLabels = [&ran](TkvCachedList* aList, bool aActiveOnly, bool aPreview) {
+        ran << QStringLiteral("labels %1 active %2 preview %3").arg(aList->ListName()).arg(aActiveOnly).arg(aPreview);
+    };
+    const auto restore = qScopeGuard([] {
+        kvBrowseListServices().ListReports = nullptr;
+        kvBrowseListServices().RunListReport = nullptr;
+        kvBrowseListServices().MailingLabels = nullptr;
+    });
+    TBrowseListsForm* customers = Browse(QStringLiteral("Customers"));
+    customers->UpdateTaskCaptions();
+    auto* menu = customers->findChild<QMenu*>(QStringLiteral("ReportsMenu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->menuAction()->isVisible());
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Customer Phone List"), QStringLiteral("Mailing Labels..."),
+                                  QStringLiteral("Preview List Reports")}));
+    menu->findChild<QAction*>(QStringLiteral("ListReport10000"))->trigger();
+    customers->findChild<QAction*>(QStringLiteral("actPreviewListReports"))->setChecked(false);
+    customers->UpdateTaskCaptions();
+    menu->findChild<QAction*>(QStringLiteral("actMailingLabels"))->trigger();
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("10000 Customers active 1 preview 1"),
+                                QStringLiteral("labels Customers active 1 preview 0")}));
+
+    TBrowseListsForm* terms = Browse(QStringLiteral("Terms"));
+    terms->UpdateTaskCaptions();
+    EXPECT_FALSE(terms->findChild<QMenu*>(QStringLiteral("ReportsMenu"))->menuAction()->isVisible());
 }
 
 INSTANTIATE_BOTH_ENGINES(ListBrowserTest);

@@ -198,6 +198,7 @@ QStringList TGalleryWindows::RenderAll()
     ClassGlyphs();
     ShellWindows();
     ReportWindows();
+    GeneralReportWindows();
     DatabaseLifeWindows();
     PricingWindows();
     FundamodWindows();

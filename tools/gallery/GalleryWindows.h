@@ -40,6 +40,9 @@ private:
     void ClassGlyphs();
     void ShellWindows();
     void ReportWindows();
+    // The management reports' dialogs, the label selector and their first
+    // pages (GalleryWindowsGeneralReports.cpp).
+    void GeneralReportWindows();
     // Saves a rendered page (a printout) as the next file.
     void SavePage(const QString& aName, const QImage& aPage);
     void MainWindows();

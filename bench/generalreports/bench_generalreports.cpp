@@ -1,0 +1,216 @@
+// What the management reports cost a shop with 100,000 documents and
+// 20,000 customers, on SQLite and on PostgreSQL: each report's query and
+// layout up to its first page, and a sheet of mailing labels for every
+// customer written to a PDF.
+
+#include "BenchDatabases.h"
+#include "BenchPostgres.h"
+#include "Broker.h"
+#include "PersistentModel.h"
+#include "QuillaryDatabase.h"
+#include "QuillaryModel.h"
+#include "QuillaryReports.h"
+#include "Quillbase.h"
+#include "Quillui.h"
+#include "dmDocumentListReports.h"
+#include "dmListReports.h"
+#include "dmPartyReports.h"
+#include "kvLists.h"
+#include "kvReportOutput.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int kDocuments = 100000;
+constexpr int kCustomers = 20000;
+
+TBenchDatabases* gDatabases = nullptr;
+QString gFolder;
+
+QString Key(const char* aPrefix, int i)
+{
+    return QStringLiteral("%1%2").arg(QString::fromLatin1(aPrefix)).arg(i, 30, 10, QLatin1Char('0'));
+}
+
+void Fill(TBroker* b, bool aPostgres)
+{
+    const QDateTime base(QDate(2020, 1, 1), QTime(9, 0));
+    b->BeginTransaction();
+    for (int i = 0; i < kCustomers; ++i)
+        b->Execute(QStringLiteral("INSERT INTO Customers (Class, Id, UpdateCount, ListID, UniqueListName, CompanyName, "
+                                  "ContactName, BAddress1, BCity, BState, BZip, Active) "
+                                  "VALUES ('TQLboCustomer', ?, 1, 'Customers', ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {Key("C", i), QStringLiteral("Customer %1").arg(i, 5, 10, QLatin1Char('0')),
+                    QStringLiteral("Customer %1 Signs").arg(i), QStringLiteral("Contact %1").arg(i),
+                    QStringLiteral("%1 Main Street").arg(i), QStringLiteral("Springfield"), QStringLiteral("IL"),
+                    QStringLiteral("62701"), b->BindBoolean(true)});
+    for (int i = 0; i < 5; ++i)
+        b->Execute(QStringLiteral("INSERT INTO Salespeople (Class, Id, UpdateCount, UniqueListName, Active) "
+                                  "VALUES ('TQLboSalesperson', ?, 1, ?, ?)"),
+                   {Key("S", i), QStringLiteral("Salesperson %1").arg(i), b->BindBoolean(true)});
+    for (int i = 0; i < kDocuments; ++i) {
+        const bool job = i % 3 == 0;
+        const QString id = Key("D", i);
+        const qint64 amount = qint64(i % 5000) * 10000;
+        b->Execute(QStringLiteral("INSERT INTO FinDocs (Class, Id, UpdateCount, Number, %1, Description, CustomerId, "
+                                  "SalespersonId, StatusId, Archived, Subtotal, DiscountAmt, SalesTaxAmount, Total) "
+                                  "VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                       .arg(b->Identifier(QStringLiteral("Date"))),
+                   {job ? QStringLiteral("TQLboJob") : QStringLiteral("TQLboEstimate"), id, QString::number(1000 + i),
+                    b->BindDateTime(base.addSecs(qint64(i) * 1800)),
+                    QStringLiteral("Sign number %1 for the new store").arg(i), Key("C", i % kCustomers),
+                    Key("S", i % 5), i % 7 == 0 ? QStringLiteral("qSystem - CompletedFlag") : QString(),
+                    b->BindBoolean(i % 4 == 0), b->BindCurrency(amount), b->BindCurrency(0), b->BindCurrency(0),
+                    b->BindCurrency(amount)});
+        if (job)
+            b->Execute(QStringLiteral("INSERT INTO Jobs (Class, Id, UpdateCount, DueDate) VALUES ('TQLboJob', ?, 1, ?)"),
+                       {id, b->BindDateTime(base.addDays(i % 700))});
+    }
+    b->CommitTransaction();
+    if (aPostgres)
+        b->Execute(QStringLiteral("ANALYZE"));
+}
+
+void Run(benchmark::State& aState, TBaseReportDM& aReport, TQLReportSettings& aSettings)
+{
+    if (!gDatabases->Use(aState))
+        return;
+    for (auto _ : aState) {
+        const TkvReportLayout layout = aReport.LayoutReport(&aSettings);
+        aState.counters["pages"] = layout.PageCount();
+    }
+}
+
+const QDateTime cYearStart(QDate(2021, 1, 1), QTime(0, 0));
+const QDateTime cYearEnd(QDate(2021, 12, 31), QTime(23, 59));
+
+void BM_OpenEstimates(benchmark::State& state)
+{
+    TOpenEstimatesReportDM dm;
+    TQLOpenEstimatesReportSettings s;
+    s.SortedBy = QStringLiteral("Customer");
+    Run(state, dm, s);
+}
+
+void BM_TransactionsByDate(benchmark::State& state)
+{
+    TTransactionsByDateReportDM dm;
+    TQLTransactionsByDateReportSettings s;
+    s.SortedBy = QStringLiteral("Date");
+    s.StartDate = cYearStart;
+    s.EndDate = cYearEnd;
+    Run(state, dm, s);
+}
+
+void BM_WorkInProgress(benchmark::State& state)
+{
+    TWIPSummaryReportDM dm;
+    TQLWipReportSettings s;
+    s.SortedBy = QStringLiteral("DueDate");
+    Run(state, dm, s);
+}
+
+void BM_CustomerHistory(benchmark::State& state)
+{
+    TCustomerHistoryReportDM dm;
+    TQLCustomerHistoryReportSettings s;
+    s.UniqueListName = QStringLiteral("Customer 00042");
+    s.StartDate = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
+    s.EndDate = QDateTime(QDate(2030, 1, 1), QTime(0, 0));
+    Run(state, dm, s);
+}
+
+void BM_Conversion(benchmark::State& state)
+{
+    TConversionReportDM dm;
+    TQLConversionReportSettings s;
+    s.Customer = cAllCustomers;
+    s.SortedBy = QStringLiteral("Salesperson");
+    s.StartDate = cYearStart;
+    s.EndDate = cYearEnd;
+    Run(state, dm, s);
+}
+
+void BM_SalesBySalesperson(benchmark::State& state)
+{
+    TSalesBySalespersonReportDM dm;
+    TQLSalesBySalespersonReportSettings s;
+    s.SalespersonName = cAllSalespeople;
+    s.Status = cAllStatuses;
+    s.StartDate = cYearStart;
+    s.EndDate = cYearEnd;
+    Run(state, dm, s);
+}
+
+long ResidentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+void BM_MailingLabelsToPdf(benchmark::State& state)
+{
+    if (!gDatabases->Use(state))
+        return;
+    TkvCachedList* customers = kvgListRegistry->FindList(QStringLiteral("Customers"));
+    const TLabelDef stock = TLabelDef::FromRow(kvLabelStockRows().first());
+    for (auto _ : state) {
+        TListReportPrintJob job(stock, true, customers);
+        job.Export(QDir(gFolder).filePath(QStringLiteral("labels.pdf")));
+        state.counters["rss_kb"] = double(ResidentKilobytes());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenEstimates)->Apply(BenchBothEngines)->Iterations(2);
+BENCHMARK(BM_TransactionsByDate)->Apply(BenchBothEngines)->Iterations(2);
+BENCHMARK(BM_WorkInProgress)->Apply(BenchBothEngines)->Iterations(2);
+BENCHMARK(BM_CustomerHistory)->Apply(BenchBothEngines)->Iterations(5);
+BENCHMARK(BM_Conversion)->Apply(BenchBothEngines)->Iterations(2);
+BENCHMARK(BM_SalesBySalesperson)->Apply(BenchBothEngines)->Iterations(2);
+BENCHMARK(BM_MailingLabelsToPdf)->Apply(BenchBothEngines)->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir root;
+    gFolder = root.path();
+    qputenv("QUILLARY_DATA_ROOT", root.path().toLocal8Bit());
+    qputenv("QUILLARY_CONFIG_ROOT", (root.path() + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QuillbaseInitialize();
+    QuillUiInitialize();
+    QuillaryModelInitialize();
+    QuillaryDatabaseInitialize();
+    QuillaryReportsInitialize();
+
+    benchmark::Initialize(&argc, argv);
+    {
+        TBenchPostgres postgres(root.filePath(QStringLiteral("pg")));
+        TBenchDatabases databases(postgres, root.filePath(QStringLiteral("reports.db")), Fill);
+        gDatabases = &databases;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        gDatabases = nullptr;
+    }
+
+    QuillaryReportsFinalize();
+    QuillaryDatabaseFinalize();
+    QuillaryModelFinalize();
+    QuillUiFinalize();
+    QuillbaseFinalize();
+    return 0;
+}

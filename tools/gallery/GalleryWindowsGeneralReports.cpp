@@ -94,7 +94,7 @@ void SeedShop(TBroker& aBroker)
              {QStringLiteral("UniqueListName"), QString::fromLatin1(c.Name)},
              {QStringLiteral("CompanyName"), QString::fromLatin1(c.Name)},
              {QStringLiteral("ContactName"), QString::fromLatin1(c.Contact)},
-             {QStringLiteral("Phone1"), QStringLiteral("(217) 555-01%1").arg(c.Id[1])},
+             {QStringLiteral("Phone1"), QStringLiteral("(217) 555-010%1").arg(QLatin1Char(c.Id[1]))},
              {QStringLiteral("BAddress1"), QString::fromLatin1(c.Street)},
              {QStringLiteral("BCity"), QString::fromLatin1(c.City)}, {QStringLiteral("BState"), QString::fromLatin1(c.State)},
              {QStringLiteral("BZip"), QString::fromLatin1(c.Zip)}});
@@ -265,12 +265,15 @@ void TGalleryWindows::GeneralReportWindows()
         s.VendorsToPrint = {QStringLiteral("Vinyl Depot")};
         SavePage(QStringLiteral("printout-materials-by-vendor"), PaperPage(dm.LayoutReport(&s)));
     }
-    if (TkvCachedList* customers = kvgListRegistry->FindList(QStringLiteral("Customers")); customers && ListReportsDataModule) {
-        SavePage(QStringLiteral("printout-customer-phone-list"),
-                 PaperPage(ListReportsDataModule->JobForId(TkvListReportRegistry::FirstReportNumber, customers, true)->Layout()));
-        SavePage(QStringLiteral("printout-customer-list-complete"),
-                 PaperPage(ListReportsDataModule->JobForId(TkvListReportRegistry::FirstReportNumber + 2, customers, true)
-                               ->Layout()));
+    if (TkvCachedList* customers = kvgListRegistry->FindList(QStringLiteral("Customers"))) {
+        TkvListReportDef phone;
+        phone.ReportName = QStringLiteral("%s Phone List");
+        TListReportPrintJob phoneList(phone, TkvListTemplate::ContactPhoneList, true, customers);
+        SavePage(QStringLiteral("printout-customer-phone-list"), PaperPage(phoneList.Layout()));
+        TkvListReportDef complete;
+        complete.ReportName = QStringLiteral("%s List Complete");
+        TListReportPrintJob completeList(complete, TkvListTemplate::ContactCompleteList, true, customers);
+        SavePage(QStringLiteral("printout-customer-list-complete"), PaperPage(completeList.Layout()));
         TListReportPrintJob labels(TLabelDef::FromRow(kvLabelStockRows().first()), true, customers);
         SavePage(QStringLiteral("printout-mailing-labels"), PaperPage(labels.Layout()));
     }

@@ -226,6 +226,18 @@ void PaintElement(QPainter& aPainter, const TkvReportElement& aElement, double a
 // ---------------------------------------------------------------------------
 // Elements and bands
 
+void kvReleasePageTexts(const TkvReportLayout& aLayout, int aPageIndex)
+{
+    if (aPageIndex < 0 || aPageIndex >= aLayout.PageCount())
+        return;
+    // A band placed on many pages (the page header and footer) keeps its
+    // texts; a body band is placed once, or twice when a page break cuts it.
+    for (const TkvPlacedBand& placed : aLayout.Pages[size_t(aPageIndex)].Bands)
+        if (placed.Band && placed.Band.use_count() <= 2)
+            for (const TkvReportElement& e : placed.Band->Elements)
+                e.fDocument.reset();
+}
+
 QTextDocument* TkvReportElement::Document() const
 {
     if (!fDocument)

@@ -219,6 +219,10 @@ TkvReportLayout kvLayoutReport(const TkvReport& aReport);
 // Paints one laid-out page. The painter's coordinates are millimetres from
 // the paper's top left corner.
 void kvPaintReportPage(QPainter& aPainter, const TkvReportLayout& aLayout, int aPageIndex);
+// Lets go of the laid-out texts of a page's body bands once it is written,
+// so that a long report's memory stays flat (they are made again when the
+// page is painted again).
+void kvReleasePageTexts(const TkvReportLayout& aLayout, int aPageIndex);
 
 // One line of text as it stands on a laid-out page: its box in millimetres
 // from the paper's top left corner, its words, and the place it is aligned

@@ -73,6 +73,7 @@ void PaintPages(const TkvReportLayout& aLayout, QPainter& aPainter, QPagedPaintD
         ScaleToMillimetres(aPainter, aDevice);
         kvPaintReportPage(aPainter, aLayout, page);
         aPainter.restore();
+        kvReleasePageTexts(aLayout, page);
     }
 }
 

@@ -32,6 +32,7 @@
 #include "kvuiMainForm.h"
 #include "kvuiNewOpenListFrame.h"
 #include "kvuiPluginHostForm.h"
+#include "kvuiContactConduitWizard.h"
 #include "kvuiRestoreWhenDisconnectedWizard.h"
 #include "kvuiWelcomeWizard.h"
 #include "loCustomerDashboard.h"
@@ -323,6 +324,10 @@ void kvWireMainForm(TMainForm* aMainForm)
         TRestoreWhenDisconnectedWizard wizard;
         if (wizard.GoModal(poScreenCenter, false) == mrOk && wizard.ConnectNow())
             aMainForm->LoginTo(wizard.RestoreFolder(), cmSingleUser);
+    });
+    aMainForm->SetCommandHandler(QStringLiteral("acImportContacts"), [] {
+        TContactConduitWizard wizard;
+        wizard.GoModal(poScreenCenter, false);
     });
     aMainForm->SetCommandHandler(QStringLiteral("acHealthCheck"), [] {
         THealthCheckForm form;

@@ -484,7 +484,7 @@ void TMainForm::BuildCommands()
     command("acWindowTileVertical", tr("Tile Vertically"), [this] { TileChildren(fMdiArea, Qt::Horizontal); });
 
     // Commands whose windows the program does not have yet.
-    for (const char* name : {"acImportQ1Data", "acImportContacts", "acHelpContents"})
+    for (const char* name : {"acImportQ1Data", "acHelpContents"})
         SetNotAvailable(QString::fromLatin1(name));
     // The calculator is the desktop's, when it has one.
     const QString calculator = DesktopCalculator();

@@ -211,6 +211,7 @@ QStringList TGalleryWindows::RenderAll()
     TimerAndMergeWindows();
     PurchaseOrderWindows();
     FollowUpWindows();
+    ContactImportWindows();
     // Last: it logs in and out of the sample database and leaves it closed.
     MainWindows();
     return fWritten;

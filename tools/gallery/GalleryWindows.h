@@ -62,6 +62,7 @@ private:
     void GritcarveWindows(); // GalleryWindowsGritcarve.cpp
     // The hourly-rate wizard's pages (GalleryWindowsFundamod.cpp).
     void FundamodWindows();
+    void ContactImportWindows(); // GalleryWindowsContactImport.cpp
     // The check-in/check-out dialog and the notice of a checked-out copy
     // (GalleryWindowsCheckout.cpp).
     void CheckoutWindows();

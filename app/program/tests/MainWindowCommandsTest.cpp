@@ -257,6 +257,9 @@ TEST_F(MainWindowCommands, AllowedCommandsOpenTheirWindows)
     Command(QStringLiteral("acHealthCheck"))->trigger();
     EXPECT_EQ(opened, QStringLiteral("THealthCheckForm"));
     CloseNextModal(&opened);
+    Command(QStringLiteral("acImportContacts"))->trigger();
+    EXPECT_EQ(opened, QStringLiteral("TContactConduitWizard"));
+    CloseNextModal(&opened);
     PluginCommand(QStringLiteral("Link Tool"))->trigger();
     EXPECT_EQ(opened, QStringLiteral("TPluginHostForm"));
 }
@@ -264,7 +267,7 @@ TEST_F(MainWindowCommands, AllowedCommandsOpenTheirWindows)
 TEST_F(MainWindowCommands, CommandsWithoutTheirWindowsArePresentDisabledAndSaySo)
 {
     LoginAs(plAdmin);
-    for (const char* name : {"acImportQ1Data", "acImportContacts", "acHelpContents"}) {
+    for (const char* name : {"acImportQ1Data", "acHelpContents"}) {
         SCOPED_TRACE(name);
         QAction* action = Command(QString::fromLatin1(name));
         ASSERT_NE(action, nullptr);

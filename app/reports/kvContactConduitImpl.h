@@ -1,0 +1,136 @@
+#pragma once
+
+// The contact import: a delimited text file (commas, tabs or any one
+// character between the cells, an optional quote character around them)
+// split into rows and cells, shown as a memory table with a check column
+// "Import", and the checked rows imported as new customers or vendors
+// through a column map that says which column feeds which contact field.
+
+#include "MemTable.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+class TkvCachedList;
+
+enum TkvContactType : int { ctCustomer = 0, ctVendor = 1 };
+
+// Which column of the memory table feeds which contact field: a position
+// in the table (0 is the check column, data columns are 1 to N) or -1,
+// unmapped.
+struct TkvContactMap
+{
+    qint32 CompanyCol = -1;
+    qint32 ContactCol = -1;
+    qint32 FirstNameCol = -1;
+    qint32 LastNameCol = -1;
+    qint32 SalutationCol = -1;
+    qint32 Phone1Col = -1;
+    qint32 Phone2Col = -1;
+    qint32 FaxCol = -1;
+    qint32 EmailCol = -1;
+    qint32 WebsiteCol = -1;
+    qint32 BAddr1Col = -1;
+    qint32 BAddr2Col = -1;
+    qint32 BCityCol = -1;
+    qint32 BStateCol = -1;
+    qint32 BCountryCol = -1;
+    qint32 BZipCol = -1;
+    qint32 SAddr1Col = -1;
+    qint32 SAddr2Col = -1;
+    qint32 SCityCol = -1;
+    qint32 SStateCol = -1;
+    qint32 SCountryCol = -1;
+    qint32 SZipCol = -1;
+
+    // One entry of the map: the property's name, the contact field it
+    // feeds (the model's attribute name) and its member.
+    struct TEntry
+    {
+        const char* Property;
+        const char* Field;
+        qint32 TkvContactMap::*Column;
+    };
+    static const std::array<TEntry, 22>& Entries();
+
+    // "CompanyCol=1, ContactCol=-1, ...", for the log.
+    QString Text() const;
+};
+
+// Called after each row the import looked at (not after a duplicate of a
+// name it added): the record number (1-based), the record count, the
+// members added and the rows skipped so far, and 0.
+using TkvImportCallback =
+    std::function<void(qint32 aCurrent, qint32 aTotal, qint32 aAdded, qint32 aSkipped, qint32 aMerged)>;
+
+// The text of a file as users save it: UTF-8 with or without a byte-order
+// mark, or, when the bytes are not UTF-8, Windows-1252 (what spreadsheets
+// on that platform write). Decided once for the whole file.
+QString kvDecodeContactFile(const QByteArray& aBytes);
+
+class TkvContactConduit2
+{
+public:
+    TkvContactConduit2();
+
+    // The file's text; setting it (or any of the three settings below)
+    // rebuilds the table.
+    const QString& RawText() const { return fRawText; }
+    void SetRawText(const QString& aText);
+    QChar Delimiter() const { return FDelimiter; }
+    void SetDelimiter(QChar aValue);
+    // The quote character; the null character for none.
+    QChar Separator() const { return FSeparator; }
+    void SetSeparator(QChar aValue);
+    // True: the first line is data and the columns are named C1, C2, ...;
+    // false: the first line names the columns and is not imported.
+    bool ImportFirstRow() const { return fImportFirstRow; }
+    void SetImportFirstRow(bool aValue);
+    TkvContactType ImportType() const { return fImportType; }
+    void SetImportType(TkvContactType aValue) { fImportType = aValue; }
+    TkvContactMap& ContactMap() { return FContactMap; }
+    const TkvContactMap& ContactMap() const { return FContactMap; }
+
+    // The parsed rows: "Import" (bool) then one text column per cell of the
+    // first line.
+    const MemTable& GetMemTable() const { return FMemTable; }
+    bool Checked(qint32 aRow) const;
+    void SetChecked(qint32 aRow, bool aChecked);
+    // -1 while the table has no columns, else the rows checked.
+    qint32 SelectedContactCount() const;
+
+    // One line into its cells: the quote character toggles quoting and is
+    // dropped, a delimiter outside quotes ends a cell; a line gives at least
+    // one cell and a trailing delimiter an empty last one.
+    void SplitLine(const QString& aLine, QStringList& aCells) const;
+    // The text into lines, a line break inside quotes staying in its line
+    // (a cell that holds one); blank lines are left out.
+    QStringList SplitLines(const QString& aText) const;
+    void RebuildTable();
+
+    // Imports the checked rows as members of "Customers" or "Vendors";
+    // CompanyCol must be mapped. A name met twice (ignoring case) is
+    // imported once; a name the list has already is skipped, and so is a
+    // row that cannot be stored.
+    void ImportCheckedContacts(const TkvImportCallback& aCallback);
+    // Imports row aRow into aList: true when a member of that name existed
+    // already and nothing was created, false when one was created and
+    // stored.
+    bool ImportContactRow(TkvCachedList* aList, qint32 aRow);
+
+private:
+    QString CellText(qint32 aRow, qint32 aColumn) const;
+
+    QString fRawText;
+    QChar FDelimiter = QLatin1Char(',');
+    QChar FSeparator = QLatin1Char('"');
+    bool fImportFirstRow = false;
+    TkvContactType fImportType = ctCustomer;
+    TkvContactMap FContactMap;
+    MemTable FMemTable;
+};

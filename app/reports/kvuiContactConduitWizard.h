@@ -1,0 +1,82 @@
+#pragma once
+
+// "Import Contacts": picks a delimited text file, shows it as a grid while
+// the user adjusts the delimiter, the quote character and the header
+// option, lets the user check the rows to import, map columns to contact
+// fields and import the checked rows once as customers or vendors.
+
+#include "kvContactConduitImpl.h"
+#include "kvuiBasicWizard.h"
+
+#include <QList>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QTableView;
+class QTreeWidget;
+class TContactPreviewModel;
+
+class TContactConduitWizard : public TBasicWizard
+{
+    Q_OBJECT
+public:
+    explicit TContactConduitWizard(QWidget* aParent = nullptr);
+    ~TContactConduitWizard() override;
+
+    TkvContactConduit2& Conduit() { return fConduit2; }
+    qint32 CheckCount() const { return fCheckCount; }
+
+    // Reads the file into the conduit and shows the settings and the grid.
+    void LoadFile(const QString& aFileName);
+    void SelectAll();
+    void SelectNone();
+    void InvertSelection();
+    // "Import Now".
+    void ImportNow();
+
+    bool CanAdvance() override;
+
+    QWidget* StartPage;
+    QWidget* FileDetailsPanel;
+    QComboBox* cbDelimiter;
+    QLineEdit* edCustomDelimiter;
+    QLineEdit* edSeparator;
+    QCheckBox* cbHeaderRow;
+    QTableView* grdPreview;
+    QLabel* lblStartHint;
+    QWidget* tsMapFields;
+    QTreeWidget* grdMap;
+    QWidget* tsImpReview;
+    QLabel* lblImpReview;
+    QComboBox* ImpTypeCombo;
+    QPushButton* ImportBtn;
+    QProgressBar* ProgressBar;
+    QLabel* ProgressLabel;
+
+protected:
+    QString GetFormCaption() override { return tr("Import Contacts"); }
+    void UpdateFormState() override;
+    void ObserveEvent(const TkvEvent& aEvent) override;
+
+private:
+    QWidget* BuildStartPage();
+    QWidget* BuildMapPage();
+    QWidget* BuildReviewPage();
+    void ChooseFile();
+    void DelimiterChosen();
+    void PageShown(QWidget* aPage);
+    void FillMapCombos();
+    void ShowImportProgress(qint32 aCurrent, qint32 aTotal, qint32 aAdded, qint32 aSkipped);
+    void CheckChanged(bool aChecked);
+    QString StartHint() const;
+
+    QString fFileName;
+    TkvContactConduit2 fConduit2;
+    TContactPreviewModel* fPreviewModel = nullptr;
+    QList<QComboBox*> fMapCombos;
+    qint32 fCheckCount = 0;
+    bool fImported = false;
+};

@@ -1,0 +1,241 @@
+// Contacts imported from delimited text into a real database, by the
+// conduit and through the "Import Contacts" wizard driven as a user would.
+#include "Broker.h"
+#include "DatabaseBuilder.h"
+#include "EngineTestSupport.h"
+#include "PersistentModel.h"
+#include "ReportsTestSupport.h"
+#include "kvContactConduitImpl.h"
+#include "kvLists.h"
+#include "kvuiContactConduitWizard.h"
+#include "kvuiDialogScript.h"
+#include "qlboCustomer.h"
+#include "qlboVendor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ContactImport : public ::testing::TestWithParam<TTestEngine>
+{
+protected:
+    void SetUp() override
+    {
+        CREATE_SCRATCH_DATABASE_OR_SKIP(fDatabase, GetParam(), QStringLiteral("qlcontacts"));
+        fBroker = fDatabase.NewBroker();
+        TBroker::SetDefault(fBroker.get());
+        TDatabaseBuilder builder(fBroker.get(), TPersistentModel::Live());
+        ASSERT_EQ(builder.Build(), 0);
+        Customers()->Refresh(true);
+        Vendors()->Refresh(true);
+    }
+    void TearDown() override
+    {
+        if (fBroker) {
+            fBroker->Disconnect();
+            TBroker::SetDefault(nullptr);
+            fBroker.reset();
+        }
+        fDatabase.Drop();
+    }
+
+    static TkvCachedList* Customers() { return kvgListRegistry->FindList(QStringLiteral("Customers")); }
+    static TkvCachedList* Vendors() { return kvgListRegistry->FindList(QStringLiteral("Vendors")); }
+
+    void StoreCustomer(const QString& aName)
+    {
+        auto customer = New<TQLboCustomer>("TQLboCustomer");
+        customer->SetUniqueListName(aName);
+        customer->Store();
+    }
+
+    // Unique names of a table's rows, sorted.
+    QStringList Names(const QString& aTable)
+    {
+        QStringList names;
+        QSqlQuery q = fBroker->Execute(QStringLiteral("SELECT UniqueListName FROM %1").arg(aTable), {});
+        while (q.next())
+            names.append(q.value(0).toString());
+        names.sort();
+        return names;
+    }
+
+    QString WriteFile(const QByteArray& aBytes)
+    {
+        const QString name = fFiles.filePath(QStringLiteral("contacts%1.csv").arg(++fFileCount));
+        QFile file(name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(aBytes);
+        return name;
+    }
+
+    TScratchDatabase fDatabase;
+    std::unique_ptr<TBroker> fBroker;
+    QTemporaryDir fFiles;
+    int fFileCount = 0;
+};
+
+TEST_P(ContactImport, CheckedRowsBecomeCustomersOnceEach)
+{
+    StoreCustomer(QStringLiteral("Old Client"));
+    Customers()->Refresh(true);
+
+    TkvContactConduit2 conduit;
+    conduit.SetRawText(QStringLiteral("Company,Contact,Phone,City\n"
+                                      "O'Brien Signs,Pat,555-0100,Springfield\n"
+                                      "O'BRIEN SIGNS,Kim,555-0101,Shelbyville\n"
+                                      "Old Client,Lee,555-0102,Ogdenville\n"
+                                      "Left Out,Max,555-0103,Capital City\n"
+                                      ",Nobody,,\n"));
+    for (qint32 row : {0, 1, 2, 4})
+        conduit.SetChecked(row, true);
+    TkvContactMap& map = conduit.ContactMap();
+    map.CompanyCol = 1;
+    map.ContactCol = 2;
+    map.Phone1Col = 3;
+    map.BCityCol = 4;
+
+    QList<QList<qint32>> calls;
+    conduit.ImportCheckedContacts([&](qint32 aCurrent, qint32 aTotal, qint32 aAdded, qint32 aSkipped, qint32 aMerged) {
+        calls.append({aCurrent, aTotal, aAdded, aSkipped, aMerged});
+    });
+    // The name met again in other letters is skipped without a call; the
+    // existing one is skipped and counted; the unchecked one only calls; an
+    // empty name is a name like any other.
+    const QList<QList<qint32>> expected = {{1, 5, 1, 0, 0}, {3, 5, 1, 2, 0}, {4, 5, 1, 2, 0}, {5, 5, 2, 2, 0}};
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(Names(QStringLiteral("Customers")), (QStringList{"", "O'Brien Signs", "Old Client"}));
+
+    // The list knows the new members once the import is over.
+    EXPECT_TRUE(Customers()->AutoRefresh());
+    const auto imported = Customers()->RetrieveListMemberByName(QStringLiteral("O'Brien Signs"));
+    auto* customer = dynamic_cast<TQLboCustomer*>(imported.Get());
+    ASSERT_NE(customer, nullptr);
+    EXPECT_EQ(customer->ContactName(), QStringLiteral("Pat"));
+    EXPECT_EQ(customer->Phone1(), QStringLiteral("555-0100"));
+    EXPECT_EQ(customer->BCity(), QStringLiteral("Springfield"));
+    // The company column names the member; the company name stays empty.
+    EXPECT_EQ(customer->CompanyName(), QString());
+}
+
+TEST_P(ContactImport, TheWizardImportsOnceAndOnlyOKRemains)
+{
+    TContactConduitWizard wizard;
+    wizard.show();
+    QTest::qWaitForWindowExposed(&wizard);
+    EXPECT_FALSE(wizard.FileDetailsPanel->isVisible());
+    EXPECT_FALSE(wizard.NextBtn->isEnabled());
+
+    // Three columns are enough to import.
+    const QString file = WriteFile("Company,Phone,E-mail\r\nAcme,1,a@example.com\r\nBeta,2,b@example.com\r\n"
+                                   "Gamma,3,c@example.com\r\nAcme,4,d@example.com\r\nDelta,5,e@example.com");
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Select File"), TkvPromptAnswer::Text(file));
+        Click(&wizard, "btnSelectFile");
+    }
+    EXPECT_TRUE(wizard.FileDetailsPanel->isVisible());
+    ASSERT_EQ(wizard.grdPreview->model()->rowCount(), 5);
+    EXPECT_FALSE(wizard.NextBtn->isEnabled());
+    EXPECT_FALSE(wizard.lblStartHint->text().isEmpty());
+
+    // A tick in the grid's check column, then a new delimiter clears it.
+    QTableView* grid = wizard.grdPreview;
+    const auto tick = [grid](int aRow) {
+        const QRect cell = grid->visualRect(grid->model()->index(aRow, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    tick(0);
+    EXPECT_EQ(wizard.CheckCount(), 1);
+    EXPECT_TRUE(wizard.NextBtn->isEnabled());
+    wizard.cbDelimiter->setCurrentIndex(1);
+    EXPECT_EQ(wizard.CheckCount(), 0);
+    EXPECT_FALSE(wizard.NextBtn->isEnabled());
+    wizard.cbDelimiter->setCurrentIndex(0);
+    ASSERT_EQ(grid->model()->columnCount(), 4);
+
+    Click(&wizard, "lnkSelectAll");
+    EXPECT_EQ(wizard.CheckCount(), 5);
+    tick(4);
+    EXPECT_EQ(wizard.CheckCount(), 4);
+    Click(&wizard, "lnkInvertSelection");
+    EXPECT_EQ(wizard.CheckCount(), 1);
+    Click(&wizard, "lnkSelectNone");
+    EXPECT_EQ(wizard.CheckCount(), 0);
+    Click(&wizard, "lnkSelectAll");
+
+    Click(&wizard, "NextBtn");
+    ASSERT_EQ(wizard.PageControl->currentWidget(), wizard.tsMapFields);
+    EXPECT_FALSE(wizard.NextBtn->isEnabled());
+    auto* company = wizard.findChild<QComboBox*>(QStringLiteral("cbCompanyCol"));
+    auto* email = wizard.findChild<QComboBox*>(QStringLiteral("cbEmailCol"));
+    ASSERT_TRUE(company && email);
+    EXPECT_EQ(company->count(), 4);
+    company->setCurrentIndex(1);
+    emit company->activated(1);
+    email->setCurrentIndex(3);
+    emit email->activated(3);
+    EXPECT_EQ(wizard.Conduit().ContactMap().CompanyCol, 1);
+    EXPECT_TRUE(wizard.NextBtn->isEnabled());
+
+    Click(&wizard, "NextBtn");
+    ASSERT_EQ(wizard.PageControl->currentWidget(), wizard.tsImpReview);
+    EXPECT_EQ(wizard.lblImpReview->text(),
+              QStringLiteral("You have selected to import 5 contacts.  When you are ready press \"Import Now\" to "
+                             "import them."));
+    EXPECT_EQ(wizard.ProgressLabel->text(), QStringLiteral("Ready..."));
+    wizard.ImpTypeCombo->setCurrentIndex(1);
+    Click(&wizard, "ImportBtn");
+    EXPECT_EQ(wizard.ProgressLabel->text(), QStringLiteral("4 Added, 1 Skipped"));
+    EXPECT_FALSE(wizard.ImportBtn->isEnabled());
+    EXPECT_FALSE(wizard.BackBtn->isVisible());
+    EXPECT_FALSE(wizard.NextBtn->isEnabled());
+    EXPECT_TRUE(wizard.OKButton->isVisible());
+    EXPECT_EQ(wizard.OKButton->text(), QStringLiteral("OK"));
+    EXPECT_FALSE(wizard.CancelButton->isVisible());
+    // Vendors, as chosen before the import; the choice is closed now.
+    EXPECT_FALSE(wizard.ImpTypeCombo->isEnabled());
+    EXPECT_EQ(Names(QStringLiteral("Vendors")), (QStringList{"Acme", "Beta", "Delta", "Gamma"}));
+    EXPECT_TRUE(Names(QStringLiteral("Customers")).isEmpty());
+    const auto beta = Vendors()->RetrieveListMemberByName(QStringLiteral("Beta"));
+    auto* vendor = dynamic_cast<TQLboVendor*>(beta.Get());
+    ASSERT_NE(vendor, nullptr);
+    EXPECT_EQ(vendor->Email(), QStringLiteral("b@example.com"));
+}
+
+TEST_P(ContactImport, AWindows1252FileAndAUtf8FileGiveTheSameCustomers)
+{
+    const QString names = QStringLiteral("N\u00fa\u00f1ez \u201cR\u00e9clame\u201d,Caf\u00e9 \u20ac");
+    const QByteArray cp1252("Name\r\nN\xFA\xF1" "ez \x93R\xE9" "clame\x94\r\nCaf\xE9 \x80\r\n");
+    const QByteArray utf8 = QByteArray("\xEF\xBB\xBF") + QStringLiteral("Name\nN\u00fa\u00f1ez \u201cR\u00e9clame\u201d\nCaf\u00e9 \u20ac\n").toUtf8();
+    QStringList imported[2];
+    int i = 0;
+    for (const QByteArray& bytes : {cp1252, utf8}) {
+        TContactConduitWizard wizard;
+        wizard.LoadFile(WriteFile(bytes));
+        wizard.SelectAll();
+        wizard.Conduit().ContactMap().CompanyCol = 1;
+        wizard.ImportNow();
+        imported[i++] = Names(QStringLiteral("Customers"));
+        fBroker->Execute(QStringLiteral("DELETE FROM Customers"), {});
+        Customers()->Refresh(true);
+    }
+    EXPECT_EQ(imported[0], names.split(QLatin1Char(',')));
+    EXPECT_EQ(imported[1], imported[0]);
+}
+
+INSTANTIATE_BOTH_ENGINES(ContactImport);
+
+} // namespace

@@ -68,7 +68,9 @@ QLabel* Text(const QString& aText, QWidget* aParent, const char* aName = nullptr
 
 QPushButton* LinkButton(const char* aName, const QString& aText, QWidget* aParent)
 {
-    auto* button = TBasicDialog::NewButton(QString::fromLatin1(aName), aText, aParent);
+    auto* button = new QPushButton(aText, aParent);
+    button->setObjectName(QString::fromLatin1(aName));
+    button->setAutoDefault(false);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -434,6 +436,9 @@ bool TContactConduitWizard::CanAdvance()
 void TContactConduitWizard::UpdateFormState()
 {
     TBasicWizard::UpdateFormState();
+    // The base asks while the pages are still being added.
+    if (!ImportBtn)
+        return;
     lblStartHint->setText(StartHint());
     lblStartHint->setVisible(!lblStartHint->text().isEmpty());
     ImportBtn->setEnabled(!fImported);

@@ -39,22 +39,22 @@ public:
 
     bool CanAdvance() override;
 
-    QWidget* StartPage;
-    QWidget* FileDetailsPanel;
-    QComboBox* cbDelimiter;
-    QLineEdit* edCustomDelimiter;
-    QLineEdit* edSeparator;
-    QCheckBox* cbHeaderRow;
-    QTableView* grdPreview;
-    QLabel* lblStartHint;
-    QWidget* tsMapFields;
-    QTreeWidget* grdMap;
-    QWidget* tsImpReview;
-    QLabel* lblImpReview;
-    QComboBox* ImpTypeCombo;
-    QPushButton* ImportBtn;
-    QProgressBar* ProgressBar;
-    QLabel* ProgressLabel;
+    QWidget* StartPage = nullptr;
+    QWidget* FileDetailsPanel = nullptr;
+    QComboBox* cbDelimiter = nullptr;
+    QLineEdit* edCustomDelimiter = nullptr;
+    QLineEdit* edSeparator = nullptr;
+    QCheckBox* cbHeaderRow = nullptr;
+    QTableView* grdPreview = nullptr;
+    QLabel* lblStartHint = nullptr;
+    QWidget* tsMapFields = nullptr;
+    QTreeWidget* grdMap = nullptr;
+    QWidget* tsImpReview = nullptr;
+    QLabel* lblImpReview = nullptr;
+    QComboBox* ImpTypeCombo = nullptr;
+    QPushButton* ImportBtn = nullptr;
+    QProgressBar* ProgressBar = nullptr;
+    QLabel* ProgressLabel = nullptr;
 
 protected:
     QString GetFormCaption() override { return tr("Import Contacts"); }

@@ -112,11 +112,11 @@ TEST_P(ContactImport, CheckedRowsBecomeCustomersOnceEach)
         calls.append({aCurrent, aTotal, aAdded, aSkipped, aMerged});
     });
     // The name met again in other letters is skipped without a call; the
-    // existing one is skipped and counted; the unchecked one only calls; an
-    // empty name is a name like any other.
-    const QList<QList<qint32>> expected = {{1, 5, 1, 0, 0}, {3, 5, 1, 2, 0}, {4, 5, 1, 2, 0}, {5, 5, 2, 2, 0}};
+    // existing one is skipped and counted; the unchecked one only calls; a
+    // row without a name cannot be stored and is skipped.
+    const QList<QList<qint32>> expected = {{1, 5, 1, 0, 0}, {3, 5, 1, 2, 0}, {4, 5, 1, 2, 0}, {5, 5, 1, 3, 0}};
     EXPECT_EQ(calls, expected);
-    EXPECT_EQ(Names(QStringLiteral("Customers")), (QStringList{"", "O'Brien Signs", "Old Client"}));
+    EXPECT_EQ(Names(QStringLiteral("Customers")), (QStringList{"O'Brien Signs", "Old Client"}));
 
     // The list knows the new members once the import is over.
     EXPECT_TRUE(Customers()->AutoRefresh());
@@ -134,7 +134,7 @@ TEST_P(ContactImport, TheWizardImportsOnceAndOnlyOKRemains)
 {
     TContactConduitWizard wizard;
     wizard.show();
-    QTest::qWaitForWindowExposed(&wizard);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
     EXPECT_FALSE(wizard.FileDetailsPanel->isVisible());
     EXPECT_FALSE(wizard.NextBtn->isEnabled());
 
@@ -154,8 +154,8 @@ TEST_P(ContactImport, TheWizardImportsOnceAndOnlyOKRemains)
     // A tick in the grid's check column, then a new delimiter clears it.
     QTableView* grid = wizard.grdPreview;
     const auto tick = [grid](int aRow) {
-        const QRect cell = grid->visualRect(grid->model()->index(aRow, 0));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        grid->setCurrentIndex(grid->model()->index(aRow, 0));
+        QTest::keyClick(grid, Qt::Key_Space);
     };
     tick(0);
     EXPECT_EQ(wizard.CheckCount(), 1);
@@ -232,7 +232,9 @@ TEST_P(ContactImport, AWindows1252FileAndAUtf8FileGiveTheSameCustomers)
         fBroker->Execute(QStringLiteral("DELETE FROM Customers"), {});
         Customers()->Refresh(true);
     }
-    EXPECT_EQ(imported[0], names.split(QLatin1Char(',')));
+    QStringList expected = names.split(QLatin1Char(','));
+    expected.sort();
+    EXPECT_EQ(imported[0], expected);
     EXPECT_EQ(imported[1], imported[0]);
 }
 

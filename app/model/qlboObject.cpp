@@ -9,17 +9,16 @@
 #include <QHash>
 #include <QScopeGuard>
 
-#include <algorithm>
+#include <deque>
 #include <exception>
+#include <functional>
+#include <map>
+#include <unordered_set>
+#include <utility>
 
 namespace {
 
 bool gModelRegistered = false;
-
-// The passes asked for by a change that is still on its way up, and the
-// depth of open batches.
-std::vector<TObjectRef<TQLboObject>> gAskedPasses;
-int gBatchDepth = 0;
 
 int Depth(const TPersistentObject* aObject)
 {
@@ -28,6 +27,50 @@ int Depth(const TPersistentObject* aObject)
         ++depth;
     return depth;
 }
+
+// The passes asked for by a change that is still on its way up: the
+// deepest first, in the order asked within a depth. An object's depth is
+// taken once, when its pass is asked.
+class TAskedPasses
+{
+public:
+    bool Empty() const { return fAsked.empty(); }
+
+    void Add(TQLboObject* aObject)
+    {
+        if (fAsked.insert(aObject).second)
+            fByDepth[Depth(aObject)].emplace_back(aObject);
+    }
+
+    TObjectRef<TQLboObject> TakeDeepest()
+    {
+        const auto deepest = fByDepth.begin();
+        TObjectRef<TQLboObject> next = std::move(deepest->second.front());
+        deepest->second.pop_front();
+        if (deepest->second.empty())
+            fByDepth.erase(deepest);
+        fAsked.erase(next.Get());
+        return next;
+    }
+
+    void Clear()
+    {
+        // The last reference of an object may go with the list: the list is
+        // empty before any of them is released.
+        const auto dropped = std::exchange(fByDepth, {});
+        fAsked.clear();
+    }
+
+private:
+    std::map<int, std::deque<TObjectRef<TQLboObject>>, std::greater<>> fByDepth;
+    std::unordered_set<const TQLboObject*> fAsked;
+};
+
+TAskedPasses gAskedPasses;
+// The depth of open batches, and whether the passes are being run: while
+// they are, a pass's own batch leaves what it asks for to that one loop.
+int gBatchDepth = 0;
+bool gRunningPasses = false;
 
 QHash<QString, QString>& PluralNames()
 {
@@ -434,7 +477,7 @@ void TQLboObject::AttributeChanged(TAttribute* aAttribute)
 void TQLboObject::Changed()
 {
     TPersistentObject::Changed();
-    if (gAskedPasses.empty() || gBatchDepth > 0)
+    if (gAskedPasses.Empty() || gBatchDepth > 0 || gRunningPasses)
         return;
     for (const TPersistentObject* o = Owner(); o && !o->ChangesDisabled(); o = o->Owner())
         if (dynamic_cast<const TQLboObject*>(o))
@@ -447,37 +490,26 @@ void TQLboObject::AskRecalculation()
     // As a pass would return at once: nothing to ask.
     if (Recalculating || !FCanRecalculate || !gModelRegistered)
         return;
-    for (const auto& asked : gAskedPasses)
-        if (asked.Get() == this)
-            return;
-    gAskedPasses.emplace_back(this);
+    gAskedPasses.Add(this);
 }
 
-// Deepest first; a pass's own notification may run the rest of the list
-// from inside it (each object leaves the list before its pass).
+// Deepest first, from this one loop: what a pass asks for joins the list
+// and runs from here, not from inside the pass.
 void TQLboObject::RunAskedRecalculations()
 {
+    if (gRunningPasses)
+        return;
+    gRunningPasses = true;
     // A pass that fails leaves the rest undone: they are not run later
     // against a tree the failure left half changed.
     const int uncaught = std::uncaught_exceptions();
-    const auto dropRest = qScopeGuard([uncaught] {
+    const auto done = qScopeGuard([uncaught] {
+        gRunningPasses = false;
         if (std::uncaught_exceptions() > uncaught)
-            gAskedPasses.clear();
+            gAskedPasses.Clear();
     });
-    while (!gAskedPasses.empty()) {
-        auto deepest = gAskedPasses.begin();
-        int deepestDepth = Depth(deepest->Get());
-        for (auto it = deepest + 1; it != gAskedPasses.end(); ++it) {
-            const int d = Depth(it->Get());
-            if (d > deepestDepth) {
-                deepest = it;
-                deepestDepth = d;
-            }
-        }
-        const TObjectRef<TQLboObject> next = std::move(*deepest);
-        gAskedPasses.erase(deepest);
-        next->Recalculate();
-    }
+    while (!gAskedPasses.Empty())
+        gAskedPasses.TakeDeepest()->Recalculate();
 }
 
 TQLboRecalculationBatch::TQLboRecalculationBatch() : fUncaught(std::uncaught_exceptions())
@@ -490,7 +522,7 @@ TQLboRecalculationBatch::~TQLboRecalculationBatch() noexcept(false)
     if (--gBatchDepth > 0)
         return;
     if (std::uncaught_exceptions() > fUncaught) {
-        gAskedPasses.clear();
+        gAskedPasses.Clear();
         return;
     }
     TQLboObject::RunAskedRecalculations();

@@ -1,6 +1,6 @@
 // An estimate of 500 lines priced by a pricing plug-in (50 groups of 10,
 // taxed, with a discount line in each group), on SQLite and on PostgreSQL:
-// a full recalculation, a store of the whole tree and a retrieve of it; and
+// a full recalculation (and in memory at 500, 5,000 and 50,000 lines), a store of the whole tree and a retrieve of it; and
 // the merge of a customer with 10,000 documents. PostgreSQL runs on a
 // throwaway cluster on loopback (see BenchPostgres.h).
 
@@ -96,13 +96,13 @@ TObjectRef<TQLboLineItem> PluginLine(int aIndex, TQLboSalesTax* aTax)
     return line;
 }
 
-TObjectRef<TQLboEstimate> BigEstimate(TQLboCustomer* aCustomer, TQLboSalesTax* aTax)
+TObjectRef<TQLboEstimate> BigEstimate(TQLboCustomer* aCustomer, TQLboSalesTax* aTax, int aGroups = kGroups)
 {
     auto doc = New<TQLboEstimate>("TQLboEstimate");
     doc->SetCustomer(aCustomer);
     doc->SetTaxExempt(false);
     TQLboRecalculationBatch batch;
-    for (int g = 0; g < kGroups; ++g) {
+    for (int g = 0; g < aGroups; ++g) {
         auto group = New<TQLboLineItem>("TQLboLineItem");
         group->SetIsGroupItem(true);
         for (int i = 0; i < kLinesPerGroup - 1; ++i)
@@ -122,6 +122,19 @@ void BM_RecalculateEstimate(benchmark::State& state)
     auto doc = BigEstimate(customer.Get(), tax.Get());
     for (auto _ : state)
         doc->RecalculateAll();
+    state.counters["total"] = doc->Total().ToDouble();
+}
+
+// The whole recalculation of estimates of 500 to 50,000 lines, in memory:
+// the lines a second stay the same as the estimate grows.
+void BM_RecalculateLines(benchmark::State& state)
+{
+    const int lines = int(state.range(0));
+    auto tax = Tax(false);
+    auto doc = BigEstimate(nullptr, tax.Get(), lines / kLinesPerGroup);
+    for (auto _ : state)
+        doc->RecalculateAll();
+    state.SetItemsProcessed(state.iterations() * lines);
     state.counters["total"] = doc->Total().ToDouble();
 }
 
@@ -184,6 +197,7 @@ void StoreOrRetrieve(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(BM_RecalculateEstimate)->Apply(BenchBothEngines);
+BENCHMARK(BM_RecalculateLines)->ArgName("lines")->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreAndRetrieveEstimate)->Apply(StoreOrRetrieve);
 BENCHMARK(BM_MergeCustomer)->Apply(BenchBothEngines)->Iterations(1);
 

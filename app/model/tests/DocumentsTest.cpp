@@ -26,9 +26,11 @@
 #include <QLocale>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <functional>
 #include <limits>
 
@@ -878,6 +880,67 @@ TEST_P(DocumentsDb, CustomerMergeWaitsForUnsavedDocumentChanges)
     Customer()->MergeOtherCustomer(other.Get(), true);
     EXPECT_EQ(doc->Customer(), Customer());
     EXPECT_EQ(Reread<TQLboEstimate>("TQLboEstimate", doc->Id())->Description(), QStringLiteral("unsaved"));
+}
+
+// Runs aWork on a thread with a small stack, as a worker or a station with
+// a tight stack would, and hands back what it threw.
+void OnSmallStack(const std::function<void()>& aWork)
+{
+    std::exception_ptr failure;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            aWork();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    thread->setStackSize(256 * 1024);
+    thread->start();
+    thread->wait();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// A document of 5,000 lines (500 groups of 10 lines of 1.00 each) stored and
+// read back recalculates after a change of every line in one batch, in
+// whole and after a change deep down, without the passes nesting on the
+// stack: each pass runs from one loop.
+TEST_P(DocumentsDb, FiveThousandLinesRecalculateOnASmallStack)
+{
+    auto doc = NewBo<TQLboEstimate>("TQLboEstimate");
+    doc->SetTaxExempt(false);
+    doc->SetCustomer(Customer());
+    {
+        TQLboRecalculationBatch batch;
+        for (int g = 0; g < 500; ++g) {
+            auto group = Group({});
+            for (int i = 0; i < 10; ++i)
+                group->AddLineItem(Line(1).Get());
+            doc->LineItem()->AddLineItem(group.Get());
+        }
+    }
+    doc->StoreMe();
+    const QString id = doc->Id();
+    doc = {};
+    auto stored = Reread<TQLboEstimate>("TQLboEstimate", id);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->LineItem()->LineItemCount(), 500);
+
+    // Every line changed in one batch: 5,000 passes, then 500 groups.
+    OnSmallStack([&] {
+        TQLboRecalculationBatch batch;
+        for (int g = 0; g < 500; ++g)
+            for (int i = 0; i < 10; ++i)
+                stored->LineItem()->GetLineItems(g)->GetLineItems(i)->SetQuantity(2);
+    });
+    EXPECT_EQ(stored->Subtotal(), Money("10000.00"));
+    OnSmallStack([&] { stored->RecalculateAll(); });
+    EXPECT_EQ(stored->Total(), Money("10000.00"));
+    // 1 line of the last group from 2.00 to 4.00: 10000.00 + 2.00.
+    TQLboLineItem* last = stored->LineItem()->GetLineItems(499);
+    OnSmallStack([&] { last->GetLineItems(9)->SetTotal(Money("4.00")); });
+    EXPECT_EQ(last->Total(), Money("22.00"));
+    EXPECT_EQ(stored->Total(), Money("10002.00"));
 }
 
 INSTANTIATE_BOTH_ENGINES(DocumentsDb);

@@ -172,7 +172,7 @@ qint32 TkvOpenList::GetItemCount()
     if (fTotal < 0) {
         TkvOpenListSql count = fFilterColumn.isEmpty() ? GetCountSQL() : TkvOpenListSql();
         if (count.Sql.isEmpty()) {
-            count = Wrapped(GetListSQL(), false);
+            count = Wrapped(GetListSQL(), false, false);
             count.Sql = QStringLiteral("SELECT COUNT(*) FROM (") + count.Sql + QStringLiteral(") n");
         }
         QSqlQuery query = kvgSqlTunnel->kvCreateQuery(count.Sql, count.Params, Broker());
@@ -181,39 +181,97 @@ qint32 TkvOpenList::GetItemCount()
     return fTotal;
 }
 
-TkvOpenListSql TkvOpenList::Wrapped(TkvOpenListSql aSql, bool aOrdered) const
+TkvOpenListSql TkvOpenList::Wrapped(TkvOpenListSql aSql, bool aOrdered, bool aAfterLastRead) const
 {
     aSql.Sql = QStringLiteral("SELECT * FROM (") + aSql.Sql + QStringLiteral(") q");
+    QStringList conditions;
     if (!fFilterColumn.isEmpty()) {
-        aSql.Sql += QStringLiteral(" WHERE q.%1 = :FilterValue").arg(Ident(fFilterColumn));
+        conditions << QStringLiteral("q.%1 = :FilterValue").arg(Ident(fFilterColumn));
         aSql.Params.insert(QStringLiteral(":FilterValue"), fFilterValue);
     }
+    if (aAfterLastRead)
+        conditions << AfterLastRead(aSql.Params);
+    if (!conditions.isEmpty())
+        aSql.Sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     if (aOrdered)
         aSql.Sql += OrderBy();
     return aSql;
 }
 
-QString TkvOpenList::OrderBy() const
+QList<QPair<QString, Qt::SortOrder>> TkvOpenList::SortKeys() const
+{
+    QList<QPair<QString, Qt::SortOrder>> keys;
+    if (!fSortColumn.isEmpty())
+        keys.append({fSortColumn, fSortOrder});
+    if (fSortColumn != QLatin1String("Description"))
+        keys.append({QStringLiteral("Description"), Qt::AscendingOrder});
+    keys.append({QStringLiteral("Id"), Qt::AscendingOrder});
+    return keys;
+}
+
+// What a column sorts by (aColumn a column of q, or a bound value of it):
+// texts without their case, byte by byte on both engines.
+QString TkvOpenList::SortValue(const QString& aColumn, const QString& aValue) const
 {
     const bool postgres = Broker()->EngineName() == QLatin1String("PostgreSQL");
-    const auto key = [&](const QString& aColumn, Qt::SortOrder aOrder) {
-        const QString column = QStringLiteral("q.") + Ident(aColumn);
-        const QString direction = aOrder == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
-        QString value = column;
-        if (IsTextColumn(aColumn) && aColumn != QLatin1String("Id"))
-            value = postgres ? QStringLiteral("lower(%1 COLLATE \"C\")").arg(column) : QStringLiteral("lower(%1)").arg(column);
-        else if (postgres && IsTextColumn(aColumn))
-            value = column + QStringLiteral(" COLLATE \"C\"");
-        // Empty values first, on both engines.
-        return QStringLiteral("CASE WHEN %1 IS NULL THEN 0 ELSE 1 END%2, %3%2").arg(column, direction, value);
-    };
+    if (IsTextColumn(aColumn) && aColumn != QLatin1String("Id"))
+        return postgres ? QStringLiteral("lower(CAST(%1 AS TEXT) COLLATE \"C\")").arg(aValue)
+                        : QStringLiteral("lower(%1)").arg(aValue);
+    if (postgres && IsTextColumn(aColumn))
+        return QStringLiteral("CAST(%1 AS TEXT) COLLATE \"C\"").arg(aValue);
+    return aValue;
+}
+
+QString TkvOpenList::OrderBy() const
+{
     QStringList keys;
-    if (!fSortColumn.isEmpty())
-        keys << key(fSortColumn, fSortOrder);
-    if (fSortColumn != QLatin1String("Description"))
-        keys << key(QStringLiteral("Description"), Qt::AscendingOrder);
-    keys << key(QStringLiteral("Id"), Qt::AscendingOrder);
+    for (const auto& [name, order] : SortKeys()) {
+        const QString column = QStringLiteral("q.") + Ident(name);
+        const QString direction = order == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+        // Empty values first, on both engines.
+        keys << QStringLiteral("CASE WHEN %1 IS NULL THEN 0 ELSE 1 END%2, %3%2")
+                    .arg(column, direction, SortValue(name, column));
+    }
     return QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
+}
+
+// The rows after the last row read in the list's order: the next page
+// starts there whatever another station stored or deleted meanwhile, and
+// the database finds it as fast as the first page. An empty value sorts
+// before every other one (after, in a descending column).
+QString TkvOpenList::AfterLastRead(QVariantMap& aParams) const
+{
+    QStringList alternatives;
+    QStringList equalSoFar;
+    int n = 0;
+    for (const auto& [name, order] : SortKeys()) {
+        const QString column = QStringLiteral("q.") + Ident(name);
+        const int index = FMemTable->ColumnIndex(name);
+        const QVariant last = index < 0 ? QVariant() : fLastRead.value(index);
+        const bool ascending = order == Qt::AscendingOrder;
+        QString after;
+        QString equal;
+        if (last.isNull()) {
+            after = ascending ? QStringLiteral("%1 IS NOT NULL").arg(column) : QStringLiteral("1 = 0");
+            equal = QStringLiteral("%1 IS NULL").arg(column);
+        } else {
+            const QString param = QStringLiteral(":After%1").arg(n++);
+            if (IsDateColumn(name))
+                aParams.insert(param, Broker()->BindDateTime(last.toDateTime()));
+            else if (name == QLatin1String("Archived"))
+                aParams.insert(param, Broker()->BindBoolean(last.toBool()));
+            else
+                aParams.insert(param, last);
+            const QString value = SortValue(name, column);
+            const QString bound = SortValue(name, param);
+            after = ascending ? QStringLiteral("%1 > %2").arg(value, bound)
+                              : QStringLiteral("(%1 IS NULL OR %2 < %3)").arg(column, value, bound);
+            equal = QStringLiteral("%1 = %2").arg(value, bound);
+        }
+        alternatives << (equalSoFar + QStringList{after}).join(QStringLiteral(" AND "));
+        equalSoFar << equal;
+    }
+    return QStringLiteral("(") + alternatives.join(QStringLiteral(" OR ")) + QStringLiteral(")");
 }
 
 int TkvOpenList::CompareValues(const QString& aColumn, const QVariant& a, const QVariant& b) const
@@ -280,24 +338,15 @@ void TkvOpenList::PlaceRow(const QVariantList& aValues)
 {
     const QString id = aValues.value(FMemTable->KeyColumn()).toString();
     const int row = FMemTable->KeyRow(id);
-    const int others = FMemTable->rowCount() - (row >= 0 ? 1 : 0);
-    const int at = LowerBound(aValues, row);
-    // After every other row read, and later than it was (a row read that
-    // did not move later is still among the first): a later page brings it
-    // where it belongs.
-    const auto movedLater = [&] {
-        QVariantList old;
-        for (int c = 0; c < FMemTable->columnCount(); ++c)
-            old << FMemTable->Value(row, c);
-        return CompareRows(aValues, old) > 0;
-    };
-    if (at == others && !fAllFetched && (row < 0 || movedLater())) {
+    // After the last row read: a later page brings it where it belongs.
+    if (!fAllFetched && !fLastRead.isEmpty() && CompareRows(aValues, fLastRead) > 0) {
         if (row >= 0)
             FMemTable->RemoveKey(id);
         else
             fTotal = -1; // it may or may not have been counted
         return;
     }
+    const int at = LowerBound(aValues, row);
     if (row < 0) {
         FMemTable->InsertRowAt(at, aValues);
         if (fAllFetched)
@@ -342,15 +391,18 @@ QVariantList TkvOpenList::ReadRow(const QSqlQuery& aQuery) const
 
 void TkvOpenList::RefreshList()
 {
-    TkvOpenListSql page = Wrapped(GetListSQL(), true);
+    TkvOpenListSql page = Wrapped(GetListSQL(), true, false);
     page.Sql += QStringLiteral(" LIMIT :Limit");
     page.Params.insert(QStringLiteral(":Limit"), fPageSize);
     QSqlQuery query = kvgSqlTunnel->kvCreateQuery(page.Sql, page.Params, Broker());
     MemTable table;
     for (const QString& column : Columns())
         table.AddColumn(column);
-    while (query.next())
-        table.AppendRow(ReadRow(query));
+    fLastRead.clear();
+    while (query.next()) {
+        fLastRead = ReadRow(query);
+        table.AppendRow(fLastRead);
+    }
     fLoaded = true;
     fAllFetched = table.RowCount() < fPageSize;
     fTotal = fAllFetched ? table.RowCount() : -1;
@@ -361,16 +413,19 @@ void TkvOpenList::FetchMore()
 {
     if (!CanFetchMore())
         return;
-    // The rows read are the first ones of the order, whatever changed since:
-    // the next page starts after as many.
-    TkvOpenListSql page = Wrapped(GetListSQL(), true);
-    page.Sql += QStringLiteral(" LIMIT :Limit OFFSET :Offset");
+    TkvOpenListSql page = Wrapped(GetListSQL(), true, !fLastRead.isEmpty());
+    page.Sql += QStringLiteral(" LIMIT :Limit");
     page.Params.insert(QStringLiteral(":Limit"), fPageSize);
-    page.Params.insert(QStringLiteral(":Offset"), FMemTable->rowCount());
     QSqlQuery query = kvgSqlTunnel->kvCreateQuery(page.Sql, page.Params, Broker());
     QList<QVariantList> rows;
-    while (query.next())
+    while (query.next()) {
         rows << ReadRow(query);
+        // A row read before that another station has since moved after
+        // the last row read: it is shown once, where it is now.
+        FMemTable->RemoveKey(rows.constLast().value(FMemTable->KeyColumn()).toString());
+    }
+    if (!rows.isEmpty())
+        fLastRead = rows.constLast();
     fAllFetched = rows.size() < fPageSize;
     FMemTable->AppendRows(rows);
     if (fAllFetched)
@@ -461,7 +516,7 @@ void TkvOpenList::UpdateSelection(TkvOpenListOperation aOperation, const TClassM
 
 QSqlQuery TkvOpenList::RowQuery(const QString& aID)
 {
-    const TkvOpenListSql row = Wrapped(GetRowSQL(aID), false);
+    const TkvOpenListSql row = Wrapped(GetRowSQL(aID), false, false);
     return kvgSqlTunnel->kvCreateQuery(row.Sql, row.Params, Broker());
 }
 

@@ -110,9 +110,14 @@ protected:
 
 private:
     // The statement wrapped with the filter string's condition, and the
-    // order and page when asked.
-    TkvOpenListSql Wrapped(TkvOpenListSql aSql, bool aOrdered) const;
+    // order and the rows after the last row read when asked.
+    TkvOpenListSql Wrapped(TkvOpenListSql aSql, bool aOrdered, bool aAfterLastRead) const;
+    // The columns of the list's order: the sort column, the description,
+    // the Id.
+    QList<QPair<QString, Qt::SortOrder>> SortKeys() const;
+    QString SortValue(const QString& aColumn, const QString& aValue) const;
     QString OrderBy() const;
+    QString AfterLastRead(QVariantMap& aParams) const;
     // <0, 0, >0 as the rows compare in the list's order (as OrderBy sorts).
     int CompareRows(const QVariantList& a, const QVariantList& b) const;
     int CompareValues(const QString& aColumn, const QVariant& a, const QVariant& b) const;
@@ -143,6 +148,8 @@ private:
     int fPageSize = 200;
     bool fLoaded = false;
     bool fAllFetched = false;
+    // The last row read, in the table's form: where the next page starts.
+    QVariantList fLastRead;
     // The documents the filters let through; -1 until counted again.
     qint32 fTotal = -1;
     TkvIntfPtr<INewOpenListSelection> FSelection;

@@ -584,6 +584,47 @@ TEST_P(OpenLists, AStoredDocumentBeyondTheFirstPageKeepsItsPlace)
     QAbstractItemModelTester tester(table, QAbstractItemModelTester::FailureReportingMode::Fatal);
 }
 
+// Another station stores and deletes documents while the list is read page
+// by page: each page continues after the last row read, so no document is
+// read twice or left out.
+TEST_P(OpenLists, StoresElsewhereBetweenPagesNeitherRepeatNorSkipARow)
+{
+    QStringList expected;
+    for (int i = 1; i <= 6; ++i)
+        expected << Document(QStringLiteral("TQLboEstimate"), Acme.Get(), QStringLiteral("Sign %1").arg(i))->Id();
+    const QString docs = Broker()->Identifier(TPersistentModel::Live()->TableName(QStringLiteral("TQLboFinDoc")));
+    const QString estimates = Broker()->Identifier(TPersistentModel::Live()->TableName(QStringLiteral("TQLboEstimate")));
+    const auto deleteThere = [&](const QString& aId) {
+        Broker()->Execute(QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(estimates), {aId});
+        Broker()->Execute(QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(docs), {aId});
+    };
+    for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        TkvFinDocOpenList list;
+        list.SetPageSize(2);
+        list.SetSort(QStringLiteral("Description"), order);
+        list.SetFilter(olfAll); // Sign 1, Sign 2 read (Sign 6, Sign 5 descending)
+        // Stored there before the rows read: counted by position, the next
+        // page would read the second row again.
+        const QString before = Document(QStringLiteral("TQLboEstimate"), Acme.Get(),
+                                        order == Qt::AscendingOrder ? QStringLiteral("Sign 0") : QStringLiteral("Sign 7"))
+                                   ->Id();
+        list.FetchMore();
+        // Two before the rows read deleted there: counted by position, the
+        // next page would leave one out.
+        deleteThere(before);
+        deleteThere(list.GetMemTable()->Value(0, list.GetMemTable()->KeyColumn()).toString());
+        QStringList ids = AllIds(list);
+        QStringList want = expected;
+        if (order == Qt::DescendingOrder)
+            std::reverse(want.begin(), want.end());
+        EXPECT_EQ(ids, want) << order;
+        // The row deleted there is still shown (nothing told this list);
+        // stored again for the other order.
+        if (order == Qt::AscendingOrder)
+            expected.replace(0, Document(QStringLiteral("TQLboEstimate"), Acme.Get(), QStringLiteral("Sign 1"))->Id());
+    }
+}
+
 TEST_P(OpenLists, TheNextFrameComesBackWithTheUsersOrderWidthsAndSort)
 {
     const QString section = QStringLiteral("FinDocOpenListFrameState");

@@ -29,20 +29,9 @@ QSqlQuery qlRunQuery(TBroker* aBroker, const QString& aSQL, const QVariantMap& a
 {
     if (!aBroker || !aBroker->IsConnected())
         throw EPersistenceError(QStringLiteral("There is no database connection"));
-    QSqlQuery q(aBroker->Database());
-    q.setForwardOnly(aForwardOnly);
     // NUMERIC values (amounts) come as the database's text with every
-    // digit, not as a double; TBroker::ReadMoney makes them amounts.
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!q.prepare(aSQL))
-        throw EPersistenceError(QStringLiteral("%1\n%2").arg(q.lastError().text(), aSQL));
-    for (auto it = aParams.cbegin(); it != aParams.cend(); ++it) {
-        TBroker::CheckText(it.value(), QStringLiteral("The value %1 of the query").arg(it.key()));
-        q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(), it.value());
-    }
-    if (!q.exec())
-        throw EPersistenceError(QStringLiteral("%1\n%2").arg(q.lastError().text(), aSQL));
-    return q;
+    // digit (TBroker::ReadMoney makes them amounts).
+    return aBroker->ExecuteNamed(aSQL, aParams, aForwardOnly);
 }
 
 QSqlQuery qlCreateQuery(const QString& aSQL, const QVariantMap& aParams)

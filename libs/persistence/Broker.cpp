@@ -574,12 +574,27 @@ QSqlQuery TBroker::Execute(const QString& aSql, const QVariantList& aParams)
     FlushWrites();
     for (int i = 0; i < aParams.size(); ++i)
         CheckText(aParams[i], QStringLiteral("The value %1 of the command").arg(i + 1));
+    return RunWithValues(aSql, aParams, true);
+}
+
+QSqlQuery TBroker::ExecuteNamed(const QString& aSql, const QVariantMap& aParams, bool aForwardOnly)
+{
+    FlushWrites();
+    for (auto it = aParams.cbegin(); it != aParams.cend(); ++it)
+        CheckText(it.value(), QStringLiteral("The value %1 of the query").arg(it.key()));
+    QVariantList values;
+    const QString sql = PositionalSql(aSql, aParams, values);
+    return RunWithValues(sql, values, aForwardOnly);
+}
+
+QSqlQuery TBroker::RunWithValues(const QString& aSql, const QVariantList& aValues, bool aForwardOnly)
+{
     QSqlQuery q(Database());
-    q.setForwardOnly(true);
+    q.setForwardOnly(aForwardOnly);
     // Amounts come as the database's text, not as a double that holds only
     // fifteen of their digits.
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (aParams.isEmpty()) {
+    if (aValues.isEmpty()) {
         // Without values (DDL among them, which PostgreSQL cannot prepare).
         if (!q.exec(aSql))
             throw EPersistenceError(QStringLiteral("%1\n%2").arg(q.lastError().text(), aSql));
@@ -587,11 +602,54 @@ QSqlQuery TBroker::Execute(const QString& aSql, const QVariantList& aParams)
     }
     if (!q.prepare(aSql))
         throw EPersistenceError(QStringLiteral("%1\n%2").arg(q.lastError().text(), aSql));
-    for (int i = 0; i < aParams.size(); ++i)
-        q.bindValue(i, aParams[i]);
+    for (int i = 0; i < aValues.size(); ++i)
+        q.bindValue(i, aValues[i]);
     if (!q.exec())
         throw EPersistenceError(QStringLiteral("%1\n%2").arg(q.lastError().text(), aSql));
     return q;
+}
+
+void TBroker::ForEachSqlCharacter(const QString& aSql, const std::function<void(qsizetype)>& aVisit)
+{
+    const qsizetype n = aSql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = aSql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype end = aSql.indexOf(c, i + 1);
+            i = end < 0 ? n : end;
+        } else if (c == QLatin1Char('-') && i + 1 < n && aSql.at(i + 1) == QLatin1Char('-')) {
+            const qsizetype end = aSql.indexOf(QLatin1Char('\n'), i);
+            i = end < 0 ? n : end;
+        } else {
+            aVisit(i);
+        }
+    }
+}
+
+QString TBroker::PositionalSql(const QString& aSql, const QVariantMap& aParams, QVariantList& aValues)
+{
+    const auto startsName = [](QChar c) { return c.isLetter() || c == QLatin1Char('_'); };
+    const auto inName = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    QString sql;
+    sql.reserve(aSql.size());
+    qsizetype copied = 0;
+    ForEachSqlCharacter(aSql, [&](qsizetype i) {
+        // ":Name", not a cast ("::type").
+        if (i < copied || aSql.at(i) != QLatin1Char(':') || i + 1 >= aSql.size() || !startsName(aSql.at(i + 1)) ||
+            (i > 0 && aSql.at(i - 1) == QLatin1Char(':')))
+            return;
+        qsizetype end = i + 1;
+        while (end < aSql.size() && inName(aSql.at(end)))
+            ++end;
+        const QString name = aSql.mid(i, end - i);
+        sql += QStringView(aSql).mid(copied, i - copied);
+        sql += QLatin1Char('?');
+        const auto it = aParams.constFind(name);
+        aValues.append(it != aParams.cend() ? it.value() : aParams.value(name.mid(1)));
+        copied = end;
+    });
+    sql += QStringView(aSql).mid(copied);
+    return sql;
 }
 
 void* TBroker::DriverHandle(const char* aTypeName) const

@@ -109,6 +109,14 @@ public:
     // value is a text holding a NUL character or half of a surrogate pair
     // (which the engines do not keep alike).
     QSqlQuery Execute(const QString& aSql, const QVariantList& aParams = {});
+    // The same with values by name (":Name", which may stand more than once;
+    // a key may leave out the colon); aForwardOnly as QSqlQuery's.
+    QSqlQuery ExecuteNamed(const QString& aSql, const QVariantMap& aParams, bool aForwardOnly = true);
+    // aSql with each ":Name" made a "?", and the values in their order.
+    static QString PositionalSql(const QString& aSql, const QVariantMap& aParams, QVariantList& aValues);
+    // Calls aVisit with the position of each character of aSql outside
+    // quoted texts and names and outside comments.
+    static void ForEachSqlCharacter(const QString& aSql, const std::function<void(qsizetype)>& aVisit);
     // Raises EPersistenceError when the value is a text holding a NUL
     // character or half of a surrogate pair; aWhat says whose value it is.
     static void CheckText(const QVariant& aValue, const QString& aWhat);
@@ -179,6 +187,10 @@ protected:
     virtual QSqlDatabase AddDatabase(const QString& aConnectionName) = 0;
     // Runs after the connection opened (pragmas and the like).
     virtual void AfterOpen() {}
+    // Runs aSql (a "?" for each value, none for DDL) with its values, the
+    // texts already checked: the base prepares it through Qt's driver
+    // each time.
+    virtual QSqlQuery RunWithValues(const QString& aSql, const QVariantList& aValues, bool aForwardOnly);
     // Starts the engine's transaction (the outermost level); raises
     // EPersistenceError when it cannot.
     virtual void BeginDatabaseTransaction();

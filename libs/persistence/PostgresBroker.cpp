@@ -4,6 +4,10 @@
 #include "PersistenceError.h"
 #include "PostgresStatement.h"
 
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 
 namespace {
@@ -13,6 +17,58 @@ namespace {
 // "SCHM".
 constexpr qint32 kSchemaLockSpace = 0x5155494C;
 constexpr qint32 kSchemaLockKey = 0x5343484D;
+
+// The statements a connection keeps prepared at most; the one used least
+// recently makes room.
+constexpr int kMaxKeptStatements = 200;
+
+// aSql with its "?" numbered as PostgreSQL numbers values ($1, $2, ...).
+QString NumberedPlaceholders(const QString& aSql)
+{
+    QString sql;
+    sql.reserve(aSql.size() + 16);
+    qsizetype copied = 0;
+    int n = 0;
+    TBroker::ForEachSqlCharacter(aSql, [&](qsizetype i) {
+        if (aSql.at(i) != QLatin1Char('?'))
+            return;
+        sql += QStringView(aSql).mid(copied, i - copied);
+        sql += QStringLiteral("$%1").arg(++n);
+        copied = i + 1;
+    });
+    sql += QStringView(aSql).mid(copied);
+    return sql;
+}
+
+// A statement that changes tables, after which a kept statement could read
+// other columns (which PostgreSQL refuses).
+bool IsSchemaChange(const QString& aSql)
+{
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(ALTER|CREATE|DROP|TRUNCATE)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return ddl.match(aSql).hasMatch();
+}
+
+// As Qt's driver tells a NULL from a value when it writes one.
+bool IsNullValue(const QVariant& aValue)
+{
+    if (aValue.isNull())
+        return true;
+    switch (aValue.typeId()) {
+    case QMetaType::QString:
+        return aValue.toString().isNull();
+    case QMetaType::QByteArray:
+        return aValue.toByteArray().isNull();
+    case QMetaType::QDate:
+        return aValue.toDate().isNull();
+    case QMetaType::QTime:
+        return aValue.toTime().isNull();
+    case QMetaType::QDateTime:
+        return aValue.toDateTime().isNull();
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
@@ -36,12 +92,88 @@ QSqlDatabase TPostgresBroker::AddDatabase(const QString& aConnectionName)
 
 void TPostgresBroker::AfterOpen()
 {
+    // A new session holds none of the statements an old one kept.
+    fKept.clear();
+    fKeptConnection = DriverHandle("pg_conn*");
     // Our statements read a shop's lists and figures: a page of documents
     // sorts a few thousand rows in milliseconds, and the workers of a
     // parallel plan take longer than that to start. They are left to
     // statements many times heavier (the server's default weighs a start as
     // a tenth of this).
     Execute(QStringLiteral("SET parallel_setup_cost = 10000"));
+}
+
+QSqlQuery TPostgresBroker::RunWithValues(const QString& aSql, const QVariantList& aValues, bool aForwardOnly)
+{
+    void* connection = DriverHandle("pg_conn*");
+    if (connection != fKeptConnection) {
+        // A new connection holds none of the old one's statements.
+        fKept.clear();
+        fKeptConnection = connection;
+    }
+    if (aValues.isEmpty() || !connection) {
+        if (IsSchemaChange(aSql))
+            ForgetKeptStatements();
+        return TBroker::RunWithValues(aSql, aValues, aForwardOnly);
+    }
+    const QString name = KeptStatement(aSql);
+    // The values as Qt's driver writes them into its own EXECUTE.
+    const QSqlDriver* driver = Database().driver();
+    QStringList values;
+    for (const QVariant& v : aValues) {
+        QSqlField field(QString(), v.metaType());
+        if (!IsNullValue(v))
+            field.setValue(v);
+        values << driver->formatValue(field);
+    }
+    QSqlQuery q(Database());
+    q.setForwardOnly(aForwardOnly);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q.exec(QStringLiteral("EXECUTE %1 (%2)").arg(name, values.join(QStringLiteral(", ")))))
+        throw EPersistenceError(QStringLiteral("%1\n%2").arg(q.lastError().text(), aSql));
+    return q;
+}
+
+QString TPostgresBroker::KeptStatement(const QString& aSql)
+{
+    const auto found = fKept.find(aSql);
+    if (found != fKept.end()) {
+        found->LastUse = ++fKeptUses;
+        return found->Name;
+    }
+    if (fKept.size() >= kMaxKeptStatements) {
+        auto oldest = fKept.begin();
+        for (auto it = fKept.begin(); it != fKept.end(); ++it)
+            if (it->LastUse < oldest->LastUse)
+                oldest = it;
+        QSqlQuery(Database()).exec(QStringLiteral("DEALLOCATE ") + oldest->Name);
+        fKept.erase(oldest);
+    }
+    const QString name = QStringLiteral("quillary_kept_%1").arg(++fKeptSerial);
+    QSqlQuery prepare(Database());
+    if (!prepare.exec(QStringLiteral("PREPARE %1 AS %2").arg(name, NumberedPlaceholders(aSql))))
+        throw EPersistenceError(QStringLiteral("%1\n%2").arg(prepare.lastError().text(), aSql));
+    fKept.insert(aSql, TKept{name, ++fKeptUses});
+    return name;
+}
+
+void TPostgresBroker::ForgetKeptStatements()
+{
+    if (fKept.isEmpty())
+        return;
+    QStringList deallocate;
+    for (const TKept& kept : std::as_const(fKept))
+        deallocate << QStringLiteral("DEALLOCATE ") + kept.Name;
+    fKept.clear();
+    QSqlQuery(Database()).exec(deallocate.join(QStringLiteral("; ")));
+}
+
+QStringList TPostgresBroker::KeptStatementNames() const
+{
+    QStringList names;
+    for (const TKept& kept : fKept)
+        names << kept.Name;
+    return names;
 }
 
 // Unquoted names fold to lower case in PostgreSQL, so a quoted name is

@@ -29,17 +29,37 @@ protected:
     QString LockRowsClause() const override { return QStringLiteral(" FOR UPDATE"); }
     QSqlDatabase AddDatabase(const QString& aConnectionName) override;
     void AfterOpen() override;
+    // A statement with values is kept prepared on the connection, by its
+    // text: run again, it is one round trip (EXECUTE) where Qt's driver
+    // prepares, runs and deallocates it each time.
+    QSqlQuery RunWithValues(const QString& aSql, const QVariantList& aValues, bool aForwardOnly) override;
 
 public:
     // Options of the connection in the driver's form ("key=value;..."),
     // taken by the connections opened after.
     void SetConnectOptions(const QString& aOptions) { fConnectOptions = aOptions; }
 
+    // The names of the statements kept prepared on the connection.
+    QStringList KeptStatementNames() const;
+
 private:
+    struct TKept
+    {
+        QString Name;
+        quint64 LastUse = 0;
+    };
+    QString KeptStatement(const QString& aSql);
+    void ForgetKeptStatements();
+
     QString fConnectOptions;
     QString fHost;
     int fPort;
     QString fDatabaseName;
     QString fUser;
     QString fPassword;
+    QHash<QString, TKept> fKept;
+    // The connection the statements were prepared on.
+    void* fKeptConnection = nullptr;
+    quint64 fKeptUses = 0;
+    int fKeptSerial = 0;
 };

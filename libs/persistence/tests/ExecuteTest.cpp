@@ -1,0 +1,122 @@
+// Statements run with values: names made positions without touching quoted
+// texts, comments or casts; values that arrive as they were given on both
+// engines; and on PostgreSQL a statement run again kept prepared (one
+// round trip) across transactions, table changes and a new connection.
+#include "PersistenceTestSupport.h"
+
+#include "PersistenceError.h"
+#include "PostgresBroker.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+
+using namespace PersistenceTest;
+
+namespace {
+
+TEST(PositionalSql, NamesBecomePositionsOutsideTextsCommentsAndCasts)
+{
+    const QVariantMap params{{QStringLiteral(":a"), 1}, {QStringLiteral("b"), 2}};
+    struct TCase
+    {
+        QString Sql;
+        QString Expected;
+        QVariantList Values;
+    } cases[] = {
+        {QStringLiteral("x = :a OR y = :b OR z = :a"), QStringLiteral("x = ? OR y = ? OR z = ?"), {1, 2, 1}},
+        {QStringLiteral("t = ':a' AND \"c:b\" = :b"), QStringLiteral("t = ':a' AND \"c:b\" = ?"), {2}},
+        {QStringLiteral("n::text = :a -- :b\n"), QStringLiteral("n::text = ? -- :b\n"), {1}},
+        {QStringLiteral("v = :missing"), QStringLiteral("v = ?"), {QVariant()}},
+        {QStringLiteral("v = ?"), QStringLiteral("v = ?"), {}},
+    };
+    for (const TCase& c : cases) {
+        QVariantList values;
+        EXPECT_EQ(TBroker::PositionalSql(c.Sql, params, values), c.Expected) << c.Sql.toStdString();
+        EXPECT_EQ(values, c.Values) << c.Sql.toStdString();
+    }
+}
+
+class ExecuteTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        fBroker->Execute(QStringLiteral("CREATE TABLE kept (id INTEGER, t TEXT, w %1)").arg(fBroker->DateTimeType()));
+    }
+
+    // The statements the PostgreSQL broker keeps prepared.
+    QStringList Kept() const
+    {
+        auto* pg = dynamic_cast<TPostgresBroker*>(fBroker.get());
+        return pg ? pg->KeptStatementNames() : QStringList();
+    }
+
+    int ServerStatements()
+    {
+        QSqlQuery q = fBroker->Execute(
+            QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE name LIKE 'quillary_kept_%'"));
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+};
+
+TEST_P(ExecuteTest, ValuesArriveAsGivenByPositionAndByName)
+{
+    const QString texts[] = {QStringLiteral("O'Brien \\ \"signs\""), QStringLiteral("$1 ? :a"), QString()};
+    const QDateTime when(QDate(2024, 2, 29), QTime(13, 45, 10, 123));
+    for (int i = 0; i < 3; ++i) // the same statement each time
+        fBroker->Execute(QStringLiteral("INSERT INTO kept (id, t, w) VALUES (?, ?, ?)"),
+                         {i, texts[i].isNull() ? QVariant() : QVariant(texts[i]), fBroker->BindDateTime(when.addDays(i))});
+    for (int i = 0; i < 3; ++i) {
+        QSqlQuery q = fBroker->ExecuteNamed(QStringLiteral("SELECT t, w FROM kept WHERE id = :id AND id < :id + 1"),
+                                            {{QStringLiteral("id"), i}});
+        ASSERT_TRUE(q.next()) << i;
+        EXPECT_EQ(q.value(0).isNull(), texts[i].isNull()) << i;
+        EXPECT_EQ(q.value(0).toString(), texts[i]) << i;
+        EXPECT_FALSE(q.next());
+    }
+    // A wrong statement says what the database said, and the next one runs.
+    EXPECT_THROW(fBroker->Execute(QStringLiteral("SELECT nothere FROM kept WHERE id = ?"), {1}), EPersistenceError);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM kept WHERE id >= ?"), {1}), 2);
+}
+
+TEST_P(ExecuteTest, AStatementRunAgainIsPreparedOnce)
+{
+    if (!IsPostgres())
+        GTEST_SKIP() << "SQLite has no round trips";
+    const QString sql = QStringLiteral("SELECT id, t FROM kept WHERE id = ?");
+    const auto read = [&](int aId) {
+        QSqlQuery q = fBroker->Execute(sql, {aId});
+        return q.next() ? q.value(1).toString() : QStringLiteral("<none>");
+    };
+    fBroker->Execute(QStringLiteral("INSERT INTO kept (id, t) VALUES (?, ?)"), {1, QStringLiteral("one")});
+    const int before = ServerStatements();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(read(1), QStringLiteral("one"));
+    EXPECT_EQ(ServerStatements(), before + 1);
+    EXPECT_EQ(Kept().size(), before + 1);
+
+    // Kept across a transaction rolled back.
+    fBroker->BeginTransaction();
+    EXPECT_EQ(read(1), QStringLiteral("one"));
+    fBroker->RollbackTransaction();
+    EXPECT_EQ(read(1), QStringLiteral("one"));
+
+    // A table changed: the statement reads its new columns.
+    fBroker->Execute(QStringLiteral("ALTER TABLE kept DROP COLUMN t"));
+    fBroker->Execute(QStringLiteral("ALTER TABLE kept ADD COLUMN t TEXT"));
+    fBroker->Execute(QStringLiteral("UPDATE kept SET t = ? WHERE id = ?"), {QStringLiteral("uno"), 1});
+    EXPECT_EQ(read(1), QStringLiteral("uno"));
+
+    // A new connection prepares it again.
+    fBroker->Disconnect();
+    fBroker->Connect();
+    EXPECT_EQ(read(1), QStringLiteral("uno"));
+    EXPECT_EQ(ServerStatements(), int(Kept().size()));
+}
+
+INSTANTIATE_BOTH_ENGINES(ExecuteTest);
+
+} // namespace

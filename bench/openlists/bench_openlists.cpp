@@ -1,9 +1,9 @@
 // What the document lists cost a shop with 100,000 documents, 20,000
 // customers and 10,000 items, on SQLite and on PostgreSQL (a throwaway
 // cluster on loopback): the estimates-and-jobs list read and sorted to its
-// first rows as the window shows them, the refresh of one stored document's
-// row (in place, never a reset), and a search with three criteria (name,
-// amount, date range).
+// first rows as the window shows them, a page deep in the list, the
+// refresh of one stored document's row (in place, never a reset), and a
+// search with three criteria (name, amount, date range).
 
 #include "BenchDatabases.h"
 #include "BenchPostgres.h"
@@ -103,6 +103,32 @@ void BM_OpenListFirstRows(benchmark::State& state)
     }
 }
 
+// The page of 200 rows after row range(1) of the list (the rows before
+// it read at once, untimed), as a user scrolling down reads it: a page deep
+// in the list costs what the second page costs.
+void BM_OpenListPageAt(benchmark::State& state)
+{
+    if (!gDatabases->Use(state))
+        return;
+    const int depth = int(state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        TkvFinDocOpenList list;
+        list.SetSort(QStringLiteral("Customer"), Qt::AscendingOrder);
+        list.SetPageSize(depth);
+        list.RefreshList();
+        list.SetPageSize(200);
+        state.ResumeTiming();
+        list.FetchMore();
+        state.counters["rows"] = list.GetMemTable()->rowCount();
+    }
+}
+
+void Depths(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"pg", "row"})->ArgsProduct({{0, 1}, {200, 10000, 50000}})->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
 // One stored document's row read again and changed in place.
 void BM_OpenListRefreshOneRow(benchmark::State& state)
 {
@@ -147,6 +173,7 @@ void BM_SearchThreeCriteria(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_OpenListFirstRows)->Apply(BenchBothEngines)->Iterations(5);
+BENCHMARK(BM_OpenListPageAt)->Apply(Depths);
 BENCHMARK(BM_OpenListRefreshOneRow)->Apply(BenchBothEngines)->Iterations(200);
 BENCHMARK(BM_SearchThreeCriteria)->Apply(BenchBothEngines)->Iterations(10);
 

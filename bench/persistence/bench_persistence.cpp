@@ -233,6 +233,40 @@ void BM_Selector(benchmark::State& state)
     state.SetItemsProcessed(found);
 }
 
+// An ad-hoc statement with a value run again and again, as reports, lists
+// and look-ups run theirs: on PostgreSQL the broker keeps it prepared, so
+// each run is one round trip.
+void BM_RepeatedStatement(benchmark::State& state)
+{
+    TBroker* broker = Broker(state);
+    const QStringList& ids = StoredIds(state);
+    if (!broker || ids.isEmpty()) {
+        state.SkipWithError("nothing stored");
+        return;
+    }
+    const QString sql = QStringLiteral("SELECT Name, Quantity FROM BenchItems WHERE Id = ?");
+    // range(1) 1: prepared, run and let go each time through Qt's driver,
+    // as every statement ran before the broker kept them.
+    const bool eachTime = state.range(1) == 1;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 10000; ++i) {
+            QSqlQuery q(broker->Database());
+            if (eachTime) {
+                q.setForwardOnly(true);
+                q.prepare(sql);
+                q.bindValue(0, ids.at(i % ids.size()));
+                q.exec();
+            } else {
+                q = broker->Execute(sql, {ids.at(i % ids.size())});
+            }
+            benchmark::DoNotOptimize(q.next());
+            ++runs;
+        }
+    }
+    state.SetItemsProcessed(runs);
+}
+
 void BM_XmlRoundTrip500Parts(benchmark::State& state)
 {
     auto doc = TPersistentObject::Create(QStringLiteral("TBenchDoc"));
@@ -266,6 +300,12 @@ BENCHMARK(BM_StoreTree)->Apply(Engines);
 BENCHMARK(BM_RawInsert)->Apply(Engines);
 BENCHMARK(BM_RetrieveById)->Apply(Engines);
 BENCHMARK(BM_Selector)->Apply(Engines);
+BENCHMARK(BM_RepeatedStatement)
+    ->ArgNames({"pg", "each"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_XmlRoundTrip500Parts)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -125,11 +125,14 @@ void BM_RecalculateEstimate(benchmark::State& state)
     state.counters["total"] = doc->Total().ToDouble();
 }
 
-// The whole recalculation of estimates of 500 to 50,000 lines, in memory:
-// the lines a second stay the same as the estimate grows.
+// The whole recalculation of estimates of 500 to 50,000 lines (range(1)),
+// in memory on SQLite's look-ups: the lines a second stay the same as the
+// estimate grows.
 void BM_RecalculateLines(benchmark::State& state)
 {
-    const int lines = int(state.range(0));
+    if (!gDatabases->Use(state))
+        return;
+    const int lines = int(state.range(1));
     auto tax = Tax(false);
     auto doc = BigEstimate(nullptr, tax.Get(), lines / kLinesPerGroup);
     for (auto _ : state)
@@ -197,7 +200,10 @@ void StoreOrRetrieve(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(BM_RecalculateEstimate)->Apply(BenchBothEngines);
-BENCHMARK(BM_RecalculateLines)->ArgName("lines")->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalculateLines)
+    ->ArgNames({"pg", "lines"})
+    ->ArgsProduct({{0}, {500, 5000, 50000}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreAndRetrieveEstimate)->Apply(StoreOrRetrieve);
 BENCHMARK(BM_MergeCustomer)->Apply(BenchBothEngines)->Iterations(1);
 

@@ -1,7 +1,8 @@
 // An estimate of 500 lines priced by a pricing plug-in (50 groups of 10,
 // taxed, with a discount line in each group), on SQLite and on PostgreSQL:
-// a full recalculation (and in memory at 500, 5,000 and 50,000 lines), a store of the whole tree and a retrieve of it; and
-// the merge of a customer with 10,000 documents. PostgreSQL runs on a
+// a full recalculation (and in memory at 500, 2,000 and 5,000 lines), a
+// store of the whole tree and a retrieve of it; and the merge of a
+// customer with 10,000 documents. PostgreSQL runs on a
 // throwaway cluster on loopback (see BenchPostgres.h).
 
 #include "BenchDatabases.h"
@@ -125,7 +126,7 @@ void BM_RecalculateEstimate(benchmark::State& state)
     state.counters["total"] = doc->Total().ToDouble();
 }
 
-// The whole recalculation of estimates of 500 to 50,000 lines (range(1)),
+// The whole recalculation of estimates of 500 to 5,000 lines (range(1)),
 // in memory on SQLite's look-ups: the lines a second stay the same as the
 // estimate grows.
 void BM_RecalculateLines(benchmark::State& state)
@@ -202,7 +203,7 @@ void StoreOrRetrieve(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_RecalculateEstimate)->Apply(BenchBothEngines);
 BENCHMARK(BM_RecalculateLines)
     ->ArgNames({"pg", "lines"})
-    ->ArgsProduct({{0}, {500, 5000, 50000}})
+    ->ArgsProduct({{0}, {500, 2000, 5000}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreAndRetrieveEstimate)->Apply(StoreOrRetrieve);
 BENCHMARK(BM_MergeCustomer)->Apply(BenchBothEngines)->Iterations(1);

@@ -22,6 +22,15 @@ quint16 Port(const QString& aKey, const QString& aValue)
 
 } // namespace
 
+int TkvServerConfig::Count(const QString& aKey, const QString& aValue, int aMin)
+{
+    bool ok = false;
+    const int count = aValue.toInt(&ok);
+    if (!ok || count < aMin || count > 1000000)
+        throw EkvError(QStringLiteral("%1=%2 is not a whole number from %3 to 1000000").arg(aKey, aValue).arg(aMin));
+    return count;
+}
+
 QString TkvServerConfig::EffectiveName() const
 {
     return Name.isEmpty() ? QStringLiteral("QuillaryServer2011-") + QHostInfo::localHostName() : Name;
@@ -74,6 +83,10 @@ void TkvServerConfig::Load()
             PostgresBin = value;
         else if (key == QLatin1String("PostgresUser"))
             PostgresUser = value;
+        else if (key == QLatin1String("MaxArchives"))
+            MaxArchives = Count(key, value, 1);
+        else if (key == QLatin1String("MaxArchiveMB"))
+            MaxArchiveMB = Count(key, value, 0);
     }
     if (!Secret.isEmpty() && !IsValidSecret(Secret))
         throw EkvError(QStringLiteral("The secret in %1 is not 16 to 200 printable characters without blanks")
@@ -115,6 +128,8 @@ void TkvServerConfig::Save() const
     add("DiscoveryPort", QString::number(DiscoveryPort));
     add("PostgresBin", PostgresBin);
     add("PostgresUser", PostgresUser);
+    add("MaxArchives", QString::number(MaxArchives));
+    add("MaxArchiveMB", QString::number(MaxArchiveMB));
     kvWritePrivateFile(FileName(), text);
 }
 

@@ -43,6 +43,10 @@ struct TkvServerConfig
     QString PostgresUser = QStringLiteral("quillary");
     QString RoleName = QStringLiteral("quillary");
     QString DatabaseName = QStringLiteral("quillary");
+    // The archives the server keeps of the shop's database at most, and the
+    // largest a station may upload (0: four times the database and 64 MiB).
+    int MaxArchives = 10;
+    int MaxArchiveMB = 0;
 
     quint16 EffectiveServicePort() const { return ServicePort ? ServicePort : quint16(DatabasePort + 1); }
     QString EffectiveName() const;
@@ -74,4 +78,6 @@ struct TkvServerConfig
     // Refuses a data folder whose path the tools of the cluster cannot take
     // safely (quotes, "$", "`", "\" or control characters).
     static void CheckDataFolder(const QString& aPath);
+    // A count setting from aMin to a million; raises EkvError naming aKey.
+    static int Count(const QString& aKey, const QString& aValue, int aMin);
 };

@@ -21,6 +21,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <limits>
+
 namespace {
 
 const QString kSessionsLive = QStringLiteral("KeepAliveDateTime >= clock_timestamp()::timestamp - interval '3 minutes'");
@@ -97,17 +99,19 @@ void TkvServerOperations::CloseConnections()
 QJsonObject TkvServerOperations::Call(const QString& aOperation, const QJsonObject& aParams, qint64 aStation)
 {
     if (aOperation == QLatin1String("AddUserSession"))
-        return AddUserSession(aParams);
+        return AddUserSession(aParams, aStation);
+    if (aOperation == QLatin1String("BindUserSession"))
+        return BindUserSession(aParams, aStation);
     if (aOperation == QLatin1String("Heartbeat"))
         return Heartbeat(aParams);
     if (aOperation == QLatin1String("RemoveUserSession"))
-        return RemoveUserSession(aParams);
+        return RemoveUserSession(aParams, aStation);
     // The server's archives.
     static const QStringList archiveOperations = {
         QStringLiteral("BackupDatabase"), QStringLiteral("ReadArchive"),    QStringLiteral("CreateArchive"),
         QStringLiteral("AppendArchive"),  QStringLiteral("RestoreDatabase"), QStringLiteral("DeleteArchive")};
     if (archiveOperations.contains(aOperation)) {
-        RequireAdministrator(aParams, aOperation);
+        RequireAdministrator(aParams, aOperation, aStation);
         if (aOperation == QLatin1String("BackupDatabase"))
             return BackupDatabase(aParams);
         if (aOperation == QLatin1String("ReadArchive"))
@@ -117,7 +121,7 @@ QJsonObject TkvServerOperations::Call(const QString& aOperation, const QJsonObje
         if (aOperation == QLatin1String("AppendArchive"))
             return AppendArchive(aParams);
         if (aOperation == QLatin1String("RestoreDatabase"))
-            return RestoreDatabase(aParams);
+            return RestoreDatabase(aParams, aStation);
         return DeleteArchive(aParams);
     }
     if (aOperation == QLatin1String("GetSessionCount"))
@@ -172,7 +176,7 @@ bool TkvServerOperations::HasSessionsTable()
     return q.next() && q.value(0).toBool();
 }
 
-QJsonObject TkvServerOperations::AddUserSession(const QJsonObject& aParams)
+QJsonObject TkvServerOperations::AddUserSession(const QJsonObject& aParams, qint64 aStation)
 {
     if (!HasSessionsTable())
         throw EkvError(QStringLiteral("The database has no sessions yet: log in from a station first."));
@@ -205,7 +209,28 @@ QJsonObject TkvServerOperations::AddUserSession(const QJsonObject& aParams)
     Run(ShopConnection(),
         QStringLiteral("INSERT INTO sessions (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
         params);
+    fBoundSessions[aStation] = id;
     return {{QStringLiteral("aSessionID"), id}};
+}
+
+QString TkvServerOperations::BoundSession(qint64 aStation) const
+{
+    const auto found = fBoundSessions.find(aStation);
+    return found == fBoundSessions.end() ? QString() : found->second;
+}
+
+QJsonObject TkvServerOperations::BindUserSession(const QJsonObject& aParams, qint64 aStation)
+{
+    const QString id = Text(aParams, "aSessionID");
+    if (id.isEmpty() || !HasSessionsTable()
+        || !Run(ShopConnection(), QStringLiteral("SELECT 1 FROM sessions WHERE id = ? AND ") + kSessionsLive, {id})
+                .next())
+        throw EkvError(QStringLiteral("There is no live session %1.").arg(id));
+    for (const auto& [station, session] : fBoundSessions)
+        if (station != aStation && session == id)
+            throw EkvError(QStringLiteral("The session %1 belongs to another station's connection.").arg(id));
+    fBoundSessions[aStation] = id;
+    return {};
 }
 
 QJsonObject TkvServerOperations::Heartbeat(const QJsonObject& aParams)
@@ -221,10 +246,19 @@ QJsonObject TkvServerOperations::Heartbeat(const QJsonObject& aParams)
     return {};
 }
 
-QJsonObject TkvServerOperations::RemoveUserSession(const QJsonObject& aParams)
+QJsonObject TkvServerOperations::RemoveUserSession(const QJsonObject& aParams, qint64 aStation)
 {
+    const QString id = Text(aParams, "aSessionID");
+    for (auto i = fBoundSessions.begin(); i != fBoundSessions.end(); ++i) {
+        if (i->second != id)
+            continue;
+        if (i->first != aStation)
+            throw EkvError(QStringLiteral("The session %1 belongs to another station's connection.").arg(id));
+        fBoundSessions.erase(i);
+        break;
+    }
     if (HasSessionsTable())
-        Run(ShopConnection(), QStringLiteral("DELETE FROM sessions WHERE id = ?"), {Text(aParams, "aSessionID")});
+        Run(ShopConnection(), QStringLiteral("DELETE FROM sessions WHERE id = ?"), {id});
     return {};
 }
 
@@ -256,11 +290,17 @@ QJsonObject TkvServerOperations::AcquireExclusiveDBLock(qint64 aStation)
 
 QJsonObject TkvServerOperations::ReleaseExclusiveDBLock(qint64 aStation)
 {
-    StationGone(aStation);
+    ReleaseLock(aStation);
     return {};
 }
 
 void TkvServerOperations::StationGone(qint64 aStation)
+{
+    fBoundSessions.erase(aStation);
+    ReleaseLock(aStation);
+}
+
+void TkvServerOperations::ReleaseLock(qint64 aStation)
 {
     const auto found = fLockConnections.find(aStation);
     if (found == fLockConnections.end())
@@ -277,11 +317,14 @@ QString TkvServerOperations::ArchiveFolder() const
     return QDir(fCluster.Config().DataFolder).filePath(QStringLiteral("archives"));
 }
 
-void TkvServerOperations::RequireAdministrator(const QJsonObject& aParams, const QString& aOperation)
+void TkvServerOperations::RequireAdministrator(const QJsonObject& aParams, const QString& aOperation,
+                                               qint64 aStation)
 {
-    const QString session = Text(aParams, "aSessionID");
+    // The session is the one this connection bound, never one it names.
+    const QString session = BoundSession(aStation);
+    const QString named = Text(aParams, "aSessionID");
     bool admin = false;
-    if (!session.isEmpty() && HasSessionsTable()) {
+    if (!session.isEmpty() && (named.isEmpty() || named == session) && HasSessionsTable()) {
         // The level is part of the user's row: the element PermissionLevel
         // of its permissions' XML.
         QSqlQuery q = Run(ShopConnection(),
@@ -342,6 +385,7 @@ QJsonObject TkvServerOperations::BackupDatabase(const QJsonObject& aParams)
 {
     QDir().mkpath(ArchiveFolder());
     QFile::setPermissions(ArchiveFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    RequireRoomForAnArchive();
     const QString name = NewArchiveName(QStringLiteral("backup"));
     const std::unique_ptr<TPostgresBroker> broker = ShopBroker(fCluster);
     TBackupRestoreControllerDM controller(broker.get());
@@ -353,9 +397,9 @@ QJsonObject TkvServerOperations::BackupDatabase(const QJsonObject& aParams)
 QJsonObject TkvServerOperations::ReadArchive(const QJsonObject& aParams)
 {
     QFile file(ArchivePath(aParams, true));
-    const qint64 offset = qint64(aParams.value(QLatin1String("aOffset")).toDouble(-1));
-    const qint64 length = qint64(aParams.value(QLatin1String("aLength")).toDouble(-1));
-    if (offset < 0 || length <= 0 || length > MaxArchiveChunk)
+    qint64 offset = 0, length = 0;
+    if (!kvReadWholeNumber(aParams.value(QLatin1String("aOffset")), 0, std::numeric_limits<qint64>::max(), offset)
+        || !kvReadWholeNumber(aParams.value(QLatin1String("aLength")), 1, MaxArchiveChunk, length))
         throw EkvError(QStringLiteral("A piece of an archive is at most %1 bytes from a position in it.")
                            .arg(MaxArchiveChunk));
     if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
@@ -363,9 +407,28 @@ QJsonObject TkvServerOperations::ReadArchive(const QJsonObject& aParams)
     return {{QStringLiteral("aBytes"), QString::fromLatin1(file.read(length).toBase64())}};
 }
 
+void TkvServerOperations::RequireRoomForAnArchive() const
+{
+    const qsizetype kept = QDir(ArchiveFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System).size();
+    if (kept >= qsizetype(fCluster.Config().MaxArchives))
+        throw EkvError(QStringLiteral("The server keeps %1 archives already, as many as it may (the setting "
+                                      "MaxArchives); delete those no longer needed first.")
+                           .arg(kept));
+}
+
+qint64 TkvServerOperations::MaxArchiveBytes()
+{
+    if (fCluster.Config().MaxArchiveMB > 0)
+        return qint64(fCluster.Config().MaxArchiveMB) * 1024 * 1024;
+    QSqlQuery q = Run(ShopConnection(), QStringLiteral("SELECT pg_database_size(current_database())"));
+    const qint64 database = q.next() ? q.value(0).toLongLong() : 0;
+    return 4 * database + 64 * 1024 * 1024;
+}
+
 QJsonObject TkvServerOperations::CreateArchive()
 {
     QDir().mkpath(ArchiveFolder());
+    RequireRoomForAnArchive();
     const QString name = NewArchiveName(QStringLiteral("upload"));
     QFile file(QDir(ArchiveFolder()).filePath(name));
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
@@ -378,20 +441,33 @@ QJsonObject TkvServerOperations::AppendArchive(const QJsonObject& aParams)
     const QString path = ArchivePath(aParams, true);
     if (!QFileInfo(path).fileName().startsWith(QLatin1String("upload-")))
         throw EkvError(QStringLiteral("Only an archive made for an upload takes more bytes."));
-    const QByteArray bytes = QByteArray::fromBase64(aParams.value(QLatin1String("aBytes")).toString().toLatin1());
+    // Other characters become '?' in Latin-1, which is not base64 either.
+    const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+        aParams.value(QLatin1String("aBytes")).toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        throw EkvError(QStringLiteral("The piece of the archive is not base64 text."));
+    const QByteArray& bytes = *decoded;
+    if (bytes.size() > MaxArchiveChunk)
+        throw EkvError(QStringLiteral("A piece of an archive is at most %1 bytes.").arg(MaxArchiveChunk));
+    const qint64 limit = MaxArchiveBytes();
+    if (QFileInfo(path).size() + bytes.size() > limit)
+        throw EkvError(QStringLiteral("The archive would grow past %1 MB, the largest the server takes (the setting "
+                                      "MaxArchiveMB).")
+                           .arg(limit / (1024 * 1024)));
     QFile file(path);
-    if (bytes.size() > MaxArchiveChunk || !file.open(QIODevice::Append) || file.write(bytes) != bytes.size())
+    if (!file.open(QIODevice::Append) || file.write(bytes) != bytes.size())
         throw EkvError(QStringLiteral("The archive cannot be written: %1").arg(file.errorString()));
     return {};
 }
 
-QJsonObject TkvServerOperations::RestoreDatabase(const QJsonObject& aParams)
+QJsonObject TkvServerOperations::RestoreDatabase(const QJsonObject& aParams, qint64 aStation)
 {
     const QString path = ArchivePath(aParams, true);
-    // No live session but the caller's.
+    // No live session but the one the calling connection bound.
+    const QString caller = BoundSession(aStation);
     QSqlQuery q = Run(ShopConnection(), QStringLiteral("SELECT id FROM sessions WHERE ") + kSessionsLive);
     while (q.next())
-        if (q.value(0).toString() != Text(aParams, "aSessionID"))
+        if (q.value(0).toString() != caller)
             throw EkvError(QStringLiteral("The database cannot be restored while others are logged in to it.  Ask "
                                           "them to log out first."));
     q = QSqlQuery();

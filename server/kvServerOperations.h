@@ -15,9 +15,12 @@
 //   and the transfer of an archive in pieces) are kept in the folder
 //   "archives" of its data folder under names the server makes; a station
 //   names an archive only by such a name, never by a path. Only the station
-//   of a logged-in administrator (naming its live session of a user of the
-//   highest permission level) may run them, and a restore only while no
-//   other session is live;
+//   of a logged-in administrator may run them: the connection must have
+//   bound its live session (BindUserSession, or the session AddUserSession
+//   made for it), of a user of the highest permission level; a session
+//   bound to one connection is refused to every other. A restore runs only
+//   while no other session is live. The server keeps at most MaxArchives
+//   archives, and an upload grows to MaxArchiveBytes() at most;
 // - the other file work of an upgrade (copies, relocation, roll-back) takes
 //   bare names inside the server's own folders only and answers that it is
 //   not available.
@@ -54,17 +57,27 @@ public:
     QString ArchiveFolder() const;
 
 private:
-    QJsonObject AddUserSession(const QJsonObject& aParams);
+    QJsonObject AddUserSession(const QJsonObject& aParams, qint64 aStation);
+    QJsonObject BindUserSession(const QJsonObject& aParams, qint64 aStation);
     QJsonObject Heartbeat(const QJsonObject& aParams);
-    QJsonObject RemoveUserSession(const QJsonObject& aParams);
+    QJsonObject RemoveUserSession(const QJsonObject& aParams, qint64 aStation);
     QJsonObject BackupDatabase(const QJsonObject& aParams);
     QJsonObject ReadArchive(const QJsonObject& aParams);
     QJsonObject CreateArchive();
+    // Raises when the archive folder holds as many archives as it may.
+    void RequireRoomForAnArchive() const;
+    // The largest an uploaded archive may grow: the setting, or four times
+    // the shop's database and 64 MiB more.
+    qint64 MaxArchiveBytes();
     QJsonObject AppendArchive(const QJsonObject& aParams);
-    QJsonObject RestoreDatabase(const QJsonObject& aParams);
+    QJsonObject RestoreDatabase(const QJsonObject& aParams, qint64 aStation);
     QJsonObject DeleteArchive(const QJsonObject& aParams);
-    // Raises unless the call names a live session of an administrator.
-    void RequireAdministrator(const QJsonObject& aParams, const QString& aOperation);
+    // Raises unless the calling connection has bound a live session of an
+    // administrator (and the call names no other).
+    void RequireAdministrator(const QJsonObject& aParams, const QString& aOperation, qint64 aStation);
+    // The session the connection bound; empty when none.
+    QString BoundSession(qint64 aStation) const;
+    void ReleaseLock(qint64 aStation);
     // The path of an archive the server named; raises for any other name.
     QString ArchivePath(const QJsonObject& aParams, bool aMustExist) const;
     QString NewArchiveName(const QString& aKind) const;
@@ -78,4 +91,5 @@ private:
     TkvPgCluster& fCluster;
     QString fShopConnection;
     std::map<qint64, QString> fLockConnections;
+    std::map<qint64, QString> fBoundSessions;
 };

@@ -101,6 +101,11 @@ int main(int argc, char** argv)
          QStringLiteral("Where stations may reach the database from: addresses or networks (192.168.1.0/24), "
                         "separated by commas; * for anywhere (default)."),
          QStringLiteral("ADDRESSES")},
+        {QStringLiteral("max-archives"),
+         QStringLiteral("The archives of the database the server keeps at most (default 10)."), QStringLiteral("N")},
+        {QStringLiteral("max-archive-mb"),
+         QStringLiteral("The largest archive a station may upload, in MB (default 0: four times the database)."),
+         QStringLiteral("MB")},
         {QStringLiteral("print-secret"),
          QStringLiteral("Print the shop's server access secret and the SHA-256 fingerprint of the server's "
                         "certificate (the stations need both), one a line, and exit.")},
@@ -169,6 +174,12 @@ int main(int argc, char** argv)
             config.PostgresBin = parser.value(QStringLiteral("postgres-bin"));
         if (parser.isSet(QStringLiteral("postgres-user")))
             config.PostgresUser = parser.value(QStringLiteral("postgres-user"));
+        if (parser.isSet(QStringLiteral("max-archives")))
+            config.MaxArchives = TkvServerConfig::Count(QStringLiteral("--max-archives"),
+                                                        parser.value(QStringLiteral("max-archives")), 1);
+        if (parser.isSet(QStringLiteral("max-archive-mb")))
+            config.MaxArchiveMB = TkvServerConfig::Count(QStringLiteral("--max-archive-mb"),
+                                                         parser.value(QStringLiteral("max-archive-mb")), 0);
 
         // SIGTERM and SIGINT end the event loop; the cluster then stops.
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gSignalPipe) != 0)

@@ -10,6 +10,9 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <iterator>
+
 TDMMuServerService* DMMuServerService = nullptr;
 
 namespace {
@@ -129,6 +132,7 @@ void TDMMuServerService::Connect(const QString& aServerIP)
 
 void TDMMuServerService::Disconnect()
 {
+    fBoundSession.clear();
     fEventQueue.clear();
     fOutbox.clear();
     MUServerEventTimer.stop();
@@ -189,7 +193,26 @@ void TDMMuServerService::Reconnect()
         }
         fOutbox.pop_front();
     }
+    SendBinding();
     RefreshCachedLists();
+}
+
+void TDMMuServerService::BindSession(const QByteArray& aSessionID)
+{
+    fBoundSession = aSessionID;
+    SendBinding();
+}
+
+void TDMMuServerService::SendBinding()
+{
+    if (fBoundSession.isEmpty() || !fService || !fChannel || !fChannel->IsOpen())
+        return;
+    try {
+        fService->BindUserSession(fBoundSession);
+    } catch (const EkvError& e) {
+        CSErrors.SendError(QStringLiteral("The multi-user server did not take this station's session: %1")
+                               .arg(e.Message()));
+    }
 }
 
 void TDMMuServerService::RefreshCachedLists()
@@ -248,12 +271,12 @@ void TDMMuServerService::MUServerEventTimerTimer()
     // clear the queue) while they are delivered.
     const qint64 now = Now();
     std::vector<std::unique_ptr<TQueuedEvent>> due;
-    for (auto i = fEventQueue.size(); i-- > 0;) {
-        if (fEventQueue[i]->fQueueTimeStamp <= now) {
-            due.push_back(std::move(fEventQueue[i]));
-            fEventQueue.erase(fEventQueue.begin() + qsizetype(i));
-        }
-    }
+    // In the order they arrived, which is the order they were sent: a store
+    // and the delete right after it must end with the object gone.
+    const auto notDue = std::stable_partition(fEventQueue.begin(), fEventQueue.end(),
+                                              [now](const auto& e) { return e->fQueueTimeStamp > now; });
+    std::move(notDue, fEventQueue.end(), std::back_inserter(due));
+    fEventQueue.erase(notDue, fEventQueue.end());
     for (const auto& e : due)
         if (kvEventDispatcher)
             kvEventDispatcher->SendEvent(e->FSenderID, quint16(e->FCode), e->fStringData, e->fIntegerData, e->fIOUC,

@@ -87,6 +87,12 @@ public:
     // The proxy; null while disconnected.
     IMUServerService* Service() const { return fService.Get(); }
 
+    // Ties the logged-in session (its row of Sessions) to the connection, now
+    // and after each reconnection, so that the server's archive operations
+    // answer this station for it; empty: none. A refusal is reported on the
+    // error channel, never raised (the archive operations then refuse).
+    void BindSession(const QByteArray& aSessionID);
+
     // Queues an event from another station; this station's own are dropped.
     void OnServerEvent(const TkvServerEvent& aEvent);
     void Heartbeat() {}
@@ -96,8 +102,8 @@ public:
     // one of this program run's own.
     const QByteArray& SessionID() const { return fSessionID; }
 
-    // The timer's work: sends every due event on the local bus, newest
-    // first, and removes it from the queue.
+    // The timer's work: sends every due event on the local bus, in the
+    // order they arrived, and removes it from the queue.
     void MUServerEventTimerTimer();
     int QueuedEventCount() const { return int(fEventQueue.size()); }
     bool TimerActive() const { return MUServerEventTimer.isActive(); }
@@ -112,6 +118,7 @@ private:
     void LinkLost(const QString& aReason);
     void Reconnect();
     void RefreshCachedLists();
+    void SendBinding();
     std::unique_ptr<TkvMUServerChannel> NewChannel() const;
 
     std::unique_ptr<TkvMUServerChannel> fChannel;
@@ -124,6 +131,7 @@ private:
     int fPort = 0;
     std::deque<TkvServerEvent> fOutbox;
     QByteArray fSessionID;
+    QByteArray fBoundSession;
     std::unique_ptr<TkvEventObserver> fEventObserver;
     std::vector<std::unique_ptr<TQueuedEvent>> fEventQueue;
     std::function<qint64()> fClock;

@@ -13,6 +13,7 @@
 #include "qlboErrors.h"
 #include "qlboSystemSettings.h"
 #include "qlboUser.h"
+#include "kvDMMuServerService.h"
 #include "qlboUserSession.h"
 
 #include <QScopeGuard>
@@ -314,6 +315,10 @@ void TSessionManager::Login(const TConnectionInfo* aConnectionInfo, bool aQuiet,
                 throw EQLboError(LockHeldBy(*holder));
     }
     failed.dismiss();
+    // The server answers its archive operations for this session to this
+    // station's connection only.
+    if (!IsLocalSession() && DMMuServerService)
+        DMMuServerService->BindSession(FUserSession->Id().toUtf8());
 
     if (kvEventDispatcher)
         kvEventDispatcher->SendEvent(kvecLoggedIn, aWelcomeWizard ? -1 : 1);
@@ -355,6 +360,8 @@ void TSessionManager::Logout()
     }
     KeepAliveTimer.stop();
     DisposeSessionNoThrow();
+    if (DMMuServerService)
+        DMMuServerService->BindSession({});
     FUserSession = {};
     kvgIsLoggedIn = false;
     if (kvEventDispatcher)

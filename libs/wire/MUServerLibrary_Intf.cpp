@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QtEndian>
 
+#include <cmath>
 #include <limits>
 
 // --------------------------------------------------------- TkvServerEvent
@@ -149,6 +150,7 @@ bool TkvFrameReader::Next(QJsonObject& aMessage)
     const QJsonDocument doc =
         QJsonDocument::fromJson(QByteArray::fromRawData(fBuffer.constData() + fPos + 4, qsizetype(length)), &error);
     fPos += 4 + qsizetype(length);
+    fLastFrameSize = qint64(length);
     // Drop what has been read once it is worth the copy.
     if (fPos == fBuffer.size()) {
         fBuffer.clear();
@@ -192,6 +194,22 @@ bool kvSameProof(const QByteArray& a, const QByteArray& b)
     return diff == 0;
 }
 
+bool kvReadWholeNumber(const QJsonValue& aValue, qint64 aMin, qint64 aMax, qint64& aNumber)
+{
+    if (!aValue.isDouble())
+        return false;
+    const double d = aValue.toDouble();
+    constexpr double limit = 9007199254740992.0; // 2^53
+    // Compared before any conversion: the comparisons are false for NaN.
+    if (!(d >= -limit && d <= limit) || d != std::trunc(d))
+        return false;
+    const qint64 n = qint64(d);
+    if (n < aMin || n > aMax)
+        return false;
+    aNumber = n;
+    return true;
+}
+
 bool kvIsBareName(const QString& aName)
 {
     if (aName.isEmpty() || aName == QLatin1String(".") || aName == QLatin1String(".."))
@@ -224,6 +242,10 @@ public:
     void RemoveUserSession(const QByteArray& aSessionID) override
     {
         Call("RemoveUserSession", {{"aSessionID", Text(aSessionID)}});
+    }
+    void BindUserSession(const QByteArray& aSessionID) override
+    {
+        Call("BindUserSession", {{"aSessionID", Text(aSessionID)}});
     }
     qint32 GetSessionCount() override { return Call("GetSessionCount", {}).value("Result").toInt(); }
     bool AcquireExclusiveDBLock(const QByteArray& aSessionID) override

@@ -126,9 +126,12 @@ public:
     // needed. A frame over the limit (known from its length alone), a body
     // that is not one JSON object raise EkvProtocolError.
     bool Next(QJsonObject& aMessage);
+    // The size of the body of the message Next gave last.
+    qint64 LastFrameSize() const { return fLastFrameSize; }
 
 private:
     QByteArray fBuffer;
+    qint64 fLastFrameSize = 0;
     qsizetype fPos = 0;
     qint64 fMaxFrameSize;
 };
@@ -148,6 +151,11 @@ bool kvSameProof(const QByteArray& a, const QByteArray& b);
 // "." or "..", no "/" or "\", no control character.
 bool kvIsBareName(const QString& aName);
 
+// A whole number that a JSON value holds exactly (at most 2^53 either way)
+// and that lies in [aMin, aMax]; false for text, fractions, NaN and the
+// rest, which are never converted.
+bool kvReadWholeNumber(const QJsonValue& aValue, qint64 aMin, qint64 aMax, qint64& aNumber);
+
 // --- the service
 
 // The remote service of the multi-user server. Every operation is a request
@@ -159,6 +167,10 @@ class IMUServerService : public IInterface
     virtual QByteArray AddUserSession(const QByteArray& aUserID) = 0;
     virtual void Heartbeat(const QByteArray& aSessionID) = 0;
     virtual void RemoveUserSession(const QByteArray& aSessionID) = 0;
+    // Ties the station's live session (its row of Sessions) to this
+    // connection: the server's archive operations answer for that session
+    // only, and no other connection can take it while this one lasts.
+    virtual void BindUserSession(const QByteArray& aSessionID) = 0;
     virtual qint32 GetSessionCount() = 0;
     virtual bool AcquireExclusiveDBLock(const QByteArray& aSessionID) = 0;
     virtual void ReleaseExclusiveDBLock(const QByteArray& aSessionID) = 0;

@@ -35,11 +35,12 @@ struct TBusRecorder
         QString ClassName;
         QString Id;
         qint32 UpdateCount;
+        quint16 Code;
     };
     std::vector<TEntry> fEvents;
     TkvEventObserver fObserver{[this](const TkvEvent& e) {
         fEvents.push_back({e.SenderID(), e.IntegerData(), e.StringData(), e.InstantObjectInfo().InstantClassName,
-                           e.InstantObjectInfo().InstantID, e.InstantObjectInfo().InstantUpdateCount});
+                           e.InstantObjectInfo().InstantID, e.InstantObjectInfo().InstantUpdateCount, e.Code()});
     }};
     const std::vector<TEntry>& Events() const { return fEvents; }
 };
@@ -177,7 +178,7 @@ TEST(MUServerClient, OutgoingFilter)
     }
 }
 
-TEST(MUServerClient, IncomingQueueReleasesDueEventsNewestFirst)
+TEST(MUServerClient, IncomingQueueReleasesDueEventsInTheOrderSent)
 {
     TDMMuServerService service;
     qint64 now = 1000;
@@ -201,9 +202,9 @@ TEST(MUServerClient, IncomingQueueReleasesDueEventsNewestFirst)
     now = 1000 + 300 + 750;
     service.MUServerEventTimerTimer();
     ASSERT_EQ(recorder.Events().size(), 3u);
-    // Due in the same tick: the newest first.
-    EXPECT_EQ(recorder.Events()[1].IntegerData, 3);
-    EXPECT_EQ(recorder.Events()[2].IntegerData, 2);
+    // Due in the same tick: in the order they were sent.
+    EXPECT_EQ(recorder.Events()[1].IntegerData, 2);
+    EXPECT_EQ(recorder.Events()[2].IntegerData, 3);
     EXPECT_EQ(service.QueuedEventCount(), 0);
     // Delivered with their sender and object, so never relayed again.
     EXPECT_EQ(recorder.Events()[0].SenderID, QByteArray("B"));
@@ -211,6 +212,26 @@ TEST(MUServerClient, IncomingQueueReleasesDueEventsNewestFirst)
     EXPECT_EQ(recorder.Events()[0].Id, QStringLiteral("ID1"));
     EXPECT_EQ(recorder.Events()[0].UpdateCount, 3);
     EXPECT_EQ(recorder.Events()[0].StringData, QStringLiteral("text"));
+}
+
+TEST(MUServerClient, ARunOfEventsIsHandledInTheOrderSent)
+{
+    TDMMuServerService service;
+    qint64 now = 0;
+    service.SetClock([&] { return now; });
+    TBusRecorder recorder;
+    // A store and at once the delete of the same object, then many more.
+    service.OnServerEvent(Event("B", kvecObjectStored, 0));
+    service.OnServerEvent(Event("B", kvecObjectDisposed, 1));
+    for (int i = 2; i < 99; ++i)
+        service.OnServerEvent(Event("B", kvecObjectStored, i));
+    now += TDMMuServerService::EventDelayMS;
+    service.MUServerEventTimerTimer();
+    ASSERT_EQ(recorder.Events().size(), 99u);
+    EXPECT_EQ(recorder.Events()[0].Code, kvecObjectStored);
+    EXPECT_EQ(recorder.Events()[1].Code, kvecObjectDisposed) << "the delete comes last: the object is gone";
+    for (int i = 0; i < 99; ++i)
+        EXPECT_EQ(recorder.Events()[size_t(i)].IntegerData, i);
 }
 
 TEST(MUServerClient, ConnectWithoutServerOrSecretFails)

@@ -9,6 +9,7 @@
 #include "kvDMMuServerService.h"
 #include "kvDM_DB.h"
 #include "kvEvents.h"
+#include "kvMUServerChannel.h"
 #include "kvRegistry.h"
 #include "kvSecretStore.h"
 #include "kvSessions.h"
@@ -19,11 +20,15 @@
 #include "qldbBackupRestoreController.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
 #include <QSqlQuery>
 
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +51,8 @@ protected:
             GTEST_SKIP() << "PostgreSQL 15 is not installed";
         if (!gServer) {
             gServer = new TTestServer;
+            // Small enough for a test to reach.
+            gServer->ExtraArguments = {QStringLiteral("--max-archive-mb"), QStringLiteral("4")};
             QString error;
             if (!gServer->Start(error)) {
                 delete gServer;
@@ -76,6 +83,24 @@ protected:
     }
 
     void Login() { LoginQuietly(gServer->ServerPath()); }
+    // Another station's bare connection to the service.
+    std::unique_ptr<TkvMUServerChannel> OpenChannel() const
+    {
+        auto channel = std::make_unique<TkvMUServerChannel>();
+        channel->RequestTimeoutMS = 30000;
+        channel->Open(QStringLiteral("127.0.0.1"), gServer->ServicePort(), gServer->Secret());
+        return channel;
+    }
+    // The server's message for a call, empty when it succeeded.
+    static QString Refusal(TkvMUServerChannel& aChannel, const QString& aOperation, const QJsonObject& aParams)
+    {
+        try {
+            aChannel.Call(aOperation, aParams);
+        } catch (const EkvError& e) {
+            return e.Message();
+        }
+        return QString();
+    }
     const TTestServer& Server() const { return *gServer; }
 
     static TTestServer* gServer;
@@ -288,6 +313,108 @@ TEST_F(SessionsServerTest, ServerBacksUpAndRestoresItsDatabaseForAnAdministrator
     EXPECT_THROW(controller.Restore(damaged.fileName()), EkvBackupArchiveError);
     EXPECT_EQ(count(QStringLiteral("O'Hara Signs")), 1);
     SessionManager()->Logout();
+}
+
+// The archive operations answer for the session the calling connection
+// bound, never for one it names.
+TEST_F(SessionsServerTest, ArchiveCallsAnswerOnlyForTheCallersOwnSession)
+{
+    Login();
+    ASSERT_TRUE(DMMuServerService->Connected());
+    const QString admin = SessionManager()->UserSession()->Id();
+    const QJsonObject naming{{QStringLiteral("aSessionID"), admin}};
+
+    // A station with no session of its own names the administrator's.
+    auto intruder = OpenChannel();
+    for (const char* operation : {"BackupDatabase", "CreateArchive", "RestoreDatabase"})
+        EXPECT_TRUE(Refusal(*intruder, QLatin1String(operation), naming)
+                        .contains(QLatin1String("only an administrator who is logged in")))
+            << operation;
+    EXPECT_TRUE(Refusal(*intruder, QStringLiteral("BindUserSession"), naming)
+                    .contains(QLatin1String("belongs to another station's connection")));
+    EXPECT_TRUE(Refusal(*intruder, QStringLiteral("RemoveUserSession"), naming)
+                    .contains(QLatin1String("belongs to another station's connection")));
+
+    // The administrator's own station is answered, after a reconnection too.
+    const QByteArray name = DMMuServerService->Service()->BackupDatabase(admin.toUtf8(), false);
+    DMMuServerService->Service()->DeleteArchive(admin.toUtf8(), name);
+    // Logged out, the session is no longer bound; a dead one cannot be bound.
+    SessionManager()->Logout();
+    EXPECT_TRUE(Refusal(*intruder, QStringLiteral("BindUserSession"), naming).contains(QLatin1String("no live session")));
+    EXPECT_TRUE(Refusal(*intruder, QStringLiteral("BackupDatabase"), naming)
+                    .contains(QLatin1String("only an administrator who is logged in")));
+}
+
+// Offsets and lengths are whole numbers within range; uploads are bounded in
+// number and size and must decode.
+TEST_F(SessionsServerTest, ArchiveTransfersRefuseWhatIsNotWholeOrPastTheirBounds)
+{
+    Login();
+    const QString adminUser = SessionManager()->UserSession()->User()->Id();
+    SessionManager()->Logout();
+    const QString archives = QDir(Server().DataFolder()).filePath(QStringLiteral("archives"));
+    QDir(archives).removeRecursively();
+
+    // A station with an administrator's session of its own making.
+    auto station = OpenChannel();
+    const QString session =
+        station->Call(QStringLiteral("AddUserSession"), {{QStringLiteral("aUserID"), adminUser}})
+            .value(QStringLiteral("aSessionID"))
+            .toString();
+    const auto call = [&](const QString& aOperation, QJsonObject aParams) {
+        aParams.insert(QStringLiteral("aSessionID"), session);
+        return station->Call(aOperation, aParams);
+    };
+    const QString backup = call(QStringLiteral("BackupDatabase"), {}).value(QStringLiteral("aArchiveName")).toString();
+    const QJsonObject whole = call(QStringLiteral("ReadArchive"), {{QStringLiteral("aArchiveName"), backup},
+                                                                   {QStringLiteral("aOffset"), 0},
+                                                                   {QStringLiteral("aLength"), 4}});
+    EXPECT_EQ(QByteArray::fromBase64(whole.value(QStringLiteral("aBytes")).toString().toLatin1()), QByteArray("PK\3\4"));
+    const struct
+    {
+        QJsonValue Offset, Length;
+    } bad[] = {{1e300, 4},  {0, 1e300},       {-1, 4},           {1.5, 4},           {0, 0.5},
+               {0, -1e300}, {QStringLiteral("0"), 4}, {0, 8 * 1024 * 1024 + 1}, {std::nan(""), 4}, {9007199254740994.0, 4}};
+    for (const auto& b : bad) {
+        QJsonObject params{{QStringLiteral("aArchiveName"), backup},
+                           {QStringLiteral("aOffset"), b.Offset},
+                           {QStringLiteral("aLength"), b.Length},
+                           {QStringLiteral("aSessionID"), session}};
+        EXPECT_TRUE(Refusal(*station, QStringLiteral("ReadArchive"), params)
+                        .contains(QLatin1String("A piece of an archive")))
+            << QJsonDocument(params).toJson(QJsonDocument::Compact).toStdString();
+    }
+    EXPECT_TRUE(station->IsOpen()) << "the server goes on";
+
+    // Pieces that do not decode are refused; the size stops at the setting.
+    const QString upload = call(QStringLiteral("CreateArchive"), {}).value(QStringLiteral("aArchiveName")).toString();
+    for (const QString& text : {QStringLiteral("not base64!"), QStringLiteral("QUJD\u00e9") }) {
+        QJsonObject params{{QStringLiteral("aArchiveName"), upload},
+                           {QStringLiteral("aBytes"), text},
+                           {QStringLiteral("aSessionID"), session}};
+        EXPECT_TRUE(Refusal(*station, QStringLiteral("AppendArchive"), params).contains(QLatin1String("not base64")))
+            << text.toStdString();
+    }
+    const QString mebibyte = QString::fromLatin1(QByteArray(1024 * 1024, 'x').toBase64());
+    for (int i = 0; i < 4; ++i)
+        call(QStringLiteral("AppendArchive"), {{QStringLiteral("aArchiveName"), upload}, {QStringLiteral("aBytes"), mebibyte}});
+    EXPECT_TRUE(Refusal(*station, QStringLiteral("AppendArchive"),
+                        {{QStringLiteral("aArchiveName"), upload},
+                         {QStringLiteral("aBytes"), QStringLiteral("eA==")},
+                         {QStringLiteral("aSessionID"), session}})
+                    .contains(QLatin1String("past 4 MB")));
+    EXPECT_EQ(QFileInfo(QDir(archives).filePath(upload)).size(), 4 * 1024 * 1024);
+
+    // At most ten archives are kept.
+    for (int i = 2; i < 10; ++i)
+        call(QStringLiteral("CreateArchive"), {});
+    EXPECT_TRUE(Refusal(*station, QStringLiteral("CreateArchive"), {{QStringLiteral("aSessionID"), session}})
+                    .contains(QLatin1String("as many as it may")));
+    EXPECT_TRUE(Refusal(*station, QStringLiteral("BackupDatabase"), {{QStringLiteral("aSessionID"), session}})
+                    .contains(QLatin1String("as many as it may")));
+    EXPECT_EQ(QDir(archives).entryList(QDir::Files).size(), 10);
+    QDir(archives).removeRecursively();
+    call(QStringLiteral("RemoveUserSession"), {});
 }
 
 } // namespace

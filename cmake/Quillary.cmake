@@ -126,6 +126,9 @@ function(quillary_add_library target kind)
   # A plug-in the program loads belongs to what `scripts/run` builds.
   if(kind STREQUAL "MODULE" AND Q_OUTPUT_DIR STREQUAL QUILLARY_PLUGIN_DIR)
     set_property(GLOBAL APPEND PROPERTY QUILLARY_PROGRAM_PLUGINS ${target})
+    install(TARGETS ${target} LIBRARY DESTINATION ${QUILLARY_INSTALL_DIR}/plugins COMPONENT program)
+  elseif(kind STREQUAL "SHARED")
+    install(TARGETS ${target} LIBRARY DESTINATION ${QUILLARY_INSTALL_DIR} COMPONENT runtime)
   endif()
   quillary_common(${target} ${Q_WIDGETS})
   # Compiled in batches, as the tests are (see quillary_add_tests): names
@@ -197,4 +200,16 @@ function(quillary_test_plugin_folder target)
     VERBATIM)
   add_dependencies(${target} ${target}_plugins)
   target_compile_definitions(${target} PRIVATE QUILLARY_PLUGIN_DIR="${folder}")
+endfunction()
+
+# quillary_install_program(<target> <component>)
+# Installs a program of bin/ into the installation's folder and links it
+# from <prefix>/bin.
+function(quillary_install_program target component)
+  install(TARGETS ${target} RUNTIME DESTINATION ${QUILLARY_INSTALL_DIR} COMPONENT ${component})
+  install(CODE "
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
+    file(CREATE_LINK ../${QUILLARY_INSTALL_DIR}/${target} \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/${target}\" SYMBOLIC)
+    message(STATUS \"Linking: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/${target}\")"
+    COMPONENT ${component})
 endfunction()

@@ -16,6 +16,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <limits>
 #include <vector>
 
 #include <unistd.h>
@@ -28,14 +30,7 @@ const QString kType = QStringLiteral("type");
 // number holds exactly.
 bool ReadRequestId(const QJsonValue& aValue, qint64& aId)
 {
-    if (!aValue.isDouble())
-        return false;
-    const double d = aValue.toDouble();
-    constexpr double limit = 9007199254740992.0; // 2^53
-    if (d != double(qint64(d)) || d < -limit || d > limit)
-        return false;
-    aId = qint64(d);
-    return true;
+    return kvReadWholeNumber(aValue, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), aId);
 }
 
 } // namespace
@@ -195,6 +190,11 @@ public:
     const QString& Peer() const { return fPeer; }
     const QByteArray& SessionID() const { return fSessionID; }
     qint64 SilentForMS() const { return fHeard.elapsed(); }
+    // Bytes of this station's requests that wait for the database thread.
+    qint64 QueuedRequestBytes = 0;
+    // Set once the station is dropped: its requests still waiting are not
+    // run (read on the database thread).
+    const std::shared_ptr<std::atomic<bool>> Gone = std::make_shared<std::atomic<bool>>(false);
 
     void Write(const QJsonObject& aMessage) { WriteFrame(kvEncodeFrame(aMessage)); }
     // Queues a frame for the station; a station that lets more than the
@@ -293,7 +293,8 @@ private:
             if (operation.isEmpty() || operation.size() > TMUServerService::MaxOperationLength)
                 throw EkvProtocolError(QStringLiteral("A request must name an operation of at most %1 characters.")
                                            .arg(TMUServerService::MaxOperationLength));
-            fService.Request(this, id, operation, aMessage.value(QStringLiteral("params")).toObject());
+            fService.Request(this, id, operation, aMessage.value(QStringLiteral("params")).toObject(),
+                             fReader.LastFrameSize());
         } else if (type == QLatin1String("ping")) {
             // Heard: nothing else to do.
         } else {
@@ -448,24 +449,50 @@ void TMUServerService::Relay(TkvServerStation* aSender, const QByteArray& aFrame
 }
 
 void TMUServerService::Request(TkvServerStation* aStation, qint64 aId, const QString& aOperation,
-                               const QJsonObject& aParams)
+                               const QJsonObject& aParams, qint64 aBytes)
 {
     const qint64 station = aStation->Id();
     const QString peer = aStation->Peer();
+    // What waits for the database thread is bounded: one station that sends
+    // faster than its requests are answered goes; when all of them together
+    // have as much waiting as the server holds, the request is refused.
+    if (aStation->QueuedRequestBytes + aBytes > fLimits.QueuedRequestBytes) {
+        Drop(aStation, QStringLiteral("The station sends requests faster than the database answers them (more than "
+                                      "%1 bytes wait).")
+                           .arg(fLimits.QueuedRequestBytes));
+        return;
+    }
+    if (fQueuedRequestBytes + aBytes > fLimits.QueuedRequestBytesTotal) {
+        kvLogWarning(QStringLiteral("refused %1 from %2: the requests of all stations waiting for the database "
+                                    "pass %3 bytes")
+                         .arg(aOperation, peer)
+                         .arg(fLimits.QueuedRequestBytesTotal));
+        Answer(station, {{kType, QStringLiteral("error")},
+                         {QStringLiteral("id"), aId},
+                         {QStringLiteral("message"), QStringLiteral("The server is busy; try again in a moment.")}});
+        return;
+    }
     if (!fOperations) {
         Answer(station, {{kType, QStringLiteral("error")},
                          {QStringLiteral("id"), aId},
                          {QStringLiteral("message"), QStringLiteral("The server has no database.")}});
         return;
     }
+    aStation->QueuedRequestBytes += aBytes;
+    fQueuedRequestBytes += aBytes;
     TkvServerOperations* operations = fOperations;
     QPointer<QObject> context = fContext.get();
-    fWorker->Post([this, operations, context, station, peer, aId, aOperation, aParams] {
+    const std::shared_ptr<std::atomic<bool>> gone = aStation->Gone;
+    fWorker->Post([this, operations, context, station, peer, aId, aOperation, aParams, aBytes, gone] {
         QJsonObject answer;
         try {
-            answer = {{kType, QStringLiteral("result")},
-                      {QStringLiteral("id"), aId},
-                      {QStringLiteral("results"), operations->Call(aOperation, aParams, station)}};
+            // Nobody waits for the answer: the station's work is not done.
+            if (gone->load())
+                answer = {{kType, QStringLiteral("error")}, {QStringLiteral("id"), aId}};
+            else
+                answer = {{kType, QStringLiteral("result")},
+                          {QStringLiteral("id"), aId},
+                          {QStringLiteral("results"), operations->Call(aOperation, aParams, station)}};
         } catch (const EkvError& e) {
             kvLogWarning(QStringLiteral("%1 from %2: %3").arg(aOperation, peer, e.Message()));
             answer = {{kType, QStringLiteral("error")}, {QStringLiteral("id"), aId}, {QStringLiteral("message"), e.Message()}};
@@ -473,13 +500,17 @@ void TMUServerService::Request(TkvServerStation* aStation, qint64 aId, const QSt
         // Back on the service's thread; nothing when the service has gone.
         if (context)
             QMetaObject::invokeMethod(
-                context.data(), [this, station, answer] { Answer(station, answer); }, Qt::QueuedConnection);
+                context.data(), [this, station, answer, aBytes] { Answer(station, answer, aBytes); },
+                Qt::QueuedConnection);
     });
 }
 
-void TMUServerService::Answer(qint64 aStation, const QJsonObject& aMessage)
+void TMUServerService::Answer(qint64 aStation, const QJsonObject& aMessage, qint64 aBytes)
 {
+    fQueuedRequestBytes -= aBytes;
     const auto found = fStations.find(aStation);
+    if (found != fStations.end())
+        found->second->QueuedRequestBytes -= aBytes;
     if (found == fStations.end() || !found->second->Authenticated())
         return;
     try {
@@ -521,6 +552,7 @@ void TMUServerService::Drop(TkvServerStation* aStation, const QString& aReason)
         const qint64 station = aStation->Id();
         fWorker->Post([operations, station] { operations->StationGone(station); });
     }
+    *aStation->Gone = true;
     const qint64 id = aStation->Id();
     aStation->Close(aReason, fContext.get(), [this, id] { fStations.erase(id); });
 }

@@ -13,9 +13,12 @@
 // to the service's thread. So a station that holds a lock in the database
 // slows its own requests and those queued behind it, never the relay, a
 // sign-in or discovery. Every buffer of a station is bounded: what it sends
-// by the frame limit and the socket's read buffer, what waits to go to it
+// by the frame limit and the socket's read buffer, its requests waiting for
+// the database thread by Limits().QueuedRequestBytes, what waits to go to it
 // (answers and relayed events) by Limits().OutgoingBytes; a station past its
-// bound is dropped with a line in the log. Connections that have not signed
+// bound is dropped with a line in the log. The requests of all stations
+// together wait up to Limits().QueuedRequestBytesTotal; past it a request is
+// refused (the server is busy) and the station stays. Connections that have not signed
 // in are bounded in number (the oldest goes when a new one would exceed the
 // bound) and in time.
 
@@ -41,6 +44,10 @@ struct TkvServiceLimits
 {
     // Bytes that may wait to be sent to one station.
     qint64 OutgoingBytes = 64 * 1024 * 1024;
+    // Bytes of one station's requests (their frames) that may wait for the
+    // database thread, and of every station's together.
+    qint64 QueuedRequestBytes = 48 * 1024 * 1024;
+    qint64 QueuedRequestBytesTotal = 256 * 1024 * 1024;
     // Bytes the socket of one station reads ahead of the frame being cut.
     qint64 ReadBufferBytes = 1024 * 1024;
     // Connections that have not signed in yet, at most.
@@ -87,8 +94,9 @@ private:
     void Relay(TkvServerStation* aSender, const QByteArray& aFrame);
     void Drop(TkvServerStation* aStation, const QString& aReason);
     // The request of a station, answered later on the service's thread.
-    void Request(TkvServerStation* aStation, qint64 aId, const QString& aOperation, const QJsonObject& aParams);
-    void Answer(qint64 aStation, const QJsonObject& aMessage);
+    void Request(TkvServerStation* aStation, qint64 aId, const QString& aOperation, const QJsonObject& aParams,
+                 qint64 aBytes);
+    void Answer(qint64 aStation, const QJsonObject& aMessage, qint64 aBytes = 0);
     bool SessionInUse(const QByteArray& aSessionID) const;
     void KeepAlive();
 
@@ -102,4 +110,6 @@ private:
     std::map<qint64, std::unique_ptr<TkvServerStation>> fStations;
     qint64 fNextStation = 1;
     qint64 fPendingDropped = 0;
+    // Bytes of requests waiting for (or in) the database thread.
+    qint64 fQueuedRequestBytes = 0;
 };

@@ -31,6 +31,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QtEndian>
@@ -39,6 +40,7 @@
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,8 @@ public:
 };
 
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new SharedServerEnvironment);
+
+QJsonObject ReadMessage(QTcpSocket& aSocket, TkvFrameReader& aReader);
 
 // One server for the tests that do not stop it.
 class ServerTest : public ::testing::Test
@@ -92,6 +96,28 @@ protected:
     }
 
     std::unique_ptr<QProcess> StartStation(const QString& aRole) const { return Server().StartStation(aRole); }
+
+    // A connection that speaks the protocol by hand, signed in when asked.
+    std::unique_ptr<QSslSocket> RawStation(bool aAuthenticate) const
+    {
+        auto socket = std::make_unique<QSslSocket>();
+        socket->setSslConfiguration(kvStationTlsConfiguration());
+        socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), Server().ServicePort());
+        EXPECT_TRUE(socket->waitForEncrypted(10000));
+        EXPECT_EQ(kvCertificateFingerprint(socket->peerCertificate()), Server().Fingerprint());
+        TkvFrameReader reader;
+        const QJsonObject hello = ReadMessage(*socket, reader);
+        EXPECT_EQ(hello.value("type").toString(), QStringLiteral("hello"));
+        if (aAuthenticate) {
+            const QByteArray nonce = QByteArray::fromBase64(hello.value("nonce").toString().toLatin1());
+            socket->write(kvEncodeFrame({{"type", "auth"},
+                                         {"protocol", 1},
+                                         {"nonce", QString::fromLatin1(kvNewNonce().toBase64())},
+                                         {"proof", QString::fromLatin1(kvAccessProof(Server().Secret(), nonce).toBase64())}}));
+            EXPECT_EQ(ReadMessage(*socket, reader).value("type").toString(), QStringLiteral("welcome"));
+        }
+        return socket;
+    }
     static QString WaitForLine(QProcess& aStation, const QString& aPrefix, int aTimeoutMS = 60000)
     {
         return TTestServer::WaitForLine(aStation, aPrefix, aTimeoutMS);
@@ -365,25 +391,7 @@ TEST_F(ServerTest, WrongSecretAndBadFramesCloseOnlyTheirConnection)
     }
 
     // Raw connections that misbehave, before and after proving the secret.
-    auto raw = [&](bool aAuthenticate) {
-        auto socket = std::make_unique<QSslSocket>();
-        socket->setSslConfiguration(kvStationTlsConfiguration());
-        socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), Server().ServicePort());
-        EXPECT_TRUE(socket->waitForEncrypted(10000));
-        EXPECT_EQ(kvCertificateFingerprint(socket->peerCertificate()), Server().Fingerprint());
-        TkvFrameReader reader;
-        const QJsonObject hello = ReadMessage(*socket, reader);
-        EXPECT_EQ(hello.value("type").toString(), QStringLiteral("hello"));
-        if (aAuthenticate) {
-            const QByteArray nonce = QByteArray::fromBase64(hello.value("nonce").toString().toLatin1());
-            socket->write(kvEncodeFrame({{"type", "auth"},
-                                         {"protocol", 1},
-                                         {"nonce", QString::fromLatin1(kvNewNonce().toBase64())},
-                                         {"proof", QString::fromLatin1(kvAccessProof(Server().Secret(), nonce).toBase64())}}));
-            EXPECT_EQ(ReadMessage(*socket, reader).value("type").toString(), QStringLiteral("welcome"));
-        }
-        return socket;
-    };
+    const auto raw = [this](bool aAuthenticate) { return RawStation(aAuthenticate); };
     struct TCase
     {
         const char* Name;
@@ -643,6 +651,57 @@ TEST_F(ServerTest, ALockInTheDatabaseStallsNeitherRelayNorSignInNorDiscovery)
     db.rollback();
 }
 
+// One station whose requests wait behind a lock cannot make the server hold
+// more than its bound: it is dropped, with a line in the log, and the others
+// go on.
+TEST_F(ServerTest, AStationThatFloodsTheDatabaseQueueIsDropped)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("flood-locker"));
+    const auto removeLocker = qScopeGuard([&db] {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("flood-locker"));
+    });
+    db.setHostName(QStringLiteral("127.0.0.1"));
+    db.setPort(Server().DatabasePort());
+    db.setUserName(QStringLiteral("quillary"));
+    db.setPassword(QString::fromUtf8(Server().Secret()));
+    db.setDatabaseName(QStringLiteral("quillary"));
+    ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Sessions (Class VARCHAR(64) NOT NULL, Id "
+                                      "VARCHAR(32) PRIMARY KEY, UpdateCount INTEGER NOT NULL, HasExclusiveLock "
+                                      "BOOLEAN, KeepAliveDateTime TIMESTAMP, UserClass VARCHAR(64), UserId "
+                                      "VARCHAR(32))")));
+    ASSERT_TRUE(db.transaction());
+    ASSERT_TRUE(q.exec(QStringLiteral("LOCK TABLE Sessions IN ACCESS EXCLUSIVE MODE")));
+
+    // Calls of 8 MiB each, never waited for: far more than one station's
+    // bound (48 MiB), bounded here at 160 MiB.
+    auto flood = RawStation(true);
+    const QString padding(8 * 1024 * 1024, QLatin1Char('p'));
+    bool dropped = false;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 20 && !dropped; ++i) {
+        flood->write(kvEncodeFrame({{"type", "call"},
+                                    {"id", i},
+                                    {"op", "GetSessionCount"},
+                                    {"params", QJsonObject{{"padding", padding}}}}));
+        while (flood->encryptedBytesToWrite() + flood->bytesToWrite() > 0 && clock.elapsed() < 60000 && !dropped) {
+            flood->waitForBytesWritten(100);
+            dropped = flood->state() != QAbstractSocket::ConnectedState;
+        }
+    }
+    EXPECT_TRUE(dropped || ClosedByServer(*flood)) << "the station was not dropped";
+    EXPECT_TRUE(gShared->Output().contains(QLatin1String("faster than the database answers them")))
+        << gShared->Output().toStdString();
+    db.rollback();
+
+    // The others are served.
+    EXPECT_GE(Open(Server().Secret())->Call(QStringLiteral("GetSessionCount"), {}).value("Result").toInt(-1), 0);
+}
+
 TEST_F(ServerTest, AStationSignsInPromptlyUnder2000IdleConnections)
 {
     // The test process holds the idle connections: as many descriptors as
@@ -703,6 +762,51 @@ TEST(Server, AStationTakesUpTheRelayAgainAfterTheServerRestarts)
     EXPECT_EQ(TTestServer::WaitForLine(*station, QStringLiteral("EVENT")), QStringLiteral("EVENT AFTER"));
     station->kill();
     station->waitForFinished();
+}
+
+// An installation runs without the build tree: its libraries come from
+// beside the program, through run paths relative to it.
+TEST(Server, StartsFromAnInstallationWithoutTheBuildTree)
+{
+    if (!TTestServer::PostgresInstalled() && !QuillaryTest::PostgresRequired())
+        GTEST_SKIP() << "PostgreSQL 15 is not installed";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "hiding the build tree from the server needs root (CI runs as root)";
+    const QString build = QDir(QuillaryTest::BinDir()).absoluteFilePath(QStringLiteral(".."));
+    // Outside the build tree, which is hidden below.
+    QTemporaryDir installation(QStringLiteral("/tmp/quillary-install-XXXXXX"));
+    ASSERT_TRUE(installation.isValid());
+    const QString prefix = installation.path();
+    for (const char* component : {"runtime", "server"}) {
+        QProcess install;
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.start(QStringLiteral("cmake"), {QStringLiteral("--install"), build, QStringLiteral("--prefix"), prefix,
+                                                QStringLiteral("--component"), QString::fromLatin1(component)});
+        ASSERT_TRUE(install.waitForFinished(120000));
+        ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+    }
+    const QString program = QDir(prefix).filePath(QStringLiteral("bin/quillary-server"));
+    ASSERT_TRUE(QFileInfo(program).isSymLink());
+    QProcess elf;
+    elf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QDir(prefix).filePath(QStringLiteral("lib/quillary/quillary-server"))});
+    ASSERT_TRUE(elf.waitForFinished(30000));
+    const QString dynamic = QString::fromLocal8Bit(elf.readAllStandardOutput());
+    EXPECT_TRUE(dynamic.contains(QLatin1String("[$ORIGIN:$ORIGIN/..]"))) << dynamic.toStdString();
+    EXPECT_FALSE(dynamic.contains(build)) << dynamic.toStdString();
+
+    // The build tree is an empty folder for the server: it starts and
+    // serves all the same.
+    TTestServer server;
+    server.Command = {QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+                      QStringLiteral("mount -t tmpfs tmpfs \"$0\" && exec \"$@\""), build, program};
+    QString error;
+    ASSERT_TRUE(server.Start(error)) << error.toStdString();
+    kvSetServerFingerprint(server.Fingerprint());
+    TkvMUServerChannel channel;
+    channel.Open(QStringLiteral("127.0.0.1"), server.ServicePort(), server.Secret());
+    EXPECT_GE(channel.Call(QStringLiteral("GetSessionCount"), {}).value("Result").toInt(-1), 0);
+    channel.Close();
+    EXPECT_EQ(server.Terminate(SIGTERM), 0) << server.Output().toStdString();
 }
 
 TEST_F(ServerTest, StationOnAnotherAddressLogsIn)

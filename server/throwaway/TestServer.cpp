@@ -133,8 +133,10 @@ bool TTestServer::Start(QString& aError)
         return false;
     }
     fOutput.clear();
-    fProcess.start(QDir(BinDir()).filePath(QStringLiteral("quillary-server")),
-                   QStringList{QStringLiteral("--data"), DataFolder(), QStringLiteral("--name"), fName, QStringLiteral("--listen"),
+    const QStringList command =
+        Command.isEmpty() ? QStringList{QDir(BinDir()).filePath(QStringLiteral("quillary-server"))} : Command;
+    fProcess.start(command.first(),
+                   command.mid(1) + QStringList{QStringLiteral("--data"), DataFolder(), QStringLiteral("--name"), fName, QStringLiteral("--listen"),
                     QStringLiteral("127.0.0.1"), QStringLiteral("--database-port"), QString::number(fDatabasePort),
                     QStringLiteral("--discovery-address"), QStringLiteral("127.255.255.255"),
                     QStringLiteral("--discovery-port"), QString::number(fDiscoveryPort)}

@@ -20,6 +20,10 @@ public:
 
     // Options given to the program beside the test's own.
     QStringList ExtraArguments;
+    // What starts the server in place of this build's quillary-server: a
+    // program and its first arguments (an installed copy, a wrapper); the
+    // test's options follow them.
+    QStringList Command;
 
     // Starts the program and waits until it is ready; false with the reason.
     // A second start (after Terminate) takes the ports of the first.

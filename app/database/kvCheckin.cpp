@@ -2,6 +2,8 @@
 
 #include "Attribute.h"
 #include "Broker.h"
+#include "ClassMetadata.h"
+#include "PersistentModel.h"
 #include "PersistentXML.h"
 #include "kvHighNumberManager.h"
 #include "kvLists.h"
@@ -35,6 +37,30 @@ public:
 
     TBroker* Broker() const { return fBroker; }
 
+    // The class of the row that holds the Id in any table; empty when none.
+    QString ClassHoldingId(const QString& aId)
+    {
+        if (!fClassOfId) {
+            QStringList tables, selects;
+            for (const TClassMetadata* c : TPersistentModel::Live()->Classes())
+                for (const TTableLayout& layout : c->Layout())
+                    if (!tables.contains(layout.TableName, Qt::CaseInsensitive))
+                        tables << layout.TableName;
+            for (const QString& table : std::as_const(tables))
+                selects << QStringLiteral("SELECT Class FROM %1 WHERE Id = ?").arg(fBroker->Identifier(table));
+            fIdTables = qint32(tables.size());
+            fClassOfId = fBroker->Prepare(selects.join(QStringLiteral(" UNION ALL ")));
+        }
+        TBrokerStatement& query = *fClassOfId;
+        for (qint32 i = 0; i < fIdTables; ++i)
+            query.Bind(i, aId);
+        if (!query.Execute())
+            throw EkvError(QStringLiteral("Cannot look up the Id %1: %2").arg(aId, query.ErrorText()));
+        const QString holder = query.Next() ? query.Value(0).toString() : QString();
+        query.Finish();
+        return holder;
+    }
+
     // Whether another document of the class holds the number.
     bool NumberTaken(const QString& aClassName, const QString& aNumber, const QString& aId)
     {
@@ -58,14 +84,14 @@ public:
     {
         const auto it = fKeptNumbers.find(aCounter);
         if (it == fKeptNumbers.end()
-            || TkvHighNumberManager::NumericPortion(aNumber) > TkvHighNumberManager::NumericPortion(it.value()))
+            || TkvHighNumberManager::CountingNumber(aNumber) > TkvHighNumberManager::CountingNumber(it.value()))
             fKeptNumbers.insert(aCounter, aNumber);
     }
     void MoveCountersPastKeptNumbers()
     {
         for (auto it = fKeptNumbers.cbegin(); it != fKeptNumbers.cend(); ++it)
-            if (TkvHighNumberManager::NumericPortion(it.value())
-                > TkvHighNumberManager::NumericPortion(kvgHighNumberManager->GetHighNumber(it.key())))
+            if (TkvHighNumberManager::CountingNumber(it.value())
+                > TkvHighNumberManager::CountingNumber(kvgHighNumberManager->GetHighNumber(it.key())))
                 kvgHighNumberManager->SetHighNumber(it.key(), it.value());
         fKeptNumbers.clear();
     }
@@ -73,6 +99,8 @@ public:
 private:
     TBroker* fBroker;
     std::unique_ptr<TBrokerStatement> fNumberTaken;
+    std::unique_ptr<TBrokerStatement> fClassOfId;
+    qint32 fIdTables = 0;
     QHash<QString, QString> fKeptNumbers;
     std::vector<TObjectRef<TPersistentObject>> fHeld;
 };
@@ -123,6 +151,13 @@ public:
 
     void Run()
     {
+        // Ids are unique across the database: an item under the Id of a row
+        // of another class would leave two rows with one Id.
+        const QString holder = fRun.ClassHoldingId(fItem.ID);
+        if (!holder.isEmpty() && holder.compare(fItem.ClassName, Qt::CaseInsensitive) != 0)
+            throw EkvMergeFileError(QStringLiteral("The merge item %1 %2 has the Id of a %3 of this database; the "
+                                                   "merge file is refused.")
+                                        .arg(fItem.ClassName, fItem.ID, holder));
         switch (fItem.Operation) {
         case atAdd:
             Add(Existing());

@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 TkvHighNumberManager* kvgHighNumberManager = nullptr;
 
 namespace {
@@ -88,7 +90,7 @@ QString CounterValue(TBroker* aBroker, const QString& aName)
 // A number whose last digits count up; any other stays the same number.
 void CheckCountsOn(const QString& aNumber)
 {
-    if (TkvHighNumberManager::NumericPortion(aNumber.trimmed()) == -1)
+    if (TkvHighNumberManager::CountingNumber(aNumber) == -1)
         throw EkvHighNumberError(
             QStringLiteral("The number \"%1\" cannot be used to number documents: it must end in digits, which "
                            "count up with every document.")
@@ -120,11 +122,19 @@ qint32 TkvHighNumberManager::NumericPortion(const QString& ATransactionNumber)
     if (m.hasMatch())
         reversed.replace(m.capturedStart(0), m.capturedLength(0), m.captured(1));
     const QString portion = Reversed(reversed);
-    if (portion.isEmpty())
+    // Digits only: toInt would let blanks after them pass.
+    if (portion.isEmpty() || !std::all_of(portion.cbegin(), portion.cend(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        }))
         return -1;
     bool ok = false;
     const qint32 value = portion.toInt(&ok);
     return ok ? value : -1;
+}
+
+qint32 TkvHighNumberManager::CountingNumber(const QString& aNumber)
+{
+    return NumericPortion(aNumber.trimmed());
 }
 
 QString TkvHighNumberManager::IncrementTransactionNumber(const QString& ATransactionNumber, qint32 ADelta)
@@ -132,7 +142,7 @@ QString TkvHighNumberManager::IncrementTransactionNumber(const QString& ATransac
     static const QRegularExpression digitsAndRest(QStringLiteral("[0-9]+(.*)"),
                                                   QRegularExpression::DotMatchesEverythingOption);
     const QString t = ATransactionNumber.trimmed();
-    const qint32 n = NumericPortion(t);
+    const qint32 n = CountingNumber(t);
     if (n == -1)
         return ATransactionNumber;
     QString reversed = Reversed(t);

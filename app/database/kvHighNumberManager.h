@@ -57,9 +57,13 @@ public:
     void SetTrackNumsSeparately(bool aValue) { fTrackNumsSeparately = aValue; }
 
     // The last run of digits with whatever follows it, as a number; -1 when
-    // there are no digits or something other than digits follows them (or
-    // they make no 32-bit number).
+    // there are no digits or something other than digits (a blank too)
+    // follows them (or they make no 32-bit number).
     static qint32 NumericPortion(const QString& ATransactionNumber);
+    // What a document's number counts as wherever numbers are compared or
+    // counted on: NumericPortion of the number with the blanks around it
+    // removed, as IncrementTransactionNumber reads it.
+    static qint32 CountingNumber(const QString& aNumber);
     // The number with its last run of digits counted up by ADelta (written
     // without leading zeros), blanks around it removed; unchanged when
     // NumericPortion finds nothing to count.

@@ -515,7 +515,7 @@ void TloDBEvolver::V2PostSteps()
         auto update = fBroker->PrepareWrite(QStringLiteral("UPDATE FinDocs SET NumericNumber=? WHERE Id=?"));
         const int count = int(docs.size());
         for (int i = 0; i < count; ++i) {
-            update->Bind(0, TkvHighNumberManager::NumericPortion(docs[size_t(i)][1].toString()));
+            update->Bind(0, TkvHighNumberManager::CountingNumber(docs[size_t(i)][1].toString()));
             update->Bind(1, docs[size_t(i)][0]);
             TLineItemInserter::Run(*update, "Cannot sort a document");
             if ((i + 1) % 100 == 0)

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -240,12 +241,21 @@ QStringList kvMailProgramArguments(const TkvReportMail& aMail, const QString& aA
         args << QStringLiteral("--body") << aMail.Body;
     args << QStringLiteral("--attach") << aAttachment;
     // Only a plain address goes on the command line: nothing that the mail
-    // program could read as an option of its own.
+    // program could read as an option, a field or a parameter of its own.
     const QString to = aMail.To.trimmed();
-    if (to.contains(QLatin1Char('@')) && !to.startsWith(QLatin1Char('-')) && !to.contains(QLatin1Char(' '))
-        && !to.contains(QLatin1Char('?')) && !to.contains(QLatin1Char('&')))
+    if (kvIsPlainMailAddress(to))
         args << to;
     return args;
+}
+
+bool kvIsPlainMailAddress(const QString& aAddress)
+{
+    // Letters, digits and "._+-" before the "@", a host name after it: no
+    // quotes, commas, brackets, blanks, "%", "?" or "&", which the mail
+    // client's compose string would read as fields or escapes.
+    static const QRegularExpression plain(QStringLiteral(
+        "^[A-Za-z0-9_+][A-Za-z0-9._+-]*@[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*\\z"));
+    return aAddress.size() <= 254 && plain.match(aAddress).hasMatch();
 }
 
 QString kvMailReport(const TkvReportLayout& aLayout, const TkvPdfInfo& aInfo, const TkvReportMail& aMail)
@@ -254,6 +264,12 @@ QString kvMailReport(const TkvReportLayout& aLayout, const TkvPdfInfo& aInfo, co
     if (program.isEmpty())
         throw EkvReportError(QStringLiteral("No mail program was found (xdg-email is missing), so the report "
                                             "cannot be mailed. Save it as a PDF and attach it by hand."));
+    const QString to = aMail.To.trimmed();
+    if (!to.isEmpty() && !kvIsPlainMailAddress(to))
+        throw EkvReportError(QStringLiteral("The customer's e-mail \"%1\" is not a plain address such as "
+                                            "name@example.com, so the report is not mailed. Correct the customer's "
+                                            "e-mail and mail it again.")
+                                 .arg(to));
     const QString path = QDir(kvReportMailFolder()).filePath(kvSafeReportFileName(aMail.FileName));
     kvWriteReportPdf(aLayout, path, aInfo);
     if (!QProcess::startDetached(program, kvMailProgramArguments(aMail, path)))

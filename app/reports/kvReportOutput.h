@@ -56,9 +56,13 @@ QString kvSafeReportFileName(const QString& aName);
 // Writes the PDF into the mail folder (replacing an earlier file of that
 // name) and starts the desktop's mail program, xdg-email, with the mail's
 // address, subject, body and the PDF attached, through an argument list.
-// Returns the PDF's path. Raises EkvReportError when the PDF cannot be
-// written or the mail program is missing or does not start.
+// Returns the PDF's path. Raises EkvReportError when the address is not a
+// plain one (before anything is written), the PDF cannot be written or the
+// mail program is missing or does not start.
 QString kvMailReport(const TkvReportLayout& aLayout, const TkvPdfInfo& aInfo, const TkvReportMail& aMail);
 
 // The argument list handed to xdg-email for a mail with that attachment.
 QStringList kvMailProgramArguments(const TkvReportMail& aMail, const QString& aAttachment);
+// An address of the plain mailbox form (name@example.com), which the mail
+// client cannot read as more than one recipient.
+bool kvIsPlainMailAddress(const QString& aAddress);

@@ -44,7 +44,7 @@ bool HasElement(const QDomElement& aRoot, const QString& aPath)
 
 } // namespace
 
-QByteArray kvHttpGet(const QString& aUrl, int aTimeoutMS)
+QByteArray kvHttpGet(const QString& aUrl, int aTimeoutMS, qint64 aMaxBytes)
 {
     const QUrl url(aUrl);
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
@@ -62,16 +62,38 @@ QByteArray kvHttpGet(const QString& aUrl, int aTimeoutMS)
         timedOut = true;
         reply->abort();
     });
+    // What arrives is taken as it comes, up to the bound.
+    QByteArray body;
+    bool tooLarge = false;
+    const auto take = [&] {
+        if (tooLarge)
+            return;
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if ((length.isValid() && length.toLongLong() > aMaxBytes) || body.size() + reply->bytesAvailable() > aMaxBytes) {
+            tooLarge = true;
+            reply->abort();
+            return;
+        }
+        body += reply->readAll();
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, take);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, take);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     deadline.start(aTimeoutMS);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     reply->deleteLater();
+    if (!timedOut && reply->error() == QNetworkReply::NoError)
+        take();
+    if (tooLarge)
+        throw EkvError(QStringLiteral("The update site sent more than %1 KB, more than a release's description; it "
+                                      "was not read.")
+                           .arg(aMaxBytes / 1024));
     if (timedOut)
         throw EkvError(QStringLiteral("The update site did not answer within %1 seconds.").arg(aTimeoutMS / 1000.0));
     if (reply->error() != QNetworkReply::NoError)
         throw EkvError(reply->errorString());
-    return reply->readAll();
+    return body;
 }
 
 // --- the redirector

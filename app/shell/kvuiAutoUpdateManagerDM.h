@@ -14,9 +14,14 @@
 
 enum TkvURLCode { urlFiles, urlUpdatePage, urlAutoUpdate };
 
+// The largest reply the update check reads: a release's description and
+// notes are a few kilobytes.
+constexpr qint64 kvMaxHttpReplyBytes = 1024 * 1024;
+
 // One HTTP GET, waited for with the event loop running; raises EkvError
-// with the reason on a network error, an HTTP error or the time-out.
-QByteArray kvHttpGet(const QString& aUrl, int aTimeoutMS);
+// with the reason on a network error, an HTTP error, the time-out or a
+// reply larger than aMaxBytes (which is not read past the bound).
+QByteArray kvHttpGet(const QString& aUrl, int aTimeoutMS, qint64 aMaxBytes = kvMaxHttpReplyBytes);
 
 class TkvURLGetter
 {

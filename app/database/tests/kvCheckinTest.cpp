@@ -163,6 +163,30 @@ TEST_P(CheckinTest, ARefusedMergeFileAppliesNothing)
     EXPECT_EQ(progress.last(), QStringLiteral("Done."));
 }
 
+// Ids are unique across tables: an item under the Id of another class's row
+// is refused, and the check-in leaves everything as it was.
+TEST_P(CheckinTest, AnItemUnderTheIdOfAnotherClassIsRefused)
+{
+    auto terms = TPersistentObject::Create(QStringLiteral("TQLboTerms"));
+    terms->SetValue(QStringLiteral("UniqueListName"), QStringLiteral("Net 30"));
+    terms->Store();
+    const qint32 before = CustomerCount();
+    for (const TkvCheckoutOperation operation : {atAdd, atModify, atDelete}) {
+        auto impostor = NewCustomer(QStringLiteral("Posing as terms"));
+        impostor->SetId(terms->Id());
+        const QList<TkvCheckinRecord> refused = {Item(atAdd, NewCustomer(QStringLiteral("Good one")).Get()),
+                                                 Item(operation, impostor.Get())};
+        try {
+            TkvCheckin::Apply(refused);
+            ADD_FAILURE() << "applied " << int(operation);
+        } catch (const EkvMergeFileError& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String("TQLboTerms"))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(CustomerCount(), before) << int(operation);
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Terms WHERE Id = ?"), {terms->Id()}).toInt(), 1);
+    }
+}
+
 INSTANTIATE_BOTH_ENGINES(CheckinTest);
 
 } // namespace

@@ -24,7 +24,6 @@
 namespace {
 
 using M = TkvHighNumberManager;
-const qint32 kAnyPortion = -2;
 
 TEST(HighNumberText, CountsTheLastRunOfDigits)
 {
@@ -35,7 +34,7 @@ TEST(HighNumberText, CountsTheLastRunOfDigits)
         const char* Next;
     } cases[] = {
         {"999", 999, "1000"},          {"EST-0099", 99, "EST-100"}, {"2012-0045", 45, "2012-46"},
-        {" 1234 ", kAnyPortion, "1235"},        {"1234", 1234, "1235"},      {"A-12", 12, "A-13"},
+        {" 1234 ", -1, "1235"},        {"E-27958 ", -1, "E-27959"},        {"1234", 1234, "1235"},      {"A-12", 12, "A-13"},
         {"100A", -1, "100A"},          {"ABC", -1, "ABC"},          {"", -1, ""},
         {"99999999999", -1, "99999999999"}, {"PO\n12", 12, "PO\n13"},
         {"\xF0\x9F\x98\x80-12", 12, "\xF0\x9F\x98\x80-13"}, {"\xC3\xA9t\xC3\xA9 7", 7, "\xC3\xA9t\xC3\xA9 8"},
@@ -43,12 +42,14 @@ TEST(HighNumberText, CountsTheLastRunOfDigits)
     };
     for (const auto& c : cases) {
         const QString number = QString::fromUtf8(c.Number);
-        if (c.Portion != kAnyPortion) {
-            EXPECT_EQ(M::NumericPortion(number), c.Portion) << c.Number;
-        }
+        EXPECT_EQ(M::NumericPortion(number), c.Portion) << c.Number;
         EXPECT_EQ(M::IncrementTransactionNumber(number, 1), QString::fromUtf8(c.Next)) << c.Number;
     }
     EXPECT_EQ(M::IncrementTransactionNumber(QStringLiteral("Q-2147483647"), 1), QStringLiteral("Q-2147483648"));
+    // Compared and counted on as the increment reads them: blanks around
+    // the number removed first.
+    for (const char* number : {"E-27958", "E-27958 ", " E-27958\t"})
+        EXPECT_EQ(M::CountingNumber(QString::fromLatin1(number)), 27958) << number;
 }
 
 TEST(HighNumberText, CountersMustCountAndFitADocumentNumber)

@@ -66,9 +66,34 @@ TEST(ReportMail, ArgumentsKeepOutWhatTheMailProgramCouldTakeForAnOption)
     mail.To = QStringLiteral(" sam@shop.example ");
     EXPECT_EQ(kvMailProgramArguments(mail, pdf).last(), QStringLiteral("sam@shop.example"));
 
+    for (const char* good : {"sam@shop.example", "o.brien+quotes@mail.shop-signs.example", "x_1@localhost"})
+        EXPECT_TRUE(kvIsPlainMailAddress(QString::fromLatin1(good))) << good;
+    // What the mail client's compose string would read as more fields.
+    for (const char* bad : {"x@example.com',bcc='spy@evil.example", "x@example.com',attachment='/etc/passwd",
+                            "\"x\"@example.com", "a@b.c,d@e.f", "<x@example.com>", "x%40y@example.com", "x@[127.0.0.1]",
+                            "x@example.com;y@example.com", "x y@example.com", "@example.com", "x@", "x@.example",
+                            "-x@example.com", "x@example.com\n"})
+        EXPECT_FALSE(kvIsPlainMailAddress(QString::fromLatin1(bad))) << bad;
+
     EXPECT_EQ(kvSafeReportFileName(QStringLiteral("../../etc/Estimate 1.pdf")), QStringLiteral("_.._etc_Estimate 1.pdf"));
     EXPECT_EQ(kvSafeReportFileName(QStringLiteral("..")), QStringLiteral("Report.pdf"));
     EXPECT_EQ(kvSafeReportFileName(QStringLiteral("A/B 7.pdf")), QStringLiteral("A_B 7.pdf"));
+}
+
+TEST(ReportMail, AnAddressThatIsNotPlainIsRefusedNamingIt)
+{
+    TFakeMailProgram fake;
+    TkvReportMail mail;
+    mail.To = QStringLiteral("x@example.com',bcc='spy@evil.example");
+    mail.FileName = QStringLiteral("Refused.pdf");
+    try {
+        kvMailReport(OneLine(QStringLiteral("Never sent")), TkvPdfInfo{}, mail);
+        FAIL() << "mailed";
+    } catch (const EkvReportError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("The customer's e-mail \"x@example.com',bcc='spy@evil.example\"")))
+            << e.Message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(kvReportMailFolder()).filePath(mail.FileName)));
 }
 
 TEST(ReportMail, MailingTwiceOverwritesAndAMissingMailProgramIsSaidPlainly)

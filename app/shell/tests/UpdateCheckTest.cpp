@@ -237,6 +237,21 @@ TEST_F(UpdateCheckTest, FailuresAreSaidOnlyWhenAsked)
     failsWith(QStringLiteral("did not answer"));
 }
 
+TEST_F(UpdateCheckTest, AReplyPastTheBoundIsRefusedUnread)
+{
+    Site.Pages.insert(QStringLiteral("/small"), QByteArray(100, 'x'));
+    Site.Pages.insert(QStringLiteral("/huge"), QByteArray(kvMaxHttpReplyBytes + 1, 'x'));
+    EXPECT_EQ(kvHttpGet(Site.Address() + QStringLiteral("/small"), 5000, 100).size(), 100);
+    for (const auto& [path, bound] : {std::pair{"/small", qint64(99)}, std::pair{"/huge", kvMaxHttpReplyBytes}}) {
+        try {
+            kvHttpGet(Site.Address() + QLatin1String(path), 5000, bound);
+            ADD_FAILURE() << path;
+        } catch (const EkvError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("more than"))) << e.Message().toStdString();
+        }
+    }
+}
+
 TEST_F(UpdateCheckTest, NoSiteConfiguredMeansNoCheck)
 {
     RegGate->RegCU()->EraseSection(kUpdateSection);

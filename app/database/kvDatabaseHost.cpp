@@ -73,6 +73,11 @@ void TkvDatabaseHost::ConnectMultiUserService(const QString& aAddress)
         DMMuServerService->Connect(aAddress);
 }
 
+bool TkvDatabaseHost::AskServerAccess(const QString&, const QString&, QByteArray&, QString&)
+{
+    return false;
+}
+
 QString TkvDatabaseHost::ServerDatabaseOptions(const QString& aHost, quint16 aPort)
 {
     const QSslCertificate certificate = kvFetchDatabaseCertificate(aHost, aPort, kvServerFingerprint());

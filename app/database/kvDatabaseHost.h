@@ -12,6 +12,7 @@
 
 #include "kvTypes.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +64,11 @@ public:
     // (else EkvError, and nothing is sent); the connection is then
     // encrypted, trusts that certificate alone and allows SCRAM with channel
     // binding only.
+    // The two lines of the server at aServer that the station lacks (or that
+    // changed), asked of the user; aWarning says why when it is not the
+    // first time. False: not given. Default: false (nothing to ask with).
+    virtual bool AskServerAccess(const QString& aServer, const QString& aWarning, QByteArray& aSecret,
+                                 QString& aFingerprint);
     virtual QString ServerDatabaseOptions(const QString& aHost, quint16 aPort);
     virtual bool IsMultiUserServiceConnected();
     virtual void ConnectMultiUserService(const QString& aAddress);

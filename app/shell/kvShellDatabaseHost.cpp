@@ -3,10 +3,13 @@
 #include "kvDBDefaults.h"
 #include "kvProgress.h"
 #include "kvuiDialogService.h"
+#include "kvuiServerAccessDlg.h"
 #include "louiDBEvolverForm.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
+
+#include <memory>
 
 bool TkvShellDatabaseHost::Confirm(const QString& aMessage)
 {
@@ -58,4 +61,16 @@ bool TkvShellDatabaseHost::RunUpgradeWizard(const QString& aStoredVersion)
 void TkvShellDatabaseHost::LoadDefaultData(const TkvProgressCallback& aProgress)
 {
     ::LoadDefaultData(aProgress);
+}
+
+bool TkvShellDatabaseHost::AskServerAccess(const QString& aServer, const QString& aWarning, QByteArray& aSecret,
+                                           QString& aFingerprint)
+{
+    auto dialog = std::unique_ptr<TServerAccessDlg>(kvNewForm<TServerAccessDlg>());
+    dialog->Setup(aServer, aWarning, aSecret, aFingerprint);
+    if (!dialog->Execute())
+        return false;
+    aSecret = dialog->Secret();
+    aFingerprint = dialog->Fingerprint();
+    return true;
 }

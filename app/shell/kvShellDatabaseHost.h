@@ -29,6 +29,9 @@ public:
     // A database just built gets the shop's first data: the two labour
     // rates, the generic materials and the defaults file beside the program.
     void LoadDefaultData(const TkvProgressCallback& aProgress) override;
+    // The two lines of the server, asked in "Join the Multi-User Server".
+    bool AskServerAccess(const QString& aServer, const QString& aWarning, QByteArray& aSecret,
+                         QString& aFingerprint) override;
 
 private:
     TDM_DB* fDatabase;

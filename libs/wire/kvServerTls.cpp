@@ -141,6 +141,13 @@ void kvCheckPinnedCertificate(const QSslCertificate& aPresented, const QString& 
 
 QSslCertificate kvFetchDatabaseCertificate(const QString& aHost, quint16 aPort, const QString& aPinned, int aTimeoutMS)
 {
+    const QSslCertificate certificate = kvPresentedDatabaseCertificate(aHost, aPort, aTimeoutMS);
+    kvCheckPinnedCertificate(certificate, aPinned, QStringLiteral("%1 port %2").arg(aHost).arg(aPort));
+    return certificate;
+}
+
+QSslCertificate kvPresentedDatabaseCertificate(const QString& aHost, quint16 aPort, int aTimeoutMS)
+{
     const QString where = QStringLiteral("%1 port %2").arg(aHost).arg(aPort);
     QDeadlineTimer deadline(aTimeoutMS);
     auto remaining = [&deadline] { return int(qMax<qint64>(1, deadline.remainingTime())); };
@@ -168,7 +175,6 @@ QSslCertificate kvFetchDatabaseCertificate(const QString& aHost, quint16 aPort, 
         throw EkvError(QStringLiteral("No encrypted connection with the database at %1: %2").arg(where, SocketError(socket)));
     const QSslCertificate certificate = socket.peerCertificate();
     socket.abort();
-    kvCheckPinnedCertificate(certificate, aPinned, where);
     return certificate;
 }
 

@@ -57,6 +57,8 @@ void kvCheckPinnedCertificate(const QSslCertificate& aPresented, const QString& 
 // cannot be reached, offers no encryption or presents another certificate.
 QSslCertificate kvFetchDatabaseCertificate(const QString& aHost, quint16 aPort, const QString& aPinned,
                                            int aTimeoutMS = 30000);
+// The same without the check: the certificate the database port presents.
+QSslCertificate kvPresentedDatabaseCertificate(const QString& aHost, quint16 aPort, int aTimeoutMS = 30000);
 // The connection options (in the form the QPSQL driver takes) that make a
 // database connection encrypted, check the server's certificate against
 // aRootCertificateFile (the pinned certificate, checked before) and allow

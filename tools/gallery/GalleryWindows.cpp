@@ -13,6 +13,7 @@
 #include "kvuiNewDatabaseForm.h"
 #include "kvuiSelectMultiUserServerDlg.h"
 #include "louiForceNewSessionDlg.h"
+#include "kvuiServerAccessDlg.h"
 #include "qlboUser.h"
 #include "kvuiDM_Assets.h"
 #include "kvuiDisplayFormats.h"
@@ -460,4 +461,14 @@ void TGalleryWindows::ShellWindows()
 
     TNewDatabaseForm newDatabase;
     Save(QStringLiteral("new-database"), &newDatabase);
+
+    TServerAccessDlg access;
+    access.Setup(QStringLiteral("192.168.1.20"),
+                 QStringLiteral("The server at 192.168.1.20 presents another certificate than the one this station "
+                                "trusts (SHA-256 3F:0A:...).  If its administrator gave the server a new "
+                                "certificate, enter the two lines that quillary-server --print-secret prints now; "
+                                "otherwise another machine may be answering in the server's place: cancel and ask "
+                                "the administrator."),
+                 QByteArrayLiteral("shop-secret-1234567890"), QString());
+    Save(QStringLiteral("server-access"), &access);
 }

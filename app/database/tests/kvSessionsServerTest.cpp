@@ -12,6 +12,8 @@
 #include "kvMUServerChannel.h"
 #include "kvRegistry.h"
 #include "kvSecretStore.h"
+#include "kvServerAccess.h"
+#include "kvServerTls.h"
 #include "kvSessions.h"
 #include "qlboErrors.h"
 #include "qlboUser.h"
@@ -20,6 +22,7 @@
 #include "qldbBackupRestoreController.h"
 
 #include <QDir>
+#include <QSslCertificate>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSqlQuery>
@@ -415,6 +418,68 @@ TEST_F(SessionsServerTest, ArchiveTransfersRefuseWhatIsNotWholeOrPastTheirBounds
     EXPECT_EQ(QDir(archives).entryList(QDir::Files).size(), 10);
     QDir(archives).removeRecursively();
     call(QStringLiteral("RemoveUserSession"), {});
+}
+
+// A station without the server's two lines asks for them, checks the
+// fingerprint against the server's certificate and the secret against the
+// service, and keeps them only once both pass; a changed certificate asks
+// again with a warning.
+TEST_F(SessionsServerTest, TheServersLinesAreAskedForAndCheckedBeforeTheyAreKept)
+{
+    QByteArray otherCertificate, otherKey;
+    kvMakeSelfSignedCertificate(QStringLiteral("not-the-server"), otherCertificate, otherKey);
+    const QString otherFingerprint = kvCertificateFingerprint(QSslCertificate(otherCertificate));
+    kvSetServerAccessSecret({});
+    kvSetServerFingerprint({});
+
+    struct TAnswer
+    {
+        QByteArray Secret;
+        QString Fingerprint;
+    };
+    const QString fingerprint = Server().Fingerprint().toLower().remove(QLatin1Char(':'));
+    std::vector<TAnswer> answers = {{Server().Secret(), QStringLiteral("not a fingerprint")},
+                                    {Server().Secret(), otherFingerprint},
+                                    {"the-wrong-secret-for-this-shop", fingerprint},
+                                    {Server().Secret() + '\n', fingerprint}};
+    QStringList warnings;
+    const auto ask = [&](const QString& aWarning, QByteArray& aSecret, QString& aFingerprint) {
+        warnings << aWarning;
+        if (warnings.size() > int(answers.size()))
+            return false;
+        aSecret = answers[size_t(warnings.size() - 1)].Secret;
+        aFingerprint = answers[size_t(warnings.size() - 1)].Fingerprint;
+        return true;
+    };
+    kvEnsureServerAccess(QStringLiteral("127.0.0.1"), Server().DatabasePort(), ask);
+    ASSERT_EQ(warnings.size(), 4) << warnings.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(warnings[0].isEmpty());
+    EXPECT_TRUE(warnings[1].contains(QLatin1String("not 32 pairs of hexadecimal digits"))) << warnings[1].toStdString();
+    EXPECT_TRUE(warnings[2].contains(QLatin1String("presents a certificate with another fingerprint")))
+        << warnings[2].toStdString();
+    EXPECT_TRUE(warnings[3].contains(QLatin1String("the access secret"))) << warnings[3].toStdString();
+    EXPECT_EQ(kvServerAccessSecret(), Server().Secret());
+    EXPECT_EQ(kvServerFingerprint(), kvNormalizedFingerprint(Server().Fingerprint()));
+
+    // Kept: nothing is asked.
+    warnings.clear();
+    kvEnsureServerAccess(QStringLiteral("127.0.0.1"), Server().DatabasePort(), ask);
+    EXPECT_TRUE(warnings.isEmpty());
+
+    // The certificate changed: asked again with a warning; cancelled, the
+    // lines kept stay as they were.
+    kvSetServerFingerprint(otherFingerprint);
+    answers.clear();
+    try {
+        kvEnsureServerAccess(QStringLiteral("127.0.0.1"), Server().DatabasePort(), ask);
+        ADD_FAILURE() << "no error";
+    } catch (const EkvError& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("presents another certificate"))) << e.Message().toStdString();
+    }
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QLatin1String("presents another certificate")));
+    EXPECT_EQ(kvServerFingerprint(), kvNormalizedFingerprint(otherFingerprint));
+    kvSetServerFingerprint(Server().Fingerprint());
 }
 
 } // namespace

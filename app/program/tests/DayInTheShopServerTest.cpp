@@ -12,6 +12,8 @@
 #include "kvSessions.h"
 
 #include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QTest>
 
@@ -49,10 +51,25 @@ TEST_F(DayInTheShop, OnAServerWithASecondStation)
     reg->WriteString(QStringLiteral("Connection"), QStringLiteral("ServerUserName"), QStringLiteral("quillary"));
     reg->WriteString(QStringLiteral("Connection"), QStringLiteral("ServerDatabase"), QStringLiteral("quillary"));
     reg->WriteBool(QStringLiteral("Connection"), QStringLiteral("ServerDiscoveryBroadcast"), false);
-    kvSetServerAccessSecret(server.Secret());
-    kvSetServerFingerprint(server.Fingerprint());
+    // The station holds nothing of the server yet: it asks for the two
+    // lines the server printed when it first connects, and keeps them.
+    kvSetServerAccessSecret({});
+    kvSetServerFingerprint({});
+    bool joined = false;
+    QuillaryDay::WhenModal(
+        "TServerAccessDlg",
+        [&](QWidget* aDialog) {
+            QuillaryDay::TypeInto(aDialog->findChild<QLineEdit*>(QStringLiteral("edtSecret")),
+                                  QString::fromUtf8(server.Secret()));
+            QuillaryDay::TypeInto(aDialog->findChild<QLineEdit*>(QStringLiteral("edtFingerprint")), server.Fingerprint());
+            Snap(aDialog, QStringLiteral("server-access"));
+            QTest::mouseClick(aDialog->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        },
+        &joined);
 
     ASSERT_NO_FATAL_FAILURE(StartOnTheServer(server.ServerPath()));
+    EXPECT_TRUE(joined);
+    EXPECT_EQ(kvServerAccessSecret(), server.Secret());
     ASSERT_NO_FATAL_FAILURE(CheckTheFirstStart());
 
     // The second station reads the open list of the database just built.

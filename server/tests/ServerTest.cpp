@@ -296,6 +296,47 @@ private:
     QByteArray fReceived;
 };
 
+// A station's own database connection that holds the table Sessions
+// locked in an open transaction until it is released or ends.
+class TSessionsLocker
+{
+public:
+    TSessionsLocker(const TTestServer& aServer, const QString& aName) : fName(aName)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), fName);
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(aServer.DatabasePort());
+        db.setUserName(QStringLiteral("quillary"));
+        db.setPassword(QString::fromUtf8(aServer.Secret()));
+        db.setDatabaseName(QStringLiteral("quillary"));
+        const bool open = db.open();
+        QSqlQuery q(db);
+        fLocked = open
+            && q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Sessions (Class VARCHAR(64) NOT NULL, Id "
+                                     "VARCHAR(32) PRIMARY KEY, UpdateCount INTEGER NOT NULL, HasExclusiveLock "
+                                     "BOOLEAN, KeepAliveDateTime TIMESTAMP, UserClass VARCHAR(64), UserId "
+                                     "VARCHAR(32))"))
+            && db.transaction() && q.exec(QStringLiteral("LOCK TABLE Sessions IN ACCESS EXCLUSIVE MODE"));
+        EXPECT_TRUE(fLocked) << db.lastError().text().toStdString() << q.lastError().text().toStdString();
+    }
+    ~TSessionsLocker()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(fName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(fName);
+    }
+    TSessionsLocker(const TSessionsLocker&) = delete;
+    TSessionsLocker& operator=(const TSessionsLocker&) = delete;
+    bool Locked() const { return fLocked; }
+    void Release() { QSqlDatabase::database(fName, false).rollback(); }
+
+private:
+    QString fName;
+    bool fLocked = false;
+};
+
 TkvTlsIdentity NewIdentity()
 {
     QByteArray certificate, key;
@@ -573,25 +614,8 @@ TEST_F(ServerTest, StationTextIsLoggedOnOneEscapedLine)
 TEST_F(ServerTest, ALockInTheDatabaseStallsNeitherRelayNorSignInNorDiscovery)
 {
     // One station holds the table Sessions locked in an open transaction.
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("locker"));
-    const auto removeLocker = qScopeGuard([&db] {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("locker"));
-    });
-    db.setHostName(QStringLiteral("127.0.0.1"));
-    db.setPort(Server().DatabasePort());
-    db.setUserName(QStringLiteral("quillary"));
-    db.setPassword(QString::fromUtf8(Server().Secret()));
-    db.setDatabaseName(QStringLiteral("quillary"));
-    ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Sessions (Class VARCHAR(64) NOT NULL, Id "
-                                      "VARCHAR(32) PRIMARY KEY, UpdateCount INTEGER NOT NULL, HasExclusiveLock "
-                                      "BOOLEAN, KeepAliveDateTime TIMESTAMP, UserClass VARCHAR(64), UserId "
-                                      "VARCHAR(32))")));
-    ASSERT_TRUE(db.transaction());
-    ASSERT_TRUE(q.exec(QStringLiteral("LOCK TABLE Sessions IN ACCESS EXCLUSIVE MODE")));
+    TSessionsLocker locker(Server(), QStringLiteral("locker"));
+    ASSERT_TRUE(locker.Locked());
 
     // Another station's request waits on that lock, on a thread of its own.
     QElapsedTimer blockedFor;
@@ -648,7 +672,7 @@ TEST_F(ServerTest, ALockInTheDatabaseStallsNeitherRelayNorSignInNorDiscovery)
     EXPECT_TRUE(blockedError.contains(QLatin1String("lock"))) << blockedError.toStdString();
     EXPECT_GE(blockedFor.elapsed(), TkvPgCluster::LockTimeoutMS);
     EXPECT_LT(blockedFor.elapsed(), 60000) << "the station's time-out, not the server's";
-    db.rollback();
+    locker.Release();
 }
 
 // One station whose requests wait behind a lock cannot make the server hold
@@ -656,25 +680,8 @@ TEST_F(ServerTest, ALockInTheDatabaseStallsNeitherRelayNorSignInNorDiscovery)
 // go on.
 TEST_F(ServerTest, AStationThatFloodsTheDatabaseQueueIsDropped)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("flood-locker"));
-    const auto removeLocker = qScopeGuard([&db] {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("flood-locker"));
-    });
-    db.setHostName(QStringLiteral("127.0.0.1"));
-    db.setPort(Server().DatabasePort());
-    db.setUserName(QStringLiteral("quillary"));
-    db.setPassword(QString::fromUtf8(Server().Secret()));
-    db.setDatabaseName(QStringLiteral("quillary"));
-    ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Sessions (Class VARCHAR(64) NOT NULL, Id "
-                                      "VARCHAR(32) PRIMARY KEY, UpdateCount INTEGER NOT NULL, HasExclusiveLock "
-                                      "BOOLEAN, KeepAliveDateTime TIMESTAMP, UserClass VARCHAR(64), UserId "
-                                      "VARCHAR(32))")));
-    ASSERT_TRUE(db.transaction());
-    ASSERT_TRUE(q.exec(QStringLiteral("LOCK TABLE Sessions IN ACCESS EXCLUSIVE MODE")));
+    TSessionsLocker locker(Server(), QStringLiteral("flood-locker"));
+    ASSERT_TRUE(locker.Locked());
 
     // Calls of 8 MiB each, never waited for: far more than one station's
     // bound (48 MiB), bounded here at 160 MiB.
@@ -696,7 +703,7 @@ TEST_F(ServerTest, AStationThatFloodsTheDatabaseQueueIsDropped)
     EXPECT_TRUE(dropped || ClosedByServer(*flood)) << "the station was not dropped";
     EXPECT_TRUE(gShared->Output().contains(QLatin1String("faster than the database answers them")))
         << gShared->Output().toStdString();
-    db.rollback();
+    locker.Release();
 
     // The others are served.
     EXPECT_GE(Open(Server().Secret())->Call(QStringLiteral("GetSessionCount"), {}).value("Result").toInt(-1), 0);

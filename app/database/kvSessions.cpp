@@ -680,6 +680,8 @@ void TSessionManager::HealConnection()
     healed->Assign(*FUserSession);
     FUserSession = healed;
     FUserSession->Store();
+    if (!IsLocalSession() && DMMuServerService)
+        DMMuServerService->BindSession(FUserSession->Id().toUtf8());
     // The lock of a server database went with the old connection, and
     // another station may have come in meanwhile: it is taken again, as
     // AcquireExclusiveLock takes it, only while this station is still alone.

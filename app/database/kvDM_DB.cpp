@@ -1,7 +1,5 @@
 #include "kvDM_DB.h"
 
-#include "kvServerAccess.h"
-
 #include "ClassMetadata.h"
 #include "DatabaseBuilder.h"
 #include "PersistenceError.h"
@@ -226,12 +224,7 @@ void TDM_DB::ConnectRemote(const QString& aPath, bool aNotify)
         user = reg->ReadString(kConnectionSection, QStringLiteral("ServerUserName"), user);
         database = reg->ReadString(kConnectionSection, QStringLiteral("ServerDatabase"), database);
     }
-    // The station holds the server's two lines (the user is asked for them
-    // when it does not, or when the certificate changed), and the server
-    // proves who it is before the secret goes anywhere.
-    kvEnsureServerAccess(host, quint16(port), [&](const QString& aWarning, QByteArray& aSecret, QString& aFingerprint) {
-        return Host().AskServerAccess(host, aWarning, aSecret, aFingerprint);
-    });
+    // The server proves who it is before the secret goes anywhere.
     const QString options = Host().ServerDatabaseOptions(host, quint16(port));
     const QString password = QString::fromUtf8(kvServerAccessSecret());
     auto broker = std::make_unique<TPostgresBroker>(host, port, database, user, password);

@@ -1,6 +1,7 @@
 #include "kvDatabaseHost.h"
 
 #include "kvDMMuServerService.h"
+#include "kvServerAccess.h"
 #include "kvSecretStore.h"
 #include "kvServerTls.h"
 #include "kvServerDiscovery.h"
@@ -80,6 +81,12 @@ bool TkvDatabaseHost::AskServerAccess(const QString&, const QString&, QByteArray
 
 QString TkvDatabaseHost::ServerDatabaseOptions(const QString& aHost, quint16 aPort)
 {
+    // The station holds the server's two lines (the user is asked for them
+    // when it does not, or when the certificate changed).
+    kvEnsureServerAccess(aHost, aPort, [this, &aHost](const QString& aWarning, QByteArray& aSecret,
+                                                      QString& aFingerprint) {
+        return AskServerAccess(aHost, aWarning, aSecret, aFingerprint);
+    });
     const QSslCertificate certificate = kvFetchDatabaseCertificate(aHost, aPort, kvServerFingerprint());
     // The driver takes the trusted certificate from a file.
     const QString file = QDir(TkvSecretStore::FileFolder())

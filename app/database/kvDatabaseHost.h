@@ -58,17 +58,19 @@ public:
     virtual std::optional<qint32> ActiveSessionCount();
 
     // --- the multi-user service of the server
-    // How a connection reaches the database of the server at aHost:aPort:
-    // the connection options, once the server has proved who it is.
-    // Default: the database must present the certificate the station pins
-    // (else EkvError, and nothing is sent); the connection is then
-    // encrypted, trusts that certificate alone and allows SCRAM with channel
-    // binding only.
     // The two lines of the server at aServer that the station lacks (or that
     // changed), asked of the user; aWarning says why when it is not the
     // first time. False: not given. Default: false (nothing to ask with).
     virtual bool AskServerAccess(const QString& aServer, const QString& aWarning, QByteArray& aSecret,
                                  QString& aFingerprint);
+    // How a connection reaches the database of the server at aHost:aPort:
+    // the connection options, once the server has proved who it is.
+    // Default: the station must hold the server's secret and fingerprint
+    // (AskServerAccess asks for them when it does not, or when the
+    // certificate changed), the database must present the certificate the
+    // station pins (else EkvError, and nothing is sent); the connection is then
+    // encrypted, trusts that certificate alone and allows SCRAM with channel
+    // binding only.
     virtual QString ServerDatabaseOptions(const QString& aHost, quint16 aPort);
     virtual bool IsMultiUserServiceConnected();
     virtual void ConnectMultiUserService(const QString& aAddress);

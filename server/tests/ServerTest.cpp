@@ -701,7 +701,9 @@ TEST_F(ServerTest, AStationThatFloodsTheDatabaseQueueIsDropped)
         }
     }
     EXPECT_TRUE(dropped || ClosedByServer(*flood)) << "the station was not dropped";
-    EXPECT_TRUE(gShared->Output().contains(QLatin1String("faster than the database answers them")))
+    // The server's log arrives through its pipe, read while events run.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return gShared->Output().contains(QLatin1String("faster than the database answers them")); }, 10000))
         << gShared->Output().toStdString();
     locker.Release();
 
@@ -798,7 +800,8 @@ TEST(Server, StartsFromAnInstallationWithoutTheBuildTree)
     elf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QDir(prefix).filePath(QStringLiteral("lib/quillary/quillary-server"))});
     ASSERT_TRUE(elf.waitForFinished(30000));
     const QString dynamic = QString::fromLocal8Bit(elf.readAllStandardOutput());
-    EXPECT_TRUE(dynamic.contains(QLatin1String("[$ORIGIN:$ORIGIN/..]"))) << dynamic.toStdString();
+    // Relative to the program only.
+    EXPECT_TRUE(dynamic.contains(QLatin1String("runpath: [$ORIGIN:$ORIGIN/.."))) << dynamic.toStdString();
     EXPECT_FALSE(dynamic.contains(build)) << dynamic.toStdString();
 
     // The build tree is an empty folder for the server: it starts and
@@ -903,7 +906,7 @@ TEST(ServerImpostor, DatabaseThatIsNotTheShopsGetsNoSecret)
         const char* Refusal;
     } cases[] = {
         {"no encryption", TkvTlsIdentity(), "does not offer an encrypted connection"},
-        {"another certificate", NewIdentity(), "did not present the certificate this station trusts"},
+        {"another certificate", NewIdentity(), "presents another certificate than the one this station trusts"},
         {"the shop's certificate, clear-text password", shop, "channel binding"},
     };
     kvSetServerFingerprint(kvCertificateFingerprint(shop.Certificate));

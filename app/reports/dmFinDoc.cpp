@@ -38,8 +38,25 @@ QStringList AddressLines(QStringList aLines)
     return aLines;
 }
 
+// The address block the customer rule writes into the document (company,
+// contact and address lines in one text); documents from older data that
+// hold only the separate fields print those.
+QStringList PreparedForLines(const TQLboFinDoc& aDoc, bool aShipping)
+{
+    const QString block = aDoc.AddressField(aShipping ? QStringLiteral("SAddress") : QStringLiteral("BAddress"));
+    if (!block.trimmed().isEmpty())
+        return AddressLines(block.split(QLatin1Char('\n')));
+    QStringList lines;
+    if (aShipping)
+        aDoc.FetchSAddress(lines);
+    else
+        aDoc.FetchBAddress(lines);
+    return AddressLines(lines);
+}
+
 // Salesperson (or the shop's contact), company, address lines and one line
-// of city, state, zip and country.
+// of city, state, zip and country; parts the shop has not filled in leave
+// no stray separators, and a line left empty is dropped.
 QStringList ShopBlock(const TQLboFinDoc* aDoc)
 {
     QStringList lines;
@@ -48,13 +65,13 @@ QStringList ShopBlock(const TQLboFinDoc* aDoc)
         lines << aDoc->Salesperson()->Name();
     else if (shop)
         lines << shop->ContactName();
-    if (!shop)
-        return lines;
-    lines << shop->CompanyName() << shop->BAddress1();
-    if (!shop->BAddress2().isEmpty())
-        lines << shop->BAddress2();
-    lines << shop->BCity() + QStringLiteral(", ") + shop->BState() + QLatin1Char(' ') + shop->BZip() + QLatin1Char(' ')
-            + shop->BCountry();
+    if (shop) {
+        lines << shop->CompanyName() << shop->BAddress1() << shop->BAddress2();
+        const QString city = shop->BCity().trimmed();
+        const QString rest = QStringList{shop->BState(), shop->BZip(), shop->BCountry()}.join(QLatin1Char(' ')).simplified();
+        lines << (city.isEmpty() || rest.isEmpty() ? city + rest : city + QStringLiteral(", ") + rest);
+    }
+    lines.removeIf([](const QString& aLine) { return aLine.trimmed().isEmpty(); });
     return lines;
 }
 
@@ -309,11 +326,7 @@ void TFinDocReportDM::AddPreparedBlocks(TkvReport& aReport, bool aStartNewPage, 
     const double half = width / 2;
     TkvBand blocks(TkvBandKind::MasterData);
     blocks.StartNewPage = aStartNewPage;
-    QStringList forLines;
-    if (aShipping)
-        fDoc->FetchSAddress(forLines);
-    else
-        fDoc->FetchBAddress(forLines);
+    const QStringList forLines = PreparedForLines(*fDoc, aShipping);
     blocks.AddText(QRectF(0, 0, half - 4, kRowHeight), QStringLiteral("Prepared For:"), kvReportFont(10, true));
     blocks.AddText(QRectF(0, kRowHeight, half - 4, kRowHeight), AddressLines(forLines).join(QLatin1Char('\n')), kvReportFont(10));
     blocks.AddText(QRectF(half, 0, half, kRowHeight), QStringLiteral("Prepared By:"), kvReportFont(10, true));
@@ -377,9 +390,10 @@ void TFinDocReportDM::AddBody(TkvReport& aReport)
         auto* estimate = dynamic_cast<TQLboEstimate*>(fDoc);
         TkvBand time(TkvBandKind::MasterData, kRowHeight + 2);
         time.AddText(QRectF(0, 0, 62, kRowHeight), QStringLiteral("Estimated Time For Production:"), kvReportFont(10, true));
+        const double days = estimate ? estimate->ProductionDays() : 0.0;
         time.AddText(QRectF(62, 0, 80, kRowHeight),
-                     QStringLiteral("%1 working days")
-                         .arg(QLocale().toString(estimate ? estimate->ProductionDays() : 0.0, 'g', 6)),
+                     (days == 1 ? QStringLiteral("%1 working day") : QStringLiteral("%1 working days"))
+                         .arg(QLocale().toString(days, 'g', 6)),
                      kvReportFont(10));
         aReport.AddBand(std::move(time));
     }
@@ -497,8 +511,7 @@ void TFinDocReportDM::AddTotals(TkvReport& aReport)
     QList<QPair<QString, Currency>> rows;
     rows.append({QStringLiteral("Subtotal"), fDoc->Subtotal()});
     const Currency discount = fDoc->DiscountAmt();
-    const Currency tenCents = Currency::FromRaw(1000);
-    if (discount > tenCents || discount < -tenCents)
+    if (!discount.IsZero())
         rows.append({fDoc->Discount() ? fDoc->Discount()->UniqueListName() : QStringLiteral("Discount"),
                      fDoc->NegativeDiscountAmt()});
     rows.append(fSalesTaxRows);

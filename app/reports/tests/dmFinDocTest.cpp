@@ -11,6 +11,7 @@
 #include "qlboDiscount.h"
 #include "qlboEstimate.h"
 #include "qlboFinDocCustomMessage.h"
+#include "qlboFinDocRules.h"
 #include "qlboJob.h"
 #include "qlboLineItem.h"
 #include "qlboProofImage.h"
@@ -23,6 +24,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
@@ -65,6 +67,11 @@ protected:
         fCustomer->SetCompanyName(QStringLiteral("O'Brien & Sons"));
         fCustomer->SetEmail(QStringLiteral("pat@obrien.example"));
         fCustomer->SetPhone1(QStringLiteral("555-0199"));
+        fCustomer->SetContactName(QStringLiteral("Pat O'Brien"));
+        fCustomer->SetBAddress1(QStringLiteral("4 Elm Road"));
+        fCustomer->SetBCity(QStringLiteral("Dayton"));
+        fCustomer->SetBState(QStringLiteral("OH"));
+        fCustomer->SetBZip(QStringLiteral("45402"));
         fTax = New<TQLboSalesTax>("TQLboSalesTax");
         fTax->SetId(QStringLiteral("STATE"));
         fTax->SetUniqueListName(QStringLiteral("State Tax"));
@@ -77,12 +84,10 @@ protected:
     {
         auto doc = New<TDoc>(aClass);
         doc->SetTaxExempt(false);
-        doc->SetCustomer(fCustomer.Get());
         doc->SetSalesperson(nullptr);
         doc->SetNumber(QStringLiteral("1042"));
-        doc->SetAddressField(QStringLiteral("BAddress1"), QStringLiteral("O'Brien & Sons"));
-        doc->SetAddressField(QStringLiteral("BAddress2"), QStringLiteral("4 Elm Road"));
-        doc->SetAddressField(QStringLiteral("BCity"), QStringLiteral("Dayton"));
+        // As the editor does: the customer rule fills the address blocks.
+        qlApplyCustomer(doc.Get(), fCustomer.Get());
         doc->SetDescription(QStringLiteral("Storefront signs & banners"));
         for (TQLboLineItem* line : aLines)
             doc->LineItem()->AddLineItem(line);
@@ -140,10 +145,36 @@ TEST_F(FinDocPrintout, TheTitleLineCarriesNumberAndCustomerPO)
     EXPECT_TRUE(PdfMetadata(fLastFile).contains(QStringLiteral(">Quillary PDF export<")));
 }
 
-TEST_F(FinDocPrintout, TheDiscountRowAppearsOnlyBeyondTenCents)
+// The document is made as the editor makes it: the customer rule writes
+// the billing block, which "Prepared For:" prints. A shop that filled in
+// nothing leaves "Prepared By:" empty, with no stray separators.
+TEST_F(FinDocPrintout, PreparedForPrintsTheBlockTheCustomerRuleWrites)
 {
+    auto line = Line(QStringLiteral("Banner"), "100");
+    auto doc = Document<TQLboEstimate>("TQLboEstimate", {line.Get()});
+    TFinDocReportDM dm(TFinDocReportDM::Estimate);
+    dm.Initialize(doc.Get());
+    TQLEstimateReportSettings settings;
+    settings.Title = QStringLiteral("Estimate");
+    QString text = Print(dm, settings);
+    for (const char* shown : {"Pat O'Brien", "4 Elm Road", "Dayton, OH 45402", "Bright Signs Inc.",
+                              "Springfield, IL 62701"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(shown))) << shown << "\n" << text.toStdString();
+
+    auto empty = New<TQLboSystemSettings>("TQLboSystemSettings");
+    SetSystemSettings(empty.Get());
+    text = Print(dm, settings);
+    const QRegularExpression stray(QStringLiteral("^\\s*[,.]\\s*$|\\s,\\s"), QRegularExpression::MultilineOption);
+    EXPECT_FALSE(text.contains(stray)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Dayton, OH 45402")));
+}
+
+TEST_F(FinDocPrintout, TheDiscountRowAppearsWheneverThereIsADiscount)
+{
+    // Any discount taken off the total prints its row, so the rows add up.
     const struct { double Percent; bool Row; const char* Printed; } cases[] = {
-        {0.05, false, ""}, {0.1, false, ""}, {0.2, true, "Promo -$0.20"}, {-0.2, true, "Promo $0.20"},
+        {0, false, ""}, {0.05, true, "Promo -$0.05"}, {0.1, true, "Promo -$0.10"},
+        {0.2, true, "Promo -$0.20"}, {-0.2, true, "Promo $0.20"},
     };
     for (const auto& c : cases) {
         auto line = Line(QStringLiteral("Banner"), "100");
@@ -205,6 +236,10 @@ TEST_F(FinDocPrintout, OptionsHidePricesTotalsAndBlocks)
     QString text = Print(dm, settings);
     EXPECT_TRUE(text.contains(QStringLiteral("Estimated Time For Production: 7 working days")));
     EXPECT_TRUE(text.contains(QStringLiteral("Signed by")));
+    doc->SetProductionDays(1);
+    text = Print(dm, settings);
+    EXPECT_TRUE(text.contains(QStringLiteral("Estimated Time For Production: 1 working day")));
+    EXPECT_FALSE(text.contains(QStringLiteral("1 working days")));
 
     settings.SuppressIndividualItemPrices = true;
     settings.IncludeTotals = false;
@@ -216,7 +251,7 @@ TEST_F(FinDocPrintout, OptionsHidePricesTotalsAndBlocks)
     EXPECT_FALSE(text.contains(QStringLiteral("Subtotal")));
     EXPECT_FALSE(text.contains(QStringLiteral("Each")));
     EXPECT_FALSE(text.contains(QStringLiteral("Signed by")));
-    EXPECT_FALSE(text.contains(QStringLiteral("working days")));
+    EXPECT_FALSE(text.contains(QStringLiteral("working day")));
     EXPECT_FALSE(text.contains(QStringLiteral("#1042")));
     EXPECT_TRUE(text.contains(QStringLiteral("Channel letters")));
 }

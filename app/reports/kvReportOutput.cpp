@@ -13,7 +13,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
+#include <QGuiApplication>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QPrinter>
 #include <QProcess>
 #include <QSaveFile>
@@ -194,7 +197,24 @@ void kvPreviewReport(const TkvReportLayout& aLayout, QWidget* aParent, const QSt
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&aLayout](QPrinter* aPrinter) { kvPrintReport(aLayout, *aPrinter); });
     AddSaveActions(preview, aLayout, aCaption);
+    kvFitPreviewToScreen(preview);
     preview.exec();
+}
+
+void kvFitPreviewToScreen(QPrintPreviewDialog& aPreview)
+{
+    // Nine tenths of the screen the window opens on, the page's width
+    // filling it: a page one can read without zooming first.
+    const QWidget* parent = aPreview.parentWidget();
+    QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect available = screen->availableGeometry();
+        const QSize size(available.width() * 9 / 10, available.height() * 9 / 10);
+        aPreview.resize(size);
+        aPreview.move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+    if (auto* pages = aPreview.findChild<QPrintPreviewWidget*>())
+        pages->fitToWidth();
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+class QPrintPreviewDialog;
 class QPrinter;
 class QWidget;
 
@@ -34,6 +35,8 @@ bool kvPrintReportWithDialog(const TkvReportLayout& aLayout, QWidget* aParent);
 
 // Shows the pages in the modal preview window.
 void kvPreviewReport(const TkvReportLayout& aLayout, QWidget* aParent, const QString& aCaption);
+// Sizes a preview to the screen it opens on, the page's width fitted.
+void kvFitPreviewToScreen(QPrintPreviewDialog& aPreview);
 
 // A mail that carries a report.
 struct TkvReportMail

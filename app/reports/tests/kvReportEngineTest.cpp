@@ -11,7 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -286,3 +291,19 @@ TEST(ReportEngine, PaintedPageShowsTheTextWhereTheLayoutPutIt)
 }
 
 } // namespace
+
+// The preview opens as large as the screen allows, inside it, with the
+// page's width filling the window rather than a small page at a low zoom.
+TEST(ReportEngine, ThePreviewFillsTheScreenWithThePagesWidth)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer);
+    kvFitPreviewToScreen(preview);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(available.contains(preview.geometry())) << preview.width() << "x" << preview.height();
+    EXPECT_GE(preview.width(), available.width() * 8 / 10);
+    EXPECT_GE(preview.height(), available.height() * 8 / 10);
+    auto* pages = preview.findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->zoomMode(), QPrintPreviewWidget::FitToWidth);
+}

@@ -42,10 +42,33 @@ void TkvLookupCombo::SetList(QAbstractItemModel* aModel, int aDisplayColumn, int
         popup->removeEventFilter(this);
         popup->installEventFilter(this);
     }
+    // A list that fills or reloads makes the box show its first name; that
+    // is no choice of the user's, so the box goes back to the chosen member.
+    connect(aModel, &QAbstractItemModel::modelReset, this, &TkvLookupCombo::ShowChosen, Qt::UniqueConnection);
+    connect(aModel, &QAbstractItemModel::layoutChanged, this, &TkvLookupCombo::ShowChosen, Qt::UniqueConnection);
+    connect(aModel, &QAbstractItemModel::rowsInserted, this, &TkvLookupCombo::ShowChosen, Qt::UniqueConnection);
     // The choice survives a new list when the member is still in it.
     const QScopedValueRollback<bool> quiet(fCommitting, true);
     if (!SetKey(key))
         fChosenKey.clear();
+}
+
+void TkvLookupCombo::ShowChosen()
+{
+    if (fCommitting)
+        return;
+    int row = -1;
+    for (int r = 0; !fChosenKey.isEmpty() && r < count(); ++r)
+        if (KeyAt(r) == fChosenKey) {
+            row = r;
+            break;
+        }
+    if (row == currentIndex())
+        return;
+    const QScopedValueRollback<bool> quiet(fCommitting, true);
+    setCurrentIndex(row);
+    if (row < 0)
+        setEditText(QString());
 }
 
 QString TkvLookupCombo::KeyAt(int aRow) const

@@ -49,6 +49,8 @@ protected:
 private:
     QString KeyAt(int aRow) const;
     void Choose(int aRow);
+    // Shows the chosen member again after the list changed under the box.
+    void ShowChosen();
 
     int fKeyColumn = -1;
     int fClassColumn = -1;

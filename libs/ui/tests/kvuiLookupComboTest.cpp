@@ -94,3 +94,25 @@ TEST_F(LookupComboTest, OnlyANonEmptyUnknownNameIsReportedAndRevertGoesBack)
     EXPECT_FALSE(fCombo.SetKey(QStringLiteral("nope")));
     EXPECT_TRUE(fCombo.Key().isEmpty());
 }
+
+TEST_F(LookupComboTest, AListThatFillsUnderTheBoxChoosesNothingForTheUser)
+{
+    // A list read again (emptied, then filled) makes a plain combo box show
+    // its first name; leaving the box must not take that name as chosen.
+    QSignalSpy keys(&fCombo, &TkvLookupCombo::KeyChanged);
+    fList.removeRows(0, fList.rowCount());
+    fList.appendRow({new QStandardItem(QStringLiteral("Acme Signs")), new QStandardItem(QStringLiteral("C1"))});
+    EXPECT_TRUE(fCombo.currentText().isEmpty());
+    fCombo.Commit(); // as leaving the box does
+    EXPECT_TRUE(fCombo.Key().isEmpty());
+    EXPECT_EQ(keys.count(), 0);
+
+    // A member chosen before stays chosen and shown.
+    fList.appendRow({new QStandardItem(QStringLiteral("Bright Co")), new QStandardItem(QStringLiteral("C2"))});
+    fCombo.SetKey(QStringLiteral("C2"));
+    fList.removeRows(0, fList.rowCount());
+    fList.appendRow({new QStandardItem(QStringLiteral("Acme Signs")), new QStandardItem(QStringLiteral("C1"))});
+    fList.appendRow({new QStandardItem(QStringLiteral("Bright Co")), new QStandardItem(QStringLiteral("C2"))});
+    EXPECT_EQ(fCombo.currentText(), QStringLiteral("Bright Co"));
+    EXPECT_EQ(fCombo.Key(), QStringLiteral("C2"));
+}

@@ -25,7 +25,7 @@
 #include <optional>
 
 // Money in grids: at least two decimals, up to four, negatives in brackets.
-inline constexpr char kvMoneyDisplayFormat[] = ",#.00##;(,#.00##)";
+inline constexpr char kvMoneyDisplayFormat[] = ",0.00##;(,0.00##)";
 // Two decimals, negatives in brackets.
 inline constexpr char kvTwoDecimalsDisplayFormat[] = "0.00;(0.00)";
 // A percentage (a plain number: 12.5 is 12.5 %).

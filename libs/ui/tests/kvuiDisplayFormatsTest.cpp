@@ -25,9 +25,9 @@ TEST(DisplayFormats, FloatsTable)
         double Value;
         const char* Text;
     } cases[] = {
-        {cMoney, 1234.5, "1,234.50"},        {cMoney, -1234.5, "(1,234.50)"},   {cMoney, 0.5, ".50"},
-        {cMoney, 0, ".00"},                  {cMoney, 1234.56789, "1,234.5679"}, {cMoney, 2.675, "2.675"},
-        {cMoney, 1e6, "1,000,000.00"},       {cMoney, -0.00004, ".00"},         {cTwo, 2.675, "2.68"},
+        {cMoney, 1234.5, "1,234.50"},        {cMoney, -1234.5, "(1,234.50)"},   {cMoney, 0.5, "0.50"},
+        {cMoney, 0, "0.00"},                  {cMoney, 1234.56789, "1,234.5679"}, {cMoney, 2.675, "2.675"},
+        {cMoney, 1e6, "1,000,000.00"},       {cMoney, -0.00004, "0.00"},         {cTwo, 2.675, "2.68"},
         {cTwo, -2.675, "(2.68)"},            {cTwo, 1234.5, "1234.50"},         {cTwo, -0.004, "0.00"},
         {cTwo, 0.995, "1.00"},               {cTwo, 99.995, "100.00"},          {cPercent, 12.5, "12.50%"},
         {cPercent, -3, "-3.00%"},            {QStringLiteral("#,##0"), 1234567.5, "1,234,568"},
@@ -48,7 +48,7 @@ TEST(DisplayFormats, MoneyIsFormattedFromItsExactValue)
 {
     const auto money = [](const char* aText) { return Currency::FromString(QString::fromLatin1(aText)).value(); };
     EXPECT_EQ(kvFormatCurrency(cMoney, money("1234.5678"), cUs), QStringLiteral("1,234.5678"));
-    EXPECT_EQ(kvFormatCurrency(cMoney, money("-0.0001"), cUs), QStringLiteral("(.0001)"));
+    EXPECT_EQ(kvFormatCurrency(cMoney, money("-0.0001"), cUs), QStringLiteral("(0.0001)"));
     EXPECT_EQ(kvFormatCurrency(cTwo, money("0.0050"), cUs), QStringLiteral("0.01"));
     EXPECT_EQ(kvFormatCurrency(cTwo, money("-922337203685477.5807"), cUs), QStringLiteral("(922337203685477.58)"));
     EXPECT_EQ(kvFormatCurrency(QString(), money("12.3400"), cUs), QStringLiteral("12.34"));

@@ -35,6 +35,7 @@ TBasicEditObjectForm::TBasicEditObjectForm(QWidget* aParent)
     connect(fOKButton, &QPushButton::clicked, this, kvGuarded([this] { OKButtonClick(); }));
     connect(fCancelButton, &QPushButton::clicked, this, kvGuarded([this] { CancelButtonClick(); }));
     connect(fHelpButton, &QPushButton::clicked, this, kvGuarded([this] { ShowHelp(HelpContext()); }));
+    DisableWithoutHelp(fHelpButton);
     connect(Exposer(), &TkvObjectBinding::Changed, this, kvGuarded([this] { SourceDataChange(); }));
 }
 

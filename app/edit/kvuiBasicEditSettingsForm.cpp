@@ -50,6 +50,7 @@ TBasicEditSettingsForm::TBasicEditSettingsForm(QWidget* aParent)
     connect(fOKButton, &QPushButton::clicked, this, kvGuarded([this] { OKButtonClick(); }));
     connect(fCancelButton, &QPushButton::clicked, this, kvGuarded([this] { CancelButtonClick(); }));
     connect(fHelpButton, &QPushButton::clicked, this, kvGuarded([this] { ShowHelp(HelpContext()); }));
+    DisableWithoutHelp(fHelpButton);
 }
 
 void TBasicEditSettingsForm::AddPage(QWidget* aPage, const QString& aCaption)

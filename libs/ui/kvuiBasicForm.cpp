@@ -22,8 +22,8 @@ TBasicForm::TBasicForm(QWidget* aParent)
     : QDialog(aParent)
     , fEventObserver(std::make_unique<TkvEventObserver>([this](const TkvEvent& e) { DoObserveEvent(e); }))
 {
-    AddCommand(QStringLiteral("actHelp"), tr("Help"), [this] { ShowHelp(HelpContext()); },
-               QKeySequence(Qt::Key_F1));
+    DisableWithoutHelp(AddCommand(QStringLiteral("actHelp"), tr("Help"), [this] { ShowHelp(HelpContext()); },
+                                  QKeySequence(Qt::Key_F1)));
     // A window made with plain new announces itself once the event loop
     // runs, by which time its whole class is built.
     QMetaObject::invokeMethod(this, &TBasicForm::Created, Qt::QueuedConnection);
@@ -252,6 +252,32 @@ std::optional<TkvUserPermissionLevel> TBasicForm::LoggedInPermissionLevel()
 void TBasicForm::SetHelpViewer(THelpViewer aViewer)
 {
     gHelpViewer = std::move(aViewer);
+}
+
+bool TBasicForm::HelpAvailable()
+{
+    return bool(gHelpViewer);
+}
+
+QString TBasicForm::NoHelpHint()
+{
+    return tr("There is no help for this yet.");
+}
+
+void TBasicForm::DisableWithoutHelp(QWidget* aControl)
+{
+    if (!aControl || HelpAvailable())
+        return;
+    aControl->setEnabled(false);
+    aControl->setToolTip(NoHelpHint());
+}
+
+void TBasicForm::DisableWithoutHelp(QAction* aCommand)
+{
+    if (!aCommand || HelpAvailable())
+        return;
+    aCommand->setEnabled(false);
+    aCommand->setToolTip(NoHelpHint());
 }
 
 void TBasicForm::ShowHelp(qint32 aHelpContext)

@@ -82,6 +82,12 @@ public:
     using THelpViewer = std::function<void(qint32 aHelpContext)>;
     static void SetHelpViewer(THelpViewer aViewer);
     static void ShowHelp(qint32 aHelpContext);
+    static bool HelpAvailable();
+    // Without a help viewer a Help button or command does nothing: it is
+    // disabled, and its tooltip says so.
+    static void DisableWithoutHelp(QWidget* aControl);
+    static void DisableWithoutHelp(QAction* aCommand);
+    static QString NoHelpHint();
 
 protected:
     // Overridable steps, in the order the window runs them.

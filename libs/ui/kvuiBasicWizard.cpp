@@ -57,6 +57,7 @@ TBasicWizard::TBasicWizard(QWidget* aParent)
     connect(OKButton, &QPushButton::clicked, this, kvGuarded([this] { done(mrOk); }));
     connect(CancelButton, &QPushButton::clicked, this, kvGuarded([this] { done(mrCancel); }));
     connect(HelpButton, &QPushButton::clicked, this, kvGuarded([this] { ShowHelp(HelpContext()); }));
+    DisableWithoutHelp(HelpButton);
     connect(PageControl, &QTabWidget::currentChanged, this, kvGuarded([this] { ApplyPermissions(); }));
 }
 

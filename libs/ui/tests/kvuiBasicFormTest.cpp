@@ -245,9 +245,19 @@ TEST_F(FormTest, CommandsHaveStableNamesAndHelpGoesToTheViewerWithTheContext)
     save->trigger();
     EXPECT_EQ(runs, 1);
 
+    // Without a help viewer F1 does nothing, so it is disabled and says so.
+    QAction* noHelp = form.findChild<QAction*>(QStringLiteral("actHelp"));
+    EXPECT_FALSE(noHelp->isEnabled());
+    EXPECT_EQ(noHelp->toolTip(), QStringLiteral("There is no help for this yet."));
+
     QList<qint32> shown;
     TBasicForm::SetHelpViewer([&](qint32 c) { shown << c; });
-    form.findChild<QAction*>(QStringLiteral("actHelp"))->trigger();
+    {
+        TTestChildForm helped;
+        QAction* help = helped.findChild<QAction*>(QStringLiteral("actHelp"));
+        EXPECT_TRUE(help->isEnabled());
+        help->trigger();
+    }
     TBasicForm::SetHelpViewer({});
     EXPECT_EQ(shown, QList<qint32>{1500});
 

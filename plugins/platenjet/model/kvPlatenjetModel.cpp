@@ -66,8 +66,9 @@ TkvpboPrinter* TkvpboPlatenjetSettings::DefaultPrinter()
 {
     auto* printer = dynamic_cast<TkvpboPrinter*>(fDefaultPrinterAttr->ValueObject());
     kvAssert(printer != nullptr, QStringLiteral("Assertion failure"));
-    if (printer->ListName().isEmpty())
-        printer->SetListName(QStringLiteral("FlatbedPrinters"));
+    // Always the plug-in's own list: the wrapper's class defaults to the
+    // wide-format printers, a list this plug-in does not have.
+    printer->SetListName(QStringLiteral("FlatbedPrinters"));
     printer->SetListMemberID(DefPrinterID());
     return printer;
 }

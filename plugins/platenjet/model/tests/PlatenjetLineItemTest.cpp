@@ -285,3 +285,16 @@ TEST_F(PlatenjetLineItemTest, DescriptionDetailsAndPricePerSquareFoot)
 }
 
 } // namespace
+
+// The settings' default printer is a member of the plug-in's own printer
+// list, whose print speeds the settings offer.
+TEST_F(PlatenjetLineItemTest, TheDefaultPrinterComesFromTheFlatbedPrinters)
+{
+    auto settings = kvObjectAs<TkvpboPlatenjetSettings>(
+        TPersistentObject::Create(QStringLiteral("TkvpboPlatenjetSettings")), "flatbed settings");
+    settings->SetDefPrinterID(QStringLiteral("PRN"));
+    TkvpboPrinter* printer = settings->DefaultPrinter();
+    EXPECT_EQ(printer->ListName(), QStringLiteral("FlatbedPrinters"));
+    ASSERT_EQ(printer->PrintSpeedCount(), 1);
+    EXPECT_EQ(printer->PrintSpeeds(0)->Description(), QStringLiteral("1"));
+}

@@ -185,13 +185,21 @@ bool TWelcomeWizard::DefaultEditSalesTax(TPersistentObject* aSalesTax)
     QString name = tax->UniqueListName();
     if (!DialogService->InputQuery(tr("Sales Tax"), tr("Name of the sales tax:"), name) || name.trimmed().isEmpty())
         return false;
+    // A number refused is asked for again; the name typed stays.
     QString percent = QString::number(tax->Percentage());
-    if (!DialogService->InputQuery(tr("Sales Tax"), tr("Percentage:"), percent))
-        return false;
-    bool ok = false;
-    const double value = QLocale().toDouble(percent, &ok);
-    if (!ok)
-        throw EQLboError(tr("\"%1\" is not a percentage.").arg(percent));
+    double value = 0;
+    for (;;) {
+        if (!DialogService->InputQuery(tr("Sales Tax"), tr("Percentage:"), percent))
+            return false;
+        QString number = percent.trimmed();
+        if (number.endsWith(QLatin1Char('%')))
+            number.chop(1);
+        bool ok = false;
+        value = QLocale().toDouble(number.trimmed(), &ok);
+        if (ok && value >= 0 && value <= 100)
+            break;
+        DialogService->ShowError(tr("\"%1\" is not a percentage.").arg(percent));
+    }
     tax->SetUniqueListName(name.trimmed());
     tax->SetPercentage(value);
     tax->StoreMe();
@@ -201,8 +209,24 @@ bool TWelcomeWizard::DefaultEditSalesTax(TPersistentObject* aSalesTax)
 void TWelcomeWizard::AddSalesTax()
 {
     TObjectRef<TPersistentObject> tax = TPersistentObject::Create(QStringLiteral("TQLboSalesTax"));
-    EditSalesTax(tax.Get());
+    if (EditSalesTax(tax.Get()) && tax->IsPersistent())
+        MakeDefaultSalesTaxIfNone(static_cast<TQLboSalesTax*>(tax.Get()));
     RefreshSalesTaxes();
+}
+
+// The first tax a new shop adds is the one its documents charge.
+void TWelcomeWizard::MakeDefaultSalesTaxIfNone(TQLboSalesTax* aTax)
+{
+    TObjectRef<TPersistentObject> retrieved;
+    TQLboSystemSettings* settings = SystemSettings;
+    if (!settings) {
+        retrieved = TPersistentObject::Retrieve(QStringLiteral("TQLboSystemSettings"), kvSystemSettingsObjectID);
+        settings = dynamic_cast<TQLboSystemSettings*>(retrieved.Get());
+    }
+    if (!settings || settings->DefaultSalesTax())
+        return;
+    settings->SetDefaultSalesTax(aTax);
+    settings->Store();
 }
 
 void TWelcomeWizard::EditSelectedSalesTax()

@@ -13,6 +13,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QTableView;
 class TkvMemTableModel;
+class TQLboSalesTax;
 
 class TWelcomeWizard : public TBasicWizard
 {
@@ -29,6 +30,7 @@ public:
     std::function<void(const QString& aPluginName)> RunVisualPlugin;
 
     void AddSalesTax();
+    void MakeDefaultSalesTaxIfNone(TQLboSalesTax* aTax);
     void EditSelectedSalesTax();
     void DeleteSelectedSalesTax();
     void RefreshSalesTaxes();

@@ -4,6 +4,7 @@
 #include "kvDM_DB.h"
 #include "kvuiDialogScript.h"
 #include "kvuiWelcomeWizard.h"
+#include "qlboSalesTax.h"
 #include "qlboSystemSettings.h"
 
 #include <QDoubleSpinBox>
@@ -31,6 +32,11 @@ TEST(WelcomeWizard, RatesPostAtOnceTaxesAreListedAndFinishMarksItDone)
     ASSERT_TRUE(db->Connect(QuillaryTest::NewTempFolder(), true));
     TDefaults().Execute();
     {
+        TObjectRef<TPersistentObject> settings = TPersistentObject::Create(QStringLiteral("TQLboSystemSettings"));
+        settings->SetId(kvSystemSettingsObjectID);
+        settings->Store();
+    }
+    {
         TWelcomeWizard wizard;
         wizard.show();
         EXPECT_EQ(wizard.windowTitle(), QStringLiteral("Welcome To Quillary"));
@@ -51,11 +57,30 @@ TEST(WelcomeWizard, RatesPostAtOnceTaxesAreListedAndFinishMarksItDone)
         {
             TkvDialogScript script;
             script.Expect(QStringLiteral("Name of the sales tax:"), TkvPromptAnswer::Text(QStringLiteral("State Tax")));
-            script.Expect(QStringLiteral("Percentage:"), TkvPromptAnswer::Text(QStringLiteral("6.5")));
+            // A number refused is asked again, the name kept; "6.5%" is one.
+            script.Expect(QStringLiteral("Percentage:"), TkvPromptAnswer::Text(QStringLiteral("six")));
+            script.Expect(QStringLiteral("\"six\" is not a percentage."), mrOk);
+            script.Expect(QStringLiteral("Percentage:"), TkvPromptAnswer::Text(QStringLiteral("6.5%")));
             QTest::mouseClick(add, Qt::LeftButton);
             EXPECT_EQ(script.Pending(), 0);
         }
         EXPECT_EQ(wizard.SalesTaxCount(), 1);
+        EXPECT_DOUBLE_EQ(Scalar(db->Broker(), QStringLiteral("SELECT Percentage FROM SalesTaxes")).toDouble(), 6.5);
+        // The first tax becomes the one documents charge; a second does not.
+        const QString first = Scalar(db->Broker(), QStringLiteral("SELECT Id FROM SalesTaxes")).toString();
+        {
+            TkvDialogScript script;
+            script.Expect(QStringLiteral("Name of the sales tax:"), TkvPromptAnswer::Text(QStringLiteral("City Tax")));
+            script.Expect(QStringLiteral("Percentage:"), TkvPromptAnswer::Text(QStringLiteral("1")));
+            QTest::mouseClick(add, Qt::LeftButton);
+        }
+        EXPECT_EQ(wizard.SalesTaxCount(), 2);
+        TObjectRef<TPersistentObject> stored =
+            TPersistentObject::Retrieve(QStringLiteral("TQLboSystemSettings"), kvSystemSettingsObjectID);
+        ASSERT_TRUE(stored);
+        auto* defaultTax = static_cast<TQLboSystemSettings*>(stored.Get())->DefaultSalesTax();
+        ASSERT_NE(defaultTax, nullptr);
+        EXPECT_EQ(defaultTax->Id(), first);
         EXPECT_TRUE(edit->isEnabled());
         EXPECT_TRUE(remove->isEnabled());
         {
@@ -63,7 +88,7 @@ TEST(WelcomeWizard, RatesPostAtOnceTaxesAreListedAndFinishMarksItDone)
             script.Expect(QStringLiteral("Are you sure you want to delete the selected sales tax?"), mrNo);
             QTest::mouseClick(remove, Qt::LeftButton);
         }
-        EXPECT_EQ(wizard.SalesTaxCount(), 1);
+        EXPECT_EQ(wizard.SalesTaxCount(), 2);
 
         // A rate still being typed is posted by Finish.
         auto* production = wizard.findChild<QDoubleSpinBox*>(QStringLiteral("edtProductionRate"));

@@ -292,7 +292,11 @@ void TBrowseListsForm::BuildColumns()
 
 QString TBrowseListsForm::RowCountText() const
 {
-    return QStringLiteral("%1 %2").arg(fProxy->rowCount()).arg(fCachedList ? fCachedList->DisplayNamePlural() : QString());
+    const int rows = fProxy->rowCount();
+    const QString noun = !fCachedList ? QString()
+                         : rows == 1  ? fCachedList->DisplayNameSingular()
+                                      : fCachedList->DisplayNamePlural();
+    return QStringLiteral("%1 %2").arg(rows).arg(noun);
 }
 
 void TBrowseListsForm::ShowRowCount()

@@ -497,6 +497,7 @@ TEST_P(ListBrowserTest, BrowsersOfListsNotRegisteredCloseCleanly)
     bool closed = false;
     QObject::connect(browser, &QObject::destroyed, [&closed] { closed = true; });
     ASSERT_EQ(Names(browser), QStringList{QStringLiteral("Net 10")});
+    EXPECT_EQ(browser->RowCountText(), QStringLiteral("1 Shop Term"));
     kvgListRegistry->UnRegisterList(name);
     ASSERT_EQ(kvgListRegistry->FindList(name), nullptr);
 

@@ -486,6 +486,10 @@ void TMainForm::BuildCommands()
     // Commands whose windows the program does not have yet.
     for (const char* name : {"acImportQ1Data", "acHelpContents"})
         SetNotAvailable(QString::fromLatin1(name));
+    // Links to the web site lead nowhere until a site address is set up.
+    if (TkvURLGetter::SiteAddress().isEmpty())
+        for (const char* name : {"acHomePage", "acDiscussionGroup"})
+            SetNotAvailable(QString::fromLatin1(name));
     // The calculator is the desktop's, when it has one.
     const QString calculator = DesktopCalculator();
     if (calculator.isEmpty())
@@ -511,6 +515,20 @@ void TMainForm::BuildCommands()
     for (const auto& [name, hint] : hints)
         if (Command(QString::fromLatin1(name))->toolTip() != NotAvailableHint())
             SetCommandHint(QString::fromLatin1(name), tr(hint));
+
+    // The platform's standard keys for the commands the window has; they
+    // show in the menus' shortcut column and work wherever the focus is.
+    // Close is the child window's own (its system menu has the key).
+    const std::pair<const char*, QKeySequence::StandardKey> keys[] = {
+        {"acNewEstimate", QKeySequence::New},
+        {"acOpen", QKeySequence::Open},
+        {"acFindTransactions", QKeySequence::Find},
+    };
+    for (const auto& [name, key] : keys) {
+        QAction* action = Command(QString::fromLatin1(name));
+        action->setShortcuts(key);
+        addAction(action);
+    }
 }
 
 void TMainForm::BuildRibbon()
@@ -790,7 +808,9 @@ void TMainForm::UpdateCaption()
     QString caption = QStringLiteral("Quillary ") + VERSION_STRING;
     TSessionManager* sessions = SessionManager();
     if (sessions->IsLoggedIn()) {
-        if (SystemSettings && SystemSettings->ShopInfo())
+        // A shop without a name yet leaves no empty " -  - " in the caption.
+        if (SystemSettings && SystemSettings->ShopInfo()
+            && !SystemSettings->ShopInfo()->CompanyName().trimmed().isEmpty())
             caption += QStringLiteral(" - ") + SystemSettings->ShopInfo()->CompanyName();
         TQLboUserSession* session = sessions->UserSession();
         if (TQLboUser* user = session ? session->User() : nullptr; user && user->HasPassword())
@@ -1128,12 +1148,17 @@ void TMainForm::RefreshRecentDocumentsPane()
         return;
     for (int i = 0; i < DM_MRU_OpenList->Count(); ++i) {
         const TOpenListMRUItem entry = DM_MRU_OpenList->GetItems(i);
-        auto* item = new QListWidgetItem(entry.Number + QStringLiteral(": ") + entry.CustomerName);
+        // A document says what it is in words too: an estimate and the job
+        // made from it share their number.
+        const int image = TDM_Assets::DocumentGlyphIndex(entry.InstantClassName);
+        const QString kind = image >= 0 ? TQLboObject::SingularNameOf(entry.InstantClassName) : QString();
+        auto* item = new QListWidgetItem((kind.isEmpty() ? QString() : kind + QLatin1Char(' ')) + entry.Number
+                                         + QStringLiteral(": ") + entry.CustomerName);
         item->setToolTip(entry.HintText);
         item->setData(Qt::UserRole, i);
         if (entry.InstantID.isEmpty())
             item->setHidden(true);
-        else if (const int image = TDM_Assets::DocumentGlyphIndex(entry.InstantClassName); DM_Assets && image >= 0)
+        else if (DM_Assets && image >= 0)
             item->setIcon(DM_Assets->QLboClassImages.Icon(image));
         pane->addItem(item);
     }

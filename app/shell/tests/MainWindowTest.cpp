@@ -277,6 +277,10 @@ TEST_F(MainWindowTest, CaptionNamesShopUserModeAndCheckedOutCopy)
     DM_DB->Disconnect(false);
 
     LoginAs(nobody);
+    SystemSettings->ShopInfo()->SetCompanyName(QString());
+    SystemSettings->Store();
+    Form->UpdateCaption();
+    EXPECT_EQ(Title(), Caption(" - [Multi-UserMode]")) << "a shop without a name yet";
     SystemSettings->ShopInfo()->SetCompanyName(QStringLiteral("Bright Signs"));
     SystemSettings->Store();
     EXPECT_EQ(Title(), Caption(" - Bright Signs - [Multi-UserMode]")) << "a user without a password";
@@ -348,6 +352,20 @@ TEST_F(MainWindowTest, CommandsWithoutTheirWindowsArePresentAndDisabled)
         QAction* action = Form->Command(QString::fromLatin1(name));
         ASSERT_NE(action, nullptr) << name;
         EXPECT_FALSE(action->isEnabled()) << name;
+    }
+    // Links to a web site that is not set up lead nowhere: disabled, and
+    // their tooltip says so, as for help that does not exist yet.
+    for (const char* name : {"acHomePage", "acDiscussionGroup", "acHelpContents"}) {
+        QAction* action = Form->Command(QString::fromLatin1(name));
+        EXPECT_FALSE(action->isEnabled()) << name;
+        EXPECT_EQ(action->toolTip(), TMainForm::NotAvailableHint()) << name;
+    }
+    // The platform's standard keys, shown beside the commands in menus.
+    for (const auto& [name, key] : {std::pair{"acNewEstimate", QKeySequence::New}, {"acOpen", QKeySequence::Open},
+                                    {"acFindTransactions", QKeySequence::Find}}) {
+        QAction* action = Form->Command(QString::fromLatin1(name));
+        EXPECT_EQ(action->shortcuts(), QKeySequence::keyBindings(key)) << name;
+        EXPECT_TRUE(Form->actions().contains(action)) << name;
     }
     // The document lists and the search have their windows.
     for (const char* name : {"acOpen", "acViewPurchaseOrders", "acFindTransactions"})

@@ -200,8 +200,8 @@ TEST_F(RecentPaneTest, AnEstimateAndItsJobShowTheirOwnImagesAndOpenThemselves)
         const int index = TDM_Assets::DocumentGlyphIndex(QString::fromLatin1(aClass));
         return DM_Assets->QLboClassImages.Image(index).convertToFormat(QImage::Format_ARGB32);
     };
-    EXPECT_EQ(pane->item(0)->text(), QStringLiteral("1000: Acme Signs"));
-    EXPECT_EQ(pane->item(1)->text(), pane->item(0)->text());
+    EXPECT_EQ(pane->item(0)->text(), QStringLiteral("Job 1000: Acme Signs"));
+    EXPECT_EQ(pane->item(1)->text(), QStringLiteral("Estimate 1000: Acme Signs"));
     EXPECT_EQ(image(pane->item(0)->icon()), classImage("TQLboJob"));
     EXPECT_EQ(image(pane->item(1)->icon()), classImage("TQLboEstimate"));
     EXPECT_NE(image(pane->item(0)->icon()), image(pane->item(1)->icon()));

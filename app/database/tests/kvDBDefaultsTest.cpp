@@ -4,6 +4,7 @@
 #include "QuillaryTest.h"
 #include "kvDBDefaults.h"
 #include "qlboLaborRate.h"
+#include "qlboLineItem.h"
 #include "qlboLiquidItem.h"
 #include "qlboMarkup.h"
 #include "qlboTwoDimensionalItem.h"
@@ -155,3 +156,37 @@ TEST_P(DBDefaultsTest, ImportReadsSevenBitTextAndStopsAtWhatItCannotRead)
 }
 
 INSTANTIATE_BOTH_ENGINES(DBDefaultsTest);
+
+// The defaults file that ships beside the program holds the built-in
+// records every new line and document refers to: a new line's quantity
+// discount resolves and takes nothing off, and the status flags have names.
+TEST_P(DBDefaultsTest, TheShippedDefaultsFileHoldsTheBuiltInRecords)
+{
+    const QString bin = qEnvironmentVariable("QUILLARY_BIN_DIR");
+    ASSERT_TRUE(QFile::exists(QDir(bin).filePath(QStringLiteral("defaults.xml")))) << bin.toStdString();
+    TDefaults().Execute();
+    ImportDefaultsFile(Recorder(), bin);
+
+    TObjectRef<TPersistentObject> made = TPersistentObject::Create(QStringLiteral("TQLboLineItem"));
+    auto* line = static_cast<TQLboLineItem*>(made.Get());
+    EXPECT_EQ(line->QDiscID(), QStringLiteral("qSystem - Default QuanDisc"));
+    ASSERT_NE(line->QuantityDiscount(), nullptr);
+    line->SetNonDiscountedEachPrice(12.5);
+    line->SetQuantity(40);
+    line->Recalculate();
+    EXPECT_EQ(line->Total(), Currency::FromUnits(500)); // 40 x 12.50, no discount
+
+    const struct { const char* Id; const char* Name; int Type; } flags[] = {
+        {"qSystem - InProcessFlag", "In Process", 0},         {"qSystem - CompletedFlag", "Completed", 0},
+        {"qSystem - Est Working Flag", "Estimating", 1},      {"qSystem - Est Converted Flag", "Converted To Job", 1},
+        {"qSystem - PO Building Flag", "Building PO", 2},     {"qSystem - PO OrdReceived Flag", "Order Received", 2},
+        {"qSystem - PO To Vendor Flag", "Sent To Vendor", 2},
+    };
+    for (const auto& f : flags) {
+        TObjectRef<TPersistentObject> flag =
+            TPersistentObject::Retrieve(QStringLiteral("TQLboJobStatusFlag"), QString::fromLatin1(f.Id));
+        ASSERT_TRUE(flag) << f.Id << " " << fProgress.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(flag->Value(QStringLiteral("UniqueListName")).toString(), QString::fromLatin1(f.Name));
+        EXPECT_EQ(flag->Value(QStringLiteral("StatusFlagType")).toInt(), f.Type) << f.Id;
+    }
+}

@@ -123,6 +123,6 @@ void TQLboListMember::Validate()
     if (Owner())
         return;
     if (!FUseIDForUniqueListName)
-        AddValidationError(!StringValue(kUniqueListName).isEmpty(), QStringLiteral("Unique list name cannot be blank"));
+        AddValidationError(!StringValue(kUniqueListName).isEmpty(), QStringLiteral("Name cannot be blank"));
     AddValidationError(!ListID().isEmpty(), QStringLiteral("ListID cannot be blank"));
 }

@@ -259,7 +259,7 @@ TEST_P(EditorDb, InvalidObjectKeepsModalEditorOpenUntilCancelWhichRestores)
         QTest::keyClicks(description, QStringLiteral("changed"));
         {
             TkvDialogScript script;
-            script.Expect(QStringLiteral("Unique list name cannot be blank"), mrOk);
+            script.Expect(QStringLiteral("Name cannot be blank"), mrOk);
             QTest::keyClick(form, Qt::Key_Return); // Enter is OK
             EXPECT_EQ(script.Pending(), 0);
         }

@@ -197,7 +197,7 @@ TEST_P(UsersDb, StoredUsersAndSalespeople)
         salesperson->StoreMe();
         FAIL();
     } catch (const EQLboInvalidOperation& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Cannot save Salesperson: Unique list name cannot be blank"));
+        EXPECT_EQ(e.Message(), QStringLiteral("Cannot save Salesperson: Name cannot be blank"));
     }
     salesperson->SetFirstName(QStringLiteral("Ann"));
     salesperson->Commission()->SetCommissionPercent(4);

@@ -62,7 +62,7 @@ TEST(QLboListMember, ValidationMessagesAndEmbeddedMembers)
     auto m = NewMember();
     EXPECT_FALSE(m->IsValid());
     EXPECT_EQ(m->ValidationResults(),
-              QStringList({"Unique list name cannot be blank", "ListID cannot be blank"}));
+              QStringList({"Name cannot be blank", "ListID cannot be blank"}));
     auto* part = dynamic_cast<TQLboTestMember*>(m->Attribute(QStringLiteral("Part"))->ValueObject());
     ASSERT_NE(part, nullptr);
     EXPECT_TRUE(part->IsValid());

@@ -257,6 +257,24 @@ TEditFinDocForm::TEditFinDocForm(QWidget* aParent)
     connect(CloseButton, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(PrintButton, &QToolButton::clicked, this, kvGuarded([this] { PrintButtonClick(); }));
     connect(ConvertButton, &QPushButton::clicked, this, kvGuarded([this] { ConvertButtonClick(); }));
+    // The platform's Save and Print keys do what the buttons do.
+    const struct
+    {
+        const char* Name;
+        QString Text;
+        QKeySequence::StandardKey Key;
+        QAbstractButton* Button;
+    } keys[] = {{"actSave", tr("Save"), QKeySequence::Save, SaveButton},
+                {"actPrint", tr("Print"), QKeySequence::Print, PrintButton}};
+    for (const auto& k : keys) {
+        QAbstractButton* button = k.Button;
+        QAction* action = AddCommand(QString::fromLatin1(k.Name), k.Text, [button] {
+            if (button->isEnabled() && button->isVisible())
+                button->click();
+        });
+        action->setShortcuts(k.Key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
     connect(btnEditCustomer, &QToolButton::clicked, this, kvGuarded([this] { EditCustomer(); }));
 
     auto* buttons = new QVBoxLayout;
@@ -550,9 +568,19 @@ void TEditFinDocForm::CancelFormData()
     UpdateButtonStates();
 }
 
+bool TEditFinDocForm::HoldsUnsavedWork()
+{
+    if (FormDataHasChanged() || Exposer()->IsModified())
+        return true;
+    // A new document that already holds lines (a quick quote, a copy) is
+    // priced work that exists nowhere else yet.
+    TQLboFinDoc* doc = FinDoc();
+    return doc && !doc->IsPersistent() && doc->LineItem()->LineItemCount() > 0;
+}
+
 bool TEditFinDocForm::CloseQuery()
 {
-    if (!(FormDataHasChanged() || Exposer()->IsModified()) || Exposer()->ReadOnly())
+    if (!HoldsUnsavedWork() || Exposer()->ReadOnly())
         return true;
     const int answer = DialogService->MessageDlg(tr("Would you like to save %1 before closing?").arg(windowTitle()),
                                                  mtConfirmation, mbYes | mbNo | mbCancel);
@@ -593,7 +621,7 @@ void TEditFinDocForm::SetPermissionLevel(TkvUserPermissionLevel aLevel)
 void TEditFinDocForm::UpdateButtonStates()
 {
     TQLboFinDoc* doc = FinDoc();
-    SaveButton->setEnabled(doc && !Exposer()->ReadOnly() && (FormDataHasChanged() || Exposer()->IsModified()));
+    SaveButton->setEnabled(doc && !Exposer()->ReadOnly() && HoldsUnsavedWork());
     const bool hasCustomer = doc && doc->Customer();
     btnEditCustomer->setVisible(hasCustomer);
     if (hasCustomer && doc->Customer()->FlashNotesIcon())

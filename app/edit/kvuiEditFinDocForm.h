@@ -87,6 +87,8 @@ protected:
     void SetPermissionLevel(TkvUserPermissionLevel aLevel) override;
     void UpdateFormState() override;
     void FormDataChanged() override;
+    // Changes, or a new document that already holds lines.
+    bool HoldsUnsavedWork();
     bool CloseQuery() override;
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
     virtual void ApplyArchivedMode();

@@ -184,6 +184,38 @@ TEST_P(DocumentEditorDb, NewEstimateForACustomerTakesItsDefaultsAndSaves)
     EXPECT_FALSE(editor && editor->isVisible());
 }
 
+// A quick quote opens a new estimate that already holds its priced line and
+// no customer: the customer box suggests nobody, leaving it chooses nobody,
+// the work can be saved, and closing asks before it is lost.
+TEST_P(DocumentEditorDb, ANewEstimateWithLinesIsUnsavedWorkForNobodyYet)
+{
+    auto doc = NewEstimate({250});
+    QPointer<TEditEstimateForm> editor = Open<TEditEstimateForm>(doc.Get());
+    auto* customer = Child<TkvLookupCombo>(editor, "CustomerCombo");
+    ASSERT_GT(customer->count(), 0);
+    EXPECT_TRUE(customer->currentText().isEmpty());
+    EXPECT_TRUE(Child<QPushButton>(editor, "SaveButton")->isEnabled());
+    customer->setFocus();
+    QTest::keyClick(customer, Qt::Key_Tab);
+    EXPECT_EQ(doc->Customer(), nullptr);
+    EXPECT_TRUE(customer->currentText().isEmpty());
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Would you like to save #1000 - Estimate before closing?"), mrNo);
+        QTest::mouseClick(Child<QPushButton>(editor, "CloseButton"), Qt::LeftButton);
+    }
+    EXPECT_FALSE(editor && editor->isVisible());
+    EXPECT_FALSE(doc->IsPersistent());
+
+    // The platform's Save key saves it, as the button does.
+    auto quote = NewEstimate({250});
+    quote->SetCustomer(fCustomer.Get());
+    QPointer<TEditEstimateForm> second = Open<TEditEstimateForm>(quote.Get());
+    QTest::keySequence(Child<TkvLookupCombo>(second, "CustomerCombo"), QKeySequence::Save);
+    EXPECT_TRUE(quote->IsPersistent());
+    EXPECT_FALSE(Child<QPushButton>(second, "SaveButton")->isEnabled());
+}
+
 // A stored estimate keeps its own values and goes on the recent documents
 // when shown.
 TEST_P(DocumentEditorDb, StoredEstimateKeepsItsValuesAndIsRemembered)

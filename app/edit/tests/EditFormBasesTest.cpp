@@ -349,13 +349,16 @@ TEST_P(EditorDb, TabFollowsTheLayoutAndControlsCarryTheirLabels)
     EXPECT_EQ(Child<QPlainTextEdit>(form, "memoDescription")->accessibleName(), QStringLiteral("Description"));
     name->setFocus();
     QStringList visited;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 5; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << QApplication::focusWidget()->objectName();
     }
     EXPECT_EQ(visited, (QStringList{QStringLiteral("edCategory"), QStringLiteral("memoDescription"),
                                     QStringLiteral("cbActive"), QStringLiteral("OKButton"),
-                                    QStringLiteral("CancelButton"), QStringLiteral("HelpButton")}));
+                                    QStringLiteral("CancelButton")}));
+    // Help that does not exist yet is no stop: disabled, and it says so.
+    EXPECT_FALSE(Child<QPushButton>(form, "HelpButton")->isEnabled());
+    EXPECT_EQ(Child<QPushButton>(form, "HelpButton")->toolTip(), TBasicForm::NoHelpHint());
 }
 
 TEST_P(EditorDb, PluginPageEditsTheMembersExtraDataAndCanRefuse)

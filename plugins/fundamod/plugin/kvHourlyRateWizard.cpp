@@ -411,7 +411,9 @@ bool THourlyRateWizard::OpenWizard()
     fCanClose = true;
     setWindowTitle(tr("Hourly Rate Wizard"));
     try {
-        TPersistentObjectRef stored(host->RetrievePluginObject(HourlyRateWizardID, HourlyRateWizardObjectID));
+        // The host hands over the one reference it returns.
+        const TPersistentObjectRef stored =
+            TPersistentObjectRef::Adopt(host->RetrievePluginObject(HourlyRateWizardID, HourlyRateWizardObjectID));
         fHRW = kvObjectAs<TkvpboHRW>(stored, "hourly-rate worksheet");
         if (fHRW)
             fHRW->DropTrailingEmptyEmployees();

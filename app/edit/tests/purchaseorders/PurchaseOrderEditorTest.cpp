@@ -379,7 +379,7 @@ TEST_P(PurchaseOrderEditorDb, NewOrderIsMadeSavedAndReadBackFieldByField)
         return cells;
     };
     EXPECT_EQ(row(0), QStringList({"3", "Z-1", "Zip ties", "2.50", "7.50", "-"}));
-    EXPECT_EQ(row(1), QStringList({"100", "G-10", "Grommets", ".25", "25.00", "-"}));
+    EXPECT_EQ(row(1), QStringList({"100", "G-10", "Grommets", "0.25", "25.00", "-"}));
     EXPECT_EQ(row(2), QStringList({"1", "BV-54", "Banner Vinyl", "120.50", "120.50", "taxable"}));
     // A stored order goes on the recent documents as it is shown.
     EXPECT_EQ(fRemembered.size(), 2);

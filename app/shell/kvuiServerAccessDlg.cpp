@@ -10,20 +10,45 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+namespace {
+
+// Lines are broken in the texts themselves, at most aWidth characters: a
+// wrapping label would ask for the height of its narrowest layout.
+QString BrokenLines(const QString& aText, int aWidth = 48)
+{
+    QStringList lines;
+    QString line;
+    QStringList words;
+    // A word longer than a line is cut into lines of its own.
+    for (const QString& word : aText.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        for (qsizetype at = 0; at < word.size(); at += aWidth)
+            words.append(word.mid(at, aWidth));
+    for (const QString& word : words) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > aWidth) {
+            lines.append(line);
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    if (!line.isEmpty())
+        lines.append(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 TServerAccessDlg::TServerAccessDlg(QWidget* aParent) : TBasicDialog(aParent)
 {
     setWindowTitle(tr("Join the Multi-User Server"));
     setMinimumWidth(560);
     lblExplanation = new QLabel(MainPanel());
     lblExplanation->setObjectName(QStringLiteral("lblExplanation"));
-    lblExplanation->setWordWrap(true);
     lblExplanation->setTextFormat(Qt::PlainText);
     imgWarning = new QLabel(MainPanel());
     imgWarning->setObjectName(QStringLiteral("imgWarning"));
     imgWarning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
     lblWarning = new QLabel(MainPanel());
     lblWarning->setObjectName(QStringLiteral("lblWarning"));
-    lblWarning->setWordWrap(true);
     lblWarning->setTextFormat(Qt::PlainText);
     lblSecret = new QLabel(tr("&Access secret:"), MainPanel());
     edtSecret = new QLineEdit(MainPanel());
@@ -70,18 +95,19 @@ TServerAccessDlg::TServerAccessDlg(QWidget* aParent) : TBasicDialog(aParent)
 void TServerAccessDlg::Setup(const QString& aServer, const QString& aWarning, const QByteArray& aSecret,
                              const QString& aFingerprint)
 {
-    lblExplanation->setText(
+    lblExplanation->setText(BrokenLines(
         tr("This station needs the two lines that \"quillary-server --print-secret\" printed on the server %1: the "
            "shop's access secret and the fingerprint of the server's certificate.  Take them from the server's "
            "administrator by hand, never by mail or chat.  The fingerprint is checked against the server before "
            "anything is sent to it.")
-            .arg(aServer));
-    lblWarning->setText(aWarning);
+            .arg(aServer)));
+    lblWarning->setText(BrokenLines(aWarning));
     lblWarning->setVisible(!aWarning.isEmpty());
     imgWarning->setVisible(!aWarning.isEmpty());
     edtSecret->setText(QString::fromUtf8(aSecret));
     edtFingerprint->setText(aFingerprint);
     UpdateButtons();
+    adjustSize();
     (aSecret.isEmpty() ? edtSecret : edtFingerprint)->setFocus();
 }
 

@@ -190,6 +190,30 @@ TEST(ReportEngine, ALongTextIsCutBetweenLinesOverSeveralPages)
     EXPECT_TRUE(QString(pages.last()).remove(QLatin1Char(' ')).contains(QStringLiteral("%1/%1").arg(layout.PageCount())));
 }
 
+TEST(ReportEngine, AWrittenPageLetsGoOfItsBodyTextsAndPrintsThemAgainAlike)
+{
+    // A long report keeps only what the pages still to come need: once a
+    // page is written, its body bands' laid-out texts are let go, and a
+    // second writing makes them again, word for word.
+    const TkvReportLayout layout = kvLayoutReport(RowsReport(100));
+    ASSERT_GE(layout.PageCount(), 3);
+    const QString first = NewPdf(QStringLiteral("first.pdf"));
+    kvWriteReportPdf(layout, first, TkvPdfInfo{});
+    int bodyTexts = 0;
+    for (const TkvReportPage& page : layout.Pages)
+        for (const TkvPlacedBand& placed : page.Bands)
+            if (placed.Band->Kind == TkvBandKind::MasterData)
+                for (const TkvReportElement& e : placed.Band->Elements) {
+                    ++bodyTexts;
+                    EXPECT_EQ(e.fDocument, nullptr) << e.Text.toStdString();
+                }
+    EXPECT_EQ(bodyTexts, 100);
+    const QString again = NewPdf(QStringLiteral("again.pdf"));
+    kvWriteReportPdf(layout, again, TkvPdfInfo{});
+    EXPECT_EQ(PdfPages(again), PdfPages(first));
+    EXPECT_EQ(Occurrences(PdfText(again), QStringLiteral("Row ")), 100);
+}
+
 TEST(ReportEngine, TitleAuthorAndSubjectAndTextsPrintAsTyped)
 {
     TkvReport report;

@@ -27,6 +27,8 @@ const QString cActive = QStringLiteral("Active");
 const QString cUniqueListName = QStringLiteral("UniqueListName");
 constexpr int cActiveColumnWidth = 20;
 
+TBasicDashboardForm::TReportOpener gReportOpener;
+
 } // namespace
 
 TBasicDashboardForm::TBasicDashboardForm(QWidget* aParent)
@@ -237,4 +239,36 @@ QString TBasicDashboardForm::MemberNameAbove() const
 {
     const int row = fMemberGrid ? fMemberGrid->currentIndex().row() : -1;
     return row > 0 ? MemberCell(row - 1, cUniqueListName) : QString();
+}
+
+void TBasicDashboardForm::SetReportOpener(TReportOpener aOpener)
+{
+    gReportOpener = std::move(aOpener);
+}
+
+QLabel* TBasicDashboardForm::Link(QWidget* aParent, const char* aName, const QString& aText,
+                                  std::function<void()> aClick)
+{
+    auto* link = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(aText.toHtmlEscaped()), aParent);
+    link->setObjectName(QString::fromLatin1(aName));
+    link->setTextFormat(Qt::RichText);
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    link->setFocusPolicy(Qt::StrongFocus);
+    connect(link, &QLabel::linkActivated, this, kvGuarded([aClick] { aClick(); }));
+    return link;
+}
+
+QLabel* TBasicDashboardForm::ReportLink(QWidget* aParent, const char* aName, const QString& aText,
+                                        const QString& aReport, std::function<TObjectRef<TPersistentObject>()> aObject)
+{
+    QLabel* link = Link(aParent, aName, aText, [aReport, aObject] {
+        if (!gReportOpener)
+            return;
+        const TObjectRef<TPersistentObject> object = aObject();
+        gReportOpener(aReport, object.Get());
+    });
+    link->setEnabled(gReportOpener != nullptr);
+    if (!gReportOpener)
+        link->setToolTip(tr("Not available yet."));
+    return link;
 }

@@ -9,6 +9,8 @@
 #include "kvuiBasicChildForm.h"
 
 #include <functional>
+
+#include "PersistentObject.h"
 #include <memory>
 
 class QLabel;
@@ -33,6 +35,11 @@ public:
     // The text with every "&" doubled, so that a name shows its ampersands
     // inside a command's caption.
     static QString DoubleAmpersands(const QString& aText);
+
+    // Opens a registered report (by its caption) for a customer or vendor;
+    // the program hands it in, as the reports stand beside the editors.
+    using TReportOpener = std::function<void(const QString& aCaption, TPersistentObject* aObject)>;
+    static void SetReportOpener(TReportOpener aOpener);
 
     // Focuses the member row at that place in the grid.
     void FocusRow(int aRow);
@@ -63,6 +70,11 @@ protected:
     QString MemberNameAbove() const;
 
     static QLabel* ValueLabel(QWidget* aParent, const char* aName);
+    // A link (object name aName) that runs aClick; a report link is
+    // disabled while no report opener is handed in.
+    QLabel* Link(QWidget* aParent, const char* aName, const QString& aText, std::function<void()> aClick);
+    QLabel* ReportLink(QWidget* aParent, const char* aName, const QString& aText, const QString& aReport,
+                       std::function<TObjectRef<TPersistentObject>()> aObject);
     static QTableView* ReadOnlyGrid(QWidget* aParent, const char* aName);
 
 private:

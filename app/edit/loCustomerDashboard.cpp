@@ -113,6 +113,14 @@ TCustomerDashboard::TCustomerDashboard(QWidget* aParent)
     btnEditCustomer->setAutoDefault(false);
     connect(btnEditCustomer, &QPushButton::clicked, actEditCustomer, &QAction::trigger);
     form->addRow(QString(), btnEditCustomer);
+    auto* reports = new QHBoxLayout;
+    reports->addWidget(ReportLink(info, "lnkCustomerHistory", cTransactionHistory, cCustomerHistoryCaption,
+                                  [this] { return TObjectRef<TPersistentObject>(SelectedCustomer()); }));
+    reports->addWidget(ReportLink(info, "lnkConversion", tr("Estimate to Job Conversion"), cConversionReportCaption,
+                                  [this] { return TObjectRef<TPersistentObject>(SelectedCustomer()); }));
+    reports->addWidget(Link(info, "lnkCustomerNotes", cCustomerNotes, [this] { NotesFrame->PrintNotesReport(); }));
+    reports->addStretch();
+    form->addRow(tr("Reports For This Customer:"), reports);
     rightLayout->addWidget(info);
 
     fPages = new QTabWidget(right);

@@ -42,6 +42,7 @@ protected:
 };
 
 TContactNotesFrame::TUserSource gUserSource;
+TContactNotesFrame::TNotesReport gNotesReport;
 
 TQLboObject* NotesOwner(TkvPartsTableModel* aModel)
 {
@@ -83,8 +84,10 @@ TContactNotesFrame::TContactNotesFrame(QWidget* aParent)
     actEdit->setObjectName(QStringLiteral("actEditNote"));
     actDelete = new QAction(tr("Delete..."), this);
     actDelete->setObjectName(QStringLiteral("actDeleteNote"));
+    actPrint = new QAction(tr("Print Notes..."), this);
+    actPrint->setObjectName(QStringLiteral("actPrintNotes"));
     auto* buttons = new QHBoxLayout;
-    for (QAction* action : {actAdd, actEdit, actDelete}) {
+    for (QAction* action : {actAdd, actEdit, actDelete, actPrint}) {
         auto* button = new QPushButton(action->text(), this);
         button->setObjectName(action->objectName().replace(QStringLiteral("act"), QStringLiteral("btn")));
         connect(button, &QPushButton::clicked, action, &QAction::trigger);
@@ -97,6 +100,7 @@ TContactNotesFrame::TContactNotesFrame(QWidget* aParent)
     connect(actAdd, &QAction::triggered, this, kvGuarded([this] { AddNote(); }));
     connect(actEdit, &QAction::triggered, this, kvGuarded([this] { EditNote(); }));
     connect(actDelete, &QAction::triggered, this, kvGuarded([this] { DeleteNote(); }));
+    connect(actPrint, &QAction::triggered, this, kvGuarded([this] { PrintNotesReport(); }));
     connect(fGrid, &QTableView::doubleClicked, this, kvGuarded([this] { EditNote(); }));
     connect(fGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, kvGuarded([this] {
                 ShowSelectedNote();
@@ -117,6 +121,11 @@ TContactNotesFrame::~TContactNotesFrame() = default;
 void TContactNotesFrame::SetUserSource(TUserSource aSource)
 {
     gUserSource = std::move(aSource);
+}
+
+void TContactNotesFrame::SetNotesReport(TNotesReport aReport)
+{
+    gNotesReport = std::move(aReport);
 }
 
 void TContactNotesFrame::SetOwner(TQLboObject* aOwner)
@@ -153,6 +162,8 @@ void TContactNotesFrame::UpdateActions()
     actAdd->setEnabled(fModel->Owner() != nullptr);
     actEdit->setEnabled(selected);
     actDelete->setEnabled(selected);
+    actPrint->setEnabled(selected && gNotesReport != nullptr);
+    actPrint->setToolTip(gNotesReport ? QString() : tr("Not available yet."));
 }
 
 void TContactNotesFrame::ShowSelectedNote()
@@ -210,4 +221,16 @@ void TContactNotesFrame::DeleteNote()
     ShowSelectedNote();
     UpdateActions();
     emit NotesChanged();
+}
+
+void TContactNotesFrame::PrintNotesReport()
+{
+    if (!gNotesReport || fSorted->rowCount() == 0)
+        return;
+    std::vector<TQLboNote*> notes;
+    notes.reserve(size_t(fSorted->rowCount()));
+    for (int row = 0; row < fSorted->rowCount(); ++row)
+        if (auto* note = dynamic_cast<TQLboNote*>(fModel->Item(fSorted->mapToSource(fSorted->index(row, 0)).row())))
+            notes.push_back(note);
+    gNotesReport(fCustomerName, notes);
 }

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 #include "PersistentObject.h"
 
@@ -44,9 +45,17 @@ public:
     using TUserSource = std::function<TQLboUser*()>;
     static void SetUserSource(TUserSource aSource);
 
+    // What prints the notes report: the program hands the report's
+    // preview in (the reports stand beside the editors, not below them).
+    using TNotesReport = std::function<void(const QString& aContactName, const std::vector<TQLboNote*>& aNotes)>;
+    static void SetNotesReport(TNotesReport aReport);
+
     void AddNote();
     void EditNote();
     void DeleteNote();
+    // Previews the notes, in the grid's order, titled with the name given
+    // to Initialize.
+    void PrintNotesReport();
 
 signals:
     // The notes changed (added, edited or deleted).
@@ -62,5 +71,6 @@ private:
     QAction* actAdd;
     QAction* actEdit;
     QAction* actDelete;
+    QAction* actPrint;
     QString fCustomerName;
 };

@@ -132,6 +132,9 @@ TVendorDashboard::TVendorDashboard(QWidget* aParent)
     btnEditVendor->setAutoDefault(false);
     connect(btnEditVendor, &QPushButton::clicked, actEditVendor, &QAction::trigger);
     form->addRow(QString(), btnEditVendor);
+    form->addRow(tr("Reports For This Vendor:"),
+                 ReportLink(info, "lnkMaterialsByVendor", cMaterialsByVendorCaption, cMaterialsByVendorCaption,
+                            [this] { return TObjectRef<TPersistentObject>(SelectedVendor()); }));
     rightLayout->addWidget(info);
 
     fPages = new QTabWidget(right);

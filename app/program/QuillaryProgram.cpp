@@ -16,6 +16,7 @@
 #include "kvCheckinCheckoutDlg.h"
 #include "kvDM_DB.h"
 #include "kvGodObject.h"
+#include "kvNotesReport.h"
 #include "kvPluginObject.h"
 #include "kvQuickQuote.h"
 #include "kvRegistry.h"
@@ -42,6 +43,7 @@
 #include "loJobTimerController.h"
 #include "loManageAllTemplatesForm.h"
 #include "loMergeCustomersWizardForm.h"
+#include "loNotesFrame.h"
 #include "loPluginListDisplayController.h"
 #include "loSingletonChildFormsController.h"
 #include "loVendorDashboard.h"
@@ -233,6 +235,13 @@ void QuillaryProgramInitialize()
     kvOpenListServices().ShowJobTimer = [](const QString& aJobID, bool aStart) {
         JobTimerController->ShowJobTimerForm(aJobID, aStart);
     };
+    // The dashboards open the management reports for their customer or
+    // vendor, and the notes frames print their notes.
+    TBasicDashboardForm::SetReportOpener([](const QString& aCaption, TPersistentObject* aObject) {
+        if (ReportRegistry)
+            ReportRegistry->ShowReport(aCaption, aObject);
+    });
+    TContactNotesFrame::SetNotesReport(kvPreviewNotesReport);
     // The editors put the documents they show on the recent documents.
     qlRememberRecentDocument() = [](const QString& aClassName, const QString& aDocumentID, const QString& aNumber,
                                     const QString& aCustomerName, const QString& aHint) {
@@ -256,6 +265,8 @@ void QuillaryProgramFinalize()
     kvBrowseListServices().RunListReport = nullptr;
     kvBrowseListServices().MailingLabels = nullptr;
     kvOpenListServices().ShowJobTimer = nullptr;
+    TBasicDashboardForm::SetReportOpener(nullptr);
+    TContactNotesFrame::SetNotesReport(nullptr);
     qlRememberRecentDocument() = nullptr;
     QuillaryShellFinalize();
     kvplRemovePluginDetailsSource();

@@ -4,9 +4,6 @@
 #include "frmPartyReports.h"
 #include "kvReportRegistries.h"
 
-const QString cCustomerHistoryCaption = QStringLiteral("Customer History");
-const QString cMaterialsByVendorCaption = QStringLiteral("Materials By Vendor");
-const QString cConversionReportCaption = QStringLiteral("Estimate to Job Conversion Report");
 
 namespace {
 

@@ -2,14 +2,10 @@
 
 // The management reports of the Reports menu, registered in the order the
 // menu's registry keeps them. The customer and vendor dashboards open three
-// of them by these captions.
+// of them by the captions kept with the panes they share.
 
-#include <QString>
+#include "kvuiPanes.h"
 
 class TkvReportRegistry;
-
-extern const QString cCustomerHistoryCaption;
-extern const QString cMaterialsByVendorCaption;
-extern const QString cConversionReportCaption;
 
 void kvRegisterGeneralReports(TkvReportRegistry& aRegistry);

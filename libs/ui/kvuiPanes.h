@@ -27,6 +27,12 @@ inline const QString kvOpenEstimatesFollowUpPane = QStringLiteral("OpenEstimates
 inline const QString kvFinDocOpenListPane = QStringLiteral("FinDocOpenList");
 inline const QString kvPurchaseOrderOpenListPane = QStringLiteral("PurchaseOrderOpenList");
 
+// The management reports that the customer and vendor dashboards open by
+// their captions.
+inline const QString cCustomerHistoryCaption = QStringLiteral("Customer History");
+inline const QString cMaterialsByVendorCaption = QStringLiteral("Materials By Vendor");
+inline const QString cConversionReportCaption = QStringLiteral("Estimate to Job Conversion Report");
+
 // What a window that embeds a list of documents asks of it: the list with
 // its own commands (edit, copy, delete, archive, status, print...) and its
 // own following of stored and deleted documents, narrowed to the rows of

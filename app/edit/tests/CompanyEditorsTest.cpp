@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QSqlQuery>
 #include <QTest>
@@ -385,3 +386,38 @@ TEST_P(CompanyEditorDb, PrivateFolderGoesWithItsController)
 }
 
 INSTANTIATE_BOTH_ENGINES(CompanyEditorDb);
+
+TEST_P(CompanyEditorDb, PrintNotesHandsTheNotesOnNewestFirstUnderTheContactsName)
+{
+    auto customer = Customer(QStringLiteral("O'Brien & Sons"), 3);
+    const QDateTime day(QDate(2026, 3, 2), QTime(9, 0));
+    customer->GetNotes(0)->SetCreatedDateTime(day.addDays(1));
+    customer->GetNotes(1)->SetCreatedDateTime(day.addDays(3));
+    customer->GetNotes(2)->SetCreatedDateTime(day);
+    customer->Store();
+
+    // Without a report to print with, the command stays off.
+    auto* plain = new TEditCustomerForm;
+    plain->GoModeless(customer.Get());
+    EXPECT_FALSE(Child<QPushButton>(plain, "btnPrintNotes")->isEnabled());
+    plain->CancelButtonClick();
+
+    QString printedName;
+    QStringList printedNotes;
+    TContactNotesFrame::SetNotesReport([&](const QString& aName, const std::vector<TQLboNote*>& aNotes) {
+        printedName = aName;
+        for (const TQLboNote* note : aNotes)
+            printedNotes << note->Note();
+    });
+    const auto restore = qScopeGuard([] { TContactNotesFrame::SetNotesReport(nullptr); });
+    auto* editor = new TEditCustomerForm;
+    editor->GoModeless(customer.Get());
+    QApplication::setActiveWindow(editor);
+    Child<QTabWidget>(editor, "PageControl")->setCurrentIndex(1);
+    auto* print = Child<QPushButton>(editor, "btnPrintNotes");
+    ASSERT_TRUE(print->isEnabled());
+    QTest::mouseClick(print, Qt::LeftButton);
+    EXPECT_EQ(printedName, QStringLiteral("O'Brien & Sons"));
+    EXPECT_EQ(printedNotes, (QStringList{QStringLiteral("note 1"), QStringLiteral("note 0"), QStringLiteral("note 2")}));
+    editor->CancelButtonClick();
+}

@@ -633,3 +633,38 @@ TEST_P(CustomerDashboardTest, TheVendorDashboardShowsTheVendorsOrdersAndTheirCom
 INSTANTIATE_BOTH_ENGINES(CustomerDashboardTest);
 
 } // namespace
+
+TEST_P(CustomerDashboardTest, ReportLinksOpenTheirReportsForTheFocusedCustomerOrVendor)
+{
+    Customer(QStringLiteral("Acme"));
+    auto bolt = Customer(QStringLiteral("Bolt & Nut"));
+    auto supply = Vendor("Sign Supply");
+    QStringList opened;
+    TBasicDashboardForm::SetReportOpener([&](const QString& aCaption, TPersistentObject* aObject) {
+        auto* member = dynamic_cast<TQLboListMember*>(aObject);
+        opened << aCaption + QStringLiteral(" / ") + (member ? member->UniqueListName() : QStringLiteral("nobody"));
+    });
+    const auto restore = qScopeGuard([] { TBasicDashboardForm::SetReportOpener(nullptr); });
+    auto click = [](QWidget* aForm, const char* aLink) {
+        auto* link = Child<QLabel>(aForm, aLink);
+        ASSERT_TRUE(link->isEnabled()) << aLink;
+        QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(4, link->height() / 2));
+    };
+
+    TCustomerDashboard* customers = Open();
+    ASSERT_TRUE(customers->LocateCustomer(QStringLiteral("Bolt & Nut")));
+    click(customers, "lnkCustomerHistory");
+    click(customers, "lnkConversion");
+    auto* vendors = kvNewForm<TVendorDashboard>();
+    const auto close = qScopeGuard([vendors] {
+        vendors->hide();
+        delete vendors;
+    });
+    vendors->resize(1000, 700);
+    vendors->show();
+    ASSERT_TRUE(vendors->LocateVendor(QStringLiteral("Sign Supply")));
+    click(vendors, "lnkMaterialsByVendor");
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("Customer History / Bolt & Nut"),
+                                   QStringLiteral("Estimate to Job Conversion Report / Bolt & Nut"),
+                                   QStringLiteral("Materials By Vendor / Sign Supply")}));
+}

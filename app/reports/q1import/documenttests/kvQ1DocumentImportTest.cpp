@@ -464,6 +464,23 @@ TEST_P(Q1DocumentImport, AnImportedEstimateReopensWithTheSameTotal)
     EXPECT_EQ(estimate->LineItem()->GetLineItems(0)->NonDiscountedEachPrice(), 7.5);
 }
 
+// The generated set the benchmark imports: every document and line comes
+// in, the documents spread over the customers it names.
+TEST_P(Q1DocumentImport, ImportsAGeneratedSet)
+{
+    const QStringList customers = fgWriteGeneratedDocuments(fFolder, 3, 4, 5);
+    ASSERT_EQ(customers.size(), 3);
+    ImportAll();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM FinDocs WHERE Class='TQLboEstimate'"), 4);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM FinDocs WHERE Class='TQLboJob'"), 4);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM LineItems"), 8 * (1 + 5));
+    // "Acme Signs" of the shop and the three generated customers.
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Customers WHERE ListID='Customers'"), 4);
+    // Estimates 1000-1003, jobs 1004-1007.
+    EXPECT_EQ(fContext.HighestNumber, 1007);
+    EXPECT_EQ(OrphanedParts(), 0);
+}
+
 INSTANTIATE_BOTH_ENGINES(Q1DocumentImport);
 
 } // namespace

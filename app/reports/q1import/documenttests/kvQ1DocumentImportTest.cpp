@@ -19,7 +19,9 @@
 #include "qlboHardNumbers.h"
 #include "qlboJob.h"
 #include "qlboJobStatusFlag.h"
+#include "qlboLaborRate.h"
 #include "qlboLineItem.h"
+#include "qlboOneDimensionalItem.h"
 #include "qlboProofImage.h"
 #include "qlboSalesTax.h"
 #include "qlboSalesperson.h"
@@ -27,6 +29,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -462,6 +465,42 @@ TEST_P(Q1DocumentImport, AnImportedEstimateReopensWithTheSameTotal)
     estimate->RecalculateAll();
     EXPECT_EQ(estimate->Total(), Money("41.94"));
     EXPECT_EQ(estimate->LineItem()->GetLineItems(0)->NonDiscountedEachPrice(), 7.5);
+}
+
+// The lines' XML refers to the members of the cached lists: a labour
+// rate by its Id, a one-dimensional item with the unit of its length.
+TEST_P(Q1DocumentImport, LinesReferToTheMembersOfTheLists)
+{
+    const QString dimensionalList = QStringLiteral("OneDimensionalItems_AcctLink");
+    kvgListRegistry->RegisterList(dimensionalList, QStringLiteral("One-Dimensional Item"),
+                                  QStringLiteral("One-Dimensional Items"), ltOneDimensionalItem, QString(), {});
+    const auto unregister = qScopeGuard([&] { kvgListRegistry->UnRegisterList(dimensionalList); });
+    TQLboLaborRate* rate = Member<TQLboLaborRate>("TQLboLaborRate", "LaborRates_AcctLink", "Installer");
+    auto* trim = Member<TQLboOneDimensionalItem>("TQLboOneDimensionalItem", "OneDimensionalItems_AcctLink", "Trim");
+    trim->Length()->SetUnitType(euFeet);
+    rate->Store();
+    trim->Store();
+    for (const QString& list : {QStringLiteral("LaborRates_AcctLink"), dimensionalList})
+        kvgListRegistry->FindList(list)->Refresh(true);
+
+    TFgDocument doc = Doc(1400, "Acme Signs", "Trim work", At(3, 9));
+    fgWriteDocumentTables(fFolder, TFgDocumentKind::Estimates, {doc},
+                          {{1400, 11, {{"Quantity", 1.0}, {"Subtotal", 40.0}, {"Each", 40.0}, {"S1", "Installer"}}},
+                           {1400, 10, {{"Quantity", 1.0}, {"Subtotal", 9.0}, {"Each", 9.0}, {"S1", "Trim"},
+                                       {"F3", 12.0}}}});
+    TFirstGenDatabase database(fFolder);
+    TQ1DocumentImport(database, fContext).ImportEstimates();
+
+    auto estimate = Document<TQLboEstimate>("TQLboEstimate", "1400");
+    ASSERT_TRUE(estimate);
+    EXPECT_TRUE(estimate->LineItem()->GetLineItems(0)->PluginDataObject().startsWith(
+        QStringLiteral("<TkvpboLaborLineItem><LaborRateID>%1</LaborRateID>").arg(rate->Id())));
+    EXPECT_TRUE(estimate->LineItem()->GetLineItems(1)->PluginDataObject().startsWith(
+        QStringLiteral("<TkvpboDimensionalLineItem><Length>12</Length><Width>0</Width><Depth>0</Depth>"
+                       "<DimItemType>0</DimItemType><Units>2</Units>")))
+        << estimate->LineItem()->GetLineItems(1)->PluginDataObject().toStdString();
+    EXPECT_TRUE(estimate->LineItem()->GetLineItems(1)->PluginDataObject().contains(
+        QStringLiteral("<OneDimItemID>%1</OneDimItemID>").arg(trim->Id())));
 }
 
 // The generated set the benchmark imports: every document and line comes

@@ -61,11 +61,11 @@ class TQ1DocumentImport
 public:
     TQ1DocumentImport(const TFirstGenDatabase& aDatabase, TQ1ImportContext& aContext);
 
-    // Step 29: every estimate deleted, then "estimate.db" imported.
+    // The estimates step: every estimate deleted, then "estimate.db" imported.
     void ImportEstimates();
-    // Step 30: every job deleted, then "jobs.db" imported.
+    // The jobs step: every job deleted, then "jobs.db" imported.
     void ImportJobs();
-    // Step 31: "archives.db" added as archived estimates and jobs.
+    // The archives step: "archives.db" added as archived estimates and jobs.
     void ImportArchives();
 
     // Deletes every stored document of that class (archived or not) with

@@ -242,3 +242,15 @@ void TqInkjetPluginConfiguration::ResetDefaults()
     WasteFactorMediaPercent = 5;
     WasteFactorLamPercent = 5;
 }
+
+// --- the record of all configurations
+
+TqPluginConfigurations::TqPluginConfigurations()
+    : EMB(new TqEMBPluginConfiguration), FreeForm(new TqFFPluginConfiguration),
+      Inkjet(new TqInkjetPluginConfiguration), LineSquare(new TqLSPluginConfiguration),
+      RepeatLabor(new TqRLPluginConfiguration), RetailItems(new TqRIPluginConfiguration),
+      RTA(new TqRTAPluginConfiguration), ScreenPrintedSigns(new TqSSPluginConfiguration),
+      SPG(new TqSPGPluginConfiguration), ThermalPrinting(new TqTPPluginConfiguration),
+      VinylSigns(new TqVSPluginConfiguration), WindowGraphics(new TqWGPluginConfiguration)
+{
+}

@@ -177,13 +177,11 @@ using TqLSPluginConfiguration = TqOneTaxPluginConfiguration<IqLSPluginConfigurat
 class TqSSPluginConfiguration final : public TqSSPluginConfigurationT<IqSSPluginConfiguration>
 {
 public:
-    static constexpr char TableName[] = "TqSSPluginConfiguration";
 };
 
 class TqSPGPluginConfiguration final : public TqSSPluginConfigurationT<IqSPGPluginConfiguration>
 {
 public:
-    static constexpr char TableName[] = "TqSPGPluginConfiguration";
     qint32 GetDefaultFlashCureSeconds() override { return DefaultFlashCureSeconds; }
     void SetDefaultFlashCureSeconds(qint32 aValue) override { DefaultFlashCureSeconds = aValue; }
     void LoadFrom(const TFirstGenRecord& aRecord) override;
@@ -195,7 +193,6 @@ public:
 class TqEMBPluginConfiguration final : public TqSubjectivesT<IqEMBPluginConfiguration>
 {
 public:
-    static constexpr char TableName[] = "TqEMBPluginConfiguration";
     qint32 GetColorChangeSeconds() override { return ColorChangeSeconds; }
     qint32 GetNumHeads() override { return NumHeads; }
     qint32 GetDigitizingBaseStitches() override { return DigitizingBaseStitches; }
@@ -312,7 +309,10 @@ class TqTPPluginConfiguration final : public TqSubjectivesT<IqTPPluginConfigurat
 {
 public:
     bool GetInstallPrintsByDefault() override { return InstallPrintsByDefault; }
+    // The referenced printer, nil when none.
     TkvIntfPtr<IqTPMachine> Get_DefaultMachine() override { return DefaultMachine; }
+    // Reads the values; the reference (the field "DefaultMachine", the Id of
+    // a printer) is resolved by the reader.
     void LoadFrom(const TFirstGenRecord& aRecord) override;
     void ResetDefaults() override;
 
@@ -344,4 +344,25 @@ public:
     qint32 DefaultTrimLevel = 0;
     double WasteFactorLamPercent = 0;
     double WasteFactorMediaPercent = 0;
+};
+
+// The record that held all twelve configurations as parts. A new record
+// holds twelve new configurations, every value zero, empty or False.
+class TqPluginConfigurations
+{
+public:
+    TqPluginConfigurations();
+
+    TkvIntfPtr<TqEMBPluginConfiguration> EMB;
+    TkvIntfPtr<TqFFPluginConfiguration> FreeForm;
+    TkvIntfPtr<TqInkjetPluginConfiguration> Inkjet;
+    TkvIntfPtr<TqLSPluginConfiguration> LineSquare;
+    TkvIntfPtr<TqRLPluginConfiguration> RepeatLabor;
+    TkvIntfPtr<TqRIPluginConfiguration> RetailItems;
+    TkvIntfPtr<TqRTAPluginConfiguration> RTA;
+    TkvIntfPtr<TqSSPluginConfiguration> ScreenPrintedSigns;
+    TkvIntfPtr<TqSPGPluginConfiguration> SPG;
+    TkvIntfPtr<TqTPPluginConfiguration> ThermalPrinting;
+    TkvIntfPtr<TqVSPluginConfiguration> VinylSigns;
+    TkvIntfPtr<TqWGPluginConfiguration> WindowGraphics;
 };

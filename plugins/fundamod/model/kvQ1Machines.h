@@ -10,7 +10,11 @@
 // object keyed by "Id"; an embedded part, and each entry of a parts
 // container, is a row of its class's table with "OwnerId" (the Id of the
 // record holding it), "OwnerAttribute" (the attribute holding it) and
-// "Position" (its place in a container, from 0).
+// "Position" (its place in a container, from 0). A part of a part names
+// the path from the record with its own table ("VinylSigns.ProductionDefaults"
+// under the configurations row). A reference is a field of the attribute's
+// name holding the Id of the referenced row ("DefaultMachine" of the thermal
+// printing part); an empty or unknown Id is no reference.
 
 #include "kvQ1Configurations.h"
 #include "kvQ1Model.h"
@@ -34,11 +38,19 @@ public:
     TkvIntfPtr<IqSSPluginConfiguration> SSPluginConfiguration() const;
     TkvIntfPtr<IqSPGPluginConfiguration> SPGPluginConfiguration() const;
     TkvIntfPtr<IqEMBPluginConfiguration> EMBPluginConfiguration() const;
+    // The whole first row of TqPluginConfigurations with its twelve parts
+    // (every part's table must be there); new parts when there is no row.
+    TqPluginConfigurations PluginConfigurations() const;
+    // The laminates and inks of the first generation's inkjet prints, in
+    // their tables' order.
+    QVector<TqLaminate> Laminates() const;
+    QVector<TqInkjetInk> InkjetInks() const;
 
 private:
-    // Loads the part aAttribute of the first configurations row into aPart.
+    // Loads the part aAttribute of the first configurations row, stored in
+    // aTable, into a new part.
     template <class TPart>
-    TkvIntfPtr<TPart> Configuration(const QString& aAttribute) const;
+    TkvIntfPtr<TPart> Configuration(const QString& aTable, const QString& aAttribute) const;
 
     QString FFolder;
 };

@@ -165,6 +165,29 @@ double ToInches(double aValue, const QString& aUnits)
 
 } // namespace
 
+void TqLaminate::LoadFrom(const TFirstGenRecord& aRecord)
+{
+    Read(aRecord, "Code", Code);
+    Read(aRecord, "Cost", Cost);
+    Read(aRecord, "InchCost", InchCost);
+    Read(aRecord, "Length", Length);
+    Read(aRecord, "L_Units", L_Units);
+    Read(aRecord, "Markup", Markup);
+    Read(aRecord, "Supplier", Supplier);
+    Read(aRecord, "Width", Width);
+    Read(aRecord, "W_Units", W_Units);
+}
+
+void TqInkjetInk::LoadFrom(const TFirstGenRecord& aRecord)
+{
+    Read(aRecord, "Code", Code);
+    Read(aRecord, "ContainerSize", ContainerSize);
+    Read(aRecord, "ContainerUnits", ContainerUnits);
+    Read(aRecord, "Cost", Cost);
+    Read(aRecord, "Markup", Markup);
+    Read(aRecord, "Supplier", Supplier);
+}
+
 double TqLaminate::SquareInches() const
 {
     return ToInches(Width, W_Units) * ToInches(Length, L_Units);

@@ -128,6 +128,9 @@ struct TqLaminate
     QString W_Units = QStringLiteral("In");
     QString L_Units = QStringLiteral("Ft");
 
+    // Reads the fields the record has; fields it lacks keep their values.
+    void LoadFrom(const TFirstGenRecord& aRecord);
+
     // Width x Length in square inches, each from its unit ("IN", "FT",
     // "YDS" in any case; any other text counts as inches).
     double SquareInches() const;
@@ -142,6 +145,9 @@ struct TqInkjetInk
     QString Supplier;
     qint32 ContainerSize = 220;
     QString ContainerUnits = QStringLiteral("ml");
+
+    // Reads the fields the record has; fields it lacks keep their values.
+    void LoadFrom(const TFirstGenRecord& aRecord);
 
     // The container in millilitres (29.571875 to the ounce).
     double InkML() const;

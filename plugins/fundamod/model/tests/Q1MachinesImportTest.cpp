@@ -3,6 +3,7 @@
 // configurations from the first row only, and the refusals.
 #include "fgDatabase.h"
 #include "fgError.h"
+#include "fgFixtureConfigurations.h"
 #include "fgFixtureTables.h"
 #include "kvQ1Machines.h"
 
@@ -85,6 +86,119 @@ TEST(Q1MachinesImport, NoConfigurationRowGivesEmptyValues)
     EXPECT_EQ(emb->GetNumHeads(), 0);
     EXPECT_EQ(emb->GetStitchesPerMinute(), 0);
     EXPECT_TRUE(emb->GetPluginName().isEmpty());
+}
+
+TEST(Q1MachinesImport, TheWholeConfigurationRecordWithItsPartsAndReference)
+{
+    const QString folder = fgFixtureFolder(QStringLiteral("allconfigurations"));
+    fgWriteConfigurationsFixture(folder, QStringLiteral("TP2"));
+    const TqPluginConfigurations record = TkvQ1MachinesReader(folder).PluginConfigurations();
+
+    // The parts the machines import reads come from the same row.
+    EXPECT_EQ(record.EMB->GetNumHeads(), 6);
+    EXPECT_EQ(record.SPG->GetDefaultFlashCureSeconds(), 20);
+    EXPECT_EQ(record.ScreenPrintedSigns->GetDefaultMinPerPull(), 0.8);
+
+    // Free form's flags stored opposite to its factory settings.
+    EXPECT_FALSE(record.FreeForm->GetChargeSalesTaxForFlatRateItems());
+    EXPECT_TRUE(record.FreeForm->GetChargeSalesTaxForHourlyRateItems());
+    EXPECT_EQ(record.FreeForm->GetPluginName(), QStringLiteral("Free Form"));
+    EXPECT_TRUE(record.LineSquare->GetChargeSalesTax());
+    EXPECT_FALSE(record.RepeatLabor->GetChargeSalesTax());
+    EXPECT_EQ(record.RetailItems->GetPluginName(), QStringLiteral("Retail Items"));
+    EXPECT_EQ(record.RTA->GetDefaultVinylCoverage(), 80);
+
+    const TkvIntfPtr<IqInkjetPluginConfiguration> inkjet = record.Inkjet;
+    EXPECT_EQ(inkjet->GetDefaultMachine(), QStringLiteral("Wide Jet 54"));
+    EXPECT_EQ(inkjet->GetDefaultPrintMode(), QStringLiteral("Draft"));
+    EXPECT_EQ(inkjet->GetDefaultTrimLevel(), 2);
+    EXPECT_EQ(inkjet->GetWasteFactorLamPercent(), 7.5);
+    EXPECT_EQ(record.Inkjet->BaseProductionHours(), 0.1); // 6 minutes / 60
+
+    // The vinyl part with its own part: 2.5 hours a 4608 sq in sheet, 70 % of
+    // it cutting, weeding and masking.
+    const TkvIntfPtr<IqVSPluginConfiguration> vinyl = record.VinylSigns;
+    EXPECT_EQ(vinyl->GetBackgroundPaintContainer(), QStringLiteral("Gallon"));
+    EXPECT_EQ(vinyl->GetBackgroundPaintCoverageSF(), 400);
+    EXPECT_EQ(vinyl->Get_ProductionDefaults()->GetProductionSpeedString(), QStringLiteral("2.5 Hours"));
+    EXPECT_DOUBLE_EQ(record.VinylSigns->ProductionDefaults->CWMHoursPerInch(), 0.7 * 2.5 / 4608);
+    EXPECT_EQ(record.WindowGraphics->GetTripChargeMethod(), QStringLiteral("By Kilometer"));
+    EXPECT_EQ(record.WindowGraphics->GetCleaningCharge(), 20);
+
+    // The thermal part's printer is the referenced row with its DPI entries.
+    const TkvIntfPtr<IqTPPluginConfiguration> thermal = record.ThermalPrinting;
+    EXPECT_TRUE(thermal->GetInstallPrintsByDefault());
+    const auto printer = thermal->Get_DefaultMachine();
+    ASSERT_TRUE(printer);
+    EXPECT_EQ(printer->GetMachineName(), QStringLiteral("Summa DC4"));
+    ASSERT_EQ(printer->GetDPICount(), 2);
+    EXPECT_EQ(printer->_GetDPIs(0)->GetDPI(), 300);
+    EXPECT_EQ(record.ThermalPrinting->DefaultMachine->DPIs(1)->SqInPerMinute(), 72); // 30 sq ft/h x 144 / 60
+}
+
+TEST(Q1MachinesImport, NoReferenceOrNoRowLeavesNewParts)
+{
+    // An empty or dangling reference is no printer.
+    for (const char* id : {"", "TP9"}) {
+        SCOPED_TRACE(id);
+        const QString folder = fgFixtureFolder(QStringLiteral("noprinter%1").arg(QLatin1String(id)));
+        fgWriteConfigurationsFixture(folder, QLatin1String(id));
+        const TqPluginConfigurations record = TkvQ1MachinesReader(folder).PluginConfigurations();
+        EXPECT_FALSE(record.ThermalPrinting->DefaultMachine);
+        EXPECT_EQ(record.ThermalPrinting->GetPluginName(), QStringLiteral("Thermal Printing"));
+    }
+
+    // No configurations row: new parts, factory settings not applied.
+    const QString folder = fgFixtureFolder(QStringLiteral("norecord"));
+    fgWriteMachinesFixture(folder, true, 0);
+    const TqPluginConfigurations record = TkvQ1MachinesReader(folder).PluginConfigurations();
+    EXPECT_TRUE(record.VinylSigns->GetPluginName().isEmpty());
+    EXPECT_EQ(record.VinylSigns->GetTransferTapeWidthInches(), 0);
+    EXPECT_TRUE(record.VinylSigns->Get_ProductionDefaults()->GetProductionSpeedString().isEmpty());
+    EXPECT_FALSE(record.ThermalPrinting->Get_DefaultMachine());
+}
+
+TEST(Q1MachinesImport, TheRecordNeedsEveryPartsTable)
+{
+    // The machines fixture has only three of the part tables.
+    const QString folder = fgFixtureFolder(QStringLiteral("partial"));
+    fgWriteMachinesFixture(folder);
+    try {
+        TkvQ1MachinesReader(folder).PluginConfigurations();
+        FAIL() << "read without the free-form table";
+    } catch (const EFirstGenError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("TqFFPluginConfiguration"))) << e.Message().toStdString();
+    }
+}
+
+TEST(Q1MachinesImport, LaminatesAndInks)
+{
+    const QString folder = fgFixtureFolder(QStringLiteral("materials"));
+    fgWriteInkjetMaterialsFixture(folder);
+    const TkvQ1MachinesReader reader(folder);
+
+    const QVector<TqLaminate> laminates = reader.Laminates();
+    ASSERT_EQ(laminates.size(), 3);
+    EXPECT_EQ(laminates[0].Code, QStringLiteral("Gloss 54"));
+    EXPECT_EQ(laminates[0].Supplier, QStringLiteral("Film Supply"));
+    EXPECT_EQ(laminates[0].InchCost, 0.0019);
+    EXPECT_EQ(laminates[0].SquareInches(), 97200); // 54 in x (50 yds x 36)
+    EXPECT_EQ(laminates[1].SquareInches(), 2700);  // "M" is no unit: 54 x 50
+    EXPECT_EQ(laminates[1].Markup, 80);
+    EXPECT_TRUE(laminates[1].Supplier.isEmpty());
+    EXPECT_EQ(laminates[2].SquareInches(), 144); // "ft" in lower case: 12 x 12
+
+    const QVector<TqInkjetInk> inks = reader.InkjetInks();
+    ASSERT_EQ(inks.size(), 2);
+    EXPECT_DOUBLE_EQ(inks[0].InkML(), 236.575);   // 8 oz x 29.571875
+    EXPECT_DOUBLE_EQ(inks[0].CostPerML(), 0.2);   // 47.315 / 236.575
+    EXPECT_EQ(inks[0].Markup, 120);
+    EXPECT_EQ(inks[1].InkML(), 220);
+    EXPECT_DOUBLE_EQ(inks[1].CostPerML(), 0.3);   // 66 / 220
+
+    // A folder without the tables names the one it misses.
+    const QString empty = fgFixtureFolder(QStringLiteral("nomaterials"));
+    EXPECT_THROW(TkvQ1MachinesReader(empty).InkjetInks(), EFirstGenError);
 }
 
 // The message a refused call gives, empty when it succeeds.

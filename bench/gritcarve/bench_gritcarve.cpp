@@ -22,6 +22,7 @@ struct TShop
 
     TShop()
     {
+        Host->LiquidLists = {QStringLiteral("Paints")};
         Host->AddLaborRates(Currency::FromUnits(1), Currency::FromUnits(1));
         const auto sheet = [this](const char* aList, const char* aID) {
             auto* member = Host->AddMember<TSheetMaterial>(QLatin1String(aList), QLatin1String(aID));

@@ -3,6 +3,7 @@
 #include "kvAssert.h"
 #include "kvBasePluginSettingsForm.h"
 #include "kvError.h"
+#include "kvListLookup.h"
 #include "kvObjectXML.h"
 #include "kvXMLUtils.h"
 #include "kvQ1WorkOrderDetailsXML.h"
@@ -394,6 +395,19 @@ void TBasePricingPlugin::InitializePlugin()
     if (!Settings()->InitialConfigComplete())
         AskForInitialConfiguration();
     Timer->start();
+}
+
+void TBasePricingPlugin::SetupLookupComboBox(TkvListLookup* aLookup)
+{
+    aLookup->SortByCategory();
+}
+
+void TBasePricingPlugin::SetupLookupsWhenSortedByCategory(std::initializer_list<TkvListLookup*> aLookups)
+{
+    if (!Settings() || !Settings()->SortListsByCategory())
+        return;
+    for (TkvListLookup* lookup : aLookups)
+        SetupLookupComboBox(lookup);
 }
 
 void TBasePricingPlugin::RegisterPluginList()

@@ -20,6 +20,7 @@ class QTimer;
 class QToolButton;
 class QVBoxLayout;
 class TBasePluginSettingsForm;
+class TkvListLookup;
 class TkvObjectBinding;
 class MemTable;
 
@@ -98,6 +99,11 @@ protected:
     // Whether OK may write the item back; a plug-in shows why not.
     virtual bool ValidateBeforeOK() { return true; }
     void ClearMemTable(MemTable& aTable);
+    // A look-up listing its members by category, names and categories shown.
+    void SetupLookupComboBox(TkvListLookup* aLookup);
+    // SetupLookupComboBox for each of aLookups when the settings ask for the
+    // lists by category.
+    void SetupLookupsWhenSortedByCategory(std::initializer_list<TkvListLookup*> aLookups);
 
     void AssignPluginItemValuesToLineItem();
     // The incoming host item.

@@ -8,9 +8,14 @@
 #include "kvuiMemTableModel.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
+
+#include <algorithm>
+#include <numeric>
 
 TkvListLookup::TkvListLookup(const QString& aListName, QWidget* aParent)
     : QWidget(aParent)
@@ -56,17 +61,83 @@ void TkvListLookup::Fill(IQLHostServices* aServices, const QStringList& aKeepIDs
     FillFrom(table);
 }
 
+namespace {
+
+// aTable's rows ordered by category, then by name, in any letter case.
+MemTable ByCategory(const MemTable& aTable)
+{
+    const qint32 category = aTable.ColumnIndex(QStringLiteral("Category"));
+    const qint32 name = aTable.ColumnIndex(QStringLiteral("UniqueListName"));
+    std::vector<qint32> rows(size_t(aTable.RowCount()));
+    std::iota(rows.begin(), rows.end(), 0);
+    std::stable_sort(rows.begin(), rows.end(), [&](qint32 a, qint32 b) {
+        const int byCategory = QString::compare(aTable.Value(a, category).toString(),
+                                                aTable.Value(b, category).toString(), Qt::CaseInsensitive);
+        if (byCategory != 0)
+            return byCategory < 0;
+        return QString::compare(aTable.Value(a, name).toString(), aTable.Value(b, name).toString(),
+                                Qt::CaseInsensitive) < 0;
+    });
+    MemTable sorted;
+    for (qint32 c = 0; c < aTable.ColumnCount(); ++c)
+        sorted.AddColumn(aTable.ColumnAt(c).Name, aTable.ColumnAt(c).Type);
+    for (qint32 row : rows)
+        sorted.AppendRow(aTable.RowValues(row));
+    return sorted;
+}
+
+} // namespace
+
+QStringList TkvListLookup::KeepIDs(std::initializer_list<QString> aIDs)
+{
+    QStringList ids;
+    for (const QString& id : aIDs)
+        if (!id.isEmpty())
+            ids << id;
+    return ids;
+}
+
+void TkvListLookup::SortByCategory()
+{
+    if (fByCategory)
+        return;
+    fByCategory = true;
+    auto* view = new QTreeView(fCombo);
+    view->setObjectName(QStringLiteral("categoryView"));
+    view->setRootIsDecorated(false);
+    view->setUniformRowHeights(true);
+    view->setAllColumnsShowFocus(true);
+    view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    view->header()->setStretchLastSection(true);
+    fCombo->setView(view);
+    FillFrom(MemTable(fTable));
+}
+
 void TkvListLookup::FillFrom(const MemTable& aTable)
 {
     const QScopedValueRollback showing(fShowing, true);
     fTable = aTable;
-    // An empty list still has the two columns the box shows and keys on.
-    for (const QString& column : {QStringLiteral("ID"), QStringLiteral("UniqueListName")})
+    // An empty list still has the columns the box shows and keys on.
+    for (const QString& column :
+         {QStringLiteral("ID"), QStringLiteral("UniqueListName"), QStringLiteral("Category")})
         if (!fTable.HasColumn(column))
             fTable.AddColumn(column, QMetaType::fromType<QString>());
+    if (fByCategory)
+        fTable = ByCategory(fTable);
     fModel->SetTable(fTable, QStringLiteral("ID"));
+    fModel->SetColumnCaption(QStringLiteral("UniqueListName"), tr("Name"));
+    fModel->SetColumnCaption(QStringLiteral("Category"), tr("Category"));
     fCombo->SetList(fModel, fModel->ColumnIndex(QStringLiteral("UniqueListName")),
                     fModel->ColumnIndex(QStringLiteral("ID")));
+    if (auto* view = qobject_cast<QTreeView*>(fCombo->view())) {
+        // Name, then category; the other columns stay out of sight.
+        const int name = fModel->ColumnIndex(QStringLiteral("UniqueListName"));
+        const int category = fModel->ColumnIndex(QStringLiteral("Category"));
+        for (int c = 0; c < fModel->columnCount(); ++c)
+            view->setColumnHidden(c, c != name && c != category);
+        view->header()->moveSection(view->header()->visualIndex(name), 0);
+        view->header()->moveSection(view->header()->visualIndex(category), 1);
+    }
     RefreshFromObject();
 }
 

@@ -40,6 +40,14 @@ public:
     void SetServices(IQLHostServices* aServices) { fServices = aServices; }
     // Fills the box from a table already made (it is copied).
     void FillFrom(const MemTable& aTable);
+    // From the next fill on, the members in order of their category and
+    // then of their names, the drop-down showing both under the headings
+    // "Name" and "Category".
+    void SortByCategory();
+    bool SortedByCategory() const { return fByCategory; }
+    // The IDs of aIDs that are not empty: the members a fill keeps even
+    // when they are no longer active.
+    static QStringList KeepIDs(std::initializer_list<QString> aIDs);
     // Binds the chosen Id to a text attribute (null object: none).
     void SetBinding(TPersistentObject* aObject, const QString& aAttributeName);
     // Shows the bound attribute's member.
@@ -64,5 +72,6 @@ private:
     QString fAttribute;
     int fObserver = 0;
     bool fShowing = false;
+    bool fByCategory = false;
     IQLHostServices* fServices = nullptr;
 };

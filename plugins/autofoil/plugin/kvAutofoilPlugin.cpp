@@ -7,6 +7,7 @@
 #include "kvAutofoilSettings.h"
 #include "kvListLookup.h"
 #include "kvPrintModes.h"
+#include "kvQuantityBox.h"
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
 #include "kvuiLookupCombo.h"
@@ -72,7 +73,7 @@ TAutofoilPlugin::TAutofoilPlugin(QWidget* aParent)
     cbVehicle->Combo()->setAccessibleName(tr("Select Vehicle"));
     auto* vehicleLabel = new QLabel(tr("Select Vehicle"), gbVehicle);
     vehicleLabel->setBuddy(cbVehicle->Combo());
-    edQuan1 = NewEdit(QStringLiteral("edQuan1"), gbVehicle);
+    edQuan1 = new TkvQuantityBox(QStringLiteral("edQuan1"), gbVehicle);
     auto* quantityLabel = new QLabel(tr("Quantity"), gbVehicle);
     quantityLabel->setBuddy(edQuan1);
     vehicleLayout->addWidget(vehicleLabel, 0, 0);
@@ -85,6 +86,11 @@ TAutofoilPlugin::TAutofoilPlugin(QWidget* aParent)
     int row = 2;
     for (const auto& [caption, combo] : {std::pair{tr("Compound Curves"), cbCompoundCurves},
                                          std::pair{tr("Corrugation"), cbCorrugation}, std::pair{tr("Rivets"), cbRivets}}) {
+    // Why a quantity typed prices nothing.
+    lblProblem = kvNewProblemLabel(gbVehicle);
+    vehicleLayout->addWidget(lblProblem, row, 0, 1, 4);
+    connect(edQuan1, &TkvQuantityBox::ProblemChanged, this,
+            kvGuarded([this](const QString& aProblem) { kvShowProblem(lblProblem, aProblem); }));
         auto* label = new QLabel(caption, gbVehicle);
         label->setBuddy(combo);
         vehicleLayout->addWidget(label, row, 0);
@@ -283,13 +289,9 @@ void TAutofoilPlugin::InitializePlugin()
     TBaseSubjectivesPricingPlugin::InitializePlugin();
     TkvpboAutofoilLineItem* item = VWItem();
     IQLHostServices* services = GetHostServices();
-    const auto keep = [](std::initializer_list<QString> aIDs) {
-        QStringList ids;
-        for (const QString& id : aIDs)
-            if (!id.isEmpty())
-                ids << id;
-        return ids;
-    };
+    const auto keep = &TkvListLookup::KeepIDs;
+    SetupLookupsWhenSortedByCategory(
+        {cbVehicle, cbPanelMedia, cbInks, cbWindowMedia, cbPanelLaminate, cbWindowLaminate});
     cbVehicle->Fill(services, keep({item->VehicleID()}));
     cbPrepSolution->Fill(services, keep({item->PrepSolutionID()}));
     cbLiquidAdhesive->Fill(services, keep({item->LiquidAdhesiveID()}));

@@ -9,8 +9,10 @@
 
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class TkvQuantityBox;
 class TQ2Slider;
 class TkvListLookup;
 class TkvpboAutofoilLineItem;
@@ -58,7 +60,8 @@ private:
 
     QGroupBox* gbVehicle;
     TkvListLookup* cbVehicle;
-    QLineEdit* edQuan1;
+    TkvQuantityBox* edQuan1;
+    QLabel* lblProblem;
     QList<QWidget*> fDifficultyControls;
     QComboBox* cbCompoundCurves;
     QComboBox* cbCorrugation;

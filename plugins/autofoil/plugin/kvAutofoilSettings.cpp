@@ -1,5 +1,6 @@
 #include "kvAutofoilSettings.h"
 
+#include "kvAutofoilExamples.h"
 #include "kvAutofoilModel.h"
 #include "kvListLookup.h"
 #include "kvPrintModes.h"
@@ -152,50 +153,17 @@ void TAutofoilSettings::PrepareExampleItems(TkvpboPluginLineItem* aItem1, Tkvpbo
     lblExample2->setText(tr("Ford F-150 Extended Cab Pickup, wrapped on all sides, hood, and roof.  Window perf on "
                             "windows.  All graphics laminated.  Prints @ 720 dpi or thereabouts.  3 hours design time "
                             "and 1 hour for cleaning the vehicle."));
-    TkvpboAutofoilSettings* settings = VWSettings();
-    struct TExample
-    {
-        TkvpboPluginLineItem* Item;
-        bool Roof;
-        bool Windows;
-        qint32 Artwork;
-    };
     int number = 1;
-    for (const TExample& example : {TExample{aItem1, false, false, 19}, TExample{aItem2, true, true, 28}}) {
-        auto* item = dynamic_cast<TkvpboAutofoilLineItem*>(example.Item);
-        if (!item)
+    const std::pair<TkvpboPluginLineItem*, void (*)(TkvpboAutofoilLineItem&)> examples[] = {
+        {aItem1, PrepareAutofoilExample1}, {aItem2, PrepareAutofoilExample2}};
+    for (const auto& [item, prepare] : examples) {
+        auto* wrap = dynamic_cast<TkvpboAutofoilLineItem*>(item);
+        if (!wrap)
             continue;
-        // The shop's own default printer, mode, ink, media and laminates
-        // stand for the example's.
-        item->SetQuantity(1);
-        item->SetDS_CovPercent(100);
-        item->SetPS_CovPercent(100);
-        item->SetHood_CovPercent(100);
-        item->SetRear_CovPercent(100);
-        item->SetRoof_CovPercent(example.Roof ? 100 : 0);
-        item->SetDS_IncludeWindows(example.Windows);
-        item->SetPS_IncludeWindows(example.Windows);
-        item->SetRear_IncludeWindows(example.Windows);
-        item->SetCompoundCurves(ccMedium);
-        item->SetCleaningTime(1);
-        item->SetCleaningTimeUnits(euHours);
-        item->Subjectives()->SetArtworkComplexity(example.Artwork);
-        item->SetQDiscID(QString());
-        if (settings) {
-            item->SetPrinterID(settings->DefPrinterID());
-            item->SetPrintSpeedName(settings->DefPrintSpeedName());
-            item->SetInkID(settings->DefInkID());
-            item->SetPanelMediaID(settings->DefPanelMediaID());
-            item->SetPanelLaminateID(settings->DefPanelLaminateID());
-            item->SetTransferTapeID(settings->DefTransferTapeID());
-            if (example.Windows) {
-                item->SetWindowMediaID(settings->DefWindowMediaID());
-                item->SetWindowLaminateID(settings->DefWindowLaminateID());
-            }
-        }
+        prepare(*wrap);
         if (CSVars.IsEnabled())
             CSVars.Send(QStringLiteral("Settings Object for Example %1").arg(number),
-                        QVariant(kvInstantObjectToXML(item)));
+                        QVariant(kvInstantObjectToXML(wrap)));
         ++number;
     }
 }

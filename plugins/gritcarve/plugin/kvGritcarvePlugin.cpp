@@ -6,6 +6,7 @@
 #include "kvGritcarveSettingsForm.h"
 #include "kvListLookup.h"
 #include "kvNamedLookup.h"
+#include "kvQuantityBox.h"
 #include "kvPluginResources.h"
 #include "kvSBSignsImageFrame.h"
 #include "kvuiDialogService.h"
@@ -80,11 +81,7 @@ TGritcarvePlugin::TGritcarvePlugin(QWidget* aParent)
     auto* signLayout = new QGridLayout(sign);
     auto* sizes = new QFormLayout;
     cbSubstrate = NewNamedLookup(QStringLiteral("Substrates_AcctLink"), QStringLiteral("Substrate"), tr("Substrate"), sign);
-    edQuantity = new QDoubleSpinBox(sign);
-    edQuantity->setObjectName(QStringLiteral("edQuantity"));
-    edQuantity->setAccessibleName(tr("Quantity"));
-    edQuantity->setDecimals(0);
-    edQuantity->setRange(1, 999999);
+    edQuantity = new TkvQuantityBox(QStringLiteral("edQuantity"), sign);
     edSides = new QSpinBox(sign);
     edSides->setObjectName(QStringLiteral("edSides"));
     edSides->setAccessibleName(tr("Sides"));
@@ -103,13 +100,7 @@ TGritcarvePlugin::TGritcarvePlugin(QWidget* aParent)
     signLayout->addLayout(sizes, 1, 0);
     SBSignsImageFrame = new TSBSignsImageFrame(sign);
     signLayout->addWidget(SBSignsImageFrame, 1, 1);
-    lblProblem = new QLabel(sign);
-    lblProblem->setObjectName(QStringLiteral("lblProblem"));
-    lblProblem->setWordWrap(true);
-    QPalette red = lblProblem->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    lblProblem->setPalette(red);
-    lblProblem->hide();
+    lblProblem = kvNewProblemLabel(sign);
     signLayout->addWidget(lblProblem, 2, 0, 1, 2);
     left->addWidget(sign);
 
@@ -205,19 +196,7 @@ TGritcarvePlugin::TGritcarvePlugin(QWidget* aParent)
         connect(size, &QDoubleSpinBox::valueChanged, this, kvGuarded([this] { RefreshPreview(); }));
     connect(slCoverage, &TQ2Slider::Changed, this,
             kvGuarded([this](int aPosition) { SBSignsImageFrame->SetLeafPercentage(aPosition); }));
-    // A quantity below one cannot be kept; say why while it is typed.
-    connect(edQuantity->findChild<QLineEdit*>(), &QLineEdit::textEdited, this, kvGuarded([this](const QString& aText) {
-                bool ok = false;
-                const double typed = QLocale().toDouble(aText, &ok);
-                fQuantityProblem = ok && typed < 1
-                    ? tr("A quantity of %1 prices nothing: enter at least 1.").arg(aText)
-                    : QString();
-                RefreshProblem();
-            }));
-    connect(edQuantity, &QDoubleSpinBox::editingFinished, this, kvGuarded([this] {
-                fQuantityProblem.clear();
-                RefreshProblem();
-            }));
+    connect(edQuantity, &TkvQuantityBox::ProblemChanged, this, kvGuarded([this] { RefreshProblem(); }));
 
     TkvObjectBinding* exposer = Exposer();
     exposer->Bind(edQuantity, QStringLiteral("Quantity"), TkvPostMode::AtOnce);
@@ -332,13 +311,8 @@ void TGritcarvePlugin::InitializePlugin()
     if (!item)
         return;
     IQLHostServices* services = GetHostServices();
-    const auto keep = [](std::initializer_list<QString> aIDs) {
-        QStringList ids;
-        for (const QString& id : aIDs)
-            if (!id.isEmpty())
-                ids << id;
-        return ids;
-    };
+    const auto keep = &TkvListLookup::KeepIDs;
+    SetupLookupsWhenSortedByCategory({cbSubstrate, cbPrimer, cbSandblastMask, cbBGPaint, cbDecorativePaint, cbLeaf});
     const QStringList paints = keep({item->BGPaintID(), item->PrimerID(), item->DecorativePaintID(), item->SizeID()});
     cbSubstrate->Fill(services, keep({item->SubstrateID()}));
     // The paints are one list: filled once, copied into each box.
@@ -455,17 +429,15 @@ void TGritcarvePlugin::RefreshPreview()
 
 QString TGritcarvePlugin::PriceProblem() const
 {
-    if (!fQuantityProblem.isEmpty())
-        return fQuantityProblem;
+    if (!edQuantity->Problem().isEmpty())
+        return edQuantity->Problem();
     TkvpboGritcarveLineItem* item = SBItem();
     return item ? item->SizeProblem() : QString();
 }
 
 void TGritcarvePlugin::RefreshProblem()
 {
-    const QString problem = PriceProblem();
-    lblProblem->setText(problem);
-    lblProblem->setVisible(!problem.isEmpty());
+    kvShowProblem(lblProblem, PriceProblem());
 }
 
 bool TGritcarvePlugin::ValidateBeforeOK()

@@ -11,6 +11,7 @@
 class QComboBox;
 class QDoubleSpinBox;
 class QSpinBox;
+class TkvQuantityBox;
 class TSBSignsImageFrame;
 class TkvpboGritcarveLineItem;
 class TkvpboGritcarveSettings;
@@ -55,7 +56,7 @@ private:
     void RefreshProblem();
 
     TkvListLookup* cbSubstrate;
-    QDoubleSpinBox* edQuantity;
+    TkvQuantityBox* edQuantity;
     QSpinBox* edSides;
     QDoubleSpinBox* edWidth;
     QDoubleSpinBox* edHeight;
@@ -82,5 +83,4 @@ private:
     TkvListLookup* cbSize;
     QPlainTextEdit* memCopyAndColors;
     QLabel* lblProblem;
-    QString fQuantityProblem;
 };

@@ -386,7 +386,8 @@ void TPlatenjetPlugin::FillLookups()
 {
     TkvpboPlatenjetLineItem* item = FBItem();
     IQLHostServices* services = GetHostServices();
-    const auto keep = [](const QString& aID) { return aID.isEmpty() ? QStringList() : QStringList{aID}; };
+    const auto keep = [](const QString& aID) { return TkvListLookup::KeepIDs({aID}); };
+    SetupLookupsWhenSortedByCategory({cbInk, cbTopLaminate, cbBottomLaminate, cbMedia});
     cbPrinter->Fill(services, keep(item->PrinterID()));
     cbMedia->Fill(services, keep(item->PrintMediaID()));
     cbInk->Fill(services, keep(item->InkID()));

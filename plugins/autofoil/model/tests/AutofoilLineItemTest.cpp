@@ -4,6 +4,7 @@
 #include "kvAutofoilModel.h"
 
 #include "PluginTestShop.h"
+#include "kvAutofoilExamples.h"
 #include "kvObjectXML.h"
 #include "kvPluginUtils.h"
 #include "kvQ1WorkOrderDetailsXML.h"
@@ -217,6 +218,51 @@ TEST_F(AutofoilLineItemTest, ThePickupExampleToTheTenThousandth)
     EXPECT_NEAR(Item->LaminatingMinutes(), 27744 / 144.0 / 25 + 6764 / 144.0 / 25, 1e-12);
     EXPECT_NEAR(Item->MaskingMinutes(), 27744 * 15 / 4608.0, 1e-12);
     EXPECT_NEAR(Item->ApplicationMinutes(), 34508 * 30 / 4608.0 * 2, 1e-12);
+}
+
+// The settings dialog's two examples bring their own vehicle, materials,
+// printer and ink, filled in place in new members: they price as the
+// wagon and the pickup above.
+TEST(AutofoilSettingsExamples, PriceAsTheWagonAndThePickupWorkedOutByHand)
+{
+    TShopScope host;
+    host->LiquidLists = {QStringLiteral("InkjetInks")};
+    host->PrinterLists = {QStringLiteral("WideFormatPrinters")};
+    host->CustomLists = {QStringLiteral("Vehicles")};
+    host->AddLaborRates(C("1.00"), C("1.00"));
+    const auto example = [](void (*aPrepare)(TkvpboAutofoilLineItem&)) {
+        auto item = kvObjectAs<TkvpboAutofoilLineItem>(
+            TPersistentObject::Create(QStringLiteral("TkvpboAutofoilLineItem")), "example");
+        item->RecalculateOff();
+        aPrepare(*item);
+        item->RecalculateOn();
+        item->Recalculate();
+        return item;
+    };
+
+    const auto wagon = example(PrepareAutofoilExample1);
+    EXPECT_EQ(wagon->Vehicle()->UniqueListName(), QStringLiteral("Honda CR-V"));
+    EXPECT_EQ(wagon->Subjectives()->ArtworkComplexity(), 19);
+    EXPECT_EQ(wagon->Settings()->BaseDesignTimeMin(), 15);
+    EXPECT_FALSE(wagon->WindowMediaChosen());
+    EXPECT_EQ(wagon->PanelArea(), 3213 + 3213 + 1836 + 3468);
+    EXPECT_EQ(wagon->WindowArea(), 0);
+    Currency cost, total;
+    wagon->Calc_Materials(cost, total);
+    EXPECT_EQ(cost, C("84.8150") + C("67.0284") + C("21.3819") + C("17.7795"));
+    EXPECT_DOUBLE_EQ(wagon->CleaningMinutes(), 60);
+    EXPECT_NEAR(wagon->PrintingMinutes(), 11730 / PrintRate, 1e-9);
+    EXPECT_NEAR(wagon->ApplicationMinutes(), 11730 * 30 / 4608.0 * 2, 1e-12);
+
+    const auto pickup = example(PrepareAutofoilExample2);
+    EXPECT_EQ(pickup->Subjectives()->ArtworkComplexity(), 28);
+    EXPECT_EQ(pickup->PanelArea(), 9274 + 9274 + 2128 + 3952 + 3116);
+    EXPECT_EQ(pickup->WindowArea(), 2318 + 2318 + 2128);
+    pickup->Calc_Materials(cost, total);
+    EXPECT_EQ(cost, C("200.6128") + C("158.5422") + C("86.1446") + C("32.3450") + C("62.9045") + C("52.3047"));
+    EXPECT_NEAR(pickup->LaminatingMinutes(), 27744 / 144.0 / 25 + 6764 / 144.0 / 25, 1e-12);
+    // Nothing of the examples reaches the shop's lists.
+    EXPECT_TRUE(host->StoreLog.isEmpty());
 }
 
 TEST_F(AutofoilLineItemTest, PrintingMinutesAreChargedAtThePrintersRate)

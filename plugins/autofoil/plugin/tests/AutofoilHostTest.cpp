@@ -2,7 +2,8 @@
 // module from the plug-ins folder, its registrations, the first-use import
 // of its sample data (also under a comma-decimal locale), and its pricing
 // window driven as a user would: what shows with and without a vehicle,
-// the coverage shortcuts, the printer's first print mode, and Cancel.
+// the coverage shortcuts, the lists sorted by category, a quantity of 0
+// refused, the printer's first print mode, and Cancel.
 #include "kvuiPluginHostForm.h"
 
 #include "ModelTestSupport.h"
@@ -20,12 +21,17 @@
 #include "qlboLineItem.h"
 #include "qlboLiquidItem.h"
 #include "qlboMachine.h"
+#include "qlboPluginDataStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLocale>
 #include <QScopeGuard>
+#include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -240,6 +246,70 @@ TEST_P(AutofoilHost, WhatTheWindowShowsFollowsTheVehicleAndTheSliders)
         Click(aWindow, "btnCancel");
     });
     EXPECT_FALSE((new TPricingPluginHostForm)->GoNew(Autofoil, QString(), QString()));
+}
+
+TEST_P(AutofoilHost, SortedByCategoryTheMaterialAndVehicleListsShowTheirCategories)
+{
+    // The settings as the settings dialog stores them, asking for the lists
+    // by category.
+    auto settings = kvObjectAs<TkvpboPluginSettings>(
+        TPersistentObject::Create(QStringLiteral("TkvpboAutofoilSettings")), "settings");
+    settings->SetInitialConfigComplete(true);
+    settings->SetSortListsByCategory(true);
+    const auto row = TQLboPluginDataStore::Find(settings->ClassName(), QLatin1String(kvPluginSettingsUniqueID), true);
+    row->SetData(kvInstantObjectToXML(settings.Get()));
+    row->Store();
+
+    TkvDialogScript script;
+    script.Expect(FirstUse, mrOk);
+    WhenModal([](QWidget* aWindow) {
+        auto* vehicles = Find<TkvLookupCombo>(aWindow, "cbVehicle");
+        EXPECT_TRUE(qobject_cast<QTreeView*>(vehicles->view()));
+        // Box Trucks, Buses, then Coupes; by name within each.
+        EXPECT_EQ(vehicles->itemText(0), QStringLiteral("Ford F800 Chassis w/ 336\u2033 Box"));
+        EXPECT_EQ(vehicles->itemText(2), QStringLiteral("Champion Motor Coach"));
+        EXPECT_EQ(vehicles->itemText(4), QStringLiteral("Audi TT Coupe"));
+        for (const char* name : {"cbPanelMedia", "cbWindowMedia", "cbPanelLaminate", "cbWindowLaminate", "cbInks"})
+            EXPECT_TRUE(qobject_cast<QTreeView*>(Find<TkvLookupCombo>(aWindow, name)->view())) << name;
+        // Lists the setting does not name keep their plain drop-down.
+        EXPECT_FALSE(qobject_cast<QTreeView*>(Find<TkvLookupCombo>(aWindow, "cbPrepSolution")->view()));
+        Choose(aWindow, "cbVehicle", QStringLiteral("Audi TT Coupe"));
+        EXPECT_TRUE(Find<QWidget>(aWindow, "gbPanels")->isVisible());
+        Click(aWindow, "btnCancel");
+    });
+    EXPECT_FALSE((new TPricingPluginHostForm)->GoNew(Autofoil, QString(), QString()));
+    EXPECT_EQ(script.Pending(), 0);
+}
+
+TEST_P(AutofoilHost, AQuantityOfZeroIsRefusedWithItsReason)
+{
+    TkvDialogScript script;
+    ExpectFirstUse(script);
+    WhenModal([](QWidget* aWindow) {
+        Choose(aWindow, "cbVehicle", QStringLiteral("Honda CRV"));
+        auto* quantity = Find<QDoubleSpinBox>(aWindow, "edQuan1");
+        auto* problem = Find<QLabel>(aWindow, "lblProblem");
+        EXPECT_FALSE(problem->isVisible());
+        // 0 would be stored as 1 and price one vehicle: it is not taken.
+        quantity->setFocus();
+        quantity->selectAll();
+        QTest::keyClicks(quantity, QStringLiteral("0"));
+        EXPECT_TRUE(problem->isVisible());
+        EXPECT_EQ(problem->text(), QStringLiteral("A quantity of 0 prices nothing: enter at least 1."));
+        QTest::keyClick(quantity, Qt::Key_Tab);
+        EXPECT_FALSE(problem->isVisible());
+        EXPECT_EQ(quantity->value(), 1);
+        // A real quantity is taken.
+        quantity->setFocus();
+        quantity->selectAll();
+        QTest::keyClicks(quantity, QStringLiteral("2"));
+        EXPECT_FALSE(problem->isVisible());
+        QTest::keyClick(quantity, Qt::Key_Tab);
+        Click(aWindow, "btnOK");
+    });
+    const TObjectRef<TQLboLineItem> line = (new TPricingPluginHostForm)->GoNew(Autofoil, QString(), QString());
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->Quantity(), 2);
 }
 
 TEST_P(AutofoilHost, APrinterChosenStartsAtItsFirstModeButALoadedLineKeepsItsOwn)

@@ -103,3 +103,58 @@ inline QString PrinterExtras(const QString& aList, const QString& aSpeedName, do
     return kvInstantObjectToXML(printer.Get());
 }
 
+
+// A shop host whose new members are of the kind their list holds (liquids,
+// printers or custom members for the lists named; sheets for any other),
+// so that a wrapper's new member can be filled in place, as the settings
+// dialogs' examples are.
+class TShopHost : public TTestHost
+{
+public:
+    QStringList LiquidLists;
+    QStringList PrinterLists;
+    QStringList CustomLists;
+
+    TkvIntfPtr<IkvListMember> CreateNewListMember(const QString& aListID) override
+    {
+        ++CreatedMembers;
+        TTestMemberData* data;
+        TkvIntfPtr<IkvListMember> member;
+        if (LiquidLists.contains(aListID)) {
+            auto* liquid = new TLiquid;
+            liquid->Coverage = new TAnyMeasure(0, euSqInches);
+            liquid->Volume = new TAnyMeasure(0, euQuarts);
+            data = &liquid->Data;
+            member = liquid;
+        } else if (PrinterLists.contains(aListID)) {
+            auto* printer = new TPrinterMember;
+            data = &printer->Data;
+            member = printer;
+        } else if (CustomLists.contains(aListID)) {
+            auto* custom = new TTestCustomMember;
+            data = &custom->Data;
+            member = custom;
+        } else {
+            auto* sheet = new TSheetMaterial;
+            sheet->Width = new TAnyMeasure(0, euInches);
+            sheet->Height = new TAnyMeasure(0, euInches);
+            data = &sheet->Data;
+            member = sheet;
+        }
+        data->ID = QStringLiteral("NEW%1").arg(CreatedMembers);
+        data->ListID = aListID;
+        return member;
+    }
+};
+
+// Installs a fresh shop host as HostServices for the life of the object.
+class TShopScope
+{
+public:
+    TShopScope() : fHost(new TShopHost) { HostServices = static_cast<IQLHostServices*>(fHost.Get()); }
+    ~TShopScope() { HostServices = nullptr; }
+    TShopHost* operator->() const { return fHost.Get(); }
+
+private:
+    TkvIntfPtr<TShopHost> fHost;
+};

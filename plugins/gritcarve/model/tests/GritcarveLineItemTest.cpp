@@ -28,6 +28,7 @@ protected:
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        fHost->LiquidLists = {QStringLiteral("Paints")};
         fHost->AddLaborRates(C("1.00"), C("1.00"));
         AddSheet(QStringLiteral("Substrates_AcctLink"), QStringLiteral("SUB"), 48, 96, C("96.00"))->Data.Description =
             QStringLiteral("HDU board");

@@ -128,16 +128,12 @@ void TQLboHRW::AfterCreate()
 
 Currency TQLboHRW::AnnualOverhead() const
 {
-    Currency sum;
-    for (int n = 1; n <= ItemCount; ++n)
-        sum += HRWItem(n)->Amount();
-    return kvHRWAnnualOverhead(sum, HRWItemsFrequency());
+    return kvHRWAnnualOverheadOf(*this);
 }
 
 Currency TQLboHRW::AnnualProfit() const
 {
-    return kvHRWAnnualProfit(ProfitModel(), ProfitAmount(), ProfitFrequency(), AnnualOverhead(),
-                             TkvHRWPercentageRule::MarkupOnOverhead);
+    return kvHRWAnnualProfitOf(*this, TkvHRWPercentageRule::MarkupOnOverhead);
 }
 
 Currency TQLboHRW::PreTaxProfit() const
@@ -147,10 +143,8 @@ Currency TQLboHRW::PreTaxProfit() const
 
 qint32 TQLboHRW::BillableHoursPerYear() const
 {
-    double hours = 0;
-    for (int i = 0; i < EmployeeCount(); ++i)
-        hours += GetEmployees(i)->Hours();
-    const std::optional<qint32> perYear = kvHRWBillableHoursPerYear(hours, DaysInAWeek(), WeeksInAYear());
+    const std::optional<qint32> perYear =
+        kvHRWBillableHoursOf(*this, EmployeeCount(), [this](int aIndex) { return GetEmployees(aIndex)->Hours(); });
     if (!perYear)
         throw ERangeError(QStringLiteral("The billable hours per year (the employees' hours per day x %1 days x %2 "
                                          "weeks) are beyond the %3 hours a worksheet can count: check the hours "

@@ -65,3 +65,37 @@ Currency kvHRWOverheadPerHour(Currency aAnnualOverhead, qint32 aBillableHours);
 // away from zero): (rate - overhead per hour) / rate x 100; 0 for a rate of
 // 0 or no billable hours.
 double kvHRWProfitLaborPercentage(Currency aHourlyRate, Currency aAnnualOverhead, qint32 aBillableHours);
+
+// The walk of a worksheet that both worksheets share: TSheet has its items
+// HRWItem(1 .. TSheet::ItemCount) with their Amount(), and the settings
+// HRWItemsFrequency(), ProfitModel(), ProfitAmount(), ProfitFrequency() and
+// IncomeTax().
+
+// The items' amounts for a whole year.
+template <class TSheet>
+Currency kvHRWAnnualOverheadOf(const TSheet& aSheet)
+{
+    Currency sum;
+    for (int n = 1; n <= TSheet::ItemCount; ++n)
+        sum += aSheet.HRWItem(n)->Amount();
+    return kvHRWAnnualOverhead(sum, aSheet.HRWItemsFrequency());
+}
+
+// The profit to keep after tax for a whole year, the percentage read by aRule.
+template <class TSheet>
+Currency kvHRWAnnualProfitOf(const TSheet& aSheet, TkvHRWPercentageRule aRule)
+{
+    return kvHRWAnnualProfit(aSheet.ProfitModel(), aSheet.ProfitAmount(), aSheet.ProfitFrequency(),
+                             kvHRWAnnualOverheadOf(aSheet), aRule);
+}
+
+// The billable hours of the people aHours(0 .. aCount - 1) hold a day, with
+// the sheet's DaysInAWeek() and WeeksInAYear().
+template <class TSheet, class THours>
+std::optional<qint32> kvHRWBillableHoursOf(const TSheet& aSheet, int aCount, THours aHours)
+{
+    double hours = 0;
+    for (int i = 0; i < aCount; ++i)
+        hours += aHours(i);
+    return kvHRWBillableHoursPerYear(hours, aSheet.DaysInAWeek(), aSheet.WeeksInAYear());
+}

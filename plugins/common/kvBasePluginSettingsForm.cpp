@@ -307,6 +307,14 @@ TBaseVinylSettingsForm::TBaseVinylSettingsForm(QWidget* aParent)
     Exposer()->Bind(edMask, QStringLiteral("MaskMinutes"), TkvPostMode::AtOnce);
 }
 
+void TBaseVinylSettingsForm::ShowInkjetPrintMounting(const QString& aExplanation)
+{
+    fVinylGroup->setTitle(tr("Inkjet Print Mounting Time"));
+    fVinylText->setText(aExplanation);
+    fVinylTimes->setRowVisible(edCut, false);
+    fVinylTimes->setRowVisible(edWeed, false);
+}
+
 void TBaseVinylSettingsForm::SettingsShown()
 {
     auto* settings = dynamic_cast<TkvpboVinylPluginSettings*>(SettingsObject());

@@ -114,6 +114,9 @@ protected:
     QGroupBox* VinylGroup() const { return fVinylGroup; }
     QLabel* VinylText() const { return fVinylText; }
     QFormLayout* VinylTimes() const { return fVinylTimes; }
+    // The group as prints use it: "Inkjet Print Mounting Time" explained
+    // by aExplanation, with only the applying and masking minutes.
+    void ShowInkjetPrintMounting(const QString& aExplanation);
     QSpinBox* edCut;
     QSpinBox* edWeed;
     QSpinBox* edApply;

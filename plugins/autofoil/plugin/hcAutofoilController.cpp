@@ -5,35 +5,25 @@
 #include "kvEditVehicle2.h"
 #include "kvInkjetPrinterEditor.h"
 #include "kvPlugin.h"
+#include "kvPluginLists.h"
 
 #include <QImage>
 #include <QPainter>
 
 namespace {
 
-struct TListRow
-{
-    const char* Name;
-    const char* Singular;
-    const char* Plural;
-    TkvListType Type;
-    bool InItemsMenu;
-    qint32 HelpContext;
-    const char* Editor;
-};
-
-const TListRow cLists[] = {
-    {"Vehicles", "Vehicle", "Vehicles", ltCustom, true, 0, "EditVehicle2"},
-    {"PrepSolutions", "Vehicle Prep Solution", "Vehicle Prep Solutions", ltLiquidItem, true, 0, ""},
-    {"LiquidAdhesives", "Liquid Adhesive", "Liquid Adhesives", ltLiquidItem, true, 0, ""},
-    {"WideFormatPrintMedia_AcctLink", "Print Media", "Print Media", ltTwoDimensionalItem, true, 1920, ""},
-    {"InkjetInks", "Inkjet Ink", "Inkjet Inks", ltLiquidItem, true, 1900, ""},
-    {"Laminates", "Laminate", "Laminates", ltTwoDimensionalItem, true, 1910, ""},
-    {"MountingSubstrates", "Mounting Substrate", "Mounting Substrates", ltTwoDimensionalItem, true, 1710, ""},
-    {"WideFormatPrintSpeeds", "Wide Format Print Speed", "Wide Format Print Speeds", ltProductionSpeed, false, 0, ""},
-    {"WideFormatPrinters", "Wide Format Inkjet Printer", "Wide Format Inkjet Printers", ltMachine, true, 1930,
+const TkvPluginListRow cLists[] = {
+    {"Vehicles", "Vehicle", "Vehicles", ltCustom, 0, "EditVehicle2"},
+    {"PrepSolutions", "Vehicle Prep Solution", "Vehicle Prep Solutions", ltLiquidItem, 0},
+    {"LiquidAdhesives", "Liquid Adhesive", "Liquid Adhesives", ltLiquidItem, 0},
+    {"WideFormatPrintMedia_AcctLink", "Print Media", "Print Media", ltTwoDimensionalItem, 1920},
+    {"InkjetInks", "Inkjet Ink", "Inkjet Inks", ltLiquidItem, 1900},
+    {"Laminates", "Laminate", "Laminates", ltTwoDimensionalItem, 1910},
+    {"MountingSubstrates", "Mounting Substrate", "Mounting Substrates", ltTwoDimensionalItem, 1710},
+    {"WideFormatPrintSpeeds", "Wide Format Print Speed", "Wide Format Print Speeds", ltProductionSpeed, 0, "", false},
+    {"WideFormatPrinters", "Wide Format Inkjet Printer", "Wide Format Inkjet Printers", ltMachine, 1930,
      "InkjetPrinterEditor"},
-    {"TransferTapes", "Transfer Tape", "Transfer Tapes", ltTwoDimensionalItem, true, 1720, ""},
+    {"TransferTapes", "Transfer Tape", "Transfer Tapes", ltTwoDimensionalItem, 1720},
 };
 
 } // namespace
@@ -74,16 +64,8 @@ void TAutofoilController::HostChanged(IInterface* aHost)
 {
     if (!aHost)
         return;
-    const auto services = kvQuery<IQLHostServices>(aHost);
-    if (!services)
-        throw EkvError(QStringLiteral("Interface not supported"));
-    services->RegisterVisualPlugin(AutofoilPluginName, AutofoilPluginID, kvrmQuickQuote, AutofoilCaption, QString(),
-                                   MenuImage(15), QImage());
-    const auto lists = services->GetListManager();
-    for (const TListRow& row : cLists)
-        lists->RegisterList(QLatin1String(row.Name), QLatin1String(row.Singular), QLatin1String(row.Plural), row.Type,
-                            AutofoilCaption, AutofoilPluginID, QImage(), row.InItemsMenu, QLatin1String(row.Editor),
-                            row.HelpContext);
+    kvRegisterPluginAndLists(kvHostServicesOf(aHost), AutofoilPluginName, AutofoilPluginID, kvrmQuickQuote,
+                             AutofoilCaption, MenuImage(15), cLists);
 }
 
 KV_EXPORT_MODULE_CONTROLLER(TAutofoilController)

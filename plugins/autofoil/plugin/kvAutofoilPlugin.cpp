@@ -12,6 +12,7 @@
 #include "kvuiGuard.h"
 #include "kvuiLookupCombo.h"
 #include "kvuiObjectBinding.h"
+#include "kvPluginWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,14 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-
-QGroupBox* NewGroup(const QString& aName, const QString& aTitle, QWidget* aParent)
-{
-    auto* group = new QGroupBox(aTitle, aParent);
-    group->setObjectName(aName);
-    return group;
-}
 
 QComboBox* NewChoice(const QString& aName, const QStringList& aItems, QWidget* aParent)
 {
@@ -67,7 +60,7 @@ TAutofoilPlugin::TAutofoilPlugin(QWidget* aParent)
     columns->addLayout(right, 1);
 
     // The vehicle, how many, and how hard it is to wrap.
-    gbVehicle = NewGroup(QStringLiteral("gbVehicle"), tr("Vehicle Information"), PluginPage());
+    gbVehicle = kvNewGroup(QStringLiteral("gbVehicle"), tr("Vehicle Information"), PluginPage());
     auto* vehicleLayout = new QGridLayout(gbVehicle);
     cbVehicle = TkvListLookup::Named(QStringLiteral("Vehicles"), QStringLiteral("cbVehicle"), gbVehicle);
     cbVehicle->Combo()->setAccessibleName(tr("Select Vehicle"));
@@ -86,11 +79,6 @@ TAutofoilPlugin::TAutofoilPlugin(QWidget* aParent)
     int row = 2;
     for (const auto& [caption, combo] : {std::pair{tr("Compound Curves"), cbCompoundCurves},
                                          std::pair{tr("Corrugation"), cbCorrugation}, std::pair{tr("Rivets"), cbRivets}}) {
-    // Why a quantity typed prices nothing.
-    lblProblem = kvNewProblemLabel(gbVehicle);
-    vehicleLayout->addWidget(lblProblem, row, 0, 1, 4);
-    connect(edQuan1, &TkvQuantityBox::ProblemChanged, this,
-            kvGuarded([this](const QString& aProblem) { kvShowProblem(lblProblem, aProblem); }));
         auto* label = new QLabel(caption, gbVehicle);
         label->setBuddy(combo);
         vehicleLayout->addWidget(label, row, 0);
@@ -98,11 +86,16 @@ TAutofoilPlugin::TAutofoilPlugin(QWidget* aParent)
         fDifficultyControls << label << combo;
         ++row;
     }
+    // Why a quantity typed prices nothing.
+    lblProblem = kvNewProblemLabel(gbVehicle);
+    vehicleLayout->addWidget(lblProblem, row, 0, 1, 4);
+    connect(edQuan1, &TkvQuantityBox::ProblemChanged, this,
+            kvGuarded([this](const QString& aProblem) { kvShowProblem(lblProblem, aProblem); }));
     vehicleLayout->setColumnStretch(3, 1);
     left->addWidget(gbVehicle);
 
     // The surfaces: a coverage slider each, windows for the sides and rear.
-    gbPanels = NewGroup(QStringLiteral("gbPanels"), tr("Panels && Windows To Wrap"), PluginPage());
+    gbPanels = kvNewGroup(QStringLiteral("gbPanels"), tr("Panels && Windows To Wrap"), PluginPage());
     auto* panelsLayout = new QGridLayout(gbPanels);
     auto* shortcuts = new QHBoxLayout;
     const std::pair<const char*, QString> cuts[] = {{"lblNone", tr("None")},
@@ -157,7 +150,7 @@ TAutofoilPlugin::TAutofoilPlugin(QWidget* aParent)
     left->addStretch(1);
 
     // Cleaning and preparing the vehicle.
-    gbPreProduction = NewGroup(QStringLiteral("gbPreProduction"), tr("Pre-Production"), PluginPage());
+    gbPreProduction = kvNewGroup(QStringLiteral("gbPreProduction"), tr("Pre-Production"), PluginPage());
     auto* preLayout = new QFormLayout(gbPreProduction);
     cbPrepSolution = TkvListLookup::Named(QStringLiteral("PrepSolutions"), QStringLiteral("cbPrepSolution"), gbPreProduction);
     cbLiquidAdhesive =
@@ -175,7 +168,7 @@ TAutofoilPlugin::TAutofoilPlugin(QWidget* aParent)
     right->addWidget(gbPreProduction);
 
     // Printing and finishing.
-    gbProduction = NewGroup(QStringLiteral("gbProduction"), tr("Production"), PluginPage());
+    gbProduction = kvNewGroup(QStringLiteral("gbProduction"), tr("Production"), PluginPage());
     auto* productionLayout = new QFormLayout(gbProduction);
     cbPrinters = TkvListLookup::Named(QStringLiteral("WideFormatPrinters"), QStringLiteral("cbPrinters"), gbProduction);
     cbPrintMode = new QComboBox(gbProduction);

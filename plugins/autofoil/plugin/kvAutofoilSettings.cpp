@@ -9,6 +9,7 @@
 #include "kvuiLookupCombo.h"
 #include "kvuiObjectBinding.h"
 #include "kvObjectXML.h"
+#include "kvPluginWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,13 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QGroupBox* NewSettingsGroup(const QString& aName, const QString& aTitle, QWidget* aParent)
-{
-    auto* group = new QGroupBox(aTitle, aParent);
-    group->setObjectName(aName);
-    return group;
-}
 
 QLineEdit* NewNumber(const QString& aName, QWidget* aParent)
 {
@@ -43,15 +37,12 @@ TAutofoilSettings::TAutofoilSettings(QWidget* aParent)
     : TBaseVinylSettingsForm(aParent)
 {
     setObjectName(QStringLiteral("AutofoilSettings"));
-    VinylText()->setText(tr("Indicate the time you think it would take you or your crew to apply a 4'x8' digital "
-                            "print to a FLAT prepared surface as in the example below."));
-    VinylGroup()->setTitle(tr("Inkjet Print Mounting Time"));
-    VinylTimes()->setRowVisible(edCut, false);
-    VinylTimes()->setRowVisible(edWeed, false);
+    ShowInkjetPrintMounting(tr("Indicate the time you think it would take you or your crew to apply a 4'x8' digital "
+                               "print to a FLAT prepared surface as in the example below."));
     cbSortByCategory->setText(tr("Sort Drop-Down Lists By Category (Restart Plugin To View)"));
 
     QWidget* panel = MainPanel();
-    auto* ink = NewSettingsGroup(QStringLiteral("gbInkUsage"), tr("Ink Usage Curves"), panel);
+    auto* ink = kvNewGroup(QStringLiteral("gbInkUsage"), tr("Ink Usage Curves"), panel);
     auto* inkLayout = new QFormLayout(ink);
     edBaseInk = NewNumber(QStringLiteral("edBaseInk"), ink);
     edAddlInk = NewNumber(QStringLiteral("edAddlInk"), ink);
@@ -63,18 +54,18 @@ TAutofoilSettings::TAutofoilSettings(QWidget* aParent)
                                ink);
     inkNote->setWordWrap(true);
     inkLayout->addRow(inkNote);
-    auto* waste = NewSettingsGroup(QStringLiteral("gbWaste"), tr("Waste Factors"), panel);
+    auto* waste = kvNewGroup(QStringLiteral("gbWaste"), tr("Waste Factors"), panel);
     auto* wasteLayout = new QFormLayout(waste);
     edMediaWaste = NewNumber(QStringLiteral("edMediaWaste"), waste);
     edLaminateWaste = NewNumber(QStringLiteral("edLaminateWaste"), waste);
     wasteLayout->addRow(tr("% waste for Media"), edMediaWaste);
     wasteLayout->addRow(tr("% waste for Laminates"), edLaminateWaste);
-    auto* laminator = NewSettingsGroup(QStringLiteral("gbLaminator"), tr("Default Laminator Speed:"), panel);
+    auto* laminator = kvNewGroup(QStringLiteral("gbLaminator"), tr("Default Laminator Speed:"), panel);
     auto* laminatorLayout = new QFormLayout(laminator);
     edLaminatorSpeed = NewNumber(QStringLiteral("edLaminatorSpeed"), laminator);
     laminatorLayout->addRow(tr("Sq Ft Per Min:"), edLaminatorSpeed);
     QVBoxLayout* third = AddColumn();
-    auto* printer = NewSettingsGroup(QStringLiteral("gbDefPrinter"), tr("Default Printer, Mode and Ink"), panel);
+    auto* printer = kvNewGroup(QStringLiteral("gbDefPrinter"), tr("Default Printer, Mode and Ink"), panel);
     auto* printerLayout = new QFormLayout(printer);
     cbDefPrinter = TkvListLookup::Named(QStringLiteral("WideFormatPrinters"), QStringLiteral("cbDefPrinter"), printer);
     cbDefPrintMode = new QComboBox(printer);
@@ -83,7 +74,7 @@ TAutofoilSettings::TAutofoilSettings(QWidget* aParent)
     printerLayout->addRow(tr("Default Printer"), cbDefPrinter);
     printerLayout->addRow(tr("Default Mode"), cbDefPrintMode);
     printerLayout->addRow(tr("Default Ink"), cbDefInk);
-    auto* media = NewSettingsGroup(QStringLiteral("gbDefMedia"), tr("Default Media and Laminate"), panel);
+    auto* media = kvNewGroup(QStringLiteral("gbDefMedia"), tr("Default Media and Laminate"), panel);
     auto* mediaLayout = new QFormLayout(media);
     cbDefPanelMedia = TkvListLookup::Named(QStringLiteral("WideFormatPrintMedia_AcctLink"), QStringLiteral("cbDefPanelMedia"), media);
     cbDefPanelLaminate = TkvListLookup::Named(QStringLiteral("Laminates"), QStringLiteral("cbDefPanelLaminate"), media);
@@ -94,7 +85,7 @@ TAutofoilSettings::TAutofoilSettings(QWidget* aParent)
     mediaLayout->addRow(tr("Panel Laminate"), cbDefPanelLaminate);
     mediaLayout->addRow(tr("Window Print Media"), cbDefWindowMedia);
     mediaLayout->addRow(tr("Window Laminate"), cbDefWindowLaminate);
-    auto* prep = NewSettingsGroup(QStringLiteral("gbDefPreProduction"), tr("Default Pre-Production Settings"), panel);
+    auto* prep = kvNewGroup(QStringLiteral("gbDefPreProduction"), tr("Default Pre-Production Settings"), panel);
     auto* prepLayout = new QFormLayout(prep);
     cbDefPrepSolution = TkvListLookup::Named(QStringLiteral("PrepSolutions"), QStringLiteral("cbDefPrepSolution"), prep);
     cbDefLiquidAdhesive = TkvListLookup::Named(QStringLiteral("LiquidAdhesives"), QStringLiteral("cbDefLiquidAdhesive"), prep);

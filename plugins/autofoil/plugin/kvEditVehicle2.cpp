@@ -5,6 +5,7 @@
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
 #include "kvuiObjectBinding.h"
+#include "kvPluginWidgets.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -210,14 +211,7 @@ TkvpboVehicle* TEditVehicle2::Vehicle() const
 void TEditVehicle2::AfterEditListMember()
 {
     TkvpboVehicle* vehicle = Vehicle();
-    QStringList units;
-    if (GetHostServices())
-        GetHostServices()->GetValidOneDimensionalUnitNames(units);
-    if (units.isEmpty())
-        for (TQLUnit unit : {euInches, euFeet, euYards, euMillimeters, euCentimeters, euDecimeters, euMeters})
-            units << QLGetQLUnitName(unit);
-    cbUnits->clear();
-    cbUnits->addItems(units);
+    kvFillDistanceUnits(cbUnits, GetHostServices());
     cbUnits->setCurrentText(QLGetQLUnitName(vehicle->Units()));
     fExposer->SetSubject(vehicle);
     RefreshFromVehicle();

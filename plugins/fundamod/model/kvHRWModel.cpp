@@ -124,16 +124,12 @@ void TkvpboHRW::AfterCreate()
 
 Currency TkvpboHRW::AnnualOverhead() const
 {
-    Currency sum;
-    for (int n = 1; n <= ItemCount; ++n)
-        sum += HRWItem(n)->Amount();
-    return kvHRWAnnualOverhead(sum, HRWItemsFrequency());
+    return kvHRWAnnualOverheadOf(*this);
 }
 
 Currency TkvpboHRW::AnnualProfit() const
 {
-    return kvHRWAnnualProfit(ProfitModel(), ProfitAmount(), ProfitFrequency(), AnnualOverhead(),
-                             TkvHRWPercentageRule::ShareOfTotal);
+    return kvHRWAnnualProfitOf(*this, TkvHRWPercentageRule::ShareOfTotal);
 }
 
 Currency TkvpboHRW::PreTaxProfit() const
@@ -143,10 +139,8 @@ Currency TkvpboHRW::PreTaxProfit() const
 
 qint32 TkvpboHRW::BillableHoursPerYear() const
 {
-    double hours = 0;
-    for (int i = 0; i < EmployeeCount(); ++i)
-        hours += Employees(i)->Hours();
-    return kvHRWBillableHoursPerYear(hours, DaysInAWeek(), WeeksInAYear()).value_or(0);
+    return kvHRWBillableHoursOf(*this, EmployeeCount(), [this](int aIndex) { return Employees(aIndex)->Hours(); })
+        .value_or(0);
 }
 
 double TkvpboHRW::FrequencyFactor(TQLHRWFrequency aFrom, TQLHRWFrequency aTo)

@@ -4,6 +4,7 @@
 #include "kvHRWModel.h"
 #include "kvHourlyRateWizard.h"
 #include "kvPlugin.h"
+#include "kvPluginLists.h"
 #include "kvQ1MachinesPlugin.h"
 #include "kvTestPlugin.h"
 
@@ -48,9 +49,7 @@ void TkvFundamodController::HostChanged(IInterface* aHost)
     if (!aHost)
         return;
     const QImage bitmap = MenuImage(0);
-    const auto services = kvQuery<IQLHostServices>(aHost);
-    if (!services)
-        throw EkvError(QStringLiteral("Interface not supported"));
+    const auto services = kvHostServicesOf(aHost);
     services->RegisterVisualPlugin(QStringLiteral("HourlyRateWizard"), HourlyRateWizardID, kvrmManagement,
                                    QStringLiteral("Hourly Rate Wizard"), QString(), bitmap, QImage());
 #ifdef QUILLARY_DEV_TOOLS

@@ -3,22 +3,14 @@
 #include "kvGritcarveModel.h"
 #include "kvGritcarvePlugin.h"
 #include "kvPlugin.h"
+#include "kvPluginLists.h"
 
 #include <QImage>
 #include <QPainter>
 
 namespace {
 
-struct TListRow
-{
-    const char* Name;
-    const char* Singular;
-    const char* Plural;
-    TkvListType Type;
-    qint32 HelpContext;
-};
-
-const TListRow cLists[] = {
+const TkvPluginListRow cLists[] = {
     {"TransferTapes", "Transfer Tape", "Transfer Tapes", ltTwoDimensionalItem, 1720},
     {"Paints", "Paint", "Paints", ltLiquidItem, 1880},
     {"Substrates_AcctLink", "Substrate", "Substrates", ltTwoDimensionalItem, 1710},
@@ -62,15 +54,8 @@ void TGritcarveLibraryController::HostChanged(IInterface* aHost)
 {
     if (!aHost)
         return;
-    const auto services = kvQuery<IQLHostServices>(aHost);
-    if (!services)
-        throw EkvError(QStringLiteral("Interface not supported"));
-    services->RegisterVisualPlugin(GritcarvePluginName, GritcarvePluginID, kvrmQuickQuote, GritcarveCaption,
-                                   QString(), MenuImage(8), QImage());
-    const auto lists = services->GetListManager();
-    for (const TListRow& row : cLists)
-        lists->RegisterList(QLatin1String(row.Name), QLatin1String(row.Singular), QLatin1String(row.Plural), row.Type,
-                            GritcarveCaption, GritcarvePluginID, QImage(), true, QString(), row.HelpContext);
+    kvRegisterPluginAndLists(kvHostServicesOf(aHost), GritcarvePluginName, GritcarvePluginID, kvrmQuickQuote,
+                             GritcarveCaption, MenuImage(8), cLists);
 }
 
 KV_EXPORT_MODULE_CONTROLLER(TGritcarveLibraryController)

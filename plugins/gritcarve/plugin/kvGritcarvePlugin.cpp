@@ -13,6 +13,7 @@
 #include "kvuiGuard.h"
 #include "kvuiLookupCombo.h"
 #include "kvuiObjectBinding.h"
+#include "kvPluginWidgets.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -28,13 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QGroupBox* NewGroup(const QString& aName, const QString& aTitle, QWidget* aParent)
-{
-    auto* group = new QGroupBox(aTitle, aParent);
-    group->setObjectName(aName);
-    return group;
-}
 
 QDoubleSpinBox* NewSize(const QString& aName, const QString& aCaption, QWidget* aParent)
 {
@@ -77,7 +71,7 @@ TGritcarvePlugin::TGritcarvePlugin(QWidget* aParent)
     columns->addLayout(right, 1);
 
     // The sign: substrate, how many, its size, and its preview.
-    auto* sign = NewGroup(QStringLiteral("gbSign"), tr("Sign"), PluginPage());
+    auto* sign = kvNewGroup(QStringLiteral("gbSign"), tr("Sign"), PluginPage());
     auto* signLayout = new QGridLayout(sign);
     auto* sizes = new QFormLayout;
     cbSubstrate = NewNamedLookup(QStringLiteral("Substrates_AcctLink"), QStringLiteral("Substrate"), tr("Substrate"), sign);
@@ -105,7 +99,7 @@ TGritcarvePlugin::TGritcarvePlugin(QWidget* aParent)
     left->addWidget(sign);
 
     // Masking and preparation.
-    auto* masking = NewGroup(QStringLiteral("gbMasking"), tr("Masking and Preparation"), PluginPage());
+    auto* masking = kvNewGroup(QStringLiteral("gbMasking"), tr("Masking and Preparation"), PluginPage());
     auto* maskingLayout = new QFormLayout(masking);
     cbSandblastMask = NewNamedLookup(SandblastMasksList, QStringLiteral("SandblastMask"), tr("Sandblast Mask"), masking);
     cbTransferTape = NewNamedLookup(QStringLiteral("TransferTapes"), QStringLiteral("TransferTape"), tr("Transfer Tape"),
@@ -128,7 +122,7 @@ TGritcarvePlugin::TGritcarvePlugin(QWidget* aParent)
     left->addStretch(1);
 
     // Painting.
-    auto* painting = NewGroup(QStringLiteral("gbPainting"), tr("Painting"), PluginPage());
+    auto* painting = kvNewGroup(QStringLiteral("gbPainting"), tr("Painting"), PluginPage());
     auto* paintingLayout = new QGridLayout(painting);
     const auto paintRow = [&](int aRow, TkvListLookup* aLookup, const QString& aCaption, QLabel*& aCoatsLabel,
                               QSpinBox* aCoats) {
@@ -161,7 +155,7 @@ TGritcarvePlugin::TGritcarvePlugin(QWidget* aParent)
     right->addWidget(painting);
 
     // Leafing: coverage and size once a leaf is chosen.
-    auto* leafing = NewGroup(QStringLiteral("gbLeafing"), tr("Leafing"), PluginPage());
+    auto* leafing = kvNewGroup(QStringLiteral("gbLeafing"), tr("Leafing"), PluginPage());
     auto* leafingLayout = new QFormLayout(leafing);
     cbLeaf = NewNamedLookup(LeafsList, QStringLiteral("Leaf"), tr("Leaf (Gold, Silver, etc)"), leafing);
     slCoverage = new TQ2Slider(leafing);
@@ -176,7 +170,7 @@ TGritcarvePlugin::TGritcarvePlugin(QWidget* aParent)
     leafingLayout->addRow(lblSize, cbSize);
     right->addWidget(leafing);
 
-    auto* copy = NewGroup(QStringLiteral("gbCopyAndColors"), tr("Copy && Colors"), PluginPage());
+    auto* copy = kvNewGroup(QStringLiteral("gbCopyAndColors"), tr("Copy && Colors"), PluginPage());
     auto* copyLayout = new QVBoxLayout(copy);
     memCopyAndColors = new QPlainTextEdit(copy);
     memCopyAndColors->setObjectName(QStringLiteral("memCopyAndColors"));
@@ -285,20 +279,13 @@ void TGritcarvePlugin::ApplySettings()
 void TGritcarvePlugin::FillUnitCombos()
 {
     IQLHostServices* services = GetHostServices();
-    QStringList units;
+    kvFillDistanceUnits(cbUnits, services);
     QStringList timeUnits;
-    if (services) {
-        services->GetValidOneDimensionalUnitNames(units);
+    if (services)
         services->GetValidTimeUnitNames(timeUnits);
-    }
-    if (units.isEmpty())
-        for (TQLUnit unit : {euInches, euFeet, euYards, euMillimeters, euCentimeters, euDecimeters, euMeters})
-            units << QLGetQLUnitName(unit);
     if (timeUnits.isEmpty())
         for (TkvTimeUnit unit : {euHours, euMinutes, euSeconds})
             timeUnits << kvGetTimeUnitName(unit);
-    cbUnits->clear();
-    cbUnits->addItems(units);
     cbPrepTimeUnits->clear();
     cbPrepTimeUnits->addItems(timeUnits);
 }

@@ -6,30 +6,21 @@
 #include "kvPlatenjetModel.h"
 #include "kvPlatenjetPlugin.h"
 #include "kvPlugin.h"
+#include "kvPluginLists.h"
 
 #include <QImage>
 #include <QPainter>
 
 namespace {
 
-struct TListRow
-{
-    const char* Name;
-    const char* Singular;
-    const char* Plural;
-    TkvListType Type;
-    qint32 HelpContext;
-    const char* Editor;
-};
-
-const TListRow cLists[] = {
+const TkvPluginListRow cLists[] = {
     {"FlatbedPrinters", "Flatbed Printer", "Flatbed Printers", ltMachine, 2639, "InkjetPrinterEditor"},
-    {"FlatbedInks", "Flatbed Ink", "Flatbed Inks", ltLiquidItem, 2637, ""},
-    {"LiquidAdhesives", "Liquid Adhesive", "Liquid Adhesives", ltLiquidItem, 2627, ""},
-    {"PrepSolutions", "Cleaning Solution", "Cleaning Solutions", ltLiquidItem, 2626, ""},
-    {"Laminates", "Laminate", "Laminates", ltTwoDimensionalItem, 1910, ""},
-    {"FlatbedMedia", "Flatbed Print Media", "Flatbed Print Media", ltTwoDimensionalItem, 2638, ""},
-    {"TransferTapes", "Transfer Tape", "Transfer Tapes", ltTwoDimensionalItem, 1720, ""},
+    {"FlatbedInks", "Flatbed Ink", "Flatbed Inks", ltLiquidItem, 2637},
+    {"LiquidAdhesives", "Liquid Adhesive", "Liquid Adhesives", ltLiquidItem, 2627},
+    {"PrepSolutions", "Cleaning Solution", "Cleaning Solutions", ltLiquidItem, 2626},
+    {"Laminates", "Laminate", "Laminates", ltTwoDimensionalItem, 1910},
+    {"FlatbedMedia", "Flatbed Print Media", "Flatbed Print Media", ltTwoDimensionalItem, 2638},
+    {"TransferTapes", "Transfer Tape", "Transfer Tapes", ltTwoDimensionalItem, 1720},
 };
 
 } // namespace
@@ -66,17 +57,8 @@ void TPlatenjetController::HostChanged(IInterface* aHost)
 {
     if (!aHost)
         return;
-    const auto services = kvQuery<IQLHostServices>(aHost);
-    if (!services)
-        throw EkvError(QStringLiteral("Interface not supported"));
-    const QImage bitmap = MenuImage(14);
-    services->RegisterVisualPlugin(PlatenjetPluginName, PlatenjetPluginID, kvrmQuickQuote, PlatenjetCaption,
-                                   QString(), bitmap, QImage());
-    const auto lists = services->GetListManager();
-    for (const TListRow& row : cLists)
-        lists->RegisterList(QLatin1String(row.Name), QLatin1String(row.Singular), QLatin1String(row.Plural), row.Type,
-                            PlatenjetCaption, PlatenjetPluginID, QImage(), true, QLatin1String(row.Editor),
-                            row.HelpContext);
+    kvRegisterPluginAndLists(kvHostServicesOf(aHost), PlatenjetPluginName, PlatenjetPluginID, kvrmQuickQuote,
+                             PlatenjetCaption, MenuImage(14), cLists);
 }
 
 KV_EXPORT_MODULE_CONTROLLER(TPlatenjetController)

@@ -14,6 +14,7 @@
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
 #include "kvuiObjectBinding.h"
+#include "kvPluginWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -403,14 +404,7 @@ void TPlatenjetPlugin::InitializePlugin()
 {
     TBaseSubjectivesPricingPlugin::InitializePlugin();
     FillLookups();
-    QStringList units;
-    if (GetHostServices())
-        GetHostServices()->GetValidOneDimensionalUnitNames(units);
-    if (units.isEmpty())
-        for (TQLUnit unit : {euInches, euFeet, euYards, euMillimeters, euCentimeters, euDecimeters, euMeters})
-            units << QLGetQLUnitName(unit);
-    cbUnits->clear();
-    cbUnits->addItems(units);
+    kvFillDistanceUnits(cbUnits, GetHostServices());
 }
 
 void TPlatenjetPlugin::RefreshFromItem()

@@ -9,6 +9,7 @@
 #include "kvSalesTaxFrame.h"
 #include "kvuiGuard.h"
 #include "kvuiObjectBinding.h"
+#include "kvPluginWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,13 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QGroupBox* NewSettingsGroup(const QString& aName, const QString& aTitle, QWidget* aParent)
-{
-    auto* group = new QGroupBox(aTitle, aParent);
-    group->setObjectName(aName);
-    return group;
-}
 
 QSpinBox* NewMinutes(const QString& aName, QWidget* aParent)
 {
@@ -45,36 +39,32 @@ TPlatenjetSettingsForm::TPlatenjetSettingsForm(QWidget* aParent)
 {
     setObjectName(QStringLiteral("PlatenjetSettingsForm"));
     SetHelpContext(2634);
-    VinylGroup()->setTitle(tr("Inkjet Print Mounting Time"));
-    VinylText()->setText(tr("Indicate the time you think it would take you or your crew to apply a 4'x8' digital "
-                            "print to a prepared surface as in the example below."));
-    // Only applying and masking are a print's.
-    VinylTimes()->setRowVisible(edCut, false);
-    VinylTimes()->setRowVisible(edWeed, false);
+    ShowInkjetPrintMounting(tr("Indicate the time you think it would take you or your crew to apply a 4'x8' digital "
+                               "print to a prepared surface as in the example below."));
     cbSortByCategory->setText(tr("Sort Drop-Down Lists By Category (Restart Plugin To View)"));
 
     QVBoxLayout* column = ColumnLayout();
     QWidget* panel = MainPanel();
-    auto* rip = NewSettingsGroup(QStringLiteral("gbDefRipTime"), tr("Default RIP Time"), panel);
+    auto* rip = kvNewGroup(QStringLiteral("gbDefRipTime"), tr("Default RIP Time"), panel);
     auto* ripLayout = new QHBoxLayout(rip);
     edDefRipTime = NewMinutes(QStringLiteral("edDefRipTime"), rip);
     edDefRipTime->setAccessibleName(tr("Default RIP Time"));
     ripLayout->addWidget(edDefRipTime);
     ripLayout->addWidget(new QLabel(tr("Minutes"), rip), 1);
-    auto* trim = NewSettingsGroup(QStringLiteral("gbDefTrimming"), tr("Default Trimming Difficulty %"), panel);
+    auto* trim = kvNewGroup(QStringLiteral("gbDefTrimming"), tr("Default Trimming Difficulty %"), panel);
     auto* trimLayout = new QVBoxLayout(trim);
     slDefTrimDifficulty = new TQ2Slider(trim);
     slDefTrimDifficulty->setObjectName(QStringLiteral("slDefTrimDifficulty"));
     slDefTrimDifficulty->SetCaption(tr("Trimming / Cutting Difficulty %"));
     trimLayout->addWidget(slDefTrimDifficulty);
-    auto* laminator = NewSettingsGroup(QStringLiteral("gbDefLaminator"), tr("Default Laminator Speed"), panel);
+    auto* laminator = kvNewGroup(QStringLiteral("gbDefLaminator"), tr("Default Laminator Speed"), panel);
     auto* laminatorLayout = new QHBoxLayout(laminator);
     edLaminatorSpeed = new QLineEdit(laminator);
     edLaminatorSpeed->setObjectName(QStringLiteral("edLaminatorSpeed"));
     edLaminatorSpeed->setAccessibleName(tr("Default Laminator Speed"));
     laminatorLayout->addWidget(edLaminatorSpeed);
     laminatorLayout->addWidget(new QLabel(tr("Sq Ft Per Minute"), laminator), 1);
-    auto* setup = NewSettingsGroup(QStringLiteral("gbDefSetup"), tr("Default Media Setup"), panel);
+    auto* setup = kvNewGroup(QStringLiteral("gbDefSetup"), tr("Default Media Setup"), panel);
     auto* setupLayout = new QHBoxLayout(setup);
     edDefSetup = NewMinutes(QStringLiteral("edDefSetup"), setup);
     edDefSetup->setAccessibleName(tr("Default Media Setup"));
@@ -84,26 +74,26 @@ TPlatenjetSettingsForm::TPlatenjetSettingsForm(QWidget* aParent)
         column->insertWidget(column->count() - 1, group);
 
     QVBoxLayout* third = AddColumn();
-    auto* prep = NewSettingsGroup(QStringLiteral("gbDefPreProduction"), tr("Default Pre-Production Settings"), panel);
+    auto* prep = kvNewGroup(QStringLiteral("gbDefPreProduction"), tr("Default Pre-Production Settings"), panel);
     auto* prepLayout = new QFormLayout(prep);
     cbDefPrepSolution = new TkvListLookup(QStringLiteral("PrepSolutions"), prep);
     cbDefAdhesionPromoter = new TkvListLookup(QStringLiteral("LiquidAdhesives"), prep);
     prepLayout->addRow(tr("Default Cleaning Solution"), cbDefPrepSolution);
     prepLayout->addRow(tr("Default Adhesion Promoter"), cbDefAdhesionPromoter);
-    auto* printer = NewSettingsGroup(QStringLiteral("gbDefPrinter"), tr("Default Printer And Speed"), panel);
+    auto* printer = kvNewGroup(QStringLiteral("gbDefPrinter"), tr("Default Printer And Speed"), panel);
     auto* printerLayout = new QFormLayout(printer);
     cbDefPrinter = new TkvListLookup(QStringLiteral("FlatbedPrinters"), printer);
     cbDefSpeed = new QComboBox(printer);
     cbDefSpeed->setObjectName(QStringLiteral("cbDefSpeed"));
     printerLayout->addRow(tr("Default Printer"), cbDefPrinter);
     printerLayout->addRow(tr("Default Speed"), cbDefSpeed);
-    auto* inkMedia = NewSettingsGroup(QStringLiteral("gbDefInkMedia"), tr("Default Ink and Media"), panel);
+    auto* inkMedia = kvNewGroup(QStringLiteral("gbDefInkMedia"), tr("Default Ink and Media"), panel);
     auto* inkMediaLayout = new QFormLayout(inkMedia);
     cbDefInk = new TkvListLookup(QStringLiteral("FlatbedInks"), inkMedia);
     cbDefMedia = new TkvListLookup(QStringLiteral("FlatbedMedia"), inkMedia);
     inkMediaLayout->addRow(tr("Default Ink"), cbDefInk);
     inkMediaLayout->addRow(tr("Default Media"), cbDefMedia);
-    auto* waste = NewSettingsGroup(QStringLiteral("gbDefWaste"), tr("How To Charge For Waste Media And Laminate (Drop)"), panel);
+    auto* waste = kvNewGroup(QStringLiteral("gbDefWaste"), tr("How To Charge For Waste Media And Laminate (Drop)"), panel);
     auto* wasteLayout = new QVBoxLayout(waste);
     cbDefWasteMethod = new QComboBox(waste);
     cbDefWasteMethod->setObjectName(QStringLiteral("cbDefWasteMethod"));

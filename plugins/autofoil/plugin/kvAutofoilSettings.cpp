@@ -216,19 +216,10 @@ void TAutofoilSettings::showEvent(QShowEvent* aEvent)
 
 void TAutofoilSettings::FillSpeeds()
 {
-    TkvpboAutofoilSettings* settings = VWSettings();
-    kvFillPrintModes(cbDefPrintMode,
-                     settings && !settings->DefPrinterID().isEmpty() ? settings->DefaultPrinter() : nullptr,
-                     settings ? settings->DefPrintSpeedName() : QString());
+    kvFillDefaultPrintModes(cbDefPrintMode, VWSettings());
 }
 
 void TAutofoilSettings::DefaultPrinterChanged()
 {
-    TkvpboAutofoilSettings* settings = VWSettings();
-    if (!settings || settings->DefPrinterID().isEmpty())
-        return;
-    FillSpeeds();
-    const QString first = kvFirstPrintModeName(settings->DefaultPrinter());
-    if (!FormInitializing() && !first.isEmpty())
-        settings->SetDefPrintSpeedName(first);
+    kvDefaultPrinterChosen(cbDefPrintMode, VWSettings(), FormInitializing());
 }

@@ -64,6 +64,18 @@ void LoadPart(const TFirstGenDatabase& aDatabase, const QString& aOwnerId, const
         aPart.LoadFrom(record);
 }
 
+// Every row of aTable, read into a T each, in the table's order.
+template <class T>
+QVector<T> AllOf(const QString& aFolder, const QString& aTable)
+{
+    QVector<T> all;
+    Database(aFolder).OpenTable(aTable)->ForEach([&](const TFirstGenRecord& aRecord) {
+        all.append(T());
+        all.last().LoadFrom(aRecord);
+    });
+    return all;
+}
+
 } // namespace
 
 TkvIntfPtr<IqTPMachine> TkvqTPMachines::GetMachines(qint32 aIndex)
@@ -178,20 +190,10 @@ TqPluginConfigurations TkvQ1MachinesReader::PluginConfigurations() const
 
 QVector<TqLaminate> TkvQ1MachinesReader::Laminates() const
 {
-    QVector<TqLaminate> laminates;
-    Database(FFolder).OpenTable(QStringLiteral("TqLaminate"))->ForEach([&](const TFirstGenRecord& aRecord) {
-        laminates.append(TqLaminate());
-        laminates.last().LoadFrom(aRecord);
-    });
-    return laminates;
+    return AllOf<TqLaminate>(FFolder, QStringLiteral("TqLaminate"));
 }
 
 QVector<TqInkjetInk> TkvQ1MachinesReader::InkjetInks() const
 {
-    QVector<TqInkjetInk> inks;
-    Database(FFolder).OpenTable(QStringLiteral("TqInkjetInk"))->ForEach([&](const TFirstGenRecord& aRecord) {
-        inks.append(TqInkjetInk());
-        inks.last().LoadFrom(aRecord);
-    });
-    return inks;
+    return AllOf<TqInkjetInk>(FFolder, QStringLiteral("TqInkjetInk"));
 }

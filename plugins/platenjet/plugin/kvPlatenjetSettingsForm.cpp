@@ -200,20 +200,12 @@ void TPlatenjetSettingsForm::SettingsShown()
 
 void TPlatenjetSettingsForm::FillSpeeds()
 {
-    TkvpboPlatenjetSettings* settings = FBSettings();
-    kvFillPrintModes(cbDefSpeed, settings && !settings->DefPrinterID().isEmpty() ? settings->DefaultPrinter() : nullptr,
-                     settings ? settings->DefPrintSpeedName() : QString());
+    kvFillDefaultPrintModes(cbDefSpeed, FBSettings());
 }
 
 void TPlatenjetSettingsForm::DefaultPrinterChanged()
 {
-    TkvpboPlatenjetSettings* settings = FBSettings();
-    if (!settings || settings->DefPrinterID().isEmpty())
-        return;
-    FillSpeeds();
-    const QString first = kvFirstPrintModeName(settings->DefaultPrinter());
-    if (!FormInitializing() && !first.isEmpty())
-        settings->SetDefPrintSpeedName(first);
+    kvDefaultPrinterChosen(cbDefSpeed, FBSettings(), FormInitializing());
 }
 
 void TPlatenjetSettingsForm::RefreshSettingsControls()

@@ -8,6 +8,7 @@
 #include "kvuiSortFilterProxyModel.h"
 #include "qlboErrors.h"
 
+#include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -271,4 +272,19 @@ QLabel* TBasicDashboardForm::ReportLink(QWidget* aParent, const char* aName, con
     if (!gReportOpener)
         link->setToolTip(tr("Not available yet."));
     return link;
+}
+
+TBasicDashboardForm::TInformationLayout TBasicDashboardForm::InformationLayout(QWidget* aGroup,
+                                                                            const QString& aReportsHeading)
+{
+    auto* row = new QHBoxLayout(aGroup);
+    row->setSpacing(2);
+    auto* form = new QFormLayout;
+    row->addLayout(form, 1);
+    auto* reports = new QVBoxLayout;
+    reports->setSpacing(4);
+    reports->addWidget(new QLabel(aReportsHeading, aGroup));
+    row->addLayout(reports);
+    reports->addStretch();
+    return {form, reports};
 }

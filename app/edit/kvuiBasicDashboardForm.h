@@ -13,9 +13,11 @@
 #include "PersistentObject.h"
 #include <memory>
 
+class QFormLayout;
 class QLabel;
 class QMenu;
 class QTableView;
+class QVBoxLayout;
 class TkvCachedList;
 class TkvCachedListSource;
 class TkvListModel;
@@ -73,6 +75,15 @@ protected:
     // A link (object name aName) that runs aClick; a report link is
     // disabled while no report opener is handed in.
     QLabel* Link(QWidget* aParent, const char* aName, const QString& aText, std::function<void()> aClick);
+    // The information group's layout: the form of the member's values on
+    // the left, and on the right a column headed aReportsHeading that the
+    // dashboard fills with its report links.
+    struct TInformationLayout
+    {
+        QFormLayout* Form;
+        QVBoxLayout* Reports;
+    };
+    static TInformationLayout InformationLayout(QWidget* aGroup, const QString& aReportsHeading);
     QLabel* ReportLink(QWidget* aParent, const char* aName, const QString& aText, const QString& aReport,
                        std::function<TObjectRef<TPersistentObject>()> aObject);
     static QTableView* ReadOnlyGrid(QWidget* aParent, const char* aName);

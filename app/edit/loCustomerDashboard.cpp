@@ -93,7 +93,8 @@ TCustomerDashboard::TCustomerDashboard(QWidget* aParent)
     rightLayout->setContentsMargins(0, 0, 0, 0);
     auto* info = new QGroupBox(tr("Customer Information"), right);
     info->setObjectName(QStringLiteral("grpCustomerInformation"));
-    auto* form = new QFormLayout(info);
+    const TInformationLayout layout = InformationLayout(info, tr("Reports For This Customer:"));
+    QFormLayout* form = layout.Form;
     lblDisplayName = ValueLabel(info, "lblDisplayName");
     lblCompany = ValueLabel(info, "lblCompany");
     lblContact = ValueLabel(info, "lblContact");
@@ -113,14 +114,15 @@ TCustomerDashboard::TCustomerDashboard(QWidget* aParent)
     btnEditCustomer->setAutoDefault(false);
     connect(btnEditCustomer, &QPushButton::clicked, actEditCustomer, &QAction::trigger);
     form->addRow(QString(), btnEditCustomer);
-    auto* reports = new QHBoxLayout;
-    reports->addWidget(ReportLink(info, "lnkCustomerHistory", cTransactionHistory, cCustomerHistoryCaption,
-                                  [this] { return TObjectRef<TPersistentObject>(SelectedCustomer()); }));
-    reports->addWidget(ReportLink(info, "lnkConversion", tr("Estimate to Job Conversion"), cConversionReportCaption,
-                                  [this] { return TObjectRef<TPersistentObject>(SelectedCustomer()); }));
-    reports->addWidget(Link(info, "lnkCustomerNotes", cCustomerNotes, [this] { NotesFrame->PrintNotesReport(); }));
-    reports->addStretch();
-    form->addRow(tr("Reports For This Customer:"), reports);
+    // The links above the column's closing stretch.
+    int at = layout.Reports->count() - 1;
+    layout.Reports->insertWidget(at++, ReportLink(info, "lnkCustomerHistory", cTransactionHistory, cCustomerHistoryCaption,
+                                                  [this] { return TObjectRef<TPersistentObject>(SelectedCustomer()); }));
+    layout.Reports->insertWidget(at++, ReportLink(info, "lnkConversion", tr("Estimate to Job Conversion"),
+                                                  cConversionReportCaption,
+                                                  [this] { return TObjectRef<TPersistentObject>(SelectedCustomer()); }));
+    layout.Reports->insertWidget(at, Link(info, "lnkCustomerNotes", cCustomerNotes,
+                                          [this] { NotesFrame->PrintNotesReport(); }));
     rightLayout->addWidget(info);
 
     fPages = new QTabWidget(right);

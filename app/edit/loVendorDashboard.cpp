@@ -112,7 +112,8 @@ TVendorDashboard::TVendorDashboard(QWidget* aParent)
     rightLayout->setContentsMargins(0, 0, 0, 0);
     auto* info = new QGroupBox(tr("Vendor Information"), right);
     info->setObjectName(QStringLiteral("grpVendorInformation"));
-    auto* form = new QFormLayout(info);
+    const TInformationLayout layout = InformationLayout(info, tr("Reports For This Vendor:"));
+    QFormLayout* form = layout.Form;
     lblDisplayName = ValueLabel(info, "lblDisplayName");
     lblCompany = ValueLabel(info, "lblCompany");
     lblContact = ValueLabel(info, "lblContact");
@@ -132,9 +133,10 @@ TVendorDashboard::TVendorDashboard(QWidget* aParent)
     btnEditVendor->setAutoDefault(false);
     connect(btnEditVendor, &QPushButton::clicked, actEditVendor, &QAction::trigger);
     form->addRow(QString(), btnEditVendor);
-    form->addRow(tr("Reports For This Vendor:"),
-                 ReportLink(info, "lnkMaterialsByVendor", cMaterialsByVendorCaption, cMaterialsByVendorCaption,
-                            [this] { return TObjectRef<TPersistentObject>(SelectedVendor()); }));
+    layout.Reports->insertWidget(layout.Reports->count() - 1,
+                                 ReportLink(info, "lnkMaterialsByVendor", cMaterialsByVendorCaption,
+                                            cMaterialsByVendorCaption,
+                                            [this] { return TObjectRef<TPersistentObject>(SelectedVendor()); }));
     rightLayout->addWidget(info);
 
     fPages = new QTabWidget(right);

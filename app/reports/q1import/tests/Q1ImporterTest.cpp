@@ -1,0 +1,117 @@
+// The run as a whole: the steps in their order with the log's shape, the
+// closing actions, an error that ends the run, and a run without the
+// machines plug-in.
+#include "Q1ImportTestSupport.h"
+
+#include "fgFixtureTables.h"
+#include "fgError.h"
+#include "kvHighNumberManager.h"
+#include "qlboSystemSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+const QString cSeparator(57, QLatin1Char('-'));
+
+TEST_F(Q1ImportTest, AnEmptyRunLogsEveryStepInOrderAndSetsTheCounterToZero)
+{
+    fgWriteMachinesFixture(fFolder, false, 1);
+    kvgHighNumberManager->SetHighNumber(kvHighEstimateNumber, QStringLiteral("1500"));
+    const auto importer = Importer();
+    importer->Run();
+
+    EXPECT_TRUE(importer->Completed());
+    EXPECT_FALSE(importer->Processing());
+    // Every step in its order, each with one start and one completion line.
+    QStringList captions;
+    for (const QString& line : LogLines(QStringLiteral("Importing ")))
+        captions.append(line.section(QStringLiteral(": "), 0, 0).mid(10));
+    captions.removeFirst(); // "Quillary 1.x Data"
+    QStringList expected;
+    for (const TkvQ1Importer::TStep& step : TkvQ1Importer::Steps())
+        expected.append(step.Caption);
+    EXPECT_EQ(captions, expected);
+    EXPECT_EQ(LogLines(QStringLiteral("Completed ")).size(), 31);
+    ASSERT_EQ(expected.size(), 31);
+    EXPECT_EQ(expected[6], QStringLiteral("Customers"));
+    EXPECT_EQ(expected[27], QStringLiteral("Job Status Flags"));
+
+    // An empty table: the start line, "Clearing List", the completion line
+    // (the caption with the date right after it), then the separator.
+    const qsizetype vinyls = fLog.indexOf(QRegularExpression(QStringLiteral("^Importing Vinyls: .*")));
+    ASSERT_GT(vinyls, 0);
+    EXPECT_EQ(fLog[vinyls - 1], cSeparator);
+    EXPECT_EQ(fLog[vinyls + 1], QStringLiteral("Clearing List"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Completed Vinyls\\d")).match(fLog[vinyls + 2]).hasMatch())
+        << fLog[vinyls + 2].toStdString();
+    EXPECT_EQ(fLog[vinyls + 3], cSeparator);
+
+    // The run's own first and last lines.
+    EXPECT_EQ(fLog[0], cSeparator);
+    EXPECT_TRUE(fLog[1].startsWith(QStringLiteral("Importing Quillary 1.x Data: ")));
+    EXPECT_EQ(fLog[2], cSeparator);
+    EXPECT_TRUE(fLog[fLog.size() - 2].startsWith(QStringLiteral("Import complete: ")));
+    EXPECT_EQ(fLog.last(), cSeparator);
+
+    EXPECT_TRUE(SystemSettings->Q1DataImported());
+    // The document steps ran and met no document.
+    EXPECT_EQ(Counter(), QStringLiteral("0"));
+}
+
+TEST_F(Q1ImportTest, AMissingTableEndsTheRunAndLeavesTheCounterAlone)
+{
+    fgWriteMachinesFixture(fFolder);
+    fgWriteImportTable(fFolder, QStringLiteral("shop"), {{{"CombinedProductionRate", 60.0}}});
+    QFile::remove(QDir(fFolder).filePath(QStringLiteral("terms.DB")));
+    kvgHighNumberManager->SetHighNumber(kvHighEstimateNumber, QStringLiteral("1500"));
+    const auto importer = Importer();
+    EXPECT_THROW(importer->Run(), EFirstGenError);
+
+    // Step 1 stays imported; nothing after step 2 ran.
+    EXPECT_EQ(Names(QStringLiteral("LaborRates_AcctLink")), (QStringList{"Design", "Production"}));
+    EXPECT_EQ(LogLines(QStringLiteral("Importing Estimate Terms")).size(), 1);
+    EXPECT_TRUE(LogLines(QStringLiteral("Importing Invoice Terms")).isEmpty());
+    EXPECT_TRUE(LogLines(QStringLiteral("Import complete")).isEmpty());
+    EXPECT_FALSE(importer->Completed());
+    EXPECT_FALSE(importer->Processing());
+    EXPECT_FALSE(SystemSettings->Q1DataImported());
+    // The old documents are still there, and so is their counter.
+    EXPECT_EQ(Counter(), QStringLiteral("1500"));
+}
+
+TEST_F(Q1ImportTest, WithoutTheMachinesPluginTheMachineStepsAreSkippedWithALine)
+{
+    const auto importer = Importer(false);
+    importer->Run();
+    EXPECT_TRUE(importer->Completed());
+    const QStringList skipped = LogLines(QStringLiteral("Skipped: the machines import plug-in is not loaded"));
+    ASSERT_EQ(skipped.size(), 5);
+    EXPECT_TRUE(skipped[0].endsWith(QStringLiteral("no inkjet printers were imported.")));
+    EXPECT_TRUE(Names(QStringLiteral("EmbroideryMachines")).isEmpty());
+}
+
+TEST_F(Q1ImportTest, MissingListsAreRegisteredWithTheirCaptionsAndRegisteredOnesKeepTheirs)
+{
+    kvgListRegistry->UnRegisterList(QStringLiteral("Threads"));
+    kvgListRegistry->UnRegisterList(QStringLiteral("ThermalSubstrates_AcctLink"));
+    kvgListRegistry->UnRegisterList(QStringLiteral("Vinyls"));
+    kvgListRegistry->RegisterList(QStringLiteral("Vinyls"), QStringLiteral("Sign Vinyl"), QStringLiteral("Sign Vinyls"),
+                                  ltTwoDimensionalItem, QString(), {});
+    RunStep(&TkvQ1Importer::ImportThreads);
+    RunStep(&TkvQ1Importer::ImportThermalSubstrates);
+    RunStep(&TkvQ1Importer::ImportVinyls);
+    const TkvCachedList* threads = kvgListRegistry->FindList(QStringLiteral("Threads"));
+    ASSERT_TRUE(threads);
+    EXPECT_EQ(threads->DisplayNamePlural(), QStringLiteral("Threads"));
+    EXPECT_EQ(threads->ListType(), ltOneDimensionalItem);
+    EXPECT_EQ(threads->Category(), QStringLiteral("Embroidered Items"));
+    EXPECT_TRUE(threads->ShowInItemsMenu());
+    EXPECT_EQ(kvgListRegistry->FindList(QStringLiteral("ThermalSubstrates_AcctLink"))->DisplayNameSingular(),
+              QStringLiteral("Thermal Substrate"));
+    EXPECT_EQ(kvgListRegistry->FindList(QStringLiteral("Vinyls"))->DisplayNameSingular(), QStringLiteral("Sign Vinyl"));
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+// The shop defaults and the small lists: what each first-generation column
+// becomes, with the built-in Ids, the rows passed over and the cut titles.
+#include "Q1ImportTestSupport.h"
+
+#include "kvRegistry.h"
+#include "qlboCompanyLogo.h"
+#include "qlboDiscount.h"
+#include "qlboJobStatusFlag.h"
+#include "qlboLaborRate.h"
+#include "qlboMeasure.h"
+#include "qlboQuantityDiscount.h"
+#include "qlboSalesTax.h"
+#include "qlboSystemSettings.h"
+#include "qlboTerms.h"
+
+#include <QRegularExpression>
+#include <QScopeGuard>
+
+namespace {
+
+class Q1ShopSteps : public Q1ImportTest
+{
+};
+
+TEST_F(Q1ShopSteps, ShopDefaultsBecomeTheBuiltInRatesTaxDiscountAndSettings)
+{
+    const QString title40 = QStringLiteral("Estimate for Signs and Banners of Quilla"); // 40 characters
+    fgWriteImportTable(fFolder, QStringLiteral("shop"),
+                       {{{"CombinedProductionRate", 60.0}, {"CombinedDesignRate", 75.5}, {"LogoWidth", 2.0},
+                         {"LogoHeight", 1.25}, {"TaxRate", 8.25}, {"QDPBEvery", 10}, {"QDPercent", 1.5},
+                         {"QDMax", 20.0}, {"DefEstimateTitle", title40}}});
+    RunStep(&TkvQ1Importer::ImportShopDefaults);
+
+    auto production = Member<TQLboLaborRate>(QStringLiteral("LaborRates_AcctLink"), QStringLiteral("Production"));
+    ASSERT_TRUE(production);
+    EXPECT_EQ(production->Id(), QStringLiteral("qSystem - Production Labor Rate"));
+    EXPECT_EQ(production->BaseRate(), Currency::FromUnits(60));
+    EXPECT_EQ(production->BaseRateInterval(), briHour);
+    EXPECT_FALSE(production->IsDesignRate());
+    auto design = Member<TQLboLaborRate>(QStringLiteral("LaborRates_AcctLink"), QStringLiteral("Design"));
+    ASSERT_TRUE(design);
+    EXPECT_EQ(design->Id(), QStringLiteral("qSystem - Design Labor Rate"));
+    EXPECT_EQ(design->BaseRate(), Currency::Parse(QStringLiteral("75.5")));
+    EXPECT_TRUE(design->IsDesignRate());
+
+    // No DefSubstrate: the tax is called "Sales Tax", with its fixed Id.
+    auto tax = Member<TQLboSalesTax>(QStringLiteral("SalesTaxes"), QStringLiteral("Sales Tax"));
+    ASSERT_TRUE(tax);
+    EXPECT_EQ(tax->Id(), QStringLiteral("Default Sales Tax"));
+    EXPECT_EQ(tax->TaxType(), stRate);
+    EXPECT_DOUBLE_EQ(tax->Percentage(), 8.25);
+    ASSERT_TRUE(SystemSettings->GetDefaultSalesTax());
+    EXPECT_EQ(SystemSettings->GetDefaultSalesTax()->Id(), QStringLiteral("Default Sales Tax"));
+
+    // 1.5 % for every 10 pieces: 10 x 1.5 = 15 per step, at most 20.
+    auto discount =
+        Member<TQLboQuantityDiscount>(QStringLiteral("QuantityDiscounts"), QStringLiteral("Default Quantity Discount"));
+    ASSERT_TRUE(discount);
+    EXPECT_EQ(discount->Id(), QStringLiteral("qSystem - Default QuanDisc"));
+    EXPECT_EQ(discount->GetNumPieces(), 10);
+    EXPECT_DOUBLE_EQ(discount->GetDiscountPerNumPieces(), 15.0);
+    EXPECT_DOUBLE_EQ(discount->GetMaxDiscount(), 20.0);
+
+    // Titles cut to 35 characters; no "InvoiceTitle" in the first
+    // generation's key gives "Invoice". The logo's size in inches.
+    EXPECT_EQ(SystemSettings->GetDefaultEstimateTitle(), title40.left(35));
+    EXPECT_EQ(SystemSettings->GetDefaultJobTitle(), QStringLiteral("Invoice"));
+    EXPECT_EQ(SystemSettings->CompanyLogo()->Width()->GetUnitType(), euInches);
+    EXPECT_DOUBLE_EQ(SystemSettings->CompanyLogo()->Width()->GetValue(), 2.0);
+    EXPECT_DOUBLE_EQ(SystemSettings->CompanyLogo()->Height()->GetValue(), 1.25);
+    EXPECT_FALSE(SystemSettings->IsChanged());
+
+    EXPECT_EQ(LogLines(QString()).filter(QRegularExpression(QStringLiteral("^(Production|Design) rate$|^Company Logo$|"
+                                                                           "^Sales Tax$|^Quantity Discount$|^Miscellaneous "
+                                                                           "settings$")))
+                  .size(),
+              6);
+}
+
+TEST_F(Q1ShopSteps, ANamedTaxMetricLogoAndTheInvoiceTitleOfTheFirstGeneration)
+{
+    RegGate->RegLMQuillary1()->WriteString(QString(), QStringLiteral("UseMM"), QStringLiteral("True"));
+    RegGate->RegLMQuillary1()->WriteString(QString(), QStringLiteral("InvoiceTitle"), QStringLiteral("Work Order"));
+    const auto restore = qScopeGuard([] {
+        RegGate->RegLMQuillary1()->DeleteKey(QString(), QStringLiteral("UseMM"));
+        RegGate->RegLMQuillary1()->DeleteKey(QString(), QStringLiteral("InvoiceTitle"));
+    });
+    fgWriteImportTable(fFolder, QStringLiteral("shop"),
+                       {{{"LogoWidth", 50.0}, {"LogoHeight", 20.0}, {"DefSubstrate", QStringLiteral("County Tax")}}});
+    RunStep(&TkvQ1Importer::ImportShopDefaults);
+
+    EXPECT_EQ(Names(QStringLiteral("SalesTaxes")), QStringList{QStringLiteral("County Tax")});
+    EXPECT_EQ(SystemSettings->GetDefaultSalesTax()->Id(), QStringLiteral("Default Sales Tax"));
+    EXPECT_EQ(SystemSettings->GetDefaultJobTitle(), QStringLiteral("Work Order"));
+    EXPECT_EQ(SystemSettings->CompanyLogo()->Width()->GetUnitType(), euMillimeters);
+    EXPECT_DOUBLE_EQ(SystemSettings->CompanyLogo()->Width()->GetValue(), 50.0);
+}
+
+TEST_F(Q1ShopSteps, EstimateAndInvoiceTermsShareOneList)
+{
+    fgWriteImportTable(fFolder, QStringLiteral("terms"), {{{"Terms", QStringLiteral("50% deposit")}}});
+    fgWriteImportTable(fFolder, QStringLiteral("invterms"),
+                       {{{"Terms", QStringLiteral("Net 30")}}, {{"Terms", QStringLiteral("Due on receipt")}}});
+    RunStep(&TkvQ1Importer::ImportEstimateTerms);
+    RunStep(&TkvQ1Importer::ImportInvoiceTerms);
+
+    EXPECT_EQ(Names(QStringLiteral("Terms")), (QStringList{"50% deposit", "Due on receipt", "Net 30"}));
+    EXPECT_EQ(Member<TQLboTerms>(QStringLiteral("Terms"), QStringLiteral("50% deposit"))->GetTermsType(),
+              ttEstimateTerms);
+    EXPECT_EQ(Member<TQLboTerms>(QStringLiteral("Terms"), QStringLiteral("Net 30"))->GetTermsType(), ttInvoiceTerms);
+    EXPECT_EQ(LogLines(QStringLiteral("Clearing List")).size(), 2);
+    EXPECT_FALSE(kvgListRegistry->FindList(QStringLiteral("Terms"))->AutoRefresh());
+}
+
+TEST_F(Q1ShopSteps, RepeatLaborItemsPassOverDesignAndProductionInAnyCase)
+{
+    fgWriteImportTable(fFolder, QStringLiteral("shop"), {{{"CombinedProductionRate", 60.0}}});
+    fgWriteImportTable(fFolder, QStringLiteral("rptlabor"),
+                       {{{"Description", QStringLiteral("design")}, {"Rate", 99.0}},
+                        {{"Description", QStringLiteral("PRODUCTION")}, {"Rate", 99.0}},
+                        {{"Description", QStringLiteral("Sign Install")},
+                         {"Rate", 45.5},
+                         {"Longdesc", QStringLiteral("Installation on site")}}});
+    RunStep(&TkvQ1Importer::ImportShopDefaults);
+    RunStep(&TkvQ1Importer::ImportRepeatLaborItems);
+
+    EXPECT_EQ(Names(QStringLiteral("LaborRates_AcctLink")), (QStringList{"Design", "Production", "Sign Install"}));
+    auto install = Member<TQLboLaborRate>(QStringLiteral("LaborRates_AcctLink"), QStringLiteral("Sign Install"));
+    EXPECT_EQ(install->BaseRate(), Currency::Parse(QStringLiteral("45.5")));
+    EXPECT_EQ(install->Description(), QStringLiteral("Installation on site"));
+    EXPECT_EQ(LogLines(QStringLiteral("Not Clearing List -- was cleared on labor rates import")).size(), 1);
+    EXPECT_EQ(LogLines(QStringLiteral("Imported ")), QStringList{QStringLiteral("Imported Sign Install")});
+}
+
+TEST_F(Q1ShopSteps, DiscountsSalespeopleAndTheBuiltInJobStatusFlags)
+{
+    fgWriteImportTable(fFolder, QStringLiteral("discount"),
+                       {{{"Discount", QStringLiteral("Non-profit")}, {"Amount", 12.5}}});
+    fgWriteImportTable(fFolder, QStringLiteral("salespeople"),
+                       {{{"Name", QStringLiteral("Pat Quill")}}, {{"Name", QStringLiteral("Kim Ink")}}});
+    fgWriteImportTable(fFolder, QStringLiteral("jobstatusflags"),
+                       {{{"Description", QStringLiteral("Done")}},
+                        {{"Description", QStringLiteral("Working")}},
+                        {{"Description", QStringLiteral("Waiting on art")}}});
+    RunStep(&TkvQ1Importer::ImportDiscounts);
+    RunStep(&TkvQ1Importer::ImportSalespeople);
+    RunStep(&TkvQ1Importer::ImportJobStatusFlags);
+
+    EXPECT_DOUBLE_EQ(Member<TQLboDiscount>(QStringLiteral("Discounts"), QStringLiteral("Non-profit"))->Percentage(), 12.5);
+    EXPECT_EQ(Names(QStringLiteral("Salespeople")), (QStringList{"Kim Ink", "Pat Quill"}));
+    EXPECT_EQ(MemberByName(QStringLiteral("JobStatusFlags"), QStringLiteral("Done"))->Id(),
+              QStringLiteral("qSystem - CompletedFlag"));
+    EXPECT_EQ(MemberByName(QStringLiteral("JobStatusFlags"), QStringLiteral("Working"))->Id(),
+              QStringLiteral("qSystem - InProcessFlag"));
+    EXPECT_FALSE(MemberByName(QStringLiteral("JobStatusFlags"), QStringLiteral("Waiting on art"))
+                     ->Id()
+                     .startsWith(QStringLiteral("qSystem")));
+
+    // One row: the completed flag alone.
+    fgWriteImportTable(fFolder, QStringLiteral("jobstatusflags"), {{{"Description", QStringLiteral("Finished")}}});
+    RunStep(&TkvQ1Importer::ImportJobStatusFlags);
+    EXPECT_EQ(Names(QStringLiteral("JobStatusFlags")), QStringList{QStringLiteral("Finished")});
+    EXPECT_EQ(MemberByName(QStringLiteral("JobStatusFlags"), QStringLiteral("Finished"))->Id(),
+              QStringLiteral("qSystem - CompletedFlag"));
+}
+
+} // namespace

@@ -115,7 +115,6 @@ void TkvQ1Importer::ImportGarments()
                             LogLine(QStringLiteral("Merged ") + name);
                             continue;
                         }
-                        met.insert(name.toUpper());
                         auto garment = NewMember<TQLboGarment>("TQLboGarment", listName, name);
                         garment->SetSize(size);
                         garment->SetCost(Money(aRow, QStringLiteral("Size%1Cost").arg(n)));
@@ -133,6 +132,9 @@ void TkvQ1Importer::ImportGarments()
                         }
                         SetSupplier(*garment, aRow);
                         garment->Store();
+                        // Remembered once stored: a size that failed is not
+                        // merged into nothing later.
+                        met.insert(name.toUpper());
                         Imported(*garment);
                     }
                 });

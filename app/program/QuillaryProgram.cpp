@@ -34,6 +34,7 @@
 #include "kvuiNewOpenListFrame.h"
 #include "kvuiPluginHostForm.h"
 #include "kvuiContactConduitWizard.h"
+#include "kvuiQ1DataImporterForm.h"
 #include "kvuiRestoreWhenDisconnectedWizard.h"
 #include "kvuiWelcomeWizard.h"
 #include "loCustomerDashboard.h"
@@ -59,6 +60,8 @@
 #ifdef QUILLARY_DEV_TOOLS
 #include "kvDebugCommands.h"
 #endif
+
+#include <QCoreApplication>
 
 #include <memory>
 
@@ -183,6 +186,29 @@ std::vector<TkvPluginMenuEntry> PluginMenuEntries()
     return entries;
 }
 
+// The first generation's data imported over the current data; once an
+// import ran, the program ends so that it starts again on the new data.
+void ImportQ1Data()
+{
+    if (SystemSettings && SystemSettings->Q1DataImported() &&
+        DialogService->MessageDlg(QStringLiteral("You have previously imported your Quillary 1.98+ Data.  Do you wish "
+                                                 "to do so again?"),
+                                  mtWarning, mbOK | mbCancel) != mrOk)
+        return;
+    bool imported = false;
+    {
+        TQ1DataImporterForm importer;
+        imported = importer.GoModal(poScreenCenter, false) == mrOk;
+    }
+    if (!imported)
+        return;
+    DialogService->MessageDlg(QStringLiteral("Quillary must be restarted to use the restored database."), mtInformation,
+                              mbOK);
+    SessionManager()->Logout();
+    if (auto* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
 bool RunWelcomeWizard()
 {
     TWelcomeWizard wizard;
@@ -252,10 +278,19 @@ void QuillaryProgramInitialize()
     kvplInstallPluginDetailsSource(HydraHostDatamodule);
     // The system's start loads the plug-in libraries of the plugins folder.
     kvgGodObject->SetPluginLoader([] { HydraHostDatamodule->LoadModules(); });
+    // The first-generation importer reads the machines through Fundamod's
+    // non-visual plug-in, created by name.
+    TQ1DataImporterForm::SetMachinesSource([]() -> TkvIntfPtr<IqQ1ImportFactory> {
+        if (!PluginModuleManager)
+            return {};
+        const auto plugin = PluginModuleManager->CreateNonVisualPlugin(QStringLiteral("Q1MachinesPlugin"));
+        return kvQuery<IqQ1ImportFactory>(plugin.Get());
+    });
 }
 
 void QuillaryProgramFinalize()
 {
+    TQ1DataImporterForm::SetMachinesSource({});
     if (!gInitialized)
         return;
     gInitialized = false;
@@ -340,6 +375,7 @@ void kvWireMainForm(TMainForm* aMainForm)
         TContactConduitWizard wizard;
         wizard.GoModal(poScreenCenter, false);
     });
+    aMainForm->SetCommandHandler(QStringLiteral("acImportQ1Data"), [] { ImportQ1Data(); });
     aMainForm->SetCommandHandler(QStringLiteral("acHealthCheck"), [] {
         THealthCheckForm form;
         form.GoModal(poScreenCenter, false);

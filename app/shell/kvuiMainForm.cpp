@@ -484,7 +484,7 @@ void TMainForm::BuildCommands()
     command("acWindowTileVertical", tr("Tile Vertically"), [this] { TileChildren(fMdiArea, Qt::Horizontal); });
 
     // Commands whose windows the program does not have yet.
-    for (const char* name : {"acImportQ1Data", "acHelpContents"})
+    for (const char* name : {"acHelpContents"})
         SetNotAvailable(QString::fromLatin1(name));
     // Links to the web site lead nowhere until a site address is set up.
     if (TkvURLGetter::SiteAddress().isEmpty())

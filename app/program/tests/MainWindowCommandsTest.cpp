@@ -40,6 +40,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <QDialog>
 #include <QTimer>
 #include <QToolButton>
 
@@ -260,6 +261,10 @@ TEST_F(MainWindowCommands, AllowedCommandsOpenTheirWindows)
     Command(QStringLiteral("acImportContacts"))->trigger();
     EXPECT_EQ(opened, QStringLiteral("TContactConduitWizard"));
     CloseNextModal(&opened);
+    Command(QStringLiteral("acImportQ1Data"))->trigger();
+    EXPECT_EQ(opened, QStringLiteral("TQ1DataImporterForm"));
+    EXPECT_TRUE(SessionManager()->IsLoggedIn());
+    CloseNextModal(&opened);
     PluginCommand(QStringLiteral("Link Tool"))->trigger();
     EXPECT_EQ(opened, QStringLiteral("TPluginHostForm"));
 }
@@ -267,13 +272,50 @@ TEST_F(MainWindowCommands, AllowedCommandsOpenTheirWindows)
 TEST_F(MainWindowCommands, CommandsWithoutTheirWindowsArePresentDisabledAndSaySo)
 {
     LoginAs(plAdmin);
-    for (const char* name : {"acImportQ1Data", "acHelpContents"}) {
+    for (const char* name : {"acHelpContents"}) {
         SCOPED_TRACE(name);
         QAction* action = Command(QString::fromLatin1(name));
         ASSERT_NE(action, nullptr);
         EXPECT_FALSE(action->isEnabled());
         EXPECT_EQ(action->toolTip(), TMainForm::NotAvailableHint());
     }
+}
+
+// An import that ran ends the program: the user is told, logged out, and
+// the program quits; a second import is asked about first.
+TEST_F(MainWindowCommands, AnImportOfTheFirstGenerationEndsTheProgram)
+{
+    LoginAs(plAdmin);
+    SystemSettings->SetQ1DataImported(true);
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("You have previously imported your Quillary 1.98+ Data.  Do you wish to do so again?"),
+                      mrCancel);
+        Command(QStringLiteral("acImportQ1Data"))->trigger();
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_TRUE(SessionManager()->IsLoggedIn());
+
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, qApp, [poll] {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!modal)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        modal->done(mrOk); // as the Close button does after a run
+    });
+    poll->start();
+    TkvDialogScript script;
+    script.Expect(QStringLiteral("You have previously imported your Quillary 1.98+ Data.  Do you wish to do so again?"),
+                  mrOk);
+    script.Expect(QStringLiteral("Quillary must be restarted to use the restored database."), mrOk);
+    Command(QStringLiteral("acImportQ1Data"))->trigger();
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_FALSE(SessionManager()->IsLoggedIn());
+    // The quit is queued; with no event loop running it ends nothing here.
+    QCoreApplication::processEvents();
 }
 
 TEST_F(MainWindowCommands, PluginMenusAreBuiltOnceFromTheDescriptors)

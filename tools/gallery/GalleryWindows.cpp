@@ -213,6 +213,7 @@ QStringList TGalleryWindows::RenderAll()
     PurchaseOrderWindows();
     FollowUpWindows();
     ContactImportWindows();
+    FirstGenImportWindows();
     // Last: it logs in and out of the sample database and leaves it closed.
     MainWindows();
     return fWritten;

@@ -63,6 +63,7 @@ private:
     // The hourly-rate wizard's pages (GalleryWindowsFundamod.cpp).
     void FundamodWindows();
     void ContactImportWindows(); // GalleryWindowsContactImport.cpp
+    void FirstGenImportWindows(); // GalleryWindowsFirstGenImport.cpp
     // The check-in/check-out dialog and the notice of a checked-out copy
     // (GalleryWindowsCheckout.cpp).
     void CheckoutWindows();

@@ -86,7 +86,8 @@ void TGalleryWindows::FirstGenImportWindows()
     SetSystemSettings(dynamic_cast<TQLboSystemSettings*>(settings.Get()));
 
     TkvDialogScript script;
-    script.Expect(QStringLiteral("Connect to Quillary 1.98+ Data"), TkvPromptAnswer::Text(data.path()));
+    // The folder chooser (its caption is longer in the long-texts pass).
+    script.Expect(QString(), TkvPromptAnswer::Text(data.path()));
     form->show();
     form->ConnectToData();
 
@@ -95,7 +96,7 @@ void TGalleryWindows::FirstGenImportWindows()
     bool during = false;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (!during && progress && progress->text().endsWith(QStringLiteral("Customers, row 5 of 8"))) {
+        if (!during && progress && progress->text().contains(QStringLiteral("row 5 of 8"))) {
             during = true;
             Save(QStringLiteral("q1-importer-running"), form.get());
             form->show();

@@ -108,7 +108,7 @@ TQ1DataImporterForm::TQ1DataImporterForm(QWidget* aParent) : TBasicDialog(aParen
     ImportLogMemo->setReadOnly(true);
     ImportLogMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ImportLogMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    ImportLogMemo->setMinimumSize(520, 220);
+    ImportLogMemo->setMinimumSize(480, 160);
     auto* importLayout = new QVBoxLayout(tsImportData);
     importLayout->addWidget(lblConnectionSucceeded);
     importLayout->addWidget(btnImportNow, 0, Qt::AlignLeft);
@@ -130,6 +130,10 @@ TQ1DataImporterForm::TQ1DataImporterForm(QWidget* aParent) : TBasicDialog(aParen
     buttons->addStretch();
     buttons->addWidget(CancelBtn);
     layout->addLayout(buttons);
+
+    // Room for the log and for the wrapped notes above it: the stacked
+    // pages do not pass on the height their wrapped texts need.
+    PageControl->setMinimumHeight(340);
 
     connect(btnSelectDataFile, &QPushButton::clicked, this, kvGuarded([this] { ConnectToData(); }));
     connect(btnImportNow, &QPushButton::clicked, this, kvGuarded([this] { ImportNow(); }));

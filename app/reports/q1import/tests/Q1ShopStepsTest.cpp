@@ -13,6 +13,8 @@
 #include "qlboSystemSettings.h"
 #include "qlboTerms.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -94,6 +96,43 @@ TEST_F(Q1ShopSteps, ANamedTaxMetricLogoAndTheInvoiceTitleOfTheFirstGeneration)
     EXPECT_EQ(SystemSettings->GetDefaultJobTitle(), QStringLiteral("Work Order"));
     EXPECT_EQ(SystemSettings->CompanyLogo()->Width()->GetUnitType(), euMillimeters);
     EXPECT_DOUBLE_EQ(SystemSettings->CompanyLogo()->Width()->GetValue(), 50.0);
+}
+
+// A small picture, as PNG bytes.
+QByteArray Picture(int aWidth, int aHeight)
+{
+    QImage image(aWidth, aHeight, QImage::Format_RGB32);
+    image.fill(Qt::darkRed);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST_F(Q1ShopSteps, TheLogoWithItsSizeAndLogosThatCannotBeRead)
+{
+    const QByteArray logo = Picture(4, 2);
+    ASSERT_LT(logo.size(), 230); // held in the record whole
+    fgWriteImportTable(fFolder, QStringLiteral("shop"), {{{"Logo", logo}, {"LogoWidth", 3.0}, {"LogoHeight", 1.5}}});
+    RunStep(&TkvQ1Importer::ImportShopDefaults);
+    EXPECT_EQ(SystemSettings->CompanyLogo()->Logo(), logo);
+    EXPECT_DOUBLE_EQ(SystemSettings->CompanyLogo()->Width()->GetValue(), 3.0);
+    EXPECT_DOUBLE_EQ(SystemSettings->CompanyLogo()->Height()->GetValue(), 1.5);
+
+    // A logo longer than the record holds, and bytes that are no picture:
+    // the logo stays as it was, the user is told, and the step goes on.
+    QByteArray large = Picture(4, 2);
+    large.append(QByteArray(400, '\0'));
+    fgWriteImportTable(fFolder, QStringLiteral("shop"), {{{"Logo", large}, {"TaxRate", 6.0}}});
+    RunStep(&TkvQ1Importer::ImportShopDefaults);
+    fgWriteImportTable(fFolder, QStringLiteral("shop"), {{{"Logo", QByteArray("not a picture")}, {"TaxRate", 6.0}}});
+    RunStep(&TkvQ1Importer::ImportShopDefaults);
+    EXPECT_EQ(SystemSettings->CompanyLogo()->Logo(), logo);
+    EXPECT_EQ(LogLines(QStringLiteral("The logo is too large to be read and was not imported.")).size(), 1);
+    EXPECT_EQ(LogLines(QStringLiteral("The logo was not imported: ")).size(), 1);
+    EXPECT_EQ(LogLines(QStringLiteral("Completed Shop Defaults")).size(), 3);
+    EXPECT_DOUBLE_EQ(SystemSettings->GetDefaultSalesTax()->Percentage(), 6.0);
 }
 
 TEST_F(Q1ShopSteps, EstimateAndInvoiceTermsShareOneList)

@@ -9,12 +9,14 @@
 #include <QHash>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -30,7 +32,11 @@ int Depth(const TPersistentObject* aObject)
 
 // The passes asked for by a change that is still on its way up: the
 // deepest first, in the order asked within a depth. An object's depth is
-// taken once, when its pass is asked.
+// taken once, when its pass is asked, and again for every waiting pass
+// after a part was added or taken out (a group asked for while it was
+// being built, before it joined its document, is deeper now): run by a
+// stale depth, the document above would be worked out again after every
+// group.
 class TAskedPasses
 {
 public:
@@ -39,13 +45,19 @@ public:
     void Add(TQLboObject* aObject)
     {
         if (fAsked.insert(aObject).second)
-            fByDepth[Depth(aObject)].emplace_back(aObject);
+            fByDepth[Depth(aObject)].push_back({fNextOrder++, TObjectRef<TQLboObject>(aObject)});
     }
+
+    // The tree's shape changed: the depths are taken again before the next
+    // pass runs.
+    void Reshaped() { fReshaped = !fAsked.empty(); }
 
     TObjectRef<TQLboObject> TakeDeepest()
     {
+        if (fReshaped)
+            TakeDepthsAgain();
         const auto deepest = fByDepth.begin();
-        TObjectRef<TQLboObject> next = std::move(deepest->second.front());
+        TObjectRef<TQLboObject> next = std::move(deepest->second.front().Object);
         deepest->second.pop_front();
         if (deepest->second.empty())
             fByDepth.erase(deepest);
@@ -59,11 +71,36 @@ public:
         // empty before any of them is released.
         const auto dropped = std::exchange(fByDepth, {});
         fAsked.clear();
+        fReshaped = false;
     }
 
 private:
-    std::map<int, std::deque<TObjectRef<TQLboObject>>, std::greater<>> fByDepth;
+    struct TAsked
+    {
+        quint64 Order;
+        TObjectRef<TQLboObject> Object;
+    };
+
+    void TakeDepthsAgain()
+    {
+        fReshaped = false;
+        std::vector<TAsked> all;
+        all.reserve(fAsked.size());
+        for (auto& [depth, asked] : fByDepth)
+            for (TAsked& a : asked)
+                all.push_back(std::move(a));
+        fByDepth.clear();
+        std::sort(all.begin(), all.end(), [](const TAsked& aLeft, const TAsked& aRight) {
+            return aLeft.Order < aRight.Order;
+        });
+        for (TAsked& a : all)
+            fByDepth[Depth(a.Object.Get())].push_back(std::move(a));
+    }
+
+    std::map<int, std::deque<TAsked>, std::greater<>> fByDepth;
     std::unordered_set<const TQLboObject*> fAsked;
+    quint64 fNextOrder = 0;
+    bool fReshaped = false;
 };
 
 TAskedPasses gAskedPasses;
@@ -528,9 +565,11 @@ TQLboRecalculationBatch::~TQLboRecalculationBatch() noexcept(false)
     TQLboObject::RunAskedRecalculations();
 }
 
-void TQLboObject::AfterContentChange(TAttribute*)
+void TQLboObject::AfterContentChange(TAttribute* aContainer)
 {
-    // An addition to or removal from a container is absorbed here.
+    // A part added or taken out moves the parts below it up or down.
+    if (aContainer->Metadata()->IsPartKind())
+        gAskedPasses.Reshaped();
 }
 
 void TQLboObject::Finalize()

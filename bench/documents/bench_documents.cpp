@@ -203,7 +203,7 @@ void StoreOrRetrieve(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_RecalculateEstimate)->Apply(BenchBothEngines);
 BENCHMARK(BM_RecalculateLines)
     ->ArgNames({"pg", "lines"})
-    ->ArgsProduct({{0}, {500, 2000, 5000}})
+    ->ArgsProduct({{0}, {500, 2000, 5000, 50000}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreAndRetrieveEstimate)->Apply(StoreOrRetrieve);
 BENCHMARK(BM_MergeCustomer)->Apply(BenchBothEngines)->Iterations(1);

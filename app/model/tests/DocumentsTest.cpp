@@ -943,6 +943,34 @@ TEST_P(DocumentsDb, FiveThousandLinesRecalculateOnASmallStack)
     EXPECT_EQ(stored->Total(), Money("10002.00"));
 }
 
+// Groups filled before they join the document, all in one batch (a paste,
+// an import): the root line and the document are worked out once, after
+// every group, not again after each one.
+TEST_P(DocumentsDb, GroupsBuiltBeforeJoiningRecalculateTheDocumentOnce)
+{
+    auto doc = NewBo<TQLboEstimate>("TQLboEstimate");
+    doc->SetTaxExempt(true);
+    doc->SetCustomer(Customer());
+    int documentPasses = 0;
+    int rootPasses = 0;
+    doc->SetAfterRecalculate([&](TQLboObject*) { ++documentPasses; });
+    doc->LineItem()->SetAfterRecalculate([&](TQLboObject*) { ++rootPasses; });
+    {
+        TQLboRecalculationBatch batch;
+        for (int g = 0; g < 20; ++g) {
+            auto group = Group({});
+            for (int i = 0; i < 3; ++i)
+                group->AddLineItem(Line(1).Get());
+            doc->LineItem()->AddLineItem(group.Get());
+        }
+    }
+    EXPECT_EQ(rootPasses, 1);
+    EXPECT_EQ(documentPasses, 1);
+    // 20 groups of 3 lines of 1.00.
+    EXPECT_EQ(doc->Subtotal(), Money("60.00"));
+    EXPECT_EQ(doc->LineItem()->GetLineItems(19)->Total(), Money("3.00"));
+}
+
 INSTANTIATE_BOTH_ENGINES(DocumentsDb);
 
 } // namespace

@@ -37,15 +37,18 @@ struct TWalkGuard
 
 } // namespace
 
-TQLboSalesTax::TQLboSalesTax(const TClassMetadata* aClass) : TQLboListMemberIntf(aClass)
+TQLboSalesTax::TQLboSalesTax(const TClassMetadata* aClass)
+    : TQLboListMemberIntf(aClass)
+    , fTaxType(Attribute(kTaxType))
+    , fPercentage(Attribute(kPercentage))
 {
 }
 
 void TQLboSalesTax::InitializeDefaults()
 {
     TQLboListMember::InitializeDefaults();
-    SetIntValue(kTaxType, stRate);
-    SetFloatValue(kPercentage, 0);
+    fTaxType->SetAsInteger(stRate);
+    fPercentage->SetAsFloat(0);
     SetListID(QStringLiteral("SalesTaxes"));
     AddExportableAttribute(kPercentage);
 }
@@ -57,14 +60,14 @@ TAttribute* TQLboSalesTax::Members() const
 
 TQLboSalesTaxType TQLboSalesTax::TaxType() const
 {
-    return TQLboSalesTaxType(IntValue(kTaxType));
+    return TQLboSalesTaxType(fTaxType->AsInteger());
 }
 
 void TQLboSalesTax::SetTaxType(TQLboSalesTaxType aValue)
 {
     if (aValue == TaxType())
         return;
-    SetIntValue(kTaxType, aValue);
+    fTaxType->SetAsInteger(aValue);
     if (aValue == stRate)
         ClearSalesTaxes();
 }
@@ -86,19 +89,19 @@ double TQLboSalesTax::Percentage()
     if (TaxType() == stGroup) {
         if (Walking().contains(this))
             return 0;
-        SetFloatValue(kPercentage, CombinedPercentage());
+        fPercentage->SetAsFloat(CombinedPercentage());
     }
-    return FloatValue(kPercentage);
+    return fPercentage->AsFloat();
 }
 
 void TQLboSalesTax::SetPercentage(double aValue)
 {
-    SetFloatValue(kPercentage, TaxType() == stGroup ? CombinedPercentage() : aValue);
+    fPercentage->SetAsFloat(TaxType() == stGroup ? CombinedPercentage() : aValue);
 }
 
 void TQLboSalesTax::SetFactor(double aValue)
 {
-    SetFloatValue(kPercentage, aValue * 100.0);
+    fPercentage->SetAsFloat(aValue * 100.0);
 }
 
 Currency TQLboSalesTax::TaxTotalFor(double aTotal)

@@ -77,6 +77,10 @@ protected:
 private:
     double CombinedPercentage();
     TAttribute* Members() const;
+
+    // Read for every taxed line of every recalculation: found once.
+    TAttribute* fTaxType;
+    TAttribute* fPercentage;
 };
 
 void qlboSalesTaxRegister();

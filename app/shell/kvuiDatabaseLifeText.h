@@ -12,7 +12,7 @@ class QLabel;
 class QWidget;
 
 // aText broken into lines of at most aChars characters ("\n" starts a new
-// paragraph).
+// paragraph); a word longer than a line is cut.
 QString kvBreakLines(const QString& aText, int aChars = 70);
 // A label of that text.
 QLabel* kvNewTextLabel(const QString& aText, QWidget* aParent, int aChars = 70);

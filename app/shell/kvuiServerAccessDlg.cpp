@@ -1,6 +1,7 @@
 #include "kvuiServerAccessDlg.h"
 
 #include "kvServerTls.h"
+#include "kvuiDatabaseLifeText.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -9,33 +10,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
-
-namespace {
-
-// Lines are broken in the texts themselves, at most aWidth characters: a
-// wrapping label would ask for the height of its narrowest layout.
-QString BrokenLines(const QString& aText, int aWidth = 48)
-{
-    QStringList lines;
-    QString line;
-    QStringList words;
-    // A word longer than a line is cut into lines of its own.
-    for (const QString& word : aText.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        for (qsizetype at = 0; at < word.size(); at += aWidth)
-            words.append(word.mid(at, aWidth));
-    for (const QString& word : words) {
-        if (!line.isEmpty() && line.size() + 1 + word.size() > aWidth) {
-            lines.append(line);
-            line.clear();
-        }
-        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
-    }
-    if (!line.isEmpty())
-        lines.append(line);
-    return lines.join(QLatin1Char('\n'));
-}
-
-} // namespace
 
 TServerAccessDlg::TServerAccessDlg(QWidget* aParent) : TBasicDialog(aParent)
 {
@@ -95,13 +69,16 @@ TServerAccessDlg::TServerAccessDlg(QWidget* aParent) : TBasicDialog(aParent)
 void TServerAccessDlg::Setup(const QString& aServer, const QString& aWarning, const QByteArray& aSecret,
                              const QString& aFingerprint)
 {
-    lblExplanation->setText(BrokenLines(
+    // Lines are broken in the texts themselves: a wrapping label would ask
+    // for the height of its narrowest layout.
+    lblExplanation->setText(kvBreakLines(
         tr("This station needs the two lines that \"quillary-server --print-secret\" printed on the server %1: the "
            "shop's access secret and the fingerprint of the server's certificate.  Take them from the server's "
            "administrator by hand, never by mail or chat.  The fingerprint is checked against the server before "
            "anything is sent to it.")
-            .arg(aServer)));
-    lblWarning->setText(BrokenLines(aWarning));
+            .arg(aServer),
+        48));
+    lblWarning->setText(kvBreakLines(aWarning, 48));
     lblWarning->setVisible(!aWarning.isEmpty());
     imgWarning->setVisible(!aWarning.isEmpty());
     edtSecret->setText(QString::fromUtf8(aSecret));

@@ -182,6 +182,7 @@ TMainForm::TMainForm(QWidget* aParent)
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->addWidget(lblConnection, 1);
     TBasicChildForm::SetMainMdiArea(fMdiArea);
+    connect(fMdiArea, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* aSub) { CloseKeyIsTheWindowMenus(aSub); });
 
     fReconnectTimer.setObjectName(QStringLiteral("ReconnectTimer"));
     fReconnectTimer.setInterval(50);
@@ -518,11 +519,14 @@ void TMainForm::BuildCommands()
 
     // The platform's standard keys for the commands the window has; they
     // show in the menus' shortcut column and work wherever the focus is.
-    // Close is the child window's own (its system menu has the key).
+    // Close closes the active child window; each child window's system menu
+    // gives its claim on the key up, so
+    // one command answers it.
     const std::pair<const char*, QKeySequence::StandardKey> keys[] = {
         {"acNewEstimate", QKeySequence::New},
         {"acOpen", QKeySequence::Open},
         {"acFindTransactions", QKeySequence::Find},
+        {"acWindowClose", QKeySequence::Close},
     };
     for (const auto& [name, key] : keys) {
         QAction* action = Command(QString::fromLatin1(name));
@@ -973,6 +977,16 @@ bool TMainForm::CloseAllChildWindows()
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return fMdiArea->subWindowList().isEmpty();
+}
+
+void TMainForm::CloseKeyIsTheWindowMenus(QMdiSubWindow* aSub)
+{
+    if (!aSub || !aSub->systemMenu())
+        return;
+    const QList<QKeySequence> close = QKeySequence::keyBindings(QKeySequence::Close);
+    for (QAction* action : aSub->systemMenu()->actions())
+        if (!action->shortcuts().isEmpty() && action->shortcuts() == close)
+            action->setShortcuts({});
 }
 
 QMdiSubWindow* TMainForm::AddChildWindow(QWidget* aWindow)

@@ -271,6 +271,10 @@ private:
     static bool SingleUserRule(const QString& aWork);
     bool IsCheckedOutCopy() const;
     static std::optional<TkvUserPermissionLevel> LoggedInLevel();
+    // The window menu's Close owns the platform's Close key: a child
+    // window's system menu, which claims the same key, lets it go (two
+    // owners of one key would make it do nothing).
+    static void CloseKeyIsTheWindowMenus(QMdiSubWindow* aSub);
 
     // Commands.
     void ConnectToLocalFolder();

@@ -32,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -379,6 +380,43 @@ TEST_F(MainWindowTest, CommandsWithoutTheirWindowsArePresentAndDisabled)
     std::set<QString> names;
     for (QAction* action : Form->Commands())
         EXPECT_TRUE(names.insert(action->objectName()).second) << action->objectName().toStdString();
+}
+
+TEST_F(MainWindowTest, TheCloseKeyClosesTheActiveChildWindow)
+{
+    const QList<QKeySequence> close = QKeySequence::keyBindings(QKeySequence::Close);
+    ASSERT_FALSE(close.isEmpty());
+    QAction* action = Form->Command(QStringLiteral("acWindowClose"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->shortcuts(), close);
+    EXPECT_TRUE(Form->actions().contains(action));
+
+    Form->SetStartUpEnabled(false);
+    Form->show();
+    QApplication::setActiveWindow(Form.get());
+    QPointer<QLineEdit> first = new QLineEdit;
+    QPointer<QLineEdit> second = new QLineEdit;
+    Form->AddChildWindow(first);
+    Form->AddChildWindow(second);
+    kvProcessEvents();
+    // Each key the platform names for Close, typed where the user works.
+    for (const QKeySequence& key : close) {
+        auto* edit = new QLineEdit;
+        Form->AddChildWindow(edit);
+        Form->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(edit->parentWidget()));
+        edit->setFocus();
+        kvProcessEvents();
+        QTest::keySequence(edit, key);
+        kvProcessEvents();
+        EXPECT_EQ(Form->MdiArea()->subWindowList().size(), 2) << key.toString().toStdString();
+    }
+    // The active one goes, the other stays.
+    Form->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(second->parentWidget()));
+    second->setFocus();
+    QTest::keySequence(second, close.first());
+    kvProcessEvents();
+    EXPECT_TRUE(second.isNull());
+    EXPECT_FALSE(first.isNull());
 }
 
 TEST_F(MainWindowTest, SingleUserCommandsRefuseInMultiUserMode)

@@ -7,8 +7,13 @@
 #include "qlboErrors.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 
 #include <utility>
+
+// What the start-up does to this computer, for a log or a terminal (a
+// start without a display answers its questions unseen).
+Q_LOGGING_CATEGORY(lcStartUp, "quillary.startup")
 
 const QString TReconnectionController::cServerNamePrefix = QStringLiteral("QuillaryServer2011");
 
@@ -126,6 +131,8 @@ void TReconnectionController::CreateDefaultDatabase()
     if (!Host().Confirm(QStringLiteral("Quillary will now create your default database on this computer.")))
         return;
     const QString folder = TDM_DB::DefaultLocalDBFolder();
+    qCInfo(lcStartUp, "quillary: creating the default database in %s",
+           qUtf8Printable(QDir::toNativeSeparators(QDir::cleanPath(QDir(folder).absolutePath()))));
     if (!QDir().mkpath(folder))
         throw EQLboError(QStringLiteral("Failed to create folder ") + folder);
     FConnectionInfo.SetPathToDatabase(folder);

@@ -235,9 +235,20 @@ TEST_F(ReconnectionTest, TheDefaultDatabaseFolderIsMadeUnderTheDataRoot)
     TReconnectionController controller([&](const TConnectionInfo* aInfo, bool, bool, const QString&) {
         folderThereAtLogin = QFileInfo(aInfo->PathToDatabase()).isDir();
     });
+    // Where it goes is said (a start without a display answers unseen).
+    static QStringList said;
+    said.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& aContext, const QString& aMessage) {
+            if (QLatin1String(aContext.category) == QLatin1String("quillary.startup"))
+                said << aMessage;
+        });
+    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
     controller.Execute();
     EXPECT_TRUE(folderThereAtLogin);
     EXPECT_EQ(Questions, QStringList{kCreateDefaultQuestion});
+    EXPECT_EQ(said, QStringList{QStringLiteral("quillary: creating the default database in ")
+                                + QDir::cleanPath(TDM_DB::DefaultLocalDBFolder())});
 }
 
 // With the session manager: a first start without a server builds the

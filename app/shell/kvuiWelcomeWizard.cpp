@@ -209,6 +209,11 @@ bool TWelcomeWizard::DefaultEditSalesTax(TPersistentObject* aSalesTax)
 void TWelcomeWizard::AddSalesTax()
 {
     TObjectRef<TPersistentObject> tax = TPersistentObject::Create(QStringLiteral("TQLboSalesTax"));
+    // The first tax of a new shop is its built-in default sales tax: the
+    // record new settings (the shop's and each pricing plug-in's) name as
+    // the tax of new lines.
+    if (!TPersistentObject::Retrieve(QStringLiteral("TQLboSalesTax"), kvDefaultSalesTaxID))
+        tax->SetId(kvDefaultSalesTaxID);
     if (EditSalesTax(tax.Get()) && tax->IsPersistent())
         MakeDefaultSalesTaxIfNone(static_cast<TQLboSalesTax*>(tax.Get()));
     RefreshSalesTaxes();

@@ -361,8 +361,11 @@ void DayInTheShop::QuoteAndSave()
     fTotal = ::Child<QLabel>(editor, "TotalLabel")->text();
     // 20 prints on ten sheets of the flatbed plug-in's sample media at
     // 665.44, an empty group, and the discount line's 10 % of the items
-    // above it (66.544, to the cent).
-    EXPECT_EQ(fTotal, QStringLiteral("598.90"));
+    // above it (66.544, to the cent): 598.90. The welcome wizard's State
+    // Tax (6.5 %) is the default tax, so every line is taxed:
+    // 665.44 x 0.065 = 43.2536 and -66.544 x 0.065 = -4.3254 (to four
+    // places), together 38.9282, to the cent 38.93; 598.90 + 38.93 = 637.83.
+    EXPECT_EQ(fTotal, QStringLiteral("637.83"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Estimates WHERE Id='%1'").arg(fEstimateID)).toInt(), 1);
 }
 
@@ -432,9 +435,10 @@ void DayInTheShop::ConvertAndInvoice()
         &deposited);
     QTest::mouseClick(::Child<QPushButton>(job, "btnDeposit"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return deposited; }, cPatience));
-    // The job's total is what is left to pay.
-    EXPECT_EQ(::Child<QLabel>(job, "SubtotalLabel")->text(), fTotal);
-    EXPECT_EQ(::Child<QLabel>(job, "TotalLabel")->text(), QStringLiteral("398.90"));
+    // The job's total is what is left to pay: 637.83 - 200.00.
+    EXPECT_EQ(::Child<QLabel>(job, "SubtotalLabel")->text(), QStringLiteral("598.90"));
+    EXPECT_EQ(::Child<QLabel>(job, "TaxLabel")->text(), QStringLiteral("38.93"));
+    EXPECT_EQ(::Child<QLabel>(job, "TotalLabel")->text(), QStringLiteral("437.83"));
     QTest::mouseClick(::Child<QPushButton>(job, "SaveButton"), Qt::LeftButton);
     kvProcessEvents();
     Snap(job, QStringLiteral("job"));
@@ -478,8 +482,8 @@ void DayInTheShop::ConvertAndInvoice()
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
     for (const QString& words : {QStringLiteral("Job #1000"), QStringLiteral("36.00 in x 48.00 in corrugated plastic"),
                                  QStringLiteral("$665.44"), QStringLiteral("Installation"), QStringLiteral("-$66.54"),
-                                 QStringLiteral("Subtotal $598.90"), QStringLiteral("Deposit -$200.00"),
-                                 QStringLiteral("Total $398.90")})
+                                 QStringLiteral("Subtotal $598.90"), QStringLiteral("State Tax $38.93"),
+                                 QStringLiteral("Deposit -$200.00"), QStringLiteral("Total $437.83")})
         EXPECT_TRUE(text.contains(words)) << words.toStdString() << " not in: " << text.toStdString();
 
     // Printing changed nothing: closing the job asks nothing (the script

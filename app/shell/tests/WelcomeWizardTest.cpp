@@ -67,7 +67,10 @@ TEST(WelcomeWizard, RatesPostAtOnceTaxesAreListedAndFinishMarksItDone)
         EXPECT_EQ(wizard.SalesTaxCount(), 1);
         EXPECT_DOUBLE_EQ(Scalar(db->Broker(), QStringLiteral("SELECT Percentage FROM SalesTaxes")).toDouble(), 6.5);
         // The first tax becomes the one documents charge; a second does not.
+        // It is the built-in default record, which new pricing plug-in
+        // settings also name as the tax of new lines.
         const QString first = Scalar(db->Broker(), QStringLiteral("SELECT Id FROM SalesTaxes")).toString();
+        EXPECT_EQ(first, kvDefaultSalesTaxID);
         {
             TkvDialogScript script;
             script.Expect(QStringLiteral("Name of the sales tax:"), TkvPromptAnswer::Text(QStringLiteral("City Tax")));

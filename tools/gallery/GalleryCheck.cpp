@@ -6,12 +6,15 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <map>
@@ -84,6 +87,105 @@ void CheckLabel(const QLabel* aLabel, QStringList& aProblems)
                               Size(QSize(qMax(neededWidth, aLabel->width()), neededHeight)));
     else if (const QWidget* parent = aLabel->parentWidget(); !parent->rect().contains(aLabel->geometry()))
         aProblems << QStringLiteral("%1 is clipped by its parent").arg(Describe(aLabel));
+}
+
+// A label without a buddy shows "&" as it is: a mnemonic marker left in
+// its text ("&Name") reaches the screen.
+void CheckAmpersand(const QLabel* aLabel, QStringList& aProblems)
+{
+    const QString text = aLabel->text();
+    const bool plain = aLabel->textFormat() == Qt::PlainText
+                    || (aLabel->textFormat() == Qt::AutoText && !Qt::mightBeRichText(text));
+    if (!plain || aLabel->buddy())
+        return;
+    for (qsizetype at = text.indexOf(QLatin1Char('&')); at >= 0; at = text.indexOf(QLatin1Char('&'), at + 1))
+        if (at + 1 < text.size() && !text.at(at + 1).isSpace()) {
+            aProblems << QStringLiteral("%1 shows a literal \"&\"").arg(Describe(aLabel));
+            return;
+        }
+}
+
+// The text a combo box shows is wider than the field that shows it.
+void CheckCombo(const QComboBox* aCombo, QStringList& aProblems)
+{
+    const QString text = aCombo->currentText();
+    if (text.isEmpty())
+        return;
+    int room = 0;
+    if (const QLineEdit* edit = aCombo->lineEdit()) {
+        const QMargins margins = edit->textMargins();
+        // The line edit's own frame and text margins (2 pixels each side).
+        room = edit->width() - margins.left() - margins.right() - 4;
+    } else {
+        QStyleOptionComboBox option;
+        option.initFrom(aCombo);
+        option.editable = false;
+        option.currentText = text;
+        option.currentIcon = aCombo->itemIcon(aCombo->currentIndex());
+        option.iconSize = aCombo->iconSize();
+        room = aCombo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, aCombo).width() - 2;
+        if (!option.currentIcon.isNull())
+            room -= option.iconSize.width() + 4;
+    }
+    const int needed = aCombo->fontMetrics().horizontalAdvance(text);
+    if (needed > room)
+        aProblems << QStringLiteral("%1 cuts its text \"%2\": %3 pixels shown of %4 needed")
+                         .arg(Describe(aCombo), text.left(40))
+                         .arg(qMax(room, 0))
+                         .arg(needed);
+}
+
+// A grid's column header narrower than its caption.
+void CheckHeader(const QHeaderView* aHeader, QStringList& aProblems)
+{
+    if (aHeader->orientation() != Qt::Horizontal || !aHeader->model())
+        return;
+    const int margin = 2 * aHeader->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, aHeader);
+    for (int visual = 0; visual < aHeader->count(); ++visual) {
+        const int logical = aHeader->logicalIndex(visual);
+        if (aHeader->isSectionHidden(logical))
+            continue;
+        const QString text = aHeader->model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            continue;
+        QFont font = aHeader->font();
+        if (const QVariant f = aHeader->model()->headerData(logical, Qt::Horizontal, Qt::FontRole); f.isValid())
+            font = f.value<QFont>();
+        int needed = QFontMetrics(font).size(0, text).width() + margin;
+        if (aHeader->isSortIndicatorShown() && aHeader->sortIndicatorSection() == logical)
+            needed += aHeader->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, aHeader) + margin / 2;
+        if (aHeader->sectionSize(logical) < needed)
+            aProblems << QStringLiteral("%1 cuts its column \"%2\": %3 pixels shown of %4 needed")
+                             .arg(Describe(aHeader->parentWidget()), text.left(40))
+                             .arg(aHeader->sectionSize(logical))
+                             .arg(needed);
+    }
+}
+
+// A tab whose caption is cut short, or a tab scrolled out of sight.
+void CheckTabs(const QTabBar* aTabs, QStringList& aProblems)
+{
+    const int space = aTabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, aTabs);
+    // What of the bar its parent shows.
+    QRect shown = aTabs->rect();
+    if (const QWidget* parent = aTabs->parentWidget())
+        shown &= parent->rect().translated(-aTabs->pos());
+    for (int i = 0; i < aTabs->count(); ++i) {
+        if (!aTabs->isTabVisible(i))
+            continue;
+        const QString text = aTabs->tabText(i);
+        const QRect tab = aTabs->tabRect(i);
+        int needed = aTabs->fontMetrics().size(Qt::TextShowMnemonic, text).width() + space;
+        if (!aTabs->tabIcon(i).isNull())
+            needed += aTabs->iconSize().width() + 4;
+        if (tab.width() < needed)
+            aProblems << QStringLiteral("%1 cuts its tab \"%2\": %3 pixels shown of %4 needed")
+                             .arg(Describe(aTabs), text.left(40))
+                             .arg(tab.width())
+                             .arg(needed);
+        else if (!shown.contains(tab))
+            aProblems << QStringLiteral("%1 hides its tab \"%2\"").arg(Describe(aTabs), text.left(40));
+    }
 }
 
 void CheckSize(const QWidget* aWidget, QStringList& aProblems)
@@ -206,5 +308,41 @@ QStringList kvGalleryLayoutProblems(QWidget* aWindow)
                 problems << QStringLiteral("Tab goes from %1 back to %2, out of the visual order")
                                 .arg(Describe(chain.at(i - 1)), Describe(chain.at(i)));
     }
+    return problems;
+}
+
+QString kvGalleryOversize(const QWidget* aWindow, const QSize& aScreen)
+{
+    const QSize size = aWindow->size();
+    if (size.width() <= aScreen.width() && size.height() <= aScreen.height())
+        return QString();
+    return QStringLiteral("%1 opens at %2, larger than a %3 screen")
+        .arg(Describe(aWindow), Size(size), Size(aScreen));
+}
+
+QStringList kvGalleryCutTextProblems(QWidget* aWindow)
+{
+    QStringList problems;
+    for (QWidget* w : aWindow->findChildren<QWidget*>()) {
+        if (!IsChecked(w, aWindow))
+            continue;
+        if (const auto* label = qobject_cast<const QLabel*>(w))
+            CheckAmpersand(label, problems);
+        else if (const auto* combo = qobject_cast<const QComboBox*>(w))
+            CheckCombo(combo, problems);
+    }
+    // A tab widget's bar and a grid's header are their owner's business
+    // (the bar is named "qt_..."), but their captions are the user's to
+    // read.
+    const auto shownPart = [aWindow](const QWidget* aPart) {
+        const QWidget* owner = aPart->parentWidget();
+        return aPart->isVisibleTo(aWindow) && owner && (owner == aWindow || IsChecked(owner, aWindow));
+    };
+    for (const QTabBar* tabs : aWindow->findChildren<QTabBar*>())
+        if (shownPart(tabs))
+            CheckTabs(tabs, problems);
+    for (const QHeaderView* header : aWindow->findChildren<QHeaderView*>())
+        if (shownPart(header))
+            CheckHeader(header, problems);
     return problems;
 }

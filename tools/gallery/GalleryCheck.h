@@ -15,9 +15,22 @@
 
 #include <QStringList>
 
+class QSize;
 class QWidget;
 
 QStringList kvGalleryLayoutProblems(QWidget* aWindow);
+
+// What of a window's text the user cannot read, each a sentence:
+// - a label without a buddy that shows a mnemonic's "&" ("&Name");
+// - a combo box whose text is wider than its field ("Square F"), a grid
+//   column header narrower than its caption, a tab cut short or out of
+//   sight.
+QStringList kvGalleryCutTextProblems(QWidget* aWindow);
+
+// A sentence when the window is larger than aScreen (a small laptop's
+// 1366 x 768): part of it, its OK and Cancel perhaps, would be off the
+// screen. Empty when it fits.
+QString kvGalleryOversize(const QWidget* aWindow, const QSize& aScreen);
 
 // The controls Tab visits in aWindow (or in one of its MDI child windows,
 // each of which keeps Tab to itself), from where the window opens, found by

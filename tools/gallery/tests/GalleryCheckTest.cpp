@@ -5,11 +5,15 @@
 #include "kvuiBasicDialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -57,7 +61,7 @@ std::string ProblemsOf(QWidget* aWindow)
 {
     aWindow->show();
     kvProcessEvents();
-    return kvGalleryLayoutProblems(aWindow).join(QLatin1Char('\n')).toStdString();
+    return (kvGalleryLayoutProblems(aWindow) + kvGalleryCutTextProblems(aWindow)).join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
@@ -105,6 +109,39 @@ TEST(GalleryCheck, FindsEachPlantedLayoutFault)
              stray->show();
          },
          "overlap"},
+        {"mnemonic marker shown", [](TSmallEditor& e) { e.Note->setText(QStringLiteral("&Notes")); },
+         "QLabel lblNote \"&Notes\" shows a literal \"&\""},
+        {"combo box text cut",
+         [](TSmallEditor& e) {
+             auto* combo = new QComboBox(e.MainPanel());
+             combo->setObjectName(QStringLiteral("cbUnits"));
+             combo->addItem(QStringLiteral("Square Feet"));
+             combo->setGeometry(0, 0, 70, combo->sizeHint().height());
+             combo->show();
+         },
+         "QComboBox cbUnits cuts its text \"Square Feet\""},
+        {"grid header cut",
+         [](TSmallEditor& e) {
+             auto* grid = new QTableWidget(2, 1, e.MainPanel());
+             grid->setObjectName(QStringLiteral("grdLines"));
+             grid->setHorizontalHeaderLabels({QStringLiteral("Quantity Ordered")});
+             grid->setColumnWidth(0, 30);
+             grid->setGeometry(0, 0, 200, 100);
+             grid->show();
+         },
+         "QTableWidget grdLines cuts its column \"Quantity Ordered\""},
+        {"tab cut short",
+         [](TSmallEditor& e) {
+             auto* tabs = new QTabWidget(e.MainPanel());
+             tabs->setObjectName(QStringLiteral("pcPages"));
+             tabs->addTab(new QWidget, QStringLiteral("Production Notes"));
+             tabs->addTab(new QWidget, QStringLiteral("File Attachments"));
+             tabs->tabBar()->setUsesScrollButtons(false);
+             tabs->tabBar()->setElideMode(Qt::ElideRight);
+             tabs->setGeometry(0, 0, 120, 80);
+             tabs->show();
+         },
+         "cuts its tab \"Production Notes\""},
         // OK moved behind Cancel while Tab still visits OK first.
         {"tab order out of the visual order",
          [](TSmallEditor& e) {
@@ -118,10 +155,23 @@ TEST(GalleryCheck, FindsEachPlantedLayoutFault)
         ASSERT_EQ(ProblemsOf(&editor), "") << c.Fault;
         c.Plant(editor);
         kvProcessEvents();
-        const QStringList problems = kvGalleryLayoutProblems(&editor);
+        const QStringList problems = kvGalleryLayoutProblems(&editor) + kvGalleryCutTextProblems(&editor);
         EXPECT_EQ(problems.filter(QString::fromUtf8(c.Problem)).size(), 1) << c.Fault << ": "
                                                                              << problems.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+TEST(GalleryCheck, AWindowLargerThanTheScreenIsNamed)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("PricingPluginHostForm"));
+    window.resize(1366, 768);
+    EXPECT_EQ(kvGalleryOversize(&window, QSize(1366, 768)), QString());
+    window.resize(1708, 885);
+    EXPECT_EQ(kvGalleryOversize(&window, QSize(1366, 768)),
+              QStringLiteral("QWidget PricingPluginHostForm opens at 1708x885, larger than a 1366x768 screen"));
+    window.resize(1000, 769);
+    EXPECT_FALSE(kvGalleryOversize(&window, QSize(1366, 768)).isEmpty());
 }
 
 TEST(GalleryCheck, APseudoTranslationMakesEachLineFortyPercentLonger)

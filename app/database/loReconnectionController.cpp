@@ -131,7 +131,7 @@ void TReconnectionController::CreateDefaultDatabase()
     if (!Host().Confirm(QStringLiteral("Quillary will now create your default database on this computer.")))
         return;
     const QString folder = TDM_DB::DefaultLocalDBFolder();
-    qCInfo(lcStartUp, "quillary: creating the default database in %s",
+    qCInfo(lcStartUp, "creating the default database in %s",
            qUtf8Printable(QDir::toNativeSeparators(QDir::cleanPath(QDir(folder).absolutePath()))));
     if (!QDir().mkpath(folder))
         throw EQLboError(QStringLiteral("Failed to create folder ") + folder);

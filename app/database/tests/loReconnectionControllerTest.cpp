@@ -247,7 +247,7 @@ TEST_F(ReconnectionTest, TheDefaultDatabaseFolderIsMadeUnderTheDataRoot)
     controller.Execute();
     EXPECT_TRUE(folderThereAtLogin);
     EXPECT_EQ(Questions, QStringList{kCreateDefaultQuestion});
-    EXPECT_EQ(said, QStringList{QStringLiteral("quillary: creating the default database in ")
+    EXPECT_EQ(said, QStringList{QStringLiteral("creating the default database in ")
                                 + QDir::cleanPath(TDM_DB::DefaultLocalDBFolder())});
 }
 

@@ -7,11 +7,13 @@
 #include "kvuiGuard.h"
 #include "kvuiObjectBinding.h"
 #include "kvuiValidators.h"
+#include "louiMessageDlgIntf.h"
 #include "qlboObject.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QLayout>
+#include <QMdiArea>
 #include <QShowEvent>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -40,6 +42,12 @@ TBasicEditForm::TBasicEditForm(QWidget* aParent)
     fExposer->setObjectName(QStringLiteral("Exposer"));
     connect(fExposer, &TkvObjectBinding::ModifiedChanged, this,
             kvGuarded([this](bool aModified) { SetFormDataHasChanged(aModified); }));
+    // What the user changed in the open window (not the defaults a new
+    // object took as it opened).
+    connect(fExposer, &TkvObjectBinding::Changed, this, [this] {
+        if (isVisible())
+            fEditedOnScreen = true;
+    });
 }
 
 TBasicEditForm::~TBasicEditForm()
@@ -124,9 +132,23 @@ void TBasicEditForm::showEvent(QShowEvent* aEvent)
             layout()->activate();
         // Never below what the layout needs.
         setMinimumSize(minimumSizeHint());
-        resize(size().expandedTo(fDesignSize).expandedTo(sizeHint()).expandedTo(minimumSizeHint()));
+        QSize first = size().expandedTo(fDesignSize).expandedTo(sizeHint());
+        // A child window of the main window opens within its work area:
+        // what lies beyond it (the totals at the bottom) would be cut off.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            if (const QMdiArea* area = sub->mdiArea()) {
+                const QSize frame = (sub->minimumSizeHint() - minimumSizeHint()).expandedTo(QSize(0, 0));
+                first = first.boundedTo(area->viewport()->size() - frame);
+            }
+        resize(first.expandedTo(minimumSizeHint()));
     }
     TBasicChildForm::showEvent(aEvent);
+}
+
+bool TBasicEditForm::MayDiscardOnEscape()
+{
+    const bool changed = fEditedOnScreen && (FormDataHasChanged() || fExposer->IsModified());
+    return !changed || fExposer->ReadOnly() || kvAskDiscardChanges();
 }
 
 void TBasicEditForm::AfterShow()

@@ -77,6 +77,9 @@ protected:
     void FormClose() override;
     // Shows the page that holds aControl and gives it the focus.
     static void FocusControl(QWidget* aControl);
+    // Escape closes without storing: when the window holds changes, only
+    // after the user agrees to discard them.
+    bool MayDiscardOnEscape();
 
 private:
     void WatchTypedValues();
@@ -87,4 +90,5 @@ private:
     int fClosingResult = 0;
     QSize fDesignSize;
     bool fSized = false;
+    bool fEditedOnScreen = false;
 };

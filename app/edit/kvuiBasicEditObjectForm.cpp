@@ -78,7 +78,10 @@ void TBasicEditObjectForm::keyPressEvent(QKeyEvent* aEvent)
 {
     if (aEvent->key() == Qt::Key_Escape && aEvent->modifiers() == Qt::NoModifier) {
         if (fCancelButton->isVisible() && fCancelButton->isEnabled())
-            kvRunGuarded([this] { CancelButtonClick(); });
+            kvRunGuarded([this] {
+                if (MayDiscardOnEscape())
+                    CancelButtonClick();
+            });
         return;
     }
     if ((aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter)

@@ -92,7 +92,10 @@ void TBasicEditSettingsForm::CancelButtonClick()
 void TBasicEditSettingsForm::keyPressEvent(QKeyEvent* aEvent)
 {
     if (aEvent->key() == Qt::Key_Escape && aEvent->modifiers() == Qt::NoModifier) {
-        kvRunGuarded([this] { CancelButtonClick(); });
+        kvRunGuarded([this] {
+            if (MayDiscardOnEscape())
+                CancelButtonClick();
+        });
         return;
     }
     if ((aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter)

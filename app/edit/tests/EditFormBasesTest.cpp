@@ -265,13 +265,55 @@ TEST_P(EditorDb, InvalidObjectKeepsModalEditorOpenUntilCancelWhichRestores)
         }
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(result, -1);
-        QTest::keyClick(form, Qt::Key_Escape); // Escape is Cancel
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Discard Changes?"), mrYes);
+        QTest::keyClick(form, Qt::Key_Escape); // Escape is Cancel, once the changes may go
     });
     result = Factory->EditItem(terms.Get(), false);
     EXPECT_EQ(result, mrCancel);
     EXPECT_EQ(terms->UniqueListName(), QStringLiteral("Net 30"));
     EXPECT_EQ(terms->Description(), QStringLiteral("thirty days"));
     EXPECT_FALSE(terms->IsChanged());
+}
+
+TEST_P(EditorDb, EscapeAsksBeforeDiscardingChanges)
+{
+    auto terms = Terms(QStringLiteral("Net 30"), QStringLiteral("thirty days"));
+    Factory->EditItem(terms.Get(), true);
+    TBasicEditForm* form = OpenEditors().front();
+    QApplication::setActiveWindow(form);
+    auto* description = Child<QPlainTextEdit>(form, "memoDescription");
+    description->setFocus();
+    description->selectAll();
+    QTest::keyClicks(description, QStringLiteral("changed"));
+    {
+        // No: the window stays with what was typed.
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Discard Changes?"), mrNo);
+        QTest::keyClick(description, Qt::Key_Escape);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    kvProcessEvents();
+    ASSERT_EQ(OpenEditors().size(), 1);
+    EXPECT_EQ(description->toPlainText(), QStringLiteral("changed"));
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Discard Changes?"), mrYes);
+        QTest::keyClick(description, Qt::Key_Escape);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    kvProcessEvents();
+    EXPECT_TRUE(OpenEditors().isEmpty());
+    EXPECT_EQ(terms->Description(), QStringLiteral("thirty days"));
+    EXPECT_EQ(RowCount(QStringLiteral("Terms"), QStringLiteral("Description='thirty days'")), 1);
+
+    // Without changes Escape closes at once (the script expects no question).
+    Factory->EditItem(terms.Get(), true);
+    ASSERT_EQ(OpenEditors().size(), 1);
+    TkvDialogScript none;
+    QTest::keyClick(OpenEditors().front(), Qt::Key_Escape);
+    kvProcessEvents();
+    EXPECT_TRUE(OpenEditors().isEmpty());
 }
 
 TEST_P(EditorDb, StoreConflictKeepsTheEditsOnScreen)

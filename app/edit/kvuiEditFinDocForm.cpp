@@ -193,8 +193,10 @@ TEditFinDocForm::TEditFinDocForm(QWidget* aParent)
     ProdNotesMemo = memo("ProdNotesMemo", tr("Production Notes"));
     BillToMemo = memo("BillToMemo", tr("Bill To"));
     ShipToMemo = memo("ShipToMemo", tr("Ship To"));
+    // As tall as the header beside it, never asking for more.
     pcDescription->setMinimumHeight(110);
-    pcDescription->setMaximumHeight(150);
+    pcDescription->setMinimumWidth(240);
+    pcDescription->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
 
     PageControl = new QTabWidget(panel);
     PageControl->setObjectName(QStringLiteral("PageControl"));
@@ -227,12 +229,18 @@ TEditFinDocForm::TEditFinDocForm(QWidget* aParent)
     lblTotal->setObjectName(QStringLiteral("lblTotal"));
     lblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(lblTotal, &QLabel::linkActivated, this, kvGuarded([this] { CheckHardNumbers(); }));
-    auto* totals = new QFormLayout;
-    totals->setLabelAlignment(Qt::AlignRight);
-    totals->addRow(tr("Subtotal:"), SubtotalLabel);
-    totals->addRow(tr("Discount:"), DiscountLabel);
-    totals->addRow(tr("Tax:"), TaxLabel);
-    totals->addRow(lblTotal, TotalLabel);
+    // Two columns of two: Subtotal and Discount, then Tax and Total.
+    auto* totals = new QGridLayout;
+    const auto total = [&](int aRow, int aColumn, QLabel* aCaption, QLabel* aValue) {
+        aCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        totals->addWidget(aCaption, aRow, aColumn);
+        totals->addWidget(aValue, aRow, aColumn + 1);
+    };
+    total(0, 0, new QLabel(tr("Subtotal:"), panel), SubtotalLabel);
+    total(1, 0, new QLabel(tr("Discount:"), panel), DiscountLabel);
+    total(0, 2, new QLabel(tr("Tax:"), panel), TaxLabel);
+    total(1, 2, lblTotal, TotalLabel);
+    totals->setColumnMinimumWidth(2, 60);
 
     SaveButton = new QPushButton(panel);
     SaveButton->setObjectName(QStringLiteral("SaveButton"));
@@ -277,12 +285,13 @@ TEditFinDocForm::TEditFinDocForm(QWidget* aParent)
     }
     connect(btnEditCustomer, &QToolButton::clicked, this, kvGuarded([this] { EditCustomer(); }));
 
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(SaveButton);
-    buttons->addWidget(PrintButton);
-    buttons->addWidget(ConvertButton);
-    buttons->addWidget(CloseButton);
-    buttons->addStretch();
+    // Two by two, no taller than the totals beside them.
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(SaveButton, 0, 0);
+    buttons->addWidget(PrintButton, 0, 1);
+    buttons->addWidget(ConvertButton, 1, 0);
+    buttons->addWidget(CloseButton, 1, 1);
+    buttons->setRowStretch(2, 1);
     PrintButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto* top = new QHBoxLayout;
@@ -293,10 +302,16 @@ TEditFinDocForm::TEditFinDocForm(QWidget* aParent)
     bottom->addLayout(buttons);
     bottom->addStretch();
     bottom->addLayout(totals);
+    // The caption and the description beside the header, where the width
+    // is: the lines below take the height.
+    auto* aside = new QVBoxLayout;
+    aside->addLayout(top);
+    aside->addWidget(pcDescription, 1);
+    auto* headerRow = new QHBoxLayout;
+    headerRow->addLayout(header, 3);
+    headerRow->addLayout(aside, 2);
     auto* layout = new QVBoxLayout(panel);
-    layout->addLayout(top);
-    layout->addLayout(header);
-    layout->addWidget(pcDescription);
+    layout->addLayout(headerRow);
     layout->addWidget(PageControl, 1);
     layout->addLayout(bottom);
 

@@ -247,6 +247,10 @@ void TBasicChildForm::RestoreFormState()
             for (const QScreen* screen : QGuiApplication::screens())
                 screens.append(screen->availableGeometry());
             saved = kvPlaceOnScreens(saved, screens);
+        } else if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea()) {
+            // A child window comes back within the main window's work area,
+            // which may be smaller than when it was closed.
+            saved = kvPlaceOnScreens(saved, {QRect(QPoint(0, 0), sub->mdiArea()->viewport()->size())});
         }
         frame->setGeometry(saved);
     }

@@ -11,6 +11,7 @@
 #include "frmFinDoc.h"
 #include "kvEvents.h"
 #include "kvLists.h"
+#include "kvuiBasicChildForm.h"
 #include "kvuiDateEdit.h"
 #include "kvuiDialogScript.h"
 #include "kvuiEditEstimateJobForms.h"
@@ -32,7 +33,11 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLibrary>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -41,6 +46,7 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -307,6 +313,38 @@ TEST_P(DocumentEditorDb, TabCaptionsAndTotalColours)
     EXPECT_EQ(TEditFinDocForm::TotalColor(true, false), QColor(0xFF, 0xFF, 0xCC));
     EXPECT_EQ(TEditFinDocForm::TotalColor(false, true), QColor(0xC0, 0xDC, 0xC0));
     EXPECT_EQ(TEditFinDocForm::TotalColor(false, false), QColor(0xFF, 0xCA, 0xCB));
+}
+
+// On a 1366 x 768 screen the main window's work area below its ribbon is
+// about 1366 x 560: the editor opens within it with its total whole, and
+// maximised its lines take the room.
+TEST_P(DocumentEditorDb, TheTotalsShowWholeAndTheLinesTakeTheRoom)
+{
+    QMainWindow main;
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    main.resize(1366, 560);
+    main.show();
+    TBasicChildForm::SetMainMdiArea(area);
+    const auto unset = qScopeGuard([] { TBasicChildForm::SetMainMdiArea(nullptr); });
+    auto doc = NewEstimate({780.83});
+    auto* editor = Open<TEditEstimateForm>(doc.Get());
+    kvProcessEvents();
+    auto* sub = qobject_cast<QMdiSubWindow*>(editor->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(area->viewport()->rect().contains(sub->geometry()))
+        << sub->geometry().width() << "x" << sub->geometry().height();
+    auto* total = Child<QLabel>(editor, "TotalLabel");
+    EXPECT_EQ(total->text(), QStringLiteral("780.83"));
+    EXPECT_GE(total->width(), total->sizeHint().width());
+    EXPECT_EQ(total->visibleRegion().boundingRect(), total->rect());
+
+    sub->showMaximized();
+    kvProcessEvents();
+    auto* grid = Child<QTableView>(editor, "ItemsGrid");
+    const int rows = grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize();
+    EXPECT_GE(rows, 5) << "the grid is " << grid->viewport()->height() << " pixels tall";
+    EXPECT_EQ(total->visibleRegion().boundingRect(), total->rect());
 }
 
 // Numbers that no longer add up to the total re-price each top-level line

@@ -41,6 +41,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -195,7 +196,8 @@ TEditFinDocForm::TEditFinDocForm(QWidget* aParent)
     ShipToMemo = memo("ShipToMemo", tr("Ship To"));
     // As tall as the header beside it, never asking for more.
     pcDescription->setMinimumHeight(110);
-    pcDescription->setMinimumWidth(240);
+    // Every page's tab in sight, none behind the scroll arrows.
+    pcDescription->setMinimumWidth(qMax(240, pcDescription->tabBar()->sizeHint().width() + 8));
     pcDescription->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
 
     PageControl = new QTabWidget(panel);

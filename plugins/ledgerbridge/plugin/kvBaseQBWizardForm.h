@@ -1,0 +1,78 @@
+#pragma once
+
+// The base of the QuickBooks link's wizards: a maroon band naming the page,
+// pages stepped through with "<< Prev" and "Next >>" (the tabs never show),
+// a status line for long work, and on the last page "OK" where the others
+// show "Cancel". "Next >>" on the introduction page first tests the
+// connection to the accounting program; a failure keeps the wizard there.
+
+#include "kvPlugin.h"
+#include "kvQBSession.h"
+
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+
+class TBaseQBWizardForm : public TkvVisualPlugin
+{
+    Q_OBJECT
+public:
+    explicit TBaseQBWizardForm(QWidget* aParent = nullptr);
+    ~TBaseQBWizardForm() override;
+
+    // Re-evaluates the step caption and the buttons (after every action).
+    virtual void UpdateWizardButtons();
+    // Whether "Next >>" may be pressed: on the introduction page only.
+    virtual bool CanGoNext();
+    // The wizard's help topic.
+    virtual qint32 HelpContext() const = 0;
+
+    int ActivePageIndex() const;
+    int PageCount() const;
+    QString GetConnectionString() const { return TkvQBSession::ConnectionString(); }
+    // The session the connection test opened; raises when there is none.
+    TkvQBSession* Session() const;
+
+    void ShowStatus(const QString& aText);
+    void HideStatus();
+
+protected:
+    // Each wizard opens with its buttons set for its first page.
+    void showEvent(QShowEvent* aEvent) override;
+    // Adds a page with its caption; the first is the introduction.
+    int AddPage(QWidget* aPage, const QString& aName, const QString& aCaption);
+    void SetActivePageIndex(int aIndex);
+    // The introduction page's layout, below the notice, for the wizard's own
+    // texts.
+    QVBoxLayout* IntroductionLayout() const { return fIntroductionLayout; }
+
+    // The connection test on the introduction page; descendants call it
+    // first and then move to their next page.
+    virtual void NextBtnClick();
+    void PrevBtnClick();
+    void HelpBtnClick();
+    // The connection test: a session opened and asked whether it answers.
+    void ConnectToQuickBooks();
+
+    QTabWidget* pcWizard = nullptr;
+    QWidget* tsIntroduction = nullptr;
+    QLabel* lblStep = nullptr;
+    QLabel* lblStatus = nullptr;
+    QPushButton* btnPrev = nullptr;
+    QPushButton* btnNext = nullptr;
+    QPushButton* btnHelp = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* btnOK = nullptr;
+
+private:
+    void CloseWith(bool aOK);
+
+    QVBoxLayout* fIntroductionLayout = nullptr;
+    std::unique_ptr<TkvQBSession> fSession;
+};
+
+// Bold text of a wizard page.
+QLabel* kvQBWizardHeading(const QString& aText, QWidget* aParent);

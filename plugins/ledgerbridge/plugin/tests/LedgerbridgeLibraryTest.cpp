@@ -1,0 +1,165 @@
+// The Ledgerbridge library loaded from its file as the host loads it: what
+// its controller registers, a nil host, and the wizard base's pages and
+// buttons on the in-memory host.
+#include "PersistentModel.h"
+#include "TestHost.h"
+#include "kvModuleManager.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every registration with all its arguments, in order.
+class TRegistrationHost : public TTestHost
+{
+public:
+    struct TRegistration
+    {
+        QString Name;
+        QString ID;
+        TkvRootMenu RootMenu;
+        QString Caption;
+        QString Category;
+        bool MenuBitmap;
+        bool CategoryBitmap;
+    };
+    QList<TRegistration> Registrations;
+
+    void RegisterVisualPlugin(const QString& aPluginName, const QString& aPluginID, TkvRootMenu aRootMenu,
+                              const QString& aCaption, const QString& aCategory, const QImage& aMenuBitmap,
+                              const QImage& aCategoryBitmap) override
+    {
+        Registrations.append({aPluginName, aPluginID, aRootMenu, aCaption, aCategory, !aMenuBitmap.isNull(),
+                              !aCategoryBitmap.isNull()});
+        TTestHost::RegisterVisualPlugin(aPluginName, aPluginID, aRootMenu, aCaption, aCategory, aMenuBitmap,
+                                        aCategoryBitmap);
+    }
+};
+
+class LedgerbridgeLibrary : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        Manager = new TkvModuleManager;
+        ASSERT_TRUE(Manager->LoadModule(QStringLiteral(LEDGERBRIDGE_LIBRARY)));
+        Manager->MergeModelResources(TPersistentModel::Live());
+    }
+    static void TearDownTestSuite()
+    {
+        delete Manager;
+        Manager = nullptr;
+    }
+    void SetUp() override
+    {
+        Host = TkvIntfPtr<TRegistrationHost>(new TRegistrationHost);
+        Manager->SetHost(Host->AsInterface());
+    }
+    void TearDown() override
+    {
+        Visual = {};
+        Manager->ReleaseInstance(Plugin);
+        Manager->SetHost(nullptr);
+    }
+
+    QWidget* Open(const QString& aName)
+    {
+        Plugin = Manager->CreateVisualPlugin(aName);
+        EXPECT_TRUE(Plugin);
+        Visual = kvQuery<IkvVisualPlugin>(Plugin.Get());
+        Form = Visual->GetForm();
+        Form->show();
+        return Form;
+    }
+    template <class T>
+    T* Child(const char* aName) const
+    {
+        T* child = Form->findChild<T*>(QLatin1String(aName));
+        EXPECT_TRUE(child) << aName;
+        return child;
+    }
+    // Which of Prev, Next, Help, Cancel and OK show and which are enabled.
+    QString Buttons() const
+    {
+        QString state;
+        for (const char* name : {"btnPrev", "btnNext", "btnHelp", "btnCancel", "btnOK"}) {
+            const auto* button = Child<QPushButton>(name);
+            state += button->isVisible() ? (button->isEnabled() ? QLatin1Char('E') : QLatin1Char('d')) : QLatin1Char('-');
+        }
+        return state;
+    }
+
+    static TkvModuleManager* Manager;
+    TkvIntfPtr<TRegistrationHost> Host;
+    TkvIntfPtr<IHYVisualPlugin> Plugin;
+    TkvIntfPtr<IkvVisualPlugin> Visual;
+    QWidget* Form = nullptr;
+};
+
+TkvModuleManager* LedgerbridgeLibrary::Manager = nullptr;
+
+TEST_F(LedgerbridgeLibrary, RegistersTheThreeWizardsUnderQuickBooksLinkInOrder)
+{
+    const QStringList names = {QStringLiteral("ConfigureLedgerbridgePlugin"),
+                               QStringLiteral("LedgerbridgeCustomerImportPlugin"),
+                               QStringLiteral("ExportTransactionsToQBPlugin")};
+    const QStringList ids = {QStringLiteral("8622A6FF786D4F2C9F6C3D63A0FD39AE"),
+                             QStringLiteral("951FF25A646A4DAFBF68F821953C6DBE"),
+                             QStringLiteral("9CE1AE45CBBE4E5C806C85C37798CF40")};
+    const QStringList captions = {QStringLiteral("Configure Quickbooks Link"),
+                                  QStringLiteral("Import Contacts From QuickBooks"),
+                                  QStringLiteral("Export Transactions To QuickBooks")};
+    const QStringList descriptions = {QStringLiteral("Configure Quickbooks Link"),
+                                      QStringLiteral("Import Quickbooks Customers"),
+                                      QStringLiteral("Export Transactions To QuickBooks")};
+    ASSERT_EQ(Host->Registrations.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        const auto& r = Host->Registrations[i];
+        EXPECT_EQ(r.Name, names[i]);
+        EXPECT_EQ(r.ID, ids[i]);
+        EXPECT_EQ(r.RootMenu, kvrmManagement);
+        EXPECT_EQ(r.Caption, captions[i]);
+        EXPECT_EQ(r.Category, QStringLiteral("QuickBooks Link"));
+        EXPECT_FALSE(r.MenuBitmap);
+        EXPECT_TRUE(r.CategoryBitmap);
+        const TkvPluginDescriptor* factory = Manager->FindPluginDescriptor(names[i]);
+        ASSERT_TRUE(factory);
+        EXPECT_EQ(factory->Description, descriptions[i]);
+        // Each wizard answers its own ID.
+        Open(names[i]);
+        EXPECT_EQ(Visual->GetPluginID(), ids[i]);
+        EXPECT_TRUE(Visual->GetAlwaysModal());
+        Visual = {};
+        Manager->ReleaseInstance(Plugin);
+    }
+    for (const char* name : {"TkvpboQBItemMap", "TkvpboQBItemMaps", "TkvpboQBSettings"})
+        EXPECT_TRUE(TPersistentModel::Live()->FindClass(QLatin1String(name))) << name;
+
+    // A nil host: nothing registered and nothing raised.
+    Host->Registrations.clear();
+    Manager->SetHost(nullptr);
+    EXPECT_TRUE(Host->Registrations.isEmpty());
+}
+
+TEST_F(LedgerbridgeLibrary, TheFirstPageOffersNextAndTheLastOffersOK)
+{
+    Open(QStringLiteral("ConfigureLedgerbridgePlugin"));
+    EXPECT_EQ(Child<QLabel>("lblStep")->text(), QStringLiteral("Connect To QuickBooks File"));
+    EXPECT_FALSE(Child<QLabel>("lblStatus")->isVisible());
+    // Prev, Next, Help, Cancel, OK: Prev shows disabled, OK lies under Cancel.
+    EXPECT_EQ(Buttons(), QStringLiteral("dEEE-"));
+    EXPECT_EQ(Visual->GetDesiredClientWidth(), 609);
+    EXPECT_EQ(Visual->GetDesiredClientHeight(), 397);
+    Visual = {};
+    Manager->ReleaseInstance(Plugin);
+
+    // A wizard of one page: that page is the last.
+    Open(QStringLiteral("ExportTransactionsToQBPlugin"));
+    EXPECT_EQ(Buttons(), QStringLiteral("--E-E"));
+}
+
+} // namespace

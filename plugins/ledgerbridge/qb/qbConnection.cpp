@@ -1,0 +1,3 @@
+#include "qbConnection.h"
+
+IqbConnection::~IqbConnection() = default;

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class TqbSimulatedCompany;
+
 // One QuickBooks item a map can point to.
 struct TkvQBItemChoice
 {
@@ -24,7 +26,9 @@ public:
 
     // The text every request to the accounting program is opened with.
     static QString ConnectionString() { return QStringLiteral("ApplicationName=\"Quillary Software\""); }
-    // A session on the company file this machine is set up for.
+    // A session on the company file this machine is set up for: the
+    // simulated company when the machine setting QuickBooks\Company says
+    // "Simulated"; otherwise none can be reached and Open raises.
     static std::unique_ptr<TkvQBSession> Open();
 
     // The connection test: succeeds when the program answers with a company
@@ -33,3 +37,6 @@ public:
     // The active items of every type, in the program's order.
     virtual QList<TkvQBItemChoice> ActiveItems() = 0;
 };
+
+// The simulated company the library's sessions share.
+std::shared_ptr<TqbSimulatedCompany> kvQBSimulatedCompany();

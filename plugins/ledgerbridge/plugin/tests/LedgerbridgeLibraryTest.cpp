@@ -4,9 +4,14 @@
 #include "PersistentModel.h"
 #include "TestHost.h"
 #include "kvModuleManager.h"
+#include "kvRegistry.h"
+#include "kvuiDialogScript.h"
+#include "kvuiModalResult.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +165,38 @@ TEST_F(LedgerbridgeLibrary, TheFirstPageOffersNextAndTheLastOffersOK)
     // A wizard of one page: that page is the last.
     Open(QStringLiteral("ExportTransactionsToQBPlugin"));
     EXPECT_EQ(Buttons(), QStringLiteral("--E-E"));
+}
+
+TEST_F(LedgerbridgeLibrary, NextTestsTheConnectionAndAFailureKeepsTheIntroduction)
+{
+    const QString section = QStringLiteral("QuickBooks");
+    const QString company = QStringLiteral("Company");
+    RegGate->RegLM()->DeleteKey(section, company);
+    Open(QStringLiteral("ConfigureLedgerbridgePlugin"));
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Could not connect to QuickBooks: no QuickBooks company file is open on this "
+                                     "machine."),
+                      mrOk);
+        QTest::mouseClick(Child<QPushButton>("btnNext"), Qt::LeftButton);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(Child<QLabel>("lblStep")->text(), QStringLiteral("Connect To QuickBooks File"));
+    EXPECT_FALSE(Child<QLabel>("lblStatus")->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Buttons(), QStringLiteral("dEEE-"));
+
+    // The company file opened: "Next >>" again goes on.
+    RegGate->RegLM()->WriteString(section, company, QStringLiteral("Simulated"));
+    QTest::mouseClick(Child<QPushButton>("btnNext"), Qt::LeftButton);
+    EXPECT_EQ(Child<QLabel>("lblStep")->text(), QStringLiteral("Map Quillary Items with QuickBooks Items"));
+    EXPECT_FALSE(Child<QLabel>("lblStatus")->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Buttons(), QStringLiteral("EEEE-"));
+    QTest::mouseClick(Child<QPushButton>("btnNext"), Qt::LeftButton);
+    EXPECT_EQ(Child<QLabel>("lblStep")->text(), QStringLiteral("Additional Settings"));
+    EXPECT_EQ(Buttons(), QStringLiteral("--E-E"));
+    RegGate->RegLM()->DeleteKey(section, company);
 }
 
 } // namespace

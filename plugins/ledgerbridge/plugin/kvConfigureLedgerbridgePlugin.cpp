@@ -400,7 +400,10 @@ QString TConfigureLedgerbridgePlugin::QBItemName(const QString& aListID) const
 
 void TConfigureLedgerbridgePlugin::RefreshAssociations()
 {
-    const QString focusedID = FocusedMap() ? FocusedMap()->QuillaryItemID() : QString();
+    // The row that had the focus keeps it, unless its map just went.
+    const QModelIndex current = grdAssociations->currentIndex();
+    const QString focusedID =
+        current.parent().isValid() ? current.siblingAtColumn(0).data(cIDRole).toString() : QString();
     fRefreshing = true;
     const auto done = qScopeGuard([this] { fRefreshing = false; });
     fAssociationModel->removeRows(0, fAssociationModel->rowCount());

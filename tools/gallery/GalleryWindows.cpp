@@ -203,6 +203,7 @@ QStringList TGalleryWindows::RenderAll()
     DatabaseLifeWindows();
     PricingWindows();
     FundamodWindows();
+    LedgerbridgeWindows();
     Editors();
     BrowseWindows();
     OpenListWindows();

@@ -62,6 +62,8 @@ private:
     void GritcarveWindows(); // GalleryWindowsGritcarve.cpp
     // The hourly-rate wizard's pages (GalleryWindowsFundamod.cpp).
     void FundamodWindows();
+    // The QuickBooks link's configuration wizard (GalleryWindowsLedgerbridge.cpp).
+    void LedgerbridgeWindows();
     void ContactImportWindows(); // GalleryWindowsContactImport.cpp
     void FirstGenImportWindows(); // GalleryWindowsFirstGenImport.cpp
     // The check-in/check-out dialog and the notice of a checked-out copy

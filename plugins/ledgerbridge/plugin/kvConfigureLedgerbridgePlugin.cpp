@@ -122,6 +122,9 @@ TConfigureLedgerbridgePlugin::TConfigureLedgerbridgePlugin(QWidget* aParent) : T
                     ShowPrefixPanel();
             }));
     SetActivePageIndex(0);
+    // The two grids need more room than the base's 609 x 397.
+    SetDesignedClientSize(780, 440);
+    setMinimumSize(780, 440);
 }
 
 TConfigureLedgerbridgePlugin::~TConfigureLedgerbridgePlugin()
@@ -143,18 +146,16 @@ QWidget* TConfigureLedgerbridgePlugin::BuildItemMapPage()
     membersLabel->setBuddy(grdMembers);
     left->addWidget(membersLabel);
     left->addWidget(grdMembers, 1);
-    layout->addLayout(left, 1);
+    layout->addLayout(left, 2);
 
     auto* middle = new QVBoxLayout;
     middle->addStretch(1);
     cxButton1 = new QPushButton(QStringLiteral(">"), page);
     cxButton1->setObjectName(QStringLiteral("cxButton1"));
     cxButton1->setAutoDefault(false);
-    cxButton1->setMaximumWidth(32);
     btnDelMap = new QPushButton(QStringLiteral("<"), page);
     btnDelMap->setObjectName(QStringLiteral("btnDelMap"));
     btnDelMap->setAutoDefault(false);
-    btnDelMap->setMaximumWidth(32);
     middle->addWidget(cxButton1);
     middle->addWidget(btnDelMap);
     middle->addStretch(1);
@@ -174,7 +175,7 @@ QWidget* TConfigureLedgerbridgePlugin::BuildItemMapPage()
     right->addWidget(associationsLabel);
     right->addWidget(grdAssociations, 1);
     right->addWidget(new QLabel(tr("*Use this QB Item for Default (blank) Associations."), page));
-    layout->addLayout(right, 2);
+    layout->addLayout(right, 3);
 
     pmAssociations = new QMenu(this);
     pmAssociations->setObjectName(QStringLiteral("pmAssociations"));

@@ -157,14 +157,14 @@ TEST_F(LedgerbridgeLibrary, TheFirstPageOffersNextAndTheLastOffersOK)
     EXPECT_FALSE(Child<QLabel>("lblStatus")->isVisible());
     // Prev, Next, Help, Cancel, OK: Prev shows disabled, OK lies under Cancel.
     EXPECT_EQ(Buttons(), QStringLiteral("dEEE-"));
-    EXPECT_EQ(Visual->GetDesiredClientWidth(), 609);
-    EXPECT_EQ(Visual->GetDesiredClientHeight(), 397);
     Visual = {};
     Manager->ReleaseInstance(Plugin);
 
-    // A wizard of one page: that page is the last.
+    // A wizard of one page: that page is the last. The base's designed size.
     Open(QStringLiteral("ExportTransactionsToQBPlugin"));
     EXPECT_EQ(Buttons(), QStringLiteral("--E-E"));
+    EXPECT_EQ(Visual->GetDesiredClientWidth(), 609);
+    EXPECT_EQ(Visual->GetDesiredClientHeight(), 397);
 }
 
 TEST_F(LedgerbridgeLibrary, NextTestsTheConnectionAndAFailureKeepsTheIntroduction)

@@ -13,8 +13,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
-#include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTreeView>
 
 namespace {
@@ -54,8 +54,8 @@ void TGalleryWindows::LedgerbridgeWindows()
     auto* next = form->findChild<QPushButton*>(QStringLiteral("btnNext"));
     next->click();
     Settle();
-    auto* step = form->findChild<QLabel*>(QStringLiteral("lblStep"));
-    if (!step || step->text() != QLatin1String("Map Quillary Items with QuickBooks Items"))
+    auto* pages = form->findChild<QStackedWidget*>(QStringLiteral("pcWizard"));
+    if (!pages || pages->currentWidget()->objectName() != QLatin1String("tsItemMap"))
         fProblems << QStringLiteral("ledgerbridge: the wizard did not reach its item maps");
     // One member picked, as the user does before ">".
     if (auto* members = form->findChild<QTreeView*>(QStringLiteral("grdMembers"));

@@ -10,8 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QTabBar>
-#include <QTabWidget>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 QLabel* kvQBWizardHeading(const QString& aText, QWidget* aParent)
@@ -49,10 +48,9 @@ TBaseQBWizardForm::TBaseQBWizardForm(QWidget* aParent) : TkvVisualPlugin(aParent
     bandLayout->addWidget(lblStep);
     layout->addWidget(band);
 
-    pcWizard = new QTabWidget(this);
+    // The pages without tabs: the wizard moves between them itself.
+    pcWizard = new QStackedWidget(this);
     pcWizard->setObjectName(QStringLiteral("pcWizard"));
-    pcWizard->tabBar()->hide();
-    pcWizard->setDocumentMode(true);
     layout->addWidget(pcWizard, 1);
 
     tsIntroduction = new QWidget;
@@ -103,7 +101,7 @@ TBaseQBWizardForm::TBaseQBWizardForm(QWidget* aParent) : TkvVisualPlugin(aParent
     connect(btnHelp, &QPushButton::clicked, this, kvGuarded([this] { HelpBtnClick(); }));
     connect(btnOK, &QPushButton::clicked, this, kvGuarded([this] { CloseWith(true); }));
     connect(btnCancel, &QPushButton::clicked, this, kvGuarded([this] { CloseWith(false); }));
-    connect(pcWizard, &QTabWidget::currentChanged, this, kvGuarded([this] { UpdateWizardButtons(); }));
+    connect(pcWizard, &QStackedWidget::currentChanged, this, kvGuarded([this] { UpdateWizardButtons(); }));
     SetDesignedClientSize(609, 397);
     setMinimumSize(609, 397);
 }
@@ -119,7 +117,8 @@ void TBaseQBWizardForm::showEvent(QShowEvent* aEvent)
 int TBaseQBWizardForm::AddPage(QWidget* aPage, const QString& aName, const QString& aCaption)
 {
     aPage->setObjectName(aName);
-    const int index = pcWizard->addTab(aPage, aCaption);
+    aPage->setWindowTitle(aCaption);
+    const int index = pcWizard->addWidget(aPage);
     UpdateWizardButtons();
     return index;
 }
@@ -141,7 +140,7 @@ void TBaseQBWizardForm::UpdateWizardButtons()
         return; // still building
     const int count = PageCount();
     const int index = ActivePageIndex();
-    lblStep->setText(pcWizard->tabText(index));
+    lblStep->setText(pcWizard->currentWidget() ? pcWizard->currentWidget()->windowTitle() : QString());
     btnPrev->setEnabled(index > 0);
     btnNext->setEnabled(index + 1 != count && CanGoNext());
     const bool last = index + 1 == count;

@@ -13,7 +13,7 @@
 
 class QLabel;
 class QPushButton;
-class QTabWidget;
+class QStackedWidget;
 class QVBoxLayout;
 
 class TBaseQBWizardForm : public TkvVisualPlugin
@@ -42,7 +42,8 @@ public:
 protected:
     // Each wizard opens with its buttons set for its first page.
     void showEvent(QShowEvent* aEvent) override;
-    // Adds a page with its caption; the first is the introduction.
+    // Adds a page with its caption (its window title, shown in the band);
+    // the first is the introduction.
     int AddPage(QWidget* aPage, const QString& aName, const QString& aCaption);
     void SetActivePageIndex(int aIndex);
     // The introduction page's layout, below the notice, for the wizard's own
@@ -57,7 +58,7 @@ protected:
     // The connection test: a session opened and asked whether it answers.
     void ConnectToQuickBooks();
 
-    QTabWidget* pcWizard = nullptr;
+    QStackedWidget* pcWizard = nullptr;
     QWidget* tsIntroduction = nullptr;
     QLabel* lblStep = nullptr;
     QLabel* lblStatus = nullptr;

@@ -22,7 +22,7 @@
 #include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
-#include <QTabWidget>
+#include <QStackedWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -117,7 +117,7 @@ TConfigureLedgerbridgePlugin::TConfigureLedgerbridgePlugin(QWidget* aParent) : T
     AddPage(tsItemMap, QStringLiteral("tsItemMap"), tr("Map Quillary Items with QuickBooks Items"));
     tsAddlSettings = BuildSettingsPage();
     AddPage(tsAddlSettings, QStringLiteral("tsAddlSettings"), tr("Additional Settings"));
-    connect(pcWizard, &QTabWidget::currentChanged, this, kvGuarded([this] {
+    connect(pcWizard, &QStackedWidget::currentChanged, this, kvGuarded([this] {
                 if (pcWizard->currentWidget() == tsAddlSettings)
                     ShowPrefixPanel();
             }));
@@ -213,6 +213,8 @@ QWidget* TConfigureLedgerbridgePlugin::BuildSettingsPage()
            "Quillary."),
         group);
     explanation->setWordWrap(true);
+    // Wrapped to the page's width, however long a word of it.
+    explanation->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QPalette grey = explanation->palette();
     grey.setColor(QPalette::WindowText, Qt::darkGray);
     explanation->setPalette(grey);
@@ -227,6 +229,7 @@ QWidget* TConfigureLedgerbridgePlugin::BuildSettingsPage()
     auto* prefixLabel =
         new QLabel(tr("Enter a prefix to append to numbers sent to QB (blank out to just send the number)."), pnlPrefix);
     prefixLabel->setWordWrap(true);
+    prefixLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     edPrefix = new QLineEdit(pnlPrefix);
     edPrefix->setObjectName(QStringLiteral("edPrefix"));
     edPrefix->setMaxLength(TkvpboQBSettings::PrefixSize);

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,16 @@ public:
         bool CategoryBitmap;
     };
     QList<TRegistration> Registrations;
+
+    // One pricing plug-in whose caption escapes its ampersand for menus.
+    void GetRegisteredPricingPluginNames(QStringList& aStrings) override
+    {
+        aStrings = {QStringLiteral("SignsPlugin")};
+    }
+    QString GetPluginCaption(const QString& aName) override
+    {
+        return aName == QLatin1String("SignsPlugin") ? QStringLiteral("Signs && Banners") : QString();
+    }
 
     void RegisterVisualPlugin(const QString& aPluginName, const QString& aPluginID, TkvRootMenu aRootMenu,
                               const QString& aCaption, const QString& aCategory, const QImage& aMenuBitmap,
@@ -193,6 +204,12 @@ TEST_F(LedgerbridgeLibrary, NextTestsTheConnectionAndAFailureKeepsTheIntroductio
     EXPECT_FALSE(Child<QLabel>("lblStatus")->isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(Buttons(), QStringLiteral("EEEE-"));
+    // The plug-in's caption shows its ampersand once.
+    const QAbstractItemModel* associations = Child<QTreeView>("grdAssociations")->model();
+    QStringList texts;
+    for (int g = 0; g < associations->rowCount(); ++g)
+        texts << associations->index(0, 0, associations->index(g, 0)).data().toString();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Default Association"), QStringLiteral("Signs & Banners")}));
     QTest::mouseClick(Child<QPushButton>("btnNext"), Qt::LeftButton);
     EXPECT_EQ(Child<QLabel>("lblStep")->text(), QStringLiteral("Additional Settings"));
     EXPECT_EQ(Buttons(), QStringLiteral("--E-E"));

@@ -71,6 +71,11 @@ TDMMuServerService::TDMMuServerService()
 
 TDMMuServerService::~TDMMuServerService()
 {
+    // An attempt under way ends within its time-out.
+    if (QThread* thread = AbandonAttempt()) {
+        thread->wait();
+        delete thread;
+    }
     Disconnect();
     if (DMMuServerService == this)
         DMMuServerService = nullptr;
@@ -109,6 +114,7 @@ std::unique_ptr<TkvMUServerChannel> TDMMuServerService::NewChannel() const
 
 void TDMMuServerService::Connect(const QString& aServerIP)
 {
+    AbandonAttempt();
     fEventQueue.clear();
     fOutbox.clear();
     fReconnectTimer.stop();
@@ -132,6 +138,7 @@ void TDMMuServerService::Connect(const QString& aServerIP)
 
 void TDMMuServerService::Disconnect()
 {
+    AbandonAttempt();
     fBoundSession.clear();
     fEventQueue.clear();
     fOutbox.clear();
@@ -163,25 +170,110 @@ void TDMMuServerService::LinkLost(const QString& aReason)
     // Not from inside the channel's own signal.
     fReconnectTimer.start(fReconnectDelayMS);
     SetState(TMUServerLinkState::Reconnecting);
+    if (kvEventDispatcher)
+        kvEventDispatcher->SendEvent(kvecServerLinkLost);
 }
+
+// An attempt to take the connection up again: the channel is opened on a
+// thread of its own and handed back to the module's thread once it is in.
+struct TDMMuServerService::TAttempt
+{
+    std::unique_ptr<TkvMUServerChannel> Channel;
+    QString Error;
+};
 
 void TDMMuServerService::Reconnect()
 {
-    if (fState != TMUServerLinkState::Reconnecting || !fChannel)
+    if (fState != TMUServerLinkState::Reconnecting || !fChannel || fAttemptThread)
         return;
+    QByteArray secret;
     try {
-        // The attempt holds this thread: it gives up soon and tries later.
-        fChannel->ConnectTimeoutMS = ReconnectAttemptTimeoutMS;
-        fChannel->Open(fHost, quint16(fPort + 1), AccessSecret());
+        secret = AccessSecret();
     } catch (const EkvError& e) {
-        CSErrors.SendError(QStringLiteral("The multi-user server cannot be reached yet: %1").arg(e.Message()));
-        fReconnectDelayMS = qMin(fReconnectDelayMS * 2, ReconnectMaxDelayMS);
-        fReconnectTimer.start(fReconnectDelayMS);
+        RetryLater(e.Message());
         return;
     }
+    // Whatever the station keeps is read here, not on the attempt's thread.
+    auto attempt = std::make_shared<TAttempt>();
+    attempt->Channel = NewChannel();
+    attempt->Channel->ConnectTimeoutMS = ReconnectAttemptTimeoutMS;
+    attempt->Channel->PinnedFingerprint = kvServerFingerprint();
+    QThread* home = QThread::currentThread();
+    const QString host = fHost;
+    const quint16 port = quint16(fPort + 1);
+    QThread* thread = QThread::create([attempt, home, host, port, secret] {
+        try {
+            attempt->Channel->Open(host, port, secret);
+            attempt->Channel->MoveToThread(home);
+        } catch (const EkvError& e) {
+            attempt->Error = e.Message();
+        }
+    });
+    thread->setObjectName(QStringLiteral("quillary-reconnect"));
+    QObject::connect(thread, &QThread::finished, &fReconnectTimer, [this, attempt] { AttemptEnded(attempt); });
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    fAttemptThread = thread;
+    thread->start();
+}
+
+QThread* TDMMuServerService::AbandonAttempt()
+{
+    QThread* thread = fAttemptThread;
+    if (thread)
+        QObject::disconnect(thread, &QThread::finished, &fReconnectTimer, nullptr);
+    fAttemptThread = nullptr;
+    return thread;
+}
+
+void TDMMuServerService::RetryLater(const QString& aReason)
+{
+    CSErrors.SendError(QStringLiteral("The multi-user server cannot be reached yet: %1").arg(aReason));
+    fReconnectDelayMS = qMin(fReconnectDelayMS * 2, ReconnectMaxDelayMS);
+    fReconnectTimer.start(fReconnectDelayMS);
+}
+
+void TDMMuServerService::AttemptEnded(const std::shared_ptr<TAttempt>& aAttempt)
+{
+    fAttemptThread = nullptr;
+    // Disconnected (or connected anew) meanwhile: the attempt is not wanted.
+    if (fState != TMUServerLinkState::Reconnecting || !fChannel) {
+        aAttempt->Channel.reset();
+        return;
+    }
+    if (!aAttempt->Error.isEmpty() || !aAttempt->Channel->IsOpen()) {
+        aAttempt->Channel.reset();
+        RetryLater(aAttempt->Error.isEmpty() ? QStringLiteral("the connection ended at once") : aAttempt->Error);
+        return;
+    }
+    fService = nullptr;
+    fChannel = std::move(aAttempt->Channel);
+    fChannel->OnServerEvent = [this](const TkvServerEvent& aEvent) { OnServerEvent(aEvent); };
+    fChannel->OnClosed = [this](const QString& aReason) { LinkLost(aReason); };
+    fService = CoMUServerService::Create(fChannel.get());
+    fChannel->ResumeKeepAlive();
+    if (!fChannel->IsOpen()) {
+        // Lost again while it moved.
+        RetryLater(QStringLiteral("the connection ended at once"));
+        return;
+    }
+    Reconnected();
+}
+
+void TDMMuServerService::Reconnected()
+{
     fSessionID = fChannel->SessionID();
     CSMisc.Send(QStringLiteral("The connection to the multi-user server is back"));
     SetState(TMUServerLinkState::Connected);
+    // The server that went away took this station's database connection
+    // with it: it is opened again now, before anything reads.
+    if (DM_DB) {
+        try {
+            DM_DB->ReopenServerConnection();
+        } catch (const std::exception& e) {
+            CSErrors.SendError(
+                QStringLiteral("The database connection could not be opened again: %1").arg(QString::fromUtf8(e.what())));
+        }
+    }
     // What this station did meanwhile goes out now, under its new id.
     while (!fOutbox.empty() && fChannel->IsOpen()) {
         TkvServerEvent event = fOutbox.front();
@@ -195,6 +287,9 @@ void TDMMuServerService::Reconnect()
     }
     SendBinding();
     RefreshCachedLists();
+    // The session row and lock, the open lists and the main window follow.
+    if (kvEventDispatcher)
+        kvEventDispatcher->SendEvent(kvecServerLinkRestored);
 }
 
 void TDMMuServerService::BindSession(const QByteArray& aSessionID)

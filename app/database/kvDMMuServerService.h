@@ -11,15 +11,21 @@
 //
 // A lost connection (the server restarted, a network fault that the
 // keep-alive noticed) is taken up again by itself, after 1 s, then after
-// twice as long each time up to 30 s. Meanwhile State() says Reconnecting
-// (OnStateChanged tells the main window), this station's events wait in a
-// bounded outbox, and once the connection is back they go out and every
-// loaded cached list is reloaded, since what the other stations sent in
-// the gap never arrived.
+// twice as long each time up to 30 s; each attempt connects on a thread of
+// its own, so the window never waits for it. Meanwhile State() says
+// Reconnecting (OnStateChanged, and the events 4017 and 4018 on the local
+// bus, tell the windows), this station's events wait in a bounded outbox.
+// Once the connection is back the station's own database connection is
+// opened again at once (a server that restarted ended it), the events that
+// waited go out, every loaded cached list is reloaded and event 4018 tells
+// the open lists to reload too, since what the other stations sent in the
+// gap never arrived.
 
 #include "MUServerLibrary_Intf.h"
 
 #include <QByteArray>
+#include <QPointer>
+#include <QThread>
 #include <QString>
 #include <QTimer>
 
@@ -117,6 +123,14 @@ private:
     void SetState(TMUServerLinkState aState);
     void LinkLost(const QString& aReason);
     void Reconnect();
+    // The end of an attempt, back on the module's thread.
+    struct TAttempt;
+    void AttemptEnded(const std::shared_ptr<TAttempt>& aAttempt);
+    void Reconnected();
+    void RetryLater(const QString& aReason);
+    // Forgets the attempt under way (its result goes unused); the thread,
+    // which deletes itself when it ends, or null.
+    QThread* AbandonAttempt();
     void RefreshCachedLists();
     void SendBinding();
     std::unique_ptr<TkvMUServerChannel> NewChannel() const;
@@ -125,6 +139,8 @@ private:
     TkvIntfPtr<IMUServerService> fService;
     QTimer MUServerEventTimer;
     QTimer fReconnectTimer;
+    // The attempt under way, on its own thread (it deletes itself).
+    QPointer<QThread> fAttemptThread;
     int fReconnectDelayMS = 0;
     TMUServerLinkState fState = TMUServerLinkState::Disconnected;
     QString fHost;

@@ -258,6 +258,18 @@ void TDM_DB::Disconnect(bool aSendNotificationEvent)
         SendEvent(kvecDatabaseDisconnected);
 }
 
+void TDM_DB::ReopenServerConnection()
+{
+    if (!fRemote || !fBroker)
+        return;
+    kvForgetStatementTimeout(fBroker.get());
+    fBroker->Disconnect();
+    fBroker->Connect();
+    // The new connection starts with the server's own time-out.
+    if (fQueryTimeoutApplied)
+        kvApplyStatementTimeout(fBroker.get(), fQueryTimeoutMS);
+}
+
 std::unique_ptr<TBroker> TDM_DB::NewConnection() const
 {
     // Called on other threads: only what Connect set is read, never the
@@ -737,6 +749,7 @@ void TDM_DB::RefuseNewerData()
 void TDM_DB::SetQueryTimeout(qint32 aMilliseconds)
 {
     fQueryTimeoutMS = aMilliseconds;
+    fQueryTimeoutApplied = true;
     if (fBroker)
         kvApplyStatementTimeout(fBroker.get(), aMilliseconds);
 }

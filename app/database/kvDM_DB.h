@@ -62,6 +62,11 @@ public:
     // same server database with the same credentials and options.
     std::unique_ptr<TBroker> NewConnection() const;
     bool IsConnected() const;
+    // Opens the connection to the server's database again, in place (the
+    // same broker, so whoever holds it goes on): after the server restarted,
+    // the old one is dead. Nothing for a local database; raises when the
+    // server does not take the connection.
+    void ReopenServerConnection();
     bool DBWasJustBuilt() const { return fDBWasJustBuilt; }
     qint32 QueryTimeoutMS() const { return fQueryTimeoutMS; }
 
@@ -155,6 +160,7 @@ private:
     } fServer;
     bool fDBWasJustBuilt = false;
     qint32 fQueryTimeoutMS = 35000;
+    bool fQueryTimeoutApplied = false;
 };
 
 // The module the program runs on (set by the start-up; tests make their own).

@@ -100,6 +100,24 @@ void TkvMUServerChannel::Open(const QString& aHost, quint16 aPort, const QByteAr
     closeUnlessSignedIn.dismiss();
 }
 
+void TkvMUServerChannel::MoveToThread(QThread* aThread)
+{
+    if (fKeepAliveTimer)
+        fKeepAliveTimer->stop();
+    if (fSocket)
+        fSocket->moveToThread(aThread);
+    if (fKeepAliveTimer)
+        fKeepAliveTimer->moveToThread(aThread);
+}
+
+void TkvMUServerChannel::ResumeKeepAlive()
+{
+    if (fKeepAliveTimer && IsOpen())
+        fKeepAliveTimer->start(KeepAliveIntervalMS);
+    // What arrived while the channel moved is read now.
+    ReadAvailable();
+}
+
 void TkvMUServerChannel::KeepAlive()
 {
     if (!IsOpen())

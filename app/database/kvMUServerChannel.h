@@ -24,6 +24,7 @@
 #include <memory>
 
 class QTcpSocket;
+class QThread;
 
 class TkvMUServerChannel : public TkvMUServerTransport
 {
@@ -40,6 +41,12 @@ public:
     // ConnectTimeoutMS, presents another certificate, refuses the secret or
     // does not prove it holds the same secret.
     void Open(const QString& aHost, quint16 aPort, const QByteArray& aSecret);
+    // For a channel opened on a thread of its own (so that connecting never
+    // holds the window): called there after Open, hands the connection to
+    // aThread, where it lives from then on; its keep-alive waits for
+    // ResumeKeepAlive, called on aThread.
+    void MoveToThread(QThread* aThread);
+    void ResumeKeepAlive();
     void Close();
     // Connected and accepted by the server.
     bool IsOpen() const;

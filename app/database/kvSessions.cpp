@@ -171,6 +171,21 @@ TSessionManager::TSessionManager() : fHost(std::make_unique<TkvSessionHost>())
     QObject::connect(&KeepAliveTimer, &QTimer::timeout, [this] { KeepUserSessionAlive(); });
 }
 
+void TSessionManager::ObserveEvent(const TkvEvent& aEvent)
+{
+    if (aEvent.Code() != kvecServerLinkRestored || !IsLoggedIn() || IsLocalSession())
+        return;
+    try {
+        FUserSession->SetKeepAliveDateTime(Now());
+        RestoreSessionOnNewConnection();
+        fFailedHeartbeatCount = 0;
+    } catch (const std::exception& e) {
+        // The keep-alive heals it.
+        ++fFailedHeartbeatCount;
+        CSErrors.SendException(e);
+    }
+}
+
 TSessionManager::~TSessionManager()
 {
     KeepAliveTimer.stop();
@@ -326,6 +341,9 @@ void TSessionManager::Login(const TConnectionInfo* aConnectionInfo, bool aQuiet,
     FConnectionInfo.SaveToRegistry();
     fFailedHeartbeatCount = 0;
     KeepAliveTimer.start();
+    // Told when the multi-user server is back after a restart.
+    if (!fEventObserver)
+        fEventObserver = std::make_unique<TkvEventObserver>([this](const TkvEvent& e) { ObserveEvent(e); });
 }
 
 void TSessionManager::LoadSystemSettings()
@@ -667,12 +685,17 @@ void TSessionManager::HealConnection()
 {
     CSErrors.Send(QStringLiteral("Attempting to heal network connection..."));
     CSFlow.Send(QStringLiteral("Trying to heal network connection"));
-    const bool hadLock = FUserSession->HasExclusiveLock();
     kvgDatabase->Disconnect(true);
     kvgDatabase->Connect(FConnectionInfo.PathToDatabase(), true);
     CSErrors.Send(kvgDatabase->Broker() && kvgDatabase->Broker()->IsConnected()
                       ? QStringLiteral("Database connection re-established")
                       : QStringLiteral("Database connection NOT re-established"));
+    RestoreSessionOnNewConnection();
+}
+
+void TSessionManager::RestoreSessionOnNewConnection()
+{
+    const bool hadLock = FUserSession->HasExclusiveLock();
     SessionQuery(QStringLiteral("DELETE FROM Sessions WHERE Id = :Id"), {{QStringLiteral("Id"), FUserSession->Id()}});
     // The old row is gone (or was purged meanwhile): the same session again
     // as a new row.

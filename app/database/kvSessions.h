@@ -29,6 +29,8 @@
 
 class TQLboUser;
 class TQLboUserSession;
+class TkvEvent;
+class TkvEventObserver;
 
 class TkvSessionHost
 {
@@ -166,6 +168,11 @@ private:
     // Deletes the session's row; what fails is logged, never raised.
     void DisposeSessionNoThrow() noexcept;
     void HealConnection();
+    // The session's row, its binding and its lock again on a database
+    // connection that was just opened anew (by the heal, or by the
+    // multi-user service once the server is back, event 4018).
+    void RestoreSessionOnNewConnection();
+    void ObserveEvent(const TkvEvent& aEvent);
     qint32 SessionRowsOfUser(const QString& aUserId);
 
     TConnectionInfo FConnectionInfo;
@@ -174,6 +181,7 @@ private:
     QTimer KeepAliveTimer;
     std::unique_ptr<TkvSessionHost> fHost;
     std::function<QDateTime()> fClock;
+    std::unique_ptr<TkvEventObserver> fEventObserver;
 };
 
 // The one manager (made on first use).

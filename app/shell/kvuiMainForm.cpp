@@ -762,6 +762,11 @@ void TMainForm::ObserveEvent(const TkvEvent& aEvent)
     case kvecRecentDocumentsChanged:
         RefreshRecentDocumentsPane();
         break;
+    case kvecServerLinkLost:
+    case kvecServerLinkRestored:
+        fServerLinkLost = aEvent.Code() == kvecServerLinkLost;
+        UpdateCaption();
+        break;
     case kvecObjectStored:
         if (aEvent.InstantObjectInfo().InstantClassName == QLatin1String("TQLboSystemSettings"))
             UpdateRibbonState();
@@ -826,7 +831,10 @@ void TMainForm::UpdateCaption()
     }
     setWindowTitle(caption);
     const QString prefix = QStringLiteral("Quillary ") + VERSION_STRING + QStringLiteral(" - ");
-    lblConnection->setText(caption.startsWith(prefix) ? caption.mid(prefix.size()) : tr("Not connected"));
+    QString connection = caption.startsWith(prefix) ? caption.mid(prefix.size()) : tr("Not connected");
+    if (fServerLinkLost && sessions->IsLoggedIn())
+        connection += tr(" - Reconnecting to the multi-user server...");
+    lblConnection->setText(connection);
 }
 
 void TMainForm::UpdateRibbonState()

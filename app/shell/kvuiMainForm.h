@@ -325,6 +325,8 @@ private:
     bool fStartUpEnabled = true;
     bool fSystemInitialized = false;
     bool fPreviousConnectionsShown = true;
+    // The multi-user server's connection is being taken up again.
+    bool fServerLinkLost = false;
 };
 
 // The program's main window while it lives.

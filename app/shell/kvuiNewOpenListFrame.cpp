@@ -455,6 +455,11 @@ void TNewOpenListFrame::ObserveEvent(const TkvEvent& aEvent)
 {
     if (!FObjectEventHandlingActive || !fOpenList)
         return;
+    // What the other stations did while the server was away never came.
+    if (aEvent.Code() == kvecServerLinkRestored) {
+        fOpenList->RefreshList();
+        return;
+    }
     const TkvInstantObjectInfo& info = aEvent.InstantObjectInfo();
     if (!HandlesClass(info.InstantClassName) || info.InstantID.isEmpty())
         return;

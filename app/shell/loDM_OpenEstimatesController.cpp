@@ -77,7 +77,9 @@ void TDMOpenEstimates::SetOlderThanDays(qint32 aDays)
 
 void TDMOpenEstimates::ObserveEvent(const TkvEvent& aEvent)
 {
-    if (aEvent.Code() == kvecLoggedIn)
+    // Loaded again when the server is back: what the other stations did
+    // while it was away never came.
+    if (aEvent.Code() == kvecLoggedIn || (aEvent.Code() == kvecServerLinkRestored && fOpen))
         Load();
     else if (aEvent.Code() == kvecLoggedOut)
         Clear();

@@ -42,6 +42,10 @@ enum : quint16 {
     kvecSchemaBuildCommandDone = 4014,
     kvecSchemaBuildCommandFailed = 4015,
     kvecQueryTimeoutChanged = 4016,
+    // The multi-user server's connection was lost and is being taken up
+    // again; it is back (and the database connection with it).
+    kvecServerLinkLost = 4017,
+    kvecServerLinkRestored = 4018,
     kvecObjectRecalculated = 5001,
     kvecPluginLoadingStart = 7001,
     kvecPluginLoadingDone = 7002,

@@ -1,5 +1,6 @@
 // The multi-user server as the stations meet it: a throwaway quillary-server
 // on loopback, stations in this process and in processes of their own.
+#include "Broker.h"
 #include "LoopThread.h"
 #include "MUServerLibrary_Intf.h"
 #include "QuillaryTest.h"
@@ -7,6 +8,7 @@
 #include "kvDMMuServerService.h"
 #include "kvDM_DB.h"
 #include "kvEvents.h"
+#include "kvLists.h"
 #include "kvMUServerChannel.h"
 #include "kvPgCluster.h"
 #include "kvRegistry.h"
@@ -26,6 +28,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSqlQuery>
 #include <QSslSocket>
@@ -771,6 +774,76 @@ TEST(Server, AStationTakesUpTheRelayAgainAfterTheServerRestarts)
     EXPECT_EQ(TTestServer::WaitForLine(*station, QStringLiteral("EVENT")), QStringLiteral("EVENT AFTER"));
     station->kill();
     station->waitForFinished();
+}
+
+// The server restarts under a connected station: as soon as the service is
+// back the station's own database connection is open again (not only when
+// the keep-alive heals it), its loaded lists hold what was stored meanwhile,
+// and it stores again.
+TEST(Server, AStationReopensItsDatabaseAndReloadsItsListsWhenTheServerIsBack)
+{
+    if (!TTestServer::PostgresInstalled() && !QuillaryTest::PostgresRequired())
+        GTEST_SKIP() << "PostgreSQL 15 is not installed";
+    TTestServer server;
+    QString error;
+    ASSERT_TRUE(server.Start(error)) << error.toStdString();
+    kvSetServerAccessSecret(server.Secret());
+    kvSetServerFingerprint(server.Fingerprint());
+    auto* db = new TDM_DB;
+    kvgDatabase = TkvIntfPtr<IkvDatabase>(db);
+    DM_DB = db;
+    const auto cleanup = qScopeGuard([] {
+        kvgDatabase->Disconnect(false);
+        kvgDatabase = nullptr;
+        DMMuServerService->ReconnectFirstDelayMS = 1000;
+        DMMuServerService->ReconnectMaxDelayMS = 30000;
+    });
+    ASSERT_TRUE(db->Connect(server.ServerPath(), true));
+    DMMuServerService->ReconnectFirstDelayMS = 50;
+    DMMuServerService->ReconnectMaxDelayMS = 200;
+    TkvCachedList* terms = kvgListRegistry->FindList(QStringLiteral("Terms"));
+    terms->Refresh(true);
+    auto names = [terms] {
+        QStringList list;
+        terms->GetUniqueListNames(list, true, false);
+        return list;
+    };
+    std::vector<quint16> told;
+    TkvEventObserver observer([&](const TkvEvent& e) {
+        if (e.Code() == kvecServerLinkLost || e.Code() == kvecServerLinkRestored)
+            told.push_back(e.Code());
+    });
+    auto waitFor = [](TMUServerLinkState aState) {
+        return QTest::qWaitFor([aState] { return DMMuServerService->State() == aState; }, 20000);
+    };
+
+    ASSERT_EQ(server.Terminate(SIGTERM), 0);
+    ASSERT_TRUE(waitFor(TMUServerLinkState::Reconnecting));
+    ASSERT_TRUE(server.Start(error)) << error.toStdString();
+
+    // Another station stores a term before this one is back (nothing here
+    // runs the event loop until the wait below).
+    {
+        std::unique_ptr<TBroker> other = db->NewConnection();
+        TBroker* own = TBroker::Default();
+        TBroker::SetDefault(other.get());
+        const auto restore = qScopeGuard([own] { TBroker::SetDefault(own); });
+        terms->SetAutoRefresh(false);
+        auto term = TPersistentObject::Create(QStringLiteral("TQLboTerms"));
+        dynamic_cast<TQLboTerms*>(term.Get())->SetUniqueListName(QStringLiteral("Net 77"));
+        term->Store();
+        terms->SetAutoRefresh(true);
+    }
+    ASSERT_FALSE(names().contains(QStringLiteral("Net 77")));
+
+    ASSERT_TRUE(waitFor(TMUServerLinkState::Connected));
+    EXPECT_TRUE(names().contains(QStringLiteral("Net 77"))) << names().join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(terms->MarkedForRefreshment()) << "the first reload failed";
+    EXPECT_EQ(told, (std::vector<quint16>{kvecServerLinkLost, kvecServerLinkRestored}));
+    // The station's own connection stores again.
+    auto term = TPersistentObject::Create(QStringLiteral("TQLboTerms"));
+    dynamic_cast<TQLboTerms*>(term.Get())->SetUniqueListName(QStringLiteral("Net 78"));
+    EXPECT_NO_THROW(term->Store());
 }
 
 // An installation runs without the build tree: its libraries come from

@@ -24,6 +24,8 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <QTimer>
+#include <QTcpServer>
 #include <QTest>
 #include <QThread>
 
@@ -403,6 +405,41 @@ TEST_F(ServiceTest, TheStationTakesUpALostConnectionAgainAndSendsWhatWaited)
                                                         TMUServerLinkState::Connected}));
     station.Disconnect();
     EXPECT_EQ(station.State(), TMUServerLinkState::Disconnected);
+}
+
+// A reconnection to an address that takes the connection and then says
+// nothing waits out its whole time-out; the window's thread never waits
+// with it.
+TEST_F(ServiceTest, ReconnectingToAServerThatHangsNeverHoldsTheWindow)
+{
+    kvSetServerAccessSecret(kSecret);
+    kvSetServerFingerprint(kvCertificateFingerprint(Identity().Certificate));
+    auto service = std::make_unique<TServiceThread>(TkvServiceLimits{});
+    const quint16 port = service->Port();
+    TDMMuServerService station;
+    station.ReconnectFirstDelayMS = 50;
+    station.ReconnectMaxDelayMS = 50;
+    station.ReconnectAttemptTimeoutMS = 2000;
+    station.Connect(QStringLiteral("127.0.0.1:%1").arg(port - 1));
+    service.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return station.State() == TMUServerLinkState::Reconnecting; }, 10000));
+
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, port));
+    // The longest the window's event loop went without a turn.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    tick.callOnTimeout([&] {
+        longest = qMax(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.hasPendingConnections(); }, 10000));
+    QTest::qWait(2 * station.ReconnectAttemptTimeoutMS);
+    EXPECT_EQ(station.State(), TMUServerLinkState::Reconnecting);
+    EXPECT_LT(longest, station.ReconnectAttemptTimeoutMS / 2) << "the window waited for the attempt";
 }
 
 TEST_F(ServiceTest, AfterReconnectingTheLoadedListsAreReloaded)

@@ -75,6 +75,12 @@ TEST_P(OpenEstimates, FollowsTheSessionAndTheEstimates)
     EXPECT_FALSE(list.CurrentEstimate(5));
     EXPECT_EQ(list.CurrentEstimate(0)->Id(), first->Id());
 
+    // The server is back after a restart: the list reads again, so the new
+    // one comes and the archived one goes.
+    kvEventDispatcher->SendEvent(kvecServerLinkRestored);
+    EXPECT_EQ(list.Table()->rowCount(), 1);
+    EXPECT_LT(list.Table()->KeyRow(first->Id()), 0);
+
     kvEventDispatcher->SendEvent(kvecLoggedOut);
     EXPECT_FALSE(list.IsOpen());
     EXPECT_EQ(list.Table()->rowCount(), 0);

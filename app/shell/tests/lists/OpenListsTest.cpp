@@ -175,6 +175,29 @@ TEST_P(OpenLists, ForeignStoresAndDeletesArriveThroughTheRelay)
     EXPECT_EQ(resets.count(), 0);
 }
 
+// What another station did while the server was away never arrives: the
+// list reads everything again once the server is back.
+TEST_P(OpenLists, TheListReadsAgainWhenTheServerIsBack)
+{
+    auto e1 = Document(QStringLiteral("TQLboEstimate"), Acme.Get(), QStringLiteral("Banner"));
+    auto e2 = Document(QStringLiteral("TQLboEstimate"), Bright.Get(), QStringLiteral("Sign"));
+    TFinDocOpenListFrame frame;
+    frame.Initialize();
+    TkvMemTableModel* table = frame.OpenList()->GetMemTable();
+    const QString docs = Broker()->Identifier(TPersistentModel::Live()->TableName(QStringLiteral("TQLboFinDoc")));
+    Broker()->Execute(QStringLiteral("UPDATE %1 SET Description = ? WHERE Id = ?").arg(docs),
+                      {QStringLiteral("Changed there"), e1->Id()});
+    const QString estimates = Broker()->Identifier(TPersistentModel::Live()->TableName(QStringLiteral("TQLboEstimate")));
+    Broker()->Execute(QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(estimates), {e2->Id()});
+    Broker()->Execute(QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(docs), {e2->Id()});
+    ASSERT_EQ(frame.RowCount(), 2);
+
+    kvEventDispatcher->SendEvent(kvecServerLinkRestored);
+    EXPECT_EQ(Cell(table, e1->Id(), QStringLiteral("Description")), QStringLiteral("Changed there"));
+    EXPECT_LT(table->KeyRow(e2->Id()), 0);
+    EXPECT_EQ(frame.RowCount(), 1);
+}
+
 TEST_P(OpenLists, CopiesFollowTheCopyRules)
 {
     auto estimate = Document(QStringLiteral("TQLboEstimate"), Acme.Get(), QStringLiteral("Banner"), true,

@@ -13,6 +13,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -33,7 +34,28 @@ bool ReadRequestId(const QJsonValue& aValue, qint64& aId)
     return kvReadWholeNumber(aValue, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), aId);
 }
 
+// The frame that relays a station's event to the others: the sender is who
+// signed in on the connection, whatever the event claims (an event without
+// a sender would travel back and forth for ever, one under another's id
+// would pose as it).
+QByteArray RelayFrame(const QJsonObject& aMessage, const QByteArray& aSender)
+{
+    TkvServerEvent event = TkvServerEvent::FromJson(aMessage.value(QStringLiteral("event")).toObject());
+    event.SenderID = aSender;
+    return kvEncodeFrame({{kType, QStringLiteral("event")}, {QStringLiteral("event"), event.ToJson()}});
+}
+
 } // namespace
+
+// A frame read on the pool: its message (and an event's relayed frame), or
+// why it cannot be read.
+struct TkvReadFrame
+{
+    QJsonObject Message;
+    QByteArray Relayed;
+    QString Error;
+    qint64 Size = 0;
+};
 
 // Accepts connections for the service and speaks TLS on them. A connection
 // waits, unread, until its first bytes (the client's hello) arrive; only
@@ -252,25 +274,52 @@ public:
         }
     }
 
+    // A frame read on the pool has come back: it is handled, then what
+    // waited behind it.
+    void FrameRead(const TkvReadFrame& aFrame)
+    {
+        fReading = false;
+        if (fClosing)
+            return;
+        try {
+            if (!aFrame.Error.isEmpty())
+                throw EkvProtocolError(aFrame.Error);
+            Handle(aFrame.Message, aFrame.Size, aFrame.Relayed);
+        } catch (const EkvProtocolError& e) {
+            fService.Drop(this, e.Message());
+            return;
+        }
+        ReadAvailable();
+    }
+
 private:
     void ReadAvailable()
     {
-        if (fClosing)
+        // While a frame is read on the pool the next ones stay unread (the
+        // socket's buffer is bounded, so the station waits too).
+        if (fClosing || fReading)
             return;
         const QByteArray bytes = fSocket->readAll();
         if (!bytes.isEmpty())
             fHeard.restart();
         fReader.Append(bytes);
         try {
-            QJsonObject message;
-            while (!fClosing && fReader.Next(message))
-                Handle(message);
+            QByteArray body;
+            while (!fClosing && !fReading && fReader.NextFrame(body)) {
+                if (fAuthenticated && body.size() > TMUServerService::InlineFrameBytes) {
+                    fReading = true;
+                    fService.ReadAside(fId, body, fSessionID);
+                } else {
+                    Handle(kvDecodeFrameBody(body), body.size(), QByteArray());
+                }
+            }
         } catch (const EkvProtocolError& e) {
             fService.Drop(this, e.Message());
         }
     }
 
-    void Handle(const QJsonObject& aMessage)
+    // aRelayed: an event's relayed frame when it was made on the pool.
+    void Handle(const QJsonObject& aMessage, qint64 aFrameSize, const QByteArray& aRelayed)
     {
         const QString type = aMessage.value(kType).toString();
         if (!fAuthenticated) {
@@ -278,13 +327,7 @@ private:
             return;
         }
         if (type == QLatin1String("event")) {
-            TkvServerEvent event = TkvServerEvent::FromJson(aMessage.value(QStringLiteral("event")).toObject());
-            // The sender is who signed in on this connection, whatever the
-            // event claims: an event without a sender would travel back and
-            // forth for ever, one under another's id would pose as it.
-            event.SenderID = fSessionID;
-            fService.Relay(this, kvEncodeFrame({{kType, QStringLiteral("event")},
-                                                {QStringLiteral("event"), event.ToJson()}}));
+            fService.Relay(this, aRelayed.isEmpty() ? RelayFrame(aMessage, fSessionID) : aRelayed);
         } else if (type == QLatin1String("call")) {
             qint64 id = 0;
             if (!ReadRequestId(aMessage.value(QStringLiteral("id")), id))
@@ -293,8 +336,7 @@ private:
             if (operation.isEmpty() || operation.size() > TMUServerService::MaxOperationLength)
                 throw EkvProtocolError(QStringLiteral("A request must name an operation of at most %1 characters.")
                                            .arg(TMUServerService::MaxOperationLength));
-            fService.Request(this, id, operation, aMessage.value(QStringLiteral("params")).toObject(),
-                             fReader.LastFrameSize());
+            fService.Request(this, id, operation, aMessage.value(QStringLiteral("params")).toObject(), aFrameSize);
         } else if (type == QLatin1String("ping")) {
             // Heard: nothing else to do.
         } else {
@@ -343,6 +385,8 @@ private:
     QElapsedTimer fHeard;
     bool fAuthenticated = false;
     bool fClosing = false;
+    // A frame of this station is being read on the pool.
+    bool fReading = false;
 };
 
 TMUServerService::TMUServerService(const QByteArray& aSecret, TkvServerOperations* aOperations,
@@ -354,11 +398,15 @@ TMUServerService::TMUServerService(const QByteArray& aSecret, TkvServerOperation
 {
     if (fOperations)
         fWorker = std::make_unique<TkvServerWorker>();
+    fReaders = std::make_unique<QThreadPool>();
+    fReaders->setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
 }
 
 TMUServerService::~TMUServerService()
 {
     Close();
+    // What is read on the pool finds the service gone (its context).
+    fReaders->waitForDone();
     if (fWorker) {
         TkvServerOperations* operations = fOperations;
         fWorker->Stop([operations] { operations->CloseConnections(); });
@@ -446,6 +494,31 @@ void TMUServerService::Relay(TkvServerStation* aSender, const QByteArray& aFrame
     for (const auto& [id, station] : fStations)
         if (station.get() != aSender && station->Authenticated())
             station->WriteFrame(aFrame);
+}
+
+void TMUServerService::ReadAside(qint64 aStation, const QByteArray& aBody, const QByteArray& aSessionID)
+{
+    QPointer<QObject> context = fContext.get();
+    fReaders->start([this, context, aStation, aBody, aSessionID] {
+        auto frame = std::make_shared<TkvReadFrame>();
+        frame->Size = aBody.size();
+        try {
+            frame->Message = kvDecodeFrameBody(aBody);
+            if (frame->Message.value(kType).toString() == QLatin1String("event"))
+                frame->Relayed = RelayFrame(frame->Message, aSessionID);
+        } catch (const EkvError& e) {
+            frame->Error = e.Message();
+        }
+        if (context)
+            QMetaObject::invokeMethod(
+                context.data(),
+                [this, aStation, frame] {
+                    const auto found = fStations.find(aStation);
+                    if (found != fStations.end())
+                        found->second->FrameRead(*frame);
+                },
+                Qt::QueuedConnection);
+    });
 }
 
 void TMUServerService::Request(TkvServerStation* aStation, qint64 aId, const QString& aOperation,

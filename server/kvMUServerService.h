@@ -10,7 +10,11 @@
 //
 // The service never waits: the database work of the requests runs on a
 // thread of its own, one request after the other, and its answers come back
-// to the service's thread. So a station that holds a lock in the database
+// to the service's thread. A large frame is read (its JSON parsed, an
+// event's relayed frame made) on a pool of threads too, so that one station
+// streaming large frames does not hold up another's sign-in; the station's
+// next frames wait, unread, until it is done, so each station's messages
+// are still handled in the order it sent them. So a station that holds a lock in the database
 // slows its own requests and those queued behind it, never the relay, a
 // sign-in or discovery. Every buffer of a station is bounded: what it sends
 // by the frame limit and the socket's read buffer, its requests waiting for
@@ -33,6 +37,7 @@
 
 class QObject;
 class QTcpSocket;
+class QThreadPool;
 class QTimer;
 struct TkvTlsIdentity;
 class TkvServerOperations;
@@ -65,6 +70,9 @@ class TMUServerService
 public:
     // The longest operation name a station may send.
     static constexpr int MaxOperationLength = 64;
+    // Frames up to this size are read on the service's thread; larger ones
+    // on the pool.
+    static constexpr qint64 InlineFrameBytes = 64 * 1024;
 
     // aOperations may be null (every request is then answered with an error);
     // it is used from the service's database thread only and must outlive
@@ -92,6 +100,9 @@ private:
     friend class TkvServerStation;
     void Accept();
     void Relay(TkvServerStation* aSender, const QByteArray& aFrame);
+    // Reads a frame of aStation on the pool; the station hears of it back
+    // on the service's thread.
+    void ReadAside(qint64 aStation, const QByteArray& aBody, const QByteArray& aSessionID);
     void Drop(TkvServerStation* aStation, const QString& aReason);
     // The request of a station, answered later on the service's thread.
     void Request(TkvServerStation* aStation, qint64 aId, const QString& aOperation, const QJsonObject& aParams,
@@ -105,6 +116,7 @@ private:
     TkvServiceLimits fLimits;
     std::unique_ptr<QObject> fContext;
     std::unique_ptr<TkvServerWorker> fWorker;
+    std::unique_ptr<QThreadPool> fReaders;
     std::unique_ptr<TkvTlsServer> fServer;
     std::unique_ptr<QTimer> fKeepAliveTimer;
     std::map<qint64, std::unique_ptr<TkvServerStation>> fStations;

@@ -134,7 +134,7 @@ QByteArray kvEncodeFrame(const QJsonObject& aMessage)
     return frame;
 }
 
-bool TkvFrameReader::Next(QJsonObject& aMessage)
+bool TkvFrameReader::NextFrame(QByteArray& aBody)
 {
     const qsizetype available = fBuffer.size() - fPos;
     if (available < 4)
@@ -146,9 +146,7 @@ bool TkvFrameReader::Next(QJsonObject& aMessage)
                                    .arg(fMaxFrameSize));
     if (available - 4 < qsizetype(length))
         return false;
-    QJsonParseError error;
-    const QJsonDocument doc =
-        QJsonDocument::fromJson(QByteArray::fromRawData(fBuffer.constData() + fPos + 4, qsizetype(length)), &error);
+    aBody = fBuffer.mid(fPos + 4, qsizetype(length));
     fPos += 4 + qsizetype(length);
     fLastFrameSize = qint64(length);
     // Drop what has been read once it is worth the copy.
@@ -159,10 +157,25 @@ bool TkvFrameReader::Next(QJsonObject& aMessage)
         fBuffer.remove(0, fPos);
         fPos = 0;
     }
+    return true;
+}
+
+bool TkvFrameReader::Next(QJsonObject& aMessage)
+{
+    QByteArray body;
+    if (!NextFrame(body))
+        return false;
+    aMessage = kvDecodeFrameBody(body);
+    return true;
+}
+
+QJsonObject kvDecodeFrameBody(const QByteArray& aBody)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(aBody, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         throw EkvProtocolError(QStringLiteral("A frame does not hold one JSON object."));
-    aMessage = doc.object();
-    return true;
+    return doc.object();
 }
 
 // ------------------------------------------------------------ the secret

@@ -126,6 +126,10 @@ public:
     // needed. A frame over the limit (known from its length alone), a body
     // that is not one JSON object raise EkvProtocolError.
     bool Next(QJsonObject& aMessage);
+    // The body of the next complete frame, not read yet (kvDecodeFrameBody
+    // reads it, on any thread); false when more bytes are needed. A frame
+    // over the limit raises EkvProtocolError.
+    bool NextFrame(QByteArray& aBody);
     // The size of the body of the message Next gave last.
     qint64 LastFrameSize() const { return fLastFrameSize; }
 
@@ -135,6 +139,10 @@ private:
     qsizetype fPos = 0;
     qint64 fMaxFrameSize;
 };
+
+// The message of a frame's body; raises EkvProtocolError when the body is
+// not one JSON object.
+QJsonObject kvDecodeFrameBody(const QByteArray& aBody);
 
 // --- the access secret
 

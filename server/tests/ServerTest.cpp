@@ -714,6 +714,61 @@ TEST_F(ServerTest, AStationThatFloodsTheDatabaseQueueIsDropped)
     EXPECT_GE(Open(Server().Secret())->Call(QStringLiteral("GetSessionCount"), {}).value("Result").toInt(-1), 0);
 }
 
+// One station's large frames are read beside the service's thread: a
+// station that signs in while one of them is being read is served first.
+TEST_F(ServerTest, AStationSignsInWhileAnotherStreamsLargeFrames)
+{
+    auto receiver = Open(Server().Secret());
+    std::vector<QByteArray> got;
+    receiver->OnServerEvent = [&](const TkvServerEvent& e) { got.push_back(e.InstantObjectInfoOrNull()->InstantID); };
+    auto eventBody = [](const QByteArray& aId) {
+        TkvServerEvent event;
+        event.Code = 1002;
+        event.InstantObjectInfo().InstantID = aId;
+        return QJsonDocument(QJsonObject{{"type", "event"}, {"event", event.ToJson()}}).toJson(QJsonDocument::Compact);
+    };
+
+    // The newcomer is greeted and has not signed in yet.
+    QSslSocket newcomer;
+    newcomer.setSslConfiguration(kvStationTlsConfiguration());
+    newcomer.connectToHostEncrypted(QStringLiteral("127.0.0.1"), Server().ServicePort());
+    ASSERT_TRUE(newcomer.waitForEncrypted(10000));
+    TkvFrameReader reader;
+    const QJsonObject hello = ReadMessage(newcomer, reader);
+    ASSERT_EQ(hello.value("type").toString(), QStringLiteral("hello"));
+
+    // An event whose frame is slow to read: nine million small numbers
+    // beside it, just under the package limit.
+    auto streamer = RawStation(true);
+    QByteArray body = eventBody("LARGE");
+    body.chop(1);
+    body += ",\"padding\":[";
+    const qsizetype numbers = (MUServer::MaxPackageSize - body.size() - 64) / 2;
+    body += QByteArray("0,").repeated(numbers) + "0]}";
+    ASSERT_LE(body.size(), MUServer::MaxPackageSize);
+    streamer->write(Frame(body, quint32(body.size())));
+    while (streamer->encryptedBytesToWrite() + streamer->bytesToWrite() > 0
+           && streamer->state() == QAbstractSocket::ConnectedState)
+        streamer->waitForBytesWritten(100);
+    // Time for the server to take in the rest and start reading it.
+    QTest::qWait(300);
+
+    const QByteArray nonce = QByteArray::fromBase64(hello.value("nonce").toString().toLatin1());
+    newcomer.write(kvEncodeFrame({{"type", "auth"},
+                                  {"protocol", 1},
+                                  {"nonce", QString::fromLatin1(kvNewNonce().toBase64())},
+                                  {"proof", QString::fromLatin1(kvAccessProof(Server().Secret(), nonce).toBase64())}}));
+    ASSERT_EQ(ReadMessage(newcomer, reader).value("type").toString(), QStringLiteral("welcome"));
+    const QByteArray small = eventBody("SMALL");
+    newcomer.write(Frame(small, quint32(small.size())));
+    newcomer.flush();
+
+    QDeadlineTimer deadline(60000);
+    while (got.size() < 2 && !deadline.hasExpired())
+        receiver->WaitForData(50);
+    EXPECT_EQ(got, (std::vector<QByteArray>{"SMALL", "LARGE"}));
+}
+
 TEST_F(ServerTest, AStationSignsInPromptlyUnder2000IdleConnections)
 {
     // The test process holds the idle connections: as many descriptors as

@@ -9,6 +9,7 @@
 #include "kvConst.h"
 #include "kvDM_DB.h"
 #include "kvError.h"
+#include "kvEvents.h"
 #include "kvGodObject.h"
 #include "kvRegistry.h"
 #include "kvSessions.h"
@@ -288,6 +289,14 @@ TEST_F(MainWindowTest, CaptionNamesShopUserModeAndCheckedOutCopy)
 
     LoginAs(mia);
     EXPECT_EQ(Title(), Caption(" - Bright Signs - Mia - [Multi-UserMode]"));
+    // The status bar says while the server's connection is taken up again.
+    auto* connection = Form->findChild<QLabel*>(QStringLiteral("lblConnection"));
+    ASSERT_NE(connection, nullptr);
+    kvEventDispatcher->SendEvent(kvecServerLinkLost);
+    EXPECT_EQ(connection->text(),
+              QStringLiteral("Bright Signs - Mia - [Multi-UserMode] - Reconnecting to the multi-user server..."));
+    kvEventDispatcher->SendEvent(kvecServerLinkRestored);
+    EXPECT_EQ(connection->text(), QStringLiteral("Bright Signs - Mia - [Multi-UserMode]"));
 
     LoginAs(mia, cmSingleUser);
     EXPECT_EQ(Title(), Caption(" - Bright Signs - Mia - [Single-UserMode]"));

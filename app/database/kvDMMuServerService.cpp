@@ -264,11 +264,12 @@ void TDMMuServerService::Reconnected()
     fSessionID = fChannel->SessionID();
     CSMisc.Send(QStringLiteral("The connection to the multi-user server is back"));
     SetState(TMUServerLinkState::Connected);
-    // The server that went away took this station's database connection
+    // A server that went away took this station's database connection
     // with it: it is opened again now, before anything reads.
+    bool reopened = false;
     if (DM_DB) {
         try {
-            DM_DB->ReopenServerConnection();
+            reopened = DM_DB->ReopenServerConnection();
         } catch (const std::exception& e) {
             CSErrors.SendError(
                 QStringLiteral("The database connection could not be opened again: %1").arg(QString::fromUtf8(e.what())));
@@ -287,9 +288,10 @@ void TDMMuServerService::Reconnected()
     }
     SendBinding();
     RefreshCachedLists();
-    // The session row and lock, the open lists and the main window follow.
+    // The session row and lock (on a new database connection), the open
+    // lists and the main window follow.
     if (kvEventDispatcher)
-        kvEventDispatcher->SendEvent(kvecServerLinkRestored);
+        kvEventDispatcher->SendEvent(kvecServerLinkRestored, reopened ? 1 : 0);
 }
 
 void TDMMuServerService::BindSession(const QByteArray& aSessionID)

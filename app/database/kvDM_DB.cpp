@@ -258,16 +258,24 @@ void TDM_DB::Disconnect(bool aSendNotificationEvent)
         SendEvent(kvecDatabaseDisconnected);
 }
 
-void TDM_DB::ReopenServerConnection()
+bool TDM_DB::ReopenServerConnection()
 {
-    if (!fRemote || !fBroker)
-        return;
+    if (!fRemote || !fBroker || fBroker->InTransaction())
+        return false;
+    // A connection that still answers keeps what it holds (the exclusive
+    // lock is on it).
+    try {
+        fBroker->Execute(QStringLiteral("SELECT 1"));
+        return false;
+    } catch (const std::exception&) {
+    }
     kvForgetStatementTimeout(fBroker.get());
     fBroker->Disconnect();
     fBroker->Connect();
     // The new connection starts with the server's own time-out.
     if (fQueryTimeoutApplied)
         kvApplyStatementTimeout(fBroker.get(), fQueryTimeoutMS);
+    return true;
 }
 
 std::unique_ptr<TBroker> TDM_DB::NewConnection() const

@@ -63,10 +63,12 @@ public:
     std::unique_ptr<TBroker> NewConnection() const;
     bool IsConnected() const;
     // Opens the connection to the server's database again, in place (the
-    // same broker, so whoever holds it goes on): after the server restarted,
-    // the old one is dead. Nothing for a local database; raises when the
-    // server does not take the connection.
-    void ReopenServerConnection();
+    // same broker, so whoever holds it goes on), when it no longer answers:
+    // after the server restarted, the old one is dead. True when it was
+    // opened anew; false for a connection that answers, one in a
+    // transaction, or a local database. Raises when the server does not take
+    // the connection.
+    bool ReopenServerConnection();
     bool DBWasJustBuilt() const { return fDBWasJustBuilt; }
     qint32 QueryTimeoutMS() const { return fQueryTimeoutMS; }
 

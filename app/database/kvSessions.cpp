@@ -173,7 +173,8 @@ TSessionManager::TSessionManager() : fHost(std::make_unique<TkvSessionHost>())
 
 void TSessionManager::ObserveEvent(const TkvEvent& aEvent)
 {
-    if (aEvent.Code() != kvecServerLinkRestored || !IsLoggedIn() || IsLocalSession())
+    // Only a new database connection lost the row's lock.
+    if (aEvent.Code() != kvecServerLinkRestored || aEvent.IntegerData() != 1 || !IsLoggedIn() || IsLocalSession())
         return;
     try {
         FUserSession->SetKeepAliveDateTime(Now());

@@ -43,7 +43,8 @@ enum : quint16 {
     kvecSchemaBuildCommandFailed = 4015,
     kvecQueryTimeoutChanged = 4016,
     // The multi-user server's connection was lost and is being taken up
-    // again; it is back (and the database connection with it).
+    // again; it is back (IntegerData 1 when the database connection had to
+    // be opened anew, else 0).
     kvecServerLinkLost = 4017,
     kvecServerLinkRestored = 4018,
     kvecObjectRecalculated = 5001,

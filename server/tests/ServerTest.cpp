@@ -863,10 +863,10 @@ TEST(Server, AStationReopensItsDatabaseAndReloadsItsListsWhenTheServerIsBack)
         terms->GetUniqueListNames(list, true, false);
         return list;
     };
-    std::vector<quint16> told;
+    std::vector<std::pair<quint16, qint32>> told;
     TkvEventObserver observer([&](const TkvEvent& e) {
         if (e.Code() == kvecServerLinkLost || e.Code() == kvecServerLinkRestored)
-            told.push_back(e.Code());
+            told.emplace_back(e.Code(), e.IntegerData());
     });
     auto waitFor = [](TMUServerLinkState aState) {
         return QTest::qWaitFor([aState] { return DMMuServerService->State() == aState; }, 20000);
@@ -894,7 +894,8 @@ TEST(Server, AStationReopensItsDatabaseAndReloadsItsListsWhenTheServerIsBack)
     ASSERT_TRUE(waitFor(TMUServerLinkState::Connected));
     EXPECT_TRUE(names().contains(QStringLiteral("Net 77"))) << names().join(QLatin1Char(',')).toStdString();
     EXPECT_FALSE(terms->MarkedForRefreshment()) << "the first reload failed";
-    EXPECT_EQ(told, (std::vector<quint16>{kvecServerLinkLost, kvecServerLinkRestored}));
+    // Restored with a database connection opened anew.
+    EXPECT_EQ(told, (std::vector<std::pair<quint16, qint32>>{{kvecServerLinkLost, -1}, {kvecServerLinkRestored, 1}}));
     // The station's own connection stores again.
     auto term = TPersistentObject::Create(QStringLiteral("TQLboTerms"));
     dynamic_cast<TQLboTerms*>(term.Get())->SetUniqueListName(QStringLiteral("Net 78"));

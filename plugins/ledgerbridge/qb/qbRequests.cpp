@@ -122,29 +122,32 @@ QByteArray ListQuery(const QString& aRequest, const TqbListQuery& aQuery)
     return d.Finish();
 }
 
-void CheckAddress(const TqbAddress& a)
+// Calls aVisit(text, field) for every text of the customer (const or not).
+template <typename TCustomer, typename TVisit>
+void ForEachText(TCustomer& c, TVisit&& aVisit)
 {
-    for (const QString* line : {&a.Addr1, &a.Addr2, &a.Addr3, &a.Addr4, &a.Addr5})
-        qbCheckLength(*line, qbFields::AddressLine);
-    qbCheckLength(a.City, qbFields::City);
-    qbCheckLength(a.State, qbFields::State);
-    qbCheckLength(a.PostalCode, qbFields::PostalCode);
-    qbCheckLength(a.Country, qbFields::Country);
+    aVisit(c.Name, qbFields::CustomerName);
+    aVisit(c.CompanyName, qbFields::CompanyName);
+    aVisit(c.FirstName, qbFields::FirstName);
+    aVisit(c.LastName, qbFields::LastName);
+    for (auto* a : {&c.BillAddress, &c.ShipAddress}) {
+        for (auto* line : {&a->Addr1, &a->Addr2, &a->Addr3, &a->Addr4, &a->Addr5})
+            aVisit(*line, qbFields::AddressLine);
+        aVisit(a->City, qbFields::City);
+        aVisit(a->State, qbFields::State);
+        aVisit(a->PostalCode, qbFields::PostalCode);
+        aVisit(a->Country, qbFields::Country);
+    }
+    aVisit(c.Phone, qbFields::Phone);
+    aVisit(c.AltPhone, qbFields::AltPhone);
+    aVisit(c.Fax, qbFields::Fax);
+    aVisit(c.Email, qbFields::Email);
+    aVisit(c.Contact, qbFields::Contact);
 }
 
-void CheckCustomer(const TqbCustomer& c)
+void CheckCustomer(const TqbCustomer& aCustomer)
 {
-    qbCheckLength(c.Name, qbFields::CustomerName);
-    qbCheckLength(c.CompanyName, qbFields::CompanyName);
-    qbCheckLength(c.FirstName, qbFields::FirstName);
-    qbCheckLength(c.LastName, qbFields::LastName);
-    CheckAddress(c.BillAddress);
-    CheckAddress(c.ShipAddress);
-    qbCheckLength(c.Phone, qbFields::Phone);
-    qbCheckLength(c.AltPhone, qbFields::AltPhone);
-    qbCheckLength(c.Fax, qbFields::Fax);
-    qbCheckLength(c.Email, qbFields::Email);
-    qbCheckLength(c.Contact, qbFields::Contact);
+    ForEachText(aCustomer, [](const QString& aText, const TqbField& aField) { qbCheckLength(aText, aField); });
 }
 
 // The customer's fields in the schema's order, after the ones that start
@@ -222,6 +225,16 @@ QByteArray qbCustomerAddRq(const TqbCustomer& aCustomer)
     CustomerFields(d, aCustomer, false);
     d.End();
     return d.Finish();
+}
+
+TqbCustomer qbCustomerCutToLimits(const TqbCustomer& aCustomer)
+{
+    TqbCustomer c = aCustomer;
+    ForEachText(c, [](QString& aText, const TqbField& aField) {
+        if (&aField != &qbFields::CustomerName)
+            aText = qbCut(aText, aField);
+    });
+    return c;
 }
 
 QByteArray qbCustomerModRq(const TqbCustomer& aCustomer)

@@ -37,6 +37,10 @@ QByteArray qbItemSalesTaxQueryRq(const TqbListQuery& aQuery);
 // A new customer: empty fields are left out; IsActive is sent only when
 // false.
 QByteArray qbCustomerAddRq(const TqbCustomer& aCustomer);
+// The customer with every text cut to what its field holds, except the
+// name, which identifies the customer and is never cut: a name too long
+// still makes qbCustomerAddRq refuse.
+TqbCustomer qbCustomerCutToLimits(const TqbCustomer& aCustomer);
 // A change of the customer aCustomer.ListID at aCustomer.EditSequence: every
 // field is sent, an empty one clearing what the accounting program holds.
 QByteArray qbCustomerModRq(const TqbCustomer& aCustomer);

@@ -176,3 +176,155 @@ TEST(RequestDocuments, CustomerChangesAreWrittenInTheSchemasOrder)
     for (const TGolden& c : cases)
         EXPECT_EQ(c.Document.toStdString(), Envelope(c.Expected).toStdString()) << c.Operation;
 }
+
+namespace {
+
+TqbTxnLine Line(const TqbRef& aItem, const QString& aDesc, std::optional<double> aQuantity,
+                std::optional<Currency> aRate, std::optional<Currency> aAmount = std::nullopt)
+{
+    return TqbTxnLine{aItem, aDesc, aQuantity, aRate, aAmount};
+}
+
+Currency Money(const char* aText)
+{
+    return Currency::Parse(QString::fromLatin1(aText));
+}
+
+} // namespace
+
+TEST(RequestDocuments, TransactionsAreWrittenInTheSchemasOrder)
+{
+    // An invoice with one mapped tax (the transaction's tax item) and a
+    // discount line; quantities and rates as plain decimals.
+    TqbTransaction invoice;
+    invoice.Customer.ListID = QStringLiteral("80000008-1772464020");
+    invoice.TxnDate = QDate(2026, 3, 5);
+    invoice.RefNumber = QStringLiteral("QLT-1042");
+    invoice.PONumber = QStringLiteral("PO 7");
+    invoice.ItemSalesTax.ListID = QStringLiteral("80000006-1772463900");
+    invoice.Memo = QStringLiteral("Storefront & window");
+    invoice.Lines = {Line({QStringLiteral("80000001-1772463600"), {}}, QStringLiteral("Channel letters"), 2.0,
+                          Money("1250.5")),
+                     Line({QStringLiteral("80000003-1772463720"), {}}, QStringLiteral("Install"), 0.00001,
+                          Money("0.0001")),
+                     Line({QStringLiteral("80000005-1772463840"), {}}, QStringLiteral("Preferred"), std::nullopt,
+                          Money("25.00"))};
+
+    // An estimate by full names, numbered and dated by the accounting
+    // program.
+    TqbTransaction estimate;
+    estimate.Customer.FullName = QStringLiteral("Blue Cafe");
+    estimate.PONumber = QStringLiteral("PO 8");
+    estimate.Lines = {Line({{}, QStringLiteral("Signs")}, QStringLiteral("Menu board"), 100000.0, Money("3"))};
+
+    // A sales receipt with two taxes: one line per tax with its amount,
+    // then the placeholder tax item; no purchase order number on a receipt.
+    TqbTransaction receipt;
+    receipt.Customer.ListID = QStringLiteral("80000009-1772464080");
+    receipt.TxnDate = QDate(2026, 12, 31);
+    receipt.RefNumber = QStringLiteral("7");
+    receipt.PONumber = QStringLiteral("ignored");
+    receipt.ItemSalesTax.FullName = QStringLiteral("Tax Calculated");
+    receipt.Lines = {Line({{}, QStringLiteral("Banners")}, QStringLiteral("Banner 3' x 8'"), 1.5, Money("40")),
+                     Line({{}, QStringLiteral("State Tax")}, QString(), std::nullopt, std::nullopt, Money("4.125")),
+                     Line({{}, QStringLiteral("City Tax")}, QString(), std::nullopt, std::nullopt, Money("0.375"))};
+
+    const TGolden cases[] = {
+        {"invoice", qbTxnAddRq(TqbTxnKind::Invoice, invoice),
+         "    <InvoiceAddRq requestID=\"1\">\n"
+         "      <InvoiceAdd>\n"
+         "        <CustomerRef>\n"
+         "          <ListID>80000008-1772464020</ListID>\n"
+         "        </CustomerRef>\n"
+         "        <TxnDate>2026-03-05</TxnDate>\n"
+         "        <RefNumber>QLT-1042</RefNumber>\n"
+         "        <PONumber>PO 7</PONumber>\n"
+         "        <ItemSalesTaxRef>\n"
+         "          <ListID>80000006-1772463900</ListID>\n"
+         "        </ItemSalesTaxRef>\n"
+         "        <Memo>Storefront &amp; window</Memo>\n"
+         "        <InvoiceLineAdd>\n"
+         "          <ItemRef>\n"
+         "            <ListID>80000001-1772463600</ListID>\n"
+         "          </ItemRef>\n"
+         "          <Desc>Channel letters</Desc>\n"
+         "          <Quantity>2</Quantity>\n"
+         "          <Rate>1250.5</Rate>\n"
+         "        </InvoiceLineAdd>\n"
+         "        <InvoiceLineAdd>\n"
+         "          <ItemRef>\n"
+         "            <ListID>80000003-1772463720</ListID>\n"
+         "          </ItemRef>\n"
+         "          <Desc>Install</Desc>\n"
+         "          <Quantity>0.00001</Quantity>\n"
+         "          <Rate>0.0001</Rate>\n"
+         "        </InvoiceLineAdd>\n"
+         "        <InvoiceLineAdd>\n"
+         "          <ItemRef>\n"
+         "            <ListID>80000005-1772463840</ListID>\n"
+         "          </ItemRef>\n"
+         "          <Desc>Preferred</Desc>\n"
+         "          <Rate>25</Rate>\n"
+         "        </InvoiceLineAdd>\n"
+         "      </InvoiceAdd>\n"
+         "    </InvoiceAddRq>\n"},
+        {"estimate", qbTxnAddRq(TqbTxnKind::Estimate, estimate),
+         "    <EstimateAddRq requestID=\"1\">\n"
+         "      <EstimateAdd>\n"
+         "        <CustomerRef>\n"
+         "          <FullName>Blue Cafe</FullName>\n"
+         "        </CustomerRef>\n"
+         "        <PONumber>PO 8</PONumber>\n"
+         "        <EstimateLineAdd>\n"
+         "          <ItemRef>\n"
+         "            <FullName>Signs</FullName>\n"
+         "          </ItemRef>\n"
+         "          <Desc>Menu board</Desc>\n"
+         "          <Quantity>100000</Quantity>\n"
+         "          <Rate>3</Rate>\n"
+         "        </EstimateLineAdd>\n"
+         "      </EstimateAdd>\n"
+         "    </EstimateAddRq>\n"},
+        {"sales receipt", qbTxnAddRq(TqbTxnKind::SalesReceipt, receipt),
+         "    <SalesReceiptAddRq requestID=\"1\">\n"
+         "      <SalesReceiptAdd>\n"
+         "        <CustomerRef>\n"
+         "          <ListID>80000009-1772464080</ListID>\n"
+         "        </CustomerRef>\n"
+         "        <TxnDate>2026-12-31</TxnDate>\n"
+         "        <RefNumber>7</RefNumber>\n"
+         "        <ItemSalesTaxRef>\n"
+         "          <FullName>Tax Calculated</FullName>\n"
+         "        </ItemSalesTaxRef>\n"
+         "        <SalesReceiptLineAdd>\n"
+         "          <ItemRef>\n"
+         "            <FullName>Banners</FullName>\n"
+         "          </ItemRef>\n"
+         "          <Desc>Banner 3' x 8'</Desc>\n"
+         "          <Quantity>1.5</Quantity>\n"
+         "          <Rate>40</Rate>\n"
+         "        </SalesReceiptLineAdd>\n"
+         "        <SalesReceiptLineAdd>\n"
+         "          <ItemRef>\n"
+         "            <FullName>State Tax</FullName>\n"
+         "          </ItemRef>\n"
+         "          <Amount>4.12</Amount>\n"
+         "        </SalesReceiptLineAdd>\n"
+         "        <SalesReceiptLineAdd>\n"
+         "          <ItemRef>\n"
+         "            <FullName>City Tax</FullName>\n"
+         "          </ItemRef>\n"
+         "          <Amount>0.38</Amount>\n"
+         "        </SalesReceiptLineAdd>\n"
+         "      </SalesReceiptAdd>\n"
+         "    </SalesReceiptAddRq>\n"},
+        {"sales-tax placeholder item", qbItemSalesTaxAddRq(QStringLiteral("Tax Calculated"), QString()),
+         "    <ItemSalesTaxAddRq requestID=\"1\">\n"
+         "      <ItemSalesTaxAdd>\n"
+         "        <Name>Tax Calculated</Name>\n"
+         "      </ItemSalesTaxAdd>\n"
+         "    </ItemSalesTaxAddRq>\n"},
+    };
+    for (const TGolden& c : cases)
+        EXPECT_EQ(c.Document.toStdString(), Envelope(c.Expected).toStdString()) << c.Operation;
+}

@@ -9,6 +9,8 @@
 
 #include <QXmlStreamWriter>
 
+#include <cmath>
+
 // The answer to one request: its status and the records it returns.
 struct TqbSimulatedCompany::TReply
 {
@@ -541,8 +543,14 @@ TqbSimulatedCompany::TReply TqbSimulatedCompany::TxnAdd(TqbTxnKind aKind, const 
             line.Item = ResolveItem(item, where + QStringLiteral(" line"), false);
         line.Desc = e.ChildText(QStringLiteral("Desc"));
         try {
-            if (e.HasChild(QStringLiteral("Quantity")))
-                line.Quantity = e.ChildText(QStringLiteral("Quantity")).toDouble();
+            if (e.HasChild(QStringLiteral("Quantity"))) {
+                bool ok = false;
+                const QString text = e.ChildText(QStringLiteral("Quantity"));
+                line.Quantity = text.toDouble(&ok);
+                if (!ok || !std::isfinite(*line.Quantity))
+                    Refuse(3000, QStringLiteral("There was an error when converting the quantity \"%1\" in the field "
+                                                "\"Quantity\".").arg(text));
+            }
             if (e.HasChild(QStringLiteral("Rate")))
                 line.Rate = qbParseAmount(e.ChildText(QStringLiteral("Rate")), QStringLiteral("Rate"));
             if (e.HasChild(QStringLiteral("Amount")))

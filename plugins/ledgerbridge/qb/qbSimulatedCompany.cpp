@@ -89,6 +89,11 @@ void CheckLengths(const TqbXmlElement& aElement, const TqbField& aNameField)
     }
 }
 
+[[noreturn]] void NameInUse(const QString& aName)
+{
+    Refuse(3100, QStringLiteral("The name \"%1\" of the list element is already in use.").arg(aName));
+}
+
 void Require(const QString& aValue, const QString& aField, const QString& aObject)
 {
     if (aValue.trimmed().isEmpty())
@@ -215,6 +220,8 @@ TqbCustomer& TqbSimulatedCompany::AddCustomerRecord(const TqbCustomer& aCustomer
     c.TimeModified = now;
     c.EditSequence = NextEditSequence(QString(), now);
     c.FullName = c.Name;
+    fCustomerByListID.insert(c.ListID, fCustomers.size());
+    fCustomerByName.insert(c.Name.toCaseFolded(), fCustomers.size());
     fCustomers.append(c);
     return fCustomers.last();
 }
@@ -244,10 +251,8 @@ void TqbSimulatedCompany::Touch(const QString& aListID)
 
 const TqbCustomer* TqbSimulatedCompany::FindCustomer(const QString& aNameOrListID) const
 {
-    for (const TqbCustomer& c : fCustomers)
-        if (c.ListID == aNameOrListID || SameName(c.FullName, aNameOrListID))
-            return &c;
-    return nullptr;
+    const auto i = fCustomerByListID.constFind(aNameOrListID);
+    return i != fCustomerByListID.cend() ? &fCustomers.at(*i) : CustomerByName(aNameOrListID);
 }
 
 const TqbItem* TqbSimulatedCompany::FindItem(const QString& aNameOrListID) const
@@ -260,10 +265,24 @@ const TqbItem* TqbSimulatedCompany::FindItem(const QString& aNameOrListID) const
 
 TqbCustomer* TqbSimulatedCompany::CustomerByListID(const QString& aListID)
 {
-    for (TqbCustomer& c : fCustomers)
-        if (c.ListID == aListID)
-            return &c;
-    return nullptr;
+    const auto i = fCustomerByListID.constFind(aListID);
+    return i == fCustomerByListID.cend() ? nullptr : &fCustomers[*i];
+}
+
+const TqbCustomer* TqbSimulatedCompany::CustomerByName(const QString& aName) const
+{
+    const auto i = fCustomerByName.constFind(aName.toCaseFolded());
+    return i == fCustomerByName.cend() ? nullptr : &fCustomers.at(*i);
+}
+
+void TqbSimulatedCompany::IndexCustomers()
+{
+    fCustomerByListID.clear();
+    fCustomerByName.clear();
+    for (qsizetype i = 0; i < fCustomers.size(); ++i) {
+        fCustomerByListID.insert(fCustomers.at(i).ListID, i);
+        fCustomerByName.insert(fCustomers.at(i).Name.toCaseFolded(), i);
+    }
 }
 
 void TqbSimulatedCompany::Open(const QString& aApplicationName)
@@ -427,9 +446,8 @@ TqbSimulatedCompany::TReply TqbSimulatedCompany::CustomerAdd(const TqbXmlElement
     TqbCustomer c;
     MergeCustomer(c, aAdd);
     Require(c.Name, QStringLiteral("Name"), QStringLiteral("customer"));
-    for (const TqbCustomer& other : fCustomers)
-        if (SameName(other.Name, c.Name))
-            Refuse(3100, QStringLiteral("The name \"%1\" of the list element is already in use.").arg(c.Name));
+    if (CustomerByName(c.Name))
+        NameInUse(c.Name);
     TReply reply;
     reply.Records.append(qbCustomerRetElement(AddCustomerRecord(c)));
     return reply;
@@ -448,13 +466,14 @@ TqbSimulatedCompany::TReply TqbSimulatedCompany::CustomerMod(const TqbXmlElement
     TqbCustomer c = *stored;
     MergeCustomer(c, aMod);
     Require(c.Name, QStringLiteral("Name"), QStringLiteral("customer"));
-    for (const TqbCustomer& other : fCustomers)
-        if (other.ListID != listID && SameName(other.Name, c.Name))
-            Refuse(3100, QStringLiteral("The name \"%1\" of the list element is already in use.").arg(c.Name));
+    if (const TqbCustomer* other = CustomerByName(c.Name); other && other->ListID != listID)
+        NameInUse(c.Name);
     const QDateTime now = Now();
     c.FullName = c.Name;
     c.TimeModified = now;
     c.EditSequence = NextEditSequence(stored->EditSequence, now);
+    fCustomerByName.remove(stored->Name.toCaseFolded());
+    fCustomerByName.insert(c.Name.toCaseFolded(), fCustomerByListID.value(listID));
     *stored = c;
     TReply reply;
     reply.Records.append(qbCustomerRetElement(*stored));
@@ -471,7 +490,7 @@ TqbSimulatedCompany::TReply TqbSimulatedCompany::ItemSalesTaxAdd(const TqbXmlEle
     Require(i.Name, QStringLiteral("Name"), QStringLiteral("sales tax item"));
     for (const TqbItem& other : fItems)
         if (SameName(other.FullName, i.Name))
-            Refuse(3100, QStringLiteral("The name \"%1\" of the list element is already in use.").arg(i.Name));
+            NameInUse(i.Name);
     TReply reply;
     reply.Records.append(qbItemRetElement(AddItemRecord(i)));
     return reply;
@@ -479,10 +498,9 @@ TqbSimulatedCompany::TReply TqbSimulatedCompany::ItemSalesTaxAdd(const TqbXmlEle
 
 TqbRef TqbSimulatedCompany::ResolveCustomer(const TqbRef& aRef, const QString& aWhere) const
 {
-    const TqbCustomer* c = nullptr;
-    for (const TqbCustomer& each : fCustomers)
-        if (aRef.ListID.isEmpty() ? SameName(each.FullName, aRef.FullName) : each.ListID == aRef.ListID)
-            c = &each;
+    const TqbCustomer* c = aRef.ListID.isEmpty() ? CustomerByName(aRef.FullName) : FindCustomer(aRef.ListID);
+    if (c && !aRef.ListID.isEmpty() && c->ListID != aRef.ListID)
+        c = nullptr; // a list ID is never taken for a name
     if (!c)
         Refuse(3140, QStringLiteral("There is an invalid reference to QuickBooks Customer \"%1\" in the %2.")
                          .arg(aRef.ListID.isEmpty() ? aRef.FullName : aRef.ListID, aWhere));

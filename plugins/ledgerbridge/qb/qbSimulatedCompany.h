@@ -15,6 +15,7 @@
 #include "qbConnection.h"
 #include "qbTypes.h"
 
+#include <QHash>
 #include <QList>
 
 #include <functional>
@@ -90,6 +91,9 @@ private:
     TReply TxnAdd(TqbTxnKind aKind, const TqbXmlElement& aAdd);
 
     TqbCustomer* CustomerByListID(const QString& aListID);
+    const TqbCustomer* CustomerByName(const QString& aName) const;
+    // Rebuilds the look-ups of the customers by list ID and by name.
+    void IndexCustomers();
     TqbRef ResolveCustomer(const TqbRef& aRef, const QString& aWhere) const;
     TqbRef ResolveItem(const TqbRef& aRef, const QString& aWhere, bool aSalesTaxOnly) const;
 
@@ -104,6 +108,9 @@ private:
     int fNextTxnNumber = 1;
     int fNextRefNumber[3] = {1, 1, 1};
     QList<TqbCustomer> fCustomers;
+    QHash<QString, qsizetype> fCustomerByListID;
+    QHash<QString, qsizetype> fCustomerByName; // case-folded
+
     QList<TqbItem> fItems;
     QList<TqbSimulatedTxn> fTransactions;
 };

@@ -23,12 +23,12 @@ bool BoolOf(const TqbXmlElement& aRet, const QString& aElement, bool aDefault)
     return e ? e->Text.trimmed() == QLatin1String("true") : aDefault;
 }
 
-TqbRef RefOf(const TqbXmlElement& aRet, const QString& aElement)
+} // namespace
+
+TqbRef qbReadRef(const TqbXmlElement& aRet, const QString& aElement)
 {
     return {aRet.ChildText(aElement, QStringLiteral("ListID")), aRet.ChildText(aElement, QStringLiteral("FullName"))};
 }
-
-} // namespace
 
 TqbResponse TqbResponse::Parse(const QByteArray& aDocument, const QString& aRequest)
 {
@@ -114,31 +114,36 @@ QList<TqbCustomer> qbParseCustomers(const TqbResponse& aResponse)
     return result;
 }
 
+std::optional<TqbItem> qbReadItem(const TqbXmlElement& e)
+{
+    if (!e.Name.endsWith(QLatin1String("Ret")))
+        return std::nullopt;
+    const std::optional<TqbItemType> type = qbItemTypeFromElement(e.Name.chopped(3));
+    if (!type)
+        return std::nullopt;
+    TqbItem item;
+    item.Type = *type;
+    item.ListID = e.ChildText(QStringLiteral("ListID"));
+    item.TimeCreated = OptionalTime(e, QStringLiteral("TimeCreated"));
+    item.TimeModified = OptionalTime(e, QStringLiteral("TimeModified"));
+    item.EditSequence = e.ChildText(QStringLiteral("EditSequence"));
+    item.Name = e.ChildText(QStringLiteral("Name"));
+    item.FullName = e.ChildText(QStringLiteral("FullName"));
+    if (item.FullName.isEmpty())
+        item.FullName = item.Name;
+    item.IsActive = BoolOf(e, QStringLiteral("IsActive"), true);
+    item.Description = e.ChildText(QStringLiteral("ItemDesc"));
+    if (item.Description.isEmpty())
+        item.Description = e.ChildText(QStringLiteral("SalesOrPurchase"), QStringLiteral("Desc"));
+    return item;
+}
+
 QList<TqbItem> qbParseItems(const TqbResponse& aResponse)
 {
     QList<TqbItem> result;
-    for (const TqbXmlElement& e : aResponse.Element().Children) {
-        if (!e.Name.endsWith(QLatin1String("Ret")))
-            continue;
-        const std::optional<TqbItemType> type = qbItemTypeFromElement(e.Name.chopped(3));
-        if (!type)
-            continue;
-        TqbItem item;
-        item.Type = *type;
-        item.ListID = e.ChildText(QStringLiteral("ListID"));
-        item.TimeCreated = OptionalTime(e, QStringLiteral("TimeCreated"));
-        item.TimeModified = OptionalTime(e, QStringLiteral("TimeModified"));
-        item.EditSequence = e.ChildText(QStringLiteral("EditSequence"));
-        item.Name = e.ChildText(QStringLiteral("Name"));
-        item.FullName = e.ChildText(QStringLiteral("FullName"));
-        if (item.FullName.isEmpty())
-            item.FullName = item.Name;
-        item.IsActive = BoolOf(e, QStringLiteral("IsActive"), true);
-        item.Description = e.ChildText(QStringLiteral("ItemDesc"));
-        if (item.Description.isEmpty())
-            item.Description = e.ChildText(QStringLiteral("SalesOrPurchase"), QStringLiteral("Desc"));
-        result.append(item);
-    }
+    for (const TqbXmlElement& e : aResponse.Element().Children)
+        if (std::optional<TqbItem> item = qbReadItem(e))
+            result.append(*item);
     return result;
 }
 
@@ -148,22 +153,28 @@ TqbTxnRet qbParseTxn(const TqbResponse& aResponse, TqbTxnKind aKind)
     const TqbXmlElement* r = aResponse.Element().Child(stem + QStringLiteral("Ret"));
     if (!r)
         NotAResponse(stem + QStringLiteral("Add"), QStringLiteral("the response holds no %1Ret").arg(stem));
+    return qbReadTxn(*r, aKind);
+}
+
+TqbTxnRet qbReadTxn(const TqbXmlElement& r, TqbTxnKind aKind)
+{
+    const QString stem = qbTxnElement(aKind);
     TqbTxnRet t;
     t.Kind = aKind;
-    t.TxnID = r->ChildText(QStringLiteral("TxnID"));
-    t.TimeCreated = OptionalTime(*r, QStringLiteral("TimeCreated"));
-    t.TimeModified = OptionalTime(*r, QStringLiteral("TimeModified"));
-    t.EditSequence = r->ChildText(QStringLiteral("EditSequence"));
-    t.TxnNumber = r->ChildText(QStringLiteral("TxnNumber"));
-    t.Customer = RefOf(*r, QStringLiteral("CustomerRef"));
-    const QString date = r->ChildText(QStringLiteral("TxnDate"));
+    t.TxnID = r.ChildText(QStringLiteral("TxnID"));
+    t.TimeCreated = OptionalTime(r, QStringLiteral("TimeCreated"));
+    t.TimeModified = OptionalTime(r, QStringLiteral("TimeModified"));
+    t.EditSequence = r.ChildText(QStringLiteral("EditSequence"));
+    t.TxnNumber = r.ChildText(QStringLiteral("TxnNumber"));
+    t.Customer = qbReadRef(r, QStringLiteral("CustomerRef"));
+    const QString date = r.ChildText(QStringLiteral("TxnDate"));
     if (!date.isEmpty())
         t.TxnDate = qbParseDate(date, QStringLiteral("TxnDate"));
-    t.RefNumber = r->ChildText(QStringLiteral("RefNumber"));
-    const QString subtotal = r->ChildText(QStringLiteral("Subtotal"));
+    t.RefNumber = r.ChildText(QStringLiteral("RefNumber"));
+    const QString subtotal = r.ChildText(QStringLiteral("Subtotal"));
     if (!subtotal.isEmpty())
         t.Subtotal = qbParseAmount(subtotal, QStringLiteral("Subtotal"));
-    for (const TqbXmlElement& e : r->Children)
+    for (const TqbXmlElement& e : r.Children)
         if (e.Name == stem + QStringLiteral("LineRet"))
             ++t.LineCount;
     return t;

@@ -45,5 +45,11 @@ QList<TqbItem> qbParseItems(const TqbResponse& aResponse);
 // SalesReceiptRet).
 TqbTxnRet qbParseTxn(const TqbResponse& aResponse, TqbTxnKind aKind);
 
+// The reference aElement of aRet (its ListID and FullName).
+TqbRef qbReadRef(const TqbXmlElement& aRet, const QString& aElement);
 TqbCustomer qbReadCustomer(const TqbXmlElement& aRet);
+// An item record of any type; no value for an element that is none.
+std::optional<TqbItem> qbReadItem(const TqbXmlElement& aRet);
+// A transaction record (InvoiceRet, ...) of the given kind.
+TqbTxnRet qbReadTxn(const TqbXmlElement& aRet, TqbTxnKind aKind);
 TqbAddress qbReadAddress(const TqbXmlElement* aAddress);

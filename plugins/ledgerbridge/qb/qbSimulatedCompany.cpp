@@ -223,6 +223,7 @@ TqbCustomer& TqbSimulatedCompany::AddCustomerRecord(const TqbCustomer& aCustomer
     fCustomerByListID.insert(c.ListID, fCustomers.size());
     fCustomerByName.insert(c.Name.toCaseFolded(), fCustomers.size());
     fCustomers.append(c);
+    ++fChangeCount;
     return fCustomers.last();
 }
 
@@ -237,6 +238,7 @@ TqbItem& TqbSimulatedCompany::AddItemRecord(const TqbItem& aItem)
     if (i.FullName.isEmpty())
         i.FullName = i.Name;
     fItems.append(i);
+    ++fChangeCount;
     return fItems.last();
 }
 
@@ -246,6 +248,7 @@ void TqbSimulatedCompany::Touch(const QString& aListID)
         const QDateTime now = Now();
         c->TimeModified = now;
         c->EditSequence = NextEditSequence(c->EditSequence, now);
+        ++fChangeCount;
     }
 }
 
@@ -475,6 +478,7 @@ TqbSimulatedCompany::TReply TqbSimulatedCompany::CustomerMod(const TqbXmlElement
     fCustomerByName.remove(stored->Name.toCaseFolded());
     fCustomerByName.insert(c.Name.toCaseFolded(), fCustomerByListID.value(listID));
     *stored = c;
+    ++fChangeCount;
     TReply reply;
     reply.Records.append(qbCustomerRetElement(*stored));
     return reply;
@@ -524,13 +528,10 @@ TqbSimulatedCompany::TReply TqbSimulatedCompany::TxnAdd(TqbTxnKind aKind, const 
 {
     CheckLengths(aAdd, qbFields::CustomerName);
     const QString where = qbTxnElement(aKind);
-    auto refOf = [](const TqbXmlElement& e, const QString& aName) {
-        return TqbRef{e.ChildText(aName, QStringLiteral("ListID")), e.ChildText(aName, QStringLiteral("FullName"))};
-    };
 
     TqbSimulatedTxn txn;
     TqbTransaction& t = txn.Content;
-    const TqbRef customer = refOf(aAdd, QStringLiteral("CustomerRef"));
+    const TqbRef customer = qbReadRef(aAdd, QStringLiteral("CustomerRef"));
     if (customer.IsEmpty())
         Require(QString(), QStringLiteral("CustomerRef"), qbTxnCaption(aKind));
     t.Customer = ResolveCustomer(customer, where);
@@ -547,7 +548,7 @@ TqbSimulatedCompany::TReply TqbSimulatedCompany::TxnAdd(TqbTxnKind aKind, const 
     t.RefNumber = aAdd.ChildText(QStringLiteral("RefNumber"));
     t.PONumber = aAdd.ChildText(QStringLiteral("PONumber"));
     t.Memo = aAdd.ChildText(QStringLiteral("Memo"));
-    const TqbRef tax = refOf(aAdd, QStringLiteral("ItemSalesTaxRef"));
+    const TqbRef tax = qbReadRef(aAdd, QStringLiteral("ItemSalesTaxRef"));
     if (!tax.IsEmpty())
         t.ItemSalesTax = ResolveItem(tax, where, true);
 
@@ -556,7 +557,7 @@ TqbSimulatedCompany::TReply TqbSimulatedCompany::TxnAdd(TqbTxnKind aKind, const 
         if (e.Name != where + QStringLiteral("LineAdd"))
             continue;
         TqbTxnLine line;
-        const TqbRef item = refOf(e, QStringLiteral("ItemRef"));
+        const TqbRef item = qbReadRef(e, QStringLiteral("ItemRef"));
         if (!item.IsEmpty())
             line.Item = ResolveItem(item, where + QStringLiteral(" line"), false);
         line.Desc = e.ChildText(QStringLiteral("Desc"));
@@ -604,7 +605,108 @@ TqbSimulatedCompany::TReply TqbSimulatedCompany::TxnAdd(TqbTxnKind aKind, const 
     r.Subtotal = subtotal;
     r.LineCount = static_cast<int>(t.Lines.size());
     fTransactions.append(txn);
+    ++fChangeCount;
     TReply reply;
     reply.Records.append(qbTxnRetElement(fTransactions.last()));
     return reply;
+}
+
+namespace {
+
+const QString cCompanyElement = QStringLiteral("SimulatedCompany");
+
+TqbSimulatedTxn ReadTxn(const TqbXmlElement& e, TqbTxnKind aKind)
+{
+    TqbSimulatedTxn txn;
+    txn.Ret = qbReadTxn(e, aKind);
+    TqbTransaction& t = txn.Content;
+    t.Customer = txn.Ret.Customer;
+    t.TxnDate = txn.Ret.TxnDate;
+    t.RefNumber = txn.Ret.RefNumber;
+    t.PONumber = e.ChildText(QStringLiteral("PONumber"));
+    t.ItemSalesTax = qbReadRef(e, QStringLiteral("ItemSalesTaxRef"));
+    t.Memo = e.ChildText(QStringLiteral("Memo"));
+    for (const TqbXmlElement& l : e.Children) {
+        if (l.Name != qbTxnElement(aKind) + QStringLiteral("LineRet"))
+            continue;
+        TqbTxnLine line;
+        line.Item = qbReadRef(l, QStringLiteral("ItemRef"));
+        line.Desc = l.ChildText(QStringLiteral("Desc"));
+        if (l.HasChild(QStringLiteral("Quantity")))
+            line.Quantity = l.ChildText(QStringLiteral("Quantity")).toDouble();
+        const Currency amount = qbParseAmount(l.ChildText(QStringLiteral("Amount")), QStringLiteral("Amount"));
+        if (l.HasChild(QStringLiteral("Rate")))
+            line.Rate = qbParseAmount(l.ChildText(QStringLiteral("Rate")), QStringLiteral("Rate"));
+        else
+            line.Amount = amount;
+        t.Lines.append(line);
+        txn.LineAmounts.append(amount);
+    }
+    return txn;
+}
+
+} // namespace
+
+QByteArray TqbSimulatedCompany::Save() const
+{
+    TqbXmlElement root;
+    root.Name = cCompanyElement;
+    root.Attributes = {{QStringLiteral("name"), fCompanyName},
+                       {QStringLiteral("nextList"), QString::number(fNextList)},
+                       {QStringLiteral("nextTxn"), QString::number(fNextTxn)},
+                       {QStringLiteral("nextTxnNumber"), QString::number(fNextTxnNumber)},
+                       {QStringLiteral("nextRefNumbers"), QStringLiteral("%1 %2 %3")
+                                                              .arg(fNextRefNumber[0])
+                                                              .arg(fNextRefNumber[1])
+                                                              .arg(fNextRefNumber[2])}};
+    for (const TqbCustomer& c : fCustomers)
+        root.Children.append(qbCustomerRetElement(c));
+    for (const TqbItem& i : fItems)
+        root.Children.append(qbItemRetElement(i));
+    for (const TqbSimulatedTxn& t : fTransactions)
+        root.Children.append(qbTxnRetElement(t));
+    QByteArray document;
+    QXmlStreamWriter w(&document);
+    w.setAutoFormatting(true);
+    w.setAutoFormattingIndent(1);
+    w.writeStartDocument();
+    WriteElement(w, root);
+    w.writeEndDocument();
+    return document;
+}
+
+void TqbSimulatedCompany::Load(const QByteArray& aDocument)
+{
+    const TqbXmlElement root = TqbXmlElement::Parse(aDocument, QStringLiteral("simulated company"));
+    const QStringList next = root.Attribute(QStringLiteral("nextRefNumbers")).split(QLatin1Char(' '));
+    bool okList = false, okTxn = false, okNumber = false;
+    const quint32 nextList = root.Attribute(QStringLiteral("nextList")).toUInt(&okList);
+    const quint32 nextTxn = root.Attribute(QStringLiteral("nextTxn")).toUInt(&okTxn);
+    const int nextTxnNumber = root.Attribute(QStringLiteral("nextTxnNumber")).toInt(&okNumber);
+    if (root.Name != cCompanyElement || next.size() != 3 || !okList || !okTxn || !okNumber)
+        throw EqbError(QStringLiteral("The simulated company could not be read: it is not a company document."));
+    QList<TqbCustomer> customers;
+    QList<TqbItem> items;
+    QList<TqbSimulatedTxn> transactions;
+    for (const TqbXmlElement& e : root.Children) {
+        if (e.Name == QLatin1String("CustomerRet")) {
+            customers.append(qbReadCustomer(e));
+        } else if (std::optional<TqbItem> item = qbReadItem(e)) {
+            items.append(*item);
+        } else {
+            for (TqbTxnKind kind : {TqbTxnKind::Invoice, TqbTxnKind::Estimate, TqbTxnKind::SalesReceipt})
+                if (e.Name == qbTxnElement(kind) + QStringLiteral("Ret"))
+                    transactions.append(ReadTxn(e, kind));
+        }
+    }
+    fCompanyName = root.Attribute(QStringLiteral("name"));
+    fNextList = nextList;
+    fNextTxn = nextTxn;
+    fNextTxnNumber = nextTxnNumber;
+    for (int i = 0; i < 3; ++i)
+        fNextRefNumber[i] = std::max(1, next.at(i).toInt());
+    fCustomers = customers;
+    fItems = items;
+    fTransactions = transactions;
+    IndexCustomers();
 }

@@ -72,6 +72,15 @@ public:
     // sequence and time modified.
     void Touch(const QString& aListID);
 
+    // The whole company as a document of its own (what
+    // TqbSimulatedCompanyFile keeps in the data folder) and back. Load
+    // replaces everything; for a document it cannot read it raises EqbError
+    // and leaves the company as it was.
+    QByteArray Save() const;
+    void Load(const QByteArray& aDocument);
+    // Grows with every change a request or a direct record makes.
+    quint64 ChangeCount() const { return fChangeCount; }
+
     // The answer to one request (for the request handlers).
     struct TReply;
 
@@ -113,4 +122,5 @@ private:
 
     QList<TqbItem> fItems;
     QList<TqbSimulatedTxn> fTransactions;
+    quint64 fChangeCount = 0;
 };

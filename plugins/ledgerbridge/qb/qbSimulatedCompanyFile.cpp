@@ -1,0 +1,58 @@
+#include "qbSimulatedCompanyFile.h"
+
+#include "qbError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+TqbSimulatedCompanyFile::TqbSimulatedCompanyFile(const QString& aPath, TqbSimulatedCompany::TClock aClock)
+    : fPath(aPath), fClock(std::move(aClock)), fCompany(QStringLiteral("Sample Sign Company"), fClock)
+{
+}
+
+void TqbSimulatedCompanyFile::Open(const QString& aApplicationName)
+{
+    QFile file(fPath);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            throw EqbError(QStringLiteral("The simulated QuickBooks company %1 could not be opened: %2")
+                               .arg(QDir::toNativeSeparators(fPath), file.errorString()));
+        try {
+            fCompany.Load(file.readAll());
+        } catch (const EqbError& e) {
+            throw EqbError(QStringLiteral("The simulated QuickBooks company %1 is damaged and was left as it is. %2")
+                               .arg(QDir::toNativeSeparators(fPath), e.Message()));
+        }
+        fWrittenChanges = fCompany.ChangeCount();
+    } else {
+        fCompany = TqbSimulatedCompany(QStringLiteral("Sample Sign Company"), fClock);
+        fCompany.AddSampleRecords();
+        Write();
+    }
+    fCompany.Open(aApplicationName);
+}
+
+QByteArray TqbSimulatedCompanyFile::ProcessRequest(const QByteArray& aRequest)
+{
+    const QByteArray response = fCompany.ProcessRequest(aRequest);
+    if (fCompany.ChangeCount() != fWrittenChanges)
+        Write();
+    return response;
+}
+
+void TqbSimulatedCompanyFile::Close()
+{
+    fCompany.Close();
+}
+
+void TqbSimulatedCompanyFile::Write()
+{
+    QDir().mkpath(QFileInfo(fPath).absolutePath());
+    QSaveFile file(fPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(fCompany.Save()) < 0 || !file.commit())
+        throw EqbError(QStringLiteral("The simulated QuickBooks company could not be saved to %1: %2")
+                           .arg(QDir::toNativeSeparators(fPath), file.errorString()));
+    fWrittenChanges = fCompany.ChangeCount();
+}

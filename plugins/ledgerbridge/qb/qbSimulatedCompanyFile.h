@@ -1,0 +1,36 @@
+#pragma once
+
+// The simulated company kept in a file, so that a shop can try the link
+// without the accounting program: the file is read when the connection
+// opens (made with the sample records when there is none yet) and written
+// again after every request that changed the company.
+
+#include "qbConnection.h"
+#include "qbSimulatedCompany.h"
+
+class TqbSimulatedCompanyFile : public IqbConnection
+{
+public:
+    explicit TqbSimulatedCompanyFile(const QString& aPath,
+                                     TqbSimulatedCompany::TClock aClock = &QDateTime::currentDateTime);
+
+    const QString& Path() const { return fPath; }
+    // The company as last read or written.
+    const TqbSimulatedCompany& Company() const { return fCompany; }
+
+    // IqbConnection. Open raises EqbError when the file exists but cannot
+    // be read (it is left as it is); ProcessRequest raises when a change
+    // cannot be written.
+    void Open(const QString& aApplicationName) override;
+    bool IsOpen() const override { return fCompany.IsOpen(); }
+    QByteArray ProcessRequest(const QByteArray& aRequest) override;
+    void Close() override;
+
+private:
+    void Write();
+
+    QString fPath;
+    TqbSimulatedCompany::TClock fClock;
+    TqbSimulatedCompany fCompany;
+    quint64 fWrittenChanges = 0;
+};

@@ -11,10 +11,19 @@ namespace {
     throw EqbError(QStringLiteral("QuickBooks gave no answer to the %1 request: %2").arg(aRequest, aWhy));
 }
 
+// A record's time, or an invalid one when it is missing or malformed: one
+// bad time stamp does not make the whole answer unreadable (a customer's
+// TimeModifiedText keeps what was sent, for ModifiedTime to report).
 QDateTime OptionalTime(const TqbXmlElement& aRet, const QString& aElement)
 {
     const QString text = aRet.ChildText(aElement);
-    return text.isEmpty() ? QDateTime() : qbParseDateTime(text, aElement);
+    if (text.isEmpty())
+        return QDateTime();
+    try {
+        return qbParseDateTime(text, aElement);
+    } catch (const EqbError&) {
+        return QDateTime();
+    }
 }
 
 bool BoolOf(const TqbXmlElement& aRet, const QString& aElement, bool aDefault)
@@ -86,6 +95,7 @@ TqbCustomer qbReadCustomer(const TqbXmlElement& r)
     c.ListID = r.ChildText(QStringLiteral("ListID"));
     c.TimeCreated = OptionalTime(r, QStringLiteral("TimeCreated"));
     c.TimeModified = OptionalTime(r, QStringLiteral("TimeModified"));
+    c.TimeModifiedText = r.ChildText(QStringLiteral("TimeModified"));
     c.EditSequence = r.ChildText(QStringLiteral("EditSequence"));
     c.Name = r.ChildText(QStringLiteral("Name"));
     c.FullName = r.ChildText(QStringLiteral("FullName"));

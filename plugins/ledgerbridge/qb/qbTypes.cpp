@@ -1,5 +1,8 @@
 #include "qbTypes.h"
 
+#include "qbError.h"
+#include "qbFormat.h"
+
 #include <array>
 #include <utility>
 
@@ -25,6 +28,15 @@ constexpr std::array<std::pair<TqbItemType, const char*>, 12> cItemElements{{
 bool TqbAddress::IsEmpty() const
 {
     return *this == TqbAddress();
+}
+
+QDateTime TqbCustomer::ModifiedTime() const
+{
+    if (TimeModified.isValid())
+        return TimeModified;
+    if (TimeModifiedText.isEmpty())
+        throw EqbError(QStringLiteral("QuickBooks sent no TimeModified for the customer \"%1\".").arg(FullName));
+    return qbParseDateTime(TimeModifiedText, QStringLiteral("TimeModified"));
 }
 
 QString qbItemTypeElement(TqbItemType aType)

@@ -53,7 +53,8 @@ struct TqbCustomer
     QString ListID;
     QString EditSequence;
     QDateTime TimeCreated;
-    QDateTime TimeModified;
+    QDateTime TimeModified;     // invalid when missing or malformed
+    QString TimeModifiedText;   // as the accounting program sent it
     QString FullName;
 
     QString Name;
@@ -68,6 +69,10 @@ struct TqbCustomer
     QString Fax;
     QString Email;
     QString Contact;
+
+    // When the accounting program last changed the customer; raises
+    // EqbError naming the customer when it sent no readable time.
+    QDateTime ModifiedTime() const;
 };
 
 enum class TqbItemType {

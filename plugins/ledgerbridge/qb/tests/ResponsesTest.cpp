@@ -114,10 +114,6 @@ TEST(Responses, DocumentsThatAreNoAnswerAreRefusedWithATextForTheUser)
          "QuickBooks gave no answer to the CustomerQuery request: the response holds no CustomerQueryRs"},
         {"no status code", Response("<CustomerQueryRs statusSeverity=\"Info\"/>"),
          "QuickBooks gave no answer to the CustomerQuery request: its status code is missing"},
-        {"a time that is not one",
-         Response("<CustomerQueryRs statusCode=\"0\" statusSeverity=\"Info\"><CustomerRet>"
-                  "<TimeModified>12/15/2007 11:13:47</TimeModified></CustomerRet></CustomerQueryRs>"),
-         "QuickBooks sent \"12/15/2007 11:13:47\" as TimeModified, which is not a date and time."},
     };
     for (const auto& c : cases) {
         try {
@@ -127,4 +123,27 @@ TEST(Responses, DocumentsThatAreNoAnswerAreRefusedWithATextForTheUser)
             EXPECT_TRUE(e.Message().startsWith(QString::fromLatin1(c.Message))) << c.What << ": " << e.what();
         }
     }
+}
+
+TEST(Responses, AnUnreadableTimeFailsOnlyItsOwnCustomer)
+{
+    const QByteArray doc = Response(
+        "<CustomerQueryRs statusCode=\"0\" statusSeverity=\"Info\" statusMessage=\"Status OK\">"
+        "<CustomerRet><Name>Month first</Name><TimeModified>12/15/2007 11:13:47</TimeModified></CustomerRet>"
+        "<CustomerRet><Name>No time</Name></CustomerRet>"
+        "<CustomerRet><Name>Fine</Name><TimeModified>2007-12-15T11:13:47-08:00</TimeModified></CustomerRet>"
+        "</CustomerQueryRs>");
+    const QList<TqbCustomer> customers = qbParseCustomers(TqbResponse::Parse(doc, QStringLiteral("CustomerQuery")));
+    ASSERT_EQ(customers.size(), 3);
+    const char* failures[] = {"QuickBooks sent \"12/15/2007 11:13:47\" as TimeModified, which is not a date and time.",
+                              "QuickBooks sent no TimeModified for the customer \"No time\"."};
+    for (int i = 0; i < 2; ++i) {
+        try {
+            customers.at(i).ModifiedTime();
+            ADD_FAILURE() << failures[i];
+        } catch (const EqbError& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(failures[i]));
+        }
+    }
+    EXPECT_EQ(customers.at(2).ModifiedTime().toUTC(), QDateTime(QDate(2007, 12, 15), QTime(19, 13, 47), Qt::UTC));
 }

@@ -42,6 +42,8 @@ public:
         return items;
     }
 
+    std::shared_ptr<IqbConnection> Connection() const override { return fConnection; }
+
 private:
     std::shared_ptr<IqbConnection> fConnection;
 };

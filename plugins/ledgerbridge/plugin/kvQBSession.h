@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class IqbConnection;
 class TqbSimulatedCompany;
 
 // One QuickBooks item a map can point to.
@@ -36,6 +37,8 @@ public:
     virtual void TestConnection() = 0;
     // The active items of every type, in the program's order.
     virtual QList<TkvQBItemChoice> ActiveItems() = 0;
+    // The line to the company file, for the wizards' own requests.
+    virtual std::shared_ptr<IqbConnection> Connection() const = 0;
 };
 
 // The simulated company the library's sessions share.

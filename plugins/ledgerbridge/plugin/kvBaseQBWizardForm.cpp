@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStackedWidget>
@@ -182,6 +183,23 @@ void TBaseQBWizardForm::HideStatus()
 {
     lblStatus->hide();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TBaseQBWizardForm::AddDisclaimer()
+{
+    fIntroductionLayout->addWidget(kvQBWizardHeading(tr("Disclaimer:"), tsIntroduction));
+    auto* disclaimer = new QPlainTextEdit(tsIntroduction);
+    disclaimer->setObjectName(QStringLiteral("memDisclaimer"));
+    disclaimer->setReadOnly(true);
+    disclaimer->setPlainText(
+        tr("QuickBooks is a product of another company and lies outside the support of this software. By using the "
+           "export features you agree that the maker of this software is not liable for any change they make to "
+           "your accounting data. Please review the licence agreement.\n\nBack up your accounting data before you "
+           "import anything into your accounting software."));
+    QPalette palette = disclaimer->palette();
+    palette.setColor(QPalette::Base, QColor(255, 255, 225));
+    disclaimer->setPalette(palette);
+    fIntroductionLayout->addWidget(disclaimer, 1);
 }
 
 void TBaseQBWizardForm::ConnectToQuickBooks()

@@ -49,6 +49,9 @@ protected:
     // The introduction page's layout, below the notice, for the wizard's own
     // texts.
     QVBoxLayout* IntroductionLayout() const { return fIntroductionLayout; }
+    // "Disclaimer:" above the read-only disclaimer on its light-yellow
+    // ground, added to the introduction page.
+    void AddDisclaimer();
 
     // The connection test on the introduction page; descendants call it
     // first and then move to their next page.

@@ -295,7 +295,8 @@ TEST_P(TransactionExport, CustomersAssociatedAndANewOneAddedOnce)
     QStringList customers;
     for (const TqbSimulatedTxn& txn : Company->Transactions())
         customers << txn.Content.Customer.FullName;
-    EXPECT_EQ(customers, (QStringList{QStringLiteral("Blue Cafe"), Acme, QStringLiteral("Cedar Sign Shop"),
+    customers.sort(); // the host lists the documents in no particular order
+    EXPECT_EQ(customers, (QStringList{Acme, QStringLiteral("Blue Cafe"), QStringLiteral("Cedar Sign Shop"),
                                       QStringLiteral("Cedar Sign Shop")}));
 }
 

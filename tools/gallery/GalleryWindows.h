@@ -60,6 +60,9 @@ private:
     // "Configure" button on a new line.
     void SavePricingSettings(const QString& aPlugin, const QString& aName);
     void GritcarveWindows(); // GalleryWindowsGritcarve.cpp
+    // The QuickBooks link's customer and export wizards, page by page
+    // (GalleryWindowsLedgerbridgeSync.cpp).
+    void LedgerbridgeSyncWindows();
     // The hourly-rate wizard's pages (GalleryWindowsFundamod.cpp).
     void FundamodWindows();
     // The QuickBooks link's configuration wizard (GalleryWindowsLedgerbridge.cpp).

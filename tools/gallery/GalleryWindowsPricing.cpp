@@ -141,6 +141,7 @@ void TGalleryWindows::PricingWindows()
     }
 
     GritcarveWindows();
+    LedgerbridgeSyncWindows();
     {
         TPluginListDisplayEditorDlg manage;
         Save(QStringLiteral("manage-plugins"), &manage);

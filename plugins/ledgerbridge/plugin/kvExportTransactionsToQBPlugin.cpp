@@ -72,6 +72,15 @@ QTreeView* NewGrid(const char* aName, QStandardItemModel* aModel, QWidget* aPare
     return grid;
 }
 
+// The widths of the document columns of the transaction and review grids.
+void SizeDocumentColumns(QTreeView* aGrid)
+{
+    const std::pair<int, int> widths[] = {{colClass, 60},    {colNumber, 70},       {colDate, 100},
+                                          {colCustomer, 140}, {colDescription, 150}, {colStatus, 80}};
+    for (const auto& [column, width] : widths)
+        aGrid->header()->resizeSection(column, width);
+}
+
 QList<QStandardItem*> TransactionItems(const TkvQBExportRow& aRow)
 {
     QList<QStandardItem*> items;
@@ -138,12 +147,7 @@ QWidget* TExportTransactionsToQBPlugin::BuildSelectTransactionsPage()
     grdTransactions->setEditTriggers(QAbstractItemView::AllEditTriggers);
     grdTransactions->setItemDelegateForColumn(
         colAction, new TFixedChoiceDelegate([] { return kvQBExportActionTexts(); }, grdTransactions));
-    grdTransactions->header()->resizeSection(colClass, 60);
-    grdTransactions->header()->resizeSection(colNumber, 70);
-    grdTransactions->header()->resizeSection(colDate, 80);
-    grdTransactions->header()->resizeSection(colCustomer, 140);
-    grdTransactions->header()->resizeSection(colDescription, 170);
-    grdTransactions->header()->resizeSection(colStatus, 80);
+    SizeDocumentColumns(grdTransactions);
     layout->addWidget(grdTransactions, 1);
 
     auto* exportAll = new QHBoxLayout;
@@ -219,6 +223,7 @@ QWidget* TExportTransactionsToQBPlugin::BuildReviewPage()
     fReviewModel->setHorizontalHeaderLabels(
         {tr("Class"), tr("Number"), tr("Date"), tr("Customer"), tr("Description"), tr("Status"), tr("Action")});
     grdReview = NewGrid("grdReview", fReviewModel, page);
+    SizeDocumentColumns(grdReview);
     layout->addWidget(grdReview, 1);
     return page;
 }
@@ -231,7 +236,6 @@ QWidget* TExportTransactionsToQBPlugin::BuildExportPage()
     mmLog = new QPlainTextEdit(page);
     mmLog->setObjectName(QStringLiteral("mmLog"));
     mmLog->setReadOnly(true);
-    mmLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     layout->addWidget(mmLog, 1);
     auto* buttons = new QHBoxLayout;
     btnSaveLog = new QPushButton(tr("Save Log..."), page);

@@ -115,8 +115,8 @@ TExportTransactionsToQBPlugin::TExportTransactionsToQBPlugin(QWidget* aParent) :
     AddPage(tsReview, QStringLiteral("tsReview"), tr("Review Export"));
     tsExport = BuildExportPage();
     AddPage(tsExport, QStringLiteral("tsExport"), tr("Exporting Transactions"));
-    SetDesignedClientSize(752, 420);
-    setMinimumSize(752, 420);
+    SetDesignedClientSize(752, 460);
+    setMinimumSize(752, 460);
     SetActivePageIndex(0);
 }
 
@@ -129,15 +129,15 @@ QWidget* TExportTransactionsToQBPlugin::BuildSelectTransactionsPage()
     auto* hint = new QLabel(tr("Select the action to perform for each transaction and click \"Next.\""), page);
     hint->setWordWrap(true);
     layout->addWidget(hint);
-    auto* choices = new QHBoxLayout;
     cbIncludeExported = new QCheckBox(tr("Include transactions that have previously been exported."), page);
     cbIncludeExported->setObjectName(QStringLiteral("cbIncludeExported"));
-    choices->addWidget(cbIncludeExported);
-    choices->addStretch(1);
+    layout->addWidget(cbIncludeExported);
+    auto* choices = new QHBoxLayout;
     cbShow = new QComboBox(page);
     cbShow->setObjectName(QStringLiteral("cbShow"));
     cbShow->addItems({tr("Show Estimates And Jobs"), tr("Show only Estimates"), tr("Show only Jobs")});
     choices->addWidget(cbShow);
+    choices->addStretch(1);
     layout->addLayout(choices);
 
     fTransactionModel = new QStandardItemModel(0, 7, this);
@@ -168,11 +168,11 @@ QWidget* TExportTransactionsToQBPlugin::BuildSelectTransactionsPage()
     link("lnkInvoices", tr("Invoices"), TkvQBExportAction::Invoice);
     link("lnkSalesReceipts", tr("Sales Receipts"), TkvQBExportAction::SalesReceipt);
     exportAll->addStretch(1);
+    layout->addLayout(exportAll);
     cbTodaysDate = new QCheckBox(tr("Export transactions using today's date"), page);
     cbTodaysDate->setObjectName(QStringLiteral("cbTodaysDate"));
     cbTodaysDate->setChecked(true);
-    exportAll->addWidget(cbTodaysDate);
-    layout->addLayout(exportAll);
+    layout->addWidget(cbTodaysDate);
 
     connect(cbIncludeExported, &QCheckBox::toggled, this, kvGuarded([this] { ApplyFilter(); }));
     connect(cbShow, &QComboBox::currentIndexChanged, this, kvGuarded([this] { ApplyFilter(); }));
@@ -217,8 +217,10 @@ QWidget* TExportTransactionsToQBPlugin::BuildReviewPage()
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(new QLabel(tr("Review the transactions below and click \"Next\" to export them to QuickBooks."),
-                                 page));
+    auto* hint =
+        new QLabel(tr("Review the transactions below and click \"Next\" to export them to QuickBooks."), page);
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
     fReviewModel = new QStandardItemModel(0, 7, this);
     fReviewModel->setHorizontalHeaderLabels(
         {tr("Class"), tr("Number"), tr("Date"), tr("Customer"), tr("Description"), tr("Status"), tr("Action")});

@@ -33,9 +33,14 @@ TLedgerbridgeCustomerImportPlugin::TLedgerbridgeCustomerImportPlugin(QWidget* aP
 
     QVBoxLayout* intro = IntroductionLayout();
     intro->addSpacing(12);
-    intro->addWidget(kvQBWizardHeading(
-        tr("How would you like to handle conflicts (when the contact has already been imported)?"), tsIntroduction));
+    auto* question = kvQBWizardHeading(
+        tr("How would you like to handle conflicts (when the contact has already been imported)?"), tsIntroduction);
+    question->setWordWrap(true);
+    intro->addWidget(question);
     cbConflicts = new QComboBox(tsIntroduction);
+    // As wide as the page, however long its texts.
+    cbConflicts->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbConflicts->setMinimumContentsLength(30);
     cbConflicts->setObjectName(QStringLiteral("cbConflicts"));
     cbConflicts->addItems(kvQBConflictModeTexts());
     cbConflicts->setCurrentIndex(0);
@@ -50,6 +55,9 @@ TLedgerbridgeCustomerImportPlugin::TLedgerbridgeCustomerImportPlugin(QWidget* aP
     tsResults = BuildResultsPage();
     AddPage(tsResults, QStringLiteral("tsResults"), tr("Import Results"));
     setTabOrder(cbConflicts, cbCheckNames);
+    // Room for the conflict texts in longer translations.
+    SetDesignedClientSize(720, 397);
+    setMinimumSize(720, 397);
 }
 
 TLedgerbridgeCustomerImportPlugin::~TLedgerbridgeCustomerImportPlugin() = default;

@@ -20,6 +20,7 @@
 #include "kvTypes.h"
 #include "kvUnits.h"
 #include "qlboListMember.h"
+#include "qlboUser.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,7 +33,6 @@ class TFirstGenRecord;
 class TFirstGenTable;
 class TkvCachedList;
 class TQLboCompany;
-class TQLboUser;
 
 // Where a run stands: the step (1-based) of how many, its caption, and the
 // row (1-based, 0 before the first) of how many in its table.

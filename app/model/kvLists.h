@@ -2,8 +2,7 @@
 
 // The registry of named lists and their in-memory caches. Every lookup of a
 // list member by unique name, Id or accounting-link Id goes through a cached
-// list; each cache is loaded when first used after the login, dropped at
-// logout, and kept current
+// list; the caches are loaded at login, dropped at logout, and kept current
 // by the object events: a store (1002) fetches only the rows modified since
 // the last refresh (less a safety window), a dispose (1007) drops the row
 // without a query.
@@ -84,10 +83,6 @@ public:
     void Refresh(bool aCompleteReload, qint32 aSeconds = 45);
     bool IsLoaded() const { return FCachedListTable != nullptr; }
     void Clear();
-    // Whether a look-up reads the list when it has no cache (while a user
-    // is logged in); otherwise it answers from the cache alone.
-    bool LoadOnUse() const { return fLoadOnUse; }
-    void SetLoadOnUse(bool aValue) { fLoadOnUse = aValue; }
 
     // Lookups in the cache (exact, case-sensitive); empty when none.
     QString ListMemberIDForName(const QString& aUniqueListName) const;
@@ -141,8 +136,6 @@ public:
 
 private:
     struct TCache;
-    // The cache, read first when there is none and a database is open.
-    const TCache* Cache() const;
     void LoadAll();
     void RefreshIncrementally(qint32 aSeconds);
     void DropRow(const QString& aID);
@@ -165,7 +158,6 @@ private:
     TkvListError fErrorLoadingList = leNone;
     qint32 fLastRefreshRowCount = 0;
     qint32 fQueryCount = 0;
-    bool fLoadOnUse = false;
 };
 
 class TkvListRegistry : public TkvObject
@@ -207,7 +199,6 @@ private:
     void RegisterBuiltInLists();
 
     bool FAutoRefresh = true;
-    bool fLoggedIn = false;
     std::vector<std::shared_ptr<TkvCachedList>> fCachedLists;
 };
 

@@ -278,6 +278,8 @@ void TQ1DocumentImport::Import(TKind aKind)
             fContext.ProcessEvents();
         if (!Processing())
             break;
+        if (fContext.Progress)
+            fContext.Progress(i + 1, count);
         try {
             const TFirstGenRecord row = documents->Record(i);
             ImportDocument(aKind, row, *items, itemRows.value(row.Int(QStringLiteral("ID"))), lookups);

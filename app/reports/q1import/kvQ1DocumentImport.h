@@ -33,11 +33,14 @@ struct TQ1ImportContext
     std::function<bool()> Processing;
     // Called once per row, so that the window repaints and Cancel is heard.
     std::function<void()> ProcessEvents;
+    // Where the step stands: the document (1-based) of how many.
+    std::function<void(int aRow, int aRowCount)> Progress;
     // Lengths in millimetres rather than inches (the first generation's
     // "UseMM").
     bool UseMetricUnits = false;
     // The highest first-generation ID of the estimates and jobs imported;
-    // only grows.
+    // only grows. The runner hands in what earlier steps met and takes it
+    // back after each step.
     qint32 HighestNumber = 0;
 };
 

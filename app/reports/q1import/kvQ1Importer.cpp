@@ -3,6 +3,7 @@
 #include "fgTable.h"
 #include "kvHighNumberManager.h"
 #include "kvLists.h"
+#include "kvQ1DocumentImport.h"
 #include "kvQ1ImportLists.h"
 #include "kvRegistry.h"
 #include "kvuiDMCodeSite.h"
@@ -35,6 +36,11 @@ TkvQ1Importer::TkvQ1Importer(const TFirstGenDatabase& aDatabase, TkvIntfPtr<IqQ1
 }
 
 TkvQ1Importer::~TkvQ1Importer() = default;
+
+void TkvQ1Importer::SetNoteUser(TQLboUser* aUser)
+{
+    fNoteUser = TObjectRef<TQLboUser>(aUser);
+}
 
 const std::vector<TkvQ1Importer::TStep>& TkvQ1Importer::Steps()
 {
@@ -243,28 +249,44 @@ void TkvQ1Importer::RunListStep(const QString& aCaption, const QString& aTableNa
         RefreshList(aListName);
 }
 
-void TkvQ1Importer::ImportDocuments(const QString& aCaption)
+void TkvQ1Importer::ImportDocuments(void (TQ1DocumentImport::*aStep)())
 {
-    if (!BeginStep(aCaption))
+    if (!fProcessing)
         return;
+    // From here on the old documents are being replaced: the counter
+    // follows the imported ones at the end of the run, whatever happens.
     fDocumentStepsRan = true;
-    CompleteStep(aCaption);
+    TQ1ImportContext context;
+    context.LogLine = [this](const QString& aText, bool aBefore, bool aAfter) { LogLine(aText, aBefore, aAfter); };
+    context.Processing = [this] { return fProcessing; };
+    context.ProcessEvents = [this] {
+        if (fPump)
+            fPump();
+    };
+    context.Progress = [this](int aRow, int aRowCount) {
+        fWhere.Row = aRow;
+        fWhere.RowCount = aRowCount;
+        if (fProgress && fProcessing)
+            fProgress(fWhere);
+    };
+    context.UseMetricUnits = UseMetricUnits();
+    context.HighestNumber = fHighestNumber;
+    const auto noteHighest = qScopeGuard([this, &context] { NoteDocumentNumber(context.HighestNumber); });
+    TQ1DocumentImport documents(fDatabase, context);
+    (documents.*aStep)();
 }
 
 void TkvQ1Importer::ImportEstimates()
 {
-    // The import of the first generation's estimates plugs in here.
-    ImportDocuments(QStringLiteral("Estimates"));
+    ImportDocuments(&TQ1DocumentImport::ImportEstimates);
 }
 
 void TkvQ1Importer::ImportJobs()
 {
-    // The import of the first generation's jobs plugs in here.
-    ImportDocuments(QStringLiteral("Jobs"));
+    ImportDocuments(&TQ1DocumentImport::ImportJobs);
 }
 
 void TkvQ1Importer::ImportArchives()
 {
-    // The import of the first generation's archived documents plugs in here.
-    ImportDocuments(QStringLiteral("Archives"));
+    ImportDocuments(&TQ1DocumentImport::ImportArchives);
 }

@@ -31,6 +31,7 @@
 
 class TFirstGenRecord;
 class TFirstGenTable;
+class TQ1DocumentImport;
 class TkvCachedList;
 class TQLboCompany;
 
@@ -69,7 +70,7 @@ public:
     void SetProgress(TProgressFunc aProgress) { fProgress = std::move(aProgress); }
     // The user whose notes the customers' first-generation notes become (the
     // logged-in user).
-    void SetNoteUser(TQLboUser* aUser) { fNoteUser = aUser; }
+    void SetNoteUser(TQLboUser* aUser);
 
     // The 31 steps in their order.
     static const std::vector<TStep>& Steps();
@@ -86,8 +87,9 @@ public:
     bool Completed() const { return fCompleted; }
 
     // The highest first-generation document number met by the document
-    // steps; the estimate counter takes it at the end of a run in which the
-    // document steps ran.
+    // steps (the document import's TQ1ImportContext::HighestNumber, carried
+    // from step to step); the estimate counter takes it at the end of a run
+    // in which the document steps ran.
     qint32 HighestNumber() const { return fHighestNumber; }
     void NoteDocumentNumber(qint32 aNumber);
 
@@ -173,9 +175,9 @@ private:
     using TPressXmlSource = std::function<TPressXml()>;
     void ImportPress(const QString& aCaption, const QString& aListName, const QString& aName, const QString& aId,
                      const TPressXmlSource& aConfiguration);
-    // Documents: the start and completion lines until the document import
-    // is wired in.
-    void ImportDocuments(const QString& aCaption);
+    // Documents: one of the document import's steps, with this run's log,
+    // processing flag, pump, progress, units and highest number.
+    void ImportDocuments(void (TQ1DocumentImport::*aStep)());
 
     void CloseRun();
 

@@ -3,14 +3,18 @@
 // machines plug-in.
 #include "Q1ImportTestSupport.h"
 
+#include "fgFixtureDocumentTables.h"
 #include "fgFixtureTables.h"
 #include "fgError.h"
 #include "kvHighNumberManager.h"
+#include "qlboCustomer.h"
+#include "qlboEstimate.h"
 #include "qlboSystemSettings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 namespace {
 
@@ -112,6 +116,91 @@ TEST_F(Q1ImportTest, MissingListsAreRegisteredWithTheirCaptionsAndRegisteredOnes
     EXPECT_EQ(kvgListRegistry->FindList(QStringLiteral("ThermalSubstrates_AcctLink"))->DisplayNameSingular(),
               QStringLiteral("Thermal Substrate"));
     EXPECT_EQ(kvgListRegistry->FindList(QStringLiteral("Vinyls"))->DisplayNameSingular(), QStringLiteral("Sign Vinyl"));
+}
+
+TEST_F(Q1ImportTest, TheDocumentStepsRunInTheRunWithItsLogProgressAndCounter)
+{
+    fgWriteMachinesFixture(fFolder, false, 1);
+    fgWriteImportTable(fFolder, QStringLiteral("customer"), {{{"Company", QStringLiteral("Acme Signs")}}});
+    const auto doc = [](qint32 aID, const char* aOldId = "") {
+        TFgDocument d;
+        d.ID = aID;
+        d.OldId = QString::fromLatin1(aOldId);
+        d.Customer = QStringLiteral("Acme Signs");
+        d.Description = QStringLiteral("Sign %1").arg(aID);
+        d.Date = QDateTime(QDate(2026, 3, 2), QTime(10, 0));
+        return d;
+    };
+    // Estimates 1400 and 1200, job 1500, an archive numbered 9000 that does
+    // not count.
+    const QVariantMap freight = {{"Quantity", 2.0}, {"Description", "Freight"}, {"Each", 12.5}, {"Subtotal", 25.0}};
+    fgWriteDocumentTables(fFolder, TFgDocumentKind::Estimates, {doc(1400), doc(1200)}, {{1400, 5, freight}});
+    fgWriteDocumentTables(fFolder, TFgDocumentKind::Jobs, {doc(1500)}, {{1500, 5, freight}});
+    fgWriteDocumentTables(fFolder, TFgDocumentKind::Archives, {doc(1, "9000")}, {{1, 5, freight}});
+    kvgHighNumberManager->SetHighNumber(kvHighEstimateNumber, QStringLiteral("100"));
+
+    const auto importer = Importer();
+    QStringList estimateProgress;
+    importer->SetProgress([&](const TkvQ1Progress& aWhere) {
+        if (aWhere.Caption == QStringLiteral("Estimates"))
+            estimateProgress.append(QStringLiteral("%1/%2").arg(aWhere.Row).arg(aWhere.RowCount));
+    });
+    importer->Run();
+
+    ASSERT_TRUE(importer->Completed());
+    EXPECT_EQ(Counter(), QStringLiteral("1500"));
+    EXPECT_EQ(importer->HighestNumber(), 1500);
+    EXPECT_EQ(LogLines(QStringLiteral("Imported Estimate #")),
+              (QStringList{"Imported Estimate #1400", "Imported Estimate #1200"}));
+    EXPECT_EQ(LogLines(QStringLiteral("Imported Job #")), QStringList{"Imported Job #1500"});
+    EXPECT_EQ(LogLines(QStringLiteral("Imported Archive #")), QStringList{"Imported Archive #9000"});
+    // Each document step starts and completes once, within the run's lines.
+    for (const char* caption : {"Estimates", "Jobs", "Archives"}) {
+        EXPECT_EQ(LogLines(QStringLiteral("Importing %1: ").arg(QString::fromLatin1(caption))).size(), 1) << caption;
+        EXPECT_EQ(LogLines(QStringLiteral("Completed %1").arg(QString::fromLatin1(caption))).size(), 1) << caption;
+    }
+    EXPECT_TRUE(fLog[fLog.size() - 2].startsWith(QStringLiteral("Import complete: ")));
+    EXPECT_EQ(estimateProgress, (QStringList{"0/0", "1/2", "2/2"}));
+
+    // The estimate's customer is the one the customers step imported.
+    QSqlQuery q = fBroker->Execute(QStringLiteral("SELECT Id FROM FinDocs WHERE Class=? AND Number=?"),
+                                   {QStringLiteral("TQLboEstimate"), QStringLiteral("1400")});
+    ASSERT_TRUE(q.next());
+    const auto stored = TPersistentObject::Retrieve(QStringLiteral("TQLboEstimate"), q.value(0).toString());
+    auto* estimate = dynamic_cast<TQLboEstimate*>(stored.Get());
+    ASSERT_TRUE(estimate);
+    const auto acme = Member<TQLboCustomer>(QStringLiteral("Customers"), QStringLiteral("Acme Signs"));
+    ASSERT_TRUE(acme && estimate->Customer());
+    EXPECT_EQ(estimate->Customer()->Id(), acme->Id());
+    EXPECT_EQ(estimate->Total(), Currency::FromString(QStringLiteral("25.00")).value());
+}
+
+TEST_F(Q1ImportTest, CancelDuringTheEstimatesStepStillSetsTheCounterToWhatWasImported)
+{
+    fgWriteMachinesFixture(fFolder, false, 1);
+    QVector<TFgDocument> documents;
+    for (qint32 id : {1100, 1300, 1200}) {
+        TFgDocument d;
+        d.ID = id;
+        d.Customer = QStringLiteral("Walk-in");
+        documents.append(d);
+    }
+    fgWriteDocumentTables(fFolder, TFgDocumentKind::Estimates, documents, {});
+    kvgHighNumberManager->SetHighNumber(kvHighEstimateNumber, QStringLiteral("5000"));
+    const auto importer = Importer();
+    importer->SetProgress([&](const TkvQ1Progress& aWhere) {
+        if (aWhere.Caption == QStringLiteral("Estimates") && aWhere.Row == 2)
+            importer->Cancel();
+    });
+    importer->Run();
+
+    // The second estimate was the last: its row finished, nothing followed.
+    EXPECT_TRUE(importer->Completed());
+    EXPECT_EQ(LogLines(QStringLiteral("Imported Estimate #")),
+              (QStringList{"Imported Estimate #1100", "Imported Estimate #1300"}));
+    EXPECT_TRUE(LogLines(QStringLiteral("Importing Jobs")).isEmpty());
+    // The old estimates were replaced: the counter follows the new ones.
+    EXPECT_EQ(Counter(), QStringLiteral("1300"));
 }
 
 } // namespace

@@ -452,11 +452,50 @@ void TkvCachedList::DisposeAllItemsInList(bool aAreYouSure)
     const QScopedValueRollback<bool> noAutoRefresh(FAutoRefresh, false);
     TBroker* broker = qlBroker();
     const auto ident = [broker](const QString& aName) { return broker ? broker->Identifier(aName) : aName; };
+    const QString table = ident(InstantTableName());
+    const QString listID = ident(QStringLiteral("ListID"));
     ++fQueryCount;
-    qlExecuteQuery(QStringLiteral("DELETE FROM %1 WHERE %2=:ListID")
-                       .arg(ident(InstantTableName()), ident(QStringLiteral("ListID"))),
-                   {{QStringLiteral("ListID"), FListName}});
+    // The members' classes: one whose parts or references live in other
+    // tables (a customer's notes and file attachments) is deleted through
+    // the persistence layer, so that those go with it; the rest with one
+    // statement.
+    std::vector<std::pair<QString, QString>> outOfRow;
+    {
+        QSqlQuery q = qlRunQuery(broker,
+                                 QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4=:ListID")
+                                     .arg(ident(QStringLiteral("Class")), ident(QStringLiteral("Id")), table, listID),
+                                 {{QStringLiteral("ListID"), FListName}});
+        QHash<QString, bool> classKeepsOutOfRow;
+        while (q.next()) {
+            const QString className = q.value(0).toString();
+            auto known = classKeepsOutOfRow.constFind(className);
+            if (known == classKeepsOutOfRow.constEnd())
+                known = classKeepsOutOfRow.insert(className, HasOutOfRowParts(className));
+            if (*known)
+                outOfRow.emplace_back(className, q.value(1).toString());
+        }
+    }
+    qlInTransaction(broker, [&] {
+        for (const auto& [className, id] : outOfRow)
+            if (auto member = TPersistentObject::Retrieve(className, id, broker))
+                member->Dispose(TConflictAction::Ignore);
+        qlExecuteQuery(QStringLiteral("DELETE FROM %1 WHERE %2=:ListID").arg(table, listID),
+                       {{QStringLiteral("ListID"), FListName}});
+        return 0;
+    });
     Clear();
+}
+
+bool TkvCachedList::HasOutOfRowParts(const QString& aClassName)
+{
+    const TPersistentModel* model = TPersistentModel::Live();
+    const TClassMetadata* metadata = model ? model->FindClass(aClassName) : nullptr;
+    if (!metadata)
+        return false;
+    for (const TAttributeMetadata* attribute : metadata->AllAttributes())
+        if (attribute->UsesLinkTable() || (attribute->IsPartKind() && attribute->Storage() == TPartStorage::External))
+            return true;
+    return false;
 }
 
 bool TkvCachedList::ExportItems(const QStringList& aIDList, const QString& aFileName, TkvImpExpType aImpExpType) const

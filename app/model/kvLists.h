@@ -116,8 +116,11 @@ public:
     void CloneCursor(MemTable& ACursor, bool AActiveOnly, const QStringList& AIDs) const;
     void FilterCachedCursor(MemTable& ACursor, bool AActiveOnly, const QStringList& AIDs) const;
 
-    // Deletes every member of the list with one statement and drops the
-    // cache; no member hears of it. Nothing unless aAreYouSure.
+    // Deletes every member of the list in one transaction and drops the
+    // cache; no member hears of it. Members whose parts or references live
+    // in other tables (notes, file attachments) are deleted with them
+    // through the persistence layer, the rest with one statement. Nothing
+    // unless aAreYouSure.
     void DisposeAllItemsInList(bool aAreYouSure);
     // Writes the listed members (missing ones skipped): XML as
     // <qlItems ListID="..."> around each member's XML, CSV as one header
@@ -135,6 +138,9 @@ public:
     void InternalObserveEvent(const TkvEvent& Event) override;
 
 private:
+    // Whether objects of that class keep parts or references outside their
+    // own row.
+    static bool HasOutOfRowParts(const QString& aClassName);
     struct TCache;
     void LoadAll();
     void RefreshIncrementally(qint32 aSeconds);

@@ -5,8 +5,11 @@
 
 #include "kvuiQ1DataImporterForm.h"
 #include "qlboCustomer.h"
+#include "qlboFileAttachment.h"
 #include "qlboNote.h"
 #include "qlboVendor.h"
+
+#include <QSqlQuery>
 
 namespace {
 
@@ -118,6 +121,35 @@ TEST_F(Q1Parties, CustomersWithNotesThePlaceholderAndAFailedRow)
     // logged.
     EXPECT_EQ(LogLines(QStringLiteral("Failed! ")), QStringList{QStringLiteral("Failed! ")});
     EXPECT_EQ(LogLines(QStringLiteral("Imported ")).size(), 2);
+}
+
+TEST_F(Q1Parties, ClearingTheCustomersTakesTheirNotesAndAttachmentsAlong)
+{
+    fgWriteImportTable(fFolder, QStringLiteral("customer"),
+                       {{{"Company", QStringLiteral("Acme Signs")}, {"Notes", QStringLiteral("Pays on time")}}});
+    RunStep(&TkvQ1Importer::ImportCustomers);
+    auto acme = Member<TQLboCustomer>(QStringLiteral("Customers"), QStringLiteral("Acme Signs"));
+    ASSERT_TRUE(acme);
+    auto file = TPersistentObject::Create(QStringLiteral("TQLboFileAttachment"));
+    auto* attachment = dynamic_cast<TQLboFileAttachment*>(file.Get());
+    attachment->SetFileName(QStringLiteral("proof.pdf"));
+    attachment->SetAttachment(QByteArrayLiteral("%PDF"));
+    acme->AddFileAttachment(attachment);
+    acme->Store();
+    const auto rows = [this](const char* aTable) {
+        QSqlQuery q = fBroker->Execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(aTable)));
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    ASSERT_EQ(rows("Notes"), 1);
+    ASSERT_EQ(rows("FileAttachments"), 1);
+
+    // A second import clears the list: the old customer's parts go with it.
+    fgWriteImportTable(fFolder, QStringLiteral("customer"), {});
+    acme = {};
+    RunStep(&TkvQ1Importer::ImportCustomers);
+    EXPECT_EQ(Names(QStringLiteral("Customers")), QStringList{QStringLiteral("[Unknown Customer]")});
+    EXPECT_EQ(rows("Notes"), 0);
+    EXPECT_EQ(rows("FileAttachments"), 0);
 }
 
 } // namespace

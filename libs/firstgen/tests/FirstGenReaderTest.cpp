@@ -98,6 +98,29 @@ TEST(FirstGenReader, FiltersRowsInMemory)
     EXPECT_EQ(table->Select([](const TFirstGenRecord& r) { return r.Float(QStringLiteral("Price")) < 0; }).size(), 1);
 }
 
+// A table of many data blocks (the writer keeps the table in memory until
+// it closes): every row back, in order.
+TEST(FirstGenReader, ReadsBackATableOfManyBlocksInOrder)
+{
+    const QString folder = fgFixtureFolder(QStringLiteral("blocks"));
+    constexpr int kRows = 3000;
+    {
+        TFixtureTableWriter writer(QDir(folder).filePath(QStringLiteral("Many.DB")),
+                                   {{"Id", TFixtureType::Long, 0}, {"Text", TFixtureType::Alpha, 200}});
+        for (int i = 0; i < kRows; ++i)
+            writer.Append({i, QStringLiteral("row %1").arg(i)});
+    }
+    const auto table = TFirstGenDatabase(folder).OpenTable(QStringLiteral("Many"));
+    ASSERT_EQ(table->RecordCount(), kRows);
+    int expected = 0;
+    table->ForEach([&expected](const TFirstGenRecord& aRow) {
+        EXPECT_EQ(aRow.Int(QStringLiteral("Id")), expected);
+        EXPECT_EQ(aRow.Text(QStringLiteral("Text")), QStringLiteral("row %1").arg(expected));
+        ++expected;
+    });
+    EXPECT_EQ(expected, kRows);
+}
+
 // The message a refused open gives, empty when it opens.
 QString RefusalOf(const TFirstGenDatabase& aDatabase, const QString& aTable)
 {

@@ -1,0 +1,163 @@
+// The first-generation import at a shop's full size: the generated folder
+// (5,000 customers, 10,000 estimates and 10,000 jobs of five lines each:
+// 100,000 line items) written by the test-table writer, then imported by
+// the runner, every step of it, into a fresh database of either engine (a
+// throwaway PostgreSQL cluster on loopback, see BenchPostgres.h). The
+// counters give the rows written or imported per second and how far the
+// process's peak memory grew during the run (flat: no table is held whole).
+
+#include "BenchPostgres.h"
+#include "Broker.h"
+#include "DatabaseBuilder.h"
+#include "PersistentModel.h"
+#include "QuillaryDatabase.h"
+#include "QuillaryModel.h"
+#include "QuillaryReports.h"
+#include "Quillbase.h"
+#include "Quillui.h"
+#include "SqliteBroker.h"
+#include "fgDatabase.h"
+#include "fgFixtureDocumentTables.h"
+#include "fgFixtureImportTables.h"
+#include "kvCoreModel.h"
+#include "kvLists.h"
+#include "kvQ1Importer.h"
+#include "qlboSystemSettings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kCustomers = 5000;
+constexpr int kDocuments = 10000; // estimates, and as many jobs
+constexpr int kItemsPerDocument = 5;
+
+QTemporaryDir* gTemp = nullptr;
+TBenchPostgres* gPostgres = nullptr;
+
+QString Folder() { return gTemp->filePath(QStringLiteral("firstgen")); }
+
+// The process's peak resident memory so far, in MiB.
+double PeakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+void WriteFolder()
+{
+    QDir(Folder()).removeRecursively();
+    QDir().mkpath(Folder());
+    fgWriteEmptyImportTables(Folder());
+    fgWriteGeneratedDocuments(Folder(), kCustomers, kDocuments, kItemsPerDocument);
+}
+
+void BM_WriteGeneratedFolder(benchmark::State& state)
+{
+    for (auto _ : state)
+        WriteFolder();
+    const double rows = kCustomers + 2.0 * kDocuments * (1 + kItemsPerDocument);
+    state.counters["rows"] = rows;
+    state.counters["rows/s"] = benchmark::Counter(rows, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WriteGeneratedFolder)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ImportGeneratedFolder(benchmark::State& state)
+{
+    if (!QFile::exists(QDir(Folder()).filePath(QStringLiteral("items-jobs.DB"))))
+        WriteFolder();
+    int number = 0;
+    double growth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TBroker> broker;
+        if (state.range(0) == 1) {
+            broker = gPostgres->NewDatabase();
+            if (!broker) {
+                state.SkipWithError(("PostgreSQL is not available: " + gPostgres->Reason()).toStdString().c_str());
+                return;
+            }
+        } else {
+            broker = std::make_unique<TSqliteBroker>(gTemp->filePath(QStringLiteral("shop-%1.db").arg(number++)));
+            broker->Connect();
+        }
+        TDatabaseBuilder(broker.get(), TPersistentModel::Live()).Build();
+        TBroker::SetDefault(broker.get());
+        auto settings = TPersistentObject::Create(QStringLiteral("TQLboSystemSettings"));
+        settings->Store();
+        SetSystemSettings(dynamic_cast<TQLboSystemSettings*>(settings.Get()));
+        for (qint32 i = 0; i < kvgListRegistry->ListCount(); ++i)
+            kvgListRegistry->Lists(i)->Clear();
+        TkvQ1Importer importer{TFirstGenDatabase(Folder()), {}};
+        const double before = PeakMiB();
+        state.ResumeTiming();
+
+        importer.Run();
+
+        state.PauseTiming();
+        growth = PeakMiB() - before;
+        if (!importer.Completed())
+            state.SkipWithError("The import did not complete");
+        SetSystemSettings(nullptr);
+        settings = {};
+        for (qint32 i = 0; i < kvgListRegistry->ListCount(); ++i)
+            kvgListRegistry->Lists(i)->Clear();
+        TBroker::SetDefault(nullptr);
+        broker.reset();
+        state.ResumeTiming();
+    }
+    const double documents = 2.0 * kDocuments;
+    state.counters["documents"] = documents;
+    state.counters["items"] = documents * kItemsPerDocument;
+    state.counters["documents/s"] = benchmark::Counter(documents, benchmark::Counter::kIsRate);
+    state.counters["peak_growth_MiB"] = growth;
+}
+BENCHMARK(BM_ImportGeneratedFolder)
+    ->ArgName("pg")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir root;
+    qputenv("QUILLARY_DATA_ROOT", root.path().toLocal8Bit());
+    qputenv("QUILLARY_CONFIG_ROOT", (root.path() + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QuillbaseInitialize();
+    QuillUiInitialize();
+    QuillaryModelInitialize();
+    QuillaryDatabaseInitialize();
+    QuillaryReportsInitialize();
+    BuildCoreModel();
+
+    benchmark::Initialize(&argc, argv);
+    {
+        gTemp = &root;
+        TBenchPostgres postgres(root.filePath(QStringLiteral("pg")));
+        gPostgres = &postgres;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        TBroker::SetDefault(nullptr);
+        gPostgres = nullptr;
+    }
+
+    QuillaryReportsFinalize();
+    QuillaryDatabaseFinalize();
+    QuillaryModelFinalize();
+    QuillUiFinalize();
+    QuillbaseFinalize();
+    return 0;
+}

@@ -3,8 +3,9 @@
 // 100,000 line items) written by the test-table writer, then imported by
 // the runner, every step of it, into a fresh database of either engine (a
 // throwaway PostgreSQL cluster on loopback, see BenchPostgres.h). The
-// counters give the rows written or imported per second and how far the
-// process's peak memory grew during the run (flat: no table is held whole).
+// counters give the rows written or documents imported per second and how
+// far the resident memory grew during the run (flat: no table is held
+// whole).
 
 #include "BenchPostgres.h"
 #include "Broker.h"
@@ -27,10 +28,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -44,12 +48,14 @@ TBenchPostgres* gPostgres = nullptr;
 
 QString Folder() { return gTemp->filePath(QStringLiteral("firstgen")); }
 
-// The process's peak resident memory so far, in MiB.
-double PeakMiB()
+// The process's resident memory now, in MiB.
+double ResidentMiB()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> pages = statm.readAll().split(' ');
+    return pages.size() > 1 ? pages[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
 void WriteFolder()
@@ -97,13 +103,20 @@ void BM_ImportGeneratedFolder(benchmark::State& state)
         for (qint32 i = 0; i < kvgListRegistry->ListCount(); ++i)
             kvgListRegistry->Lists(i)->Clear();
         TkvQ1Importer importer{TFirstGenDatabase(Folder()), {}};
-        const double before = PeakMiB();
+        // Resident memory sampled every 1,000 rows: its growth over the run.
+        const double before = ResidentMiB();
+        double highest = before;
+        int rows = 0;
+        importer.SetProgress([&](const TkvQ1Progress&) {
+            if (++rows % 1000 == 0)
+                highest = std::max(highest, ResidentMiB());
+        });
         state.ResumeTiming();
 
         importer.Run();
 
         state.PauseTiming();
-        growth = PeakMiB() - before;
+        growth = std::max(highest, ResidentMiB()) - before;
         if (!importer.Completed())
             state.SkipWithError("The import did not complete");
         SetSystemSettings(nullptr);
@@ -118,7 +131,7 @@ void BM_ImportGeneratedFolder(benchmark::State& state)
     state.counters["documents"] = documents;
     state.counters["items"] = documents * kItemsPerDocument;
     state.counters["documents/s"] = benchmark::Counter(documents, benchmark::Counter::kIsRate);
-    state.counters["peak_growth_MiB"] = growth;
+    state.counters["rss_growth_MiB"] = growth;
 }
 BENCHMARK(BM_ImportGeneratedFolder)
     ->ArgName("pg")

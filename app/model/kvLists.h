@@ -117,10 +117,10 @@ public:
     void FilterCachedCursor(MemTable& ACursor, bool AActiveOnly, const QStringList& AIDs) const;
 
     // Deletes every member of the list in one transaction and drops the
-    // cache; no member hears of it. Members whose parts or references live
-    // in other tables (notes, file attachments) are deleted with them
-    // through the persistence layer, the rest with one statement. Nothing
-    // unless aAreYouSure.
+    // cache. Members whose parts or references live in other tables (notes,
+    // file attachments) are deleted with them through the persistence layer
+    // (their observers hear of it); the rest with one statement, unheard.
+    // Nothing unless aAreYouSure.
     void DisposeAllItemsInList(bool aAreYouSure);
     // Writes the listed members (missing ones skipped): XML as
     // <qlItems ListID="..."> around each member's XML, CSV as one header

@@ -1,0 +1,91 @@
+#include "kvuiFitToText.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+
+void kvFitComboToItems(QComboBox* aCombo)
+{
+    aCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    aCombo->setSizePolicy(QSizePolicy::Minimum, aCombo->sizePolicy().verticalPolicy());
+}
+
+int kvHeaderCaptionWidth(const QHeaderView* aHeader, int aLogical)
+{
+    if (!aHeader->model())
+        return 0;
+    const QString text = aHeader->model()->headerData(aLogical, aHeader->orientation(), Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return 0;
+    QFont font = aHeader->font();
+    if (const QVariant f = aHeader->model()->headerData(aLogical, aHeader->orientation(), Qt::FontRole); f.isValid())
+        font = f.value<QFont>();
+    const int margin = 2 * aHeader->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, aHeader);
+    int width = QFontMetrics(font).size(0, text).width() + margin;
+    if (aHeader->isSortIndicatorShown())
+        width += aHeader->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, aHeader) + margin / 2;
+    return width;
+}
+
+namespace {
+
+// Widens aHeader's sections to their captions; returns the width every
+// shown caption needs when one of them stretches, else 0.
+int FitSections(QHeaderView* aHeader)
+{
+    if (aHeader->orientation() != Qt::Horizontal)
+        return 0;
+    int lastShown = -1;
+    for (int visual = aHeader->count() - 1; visual >= 0 && lastShown < 0; --visual)
+        if (!aHeader->isSectionHidden(aHeader->logicalIndex(visual)))
+            lastShown = aHeader->logicalIndex(visual);
+    bool stretches = false;
+    int total = 0;
+    for (int logical = 0; logical < aHeader->count(); ++logical) {
+        if (aHeader->isSectionHidden(logical))
+            continue;
+        const int needed = kvHeaderCaptionWidth(aHeader, logical);
+        if (aHeader->sectionResizeMode(logical) == QHeaderView::Stretch
+            || (logical == lastShown && aHeader->stretchLastSection())) {
+            stretches = true;
+            total += needed;
+            continue;
+        }
+        if (aHeader->sectionSize(logical) < needed)
+            aHeader->resizeSection(logical, needed);
+        total += aHeader->sectionSize(logical);
+    }
+    return stretches ? total : 0;
+}
+
+} // namespace
+
+void kvFitColumnsToCaptions(QHeaderView* aHeader)
+{
+    FitSections(aHeader);
+}
+
+void kvFitGridToCaptions(QHeaderView* aHeader)
+{
+    const int total = FitSections(aHeader);
+    auto* view = qobject_cast<QAbstractScrollArea*>(aHeader->parentWidget());
+    if (total == 0 || !view)
+        return;
+    int around = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
+    if (const auto* table = qobject_cast<const QTableView*>(view); table && !table->verticalHeader()->isHidden())
+        around += table->verticalHeader()->sizeHint().width();
+    view->setMinimumWidth(qMax(view->minimumWidth(), total + around));
+}
+
+void kvFitTabsToCaptions(QTabWidget* aTabs)
+{
+    aTabs->setUsesScrollButtons(false);
+    aTabs->setElideMode(Qt::ElideNone);
+}

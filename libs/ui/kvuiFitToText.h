@@ -1,0 +1,28 @@
+#pragma once
+
+// Controls sized to the texts they show, at the user's font and in any
+// language: a combo box as wide as its longest item, a grid's columns at
+// least as wide as their captions. Fixed pixel widths cut translated or
+// larger texts short.
+
+class QComboBox;
+class QHeaderView;
+class QTabWidget;
+
+// aCombo never narrower than its longest item, however the layout is pressed.
+void kvFitComboToItems(QComboBox* aCombo);
+
+// The width aHeader's section aLogical needs to show its whole caption
+// (with the sort mark when the header shows one).
+int kvHeaderCaptionWidth(const QHeaderView* aHeader, int aLogical);
+
+// Widens every horizontal section narrower than its caption; wider ones are
+// left as they are.
+void kvFitColumnsToCaptions(QHeaderView* aHeader);
+// The same, for a grid meant to show all its columns at once: when a section
+// stretches to fill it, the grid is never narrower than every caption needs.
+void kvFitGridToCaptions(QHeaderView* aHeader);
+
+// aTabs never narrower than its whole bar: no tab caption cut short or
+// scrolled out of sight.
+void kvFitTabsToCaptions(QTabWidget* aTabs);

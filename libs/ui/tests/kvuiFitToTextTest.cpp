@@ -1,0 +1,82 @@
+#include "kvuiFitToText.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+// A unit combo beside a value that takes all the room it can: pressed into
+// a narrow row it still shows its longest unit whole, whichever is chosen.
+TEST(FitToText, AComboKeepsItsLongestItemWholeInANarrowRow)
+{
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    auto* value = new QLineEdit(&row);
+    auto* units = new QComboBox(&row);
+    layout->addWidget(value, 1);
+    layout->addWidget(units);
+    kvFitComboToItems(units);
+    units->addItems({QStringLiteral("in"), QStringLiteral("Square Feet Per Gallon")});
+    row.resize(120, 40);
+    row.show();
+    layout->activate();
+    const int longest = units->fontMetrics().horizontalAdvance(QStringLiteral("Square Feet Per Gallon"));
+    EXPECT_GT(units->width(), longest);
+    EXPECT_EQ(units->currentText(), QStringLiteral("in"));
+}
+
+// Sections narrower than their caption are widened to it; wider ones and
+// the sort mark's room are kept.
+TEST(FitToText, ColumnsAreWidenedToTheirCaptionsOnly)
+{
+    QStandardItemModel model(1, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("Part Number"), QStringLiteral("Qty")});
+    QTableView grid;
+    grid.setModel(&model);
+    grid.setSortingEnabled(true);
+    QHeaderView* header = grid.horizontalHeader();
+    header->resizeSection(0, 10);
+    header->resizeSection(1, 300);
+    kvFitColumnsToCaptions(header);
+    EXPECT_GE(header->sectionSize(0), header->fontMetrics().horizontalAdvance(QStringLiteral("Part Number")));
+    EXPECT_EQ(header->sectionSize(0), kvHeaderCaptionWidth(header, 0));
+    EXPECT_EQ(header->sectionSize(1), 300);
+    EXPECT_GT(kvHeaderCaptionWidth(header, 0), kvHeaderCaptionWidth(header, 1));
+
+    // A stretching caption takes what the grid has left: the grid keeps
+    // room for it beside the others.
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    kvFitColumnsToCaptions(header);
+    EXPECT_EQ(grid.minimumWidth(), 0);
+    kvFitGridToCaptions(header);
+    EXPECT_GE(grid.minimumWidth(), kvHeaderCaptionWidth(header, 0) + 300);
+    grid.resize(grid.minimumWidth(), 200);
+    grid.show();
+    EXPECT_GE(header->sectionSize(0), kvHeaderCaptionWidth(header, 0));
+}
+
+// A window cannot be made narrower than its tab bar: every caption stays
+// whole instead of elided or scrolled away.
+TEST(FitToText, ATabWidgetKeepsEveryCaptionWhole)
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* tabs = new QTabWidget(&window);
+    layout->addWidget(tabs);
+    for (const char* caption : {"General Information", "Billing And Shipping", "Notes And Attachments"})
+        tabs->addTab(new QWidget, QString::fromLatin1(caption));
+    kvFitTabsToCaptions(tabs);
+    window.resize(100, 100);
+    window.show();
+    layout->activate();
+    const QTabBar* bar = tabs->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i))) << i;
+    EXPECT_LE(bar->tabRect(bar->count() - 1).right(), tabs->width());
+}

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -35,7 +36,10 @@ TEditFileAttachmentForm::TEditFileAttachmentForm(QWidget* aParent)
     file->addWidget(edFileName, 1);
     file->addWidget(btnChooseFile);
     auto* form = new QFormLayout;
-    form->addRow(tr("&File:"), file);
+    // A row holding a layout has no buddy of its own: Alt+F goes to the name.
+    auto* fileLabel = new QLabel(tr("&File:"), MainPanel());
+    fileLabel->setBuddy(edFileName);
+    form->addRow(fileLabel, file);
     form->addRow(tr("&Description:"), edDescription);
     ContentLayout()->addLayout(form);
     ContentLayout()->addStretch();

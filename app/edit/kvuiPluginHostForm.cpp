@@ -14,6 +14,7 @@
 
 #include <QFrame>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QVBoxLayout>
 
 // ---------------------------------------------------------------------------
@@ -59,10 +60,14 @@ void TPluginHostForm::CreatePlugin(const QString& aName)
 void TPluginHostForm::ShowPlugin()
 {
     kvAssert(fPlugin, QStringLiteral("No plug-in to show"));
-    const int margins = width() - MainPanel()->width();
-    const int extraHeight = height() - MainPanel()->height();
-    resize(fPlugin->GetDesiredClientWidth() + std::max(0, margins),
-           fPlugin->GetDesiredClientHeight() + std::max(0, extraHeight));
+    // The window is not laid out yet, so its size says nothing of what it
+    // puts around the main panel: that is its layout's margins.
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    QSize wanted = QSize(fPlugin->GetDesiredClientWidth(), fPlugin->GetDesiredClientHeight()).grownBy(margins);
+    // Within the screen it opens on, whatever the plug-in wishes.
+    if (const QScreen* where = screen())
+        wanted = wanted.boundedTo(where->availableGeometry().size());
+    resize(wanted);
     fPlugin->ShowParented(MainPanel());
     if (fPlugin->GetAlwaysModal())
         GoModal(poScreenCenter, false);

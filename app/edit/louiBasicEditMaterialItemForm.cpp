@@ -3,6 +3,7 @@
 #include "kvUnits.h"
 #include "kvuiAttributeText.h"
 #include "kvuiDisplayFormats.h"
+#include "kvuiFitToText.h"
 #include "kvuiGuard.h"
 #include "kvuiListLookup.h"
 #include "kvuiLookupCombo.h"
@@ -79,6 +80,7 @@ QComboBox* TBasicEditMaterialItemForm::AddMeasureRow(const QString& aCaption, co
     auto* units = new QComboBox(BaseInfoPage());
     units->setObjectName(QString::fromLatin1(aUnitsName));
     units->setAccessibleName(aCaption + tr(" units"));
+    kvFitComboToItems(units);
     auto* row = new QHBoxLayout;
     row->addWidget(value, 1);
     row->addWidget(units);

@@ -9,6 +9,7 @@
 #include "kvUtils.h"
 #include "kvuiDMCodeSite.h"
 #include "kvuiDialogService.h"
+#include "kvuiFitToText.h"
 #include "kvuiGridLayoutState.h"
 #include "kvuiGuard.h"
 #include "kvuiMainForm.h"
@@ -486,7 +487,8 @@ void TBrowseListsForm::SetActiveOnly(bool aValue)
     if (active >= 0) {
         DefaultListView->setColumnHidden(active, aValue);
         if (!aValue)
-            DefaultListView->setColumnWidth(active, cActiveColumnWidth);
+            DefaultListView->setColumnWidth(
+                active, qMax(cActiveColumnWidth, kvHeaderCaptionWidth(DefaultListView->horizontalHeader(), active)));
     }
     ShowRowCount();
     ApplyPermissions();

@@ -70,8 +70,13 @@ TPlatenjetSettingsForm::TPlatenjetSettingsForm(QWidget* aParent)
     edDefSetup->setAccessibleName(tr("Default Media Setup"));
     setupLayout->addWidget(edDefSetup);
     setupLayout->addWidget(new QLabel(tr("Minutes"), setup), 1);
-    for (QGroupBox* group : {rip, trim, laminator, setup})
+    for (QGroupBox* group : {rip, trim})
         column->insertWidget(column->count() - 1, group);
+    // The laminator and the media setup go under the tax, where the first
+    // column has room: the window stays within a small laptop's screen.
+    QVBoxLayout* left = LeftColumnLayout();
+    for (QGroupBox* group : {laminator, setup})
+        left->insertWidget(left->indexOf(cbSortByCategory), group);
 
     QVBoxLayout* third = AddColumn();
     auto* prep = kvNewGroup(QStringLiteral("gbDefPreProduction"), tr("Default Pre-Production Settings"), panel);

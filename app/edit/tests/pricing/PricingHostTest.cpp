@@ -219,6 +219,26 @@ TEST_P(PlatenjetHost, ANewLineIsPricedAndTheSampleDataIsImportedOnce)
     EXPECT_EQ(RowCount(QStringLiteral("TwoDimensionalItems")), 8);
 }
 
+// The host opens at the plug-in's own size (within the screen): an
+// unshown window's default size once counted as room around the plug-in.
+TEST_P(PlatenjetHost, TheWindowOpensAtThePluginsOwnSize)
+{
+    TkvDialogScript script;
+    ExpectFirstUse(script);
+    QSize opened, desired;
+    WhenModal([&](QWidget* aWindow) {
+        auto* host = qobject_cast<TPluginHostForm*>(aWindow);
+        ASSERT_TRUE(host);
+        opened = host->size();
+        desired = QSize(host->Plugin()->GetDesiredClientWidth(), host->Plugin()->GetDesiredClientHeight());
+        Click(aWindow, "btnCancel");
+    });
+    (new TPricingPluginHostForm)->GoNew(Platenjet, QString(), QString());
+    ASSERT_TRUE(desired.isValid());
+    EXPECT_LE(opened.width(), desired.width());
+    EXPECT_LE(opened.height(), desired.height());
+}
+
 TEST_P(PlatenjetHost, ADeclinedOfferImportsNothingAndComesAgain)
 {
     TkvDialogScript script;

@@ -1,6 +1,7 @@
 #include "kvuiBasicDashboardForm.h"
 
 #include "kvLists.h"
+#include "kvuiFitToText.h"
 #include "kvuiGridLayoutState.h"
 #include "kvuiGuard.h"
 #include "kvuiListLookup.h"
@@ -158,6 +159,7 @@ void TBasicDashboardForm::ShowMembers(const QString& aListName, const QString& a
     fMemberGrid->horizontalHeader()->moveSection(
         fMemberGrid->horizontalHeader()->visualIndex(fModel->ColumnIndex(cActive)), 0);
     fMemberGrid->sortByColumn(fModel->ColumnIndex(cUniqueListName), Qt::AscendingOrder);
+    kvFitGridToCaptions(fMemberGrid->horizontalHeader());
     TkvGridLayoutState::Follow(fMemberGrid, FormStateSection());
     // A new focused member, however it came (keys, clicks, a delete).
     connect(fMemberGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -186,7 +188,8 @@ void TBasicDashboardForm::SetMembersActiveOnly(bool aValue)
     fProxy->SetActiveOnly(aValue, active);
     fMemberGrid->setColumnHidden(active, aValue);
     if (!aValue)
-        fMemberGrid->setColumnWidth(active, cActiveColumnWidth);
+        fMemberGrid->setColumnWidth(active,
+                                    qMax(cActiveColumnWidth, kvHeaderCaptionWidth(fMemberGrid->horizontalHeader(), active)));
 }
 
 void TBasicDashboardForm::FocusRow(int aRow)

@@ -1,5 +1,6 @@
 #include "kvuiBasicEditCompanyForm.h"
 
+#include "kvuiFitToText.h"
 #include "kvuiGuard.h"
 #include "kvuiObjectBinding.h"
 #include "loFileAttachmentsFrame.h"
@@ -43,6 +44,7 @@ TBasicEditCompanyForm::TBasicEditCompanyForm(const QString& aClassName, QWidget*
 
     fPageControl = new QTabWidget(MainPanel());
     fPageControl->setObjectName(QStringLiteral("PageControl"));
+    kvFitTabsToCaptions(fPageControl);
     ContentLayout()->insertWidget(1, fPageControl, 1);
 
     // Contact and address.

@@ -5,6 +5,7 @@
 #include "kvplHydraHostDatamodule.h"
 #include "kvuiDialogService.h"
 #include "kvuiDisplayFormats.h"
+#include "kvuiFitToText.h"
 #include "kvuiObjectBinding.h"
 #include "qlboItem.h"
 #include "qlboListMember.h"
@@ -28,6 +29,7 @@ TBasicEditListObjectForm::TBasicEditListObjectForm(QWidget* aParent)
     Exposer()->SetSubjectClass(QStringLiteral("TQLboListMember"));
     fBasePageControl = new QTabWidget(MainPanel());
     fBasePageControl->setObjectName(QStringLiteral("BasePageControl"));
+    kvFitTabsToCaptions(fBasePageControl);
     ftsBaseInfo = new QWidget;
     ftsBaseInfo->setObjectName(QStringLiteral("tsBaseInfo"));
     fBaseInfoLayout = new QFormLayout(ftsBaseInfo);

@@ -3,6 +3,7 @@
 #include "kvUnits.h"
 #include "kvuiDialogService.h"
 #include "kvuiEditFormFactory.h"
+#include "kvuiFitToText.h"
 #include "kvuiGuard.h"
 #include "kvuiObjectBinding.h"
 #include "kvuiPartsTableModel.h"
@@ -114,6 +115,7 @@ TEditGarmentForm::TEditGarmentForm(QWidget* aParent)
     grdImageAreas->setItemDelegate(new TUnitDelegate(grdImageAreas));
     grdImageAreas->verticalHeader()->hide();
     grdImageAreas->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    kvFitGridToCaptions(grdImageAreas->horizontalHeader());
     grdImageAreas->setMinimumHeight(120);
     fAreas->AttachView(grdImageAreas);
     auto* add = new QPushButton(tr("+"), BaseInfoPage());

@@ -10,6 +10,7 @@
 #include "kvUtils.h"
 #include "kvuiDialogService.h"
 #include "kvuiDisplayFormats.h"
+#include "kvuiFitToText.h"
 #include "kvuiGuard.h"
 #include "kvuiMemTableModel.h"
 #include "kvuiObjectBinding.h"
@@ -283,6 +284,7 @@ void TJobTimerForm::ReadJobs()
         JobsGrid->setColumnHidden(fJobs->ColumnIndex(QString::fromLatin1(hidden)), true);
     JobsGrid->setSortingEnabled(true);
     JobsGrid->sortByColumn(fJobs->ColumnIndex(QStringLiteral("NumericNumber")), Qt::DescendingOrder);
+    kvFitColumnsToCaptions(JobsGrid->horizontalHeader());
     if (focused.isEmpty() || !FocusJob(focused)) {
         if (fJobsProxy->rowCount() > 0)
             JobsGrid->selectionModel()->setCurrentIndex(fJobsProxy->index(0, fJobs->ColumnIndex(QStringLiteral("Number"))),

@@ -7,6 +7,7 @@
 #include "kvSQLTunnelNexus.h"
 #include "kvplHydraHostDatamodule.h"
 #include "kvuiDialogService.h"
+#include "kvuiFitToText.h"
 #include "kvuiGuard.h"
 #include "kvuiPluginHostForm.h"
 #include "kvuiSpellCheckDialog.h"
@@ -185,6 +186,7 @@ TLineItemsFrame::TLineItemsFrame(QWidget* aParent)
     fGrid->setColumnWidth(TLineItemsModel::EachColumn, 90);
     fGrid->setColumnWidth(TLineItemsModel::ExtendedColumn, 100);
     fGrid->setColumnWidth(TLineItemsModel::TaxColumn, 120);
+    kvFitColumnsToCaptions(header);
     fGrid->setContextMenuPolicy(Qt::CustomContextMenu);
 
     // Commands.

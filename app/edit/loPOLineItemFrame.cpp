@@ -9,6 +9,7 @@
 #include "kvSQLTunnelNexus.h"
 #include "kvuiDialogService.h"
 #include "kvuiDisplayFormats.h"
+#include "kvuiFitToText.h"
 #include "kvuiGuard.h"
 #include "kvuiObjectSnapshot.h"
 #include "kvuiValidators.h"
@@ -318,6 +319,7 @@ TPOLineItemFrame::TPOLineItemFrame(QWidget* aParent)
     LineItemGrid->setColumnWidth(TPOLineItemsModel::EachColumn, 90);
     LineItemGrid->setColumnWidth(TPOLineItemsModel::TotalColumn, 100);
     LineItemGrid->setColumnWidth(TPOLineItemsModel::TaxableColumn, 60);
+    kvFitColumnsToCaptions(header);
 
     const auto command = [this](const char* aName, const QString& aText, void (TPOLineItemFrame::*aHandler)()) {
         auto* action = new QAction(aText, this);

@@ -7,6 +7,7 @@
 #include "kvRichText.h"
 #include "kvWordProcessingFrame.h"
 #include "kvuiDialogService.h"
+#include "kvuiFitToText.h"
 #include "kvuiGuard.h"
 #include "qlboCoverLetter.h"
 #include "qlboCustomMessage.h"
@@ -147,6 +148,7 @@ TFinDocReportForm::TFinDocReportForm(TKind aKind, QWidget* aParent) : TBaseRepor
     resize(640, 500);
     PageControl = new QTabWidget(OptionsPanel());
     PageControl->setObjectName(QStringLiteral("PageControl"));
+    kvFitTabsToCaptions(PageControl);
     PageControl->addTab(BuildPrintOptions(), tr("Print Options"));
     PageControl->addTab(BuildItemsToInclude(), tr("Items To Include"));
     PageControl->addTab(BuildCustomMessages(), tr("Custom Messages"));

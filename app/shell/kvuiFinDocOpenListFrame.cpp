@@ -3,6 +3,7 @@
 #include "PersistentModel.h"
 #include "QLEditFormFactoryIntf.h"
 #include "kvFinDocOpenListController.h"
+#include "kvuiFitToText.h"
 #include "kvuiGuard.h"
 #include "kvuiMemTableModel.h"
 #include "kvuiSortFilterProxyModel.h"
@@ -74,6 +75,7 @@ void TFinDocOpenListFrame::SetUpColumns()
             header->moveSection(header->visualIndex(logical), i);
     }
     FinDocView->setColumnWidth(ColumnOf(QStringLiteral("Class")), 28);
+    kvFitColumnsToCaptions(header);
     FinDocView->sortByColumn(ColumnOf(QStringLiteral("Customer")), Qt::AscendingOrder);
 }
 

@@ -2,6 +2,7 @@
 
 #include "kvError.h"
 #include "kvuiDialogService.h"
+#include "kvuiFitToText.h"
 #include "kvuiGuard.h"
 
 #include <QComboBox>
@@ -84,6 +85,10 @@ void TInkjetPrinterEditor::RefreshGrid()
         }));
         fGrid->setCellWidget(i, cUnit, unit);
     }
+    // The other columns take what their speeds need; the description keeps
+    // room for its caption beside them.
+    fGrid->resizeColumnsToContents();
+    kvFitGridToCaptions(fGrid->horizontalHeader());
 }
 
 void TInkjetPrinterEditor::CellEdited(int aRow, int aColumn)

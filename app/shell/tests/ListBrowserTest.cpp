@@ -333,7 +333,10 @@ TEST_P(ListBrowserTest, InactiveMembersShowOnAskAndToggleFromTheGrid)
     Run(browser, "actShowInactive");
     EXPECT_FALSE(browser->ActiveOnly());
     EXPECT_FALSE(browser->Grid()->isColumnHidden(active));
-    EXPECT_EQ(browser->Grid()->columnWidth(active), 20);
+    // Narrow, but its caption shows whole.
+    EXPECT_GE(browser->Grid()->columnWidth(active),
+              browser->Grid()->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Active")));
+    EXPECT_LT(browser->Grid()->columnWidth(active), 100);
     EXPECT_TRUE(Names(browser).contains(QStringLiteral("Asleep")));
     browser->UpdateTaskCaptions();
     EXPECT_EQ(browser->findChild<QAction*>(QStringLiteral("actShowInactive"))->text(),

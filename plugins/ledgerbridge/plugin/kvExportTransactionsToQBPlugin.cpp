@@ -1,5 +1,7 @@
 #include "kvExportTransactionsToQBPlugin.h"
 
+#include "kvuiFitToText.h"
+
 #include "kvLedgerbridgeMaps.h"
 #include "kvRegistry.h"
 #include "kvUtils.h"
@@ -79,6 +81,7 @@ void SizeDocumentColumns(QTreeView* aGrid)
                                           {colCustomer, 140}, {colDescription, 150}, {colStatus, 80}};
     for (const auto& [column, width] : widths)
         aGrid->header()->resizeSection(column, width);
+    kvFitColumnsToCaptions(aGrid->header());
 }
 
 QList<QStandardItem*> TransactionItems(const TkvQBExportRow& aRow)

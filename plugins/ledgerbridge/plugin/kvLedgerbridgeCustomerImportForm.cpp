@@ -1,5 +1,7 @@
 #include "kvLedgerbridgeCustomerImportForm.h"
 
+#include "kvuiFitToText.h"
+
 #include "kvQBCustomerSync.h"
 #include "kvuiGuard.h"
 
@@ -83,6 +85,7 @@ QWidget* TLedgerbridgeCustomerImportPlugin::BuildSelectContactsPage()
     grdContacts->header()->resizeSection(colImportMe, 60);
     grdContacts->header()->resizeSection(colCompanyName, 220);
     grdContacts->header()->resizeSection(colContactName, 160);
+    kvFitColumnsToCaptions(grdContacts->header());
     layout->addWidget(grdContacts, 1);
 
     auto* buttons = new QHBoxLayout;

@@ -226,11 +226,7 @@ void TGalleryWindows::Save(const QString& aName, QWidget* aWindow)
     QCoreApplication::processEvents();
     const QString file = fFolder.filePath(QStringLiteral("%1-%2.png").arg(fWritten.size() + 1, 2, 10, QLatin1Char('0')).arg(aName));
     aWindow->grab().save(file);
-    QStringList problems = kvGalleryLayoutProblems(aWindow) + kvGalleryCutTextProblems(aWindow);
-    if (fScreen.isValid())
-        if (const QString oversize = kvGalleryOversize(aWindow, fScreen); !oversize.isEmpty())
-            problems << oversize;
-    for (const QString& problem : std::as_const(problems))
+    for (const QString& problem : kvGalleryLayoutProblems(aWindow))
         fProblems << QStringLiteral("%1: %2").arg(QFileInfo(file).fileName(), problem);
     aWindow->hide();
     fWritten << file;

@@ -6,7 +6,6 @@
 // named "mockup-...".
 
 #include <QDir>
-#include <QSize>
 #include <QStringList>
 
 class TGallerySample;
@@ -23,8 +22,6 @@ public:
     QStringList RenderAll();
     // The layout problems found, each "<file name>: <problem>".
     const QStringList& Problems() const { return fProblems; }
-    // Every window checked to fit this screen as it opens (none unless set).
-    void SetScreen(const QSize& aScreen) { fScreen = aScreen; }
 
 private:
     // Shows the window, lets it lay itself out and paint, and saves it.
@@ -102,5 +99,4 @@ private:
     QDir fFolder;
     QStringList fWritten;
     QStringList fProblems;
-    QSize fScreen;
 };

@@ -6,6 +6,23 @@
 #include "qlboServices.h"
 #include "qlboSystemSettings.h"
 
+#include "kvRegistry.h"
+#include "kvuiDialogService.h"
+#include "louiMessageDlgIntf.h"
+
+#include <QCoreApplication>
+
+namespace {
+const QString cMessagesSection = QStringLiteral("Messages");
+const QString cWarnAboutCopyingArchives = QStringLiteral("WarnAboutCopyingArchives");
+} // namespace
+
+TkvFinDocOpenList::TkvFinDocOpenList()
+{
+    if (RegGate)
+        FWarnAboutCopyingArchives = RegGate->RegCU()->ReadBool(cMessagesSection, cWarnAboutCopyingArchives, true);
+}
+
 QStringList TkvFinDocOpenList::Columns() const
 {
     return {QStringLiteral("Id"),          QStringLiteral("Number"),     QStringLiteral("NumericNumber"),
@@ -91,4 +108,25 @@ void TkvFinDocOpenList::PrepareCopy(TPersistentObject* aDocument)
     auto flag = TPersistentObject::Retrieve(QStringLiteral("TQLboJobStatusFlag"), kvDefaultJobStatusFlagID,
                                             aDocument->Broker());
     document->SetStatus(dynamic_cast<TQLboJobStatusFlag*>(flag.Get()));
+    WarnAboutCopyingArchive(job != nullptr);
+}
+
+void TkvFinDocOpenList::WarnAboutCopyingArchive(bool aJob)
+{
+    if (!FWarnAboutCopyingArchives || FArcWarnShown || !DialogService)
+        return;
+    const QString text =
+        aJob ? QCoreApplication::translate("TkvFinDocOpenList",
+                                           "When copying an archived job, the copy will have today's date and be set "
+                                           "to \"in process\" status.")
+             : QCoreApplication::translate("TkvFinDocOpenList",
+                                           "When copying an archived estimate, the copy will have today's date.");
+    bool dontShowAgain = false;
+    kvMessageDialog(text, mtInformation, mbOK, mbOK, dontShowAgain);
+    FArcWarnShown = true;
+    if (!dontShowAgain)
+        return;
+    FWarnAboutCopyingArchives = false;
+    if (RegGate)
+        RegGate->RegCU()->WriteBool(cMessagesSection, cWarnAboutCopyingArchives, false);
 }

@@ -11,6 +11,7 @@
 class TkvFinDocOpenList : public TkvOpenList
 {
 public:
+    TkvFinDocOpenList();
     QStringList Columns() const override;
     // Whether the note about copying archived documents may still be shown
     // (the user's setting "Messages\WarnAboutCopyingArchives", on unless
@@ -26,6 +27,10 @@ protected:
 
 private:
     QString SelectSQL();
+    // Once per open list: a copy of an archived document is dated today
+    // (and a job put in process), which the user may not expect.
+    void WarnAboutCopyingArchive(bool aJob);
 
+    bool FArcWarnShown = false;
     bool FWarnAboutCopyingArchives = false;
 };

@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -207,6 +208,10 @@ TEST_P(OpenLists, CopiesFollowTheCopyRules)
     TkvIntfPtr<IkvOpenList> list(new TkvFinDocOpenList);
     list->SetFilter(olfAll);
     const int before = list->GetItemCount();
+    // The first copy of an archived document says it is dated today; the
+    // list says so once.
+    TkvDialogScript script;
+    script.Expect(QStringLiteral("When copying an archived estimate, the copy will have today's date."), mrOk);
 
     const auto copyOf = [&](TQLboFinDoc* aSource, const char* aDestClass) -> TObjectRef<TQLboFinDoc> {
         const MemTable& t = list->GetMemTable()->Table();
@@ -246,6 +251,38 @@ TEST_P(OpenLists, CopiesFollowTheCopyRules)
     EXPECT_EQ(c4->ClassName(), QStringLiteral("TQLboJob"));
     EXPECT_EQ(c4->Customer(), Acme.Get());
     EXPECT_EQ(list->GetItemCount(), before + 4);
+    EXPECT_EQ(script.Prompts().size(), 1);
+}
+
+TEST_P(OpenLists, TheNoteOnCopyingArchivesCanBeTurnedOff)
+{
+    RegGate->RegCU()->EraseSection(QStringLiteral("Messages"));
+    const auto guard = qScopeGuard([] { RegGate->RegCU()->EraseSection(QStringLiteral("Messages")); });
+    auto job = Document(QStringLiteral("TQLboJob"), Bright.Get(), QStringLiteral("Old letters"), true);
+    const int jobs = Count(QStringLiteral("TQLboJob"));
+    const auto copyArchivedJob = [&] {
+        TkvIntfPtr<IkvOpenList> list(new TkvFinDocOpenList);
+        list->SelectItemByID(job->ClassName(), job->Id());
+        list->UpdateSelection(oloCopy, nullptr);
+    };
+    {
+        TkvDialogScript script;
+        TkvPromptAnswer ticked = TkvPromptAnswer::Result(mrOk);
+        ticked.DontShowAgain = true;
+        script.Expect(QStringLiteral("When copying an archived job, the copy will have today's date and be set to "
+                                     "\"in process\" status."),
+                      ticked);
+        copyArchivedJob();
+        EXPECT_EQ(script.Pending(), 0);
+        ASSERT_EQ(script.Prompts().size(), 1);
+        EXPECT_EQ(script.Prompts().first().Window, TkvMessageWindow::DontShowCheck);
+    }
+    EXPECT_FALSE(RegGate->RegCU()->ReadBool(QStringLiteral("Messages"), QStringLiteral("WarnAboutCopyingArchives"), true));
+    // A list opened later remembers the tick.
+    TkvDialogScript script;
+    copyArchivedJob();
+    EXPECT_TRUE(script.Prompts().isEmpty());
+    EXPECT_EQ(Count(QStringLiteral("TQLboJob")), jobs + 2) << "both copies were made";
 }
 
 TEST_P(OpenLists, AFrozenSelectionChangesNothing)

@@ -5,6 +5,7 @@
 const QStringList& kvLabelStockRows()
 {
     static const QStringList rows{
+        QStringLiteral("Address,2160 - Mini,2.63,1,4.5,5,0.5,1,0.81,4,0,0,0,0"),
         QStringLiteral("Address,5160,2.625,1,8.5,11,0.5,1,0.15625,10,0,0,0,3,0.15625,2.9375,5.71875"),
         QStringLiteral("Address,5161,4,1,8.5,11,0.5,1,0.15625,10,0,0,0,2,0.15625,4.34375"),
         QStringLiteral("Address,5162,4,1.33333,8.5,11,0.83333,1.33333,0.15625,7,0,0,0,2,0.15625,4.34375"),

@@ -143,7 +143,7 @@ TEST_P(ListReports, AListNamedWithQuotesFindsItsOwnMembers)
 
 TEST_P(ListReports, MailingLabelsPrintedWithoutPreviewMakeTheSheetThePreviewShows)
 {
-    const TLabelDef stock = TLabelDef::FromRow(kvLabelStockRows().first());
+    const TLabelDef stock = TLabelDef::FromRow(kvLabelStockRows().at(1));
     ASSERT_EQ(stock.Name, QStringLiteral("5160"));
     const QString file = QDir(QuillaryTest::NewTempFolder()).filePath(QStringLiteral("labels.pdf"));
     TkvReportLayout shown;
@@ -212,6 +212,7 @@ TEST(LabelStock, PlacesTheColumnsAndRowsOfTheSheet)
         std::vector<double> Lefts;
         double Width, Height, Top, Pitch;
         int Rows;
+        double PaperWidth = 215.9;
     } cases[] = {
         // 5160: three 2.625 x 1 in labels at 0.15625 in, 2.78125 in apart,
         // ten rows from 0.5 in.
@@ -220,6 +221,9 @@ TEST(LabelStock, PlacesTheColumnsAndRowsOfTheSheet)
         {"5371", {19.05, 107.95}, 88.9, 50.8, 12.7, 50.8, 5},
         // 5165: one label filling the sheet.
         {"5165", {0}, 215.9, 279.4, 0, 279.4, 1},
+        // 2160 - Mini: one column of 2.63 x 1 in labels at 0.81 in on a
+        // 4.5 x 5 in sheet, four rows from 0.5 in.
+        {"2160 - Mini", {20.574}, 66.802, 25.4, 12.7, 25.4, 4, 114.3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -234,7 +238,7 @@ TEST(LabelStock, PlacesTheColumnsAndRowsOfTheSheet)
         EXPECT_NEAR(g.MarginTop, c.Top, 1e-9);
         EXPECT_NEAR(g.RowPitch, c.Pitch, 1e-9);
         EXPECT_EQ(g.RowCount, c.Rows);
-        EXPECT_NEAR(g.PageSize.size(QPageSize::Millimeter).width(), 215.9, 0.01);
+        EXPECT_NEAR(g.PageSize.size(QPageSize::Millimeter).width(), c.PaperWidth, 0.01);
     }
 }
 
@@ -242,7 +246,10 @@ TEST(LabelSelector, ListsTheStocksAndShowsTheChosensDetails)
 {
     TLabelSelectorForm form;
     ASSERT_EQ(form.lbLabelTypes->count(), kvLabelStockRows().size());
-    EXPECT_EQ(form.lbLabelTypes->item(0)->text(), QStringLiteral("Address - 5160"));
+    EXPECT_EQ(form.lbLabelTypes->item(0)->text(), QStringLiteral("Address - 2160 - Mini"));
+    EXPECT_EQ(form.lblPaperSize->text(), QStringLiteral("4.5\" x 5\""));
+    EXPECT_EQ(form.lbLabelTypes->item(1)->text(), QStringLiteral("Address - 5160"));
+    form.lbLabelTypes->setCurrentRow(1);
     EXPECT_EQ(form.lblPaperSize->text(), QStringLiteral("8.5\" x 11\""));
     EXPECT_EQ(form.lblHeight->text(), QStringLiteral("1\""));
     EXPECT_EQ(form.lblWidth->text(), QStringLiteral("2.625\""));

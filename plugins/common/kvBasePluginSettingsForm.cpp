@@ -137,6 +137,8 @@ TBasePluginSettingsForm::TBasePluginSettingsForm(QWidget* aParent)
     buttons->setContentsMargins(8, 0, 8, 8);
     btnHelp = new QPushButton(tr("Help"), MainPanel());
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    connect(btnHelp, &QPushButton::clicked, this, kvGuarded([] { ShowHelp(0); }));
+    DisableWithoutHelp(btnHelp);
     btnSave = new QPushButton(tr("Save Settings"), MainPanel());
     btnSave->setObjectName(QStringLiteral("btnSave"));
     btnSave->setDefault(true);

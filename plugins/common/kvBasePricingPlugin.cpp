@@ -7,6 +7,7 @@
 #include "kvObjectXML.h"
 #include "kvXMLUtils.h"
 #include "kvQ1WorkOrderDetailsXML.h"
+#include "kvuiBasicForm.h"
 #include "kvuiDMCodeSite.h"
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
@@ -117,6 +118,8 @@ TBasePricingPlugin::TBasePricingPlugin(QWidget* aParent)
     }));
     btnHelp = new QPushButton(tr("Help"), bottom);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    connect(btnHelp, &QPushButton::clicked, this, kvGuarded([] { TBasicForm::ShowHelp(0); }));
+    TBasicForm::DisableWithoutHelp(btnHelp);
     btnOK = new QPushButton(tr("OK"), bottom);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);

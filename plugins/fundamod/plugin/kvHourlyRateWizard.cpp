@@ -131,6 +131,7 @@ void THourlyRateWizard::BuildPages()
     connect(btnNext, &QPushButton::clicked, this, kvGuarded([this] { SetActivePage(ActivePage() + 1); }));
     connect(btnPrev, &QPushButton::clicked, this, kvGuarded([this] { SetActivePage(ActivePage() - 1); }));
     connect(btnHelp, &QPushButton::clicked, this, kvGuarded([this] { TBasicForm::ShowHelp(fHelpContext); }));
+    TBasicForm::DisableWithoutHelp(btnHelp);
     connect(btnSave, &QPushButton::clicked, this, kvGuarded([this] { Save(); }));
     connect(btnCancel, &QPushButton::clicked, this, kvGuarded([this] { CancelClicked(); }));
 }

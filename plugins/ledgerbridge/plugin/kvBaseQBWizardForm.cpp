@@ -100,6 +100,7 @@ TBaseQBWizardForm::TBaseQBWizardForm(QWidget* aParent) : TkvVisualPlugin(aParent
             }));
     connect(btnPrev, &QPushButton::clicked, this, kvGuarded([this] { PrevBtnClick(); }));
     connect(btnHelp, &QPushButton::clicked, this, kvGuarded([this] { HelpBtnClick(); }));
+    TBasicForm::DisableWithoutHelp(btnHelp);
     connect(btnOK, &QPushButton::clicked, this, kvGuarded([this] { CloseWith(true); }));
     connect(btnCancel, &QPushButton::clicked, this, kvGuarded([this] { CloseWith(false); }));
     connect(pcWizard, &QStackedWidget::currentChanged, this, kvGuarded([this] { UpdateWizardButtons(); }));

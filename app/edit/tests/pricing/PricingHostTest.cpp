@@ -15,6 +15,7 @@
 #include "kvPluginObject.h"
 #include "kvQuickQuote.h"
 #include "kvplHydraHostDatamodule.h"
+#include "kvuiBasicForm.h"
 #include "kvuiDialogScript.h"
 #include "qlboEstimate.h"
 #include "qlboHardNumbers.h"
@@ -28,6 +29,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
 
@@ -237,6 +239,24 @@ TEST_P(PlatenjetHost, TheWindowOpensAtThePluginsOwnSize)
     ASSERT_TRUE(desired.isValid());
     EXPECT_LE(opened.width(), desired.width());
     EXPECT_LE(opened.height(), desired.height());
+}
+
+TEST_P(PlatenjetHost, WithoutHelpTheHelpButtonIsDisabledAndSaysSo)
+{
+    TkvDialogScript script;
+    ExpectFirstUse(script);
+    bool enabled = true;
+    QString tip;
+    WhenModal([&](QWidget* aWindow) {
+        auto* help = aWindow->findChild<QPushButton*>(QStringLiteral("btnHelp"));
+        ASSERT_TRUE(help);
+        enabled = help->isEnabled();
+        tip = help->toolTip();
+        Click(aWindow, "btnCancel");
+    });
+    (new TPricingPluginHostForm)->GoNew(Platenjet, QString(), QString());
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(tip, TBasicForm::NoHelpHint());
 }
 
 TEST_P(PlatenjetHost, ADeclinedOfferImportsNothingAndComesAgain)

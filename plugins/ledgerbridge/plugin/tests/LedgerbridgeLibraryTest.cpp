@@ -174,14 +174,15 @@ TEST_F(LedgerbridgeLibrary, TheFirstPageOffersNextAndTheLastOffersOK)
     Open(QStringLiteral("ConfigureLedgerbridgePlugin"));
     EXPECT_EQ(Child<QLabel>("lblStep")->text(), QStringLiteral("Connect To QuickBooks File"));
     EXPECT_FALSE(Child<QLabel>("lblStatus")->isVisible());
-    // Prev, Next, Help, Cancel, OK: Prev shows disabled, OK lies under Cancel.
-    EXPECT_EQ(Buttons(), QStringLiteral("dEEE-"));
+    // Prev, Next, Help, Cancel, OK: Prev shows disabled, Help too while there
+    // is no help, OK lies under Cancel.
+    EXPECT_EQ(Buttons(), QStringLiteral("dEdE-"));
     Visual = {};
     Manager->ReleaseInstance(Plugin);
 
     // The customer wizard opens on its introduction too.
     Open(QStringLiteral("LedgerbridgeCustomerImportPlugin"));
-    EXPECT_EQ(Buttons(), QStringLiteral("dEEE-"));
+    EXPECT_EQ(Buttons(), QStringLiteral("dEdE-"));
 }
 
 TEST_F(LedgerbridgeLibrary, NextTestsTheConnectionAndAFailureKeepsTheIntroduction)
@@ -201,7 +202,7 @@ TEST_F(LedgerbridgeLibrary, NextTestsTheConnectionAndAFailureKeepsTheIntroductio
     EXPECT_EQ(Child<QLabel>("lblStep")->text(), QStringLiteral("Connect To QuickBooks File"));
     EXPECT_FALSE(Child<QLabel>("lblStatus")->isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(Buttons(), QStringLiteral("dEEE-"));
+    EXPECT_EQ(Buttons(), QStringLiteral("dEdE-"));
 
     // The company file opened: "Next >>" again goes on.
     RegGate->RegLM()->WriteString(section, company, QStringLiteral("Simulated"));
@@ -209,7 +210,7 @@ TEST_F(LedgerbridgeLibrary, NextTestsTheConnectionAndAFailureKeepsTheIntroductio
     EXPECT_EQ(Child<QLabel>("lblStep")->text(), QStringLiteral("Map Quillary Items with QuickBooks Items"));
     EXPECT_FALSE(Child<QLabel>("lblStatus")->isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(Buttons(), QStringLiteral("EEEE-"));
+    EXPECT_EQ(Buttons(), QStringLiteral("EEdE-"));
     // The plug-in's caption shows its ampersand once.
     const QAbstractItemModel* associations = Child<QTreeView>("grdAssociations")->model();
     QStringList texts;
@@ -218,7 +219,7 @@ TEST_F(LedgerbridgeLibrary, NextTestsTheConnectionAndAFailureKeepsTheIntroductio
     EXPECT_EQ(texts, (QStringList{QStringLiteral("Default Association"), QStringLiteral("Signs & Banners")}));
     QTest::mouseClick(Child<QPushButton>("btnNext"), Qt::LeftButton);
     EXPECT_EQ(Child<QLabel>("lblStep")->text(), QStringLiteral("Additional Settings"));
-    EXPECT_EQ(Buttons(), QStringLiteral("--E-E"));
+    EXPECT_EQ(Buttons(), QStringLiteral("--d-E"));
     RegGate->RegLM()->DeleteKey(section, company);
 }
 

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -52,12 +53,19 @@ TkvPromptAnswer PresentMessageBox(const TkvPrompt& aPrompt)
         if (aPrompt.Buttons & b.Bit)
             buttons |= b.Button;
     box.setStandardButtons(buttons ? buttons : QMessageBox::Ok);
-    for (const TButtonMap& b : kButtons)
+    for (const TButtonMap& b : kButtons) {
         if (aPrompt.DefaultButton == b.Bit && (aPrompt.Buttons & b.Bit))
             box.setDefaultButton(b.Button);
+        for (const auto& [bit, caption] : aPrompt.ButtonCaptions)
+            if (bit == b.Bit && box.button(b.Button))
+                box.button(b.Button)->setText(caption);
+    }
     QCheckBox* check = nullptr;
     if (aPrompt.Window == TkvMessageWindow::DontShowCheck) {
-        check = new QCheckBox(QCoreApplication::translate("kvUtils", "Don't show this message again."), &box);
+        check = new QCheckBox(!aPrompt.CheckCaption.isEmpty()
+                                  ? aPrompt.CheckCaption
+                                  : QCoreApplication::translate("kvUtils", "Don't show this message again."),
+                              &box);
         box.setCheckBox(check);
     }
     const int pressed = box.exec();

@@ -8,6 +8,8 @@
 
 #include "kvuiModalResult.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -75,6 +77,11 @@ struct TkvPrompt
     QString Value;
     // File choices: the name filters ("Zip files (*.zip)").
     QString Filter;
+    // Buttons that answer in words of their own ("Yes, configure now"),
+    // each by its bit of Buttons; the others keep the standard captions.
+    QList<QPair<TMsgDlgButtons, QString>> ButtonCaptions;
+    // DontShowCheck: the check box's own caption, when not the standard one.
+    QString CheckCaption;
 };
 
 struct TkvPromptAnswer

@@ -429,6 +429,9 @@ void TBasePricingPlugin::AskForInitialConfiguration()
     prompt.Buttons = mbYes | mbNo;
     prompt.DefaultButton = mbYes;
     prompt.Window = TkvMessageWindow::DontShowCheck;
+    prompt.ButtonCaptions = {{mbYes, tr("Yes, configure now")},
+                             {mbNo, tr("No thanks, I'll just run with the defaults")}};
+    prompt.CheckCaption = tr("Please don't ask me about this plugin again");
     const TkvPromptAnswer answer = DialogService->Ask(prompt);
     if (answer.ModalResult == mrYes)
         Configure();

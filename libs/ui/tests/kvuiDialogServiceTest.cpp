@@ -5,6 +5,11 @@
 #include "louiMessageDlgIntf.h"
 #include "uVistaFuncs.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -134,6 +139,36 @@ TEST(DialogService, StandardQuestionsOfTheWindowLayer)
     const TkvPrompt& web = script.Prompts().at(3);
     EXPECT_EQ(web.Type, mtConfirmation);
     EXPECT_EQ(web.Buttons, mbOK | mbCancel);
+}
+
+// A question whose buttons and check box answer in words of their own, as
+// the user sees and answers it.
+TEST(DialogService, AQuestionShowsItsOwnButtonWordsAndCheckBox)
+{
+    TkvPrompt prompt;
+    prompt.Text = QStringLiteral("Configure it now?");
+    prompt.Type = mtConfirmation;
+    prompt.Buttons = mbYes | mbNo;
+    prompt.Window = TkvMessageWindow::DontShowCheck;
+    prompt.ButtonCaptions = {{mbYes, QStringLiteral("Yes, configure now")}};
+    prompt.CheckCaption = QStringLiteral("Please don't ask again");
+    QStringList buttons;
+    QString check;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        for (QAbstractButton* button : box->buttons())
+            buttons << button->text();
+        check = box->checkBox()->text();
+        box->checkBox()->setChecked(true);
+        box->button(QMessageBox::Yes)->click();
+    });
+    const TkvPromptAnswer answer = DialogService->Present(prompt);
+    EXPECT_EQ(answer.ModalResult, mrYes);
+    EXPECT_TRUE(answer.DontShowAgain);
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("&No"), QStringLiteral("Yes, configure now")}));
+    EXPECT_EQ(check, QStringLiteral("Please don't ask again"));
 }
 
 TEST(DialogService, ACarriageReturnBecomesOneLineBreakAsTheUserSeesIt)

@@ -259,6 +259,23 @@ TEST_P(PlatenjetHost, WithoutHelpTheHelpButtonIsDisabledAndSaysSo)
     EXPECT_EQ(tip, TBasicForm::NoHelpHint());
 }
 
+TEST_P(PlatenjetHost, TheConfigurationQuestionAnswersInItsOwnWords)
+{
+    TkvDialogScript script;
+    ExpectFirstUse(script);
+    WhenModal([](QWidget* aWindow) { Click(aWindow, "btnCancel"); });
+    (new TPricingPluginHostForm)->GoNew(Platenjet, QString(), QString());
+    ASSERT_EQ(script.Prompts().size(), 2);
+    const TkvPrompt& question = script.Prompts().at(1);
+    EXPECT_EQ(question.Title, QStringLiteral("Configure Plugin?"));
+    EXPECT_EQ(question.Buttons, mbYes | mbNo);
+    EXPECT_EQ(question.ButtonCaptions,
+              (QList<QPair<TMsgDlgButtons, QString>>{
+                  {mbYes, QStringLiteral("Yes, configure now")},
+                  {mbNo, QStringLiteral("No thanks, I'll just run with the defaults")}}));
+    EXPECT_EQ(question.CheckCaption, QStringLiteral("Please don't ask me about this plugin again"));
+}
+
 TEST_P(PlatenjetHost, ADeclinedOfferImportsNothingAndComesAgain)
 {
     TkvDialogScript script;

@@ -1,5 +1,6 @@
 #include "kvuiEditSystemSettingsForm.h"
 
+#include "kvError.h"
 #include "kvEvents.h"
 #include "kvHighNumberManager.h"
 #include "kvHooks.h"
@@ -20,19 +21,25 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -184,6 +191,8 @@ QWidget* TEditSystemSettingsForm::LogoPage()
     imgLogo->setFrameShape(QFrame::StyledPanel);
     imgLogo->setMinimumSize(300, 120);
     imgLogo->setAccessibleName(tr("Logo"));
+    imgLogo->setAcceptDrops(true);
+    imgLogo->installEventFilter(this);
     auto* size = new QFormLayout;
     size->addRow(tr("Logo Height"), Line(page, "edLogoHeight", QStringLiteral("CompanyLogo.Height.Value")));
     size->addRow(tr("Logo Width"), Line(page, "edLogoWidth", QStringLiteral("CompanyLogo.Width.Value")));
@@ -385,6 +394,44 @@ void TEditSystemSettingsForm::SelectImageFile(const QString& aFileName)
         return;
     const auto refresh = qScopeGuard([this] { ShowLogo(); });
     settings->CompanyLogo()->LoadLogoFile(aFileName);
+}
+
+bool TEditSystemSettingsForm::eventFilter(QObject* aWatched, QEvent* aEvent)
+{
+    if (aWatched == imgLogo && (aEvent->type() == QEvent::DragEnter || aEvent->type() == QEvent::DragMove)) {
+        auto* drag = static_cast<QDragMoveEvent*>(aEvent);
+        const QMimeData* data = drag->mimeData();
+        const bool file = !data->urls().isEmpty() && data->urls().first().isLocalFile();
+        if (file || data->hasImage())
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    if (aWatched == imgLogo && aEvent->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(aEvent);
+        drop->acceptProposedAction();
+        kvGuarded([this, data = drop->mimeData()] { DropPicture(data); })();
+        return true;
+    }
+    return TBasicEditSettingsForm::eventFilter(aWatched, aEvent);
+}
+
+void TEditSystemSettingsForm::DropPicture(const QMimeData* aData)
+{
+    if (!aData->urls().isEmpty() && aData->urls().first().isLocalFile()) {
+        SelectImageFile(aData->urls().first().toLocalFile());
+        return;
+    }
+    const QImage picture = qvariant_cast<QImage>(aData->imageData());
+    if (picture.isNull())
+        return;
+    // The logo is read from a file, as when one is chosen.
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("logo.png"));
+    if (!folder.isValid() || !picture.save(file))
+        throw EkvError(tr("The dropped picture cannot be kept."));
+    SelectImageFile(file);
 }
 
 void TEditSystemSettingsForm::ClearImage()

@@ -13,6 +13,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class QSpinBox;
 class TkvLookupCombo;
 
@@ -29,6 +30,8 @@ public:
     void ClearImage();
 
 protected:
+    // A picture file or picture dropped on the logo becomes the logo.
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
     void InitializeDefaults() override;
     void PageShown(int aIndex) override;
 
@@ -41,6 +44,7 @@ private:
     QLineEdit* Line(QWidget* aParent, const char* aName, const QString& aPath);
     TkvLookupCombo* Lookup(QWidget* aParent, const char* aName, const QString& aList, const QString& aPath, bool aQuickAdd);
     void ShowLogo();
+    void DropPicture(const QMimeData* aData);
     void UpdateJobNumberState();
 
     QComboBox* cbDefaultUnits;

@@ -19,15 +19,18 @@
 #include "qlboSystemSettings.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -144,6 +147,36 @@ TEST_P(SettingsEditorDb, LogoTakesItsPrintedSizeAtThreeHundredPixelsAnInch)
     EXPECT_EQ(Child<QLineEdit>(editor, "edLogoHeight")->text(), QStringLiteral("1"));
     QTest::mouseClick(Child<QPushButton>(editor, "btnClearImage"), Qt::LeftButton);
     EXPECT_TRUE(Settings->CompanyLogo()->Logo().isEmpty());
+
+    // A picture file dropped on the logo, or a picture from another
+    // program, becomes the logo as a chosen file does.
+    auto* image = Child<QLabel>(editor, "imgLogo");
+    const auto drop = [&](QMimeData& aData) {
+        const QPoint at = image->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &aData, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(image, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(at, Qt::CopyAction, &aData, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(image, &dropped);
+    };
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(folder + QStringLiteral("/logo.png"))});
+    drop(file);
+    EXPECT_DOUBLE_EQ(Settings->CompanyLogo()->Width()->ValueAsUnit(euInches), 2);
+    EXPECT_FALSE(image->pixmap().isNull());
+    QMimeData pasted;
+    QImage square(300, 300, QImage::Format_RGB32);
+    square.fill(Qt::red);
+    pasted.setImageData(square);
+    drop(pasted);
+    EXPECT_DOUBLE_EQ(Settings->CompanyLogo()->Width()->ValueAsUnit(euInches), 1);
+    EXPECT_DOUBLE_EQ(Settings->CompanyLogo()->Height()->ValueAsUnit(euInches), 1);
+    QMimeData words;
+    words.setText(QStringLiteral("not a picture"));
+    const QPoint at = image->rect().center();
+    QDragEnterEvent refused(at, Qt::CopyAction, &words, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(image, &refused);
+    EXPECT_FALSE(refused.isAccepted());
 }
 
 TEST_P(SettingsEditorDb, ProofImageIsShownScaledOrSaysItCannot)

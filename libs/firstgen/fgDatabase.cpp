@@ -84,5 +84,7 @@ std::unique_ptr<TFirstGenTable> TFirstGenDatabase::OpenTable(const QString& aNam
         throw EFirstGenError(QStringLiteral("The table %1 of Quillary 1 is in use. Close Quillary 1 on every "
                                             "computer, then try again.")
                                  .arg(aName));
-    return std::make_unique<TFirstGenTable>(file);
+    auto table = std::make_unique<TFirstGenTable>(file);
+    table->SetMemoCutHandler(FMemoCutHandler);
+    return table;
 }

@@ -28,6 +28,8 @@ public:
     // file name; CheckAvailable first, then raises EFirstGenError when the
     // table cannot be opened.
     std::unique_ptr<TFirstGenTable> OpenTable(const QString& aName) const;
+    // Handed to every table opened afterwards (TFirstGenTable::SetMemoCutHandler).
+    void SetMemoCutHandler(TFirstGenMemoCutHandler aHandler) { FMemoCutHandler = std::move(aHandler); }
     // Whether the folder holds the table.
     bool HasTable(const QString& aName) const;
 
@@ -45,4 +47,5 @@ private:
     QString TableFile(const QString& aName) const;
 
     QString FFolder;
+    TFirstGenMemoCutHandler FMemoCutHandler;
 };

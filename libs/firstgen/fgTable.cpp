@@ -1,5 +1,6 @@
 #include "fgTable.h"
 
+#include "fgBlobFile.h"
 #include "fgCodePage.h"
 #include "fgError.h"
 
@@ -99,7 +100,7 @@ QVariant ParadoxDouble(const char* aData)
 // --- TFirstGenRecord
 
 TFirstGenRecord::TFirstGenRecord(std::shared_ptr<const QStringList> aNames, QVector<QVariant> aValues,
-                                 QSet<int> aMemoCut)
+                                 QHash<int, QString> aMemoCut)
     : FNames(std::move(aNames)), FValues(std::move(aValues)), FMemoCut(std::move(aMemoCut))
 {
 }
@@ -170,7 +171,25 @@ int TFirstGenTable::RecordCount() const
     return PX_get_num_records(FDoc);
 }
 
-QVariant TFirstGenTable::Decode(int aField, char* aData, bool& aCut) const
+QByteArray TFirstGenTable::BlobBytes(const char* aData, int aSize, QString& aCut) const
+{
+    // The last ten bytes point into the blob file (offset, length,
+    // modification number); before them the record holds the leading part.
+    if (aSize <= 10)
+        return {};
+    const int leader = aSize - 10;
+    const quint32 total = LittleEndian32(aData + leader + 4);
+    if (total <= quint32(leader))
+        return QByteArray(aData, int(total));
+    if (!FBlobs)
+        FBlobs = std::make_unique<TFirstGenBlobFile>(FFileName);
+    QByteArray whole;
+    if (FBlobs->Read(aData + leader, whole, aCut))
+        return whole;
+    return QByteArray(aData, leader);
+}
+
+QVariant TFirstGenTable::Decode(int aField, char* aData, QString& aCut) const
 {
     const TFirstGenField& field = FFields.at(aField);
     const int len = field.Size;
@@ -212,18 +231,9 @@ QVariant TFirstGenTable::Decode(int aField, char* aData, bool& aCut) const
     }
     case TFirstGenFieldType::Memo:
     case TFirstGenFieldType::Blob: {
-        // The last ten bytes point into the .MB file (offset, length,
-        // modification number); before them the record holds the memo's
-        // leading part. Only that part is read, never the .MB file.
-        if (len <= 10)
+        const QByteArray bytes = BlobBytes(aData, len, aCut);
+        if (bytes.isEmpty())
             return {};
-        const int leader = len - 10;
-        const quint32 total = LittleEndian32(aData + leader + 4);
-        if (total == 0)
-            return {};
-        const int held = int(std::min<quint32>(total, quint32(leader)));
-        aCut = total > quint32(leader);
-        const QByteArray bytes(aData, held);
         if (field.Type == TFirstGenFieldType::Blob)
             return bytes;
         return fgDecodeText(bytes, FCodePage);
@@ -247,12 +257,16 @@ TFirstGenRecord TFirstGenTable::Record(int aIndex) const
                                  .arg(QFileInfo(FFileName).completeBaseName(), tLastPxError));
     QVector<QVariant> values;
     values.reserve(FFields.size());
-    QSet<int> cut;
+    QHash<int, QString> cut;
     for (int i = 0; i < FFields.size(); ++i) {
-        bool memoCut = false;
-        values.append(Decode(i, buffer.data() + FOffsets.at(i), memoCut));
-        if (memoCut)
-            cut.insert(i);
+        QString why;
+        values.append(Decode(i, buffer.data() + FOffsets.at(i), why));
+        if (why.isEmpty())
+            continue;
+        cut.insert(i, why);
+        if (FMemoCutHandler)
+            FMemoCutHandler({QFileInfo(FFileName).completeBaseName(), aIndex, FFields.at(i).Name,
+                             FFields.at(i).Size - 10, why});
     }
     return TFirstGenRecord(FNames, std::move(values), std::move(cut));
 }

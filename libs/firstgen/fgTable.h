@@ -8,13 +8,14 @@
 // QDate, times as QTime, timestamps as QDateTime; an empty field is a null
 // QVariant.
 //
-// Memo text: only the part held in the record itself is read (the first
-// field size - 10 bytes, which is the whole memo when it is that short). The
-// rest of a longer memo lives in the table's .MB file, which this reader
-// never opens: pxlib's blob-file functions crash in the version we build
-// on. A record tells which of its memos were cut (MemoCut), so a caller can
-// log it. Binary and graphic blobs come back as their in-record bytes, the
-// same way.
+// Memo text: the record holds the first field size - 10 bytes of a memo,
+// which is the whole memo when it is that short; a longer memo is read whole
+// from the table's blob file (TFirstGenBlobFile, our own reader: pxlib's
+// blob-file functions crash in the version we build on). When the blob file
+// is missing or damaged, the part in the record is all there is: the record
+// tells which of its memos were cut and why (MemoCut, MemoCutReason), and
+// the table tells its memo-cut handler, so that a caller can log it. Binary
+// and graphic blobs come back as their bytes, the same way.
 //
 // The rows are read one at a time on request; the filters below walk the
 // table and keep only the matching rows, so that a detail table of many
@@ -22,7 +23,6 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -32,6 +32,7 @@
 #include <memory>
 
 struct px_doc;
+class TFirstGenBlobFile;
 
 enum class TFirstGenFieldType { Alpha, Date, Short, Long, Currency, Number, Logical, Memo, Blob, Time, Timestamp,
                                 AutoInc, Other };
@@ -43,11 +44,26 @@ struct TFirstGenField
     int Size = 0;
 };
 
+// A memo or blob that could not be read whole: the table's name, the
+// record (0-based), the field, the bytes in the record that were read, and
+// the reason for the user.
+struct TFirstGenMemoCut
+{
+    QString Table;
+    int Record = 0;
+    QString Field;
+    int Held = 0;
+    QString Reason;
+};
+using TFirstGenMemoCutHandler = std::function<void(const TFirstGenMemoCut& aCut)>;
+
 class TFirstGenRecord
 {
 public:
     TFirstGenRecord() = default;
-    TFirstGenRecord(std::shared_ptr<const QStringList> aNames, QVector<QVariant> aValues, QSet<int> aMemoCut);
+    // aMemoCut: the reason of each field (by index) that was cut.
+    TFirstGenRecord(std::shared_ptr<const QStringList> aNames, QVector<QVariant> aValues,
+                    QHash<int, QString> aMemoCut);
 
     // The value of a field by name (case-insensitive, as the first generation
     // named its fields); a field the table lacks is a null QVariant.
@@ -57,8 +73,10 @@ public:
     double Float(const QString& aField) const { return Value(aField).toDouble(); }
     bool Bool(const QString& aField) const { return Value(aField).toBool(); }
     bool HasField(const QString& aField) const { return IndexOf(aField) >= 0; }
-    // True when the memo field's text went on beyond the part in the record.
+    // True when the memo field's text went on beyond the part in the record
+    // and the rest could not be read.
     bool MemoCut(const QString& aField) const { return FMemoCut.contains(IndexOf(aField)); }
+    QString MemoCutReason(const QString& aField) const { return FMemoCut.value(IndexOf(aField)); }
     const QVector<QVariant>& Values() const { return FValues; }
 
 private:
@@ -66,7 +84,7 @@ private:
 
     std::shared_ptr<const QStringList> FNames;
     QVector<QVariant> FValues;
-    QSet<int> FMemoCut;
+    QHash<int, QString> FMemoCut;
 };
 
 class TFirstGenTable
@@ -83,6 +101,9 @@ public:
     const QVector<TFirstGenField>& Fields() const { return FFields; }
     int CodePage() const { return FCodePage; }
     int RecordCount() const;
+    // Told of every memo or blob a record read cut short (each time the
+    // record is read).
+    void SetMemoCutHandler(TFirstGenMemoCutHandler aHandler) { FMemoCutHandler = std::move(aHandler); }
 
     // The record at aIndex (0 .. RecordCount() - 1); raises EFirstGenError
     // outside.
@@ -100,7 +121,11 @@ public:
     bool Lookup(const QString& aField, const QVariant& aValue, TFirstGenRecord& aRecord) const;
 
 private:
-    QVariant Decode(int aField, char* aData, bool& aCut) const;
+    QVariant Decode(int aField, char* aData, QString& aCut) const;
+    // The bytes of a memo or blob field: from the record when it holds them
+    // all, else from the blob file; aCut is the reason when only the part
+    // in the record could be read.
+    QByteArray BlobBytes(const char* aData, int aSize, QString& aCut) const;
 
     QString FFileName;
     px_doc* FDoc = nullptr;
@@ -109,4 +134,7 @@ private:
     QVector<int> FOffsets;
     int FRecordSize = 0;
     int FCodePage = 0;
+    // Opened when the first record needs it.
+    mutable std::unique_ptr<TFirstGenBlobFile> FBlobs;
+    TFirstGenMemoCutHandler FMemoCutHandler;
 };

@@ -1,6 +1,6 @@
 // The reader of the first generation's Paradox tables over tables the
 // fixture writer makes: every field type back as written, text through the
-// code page, memo text cut to the part in the record, the in-memory
+// code page, memo text beyond the record from the blob file, the in-memory
 // filters, and the refusals (no folder, locked data, no table, no table
 // format).
 
@@ -64,9 +64,10 @@ TEST(FirstGenReader, ReadsEveryTypeBackThroughTheCodePage)
         EXPECT_EQ(second.Value(QStringLiteral("Active")), QVariant(false));
         EXPECT_EQ(second.Value(QStringLiteral("Born")).toDate(), QDate(1, 1, 1));
         EXPECT_TRUE(second.Value(QStringLiteral("At")).isNull());
-        // Only the part of the memo held in the record is read.
-        EXPECT_EQ(second.Text(QStringLiteral("Notes")), QStringLiteral("a memo that runs on "));
-        EXPECT_TRUE(second.MemoCut(QStringLiteral("Notes")));
+        // The rest of the memo comes from the blob file.
+        EXPECT_EQ(second.Text(QStringLiteral("Notes")),
+                  QStringLiteral("a memo that runs on beyond the record's twenty bytes"));
+        EXPECT_FALSE(second.MemoCut(QStringLiteral("Notes")));
 
         const TFirstGenRecord empty = table->Record(2);
         for (int i = 0; i < empty.Values().size(); ++i)

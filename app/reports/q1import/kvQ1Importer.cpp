@@ -33,6 +33,23 @@ QString TimeOfDay()
 TkvQ1Importer::TkvQ1Importer(const TFirstGenDatabase& aDatabase, TkvIntfPtr<IqQ1ImportFactory> aMachines)
     : fDatabase(aDatabase), fMachineFactory(std::move(aMachines))
 {
+    fDatabase.SetMemoCutHandler([this](const TFirstGenMemoCut& aCut) { LogMemoCut(aCut); });
+}
+
+void TkvQ1Importer::LogMemoCut(const TFirstGenMemoCut& aCut)
+{
+    // A table read twice (a look-up, the detail rows of the documents)
+    // reports its cuts again.
+    const QString key = QStringLiteral("%1/%2/%3").arg(aCut.Table.toLower()).arg(aCut.Record).arg(aCut.Field);
+    if (fLoggedCuts.contains(key))
+        return;
+    fLoggedCuts.insert(key);
+    LogLine(QStringLiteral("Memo cut: table %1, record %2, field %3: only its first %4 bytes were read (%5).")
+                .arg(aCut.Table)
+                .arg(aCut.Record + 1)
+                .arg(aCut.Field)
+                .arg(aCut.Held)
+                .arg(aCut.Reason));
 }
 
 TkvQ1Importer::~TkvQ1Importer() = default;
@@ -111,6 +128,7 @@ void TkvQ1Importer::Run()
     fProcessing = true;
     fCompleted = false;
     fDocumentStepsRan = false;
+    fLoggedCuts.clear();
     fHighestNumber = 0;
     const bool autoRefresh = kvgListRegistry ? kvgListRegistry->AutoRefresh() : true;
     if (kvgListRegistry)

@@ -22,6 +22,7 @@
 #include "qlboListMember.h"
 #include "qlboUser.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -64,6 +65,9 @@ public:
     // machine steps then log so and import nothing.
     TkvQ1Importer(const TFirstGenDatabase& aDatabase, TkvIntfPtr<IqQ1ImportFactory> aMachines);
     ~TkvQ1Importer();
+    // The database's memo-cut handler points at this runner.
+    TkvQ1Importer(const TkvQ1Importer&) = delete;
+    TkvQ1Importer& operator=(const TkvQ1Importer&) = delete;
 
     void SetLog(TLogFunc aLog) { fLog = std::move(aLog); }
     void SetPump(TPumpFunc aPump) { fPump = std::move(aPump); }
@@ -180,6 +184,9 @@ private:
     void ImportDocuments(void (TQ1DocumentImport::*aStep)());
 
     void CloseRun();
+    // Logs a memo or picture that could only be read in part, once per
+    // table, record and field.
+    void LogMemoCut(const TFirstGenMemoCut& aCut);
 
     TFirstGenDatabase fDatabase;
     TkvIntfPtr<IqQ1ImportFactory> fMachineFactory;
@@ -192,6 +199,7 @@ private:
     bool fCompleted = false;
     bool fDocumentStepsRan = false;
     qint32 fHighestNumber = 0;
+    QSet<QString> fLoggedCuts;
 };
 
 // The lines of an address text: one list entry per line, whatever the line

@@ -9,6 +9,8 @@
 #include "qlboNote.h"
 #include "qlboVendor.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 
 namespace {
@@ -150,6 +152,47 @@ TEST_F(Q1Parties, ClearingTheCustomersTakesTheirNotesAndAttachmentsAlong)
     EXPECT_EQ(Names(QStringLiteral("Customers")), QStringList{QStringLiteral("[Unknown Customer]")});
     EXPECT_EQ(rows("Notes"), 0);
     EXPECT_EQ(rows("FileAttachments"), 0);
+}
+
+// Notes and addresses longer than the record holds: whole from the blob
+// file, or, when that is gone, the part in the record with a log line
+// naming the table, the record and the field.
+TEST_F(Q1Parties, LongNotesAndAddressesComeInWholeOrTheirCutIsLogged)
+{
+    QString note;
+    for (int i = 0; note.size() < 2000; ++i)
+        note += QStringLiteral("Visit %1: wants the caf\u00e9 sign redone. ").arg(i);
+    note = note.left(2000).trimmed();
+    QStringList address = {QStringLiteral("12 Main St"), QStringLiteral("Suite 4")};
+    for (int i = 0; i < 8; ++i)
+        address.append(QStringLiteral("Deliveries at the loading dock behind the shop"));
+    address.append(QStringLiteral("Riverton, ST 12345"));
+    const QVariantMap northwind = {{"Company", QStringLiteral("Northwind Banners")},
+                                   {"Notes", note},
+                                   {"Address", address.join(QStringLiteral("\r\n"))}};
+
+    fgWriteImportTable(fFolder, QStringLiteral("customer"), {northwind});
+    RunStep(&TkvQ1Importer::ImportCustomers);
+    auto customer = Member<TQLboCustomer>(QStringLiteral("Customers"), QStringLiteral("Northwind Banners"));
+    ASSERT_TRUE(customer);
+    ASSERT_EQ(customer->NoteCount(), 1);
+    EXPECT_EQ(customer->GetNotes(0)->Note(), note);
+    EXPECT_EQ(customer->BAddress2(), QStringLiteral("Suite 4"));
+    EXPECT_EQ(customer->BCity(), QStringLiteral("Riverton")); // on the address's last line, past the record's part
+    EXPECT_TRUE(LogLines(QStringLiteral("Memo cut")).isEmpty());
+
+    fgWriteImportTable(fFolder, QStringLiteral("customer"),
+                       {{{"Company", QStringLiteral("Acme Signs")}, {"Notes", QStringLiteral("Pays on time")}}, northwind});
+    ASSERT_TRUE(QFile::remove(QDir(fFolder).filePath(QStringLiteral("customer.MB"))));
+    RunStep(&TkvQ1Importer::ImportCustomers);
+    customer = Member<TQLboCustomer>(QStringLiteral("Customers"), QStringLiteral("Northwind Banners"));
+    ASSERT_TRUE(customer);
+    ASSERT_EQ(customer->NoteCount(), 1);
+    EXPECT_EQ(customer->GetNotes(0)->Note(), note.left(230).trimmed());
+    const QString why = QStringLiteral(": only its first 230 bytes were read (the blob file customer.MB is missing).");
+    EXPECT_EQ(LogLines(QStringLiteral("Memo cut")),
+              (QStringList{QStringLiteral("Memo cut: table customer, record 2, field Address") + why,
+                           QStringLiteral("Memo cut: table customer, record 2, field Notes") + why}));
 }
 
 } // namespace

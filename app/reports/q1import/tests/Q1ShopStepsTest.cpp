@@ -14,6 +14,8 @@
 #include "qlboTerms.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -98,11 +100,19 @@ TEST_F(Q1ShopSteps, ANamedTaxMetricLogoAndTheInvoiceTitleOfTheFirstGeneration)
     EXPECT_DOUBLE_EQ(SystemSettings->CompanyLogo()->Width()->GetValue(), 50.0);
 }
 
-// A small picture, as PNG bytes.
-QByteArray Picture(int aWidth, int aHeight)
+// A picture as PNG bytes: of one colour (a few bytes), or with every pixel
+// different (about four bytes a pixel).
+QByteArray Picture(int aWidth, int aHeight, bool aNoisy = false)
 {
     QImage image(aWidth, aHeight, QImage::Format_RGB32);
     image.fill(Qt::darkRed);
+    quint32 seed = 12345;
+    if (aNoisy)
+        for (int y = 0; y < aHeight; ++y)
+            for (int x = 0; x < aWidth; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                image.setPixel(x, y, seed >> 8);
+            }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -120,18 +130,28 @@ TEST_F(Q1ShopSteps, TheLogoWithItsSizeAndLogosThatCannotBeRead)
     EXPECT_DOUBLE_EQ(SystemSettings->CompanyLogo()->Width()->GetValue(), 3.0);
     EXPECT_DOUBLE_EQ(SystemSettings->CompanyLogo()->Height()->GetValue(), 1.5);
 
-    // A logo longer than the record holds, and bytes that are no picture:
-    // the logo stays as it was, the user is told, and the step goes on.
-    QByteArray large = Picture(4, 2);
-    large.append(QByteArray(400, '\0'));
-    fgWriteImportTable(fFolder, QStringLiteral("shop"), {{{"Logo", large}, {"TaxRate", 6.0}}});
+    // A logo of several KB, most of it in the blob file, comes in whole.
+    const QByteArray large = Picture(60, 40, true);
+    ASSERT_GT(large.size(), 4096);
+    fgWriteImportTable(fFolder, QStringLiteral("shop"), {{{"Logo", large}, {"LogoWidth", 3.0}}});
+    RunStep(&TkvQ1Importer::ImportShopDefaults);
+    EXPECT_EQ(SystemSettings->CompanyLogo()->Logo(), large);
+    EXPECT_TRUE(LogLines(QStringLiteral("Memo cut")).isEmpty());
+
+    // A logo whose blob file is gone, and bytes that are no picture: the
+    // logo stays as it was, the user is told, and the step goes on.
+    fgWriteImportTable(fFolder, QStringLiteral("shop"), {{{"Logo", Picture(60, 40, true)}, {"TaxRate", 6.0}}});
+    ASSERT_TRUE(QFile::remove(QDir(fFolder).filePath(QStringLiteral("shop.MB"))));
     RunStep(&TkvQ1Importer::ImportShopDefaults);
     fgWriteImportTable(fFolder, QStringLiteral("shop"), {{{"Logo", QByteArray("not a picture")}, {"TaxRate", 6.0}}});
     RunStep(&TkvQ1Importer::ImportShopDefaults);
-    EXPECT_EQ(SystemSettings->CompanyLogo()->Logo(), logo);
+    EXPECT_EQ(SystemSettings->CompanyLogo()->Logo(), large);
     EXPECT_EQ(LogLines(QStringLiteral("The logo is too large to be read and was not imported.")).size(), 1);
+    EXPECT_EQ(LogLines(QStringLiteral("Memo cut")),
+              QStringList{QStringLiteral("Memo cut: table shop, record 1, field Logo: only its first 230 bytes "
+                                         "were read (the blob file shop.MB is missing).")});
     EXPECT_EQ(LogLines(QStringLiteral("The logo was not imported: ")).size(), 1);
-    EXPECT_EQ(LogLines(QStringLiteral("Completed Shop Defaults")).size(), 3);
+    EXPECT_EQ(LogLines(QStringLiteral("Completed Shop Defaults")).size(), 4);
     EXPECT_DOUBLE_EQ(SystemSettings->GetDefaultSalesTax()->Percentage(), 6.0);
 }
 

@@ -45,6 +45,11 @@ QString TFirstGenBlobFile::Find(const QString& aTableFile)
     return {};
 }
 
+quint32 TFirstGenBlobFile::Length(const char* aPointer)
+{
+    return Le(aPointer + 4, 4);
+}
+
 QString TFirstGenBlobFile::Where(qint64 aOffset) const
 {
     return QStringLiteral("offset %1 of the blob file %2").arg(aOffset).arg(QFileInfo(FFileName).fileName());
@@ -69,7 +74,7 @@ bool TFirstGenBlobFile::Read(const char* aPointer, QByteArray& aBlob, QString& a
         return false;
     }
     const quint32 pointer = Le(aPointer, 4);
-    const quint32 length = Le(aPointer + 4, 4);
+    const quint32 length = Length(aPointer);
     const qint64 block = pointer & ~quint32(0xFF);
     const unsigned index = pointer & 0xFF;
     if (length > FSize) {

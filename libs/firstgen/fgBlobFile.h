@@ -56,6 +56,8 @@ public:
 
     // The file name of the blob file of aTableFile, empty when there is none.
     static QString Find(const QString& aTableFile);
+    // The blob's length that a record's pointer gives.
+    static quint32 Length(const char* aPointer);
 
 private:
     bool ReadAt(qint64 aOffset, qint64 aLength, QByteArray& aBytes);

@@ -50,14 +50,6 @@ TFirstGenFieldType TypeOf(char aType)
 // of that date is 1721426.
 constexpr qint64 cParadoxDayZero = 1721425;
 
-quint32 LittleEndian32(const char* aData)
-{
-    quint32 v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | static_cast<unsigned char>(aData[i]);
-    return v;
-}
-
 // Paradox numbers are big-endian with the sign bit flipped (negative
 // doubles have every bit inverted); a field of zero bytes is empty.
 bool AllZero(const char* aData, int aLen)
@@ -178,7 +170,7 @@ QByteArray TFirstGenTable::BlobBytes(const char* aData, int aSize, QString& aCut
     if (aSize <= 10)
         return {};
     const int leader = aSize - 10;
-    const quint32 total = LittleEndian32(aData + leader + 4);
+    const quint32 total = TFirstGenBlobFile::Length(aData + leader);
     if (total <= quint32(leader))
         return QByteArray(aData, int(total));
     if (!FBlobs)

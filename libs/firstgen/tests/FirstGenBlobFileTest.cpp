@@ -102,80 +102,81 @@ void Patch(const QString& aFile, const QByteArray& aOld, const QByteArray& aNew)
     const qsizetype at = bytes.indexOf(aOld);
     ASSERT_GE(at, 0);
     bytes.replace(at, aOld.size(), aNew);
-    file.seek(0);
+    ASSERT_TRUE(file.seek(0));
     file.write(bytes);
 }
 
+// The blob file cut to aSize bytes, or aBytes written over it at aOffset.
+using TFileDamage = std::function<void(const QString& aMb)>;
+TFileDamage CutTo(qint64 aSize)
+{
+    return [aSize](const QString& aMb) { ASSERT_TRUE(QFile::resize(aMb, aSize)); };
+}
+TFileDamage Overwrite(qint64 aOffset, const QByteArray& aBytes)
+{
+    return [aOffset, aBytes](const QString& aMb) {
+        QFile file(aMb);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(aOffset));
+        file.write(aBytes);
+    };
+}
+
+// A damage to the blob file, or a record's pointer (of row 1: 4096 | 255,
+// 5,000 bytes; of row 2: 12288 | 0, 2,000 bytes) replaced by another.
 struct TDamage
 {
     const char* Name;
-    std::function<void(const QString& aDb, const QString& aMb)> Damage;
+    TFileDamage File;
+    QByteArray Pointer;
+    QByteArray NewPointer;
     int Row;
     const char* Reason;
 };
 
 TEST(FirstGenBlobFile, ADamagedBlobFileGivesThePartInTheRecordAndTheReason)
 {
-    const quint32 single = 4096 | 0xFF;
+    const QByteArray single = Pointer(4096 | 0xFF, 5000);
+    const QByteArray sub = Pointer(12288, 2000);
     const TDamage cases[] = {
-        {"missing file", [](const QString&, const QString& aMb) { QFile::remove(aMb); }, 0, "is missing"},
-        {"no blob file",
-         [](const QString&, const QString& aMb) {
-             QFile file(aMb);
-             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-             file.write("x");
-         },
-         0, "is no blob file"},
-        {"truncated in the sub-allocated data", [](const QString&, const QString& aMb) { ASSERT_TRUE(QFile::resize(aMb, 12288 + 1000)); },
-         1, "runs past the end"},
-        {"truncated before the block", [](const QString&, const QString& aMb) { ASSERT_TRUE(QFile::resize(aMb, 4096)); }, 0,
-         "is more than the blob file"},
-        {"unknown block type",
-         [](const QString&, const QString& aMb) {
-             QFile file(aMb);
-             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-             file.seek(4096);
-             file.write("\x07");
-         },
-         0, "unknown type (7)"},
-        {"offset past the end",
-         [single](const QString& aDb, const QString&) { Patch(aDb, Pointer(single, 5000), Pointer(0x100000 | 0xFF, 5000)); },
-         0, "past the end"},
-        {"offset into the header",
-         [single](const QString& aDb, const QString&) { Patch(aDb, Pointer(single, 5000), Pointer(0xFF, 5000)); }, 0,
-         "into the header"},
-        {"huge length",
-         [single](const QString& aDb, const QString&) { Patch(aDb, Pointer(single, 5000), Pointer(single, 0x7FFFFFF0)); },
-         0, "is more than the blob file"},
-        {"own-block pointer into a shared block",
-         [single](const QString& aDb, const QString&) { Patch(aDb, Pointer(single, 5000), Pointer(12288 | 0xFF, 5000)); },
-         0, "wrong block"},
-        {"shared-block pointer into an own block",
-         [](const QString& aDb, const QString&) { Patch(aDb, Pointer(12288, 2000), Pointer(4096, 2000)); }, 1,
-         "wrong block"},
-        {"free entry of a shared block",
-         [](const QString& aDb, const QString&) { Patch(aDb, Pointer(12288, 2000), Pointer(12288 | 40, 2000)); }, 1,
-         "wrong block"},
-        {"length the own block does not hold",
-         [single](const QString& aDb, const QString&) { Patch(aDb, Pointer(single, 5000), Pointer(single, 4999)); }, 0,
-         "wrong block"},
+        {"missing file", [](const QString& aMb) { ASSERT_TRUE(QFile::remove(aMb)); }, {}, {}, 0, "is missing"},
+        {"no blob file", Overwrite(0, "x"), {}, {}, 0, "is no blob file"},
+        {"cut in the sub-allocated data", CutTo(12288 + 1000), {}, {}, 1, "runs past the end"},
+        {"cut before the block", CutTo(4096), {}, {}, 0, "is more than the blob file"},
+        {"unknown block type", Overwrite(4096, "\x07"), {}, {}, 0, "unknown type (7)"},
+        {"offset past the end", {}, single, Pointer(0x100000 | 0xFF, 5000), 0, "past the end"},
+        {"offset into the header", {}, single, Pointer(0xFF, 5000), 0, "into the header"},
+        {"huge length", {}, single, Pointer(4096 | 0xFF, 0x7FFFFFF0), 0, "is more than the blob file"},
+        {"own-block pointer into a shared block", {}, single, Pointer(12288 | 0xFF, 5000), 0, "wrong block"},
+        {"length the own block does not hold", {}, single, Pointer(4096 | 0xFF, 4999), 0, "wrong block"},
+        {"shared-block pointer into an own block", {}, sub, Pointer(4096, 2000), 1, "wrong block"},
+        {"free entry of a shared block", {}, sub, Pointer(12288 | 40, 2000), 1, "wrong block"},
     };
     for (const TDamage& damage : cases) {
         SCOPED_TRACE(damage.Name);
         const QString folder = WriteTable(QStringLiteral("damaged"));
-        damage.Damage(QDir(folder).filePath(QStringLiteral("Blobs.DB")), QDir(folder).filePath(QStringLiteral("Blobs.MB")));
+        if (damage.File)
+            damage.File(QDir(folder).filePath(QStringLiteral("Blobs.MB")));
+        else
+            Patch(QDir(folder).filePath(QStringLiteral("Blobs.DB")), damage.Pointer, damage.NewPointer);
         TFirstGenDatabase database(folder);
         QStringList told;
         database.SetMemoCutHandler([&told](const TFirstGenMemoCut& aCut) {
-            told.append(QStringLiteral("%1 %2 %3 %4: %5").arg(aCut.Table).arg(aCut.Record).arg(aCut.Field).arg(aCut.Held).arg(aCut.Reason));
+            told.append(QStringLiteral("%1 %2 %3 %4: %5")
+                            .arg(aCut.Table)
+                            .arg(aCut.Record)
+                            .arg(aCut.Field)
+                            .arg(aCut.Held)
+                            .arg(aCut.Reason));
         });
         const auto table = database.OpenTable(QStringLiteral("Blobs"));
         const TFirstGenRecord record = table->Record(damage.Row);
         const QString whole = damage.Row == 0 ? cSingle : cSub;
         EXPECT_EQ(record.Text(QStringLiteral("Notes")), whole.left(kHeld));
-        EXPECT_TRUE(record.MemoCut(QStringLiteral("Notes")));
+        EXPECT_TRUE(record.MemoCutReason(QStringLiteral("Notes")).contains(QLatin1String(damage.Reason)));
         ASSERT_EQ(told.size(), 1) << told.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(told[0].startsWith(QStringLiteral("Blobs %1 Notes 230: ").arg(damage.Row))) << told[0].toStdString();
+        EXPECT_TRUE(told[0].startsWith(QStringLiteral("Blobs %1 Notes 230: ").arg(damage.Row)))
+            << told[0].toStdString();
         EXPECT_TRUE(told[0].contains(QLatin1String(damage.Reason))) << told[0].toStdString();
     }
 }

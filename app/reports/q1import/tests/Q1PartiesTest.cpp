@@ -181,8 +181,8 @@ TEST_F(Q1Parties, LongNotesAndAddressesComeInWholeOrTheirCutIsLogged)
     EXPECT_EQ(customer->BCity(), QStringLiteral("Riverton")); // on the address's last line, past the record's part
     EXPECT_TRUE(LogLines(QStringLiteral("Memo cut")).isEmpty());
 
-    fgWriteImportTable(fFolder, QStringLiteral("customer"),
-                       {{{"Company", QStringLiteral("Acme Signs")}, {"Notes", QStringLiteral("Pays on time")}}, northwind});
+    const QVariantMap acme = {{"Company", QStringLiteral("Acme Signs")}, {"Notes", QStringLiteral("Pays on time")}};
+    fgWriteImportTable(fFolder, QStringLiteral("customer"), {acme, northwind});
     ASSERT_TRUE(QFile::remove(QDir(fFolder).filePath(QStringLiteral("customer.MB"))));
     RunStep(&TkvQ1Importer::ImportCustomers);
     customer = Member<TQLboCustomer>(QStringLiteral("Customers"), QStringLiteral("Northwind Banners"));

@@ -1,8 +1,11 @@
 #pragma once
 
-// Backup and restore of the open database, on either engine, through an
-// archive of our own: a zip file holding "manifest.json" and one entry
-// "tables/<Table>.sqlite" per table of the database.
+// Backup and restore of the open database, on either engine, as the
+// station's commands ask for them: through the multi-user server when it
+// keeps the database, else by the backup engine (libs/backup) on the
+// database's own connection. The archive is a zip file of our own holding
+// "manifest.json" and one entry "tables/<Table>.sqlite" per table of the
+// database.
 //
 // Each table entry is a small SQLite file that describes itself: its table
 // "columns" (position, name, logical type) and its table "data" with the
@@ -27,6 +30,7 @@
 
 #include "kvError.h"
 #include "qldbBackupArchive.h"
+#include "qldbBackupProgress.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,13 +38,9 @@
 #include <functional>
 #include <vector>
 
+class TBackupRestorer;
 class TBroker;
 class TDM_DB;
-
-// Progress of a backup or restore: a message (empty: keep the one shown), a
-// percentage (-1: keep the bar) and a flag the callback sets to cancel.
-using TqlOnBackupRestoreProgressEvent =
-    std::function<void(const QString& AMessage, int AProgressPercentage, bool& AAbort)>;
 
 class TBackupRestoreControllerDM
 {
@@ -91,24 +91,12 @@ public:
     std::function<void(const QString& aTable)> OnBeforeRestoreTable;
 
 private:
-    void Report(const TqlOnBackupRestoreProgressEvent& aEvent, const QString& aMessage, int aPercent);
+    TBackupProgress Progress() const { return {OnProgress, OnItemProgress}; }
     bool ThroughServer() const;
-    TBackupArchiveLimits Limits() const
-    {
-        TBackupArchiveLimits limits;
-        limits.MaxEntryBytes = MaxEntryBytes;
-        limits.MaxCompressionRatio = MaxCompressionRatio;
-        return limits;
-    }
     void BackupThroughServer(const QString& AZipFileName, bool aExcludeFileAttachments);
     void RestoreThroughServer(const QString& AZipFileName);
-    // Every entry out into aStaging and checked.
-    void ExtractAll(const QString& AZipFileName, const TBackupManifest& aManifest, const QString& aStaging);
-    // The tables of the database replaced in one transaction on its
-    // connection, from the checked entries in aStaging.
-    void RestoreInPlace(const QString& AZipFileName, const TBackupManifest& aManifest, const QString& aStaging);
     // An embedded database's file replaced by a new one built beside it.
-    void RestoreIntoNewFile(const QString& AZipFileName, const TBackupManifest& aManifest, const QString& aStaging);
+    void RestoreIntoNewFile(TBackupRestorer& aRestorer, const QString& AZipFileName);
 
     TDM_DB* fDatabase = nullptr;
     TBroker* fBroker = nullptr;

@@ -4,7 +4,9 @@
 // archive, by the engine's fastest way in, and what it needs to know of
 // the target database.
 
+#include "Broker.h"
 #include "qldbBackupEntry.h"
+#include "qldbBackupValues.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,0 +1,37 @@
+#pragma once
+
+// A backup of a live database into an archive: every table read in one
+// read transaction (so from the same moment), each through its engine's
+// table source into its entry, the entries packed and checked by a pool of
+// workers while the next table is read, then the manifest and the entries
+// written into the archive, which replaces an earlier one of its name only
+// once it is complete.
+
+#include "qldbBackupProgress.h"
+
+#include <QString>
+
+class TBroker;
+class TPersistentModel;
+
+class TBackupWriter
+{
+public:
+    // aModel names the tables and gives their columns' logical types;
+    // aModelVersion goes into the manifest.
+    TBackupWriter(TBroker* aBroker, const TPersistentModel* aModel, double aModelVersion);
+
+    TBackupProgress Progress;
+    // The fewest rows of each part in which a table filled by one statement
+    // is checked on a worker of its own.
+    qint64 CheckPartRows = 20000;
+
+    // Writes the archive; with aExcludeFileAttachments the attachment
+    // tables are written empty.
+    void Write(const QString& aZipFileName, bool aExcludeFileAttachments = false);
+
+private:
+    TBroker* fBroker;
+    const TPersistentModel* fModel;
+    double fModelVersion;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+// One table of an archive into a database: its entry's columns read and
+// checked, the table made when the database lacks it, its rows copied into
+// the columns the table has, and their count and checksum checked against
+// the manifest. A damaged entry raises EkvBackupArchiveError.
+
+#include "qldbBackupArchive.h"
+#include "qldbTableSources.h"
+
+#include <QString>
+
+#include <sqlite3.h>
+
+class TBroker;
+
+// Into a live database, through its restore target (MakeLiveSink).
+void RestoreTableInPlace(const QString& aArchive, const TBackupTableInfo& aTable, const QString& aEntryFile,
+                         TBroker* aBroker, const TItemProgress& aProgress);
+
+// Into the new SQLite file aDatabase (aTarget's connection): in one
+// INSERT ... SELECT when the entry's values go in as the row-by-row insert
+// binds them (checked meanwhile), else row by row.
+void FillNewTable(const QString& aArchive, const TBackupTableInfo& aTable, const QString& aEntryFile,
+                  TBroker* aTarget, sqlite3* aDatabase, const TItemProgress& aProgress);

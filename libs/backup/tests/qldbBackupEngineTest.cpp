@@ -1,0 +1,143 @@
+// The backup engine on its own, with a model of its caller's (as the server
+// hands it one): a backup and a restore in place give the rows back on both
+// engines, a table checked in parts gives the rows of the whole, and an
+// archive of a newer model is refused before the database is touched.
+#include "EngineTestSupport.h"
+#include "qldbBackupArchive.h"
+#include "qldbBackupRestorer.h"
+#include "qldbBackupWriter.h"
+#include "qldbModelSchema.h"
+
+#include "Broker.h"
+#include "PersistentModel.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+const char kModel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Model>
+  <Class Name="TThing" Storage="Stored" Table="Things">
+    <Attribute Name="Name" Kind="String" Size="40" Indexed="true"/>
+    <Attribute Name="Price" Kind="Currency"/>
+    <Attribute Name="Active" Kind="Boolean"/>
+    <Attribute Name="Count" Kind="Integer"/>
+  </Class>
+  <!-- Every archive holds these two. -->
+  <Class Name="TShopInfo" Storage="Stored" Table="ShopInfo">
+    <Attribute Name="ShopName" Kind="String" Size="40"/>
+  </Class>
+  <Class Name="TSystemSettings" Storage="Stored" Table="SystemSettings">
+    <Attribute Name="Data" Kind="Memo"/>
+  </Class>
+</Model>)";
+
+class BackupEngineTest : public ::testing::TestWithParam<TTestEngine>
+{
+protected:
+    void SetUp() override
+    {
+        fModel.LoadFromXML(QByteArray(kModel), QStringLiteral("test"));
+        QString reason;
+        if (!fDatabase.Create(GetParam(), QStringLiteral("backupengine"), &reason))
+            GTEST_SKIP() << reason.toStdString();
+        fBroker = fDatabase.NewBroker(&fModel);
+        BuildModelSchema(fBroker.get(), &fModel);
+        fBroker->BeginTransaction();
+        // Thing 00 to 59; 3.1416 × i as the price, every third inactive.
+        for (int i = 0; i < 60; ++i)
+            fBroker->Execute(
+                QStringLiteral("INSERT INTO Things (Class, Id, UpdateCount, Name, Price, Active, Count) "
+                               "VALUES ('TThing', ?, 1, ?, ?, ?, ?)"),
+                {QStringLiteral("id-%1").arg(i, 2, 10, QLatin1Char('0')),
+                 QStringLiteral("Thing %1").arg(i, 2, 10, QLatin1Char('0')), 3.1416 * i, i % 3 != 0, i});
+        fBroker->CommitTransaction();
+    }
+
+    QStringList Dump()
+    {
+        QStringList rows;
+        QSqlQuery q = fBroker->Execute(
+            QStringLiteral("SELECT Id, Name, Price, Active, Count, UpdateCount FROM Things ORDER BY Id"));
+        while (q.next())
+            rows << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                        .arg(q.value(0).toString(), q.value(1).toString())
+                        .arg(q.value(2).toDouble(), 0, 'f', 4)
+                        .arg(q.value(3).toBool())
+                        .arg(q.value(4).toLongLong())
+                        .arg(q.value(5).toLongLong());
+        return rows;
+    }
+
+    QString Archive(const QString& aName) const { return fFolder + QLatin1Char('/') + aName; }
+
+    TBackupRestorer Restorer(double aNewestModel)
+    {
+        TBackupRestorer restorer(fBroker.get(), aNewestModel);
+        restorer.BuildSchema = [this](TBroker* aBroker) { BuildModelSchema(aBroker, &fModel); };
+        return restorer;
+    }
+
+    TPersistentModel fModel;
+    const QString fFolder = QuillaryTest::NewTempFolder(QStringLiteral("archives"));
+    TScratchDatabase fDatabase;
+    std::unique_ptr<TBroker> fBroker;
+};
+
+TEST_P(BackupEngineTest, RowsComeBackWholeOrInParts)
+{
+    const QStringList before = Dump();
+    ASSERT_EQ(before.size(), 60);
+    // 3.1416 × 59 = 185.3544: four decimals kept exactly.
+    EXPECT_EQ(before.last(), QStringLiteral("id-59|Thing 59|185.3544|1|59|1"));
+    EXPECT_EQ(before.first(), QStringLiteral("id-00|Thing 00|0.0000|0|0|1"));
+
+    TBackupWriter whole(fBroker.get(), &fModel, 2.5);
+    whole.Write(Archive(QStringLiteral("whole.zip")));
+    // Parts of at least 7 rows: 60 / 7 = 8 parts, as many as the workers
+    // allow, on a file filled in one statement.
+    TBackupWriter parts(fBroker.get(), &fModel, 2.5);
+    parts.CheckPartRows = 7;
+    parts.Write(Archive(QStringLiteral("parts.zip")));
+
+    const TBackupManifest a = ReadBackupManifest(Archive(QStringLiteral("whole.zip")), 2.5);
+    const TBackupManifest b = ReadBackupManifest(Archive(QStringLiteral("parts.zip")), 2.5);
+    EXPECT_EQ(a.ModelVersion, 2.5);
+    ASSERT_EQ(a.Tables.size(), b.Tables.size());
+    for (size_t i = 0; i < a.Tables.size(); ++i) {
+        EXPECT_EQ(a.Tables[i].Rows, b.Tables[i].Rows) << a.Tables[i].Name.toStdString();
+        EXPECT_EQ(a.Tables[i].ContentSha256, b.Tables[i].ContentSha256) << a.Tables[i].Name.toStdString();
+    }
+    const auto things = std::find_if(a.Tables.begin(), a.Tables.end(),
+                                     [](const TBackupTableInfo& t) { return t.Name == QLatin1String("Things"); });
+    ASSERT_NE(things, a.Tables.end()) << "the model's spelling of the table";
+    EXPECT_EQ(things->Rows, 60);
+
+    fBroker->Execute(QStringLiteral("DELETE FROM Things WHERE Count > 30"));
+    fBroker->Execute(QStringLiteral("UPDATE Things SET Name = 'changed'"));
+    Restorer(2.5).RestoreInPlace(Archive(QStringLiteral("parts.zip")));
+    EXPECT_EQ(Dump(), before);
+}
+
+TEST_P(BackupEngineTest, AnArchiveOfANewerModelIsRefusedUntouched)
+{
+    TBackupWriter(fBroker.get(), &fModel, 2.5).Write(Archive(QStringLiteral("newer.zip")));
+    fBroker->Execute(QStringLiteral("DELETE FROM Things WHERE Count > 10"));
+    const QStringList before = Dump();
+    try {
+        Restorer(2.4).RestoreInPlace(Archive(QStringLiteral("newer.zip")));
+        ADD_FAILURE() << "restored";
+    } catch (const EkvBackupArchiveError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("newer version"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(Dump(), before);
+}
+
+INSTANTIATE_BOTH_ENGINES(BackupEngineTest);
+
+} // namespace

@@ -7,7 +7,10 @@
 #include "kvTypes.h"
 #include "PostgresBroker.h"
 #include "qldbBackupLeftovers.h"
-#include "qldbBackupRestoreController.h"
+#include "kvServerModel.h"
+#include "qldbBackupRestorer.h"
+#include "qldbBackupWriter.h"
+#include "qldbModelSchema.h"
 
 #include <QDir>
 #include <QFile>
@@ -388,8 +391,8 @@ QJsonObject TkvServerOperations::BackupDatabase(const QJsonObject& aParams)
     RequireRoomForAnArchive();
     const QString name = NewArchiveName(QStringLiteral("backup"));
     const std::unique_ptr<TPostgresBroker> broker = ShopBroker(fCluster);
-    TBackupRestoreControllerDM controller(broker.get());
-    controller.Backup(QDir(ArchiveFolder()).filePath(name), aParams.value(QLatin1String("aExcludeFileAttachments")).toBool());
+    TBackupWriter(broker.get(), kvServerModel(), kvServerModelVersion)
+        .Write(QDir(ArchiveFolder()).filePath(name), aParams.value(QLatin1String("aExcludeFileAttachments")).toBool());
     broker->Disconnect();
     return {{QStringLiteral("aArchiveName"), name}};
 }
@@ -472,8 +475,9 @@ QJsonObject TkvServerOperations::RestoreDatabase(const QJsonObject& aParams, qin
                                           "them to log out first."));
     q = QSqlQuery();
     const std::unique_ptr<TPostgresBroker> broker = ShopBroker(fCluster);
-    TBackupRestoreControllerDM controller(broker.get());
-    controller.Restore(path);
+    TBackupRestorer restorer(broker.get(), kvServerModelVersion);
+    restorer.BuildSchema = [](TBroker* aBroker) { BuildModelSchema(aBroker, kvServerModel()); };
+    restorer.RestoreInPlace(path);
     broker->Disconnect();
     // An uploaded archive serves one restore.
     if (QFileInfo(path).fileName().startsWith(QLatin1String("upload-")))

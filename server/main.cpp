@@ -6,9 +6,7 @@
 // serves the stations until SIGTERM or SIGINT, when it stops the cluster
 // cleanly. See --help for the options.
 
-#include "QuillaryDatabase.h"
 #include "Quillbase.h"
-#include "kvCoreModel.h"
 #include "kvError.h"
 #include "kvQuillaryServer.h"
 #include "kvServerConfig.h"
@@ -113,11 +111,7 @@ int main(int argc, char** argv)
                                                       "exit; it takes effect at the next start.")},
     });
     parser.process(app);
-    // The model that the archives of the shop's database are written and
-    // read with.
     QuillbaseInitialize();
-    QuillaryDatabaseInitialize();
-    BuildCoreModel();
     if (!parser.isSet(QStringLiteral("data")))
         return Fail(QStringLiteral("--data DIR is required"));
 

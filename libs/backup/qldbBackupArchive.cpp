@@ -108,20 +108,20 @@ TPackedEntry::~TPackedEntry()
         zip_discard(Zip);
 }
 
-TBackupManifest ReadBackupManifest(const QString& aFile, double aNewestModel)
+namespace {
+
+// The archive's entries by name, each checked: a plain relative name, no
+// link, none twice.
+QHash<QString, zip_uint64_t> CheckedEntries(zip_t* aZip, const QString& aFile)
 {
-    int error = 0;
-    TZipPtr zip(zip_open(QFile::encodeName(aFile).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
-    if (!zip)
-        NotABackup(aFile, QStringLiteral("not a zip archive"));
-    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+    const zip_int64_t count = zip_get_num_entries(aZip, 0);
     if (count <= 0 || count > TBackupArchiveLimits::MaxEntries)
         NotABackup(aFile, QStringLiteral("%1 entries").arg(count));
     QHash<QString, zip_uint64_t> entries;
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char* raw = zip_get_name(zip.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        const char* raw = zip_get_name(aZip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
         if (!raw)
-            NotABackup(aFile, ZipError(zip.get()));
+            NotABackup(aFile, ZipError(aZip));
         const QByteArray name(raw);
         bool plain = !name.isEmpty();
         for (const char ch : name)
@@ -130,53 +130,66 @@ TBackupManifest ReadBackupManifest(const QString& aFile, double aNewestModel)
             NotABackup(aFile, QStringLiteral("an entry has the name \"%1\"").arg(QString::fromLatin1(name.toPercentEncoding("/."))));
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(zip.get(), zip_uint64_t(i), 0, &system, &attributes) == 0
+        if (zip_file_get_external_attributes(aZip, zip_uint64_t(i), 0, &system, &attributes) == 0
             && system == ZIP_OPSYS_UNIX && ((attributes >> 16) & 0170000) == 0120000)
             NotABackup(aFile, QStringLiteral("the entry %1 is a link").arg(QString::fromLatin1(name)));
         if (entries.contains(QString::fromLatin1(name)))
             NotABackup(aFile, QStringLiteral("the entry %1 comes twice").arg(QString::fromLatin1(name)));
         entries.insert(QString::fromLatin1(name), zip_uint64_t(i));
     }
-    if (!entries.contains(kManifestEntry))
-        NotABackup(aFile, QStringLiteral("no manifest"));
+    return entries;
+}
+
+// The manifest's bytes, within their limit.
+QByteArray ManifestBytes(zip_t* aZip, const QString& aFile, zip_uint64_t aIndex)
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(aZip, aIndex, 0, &st) != 0 || st.size > zip_uint64_t(TBackupArchiveLimits::MaxManifestBytes))
+        NotABackup(aFile, QStringLiteral("the manifest is too large"));
+    zip_file_t* f = zip_fopen_index(aZip, aIndex, 0);
+    if (!f)
+        NotABackup(aFile, ZipError(aZip));
     QByteArray bytes;
-    {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(zip.get(), entries.value(kManifestEntry), 0, &st) != 0 || st.size > zip_uint64_t(TBackupArchiveLimits::MaxManifestBytes))
-            NotABackup(aFile, QStringLiteral("the manifest is too large"));
-        zip_file_t* f = zip_fopen_index(zip.get(), entries.value(kManifestEntry), 0);
-        if (!f)
-            NotABackup(aFile, ZipError(zip.get()));
-        bytes.resize(qsizetype(st.size));
-        const zip_int64_t n = zip_fread(f, bytes.data(), st.size);
-        zip_fclose(f);
-        if (n != zip_int64_t(st.size))
-            NotABackup(aFile, QStringLiteral("the manifest cannot be read"));
-    }
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
-    if (!doc.isObject())
-        NotABackup(aFile, QStringLiteral("the manifest is not readable"));
-    const QJsonObject o = doc.object();
+    bytes.resize(qsizetype(st.size));
+    const zip_int64_t n = zip_fread(f, bytes.data(), st.size);
+    zip_fclose(f);
+    if (n != zip_int64_t(st.size))
+        NotABackup(aFile, QStringLiteral("the manifest cannot be read"));
+    return bytes;
+}
+
+// The manifest's own fields: its format and the model it comes from.
+TBackupManifest ManifestHead(const QJsonObject& aManifest, const QString& aFile, double aNewestModel)
+{
     TBackupManifest m;
-    m.Format = o.value(QStringLiteral("format")).toString();
-    m.FormatVersion = o.value(QStringLiteral("format_version")).toInt();
-    m.ModelVersion = o.value(QStringLiteral("model_version")).toDouble();
-    m.Engine = o.value(QStringLiteral("engine")).toString();
-    m.CreatedUtc = o.value(QStringLiteral("created_utc")).toString();
+    m.Format = aManifest.value(QStringLiteral("format")).toString();
+    m.FormatVersion = aManifest.value(QStringLiteral("format_version")).toInt();
+    m.ModelVersion = aManifest.value(QStringLiteral("model_version")).toDouble();
+    m.Engine = aManifest.value(QStringLiteral("engine")).toString();
+    m.CreatedUtc = aManifest.value(QStringLiteral("created_utc")).toString();
     if (m.Format != kFormat || m.FormatVersion != kFormatVersion)
         NotABackup(aFile, QStringLiteral("unknown format"));
     // Text or nothing is no version 0: the archive says nothing of its model.
-    if (!o.value(QStringLiteral("model_version")).isDouble() || !(m.ModelVersion >= 0))
+    if (!aManifest.value(QStringLiteral("model_version")).isDouble() || !(m.ModelVersion >= 0))
         NotABackup(aFile, QStringLiteral("the model version is not a number"));
     if (m.ModelVersion > aNewestModel + 1e-9)
         throw EkvBackupArchiveError(QStringLiteral("The backup %1 was made by a newer version of Quillary (model %2); "
                                                    "this version cannot restore it.")
                                         .arg(QDir::toNativeSeparators(aFile))
                                         .arg(m.ModelVersion));
+    return m;
+}
+
+// The manifest's tables, each with its entry in the archive, none twice;
+// every entry but the manifest belongs to one, and the shop's two tables
+// of its own are there.
+std::vector<TBackupTableInfo> ManifestTables(const QJsonArray& aTables, const QString& aFile,
+                                             const QHash<QString, zip_uint64_t>& aEntries)
+{
+    std::vector<TBackupTableInfo> tables;
     QSet<QString> seen;
-    for (const QJsonValue v : o.value(QStringLiteral("tables")).toArray()) {
+    for (const QJsonValue v : aTables) {
         const QJsonObject t = v.toObject();
         TBackupTableInfo info;
         info.Name = t.value(QStringLiteral("name")).toString();
@@ -185,19 +198,40 @@ TBackupManifest ReadBackupManifest(const QString& aFile, double aNewestModel)
         info.Sha256 = t.value(QStringLiteral("sha256")).toString();
         info.ContentSha256 = t.value(QStringLiteral("content_sha256")).toString();
         if (!IsBackupTableName(info.Name) || info.Entry != BackupEntryName(info.Name)
-            || !entries.contains(info.Entry) || seen.contains(info.Name.toLower()))
+            || !aEntries.contains(info.Entry) || seen.contains(info.Name.toLower()))
             NotABackup(aFile, QStringLiteral("the manifest names a table wrongly"));
         if (!(rows >= 0 && rows <= 1e12) || rows != std::floor(rows))
             NotABackup(aFile, QStringLiteral("the table %1 says it holds %2 rows").arg(info.Name).arg(rows));
         info.Rows = qint64(rows);
         seen.insert(info.Name.toLower());
-        m.Tables.push_back(info);
+        tables.push_back(info);
     }
-    if (int(m.Tables.size()) + 1 != entries.size())
+    if (int(tables.size()) + 1 != aEntries.size())
         NotABackup(aFile, QStringLiteral("entries the manifest does not name"));
     for (const char* required : {"shopinfo", "systemsettings"})
         if (!seen.contains(QString::fromLatin1(required)))
             NotABackup(aFile, QStringLiteral("no table %1").arg(QString::fromLatin1(required)));
+    return tables;
+}
+
+} // namespace
+
+TBackupManifest ReadBackupManifest(const QString& aFile, double aNewestModel)
+{
+    int error = 0;
+    TZipPtr zip(zip_open(QFile::encodeName(aFile).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!zip)
+        NotABackup(aFile, QStringLiteral("not a zip archive"));
+    const QHash<QString, zip_uint64_t> entries = CheckedEntries(zip.get(), aFile);
+    if (!entries.contains(kManifestEntry))
+        NotABackup(aFile, QStringLiteral("no manifest"));
+    QJsonParseError parseError;
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(ManifestBytes(zip.get(), aFile, entries.value(kManifestEntry)), &parseError);
+    if (!doc.isObject())
+        NotABackup(aFile, QStringLiteral("the manifest is not readable"));
+    TBackupManifest m = ManifestHead(doc.object(), aFile, aNewestModel);
+    m.Tables = ManifestTables(doc.object().value(QStringLiteral("tables")).toArray(), aFile, entries);
     return m;
 }
 

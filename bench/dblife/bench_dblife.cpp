@@ -1,10 +1,12 @@
-// The database's life on an embedded (SQLite) database: our backup archive
-// of 20,000 documents with 20 lines each and 5,000 customers against
-// SQLite's own VACUUM INTO of the same data; our restore of that archive
-// against loading the VACUUM INTO copy back through SQL (ATTACH and INSERT
-// ... SELECT for every table, in one transaction); and the upgrade of
-// 10,000 documents of the older layout (each with a group of three line
-// items).
+// The database's life on an embedded (SQLite) database, at three sizes of
+// a shop (2,000, 20,000 and 200,000 documents with 20 lines each, and a
+// quarter as many customers; the argument of each benchmark): our backup
+// archive against SQLite's own VACUUM INTO of the same data; our restore of
+// that archive against loading the VACUUM INTO copy back through SQL
+// (ATTACH and INSERT ... SELECT for every table, in one transaction); and
+// the upgrade of 10,000 documents of the older layout (each with a group of
+// three line items). A size's database is filled when a benchmark first
+// asks for it and kept for the others.
 //
 // With QUILLARY_PG_CONNECTION_FILE naming the connection.ini of a cluster
 // started by tests/support/pg-cluster, the same data is also put in a
@@ -29,21 +31,23 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <map>
+
 namespace {
 
-constexpr int kDocuments = 20000;
 constexpr int kLines = 20;
-constexpr int kCustomers = 5000;
 constexpr int kOldDocuments = 10000;
 
 QString gRoot;
-QString gShop;
 TDM_DB* gDB = nullptr;
+// The documents of the shop gDB is connected to; 0 before the first.
+int gDocuments = 0;
 
 // The PostgreSQL database of the benchmarks, when a cluster was named.
 struct TPgBench
@@ -53,7 +57,8 @@ struct TPgBench
     QString User;
     QString Password;
     QString Database;
-    std::unique_ptr<TPostgresBroker> Broker;
+    // A database per size, by documents.
+    std::map<int, std::unique_ptr<TPostgresBroker>> Brokers;
 };
 TPgBench gPg;
 
@@ -99,12 +104,13 @@ bool RunPgTool(const QString& aTool, const QStringList& aArguments)
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-void Fill(TBroker* b)
+void Fill(TBroker* b, int aDocuments)
 {
+    const int customers = aDocuments / 4;
     b->BeginTransaction();
     auto customer = b->PrepareWrite(QStringLiteral(
         "INSERT INTO Customers (Class, Id, UpdateCount, UniqueListName, ListID, Active) VALUES (?,?,1,?,?,?)"));
-    for (int i = 0; i < kCustomers; ++i) {
+    for (int i = 0; i < customers; ++i) {
         const QVariantList v = {QStringLiteral("TQLboCustomer"), QStringLiteral("C%1").arg(i),
                                 QStringLiteral("Customer %1 'n' Sons").arg(i), QStringLiteral("Customers"),
                                 b->BindBoolean(true)};
@@ -126,7 +132,7 @@ void Fill(TBroker* b)
         s.Finish();
     };
     const QString li = QStringLiteral("TQLboLineItem");
-    for (int d = 0; d < kDocuments; ++d) {
+    for (int d = 0; d < aDocuments; ++d) {
         const QString root = QStringLiteral("R%1").arg(d);
         run(*doc, {QStringLiteral("TQLboJob"), QStringLiteral("D%1").arg(d), QString::number(1000 + d), 1000 + d,
                    b->BindCurrency(1234500), li, root});
@@ -141,44 +147,107 @@ void Fill(TBroker* b)
     b->CommitTransaction();
 }
 
+// gDB connected to the embedded database of aDocuments documents, filled
+// the first time.
+TDM_DB* Shop(int aDocuments)
+{
+    if (gDocuments == aDocuments)
+        return gDB;
+    if (gDocuments)
+        gDB->Disconnect(false);
+    const QString folder = gRoot + QStringLiteral("/shop-%1").arg(aDocuments);
+    const bool fresh = !QFileInfo::exists(folder);
+    QDir().mkpath(folder);
+    gDB->Connect(folder, true);
+    gDocuments = aDocuments;
+    if (fresh)
+        Fill(gDB->Broker(), aDocuments);
+    return gDB;
+}
+
+QString PgDatabase(int aDocuments)
+{
+    return QStringLiteral("quillary_bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(aDocuments);
+}
+
+// The PostgreSQL database of aDocuments documents, made and filled the
+// first time.
+TPostgresBroker* PgShop(int aDocuments)
+{
+    std::unique_ptr<TPostgresBroker>& broker = gPg.Brokers[aDocuments];
+    if (broker)
+        return broker.get();
+    {
+        TPostgresBroker admin(gPg.Host, gPg.Port, QStringLiteral("postgres"), gPg.User, gPg.Password);
+        admin.Connect();
+        admin.Execute(QStringLiteral("CREATE DATABASE ") + PgDatabase(aDocuments));
+    }
+    broker = std::make_unique<TPostgresBroker>(gPg.Host, gPg.Port, PgDatabase(aDocuments), gPg.User, gPg.Password);
+    broker->Connect();
+    TDM_DB::BuildSchema(broker.get());
+    Fill(broker.get(), aDocuments);
+    return broker.get();
+}
+
+// A file of the benchmarks for the size of the state's argument.
+QString SizeFile(const char* aName, const benchmark::State& aState, const char* aSuffix)
+{
+    return gRoot + QStringLiteral("/%1-%2.%3").arg(QLatin1String(aName)).arg(aState.range(0)).arg(QLatin1String(aSuffix));
+}
+
+// Each benchmark at the three sizes.
+void Sizes(benchmark::internal::Benchmark* aBenchmark)
+{
+    for (const int documents : {2000, 20000, 200000})
+        aBenchmark->Arg(documents);
+}
+
 void BM_BackupArchive(benchmark::State& state)
 {
-    const QString file = gRoot + QStringLiteral("/bench.zip");
+    const QString file = SizeFile("bench", state, "zip");
+    TDM_DB* db = Shop(int(state.range(0)));
     for (auto _ : state) {
-        TBackupRestoreControllerDM c(gDB);
+        TBackupRestoreControllerDM c(db);
         c.Backup(file);
     }
     state.counters["bytes"] = double(QFile(file).size());
 }
 // The backup works on several threads: its CPU time is the whole process's.
-BENCHMARK(BM_BackupArchive)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_BackupArchive)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 void BM_VacuumInto(benchmark::State& state)
 {
-    const QString file = gRoot + QStringLiteral("/vacuum.db");
+    const QString file = SizeFile("vacuum", state, "db");
+    TDM_DB* db = Shop(int(state.range(0)));
     for (auto _ : state) {
         QFile::remove(file);
-        gDB->Broker()->Execute(QStringLiteral("VACUUM INTO ?"), {file});
+        db->Broker()->Execute(QStringLiteral("VACUUM INTO ?"), {file});
     }
     state.counters["bytes"] = double(QFile(file).size());
 }
-BENCHMARK(BM_VacuumInto)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_VacuumInto)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 void BM_RestoreArchive(benchmark::State& state)
 {
-    const QString file = gRoot + QStringLiteral("/bench.zip");
+    const QString file = SizeFile("bench", state, "zip");
+    TDM_DB* db = Shop(int(state.range(0)));
+    if (!QFileInfo::exists(file))
+        state.SkipWithError("no archive of this size: BM_BackupArchive makes it");
     for (auto _ : state) {
-        TBackupRestoreControllerDM c(gDB);
+        TBackupRestoreControllerDM c(db);
         c.Restore(file);
     }
 }
-BENCHMARK(BM_RestoreArchive)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RestoreArchive)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_LoadVacuumCopy(benchmark::State& state)
 {
-    const QString file = gRoot + QStringLiteral("/vacuum.db");
+    const QString file = SizeFile("vacuum", state, "db");
+    TDM_DB* db = Shop(int(state.range(0)));
+    if (!QFileInfo::exists(file))
+        state.SkipWithError("no copy of this size: BM_VacuumInto makes it");
     for (auto _ : state) {
-        TBroker* b = gDB->Broker();
+        TBroker* b = db->Broker();
         b->Execute(QStringLiteral("ATTACH DATABASE ? AS snap"), {file});
         const QStringList tables = b->TableNames();
         b->BeginTransaction();
@@ -190,13 +259,14 @@ void BM_LoadVacuumCopy(benchmark::State& state)
         b->Execute(QStringLiteral("DETACH DATABASE snap"));
     }
 }
-BENCHMARK(BM_LoadVacuumCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadVacuumCopy)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PgBackupArchive(benchmark::State& state)
 {
-    const QString file = gRoot + QStringLiteral("/pg-bench.zip");
+    const QString file = SizeFile("pg-bench", state, "zip");
+    TPostgresBroker* broker = PgShop(int(state.range(0)));
     for (auto _ : state) {
-        TBackupRestoreControllerDM c(gPg.Broker.get());
+        TBackupRestoreControllerDM c(broker);
         c.Backup(file);
     }
     state.counters["bytes"] = double(QFile(file).size());
@@ -204,18 +274,23 @@ void BM_PgBackupArchive(benchmark::State& state)
 
 void BM_PgDump(benchmark::State& state)
 {
-    const QString file = gRoot + QStringLiteral("/pg-bench.dump");
+    const QString file = SizeFile("pg-bench", state, "dump");
+    PgShop(int(state.range(0)));
     for (auto _ : state)
-        if (!RunPgTool(QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), file, gPg.Database}))
+        if (!RunPgTool(QStringLiteral("pg_dump"),
+                       {QStringLiteral("-Fc"), QStringLiteral("-f"), file, PgDatabase(int(state.range(0)))}))
             state.SkipWithError("pg_dump failed");
     state.counters["bytes"] = double(QFile(file).size());
 }
 
 void BM_PgRestoreArchive(benchmark::State& state)
 {
-    const QString file = gRoot + QStringLiteral("/pg-bench.zip");
+    const QString file = SizeFile("pg-bench", state, "zip");
+    TPostgresBroker* broker = PgShop(int(state.range(0)));
+    if (!QFileInfo::exists(file))
+        state.SkipWithError("no archive of this size: BM_PgBackupArchive makes it");
     for (auto _ : state) {
-        TBackupRestoreControllerDM c(gPg.Broker.get());
+        TBackupRestoreControllerDM c(broker);
         c.Restore(file);
     }
 }
@@ -223,11 +298,14 @@ void BM_PgRestoreArchive(benchmark::State& state)
 // The dump loaded back over the database's own tables, in one transaction.
 void BM_PgLoadDump(benchmark::State& state)
 {
-    const QString file = gRoot + QStringLiteral("/pg-bench.dump");
+    const QString file = SizeFile("pg-bench", state, "dump");
+    PgShop(int(state.range(0)));
+    if (!QFileInfo::exists(file))
+        state.SkipWithError("no dump of this size: BM_PgDump makes it");
     for (auto _ : state)
         if (!RunPgTool(QStringLiteral("pg_restore"), {QStringLiteral("--clean"), QStringLiteral("--if-exists"),
                                                      QStringLiteral("--single-transaction"), QStringLiteral("-d"),
-                                                     gPg.Database, file}))
+                                                     PgDatabase(int(state.range(0))), file}))
             state.SkipWithError("pg_restore failed");
 }
 
@@ -298,37 +376,24 @@ int main(int argc, char** argv)
     TkvIntfPtr<IkvDatabase> holder(new TDM_DB);
     gDB = static_cast<TDM_DB*>(holder.Get());
     DM_DB = gDB;
-    gShop = root.path() + QStringLiteral("/shop");
-    QDir().mkpath(gShop);
-    gDB->Connect(gShop, true);
-    Fill(gDB->Broker());
     if (ReadPgConnection()) {
-        gPg.Database = QStringLiteral("quillary_bench_%1").arg(QCoreApplication::applicationPid());
-        {
-            TPostgresBroker admin(gPg.Host, gPg.Port, QStringLiteral("postgres"), gPg.User, gPg.Password);
-            admin.Connect();
-            admin.Execute(QStringLiteral("CREATE DATABASE ") + gPg.Database);
-        }
-        gPg.Broker = std::make_unique<TPostgresBroker>(gPg.Host, gPg.Port, gPg.Database, gPg.User, gPg.Password);
-        gPg.Broker->Connect();
-        TDM_DB::BuildSchema(gPg.Broker.get());
-        Fill(gPg.Broker.get());
         for (auto* b : {benchmark::RegisterBenchmark("BM_PgBackupArchive", BM_PgBackupArchive),
                         benchmark::RegisterBenchmark("BM_PgDump", BM_PgDump),
                         benchmark::RegisterBenchmark("BM_PgRestoreArchive", BM_PgRestoreArchive),
                         benchmark::RegisterBenchmark("BM_PgLoadDump", BM_PgLoadDump)})
-            b->Unit(benchmark::kMillisecond)->Iterations(3);
+            b->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    gDB->Disconnect(false);
-    if (gPg.Broker) {
-        gPg.Broker->Disconnect();
-        gPg.Broker.reset();
+    if (gDocuments)
+        gDB->Disconnect(false);
+    for (auto& [documents, broker] : gPg.Brokers) {
+        broker->Disconnect();
+        broker.reset();
         TPostgresBroker admin(gPg.Host, gPg.Port, QStringLiteral("postgres"), gPg.User, gPg.Password);
         admin.Connect();
-        admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + gPg.Database);
+        admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + PgDatabase(documents));
     }
     holder = nullptr;
     QuillaryDatabaseFinalize();

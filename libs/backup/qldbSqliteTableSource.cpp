@@ -1,0 +1,246 @@
+#include "qldbSqliteTableSource.h"
+
+#include "qldbBackupArchive.h"
+#include "qldbBackupValues.h"
+
+#include <QFile>
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+// Puts column aColumn of a live SQLite row, in its neutral form, into the
+// entry's rows and adds it to the row's checksum: texts, whole numbers and
+// bytes as the engine holds them, anything else through its neutral value.
+void CopyLiveValue(sqlite3_stmt* aFrom, int aColumn, TColumnType aType, TEntryWriter& aTo, TRowsDigest& aDigest,
+                   QByteArray& aScratch)
+{
+    const int kind = sqlite3_column_type(aFrom, aColumn);
+    if (kind == SQLITE_NULL) {
+        aTo.Null();
+        aDigest.AddValue('N', nullptr, 0);
+        return;
+    }
+    if (aType == TColumnType::Text && kind == SQLITE_TEXT) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(aFrom, aColumn));
+        const int bytes = sqlite3_column_bytes(aFrom, aColumn);
+        if (QUtf8StringView(text, bytes).isValidUtf8()) {
+            aTo.Text(text, bytes);
+            aDigest.AddValue('V', text, bytes);
+            return;
+        }
+    } else if (aType == TColumnType::Integer && kind == SQLITE_INTEGER) {
+        PutWhole(aTo, sqlite3_column_int64(aFrom, aColumn), aDigest, aScratch);
+        return;
+    } else if (aType == TColumnType::Blob && kind == SQLITE_BLOB) {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(aFrom, aColumn));
+        const int bytes = sqlite3_column_bytes(aFrom, aColumn);
+        aTo.Blob(data ? data : "", bytes);
+        aDigest.AddValue('B', data, bytes);
+        return;
+    }
+    PutNeutral(aTo, Neutral(ColumnValue(aFrom, aColumn), aType), aDigest, aScratch);
+}
+
+// What the progress handler of a table's INSERT ... SELECT reports to.
+struct TFillProgress
+{
+    sqlite3* Database = nullptr;
+    qint64 Rows = 0;
+    int LastPercent = 0;
+    const TItemProgress* Report = nullptr;
+    std::exception_ptr Failure;
+};
+
+int OnFillProgress(void* aState)
+{
+    auto* s = static_cast<TFillProgress*>(aState);
+    // The table is new and its rowids come from the engine: the last one
+    // is the count of rows in.
+    const int percent = std::clamp(kvProgressPercent(sqlite3_last_insert_rowid(s->Database), s->Rows), 0, 100);
+    if (percent == s->LastPercent)
+        return 0;
+    s->LastPercent = percent;
+    try {
+        (*s->Report)(percent);
+    } catch (...) {
+        s->Failure = std::current_exception();
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+// Runs one statement on an engine connection (with a text as its one
+// value, when given); SQLITE_OK or the engine's error code.
+int RunSql(sqlite3* aDatabase, const QString& aSql, const QString& aValue)
+{
+    const QByteArray sql = aSql.toUtf8();
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(aDatabase, sql.constData(), int(sql.size()), &s, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(s, &sqlite3_finalize);
+    if (rc != SQLITE_OK)
+        return rc;
+    const QByteArray value = aValue.toUtf8();
+    if (!aValue.isNull())
+        sqlite3_bind_text64(s, 1, value.constData(), sqlite3_uint64(value.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Runs an INSERT ... SELECT into a new table on an engine connection,
+// reporting its progress against aRows as it goes; SQLITE_OK or the
+// engine's error code. Raises what the progress raised (a cancel stops
+// the statement).
+int RunFill(sqlite3* aDatabase, const QString& aSql, qint64 aRows, const TItemProgress& aProgress)
+{
+    TFillProgress progress;
+    progress.Database = aDatabase;
+    progress.Rows = aRows;
+    progress.Report = &aProgress;
+    sqlite3_set_last_insert_rowid(aDatabase, 0);
+    sqlite3_progress_handler(aDatabase, 4000, &OnFillProgress, &progress);
+    const int rc = RunSql(aDatabase, aSql);
+    sqlite3_progress_handler(aDatabase, 0, nullptr, nullptr);
+    if (progress.Failure)
+        std::rethrow_exception(progress.Failure);
+    return rc;
+}
+
+namespace {
+
+// The SQL that gives a live SQLite value of logical type aType in the
+// neutral form the row-by-row backup writes for it (CopyLiveValue), for
+// the kinds of value whose neutral form the engine computes exactly; any
+// other value comes out as it is, of a kind IsNeutralValue refuses.
+// - Booleans: a whole number n is true only when it is 1 (the text "1").
+// - Floats: a whole number becomes the double C++ makes of it.
+// - Money: a whole number n of units is n * 10000 ten-thousandths; a double
+//   is the count n whose n / 10000 it is exactly, as the broker binds n.
+//   Below 2^39 units adjacent counts never give the same double and the
+//   double lies within a third of a count of n * 10000, so reading it as
+//   an amount gives n again.
+QString NeutralSql(const QString& aColumn, TColumnType aType)
+{
+    switch (aType) {
+    case TColumnType::Boolean:
+        return QStringLiteral("CASE WHEN typeof(%1) = 'integer' THEN (%1 = 1) ELSE %1 END").arg(aColumn);
+    case TColumnType::Float:
+        return QStringLiteral("CASE WHEN typeof(%1) = 'integer' THEN CAST(%1 AS REAL) ELSE %1 END").arg(aColumn);
+    case TColumnType::Money:
+        return QStringLiteral("CASE typeof(%1) "
+                              "WHEN 'integer' THEN CASE WHEN %1 > -%2 AND %1 < %2 THEN %1 * %3 ELSE CAST(%1 AS REAL) END "
+                              "WHEN 'real' THEN CASE WHEN %1 > -%2 AND %1 < %2 "
+                              "AND CAST(round(%1 * %3) AS INTEGER) / %3.0 = %1 "
+                              "THEN CAST(round(%1 * %3) AS INTEGER) ELSE %1 END "
+                              "ELSE %1 END")
+            .arg(aColumn)
+            .arg(qint64(1) << 39)
+            .arg(Currency::Scale);
+    case TColumnType::Text:
+    case TColumnType::Integer:
+    case TColumnType::DateTime:
+    case TColumnType::Blob: break;
+    }
+    return aColumn;
+}
+
+} // namespace
+
+// Whether a value of an entry that NeutralSql filled, of kind aKind (as
+// DigestEntryValue gives it), is the one the row-by-row backup writes for
+// the live value it came from: a value kept as it was must be in its
+// neutral form already (a text of valid UTF-8, a date-time as Neutral
+// writes it), and one of the kinds NeutralSql turns came from a value it
+// turns exactly.
+bool IsNeutralValue(sqlite3_stmt* aRow, int aColumn, TColumnType aType, int aKind)
+{
+    if (aKind == SQLITE_NULL)
+        return true;
+    switch (aType) {
+    case TColumnType::Integer:
+    case TColumnType::Boolean:
+    case TColumnType::Money: return aKind == SQLITE_INTEGER;
+    case TColumnType::Float: return aKind == SQLITE_FLOAT;
+    case TColumnType::Blob: return aKind == SQLITE_BLOB;
+    case TColumnType::Text: return aKind == SQLITE_TEXT;
+    case TColumnType::DateTime: {
+        if (aKind != SQLITE_TEXT)
+            return false;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(aRow, aColumn));
+        const int bytes = sqlite3_column_bytes(aRow, aColumn);
+        return Neutral(QString::fromUtf8(text, bytes), aType).toString().toUtf8() == QByteArray::fromRawData(text, bytes);
+    }
+    }
+    return false;
+}
+
+std::unique_ptr<TEntryFiller> TEntryFiller::Open(const QString& aFile)
+{
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(aFile).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    return std::unique_ptr<TEntryFiller>(new TEntryFiller(db));
+}
+
+TEntryFiller::~TEntryFiller()
+{
+    sqlite3_close_v2(fDb);
+}
+
+std::optional<qint64> TEntryFiller::Fill(const QString& aEntryFile, const QString& aTable, const QStringList& aColumns,
+                                         const std::vector<TEntryColumn>& aTypes, qint64 aRows,
+                                         const TItemProgress& aProgress)
+{
+    if (RunSql(fDb, QStringLiteral("ATTACH DATABASE ? AS backup_entry"), aEntryFile) != SQLITE_OK)
+        return std::nullopt;
+    const auto detach = qScopeGuard([this] { RunSql(fDb, QStringLiteral("DETACH DATABASE backup_entry")); });
+    if (RunSql(fDb, QStringLiteral("PRAGMA backup_entry.journal_mode=OFF")) != SQLITE_OK
+        || RunSql(fDb, QStringLiteral("PRAGMA backup_entry.synchronous=OFF")) != SQLITE_OK)
+        return std::nullopt;
+    QStringList values;
+    for (qsizetype c = 0; c < aColumns.size(); ++c)
+        values << NeutralSql(aColumns[c], aTypes[size_t(c)].Type);
+    const int rc = RunFill(fDb,
+                           QStringLiteral("INSERT INTO backup_entry.data SELECT %1 FROM main.%2")
+                               .arg(values.join(QLatin1Char(',')), aTable),
+                           aRows, aProgress);
+    if (rc != SQLITE_OK)
+        return std::nullopt;
+    return sqlite3_changes64(fDb);
+}
+
+void ReadFromEngine(sqlite3* aLive, const QString& aSelect, TEntryRowsOut& aOut)
+{
+    const QByteArray sql = aSelect.toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    const int prepared = sqlite3_prepare_v2(aLive, sql.constData(), int(sql.size()), &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> read(raw, &sqlite3_finalize);
+    if (prepared != SQLITE_OK)
+        throw EkvBackupError(QStringLiteral("Cannot read the table %1: %2")
+                                 .arg(aOut.Table().Name, QString::fromUtf8(sqlite3_errmsg(aLive))));
+    // Inserted into the entry by the writer's thread.
+    TEntryWriter writer(aOut.Entry(), aOut.Insert(), aOut.ColumnCount(), aOut.Table().Name);
+    int rc;
+    while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
+        aOut.Digest().BeginRow();
+        for (int c = 0; c < aOut.ColumnCount(); ++c)
+            CopyLiveValue(read.get(), c, aOut.Type(c), writer, aOut.Digest(), aOut.Scratch());
+        aOut.Digest().EndRow();
+        writer.EndRow();
+        aOut.Counted();
+    }
+    if (rc != SQLITE_DONE)
+        throw EkvBackupError(QStringLiteral("Cannot read the table %1: %2")
+                                 .arg(aOut.Table().Name, QString::fromUtf8(sqlite3_errmsg(aLive))));
+    writer.Finish();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+// The table sources of a single-user SQLite file. The backup's own
+// connection to the live file fills each table entry in one INSERT ...
+// SELECT (TEntryFiller), checked afterwards (IsNeutralValue); when that
+// fails, the rows go one at a time from the engine's own connection
+// (ReadFromEngine), their values copied as the engine holds them.
+
+#include "qldbEntryRowsOut.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Runs one statement on an engine connection (with a text as its one
+// value, when given); SQLITE_OK or the engine's error code.
+int RunSql(sqlite3* aDatabase, const QString& aSql, const QString& aValue = QString());
+// Runs an INSERT ... SELECT into a new table on an engine connection,
+// reporting its progress against aRows as it goes; SQLITE_OK or the
+// engine's error code. Raises what the progress raised (a cancel stops
+// the statement).
+int RunFill(sqlite3* aDatabase, const QString& aSql, qint64 aRows, const TItemProgress& aProgress);
+
+// Whether a value of an entry that the filler wrote, of kind aKind (as
+// DigestEntryValue gives it), is the one the row-by-row backup writes for
+// the live value it came from.
+bool IsNeutralValue(sqlite3_stmt* aRow, int aColumn, TColumnType aType, int aKind);
+
+// The backup's own connection to a live single-user file. The backup's
+// transaction holds the write lock meanwhile, so what it reads is what
+// the broker sees, every table from the same moment. It fills each table
+// entry with one INSERT ... SELECT of the live values in their neutral
+// forms (NeutralSql).
+class TEntryFiller
+{
+public:
+    // Null when the file cannot be opened: the rows then go row by row.
+    static std::unique_ptr<TEntryFiller> Open(const QString& aFile);
+    ~TEntryFiller();
+    TEntryFiller(const TEntryFiller&) = delete;
+    TEntryFiller& operator=(const TEntryFiller&) = delete;
+
+    // Fills the data table of the entry aEntryFile with the rows of the
+    // live table aTable (quoted, as are aColumns, of aTypes), reporting its
+    // progress against aRows; gives the count of rows in, their rowids from
+    // 1 on. Nothing when the engine fails (the entry then holds any part of
+    // the rows); raises what the progress raised.
+    std::optional<qint64> Fill(const QString& aEntryFile, const QString& aTable, const QStringList& aColumns,
+                               const std::vector<TEntryColumn>& aTypes, qint64 aRows, const TItemProgress& aProgress);
+
+private:
+    explicit TEntryFiller(sqlite3* aDb) : fDb(aDb) {}
+    sqlite3* fDb;
+};
+
+// The rows of aSelect, read on the live connection aLive (in the backup's
+// read transaction), into the entry.
+void ReadFromEngine(sqlite3* aLive, const QString& aSelect, TEntryRowsOut& aOut);

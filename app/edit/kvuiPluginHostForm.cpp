@@ -42,6 +42,13 @@ QString TPluginHostForm::GetFormCaption()
 void TPluginHostForm::Go(const QString& aPluginName)
 {
     CreatePlugin(aPluginName);
+    // The plug-in's own OK and Cancel end the window, once the plug-in's
+    // handler is done (closing still asks the plug-in first).
+    const auto closeLater = [this](QObject*) {
+        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    };
+    fPlugin->SetOnClickOK(closeLater);
+    fPlugin->SetOnClickCancel(closeLater);
     PreparePlugin();
     ShowPlugin();
 }

@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
@@ -34,6 +35,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -44,7 +46,18 @@
 
 using namespace QuillaryDay;
 
+// Each day's test program names its demo files with a prefix of its own,
+// so that several days leave their files side by side in one folder.
+#ifndef QUILLARY_DAY_PREFIX
+#define QUILLARY_DAY_PREFIX ""
+#endif
+
 namespace {
+
+QString DayPrefix()
+{
+    return QStringLiteral(QUILLARY_DAY_PREFIX);
+}
 
 class DayEnvironment : public ::testing::Environment
 {
@@ -52,7 +65,7 @@ public:
     void SetUp() override
     {
         if (!DemoFolder().isEmpty()) {
-            const QString data = QDir(DemoFolder()).filePath(QStringLiteral("data"));
+            const QString data = QDir(DemoFolder()).filePath(DayPrefix() + QStringLiteral("data"));
             QDir().mkpath(data);
             qputenv("QUILLARY_DATA_ROOT", data.toLocal8Bit());
         }
@@ -75,24 +88,6 @@ private:
 };
 
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new DayEnvironment);
-
-template <class T>
-T* Child(QWidget* aParent, const char* aName)
-{
-    T* child = aParent->findChild<T*>(QString::fromLatin1(aName));
-    if (!child)
-        ADD_FAILURE() << "no " << aName << " in " << aParent->metaObject()->className();
-    return child;
-}
-
-// Chooses aText in a look-up combo as a user types it.
-void Choose(TkvLookupCombo* aCombo, const QString& aText)
-{
-    aCombo->setFocus();
-    aCombo->lineEdit()->selectAll();
-    QTest::keyClicks(aCombo->lineEdit(), aText);
-    aCombo->Commit();
-}
 
 } // namespace
 
@@ -124,8 +119,71 @@ void WhenModal(const char* aClass, std::function<void(QWidget*)> aAction, bool* 
         QApplication::setActiveWindow(modal);
         aAction(modal);
         *aDone = true;
+        // A step that failed half-way leaves its window open: closed after a
+        // while, so that the day fails instead of waiting for ever.
+        QTimer::singleShot(cPatience / 4, modal, [modal = QPointer<QWidget>(modal), aClass] {
+            if (!modal || !modal->isVisible())
+                return;
+            ADD_FAILURE() << aClass << " was left open";
+            if (auto* dialog = qobject_cast<QDialog*>(modal.data()))
+                dialog->reject();
+            else
+                modal->close();
+        });
     });
     poll->start();
+}
+
+void Choose(TkvLookupCombo* aCombo, const QString& aText)
+{
+    aCombo->setFocus();
+    aCombo->lineEdit()->selectAll();
+    QTest::keyClicks(aCombo->lineEdit(), aText);
+    aCombo->Commit();
+}
+
+QAction* MenuEntry(QMenu* aMenu, const QString& aCaption)
+{
+    QList<QMenu*> menus{aMenu};
+    while (!menus.isEmpty()) {
+        for (QAction* action : menus.takeFirst()->actions()) {
+            if (action->menu())
+                menus << action->menu();
+            else if (action->text() == aCaption)
+                return action;
+        }
+    }
+    ADD_FAILURE() << "no menu entry " << aCaption.toStdString();
+    return nullptr;
+}
+
+void SaveThePreviewAsPdf(const QString& aPdf, std::function<void(QWidget*)> aSnap, bool* aDone)
+{
+    WhenModal(
+        "QPrintPreviewDialog",
+        [aPdf, aSnap = std::move(aSnap)](QWidget* aPreview) {
+            if (aSnap)
+                aSnap(aPreview);
+            TkvDialogScript save;
+            save.Expect(QStringLiteral("Save as PDF..."), TkvPromptAnswer::Text(aPdf));
+            auto* action = aPreview->findChild<QAction*>(QStringLiteral("actSaveAsPdf"));
+            ASSERT_NE(action, nullptr);
+            action->trigger();
+            EXPECT_EQ(save.Pending(), 0);
+            aPreview->close();
+        },
+        aDone);
+}
+
+QString PdfText(const QString& aPdf)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), aPdf, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(cPatience)) {
+        ADD_FAILURE() << "pdftotext did not read " << aPdf.toStdString();
+        return {};
+    }
+    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
 }
 
 void TypeInto(QWidget* aEditor, const QString& aText)
@@ -148,7 +206,8 @@ void DayInTheShop::Snap(QWidget* aWindow, const QString& aName)
     if (DemoFolder().isEmpty() || !aWindow)
         return;
     aWindow->grab().save(
-        QDir(DemoFolder()).filePath(QStringLiteral("%1-%2.png").arg(++fPictures, 2, 10, QLatin1Char('0')).arg(aName)),
+        QDir(DemoFolder()).filePath(
+            DayPrefix() + QStringLiteral("%1-%2.png").arg(++fPictures, 2, 10, QLatin1Char('0')).arg(aName)),
         "PNG");
 }
 
@@ -173,12 +232,12 @@ void DayInTheShop::AnswerTheWelcomeWizard(bool* aDone)
         "TWelcomeWizard",
         [this](QWidget* aWizard) {
             auto* wizard = static_cast<TWelcomeWizard*>(aWizard);
-            TypeInto(::Child<QDoubleSpinBox>(wizard, "edtDesignRate"), QStringLiteral("75"));
-            QTest::keyClick(::Child<QDoubleSpinBox>(wizard, "edtDesignRate"), Qt::Key_Tab);
+            TypeInto(Control<QDoubleSpinBox>(wizard, "edtDesignRate"), QStringLiteral("75"));
+            QTest::keyClick(Control<QDoubleSpinBox>(wizard, "edtDesignRate"), Qt::Key_Tab);
             TkvDialogScript taxes;
             taxes.Expect(QStringLiteral("Name of the sales tax:"), TkvPromptAnswer::Text(QStringLiteral("State Tax")));
             taxes.Expect(QStringLiteral("Percentage:"), TkvPromptAnswer::Text(QStringLiteral("6.5")));
-            QTest::mouseClick(::Child<QPushButton>(wizard, "btnAdd"), Qt::LeftButton);
+            QTest::mouseClick(Control<QPushButton>(wizard, "btnAdd"), Qt::LeftButton);
             EXPECT_EQ(taxes.Pending(), 0);
             Snap(wizard, QStringLiteral("welcome-wizard"));
             QTest::mouseClick(wizard->NextBtn, Qt::LeftButton);
@@ -218,7 +277,7 @@ void DayInTheShop::StartOnTheServer(const QString& aServerPath)
         EXPECT_FALSE(SessionManager()->IsLoggedIn());
     }
     // The server typed into the ribbon's server box and connected to.
-    auto* servers = ::Child<QComboBox>(fForm.get(), "cbNetworkServers");
+    auto* servers = Control<QComboBox>(fForm.get(), "cbNetworkServers");
     ASSERT_NE(servers, nullptr);
     TypeInto(servers, aServerPath);
     TkvDialogScript script;
@@ -258,7 +317,7 @@ void DayInTheShop::AddCompany(const char* aCommand, const char* aEditorClass, co
     WhenModal(
         aEditorClass,
         [&](QWidget* aEditor) {
-            auto* name = ::Child<QLineEdit>(aEditor, "edName");
+            auto* name = Control<QLineEdit>(aEditor, "edName");
             TypeInto(name, aName);
             QTest::keyClick(name, Qt::Key_Tab);
             Snap(aEditor, QString::fromLatin1(aEditorClass).mid(5).toLower());
@@ -282,17 +341,7 @@ void DayInTheShop::AddCustomerAndVendor()
 
 QAction* DayInTheShop::QuickQuoteEntry(const QString& aCaption) const
 {
-    QList<QMenu*> menus{fForm->QuickQuoteMenu()};
-    while (!menus.isEmpty()) {
-        for (QAction* action : menus.takeFirst()->actions()) {
-            if (action->menu())
-                menus << action->menu();
-            else if (action->text() == aCaption)
-                return action;
-        }
-    }
-    ADD_FAILURE() << "no quick-quote entry " << aCaption.toStdString();
-    return nullptr;
+    return MenuEntry(fForm->QuickQuoteMenu(), aCaption);
 }
 
 TEditEstimateForm* DayInTheShop::OpenEstimate()
@@ -316,15 +365,15 @@ void DayInTheShop::QuoteAndSave()
         "TPricingPluginHostForm",
         [this](QWidget* aWindow) {
             QApplication::setActiveWindow(aWindow);
-            Choose(::Child<TkvLookupCombo>(aWindow, "cbFlatbedMedia"), QStringLiteral("Corrugated Plastic 10 mm - 4x8 ft"));
+            Choose(Control<TkvLookupCombo>(aWindow, "cbFlatbedMedia"), QStringLiteral("Corrugated Plastic 10 mm - 4x8 ft"));
             for (const auto& [name, value] :
                  {std::pair{"edQuantity", "20"}, std::pair{"edWidth", "36"}, std::pair{"edLength", "48"}}) {
-                auto* edit = ::Child<QLineEdit>(aWindow, name);
+                auto* edit = Control<QLineEdit>(aWindow, name);
                 TypeInto(edit, QString::fromLatin1(value));
                 QTest::keyClick(edit, Qt::Key_Tab);
             }
             Snap(aWindow, QStringLiteral("flatbed-pricing"));
-            QTest::mouseClick(::Child<QPushButton>(aWindow, "btnOK"), Qt::LeftButton);
+            QTest::mouseClick(Control<QPushButton>(aWindow, "btnOK"), Qt::LeftButton);
         },
         &priced);
     QAction* flatbed = QuickQuoteEntry(QStringLiteral("Flatbed Digital Printing"));
@@ -338,7 +387,7 @@ void DayInTheShop::QuoteAndSave()
     WhenModal(
         "TEditLineItemGroupForm",
         [this](QWidget* aEditor) {
-            auto* description = ::Child<QPlainTextEdit>(aEditor, "memoDescription");
+            auto* description = Control<QPlainTextEdit>(aEditor, "memoDescription");
             description->setFocus();
             description->selectAll();
             QTest::keyClicks(description, QStringLiteral("Installation"));
@@ -351,14 +400,14 @@ void DayInTheShop::QuoteAndSave()
     editor->findChild<QAction*>(QStringLiteral("miDiscountLineItem"))->trigger();
     kvProcessEvents();
     QApplication::setActiveWindow(fForm.get());
-    Choose(::Child<TkvLookupCombo>(editor, "CustomerCombo"), QStringLiteral("Acme Signs"));
-    QTest::mouseClick(::Child<QPushButton>(editor, "SaveButton"), Qt::LeftButton);
+    Choose(Control<TkvLookupCombo>(editor, "CustomerCombo"), QStringLiteral("Acme Signs"));
+    QTest::mouseClick(Control<QPushButton>(editor, "SaveButton"), Qt::LeftButton);
     kvProcessEvents();
     Snap(editor, QStringLiteral("estimate"));
 
     fEstimateID = editor->eObject()->Id();
     ASSERT_TRUE(editor->eObject()->IsPersistent());
-    fTotal = ::Child<QLabel>(editor, "TotalLabel")->text();
+    fTotal = Control<QLabel>(editor, "TotalLabel")->text();
     // 20 prints on ten sheets of the flatbed plug-in's sample media at
     // 665.44, an empty group, and the discount line's 10 % of the items
     // above it (66.544, to the cent): 598.90. The welcome wizard's State
@@ -397,13 +446,13 @@ void DayInTheShop::ReopenTheEstimate()
 {
     TEditEstimateForm* estimate = OpenEstimate();
     ASSERT_NE(estimate, nullptr);
-    QTest::mouseClick(::Child<QPushButton>(estimate, "CloseButton"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(estimate, "CloseButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !OpenEstimate(); }, cPatience));
     ASSERT_NO_FATAL_FAILURE(OpenRecentItem());
     estimate = OpenEstimate();
     ASSERT_NE(estimate, nullptr);
     EXPECT_EQ(estimate->eObject()->Id(), fEstimateID);
-    EXPECT_EQ(::Child<QLabel>(estimate, "TotalLabel")->text(), fTotal);
+    EXPECT_EQ(Control<QLabel>(estimate, "TotalLabel")->text(), fTotal);
 }
 
 void DayInTheShop::ConvertAndInvoice()
@@ -416,70 +465,43 @@ void DayInTheShop::ConvertAndInvoice()
         "TConversionConfirmationForm",
         [this](QWidget* aDialog) {
             Snap(aDialog, QStringLiteral("convert"));
-            QTest::mouseClick(::Child<QPushButton>(aDialog, "btnConvert"), Qt::LeftButton);
+            QTest::mouseClick(Control<QPushButton>(aDialog, "btnConvert"), Qt::LeftButton);
         },
         &converted);
-    QTest::mouseClick(::Child<QPushButton>(estimate, "ConvertButton"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(estimate, "ConvertButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return converted && Child<TEditJobForm>() && !OpenEstimate(); }, cPatience));
     TEditJobForm* job = Child<TEditJobForm>();
     bool deposited = false;
     WhenModal(
         "TEditDepositForm",
         [this](QWidget* aDialog) {
-            auto* amount = ::Child<QLineEdit>(aDialog, "edAmount");
+            auto* amount = Control<QLineEdit>(aDialog, "edAmount");
             TypeInto(amount, QStringLiteral("200.00"));
             QTest::keyClick(amount, Qt::Key_Tab);
             Snap(aDialog, QStringLiteral("deposit"));
             QTest::mouseClick(static_cast<TBasicEditObjectForm*>(aDialog)->OKButton(), Qt::LeftButton);
         },
         &deposited);
-    QTest::mouseClick(::Child<QPushButton>(job, "btnDeposit"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(job, "btnDeposit"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return deposited; }, cPatience));
     // The job's total is what is left to pay: 637.83 - 200.00.
-    EXPECT_EQ(::Child<QLabel>(job, "SubtotalLabel")->text(), QStringLiteral("598.90"));
-    EXPECT_EQ(::Child<QLabel>(job, "TaxLabel")->text(), QStringLiteral("38.93"));
-    EXPECT_EQ(::Child<QLabel>(job, "TotalLabel")->text(), QStringLiteral("437.83"));
-    QTest::mouseClick(::Child<QPushButton>(job, "SaveButton"), Qt::LeftButton);
+    EXPECT_EQ(Control<QLabel>(job, "SubtotalLabel")->text(), QStringLiteral("598.90"));
+    EXPECT_EQ(Control<QLabel>(job, "TaxLabel")->text(), QStringLiteral("38.93"));
+    EXPECT_EQ(Control<QLabel>(job, "TotalLabel")->text(), QStringLiteral("437.83"));
+    QTest::mouseClick(Control<QPushButton>(job, "SaveButton"), Qt::LeftButton);
     kvProcessEvents();
     Snap(job, QStringLiteral("job"));
     const QString jobID = job->eObject()->Id();
     ASSERT_TRUE(job->eObject()->IsPersistent());
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Jobs WHERE Id='%1'").arg(jobID)).toInt(), 1);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Estimates WHERE Id='%1'").arg(fEstimateID)).toInt(), 1);
-    EXPECT_EQ(::Child<QLabel>(job, "lblDeposit")->text(), QStringLiteral("200.00"));
+    EXPECT_EQ(Control<QLabel>(job, "lblDeposit")->text(), QStringLiteral("200.00"));
 
     // The invoice previewed from the job's Print button and saved as a
     // PDF from the preview; read back as a reader would.
-    const QString invoice = OutputFile(QStringLiteral("invoice.pdf"));
-    bool previewed = false;
-    bool reported = false;
-    WhenModal(
-        "QPrintPreviewDialog",
-        [this, invoice](QWidget* aPreview) {
-            Snap(aPreview, QStringLiteral("invoice-preview"));
-            TkvDialogScript save;
-            save.Expect(QStringLiteral("Save as PDF..."), TkvPromptAnswer::Text(invoice));
-            auto* action = aPreview->findChild<QAction*>(QStringLiteral("actSaveAsPdf"));
-            ASSERT_NE(action, nullptr);
-            action->trigger();
-            EXPECT_EQ(save.Pending(), 0);
-            aPreview->close();
-        },
-        &previewed);
-    WhenModal(
-        "TInvoiceReportForm",
-        [this](QWidget* aDialog) {
-            Snap(aDialog, QStringLiteral("invoice-options"));
-            QTest::mouseClick(::Child<QPushButton>(aDialog, "PreviewButton"), Qt::LeftButton);
-            QTest::mouseClick(::Child<QPushButton>(aDialog, "CloseButton"), Qt::LeftButton);
-        },
-        &reported);
-    QTest::mouseClick(::Child<QToolButton>(job, "PrintButton"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return previewed && reported; }, cPatience));
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), invoice, QStringLiteral("-")});
-    ASSERT_TRUE(pdftotext.waitForFinished(cPatience));
-    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+    const QString text = PrintThroughPreview(
+        "TInvoiceReportForm", [job] { QTest::mouseClick(Control<QToolButton>(job, "PrintButton"), Qt::LeftButton); },
+        OutputFile(QStringLiteral("invoice.pdf")), QStringLiteral("invoice"));
     for (const QString& words : {QStringLiteral("Job #1000"), QStringLiteral("36.00 in x 48.00 in corrugated plastic"),
                                  QStringLiteral("$665.44"), QStringLiteral("Installation"), QStringLiteral("-$66.54"),
                                  QStringLiteral("Subtotal $598.90"), QStringLiteral("State Tax $38.93"),
@@ -489,8 +511,33 @@ void DayInTheShop::ConvertAndInvoice()
     // Printing changed nothing: closing the job asks nothing (the script
     // expects no question, so any question fails the day).
     TkvDialogScript closing;
-    QTest::mouseClick(::Child<QPushButton>(job, "CloseButton"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(job, "CloseButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Child<TEditJobForm>(); }, cPatience));
+}
+
+QString DayInTheShop::PrintThroughPreview(const char* aDialogClass, const std::function<void()>& aOpen,
+                                          const QString& aPdf, const QString& aPicture)
+{
+    bool previewed = false;
+    bool reported = false;
+    SaveThePreviewAsPdf(
+        aPdf, [this, aPicture](QWidget* aPreview) { Snap(aPreview, aPicture + QStringLiteral("-preview")); },
+        &previewed);
+    WhenModal(
+        aDialogClass,
+        [this, aPicture](QWidget* aDialog) {
+            Snap(aDialog, aPicture + QStringLiteral("-options"));
+            QTest::mouseClick(Control<QPushButton>(aDialog, "PreviewButton"), Qt::LeftButton);
+            if (aDialog->isVisible())
+                QTest::mouseClick(Control<QPushButton>(aDialog, "CloseButton"), Qt::LeftButton);
+        },
+        &reported);
+    aOpen();
+    if (!QTest::qWaitFor([&] { return previewed && reported; }, cPatience)) {
+        ADD_FAILURE() << aDialogClass << " printed no preview";
+        return {};
+    }
+    return PdfText(aPdf);
 }
 
 void DayInTheShop::OrderTheSheets()
@@ -499,8 +546,8 @@ void DayInTheShop::OrderTheSheets()
     auto* order = Child<TEditPurchaseOrderForm>();
     ASSERT_NE(order, nullptr);
     QApplication::setActiveWindow(fForm.get());
-    Choose(::Child<TkvLookupCombo>(order, "cbVendor"), QStringLiteral("Vinyl Supply"));
-    auto* frame = ::Child<TPOLineItemFrame>(order, "POLineItemFrame1");
+    Choose(Control<TkvLookupCombo>(order, "cbVendor"), QStringLiteral("Vinyl Supply"));
+    auto* frame = Control<TPOLineItemFrame>(order, "POLineItemFrame1");
     QAction* blank = nullptr;
     for (QAction* action : frame->AddMenu()->actions())
         if (action->text() == QLatin1String("Add Blank Item..."))
@@ -522,12 +569,12 @@ void DayInTheShop::OrderTheSheets()
         QTest::keyClick(cell, Qt::Key_Return);
         kvProcessEvents();
     }
-    EXPECT_EQ(::Child<QLabel>(order, "TotalLabel")->text(), QStringLiteral("370.00"));
-    QTest::mouseClick(::Child<QPushButton>(order, "SaveButton"), Qt::LeftButton);
+    EXPECT_EQ(Control<QLabel>(order, "TotalLabel")->text(), QStringLiteral("370.00"));
+    QTest::mouseClick(Control<QPushButton>(order, "SaveButton"), Qt::LeftButton);
     kvProcessEvents();
     Snap(order, QStringLiteral("purchase-order"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM PurchaseOrders")).toInt(), 1);
-    QTest::mouseClick(::Child<QPushButton>(order, "CloseButton"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(order, "CloseButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Child<TEditPurchaseOrderForm>(); }, cPatience));
 }
 
@@ -545,10 +592,10 @@ void DayInTheShop::QuoteAVehicleWrap()
         "TPricingPluginHostForm",
         [](QWidget* aWindow) {
             QApplication::setActiveWindow(aWindow);
-            Choose(::Child<TkvLookupCombo>(aWindow, "cbVehicle"), QStringLiteral("Honda CRV"));
-            QTest::mouseClick(::Child<QPushButton>(aWindow, "lblFull"), Qt::LeftButton);
-            Choose(::Child<TkvLookupCombo>(aWindow, "cbPanelMedia"), QStringLiteral("3M Controltac"));
-            QTest::mouseClick(::Child<QPushButton>(aWindow, "btnOK"), Qt::LeftButton);
+            Choose(Control<TkvLookupCombo>(aWindow, "cbVehicle"), QStringLiteral("Honda CRV"));
+            QTest::mouseClick(Control<QPushButton>(aWindow, "lblFull"), Qt::LeftButton);
+            Choose(Control<TkvLookupCombo>(aWindow, "cbPanelMedia"), QStringLiteral("3M Controltac"));
+            QTest::mouseClick(Control<QPushButton>(aWindow, "btnOK"), Qt::LeftButton);
         },
         &priced);
     QAction* wraps = QuickQuoteEntry(QStringLiteral("Vehicle Wraps"));
@@ -558,16 +605,16 @@ void DayInTheShop::QuoteAVehicleWrap()
     EXPECT_EQ(script.Pending(), 0);
     TEditEstimateForm* editor = OpenEstimate();
     QApplication::setActiveWindow(fForm.get());
-    Choose(::Child<TkvLookupCombo>(editor, "CustomerCombo"), QStringLiteral("Acme Signs"));
-    QTest::mouseClick(::Child<QPushButton>(editor, "SaveButton"), Qt::LeftButton);
+    Choose(Control<TkvLookupCombo>(editor, "CustomerCombo"), QStringLiteral("Acme Signs"));
+    QTest::mouseClick(Control<QPushButton>(editor, "SaveButton"), Qt::LeftButton);
     kvProcessEvents();
     Snap(editor, QStringLiteral("vehicle-wrap-estimate"));
     const QString id = editor->eObject()->Id();
     ASSERT_TRUE(editor->eObject()->IsPersistent());
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM LineItems WHERE PluginName='AutofoilPlugin'")).toInt(), 1);
-    EXPECT_NE(::Child<QLabel>(editor, "TotalLabel")->text(), QStringLiteral("0.00"));
+    EXPECT_NE(Control<QLabel>(editor, "TotalLabel")->text(), QStringLiteral("0.00"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Estimates WHERE Id='%1'").arg(id)).toInt(), 1);
-    QTest::mouseClick(::Child<QPushButton>(editor, "CloseButton"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(editor, "CloseButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !OpenEstimate(); }, cPatience));
 }
 
@@ -580,10 +627,10 @@ QString DayInTheShop::BackUp()
         [this, archive](QWidget* aDialog) {
             TkvDialogScript save;
             save.Expect(QStringLiteral("Backup your data files to"), TkvPromptAnswer::Text(archive));
-            QTest::mouseClick(::Child<QPushButton>(aDialog, "btnBackup"), Qt::LeftButton);
+            QTest::mouseClick(Control<QPushButton>(aDialog, "btnBackup"), Qt::LeftButton);
             EXPECT_EQ(save.Pending(), 0);
             Snap(aDialog, QStringLiteral("backup"));
-            QTest::mouseClick(::Child<QPushButton>(aDialog, "btnClose"), Qt::LeftButton);
+            QTest::mouseClick(Control<QPushButton>(aDialog, "btnClose"), Qt::LeftButton);
         },
         &backedUp);
     Command("acBackupRestore")->trigger();
@@ -603,9 +650,9 @@ void DayInTheShop::RestoreIntoAFreshFolder(const QString& aArchive, const QStrin
             TkvDialogScript choose;
             choose.Expect(QStringLiteral("Choose the backup to restore"), TkvPromptAnswer::Text(aArchive));
             choose.Expect(QStringLiteral("Choose the folder to restore into"), TkvPromptAnswer::Text(restored));
-            QTest::mouseClick(::Child<QPushButton>(aWizard, "btnBrowseFile"), Qt::LeftButton);
+            QTest::mouseClick(Control<QPushButton>(aWizard, "btnBrowseFile"), Qt::LeftButton);
             QTest::mouseClick(wizard->NextBtn, Qt::LeftButton);
-            QTest::mouseClick(::Child<QPushButton>(aWizard, "btnBrowseFolder"), Qt::LeftButton);
+            QTest::mouseClick(Control<QPushButton>(aWizard, "btnBrowseFolder"), Qt::LeftButton);
             QTest::mouseClick(wizard->NextBtn, Qt::LeftButton);
             EXPECT_EQ(choose.Pending(), 0);
             Snap(aWizard, QStringLiteral("restore"));
@@ -632,9 +679,9 @@ void DayInTheShop::RestoreIntoAFreshFolder(const QString& aArchive, const QStrin
     TEditEstimateForm* estimate = OpenEstimate();
     ASSERT_NE(estimate, nullptr);
     EXPECT_EQ(estimate->eObject()->Id(), fEstimateID);
-    EXPECT_EQ(::Child<QLabel>(estimate, "TotalLabel")->text(), fTotal);
+    EXPECT_EQ(Control<QLabel>(estimate, "TotalLabel")->text(), fTotal);
     Snap(estimate, QStringLiteral("restored-estimate"));
-    QTest::mouseClick(::Child<QPushButton>(estimate, "CloseButton"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(estimate, "CloseButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !OpenEstimate(); }, cPatience));
 }
 
@@ -647,8 +694,8 @@ void DayInTheShop::CloseAndStartAgain()
     QProcess program;
     const QString picture = DemoFolder().isEmpty()
                                 ? OutputFile(QStringLiteral("main.png"))
-                                : QDir(DemoFolder()).filePath(QStringLiteral("%1-started-again.png")
-                                                                  .arg(++fPictures, 2, 10, QLatin1Char('0')));
+                                : QDir(DemoFolder()).filePath(DayPrefix() + QStringLiteral("%1-started-again.png")
+                                                                                 .arg(++fPictures, 2, 10, QLatin1Char('0')));
     program.start(QStringLiteral(QUILLARY_BIN_DIR "/quillary"), {QStringLiteral("--screenshot"), picture});
     ASSERT_TRUE(program.waitForFinished(cPatience)) << program.errorString().toStdString();
     const QString errors = QString::fromUtf8(program.readAllStandardError());

@@ -26,8 +26,10 @@
 #include <memory>
 
 class QAction;
+class QMenu;
 class QWidget;
 class TEditEstimateForm;
+class TkvLookupCombo;
 
 namespace QuillaryDay {
 
@@ -41,6 +43,24 @@ QString OutputFile(const QString& aName);
 // (it may open only after later events); aDone is set when aAction ends.
 void WhenModal(const char* aClass, std::function<void(QWidget*)> aAction, bool* aDone);
 void TypeInto(QWidget* aEditor, const QString& aText);
+// Chooses aText in a look-up combo as a user types it.
+void Choose(TkvLookupCombo* aCombo, const QString& aText);
+// The control of that class and name inside aParent (a failure if none).
+template <class T>
+T* Control(QWidget* aParent, const char* aName)
+{
+    T* control = aParent->findChild<T*>(QString::fromLatin1(aName));
+    if (!control)
+        ADD_FAILURE() << "no " << aName << " in " << aParent->metaObject()->className();
+    return control;
+}
+// The entry with that caption in aMenu or its sub-menus.
+QAction* MenuEntry(QMenu* aMenu, const QString& aCaption);
+// Saves the next print preview as aPdf from its Save as PDF command and
+// closes it; aSnap (if any) sees the preview first.
+void SaveThePreviewAsPdf(const QString& aPdf, std::function<void(QWidget*)> aSnap, bool* aDone);
+// A PDF's text as a reader sees it, its white space squeezed.
+QString PdfText(const QString& aPdf);
 // The first value the open database's query gives.
 QVariant Scalar(const QString& aSql);
 
@@ -95,6 +115,16 @@ protected:
         return nullptr;
     }
     QAction* Command(const char* aName) const;
+    // A new main window, wired as the program wires it (not shown yet).
+    void NewMainForm();
+    TEditEstimateForm* OpenEstimate();
+    QAction* QuickQuoteEntry(const QString& aCaption) const;
+    // Answers the welcome wizard once it opens; aDone when it is done.
+    void AnswerTheWelcomeWizard(bool* aDone);
+    // Runs the report dialog of class aDialogClass that aOpen opens, its
+    // Preview saved as aPdf from the preview; the PDF's text.
+    QString PrintThroughPreview(const char* aDialogClass, const std::function<void()>& aOpen, const QString& aPdf,
+                                const QString& aPicture);
 
     std::unique_ptr<TMainForm> fForm;
     QString fEstimateID;
@@ -102,11 +132,6 @@ protected:
     int fPictures = 0;
 
 private:
-    // Answers the welcome wizard once it opens; aDone when it is done.
-    void AnswerTheWelcomeWizard(bool* aDone);
     void AddCompany(const char* aCommand, const char* aEditorClass, const QString& aName);
-    QAction* QuickQuoteEntry(const QString& aCaption) const;
     void OpenRecentItem(int aRow = 0);
-    void NewMainForm();
-    TEditEstimateForm* OpenEstimate();
 };

@@ -3,39 +3,21 @@
 // a process of its own, follows the open list of estimates and jobs. The
 // backup is written by the server and opened in a fresh local folder.
 #include "DayInTheShop.h"
+#include "DayOnTheServer.h"
 
 #include "QuillaryTest.h"
 #include "TestServer.h"
-#include "kvRegistry.h"
 #include "kvSecretStore.h"
-#include "kvuiDialogScript.h"
 #include "kvSessions.h"
+#include "kvuiDialogScript.h"
 
-#include <QDeadlineTimer>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QProcess>
 #include <QTest>
 
 namespace {
 
 using QuillaryDay::cPatience;
-
-// Whether the station's open list shows aRow ("Number Customer") before
-// the time is up.
-bool OpenListShows(QProcess& aStation, const QString& aRow)
-{
-    for (QDeadlineTimer deadline(cPatience); !deadline.hasExpired();) {
-        const QString line = TTestServer::WaitForLine(aStation, QStringLiteral("OPEN "), int(deadline.remainingTime()));
-        if (line.isEmpty() || !line.startsWith(QLatin1String("OPEN "))) {
-            ADD_FAILURE() << "the station said: " << line.toStdString();
-            return false;
-        }
-        if (line.mid(5).split(QLatin1Char(';')).contains(aRow))
-            return true;
-    }
-    return false;
-}
+using QuillaryDay::OpenListShows;
 
 TEST_F(DayInTheShop, OnAServerWithASecondStation)
 {
@@ -44,28 +26,12 @@ TEST_F(DayInTheShop, OnAServerWithASecondStation)
     TTestServer server;
     QString error;
     ASSERT_TRUE(server.Start(error)) << error.toStdString();
-    // What the shop's administrator set up on this computer: the server's
-    // database and role, its secret and certificate; no broadcast, so that
-    // no other server on the network answers.
-    TkvRegIniFile* reg = RegGate->RegCU();
-    reg->WriteString(QStringLiteral("Connection"), QStringLiteral("ServerUserName"), QStringLiteral("quillary"));
-    reg->WriteString(QStringLiteral("Connection"), QStringLiteral("ServerDatabase"), QStringLiteral("quillary"));
-    reg->WriteBool(QStringLiteral("Connection"), QStringLiteral("ServerDiscoveryBroadcast"), false);
-    // The station holds nothing of the server yet: it asks for the two
-    // lines the server printed when it first connects, and keeps them.
-    kvSetServerAccessSecret({});
-    kvSetServerFingerprint({});
+    // What the shop's administrator set up on this computer; the station
+    // asks for the two lines the server printed when it first connects,
+    // and keeps them.
     bool joined = false;
-    QuillaryDay::WhenModal(
-        "TServerAccessDlg",
-        [&](QWidget* aDialog) {
-            QuillaryDay::TypeInto(aDialog->findChild<QLineEdit*>(QStringLiteral("edtSecret")),
-                                  QString::fromUtf8(server.Secret()));
-            QuillaryDay::TypeInto(aDialog->findChild<QLineEdit*>(QStringLiteral("edtFingerprint")), server.Fingerprint());
-            Snap(aDialog, QStringLiteral("server-access"));
-            QTest::mouseClick(aDialog->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
-        },
-        &joined);
+    QuillaryDay::PrepareTheStation(
+        server, [this](QWidget* aDialog) { Snap(aDialog, QStringLiteral("server-access")); }, &joined);
 
     ASSERT_NO_FATAL_FAILURE(StartOnTheServer(server.ServerPath()));
     EXPECT_TRUE(joined);

@@ -15,6 +15,9 @@
 //       connects like the program does, reads the open list of estimates and
 //       jobs, says READY, and after each estimate or job committed at
 //       another station says OPEN <Number Customer>;... of the list's rows
+//   quillary-test-station customers <server path>
+//       connects like the program does, reads the list "Customers" and says
+//       CUSTOMERS <the list's names>;...
 //   quillary-test-station session <server path>
 //       says READY, then for each line of the standard input: "single" or
 //       "multi" logs in (as the built-in administrator, a second session of
@@ -91,6 +94,20 @@ int RunOpenList(QCoreApplication& aApp, const QString& aPath)
     return aApp.exec();
 }
 
+int RunCustomers(const QString& aPath)
+{
+    TDM_DB* db = new TDM_DB;
+    kvgDatabase = TkvIntfPtr<IkvDatabase>(db);
+    DM_DB = db;
+    db->Connect(aPath, true);
+    TkvCachedList* customers = kvgListRegistry->FindList(QStringLiteral("Customers"));
+    customers->Refresh(true);
+    QStringList names;
+    customers->GetUniqueListNames(names, true, false);
+    Say(QStringLiteral("CUSTOMERS ") + names.join(QLatin1Char(';')));
+    return 0;
+}
+
 int RunSessions(QTextStream& aInput, const QString& aPath)
 {
     TDM_DB* db = new TDM_DB;
@@ -129,7 +146,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc != 3) {
-        fprintf(stderr, "usage: quillary-test-station lock|watch|relay|openlist|session <server path>\n");
+        fprintf(stderr, "usage: quillary-test-station lock|watch|relay|openlist|customers|session <server path>\n");
         return 2;
     }
     const QString role = QString::fromLocal8Bit(argv[1]), path = QString::fromLocal8Bit(argv[2]);
@@ -173,6 +190,8 @@ int main(int argc, char** argv)
             return RunSessions(in, path);
         if (role == QLatin1String("openlist"))
             return RunOpenList(app, path);
+        if (role == QLatin1String("customers"))
+            return RunCustomers(path);
         TDM_DB* db = new TDM_DB;
         kvgDatabase = TkvIntfPtr<IkvDatabase>(db);
         DM_DB = db;

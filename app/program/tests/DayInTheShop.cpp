@@ -295,6 +295,19 @@ void DayInTheShop::StartOnTheServer(const QString& aServerPath)
     Snap(fForm.get(), QStringLiteral("main-window"));
 }
 
+void DayInTheShop::TakeSingleUserMode()
+{
+    {
+        TkvDialogScript single;
+        single.Expect(QStringLiteral("You are now the only user who can use this database until you disconnect or "
+                                     "release your lock on the database."),
+                      mrOk);
+        Command("acSwitchModes")->trigger();
+        EXPECT_EQ(single.Pending(), 0);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([] { return SessionManager()->SingleUserMode(); }, cPatience));
+}
+
 void DayInTheShop::CheckTheFirstStart()
 {
     ASSERT_NE(SessionManager()->UserSession(), nullptr);

@@ -77,6 +77,9 @@ protected:
     // on this computer; the server chosen in the ribbon, its first
     // database built there, the administrator logged in, the wizard.
     void StartOnTheServer(const QString& aServerPath);
+    // The ribbon's command that makes this station the server database's
+    // only user.
+    void TakeSingleUserMode();
     // What the first start left: the administrator logged in, the rates.
     void CheckTheFirstStart();
     void AddCustomerAndVendor();

@@ -55,15 +55,7 @@ TEST_F(DayInTheShop, OnAServerWithASecondStation)
     // A backup on a server needs single-user mode, which the ribbon's
     // command takes (the second station reads the database without a
     // session of its own, so it does not stand in the way).
-    {
-        TkvDialogScript single;
-        single.Expect(QStringLiteral("You are now the only user who can use this database until you disconnect or "
-                                     "release your lock on the database."),
-                      mrOk);
-        Command("acSwitchModes")->trigger();
-        EXPECT_EQ(single.Pending(), 0);
-    }
-    ASSERT_TRUE(QTest::qWaitFor([] { return SessionManager()->SingleUserMode(); }, cPatience));
+    ASSERT_NO_FATAL_FAILURE(TakeSingleUserMode());
     // The server writes the backup and hands it over; it opens in a fresh
     // folder here, after the question about leaving the server.
     const QString archive = BackUp();

@@ -496,11 +496,20 @@ void SecondDayInTheShop::ConvertAndPrintTheJobPapers()
                                                   QStringLiteral("work-order"));
     EXPECT_TRUE(workOrder.contains(QStringLiteral("Work Order: Job #") + fJobNumber)) << workOrder.toStdString();
     EXPECT_TRUE(workOrder.contains(EstimateCustomer())) << workOrder.toStdString();
+    // A detail section for each line, with its plug-in's name.
+    for (const QString& words :
+         {QStringLiteral("Line Item 1 Detail: Flatbed Digital Printing"), QStringLiteral("Line Item 2 Detail: Vehicle Wraps"),
+          QStringLiteral("Line Item 3 Detail: Sandblasted Signs")})
+        EXPECT_TRUE(workOrder.contains(words)) << words.toStdString() << " not in: " << workOrder.toStdString();
     const QString manifest = PrintThroughPreview("TJobManifestReportForm", printEntry("JobManifest1"),
                                                  OutputFile(QStringLiteral("job-manifest.pdf")),
                                                  QStringLiteral("job-manifest"));
     EXPECT_TRUE(manifest.contains(fJobNumber)) << manifest.toStdString();
-    EXPECT_TRUE(manifest.contains(QStringLiteral("Corrugated Plastic"))) << manifest.toStdString();
+    // The materials of every line, and where the job goes.
+    for (const QString& words : {QStringLiteral("Print On: Corrugated Plastic 10 mm - 4x8 ft (2 sheets)"),
+                                 QStringLiteral("Panel Media: 3M Controltac"), SignSubstrate(),
+                                 QStringLiteral("7 Mill St")})
+        EXPECT_TRUE(manifest.contains(words)) << words.toStdString() << " not in: " << manifest.toStdString();
 }
 
 void SecondDayInTheShop::PrintTheReports()
@@ -514,7 +523,10 @@ void SecondDayInTheShop::PrintTheReports()
     const QString report = PrintThroughPreview("TConversionReportForm", [conversion] { conversion->trigger(); },
                                                OutputFile(QStringLiteral("conversion-report.pdf")),
                                                QStringLiteral("conversion-report"));
+    // The customer's estimate and the job made of it, each for the total.
     EXPECT_TRUE(report.contains(EstimateCustomer())) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Estimates Total: $") + fTotal)) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Jobs Total: $") + fTotal)) << report.toStdString();
 
     // Mailing labels from the customer list's Reports menu.
     Command("acCustomers")->trigger();
@@ -543,7 +555,8 @@ void SecondDayInTheShop::PrintTheReports()
     const QString text = PdfText(pdf);
     for (const QString& words : {QStringLiteral("Harbor View Dental"), QStringLiteral("40 Harbor Rd"),
                                  QStringLiteral("Bayport, ME 04101"), QStringLiteral("Granite Peak Brewing"),
-                                 QStringLiteral("Maple Street Bakery")})
+                                 QStringLiteral("Maple Street Bakery"), ContactCustomers().at(0),
+                                 ContactCustomers().at(1)})
         EXPECT_TRUE(text.contains(words)) << words.toStdString() << " not in: " << text.toStdString();
     list->parentWidget()->close();
     kvProcessEvents();

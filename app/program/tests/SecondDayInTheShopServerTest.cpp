@@ -29,6 +29,8 @@ TEST_F(SecondDayInTheShop, OnAServerWithASecondStation)
     ASSERT_NO_FATAL_FAILURE(StartOnTheServer(server.ServerPath()));
     EXPECT_TRUE(joined);
 
+    // The import needs the database to itself.
+    ASSERT_NO_FATAL_FAILURE(TakeSingleUserMode());
     ASSERT_NO_FATAL_FAILURE(ImportTheFirstGeneration());
     EXPECT_FALSE(SessionManager()->IsLocalSession());
     ASSERT_NO_FATAL_FAILURE(ImportContacts());

@@ -42,13 +42,11 @@ QString TPluginHostForm::GetFormCaption()
 void TPluginHostForm::Go(const QString& aPluginName)
 {
     CreatePlugin(aPluginName);
-    // The plug-in's own OK and Cancel end the window, once the plug-in's
-    // handler is done (closing still asks the plug-in first).
-    const auto closeLater = [this](QObject*) {
-        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
-    };
-    fPlugin->SetOnClickOK(closeLater);
-    fPlugin->SetOnClickCancel(closeLater);
+    // The plug-in's own OK and Cancel end the window; closing still asks
+    // the plug-in first.
+    const auto closeWindow = [this](QObject*) { close(); };
+    fPlugin->SetOnClickOK(closeWindow);
+    fPlugin->SetOnClickCancel(closeWindow);
     PreparePlugin();
     ShowPlugin();
 }

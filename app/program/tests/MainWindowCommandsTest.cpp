@@ -663,4 +663,36 @@ TEST_F(MainWindowCommands, DeveloperCommandsExistOnlyWithTheDeveloperTools)
 #endif
 }
 
+// A management plug-in's own OK or Cancel ends its window: the command
+// returns once the plug-in fired it.
+TEST_F(MainWindowCommands, AManagementPluginsOwnButtonsCloseItsWindow)
+{
+    LoginAs(plAdmin);
+    QAction* tool = PluginCommand(QStringLiteral("Link Tool"));
+    ASSERT_NE(tool, nullptr);
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        bool fired = false;
+        auto* poll = new QTimer(qApp);
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, qApp, [poll, ok, &fired] {
+            auto* host = qobject_cast<TPluginHostForm*>(QApplication::activeModalWidget());
+            if (!host)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            const TkvNotifyEvent handler = ok ? host->Plugin()->GetOnClickOK() : host->Plugin()->GetOnClickCancel();
+            fired = bool(handler);
+            if (handler)
+                handler(nullptr);
+            else
+                host->close();
+        });
+        poll->start();
+        tool->trigger();
+        EXPECT_TRUE(fired);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
 } // namespace

@@ -585,7 +585,6 @@ void SecondDayInTheShop::BringTheAccountsUpToDate()
             ASSERT_TRUE(defaultRow.isValid());
             grid->setFocus();
             grid->setCurrentIndex(defaultRow);
-            grid->edit(defaultRow);
             auto* item = grid->findChild<QComboBox*>(QStringLiteral("cbQBItem"));
             ASSERT_NE(item, nullptr);
             ASSERT_GT(item->count(), 1);

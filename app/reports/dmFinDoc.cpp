@@ -38,22 +38,6 @@ QStringList AddressLines(QStringList aLines)
     return aLines;
 }
 
-// The address block the customer rule writes into the document (company,
-// contact and address lines in one text); documents from older data that
-// hold only the separate fields print those.
-QStringList PreparedForLines(const TQLboFinDoc& aDoc, bool aShipping)
-{
-    const QString block = aDoc.AddressField(aShipping ? QStringLiteral("SAddress") : QStringLiteral("BAddress"));
-    if (!block.trimmed().isEmpty())
-        return AddressLines(block.split(QLatin1Char('\n')));
-    QStringList lines;
-    if (aShipping)
-        aDoc.FetchSAddress(lines);
-    else
-        aDoc.FetchBAddress(lines);
-    return AddressLines(lines);
-}
-
 // Salesperson (or the shop's contact), company, address lines and one line
 // of city, state, zip and country; parts the shop has not filled in leave
 // no stray separators, and a line left empty is dropped.
@@ -83,6 +67,19 @@ void AddLabelled(TkvBand& aBand, double aX, double aY, double aLabelWidth, doubl
 }
 
 } // namespace
+
+QStringList kvDocumentAddressLines(const TQLboFinDoc& aDoc, bool aShipping)
+{
+    const QString block = aDoc.AddressField(aShipping ? QStringLiteral("SAddress") : QStringLiteral("BAddress"));
+    if (!block.trimmed().isEmpty())
+        return AddressLines(block.split(QLatin1Char('\n')));
+    QStringList lines;
+    if (aShipping)
+        aDoc.FetchSAddress(lines);
+    else
+        aDoc.FetchBAddress(lines);
+    return AddressLines(lines);
+}
 
 // ---------------------------------------------------------------------------
 
@@ -326,7 +323,7 @@ void TFinDocReportDM::AddPreparedBlocks(TkvReport& aReport, bool aStartNewPage, 
     const double half = width / 2;
     TkvBand blocks(TkvBandKind::MasterData);
     blocks.StartNewPage = aStartNewPage;
-    const QStringList forLines = PreparedForLines(*fDoc, aShipping);
+    const QStringList forLines = kvDocumentAddressLines(*fDoc, aShipping);
     blocks.AddText(QRectF(0, 0, half - 4, kRowHeight), QStringLiteral("Prepared For:"), kvReportFont(10, true));
     blocks.AddText(QRectF(0, kRowHeight, half - 4, kRowHeight), AddressLines(forLines).join(QLatin1Char('\n')), kvReportFont(10));
     blocks.AddText(QRectF(half, 0, half, kRowHeight), QStringLiteral("Prepared By:"), kvReportFont(10, true));

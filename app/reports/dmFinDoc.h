@@ -62,6 +62,12 @@ class TQLPackingSlipReportSettings : public TQLFinDocReportSettings
 // " - Customer PO# " and the PO number when there is one.
 QString kvFinDocTitleLine(const QString& aTitle, bool aAppendNumber, const QString& aNumber, const QString& aCustomerPO);
 
+// A document's billing (or shipping) address as printed: the block the
+// customer rule writes into the document (company, contact and address
+// lines in one text), else the separate fields of older data; empty lines
+// at the end dropped.
+QStringList kvDocumentAddressLines(const TQLboFinDoc& aDoc, bool aShipping);
+
 // The e-mail the shop prints: the salesperson's, else the shop's.
 QString kvFinDocShopEmail(const TQLboFinDoc* aDoc);
 

@@ -221,9 +221,8 @@ void TWorkOrderReportDM::BuildBody(TkvReport& aReport)
         info.AddText(QRectF(25, y, half - 29, kWorkOrderRow), value, kvReportFont(9));
         y += kWorkOrderRow;
     }
-    QStringList billing, shipping;
-    fJob->FetchBAddress(billing);
-    fJob->FetchSAddress(shipping);
+    const QStringList billing = kvDocumentAddressLines(*fJob, false);
+    const QStringList shipping = kvDocumentAddressLines(*fJob, true);
     info.AddText(QRectF(half, 9, half / 2, kWorkOrderRow), QStringLiteral("Billing Address"), kvReportFont(9, true));
     info.AddText(QRectF(half, 9 + kWorkOrderRow, half / 2 - 2, kWorkOrderRow), billing.join(QLatin1Char('\n')).trimmed(), kvReportFont(9));
     info.AddText(QRectF(half + half / 2, 9, half / 2, kWorkOrderRow), QStringLiteral("Shipping Address"), kvReportFont(9, true));

@@ -4,6 +4,8 @@
 #include "ReportsTestSupport.h"
 #include "QuillaryTest.h"
 #include "dmWorkOrder.h"
+#include "qlboCustomer.h"
+#include "qlboFinDocRules.h"
 #include "qlboHardNumbers.h"
 #include "qlboJob.h"
 #include "qlboLineItem.h"
@@ -135,6 +137,37 @@ TEST(WorkOrder, PrintsEachLineWithDetailsMinutesAndOneLevelOfGroups)
     // Only the sub-items' times remain, whatever the option says.
     EXPECT_EQ(Occurrences(without, QStringLiteral("Design Time Budgeted")), 2);
     EXPECT_FALSE(without.contains(QStringLiteral("Job Completed By:")));
+}
+
+// The job's address blocks, as the customer rule writes them when the user
+// chooses the customer, print under "Billing Address" and "Shipping
+// Address".
+TEST(WorkOrder, PrintsTheAddressesTheCustomerRuleWrote)
+{
+    auto customer = New<TQLboCustomer>("TQLboCustomer");
+    customer->SetCompanyName(QStringLiteral("Acme Hardware"));
+    customer->SetBAddress1(QStringLiteral("4 Elm Road"));
+    customer->SetBCity(QStringLiteral("Dayton"));
+    customer->SetBState(QStringLiteral("OH"));
+    customer->SetBZip(QStringLiteral("45402"));
+    customer->SetSAddress1(QStringLiteral("9 Dock Lane"));
+    customer->SetSCity(QStringLiteral("Toledo"));
+    auto job = New<TQLboJob>("TQLboJob");
+    job->SetNumber(QStringLiteral("1002"));
+    qlApplyCustomer(job.Get(), customer.Get());
+    job->LineItem()->AddLineItem(WorkOrderLine(QStringLiteral("Banner")).Get());
+
+    TWorkOrderReportDM dm;
+    dm.Initialize(job.Get());
+    TQLWorkOrderReportSettings settings;
+    settings.ReportTitle = kvWorkOrderTitle(job.Get());
+    settings.IncludeProofImages = false;
+    const QString file = QDir(QuillaryTest::NewTempFolder()).filePath(QStringLiteral("wo.pdf"));
+    dm.ExportReport(&settings, file);
+    const QString text = Squeezed(PdfText(file));
+    EXPECT_TRUE(text.contains(QStringLiteral("4 Elm Road"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Dayton, OH 45402"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("9 Dock Lane"))) << text.toStdString();
 }
 
 } // namespace

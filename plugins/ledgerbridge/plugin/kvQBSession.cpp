@@ -3,7 +3,7 @@
 #include "kvError.h"
 #include "kvRegistry.h"
 #include "qbObjectSearch.h"
-#include "qbSimulatedCompany.h"
+#include "qbConnectionFactory.h"
 
 #include <QCoreApplication>
 
@@ -12,7 +12,6 @@ namespace {
 // Where this machine's link is told which company file it works with.
 const QString cSection = QStringLiteral("QuickBooks");
 const QString cCompanyIdent = QStringLiteral("Company");
-const QString cSimulated = QStringLiteral("Simulated");
 
 // The sessions over one connection to the accounting program.
 class TkvQBConnectionSession final : public TkvQBSession
@@ -50,24 +49,12 @@ private:
 
 } // namespace
 
-std::shared_ptr<TqbSimulatedCompany> kvQBSimulatedCompany()
-{
-    // One company for the life of the library: what one wizard added is
-    // there for the next.
-    static const std::shared_ptr<TqbSimulatedCompany> company = [] {
-        auto made = std::make_shared<TqbSimulatedCompany>();
-        made->AddSampleRecords();
-        return made;
-    }();
-    return company;
-}
-
 std::unique_ptr<TkvQBSession> TkvQBSession::Open()
 {
     const QString company = RegGate ? RegGate->RegLM()->ReadString(cSection, cCompanyIdent, QString()) : QString();
-    if (company.compare(cSimulated, Qt::CaseInsensitive) == 0)
-        return std::make_unique<TkvQBConnectionSession>(kvQBSimulatedCompany());
-    // The accounting program runs only on its own platform: without the
+    if (!company.trimmed().isEmpty())
+        return std::make_unique<TkvQBConnectionSession>(qbConnectionFactory().Connection(company));
+    // The accounting program runs only on its own platform: without a
     // simulated company there is no company file to reach here.
     throw EkvError(QCoreApplication::translate(
         "TkvQBSession", "Could not connect to QuickBooks: no QuickBooks company file is open on this machine."));

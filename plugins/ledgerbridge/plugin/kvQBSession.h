@@ -11,7 +11,6 @@
 #include <memory>
 
 class IqbConnection;
-class TqbSimulatedCompany;
 
 // One QuickBooks item a map can point to.
 struct TkvQBItemChoice
@@ -27,9 +26,11 @@ public:
 
     // The text every request to the accounting program is opened with.
     static QString ConnectionString() { return QStringLiteral("ApplicationName=\"Quillary Software\""); }
-    // A session on the company file this machine is set up for: the
-    // simulated company when the machine setting QuickBooks\Company says
-    // "Simulated"; otherwise none can be reached and Open raises.
+    // A session on the company file this machine is set up for, reached
+    // through the link's connection factory: the machine setting
+    // QuickBooks\Company says "Simulated" for the simulated company in
+    // memory or names the file of a simulated company; without it none can
+    // be reached and Open raises.
     static std::unique_ptr<TkvQBSession> Open();
 
     // The connection test: succeeds when the program answers with a company
@@ -40,6 +41,3 @@ public:
     // The line to the company file, for the wizards' own requests.
     virtual std::shared_ptr<IqbConnection> Connection() const = 0;
 };
-
-// The simulated company the library's sessions share.
-std::shared_ptr<TqbSimulatedCompany> kvQBSimulatedCompany();

@@ -7,6 +7,7 @@
 #include "qbSimulatedRecords.h"
 #include "qbXmlElement.h"
 
+#include <QSet>
 #include <QXmlStreamWriter>
 
 #include <cmath>
@@ -699,9 +700,38 @@ void TqbSimulatedCompany::Load(const QByteArray& aDocument)
                     transactions.append(ReadTxn(e, kind));
         }
     }
+    // Two records of one list ID or customer name would answer requests
+    // for the one with the other; numbering goes on past every ID held, so
+    // that none is handed out twice.
+    QSet<QString> listIDs, names;
+    quint32 listAfter = nextList, txnAfter = nextTxn;
+    const auto counter = [](const QString& aID) { return aID.section(QLatin1Char('-'), 0, 0).toUInt(nullptr, 16); };
+    const auto refuse = [](const QString& aWhat) {
+        throw EqbError(QStringLiteral("The simulated company could not be read: %1").arg(aWhat));
+    };
+    for (const TqbCustomer& c : std::as_const(customers)) {
+        if (c.ListID.isEmpty() || c.Name.isEmpty())
+            refuse(QStringLiteral("a customer has no list ID or no name."));
+        if (listIDs.contains(c.ListID) || names.contains(c.Name.toCaseFolded()))
+            refuse(QStringLiteral("the customer %1 is held twice.").arg(c.Name));
+        listIDs.insert(c.ListID);
+        names.insert(c.Name.toCaseFolded());
+        listAfter = std::max(listAfter, counter(c.ListID) + 1);
+    }
+    for (const TqbItem& i : std::as_const(items)) {
+        if (i.ListID.isEmpty() || listIDs.contains(i.ListID))
+            refuse(QStringLiteral("the item %1 has no list ID of its own.").arg(i.Name));
+        listIDs.insert(i.ListID);
+        listAfter = std::max(listAfter, counter(i.ListID) + 1);
+    }
+    for (const TqbSimulatedTxn& t : std::as_const(transactions))
+        txnAfter = std::max(txnAfter, counter(t.Ret.TxnID) + 1);
+    if (listAfter == 0 || txnAfter == 0)
+        refuse(QStringLiteral("its numbering has run out."));
+
     fCompanyName = root.Attribute(QStringLiteral("name"));
-    fNextList = nextList;
-    fNextTxn = nextTxn;
+    fNextList = listAfter;
+    fNextTxn = txnAfter;
     fNextTxnNumber = nextTxnNumber;
     for (int i = 0; i < 3; ++i)
         fNextRefNumber[i] = std::max(1, next.at(i).toInt());

@@ -19,6 +19,14 @@ void TqbSimulatedCompanyFile::Open(const QString& aApplicationName)
         if (!file.open(QIODevice::ReadOnly))
             throw EqbError(QStringLiteral("The simulated QuickBooks company %1 could not be opened: %2")
                                .arg(QDir::toNativeSeparators(fPath), file.errorString()));
+        // Far more than a company a shop tries the link with: a file this
+        // large is not read into memory at all.
+        constexpr qint64 cMaxSize = qint64(64) << 20;
+        if (file.size() > cMaxSize)
+            throw EqbError(QStringLiteral("The simulated QuickBooks company %1 is larger than a company file can be "
+                                          "(%2 MB) and was left as it is.")
+                               .arg(QDir::toNativeSeparators(fPath))
+                               .arg(cMaxSize >> 20));
         try {
             fCompany.Load(file.readAll());
         } catch (const EqbError& e) {

@@ -3,7 +3,8 @@
 // The simulated company kept in a file, so that a shop can try the link
 // without the accounting program: the file is read when the connection
 // opens (made with the sample records when there is none yet) and written
-// again after every request that changed the company.
+// again after every request that changed the company, as a whole new file
+// put in the old one's place, so that a failure never leaves half a company.
 
 #include "qbConnection.h"
 #include "qbSimulatedCompany.h"

@@ -6,15 +6,23 @@
 
 namespace {
 
-TqbXmlElement ReadElement(QXmlStreamReader& aReader)
+// Deeper than any qbXML document nests: a document built to nest without
+// end is refused before it exhausts the stack.
+constexpr int cMaxDepth = 64;
+
+TqbXmlElement ReadElement(QXmlStreamReader& aReader, int aDepth = 1)
 {
+    if (aDepth > cMaxDepth) {
+        aReader.raiseError(QStringLiteral("its elements are nested more than %1 deep").arg(cMaxDepth));
+        return {};
+    }
     TqbXmlElement e;
     e.Name = aReader.name().toString();
     for (const QXmlStreamAttribute& a : aReader.attributes())
         e.Attributes.append({a.name().toString(), a.value().toString()});
     while (aReader.readNext() != QXmlStreamReader::EndElement && !aReader.atEnd()) {
         if (aReader.isStartElement())
-            e.Children.append(ReadElement(aReader));
+            e.Children.append(ReadElement(aReader, aDepth + 1));
         else if (aReader.isCharacters())
             e.Text += aReader.text();
     }

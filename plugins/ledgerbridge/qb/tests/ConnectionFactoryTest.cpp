@@ -1,6 +1,6 @@
-// The connection the program's link uses: the simulated company kept in
-// the data folder (read back by the next start, never overwritten when
-// damaged), or whatever a test puts in its place.
+// The connection the program's link uses: the simulated company in memory
+// or kept in a company file the machine names (read back after a restart,
+// never overwritten when damaged), or whatever a test puts in its place.
 
 #include "QuillaryTest.h"
 #include "qbConnectionFactory.h"
@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -29,23 +30,20 @@ struct TFactoryScope
     ~TFactoryScope()
     {
         qbConnectionFactory().SetMaker({});
-        qbConnectionFactory().SetDataFolder(QString());
+        qbConnectionFactory().Reset();
     }
 };
 
 } // namespace
 
-TEST(ConnectionFactory, TheSimulatedCompanyLivesInTheDataFolderAcrossStarts)
+TEST(ConnectionFactory, ACompanyFileKeepsItsCustomersAndTransactionsAcrossARestart)
 {
     TFactoryScope scope;
-    const QString folder = QuillaryTest::NewTempFolder(QStringLiteral("qb-data"));
-    qbConnectionFactory().SetDataFolder(folder);
-    const QString path = QDir(folder).filePath(QStringLiteral("ledgerbridge-simulated-company.xml"));
-    EXPECT_EQ(qbConnectionFactory().SimulatedCompanyPath(), path);
+    const QString path = QDir(QuillaryTest::NewTempFolder(QStringLiteral("qb-data"))).filePath(QStringLiteral("shop.qbx"));
 
     QString added;
     {
-        TqbSession session(qbConnectionFactory().Connection());
+        TqbSession session(qbConnectionFactory().Connection(path));
         EXPECT_EQ(session.QueryCustomers(TqbListQuery()).size(), 2) << "a new file starts with the sample records";
         TqbCustomer c;
         c.Name = QStringLiteral("Harbour Lights");
@@ -53,35 +51,63 @@ TEST(ConnectionFactory, TheSimulatedCompanyLivesInTheDataFolderAcrossStarts)
         TqbTransaction t;
         t.Customer.ListID = added;
         t.Lines = {{{QString(), QStringLiteral("Signs")}, QStringLiteral("Sign"), 2.0, Currency::FromUnits(75), {}}};
-        session.AddTransaction(TqbTxnKind::Estimate, t);
+        session.AddTransaction(TqbTxnKind::Invoice, t);
     }
     EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(qbConnectionFactory().Connection(path), qbConnectionFactory().Connection(path)) << "one per file";
 
-    // The next start of the program reads what the last one wrote.
-    TqbSimulatedCompanyFile nextStart(path);
-    TqbSession session(std::shared_ptr<IqbConnection>(&nextStart, [](IqbConnection*) {}));
+    // The program starts again: a new connection reads what the last wrote.
+    const std::shared_ptr<IqbConnection> before = qbConnectionFactory().Connection(path);
+    qbConnectionFactory().Reset();
+    const std::shared_ptr<IqbConnection> after = qbConnectionFactory().Connection(path);
+    ASSERT_NE(after, before);
+    TqbSession session(after);
     TqbListQuery byId;
     byId.ListIDs = {added};
     EXPECT_EQ(session.QueryCustomers(byId).value(0).Name, QStringLiteral("Harbour Lights"));
-    ASSERT_EQ(nextStart.Company().Transactions().size(), 1);
-    const TqbSimulatedTxn& estimate = nextStart.Company().Transactions().first();
-    EXPECT_EQ(estimate.Ret.Kind, TqbTxnKind::Estimate);
-    EXPECT_EQ(estimate.Content.Customer.ListID, added);
-    EXPECT_EQ(estimate.LineAmounts.value(0), Currency::FromUnits(150));
-    EXPECT_EQ(nextStart.Company().Items().size(), 7);
+    const auto& company = dynamic_cast<TqbSimulatedCompanyFile&>(*after).Company();
+    ASSERT_EQ(company.Transactions().size(), 1);
+    const TqbSimulatedTxn& invoice = company.Transactions().first();
+    EXPECT_EQ(invoice.Ret.Kind, TqbTxnKind::Invoice);
+    EXPECT_EQ(invoice.Content.Customer.ListID, added);
+    EXPECT_EQ(invoice.LineAmounts.value(0), Currency::FromUnits(150)); // 2 x 75
+    EXPECT_EQ(company.Items().size(), 7);
 
     // Numbering goes on where it stopped: no list ID is handed out twice.
     TqbCustomer other;
     other.Name = QStringLiteral("Quay Cafe");
     const QString next = session.AddCustomer(other).ListID;
-    EXPECT_NE(next.left(8), added.left(8));
     EXPECT_GT(next.left(8).toUInt(nullptr, 16), added.left(8).toUInt(nullptr, 16));
+}
+
+TEST(ConnectionFactory, SimulatedIsTheCompanyInMemoryForTheRun)
+{
+    TFactoryScope scope;
+    EXPECT_THROW(qbConnectionFactory().Connection(QStringLiteral("  ")), EqbError) << "no company named";
+
+    const std::shared_ptr<IqbConnection> memory = qbConnectionFactory().Connection(QStringLiteral("Simulated"));
+    ASSERT_NE(dynamic_cast<TqbSimulatedCompany*>(memory.get()), nullptr);
+    EXPECT_EQ(qbConnectionFactory().Connection(QStringLiteral("SIMULATED")), memory) << "what one wizard added stays";
+    EXPECT_EQ(TqbSession(memory).QueryCustomers(TqbListQuery()).size(), 2);
+    qbConnectionFactory().Reset();
+    EXPECT_NE(qbConnectionFactory().Connection(QStringLiteral("Simulated")), memory);
+
+    // "~/" is the home folder.
+    EXPECT_EQ(TqbConnectionFactory::CompanyFilePath(QStringLiteral("~/shop.qbx")),
+              QDir::home().filePath(QStringLiteral("shop.qbx")));
 }
 
 TEST(ConnectionFactory, ADamagedCompanyFileIsReportedAndLeftAlone)
 {
     const QString path = QDir(QuillaryTest::NewTempFolder()).filePath(QStringLiteral("company.xml"));
-    for (const QByteArray& damaged : {QByteArray("<SimulatedCompany name=\"x\"><CustomerRet>"),
+    const QByteArray header("<SimulatedCompany name=\"x\" nextList=\"1\" nextTxn=\"1\" nextTxnNumber=\"1\" "
+                            "nextRefNumbers=\"1 1 1\">");
+    const QByteArray customer("<CustomerRet><ListID>80000001-1</ListID><Name>Acme</Name></CustomerRet>");
+    // Nested far deeper than any company: refused, not followed down.
+    const QByteArray deep = header + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000) +
+                            "</SimulatedCompany>";
+    for (const QByteArray& damaged : {QByteArray("<SimulatedCompany name=\"x\"><CustomerRet>"), deep,
+                                      header + customer + customer + "</SimulatedCompany>",
                                       QByteArray("<Other/>"),
                                       QByteArray("<SimulatedCompany name=\"x\" nextList=\"1\" nextTxn=\"1\" "
                                                  "nextTxnNumber=\"1\" nextRefNumbers=\"1 1 1\"><InvoiceRet>"
@@ -104,23 +130,31 @@ TEST(ConnectionFactory, ADamagedCompanyFileIsReportedAndLeftAlone)
         EXPECT_FALSE(file.IsOpen());
         EXPECT_EQ(ReadFile(path), damaged);
     }
+
+    // A file far larger than a company is not read at all.
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize((qint64(64) << 20) + 1));
+    }
+    TqbSimulatedCompanyFile huge(path);
+    try {
+        huge.Open(QStringLiteral("Quillary Software"));
+        ADD_FAILURE() << "a huge file opened";
+    } catch (const EqbError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("The simulated QuickBooks company %1 is larger than a company file can "
+                                              "be (64 MB) and was left as it is.")
+                                   .arg(QDir::toNativeSeparators(path)));
+    }
+    EXPECT_EQ(QFileInfo(path).size(), (qint64(64) << 20) + 1);
 }
 
 TEST(ConnectionFactory, TestsPutAnInMemoryCompanyInPlace)
 {
     TFactoryScope scope;
-    EXPECT_THROW(qbConnectionFactory().Connection(), EqbError) << "no data folder yet";
-
     auto company = std::make_shared<TqbSimulatedCompany>(QStringLiteral("Test Company"));
     qbConnectionFactory().SetMaker([company] { return company; });
-    TqbObjectSearch search(qbConnectionFactory().Connection());
+    TqbObjectSearch search(qbConnectionFactory().Connection(QStringLiteral("Simulated")));
     search.Search();
     EXPECT_EQ(search.Company().CompanyName, QStringLiteral("Test Company"));
-
-    const QString folder = QuillaryTest::NewTempFolder();
-    qbConnectionFactory().SetMaker({});
-    qbConnectionFactory().SetDataFolder(folder);
-    const std::shared_ptr<IqbConnection> fileConnection = qbConnectionFactory().Connection();
-    EXPECT_NE(dynamic_cast<TqbSimulatedCompanyFile*>(fileConnection.get()), nullptr);
-    EXPECT_EQ(qbConnectionFactory().Connection(), fileConnection) << "one company per folder";
 }

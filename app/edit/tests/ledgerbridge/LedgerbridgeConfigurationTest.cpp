@@ -3,7 +3,8 @@
 // against the simulated company and a real database. The first run on an
 // empty store, the member table and the ">" and "<" buttons, the item
 // drop-down and its fill-in entry, the numbering page, and the close rule
-// that stores the maps and settings only with a default item.
+// that stores the maps and settings only with a default item. Then the
+// export wizard taking a document to the end and its log saved to a file.
 #include "kvuiPluginHostForm.h"
 
 #include "Attribute.h"
@@ -16,11 +17,17 @@
 #include "kvuiDialogScript.h"
 #include "kvuiGuard.h"
 #include "kvuiModalResult.h"
+#include "qlboCustomer.h"
+#include "qlboEstimate.h"
+#include "qlboLineItem.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -101,7 +108,8 @@ protected:
 
     // Opens the wizard in the host's window as the management menu does;
     // aSteps works in the window while it is up and leaves it closed.
-    void RunWizard(const std::function<void(QWidget*)>& aSteps)
+    void RunWizard(const std::function<void(QWidget*)>& aSteps,
+                   const QString& aPlugin = QStringLiteral("ConfigureLedgerbridgePlugin"))
     {
         bool ran = false;
         WhenModal([&](QWidget* aWindow) {
@@ -119,7 +127,7 @@ protected:
             }
         });
         std::unique_ptr<TPluginHostForm> host(kvNewForm<TPluginHostForm>());
-        host->Go(QStringLiteral("ConfigureLedgerbridgePlugin"));
+        host->Go(aPlugin);
         EXPECT_TRUE(ran);
     }
 
@@ -290,6 +298,85 @@ TEST_P(LedgerbridgeConfiguration, ChosenItemsAndNumberingAreStoredWhenTheDefault
         Click(aWindow, "btnCancel");
     });
     EXPECT_EQ(StoredMaps().size(), 3);
+}
+
+// A document exported to the end: "Save Log..." writes the log as the
+// window shows it to the file the user names, ".txt" added when the name
+// has no extension; a cancelled choice writes nothing.
+TEST_P(LedgerbridgeConfiguration, TheExportLogIsSavedToTheFileTheUserNames)
+{
+    // The machine names a company file: a new one for each run.
+    const QString folder =
+        QDir::temp().filePath(QStringLiteral("quillary-export-log-%1").arg(QCoreApplication::applicationPid()));
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString companyFile = QDir(folder).filePath(QStringLiteral("company.qbx"));
+    RegGate->RegLM()->WriteString(QStringLiteral("QuickBooks"), QStringLiteral("Company"), companyFile);
+    RunWizard([&](QWidget* aWindow) {
+        Click(aWindow, "btnNext");
+        ChooseItem(Find<QTreeView>(aWindow, "grdAssociations"), QStringLiteral("Default Association"),
+                   QStringLiteral("Signs"));
+        Click(aWindow, "btnNext");
+        Click(aWindow, "btnOK");
+    });
+    auto customer = TObjectRef<TQLboCustomer>(
+        dynamic_cast<TQLboCustomer*>(TPersistentObject::Create(QStringLiteral("TQLboCustomer")).Get()));
+    customer->SetUniqueListName(QStringLiteral("Harbour Lights"));
+    customer->StoreMe();
+    auto estimate = TObjectRef<TQLboEstimate>(
+        dynamic_cast<TQLboEstimate*>(TPersistentObject::Create(QStringLiteral("TQLboEstimate")).Get()));
+    estimate->SetCustomer(customer.Get());
+    auto line = TObjectRef<TQLboLineItem>(
+        dynamic_cast<TQLboLineItem*>(TPersistentObject::Create(QStringLiteral("TQLboLineItem")).Get()));
+    line->SetDescription(QStringLiteral("Window lettering"));
+    line->SetNonDiscountedEachPrice(120);
+    line->SetEach(120);
+    line->SetQuantity(1);
+    estimate->LineItem()->AddLineItem(line.Get());
+    estimate->RecalculateAll();
+    estimate->StoreMe();
+
+    const QString named = QDir(folder).filePath(QStringLiteral("export"));
+    QString shown;
+    RunWizard(
+        [&](QWidget* aWindow) {
+            Click(aWindow, "btnNext");
+            EXPECT_EQ(Find<QLabel>(aWindow, "lblStep")->text(), QStringLiteral("Select Transactions"));
+            Click(aWindow, "lnkInvoices");
+            Click(aWindow, "btnNext"); // customers
+            Click(aWindow, "btnNext"); // review
+            Click(aWindow, "btnNext"); // export
+            EXPECT_EQ(Find<QLabel>(aWindow, "lblStep")->text(), QStringLiteral("Exporting Transactions"));
+            shown = Find<QPlainTextEdit>(aWindow, "mmLog")->toPlainText();
+            {
+                TkvDialogScript script;
+                script.Expect(QStringLiteral("Save Log"), TkvPromptAnswer::Text(QString()));
+                Click(aWindow, "btnSaveLog");
+                EXPECT_EQ(script.Pending(), 0);
+            }
+            EXPECT_FALSE(QFile::exists(named + QStringLiteral(".txt"))) << "cancelled: nothing written";
+            {
+                TkvDialogScript script;
+                script.Expect(QStringLiteral("Save Log"), TkvPromptAnswer::Text(named));
+                Click(aWindow, "btnSaveLog");
+                EXPECT_EQ(script.Pending(), 0);
+            }
+            Click(aWindow, "btnOK");
+        },
+        QStringLiteral("ExportTransactionsToQBPlugin"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Beginning Export: "))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Added customer Harbour Lights to QuickBooks"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Added invoice # %1 ").arg(estimate->Number()))) << shown.toStdString();
+    QFile saved(named + QStringLiteral(".txt"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly | QIODevice::Text));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), shown + QLatin1Char('\n'));
+    // The company file holds what the export sent.
+    QFile company(companyFile);
+    ASSERT_TRUE(company.open(QIODevice::ReadOnly));
+    const QByteArray held = company.readAll();
+    EXPECT_TRUE(held.contains("<Name>Harbour Lights</Name>"));
+    EXPECT_TRUE(held.contains("<InvoiceRet>"));
+    QDir(folder).removeRecursively();
 }
 
 INSTANTIATE_BOTH_ENGINES(LedgerbridgeConfiguration);

@@ -10,6 +10,7 @@
 #include "kvObjectXML.h"
 #include "kvSQLTunnelNexus.h"
 #include "kvSessions.h"
+#include "kvStoreBatch.h"
 #include "kvuiDialogService.h"
 #include "kvuiWebGateway.h"
 #include "qlboListMember.h"
@@ -264,6 +265,25 @@ TkvIntfPtr<IkvListMember> TIQLListManager::RetrieveItemByName(const QString& ALi
                                                               const QString& AUniqueListMemberName)
 {
     return AsListMember(ListOrFail(AListID)->RetrieveListMemberByName(AUniqueListMemberName).Get());
+}
+
+namespace {
+
+// A plug-in's batch of stores: the host's batch behind an interface.
+class TIQLStoreBatch final : public TkvInterfacedObject<IQLStoreBatch>
+{
+public:
+    void Commit() override { fBatch.Commit(); }
+
+private:
+    TkvStoreBatch fBatch;
+};
+
+} // namespace
+
+TkvIntfPtr<IQLStoreBatch> TIQLListManager::BeginStoreBatch()
+{
+    return TkvIntfPtr<IQLStoreBatch>(new TIQLStoreBatch);
 }
 
 // ---------------------------------------------------------------------------

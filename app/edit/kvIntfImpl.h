@@ -86,6 +86,7 @@ public:
     TkvIntfPtr<IkvListMember> RetrieveItemByAcctLinkID(const QString& AListID, const QString& aAcctLinkID) override;
     TkvIntfPtr<IkvListMember> RetrieveItemByName(const QString& AListID,
                                                  const QString& AUniqueListMemberName) override;
+    TkvIntfPtr<IQLStoreBatch> BeginStoreBatch() override;
 
 private:
     TObjectRef<TQLboListMember> RetrieveMemberOrFail(const QString& AListID, const QString& AUniqueListMemberName);

@@ -17,6 +17,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <utility>
+
 TkvListRegistry* kvgListRegistry = nullptr;
 
 namespace {
@@ -544,7 +546,8 @@ void TkvCachedList::InternalObserveEvent(const TkvEvent& Event)
     const auto& info = Event.InstantObjectInfo();
     switch (Event.Code()) {
     case kvecObjectStored:
-        if (!info.InstantClassName.isEmpty() && info.InstantClassName == InstantObjectClassName())
+        if (!info.InstantClassName.isEmpty() && info.InstantClassName == InstantObjectClassName() &&
+            !(kvgListRegistry && kvgListRegistry->DeferRefresh(this)))
             Refresh(false, 45);
         break;
     case kvecObjectDisposed:
@@ -687,6 +690,38 @@ void TkvListRegistry::SetAutoRefresh(bool aValue)
     FAutoRefresh = aValue;
     for (const auto& l : fCachedLists)
         l->SetAutoRefresh(aValue);
+}
+
+void TkvListRegistry::HoldRefreshes()
+{
+    ++fRefreshHolds;
+}
+
+void TkvListRegistry::ReleaseRefreshes()
+{
+    if (fRefreshHolds == 0 || --fRefreshHolds > 0)
+        return;
+    const QStringList names = std::exchange(fDeferredRefreshes, {});
+    for (const QString& name : names) {
+        TkvCachedList* list = FindList(name);
+        if (!list)
+            continue;
+        try {
+            list->Refresh(false, 45);
+        } catch (const EkvError& e) {
+            // As a refresh on a store: logged, and the list left as it is.
+            CSErrors.SendError(QStringLiteral("Failed to refresh list %1: %2").arg(name, e.Message()));
+        }
+    }
+}
+
+bool TkvListRegistry::DeferRefresh(const TkvCachedList* aList)
+{
+    if (fRefreshHolds == 0 || FindList(aList->ListName()) != aList)
+        return false;
+    if (!fDeferredRefreshes.contains(aList->ListName()))
+        fDeferredRefreshes.append(aList->ListName());
+    return true;
 }
 
 void TkvListRegistry::InternalObserveEvent(const TkvEvent& Event)

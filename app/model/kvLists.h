@@ -199,10 +199,23 @@ public:
     bool AutoRefresh() const { return FAutoRefresh; }
     void SetAutoRefresh(bool aValue);
 
+    // While refreshes are held (the holds nest), a store does not refresh
+    // its list at once: each list a store reached refreshes once when the
+    // last hold is released (a failure is logged, as one on a store is).
+    // Many stores in a row then cost one query per list.
+    void HoldRefreshes();
+    void ReleaseRefreshes();
+    // Whether aList's refresh waits for the holds to end; if so, it is
+    // remembered for then.
+    bool DeferRefresh(const TkvCachedList* aList);
+
     void InternalObserveEvent(const TkvEvent& Event) override;
 
 private:
     void RegisterBuiltInLists();
+
+    int fRefreshHolds = 0;
+    QStringList fDeferredRefreshes;
 
     bool FAutoRefresh = true;
     std::vector<std::shared_ptr<TkvCachedList>> fCachedLists;

@@ -795,6 +795,16 @@ class IQLHostServices : public IInterface
     virtual TkvUserPermissionLevel UserPermissionLevel() = 0;
 };
 
+// Many list members stored as one (IQLListManager::BeginStoreBatch): one
+// transaction, and the lists refreshed once when it is written. Let go of
+// without Commit, nothing stored in it is kept.
+class IQLStoreBatch : public IInterface
+{
+    KV_INTERFACE_ID(IInterface, "{66A097B2-9AED-45A5-92F6-C5977558E383}")
+    // Raises EkvError when the batch cannot be written; then none of it is.
+    virtual void Commit() = 0;
+};
+
 // The host's named lists as the plug-ins see them.
 class IQLListManager : public IInterface
 {
@@ -831,6 +841,10 @@ class IQLListManager : public IInterface
                                                                const QString& aAcctLinkID) = 0;
     virtual TkvIntfPtr<IkvListMember> RetrieveItemByName(const QString& AListID,
                                                          const QString& AUniqueListMemberName) = 0;
+    // Begins a batch the members stored until it ends belong to (a batch
+    // begun inside another joins it); null when this host stores each
+    // member on its own. Raises EkvError when none can begin.
+    virtual TkvIntfPtr<IQLStoreBatch> BeginStoreBatch() = 0;
 };
 
 // The name/value settings store of the database; values are text.

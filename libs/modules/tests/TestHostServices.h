@@ -54,6 +54,7 @@ public:
     TkvIntfPtr<IkvListMember> RetrieveItemByID(const QString&, const QString&) override { return {}; }
     TkvIntfPtr<IkvListMember> RetrieveItemByAcctLinkID(const QString&, const QString&) override { return {}; }
     TkvIntfPtr<IkvListMember> RetrieveItemByName(const QString&, const QString&) override { return {}; }
+    TkvIntfPtr<IQLStoreBatch> BeginStoreBatch() override { return {}; }
 };
 
 class TTestHostServices : public TkvInterfacedObject<IQLHostServices>

@@ -269,6 +269,7 @@ public:
     TkvIntfPtr<IkvListMember> RetrieveItemByID(const QString& AListID, const QString& aListMemberID) override;
     TkvIntfPtr<IkvListMember> RetrieveItemByAcctLinkID(const QString&, const QString&) override { return {}; }
     TkvIntfPtr<IkvListMember> RetrieveItemByName(const QString&, const QString&) override { return {}; }
+    TkvIntfPtr<IQLStoreBatch> BeginStoreBatch() override { return {}; }
 
     // ---- IQLSettings
     void AddSetting(const QString& aName, const QString& aValue) override { Settings[aName] = aValue; }

@@ -62,23 +62,53 @@ void TkvQBCustomerSynchronizer::RetrieveQuickBooksCustomers()
 
 QStringList TkvQBCustomerSynchronizer::SynchronizeContacts(const std::function<void(const QString&)>& aStatus)
 {
-    QStringList results;
-    for (const TkvQBContactRow& row : std::as_const(fRows)) {
-        if (!row.ImportMe)
-            continue;
-        QString line = SyncTr("Importing ");
-        QString direction;
-        bool skipped = false;
+    QList<const TkvQBContactRow*> ticked;
+    for (const TkvQBContactRow& row : std::as_const(fRows))
+        if (row.ImportMe)
+            ticked.append(&row);
+    // The customers are stored a few hundred to a transaction, with the
+    // lists refreshed once per batch. A batch the database refuses to
+    // write (a store in it failed after writing rows) is rolled back and
+    // its customers synchronised again one by one, so that every customer
+    // but the failing one is kept and only its line says it failed.
+    QList<std::optional<QString>> lines(ticked.size());
+    for (qsizetype first = 0; first < ticked.size(); first += cBatchSize) {
+        const qsizetype end = std::min(ticked.size(), first + cBatchSize);
+        bool written = false;
         try {
-            SynchronizeRow(row, line, direction, skipped, aStatus);
+            const TkvIntfPtr<IQLStoreBatch> batch = fListManager->BeginStoreBatch();
+            for (qsizetype i = first; i < end; ++i)
+                lines[i] = SynchronizeOne(*ticked.at(i), aStatus);
+            if (batch)
+                batch->Commit();
+            written = true;
         } catch (const EkvError&) {
-            results.append(line + direction + SyncTr(" - FAILED"));
-            continue;
         }
-        if (!skipped)
-            results.append(line + direction + SyncTr(" - Succeeded"));
+        if (!written)
+            for (qsizetype i = first; i < end; ++i)
+                lines[i] = SynchronizeOne(*ticked.at(i), aStatus);
     }
+    QStringList results;
+    for (const std::optional<QString>& line : std::as_const(lines))
+        if (line)
+            results.append(*line);
     return results;
+}
+
+std::optional<QString> TkvQBCustomerSynchronizer::SynchronizeOne(const TkvQBContactRow& aRow,
+                                                                const std::function<void(const QString&)>& aStatus)
+{
+    QString line = SyncTr("Importing ");
+    QString direction;
+    bool skipped = false;
+    try {
+        SynchronizeRow(aRow, line, direction, skipped, aStatus);
+    } catch (const EkvError&) {
+        return line + direction + SyncTr(" - FAILED");
+    }
+    if (skipped)
+        return std::nullopt;
+    return line + direction + SyncTr(" - Succeeded");
 }
 
 void TkvQBCustomerSynchronizer::SynchronizeRow(const TkvQBContactRow& aRow, QString& aLine, QString& aDirection,

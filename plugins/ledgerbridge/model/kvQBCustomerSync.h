@@ -6,7 +6,8 @@
 // its accounting-link ID, and with the name check also by its unique name).
 // A customer not found is created; one found is updated in the direction
 // the conflict mode says. Each customer ends in one result line; a failure
-// marks its own line only.
+// marks its own line only. The customers are stored in batches of a few
+// hundred to a transaction.
 
 #include "kvIntf.h"
 #include "qbTypes.h"
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class IqbConnection;
 
@@ -77,7 +79,13 @@ public:
     // "=", then the lines.
     static QStringList ResultText(const QStringList& aResults);
 
+    // How many customers are stored in one transaction.
+    static constexpr qsizetype cBatchSize = 500;
+
 private:
+    // One ticked row's result line; none when it is skipped.
+    std::optional<QString> SynchronizeOne(const TkvQBContactRow& aRow,
+                                          const std::function<void(const QString&)>& aStatus);
     // One ticked row; aLine and aDirection are built as far as it gets.
     void SynchronizeRow(const TkvQBContactRow& aRow, QString& aLine, QString& aDirection, bool& aSkipped,
                         const std::function<void(const QString&)>& aStatus);

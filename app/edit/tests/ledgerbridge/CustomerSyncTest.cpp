@@ -10,6 +10,7 @@
 
 #include <QLocale>
 #include <QScopeGuard>
+#include <QSqlQuery>
 
 namespace {
 
@@ -199,6 +200,38 @@ TEST_P(CustomerSync, OneFailureMarksItsOwnLineOnly)
                            QStringLiteral("Updating Blue Cafe (Quillary to QuickBooks) - Succeeded")}));
     EXPECT_EQ(QB(Acme).Name, Acme);
     EXPECT_EQ(QB(Blue).Phone, QStringLiteral("555-BLUE"));
+}
+
+// The customers go to the database a batch at a time. One the database
+// itself refuses (here a trigger) fails alone: the customers before and
+// after it in the same batch are stored, and their lines say so.
+TEST_P(CustomerSync, ACustomerTheDatabaseRefusesFailsAloneInItsBatch)
+{
+    TqbCustomer deli;
+    deli.Name = QStringLiteral("Corner Deli");
+    Company->AddCustomerRecord(deli);
+    if (GetParam() == TTestEngine::SQLite) {
+        Broker()->Execute(QStringLiteral("CREATE TRIGGER RefuseBlue BEFORE INSERT ON Customers "
+                                         "WHEN NEW.UniqueListName = 'Blue Cafe' BEGIN SELECT RAISE(ABORT, "
+                                         "'refused'); END"));
+    } else {
+        Broker()->Execute(QStringLiteral("CREATE FUNCTION RefuseBlue() RETURNS trigger AS $$ BEGIN IF "
+                                         "NEW.UniqueListName = 'Blue Cafe' THEN RAISE EXCEPTION 'refused'; END IF; "
+                                         "RETURN NEW; END $$ LANGUAGE plpgsql"));
+        Broker()->Execute(QStringLiteral("CREATE TRIGGER RefuseBlue BEFORE INSERT ON Customers FOR EACH ROW "
+                                         "EXECUTE FUNCTION RefuseBlue()"));
+    }
+
+    auto sync = Sync(TkvQBConflictMode::QuickBooksWins, {Acme, Blue, deli.Name});
+    EXPECT_EQ(sync->SynchronizeContacts(),
+              (QStringList{QStringLiteral("Importing Acme Hardware (QuickBooks to Quillary) - Succeeded"),
+                           QStringLiteral("Importing Blue Cafe (QuickBooks to Quillary) - FAILED"),
+                           QStringLiteral("Importing Corner Deli (QuickBooks to Quillary) - Succeeded")}));
+    EXPECT_FALSE(Broker()->InTransaction());
+    EXPECT_EQ(CustomerCount(Acme), 1);
+    EXPECT_EQ(CustomerCount(Blue), 0);
+    EXPECT_EQ(CustomerCount(deli.Name), 1);
+    EXPECT_EQ(StoredCustomer(deli.Name)->AcctLinkID(), QB(deli.Name).ListID);
 }
 
 // The newest-wins comparison reads QuickBooks' time in its own form: a

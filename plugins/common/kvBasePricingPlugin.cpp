@@ -197,6 +197,8 @@ void TBasePricingPlugin::EditLineItem(IkvLineItem* aLineItem, bool aIsNew, const
         BindItem();
     });
     InitializePlugin();
+    // The look-ups know their members now.
+    RefitDesignedClientSize();
     ApplyHostState();
     RefreshFromItem();
     ApplyHostState();

@@ -113,6 +113,13 @@ void TkvListLookup::SortByCategory()
     FillFrom(MemTable(fTable));
 }
 
+void TkvListLookup::FitToMembers()
+{
+    fFitsMembers = true;
+    // Never narrower than its minimum length, as wide as its longest item.
+    fCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+}
+
 void TkvListLookup::FillFrom(const MemTable& aTable)
 {
     const QScopedValueRollback showing(fShowing, true);
@@ -138,6 +145,8 @@ void TkvListLookup::FillFrom(const MemTable& aTable)
         view->header()->moveSection(view->header()->visualIndex(name), 0);
         view->header()->moveSection(view->header()->visualIndex(category), 1);
     }
+    if (fFitsMembers)
+        setMinimumWidth(sizeHint().width());
     RefreshFromObject();
 }
 

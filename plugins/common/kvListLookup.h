@@ -45,6 +45,9 @@ public:
     // "Name" and "Category".
     void SortByCategory();
     bool SortedByCategory() const { return fByCategory; }
+    // From the next fill on, the look-up is as wide as its longest member,
+    // so no name is cut short whichever is chosen.
+    void FitToMembers();
     // The IDs of aIDs that are not empty: the members a fill keeps even
     // when they are no longer active.
     static QStringList KeepIDs(std::initializer_list<QString> aIDs);
@@ -73,5 +76,6 @@ private:
     int fObserver = 0;
     bool fShowing = false;
     bool fByCategory = false;
+    bool fFitsMembers = false;
     IQLHostServices* fServices = nullptr;
 };

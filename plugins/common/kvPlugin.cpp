@@ -26,6 +26,26 @@ void TkvVisualPlugin::SetDesignedClientSize(qint32 aWidth, qint32 aHeight)
     setAutoFillBackground(!fTransparent);
 }
 
+void TkvVisualPlugin::FitDesignedClientSize(const QSize& aAtLeast)
+{
+    fFittedAtLeast = aAtLeast;
+    // A control whose wish grew (a look-up filled) reaches every layout up
+    // to the window before the window is asked.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->updateGeometry();
+    for (QLayout* layout : findChildren<QLayout*>())
+        layout->invalidate();
+    const QSize needed = sizeHint().expandedTo(aAtLeast);
+    SetDesignedClientSize(needed.width(), needed.height());
+    setMinimumSize(needed);
+}
+
+void TkvVisualPlugin::RefitDesignedClientSize()
+{
+    if (fFittedAtLeast.isValid())
+        FitDesignedClientSize(fFittedAtLeast);
+}
+
 void TkvVisualPlugin::CloseQuery(bool& CanClose)
 {
     if (OnCloseQuery)

@@ -64,6 +64,12 @@ protected:
     // Records the designed client size; each window calls it once when it
     // has built itself.
     void SetDesignedClientSize(qint32 aWidth, qint32 aHeight);
+    // The designed size taken from the controls: what they need at the
+    // user's font, never less than aAtLeast, and the window's least size.
+    void FitDesignedClientSize(const QSize& aAtLeast);
+    // The same again once the controls' contents are in (look-ups filled);
+    // nothing when the window never fitted its size.
+    void RefitDesignedClientSize();
     // Fires the host's OK or Cancel handler when one is installed.
     void FireOK();
     void FireCancel();
@@ -79,6 +85,7 @@ private:
     TkvIntfPtr<IQLHostServices> fHostServices;
     qint32 fDesiredClientHeight = 0;
     qint32 fDesiredClientWidth = 0;
+    QSize fFittedAtLeast;
     bool fConventionsApplied = false;
 };
 

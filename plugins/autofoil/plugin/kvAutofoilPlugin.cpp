@@ -222,11 +222,13 @@ TAutofoilPlugin::TAutofoilPlugin(QWidget* aParent)
     exposer->Bind(cbPrintMode, QStringLiteral("PrintSpeedName"), TkvPostMode::AtOnce);
     exposer->Bind(edLaminatorSpeed, QStringLiteral("LaminatorSqFtPerMin"), TkvPostMode::AtOnce);
     exposer->Bind(memCopyAndColors, QStringLiteral("CopyAndColors"), TkvPostMode::AtOnce);
+    // Material names are long ("Prismatic EJ-ClassicVue EXT Perforated"):
+    // the boxes show them whole, and the window makes room once they are
+    // filled. The designed size is a minimum: the window asks for what its
+    // controls need at the user's font.
     for (TkvListLookup* lookup : Lookups())
-        lookup->setMinimumWidth(lookup->sizeHint().width());
-    const QSize needed = sizeHint().expandedTo(QSize(cDesignedWidth, cDesignedHeight));
-    SetDesignedClientSize(needed.width(), needed.height());
-    setMinimumSize(needed);
+        lookup->FitToMembers();
+    FitDesignedClientSize(QSize(cDesignedWidth, cDesignedHeight));
 }
 
 TAutofoilPlugin::~TAutofoilPlugin() = default;

@@ -1,14 +1,21 @@
 // The look-up of a host list sorted by category: the members in order of
 // category and name in any letter case, the drop-down showing both columns
 // under their headings, the choice kept across the re-sort and a refill.
+// Filled, a look-up fitted to its members and the window around it make
+// room for its longest member.
 #include "kvListLookup.h"
+
+#include "kvPlugin.h"
 
 #include "kvuiLookupCombo.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListView>
+#include <QToolButton>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +77,48 @@ TEST(ListLookup, SortedByCategoryListsCategoryThenNameWithBothColumnsShown)
     lookup.FillFrom(more);
     EXPECT_EQ(Names(lookup).at(1), QStringLiteral("Champion Motor Coach"));
     EXPECT_EQ(lookup.Key(), QStringLiteral("2"));
+}
+
+// A plug-in window holding one look-up in a group box, sized as pricing
+// windows size themselves when built and again when their look-ups are
+// filled.
+class TLookupWindow : public TkvVisualPlugin
+{
+public:
+    TLookupWindow()
+    {
+        auto* group = new QWidget(this);
+        (new QVBoxLayout(group))->addWidget(Lookup = new TkvListLookup(QStringLiteral("Media"), group));
+        Lookup->FitToMembers();
+        (new QVBoxLayout(this))->addWidget(group);
+        FitDesignedClientSize(QSize(120, 40));
+    }
+    QString GetPluginID() override { return QStringLiteral("0123456789ABCDEF0123456789ABCDEF"); }
+    using TkvVisualPlugin::RefitDesignedClientSize;
+    TkvListLookup* Lookup;
+};
+
+TEST(ListLookup, FilledTheLookupAndItsWindowMakeRoomForTheLongestMember)
+{
+    TLookupWindow window;
+    const int empty = window.DesiredClientWidth();
+    MemTable media = Members();
+    const QString longest = QStringLiteral("Prismatic EJ-ClassicVue EXT Perforated");
+    media.AppendRow({QStringLiteral("8"), true, QString(), longest});
+    window.Lookup->FillFrom(media);
+    window.Lookup->SetKey(QStringLiteral("8"));
+    const int text = window.Lookup->Combo()->fontMetrics().horizontalAdvance(longest);
+    EXPECT_GT(window.Lookup->minimumWidth(), text + window.Lookup->EditButton()->sizeHint().width());
+
+    window.RefitDesignedClientSize();
+    EXPECT_GT(window.DesiredClientWidth(), empty);
+    EXPECT_GE(window.minimumWidth(), window.DesiredClientWidth());
+    window.resize(window.DesiredClientWidth(), window.DesiredClientHeight());
+    window.show();
+    // The box itself shows the whole name at the window's designed size
+    // (its line edit keeps 2 pixels of frame each side).
+    ASSERT_TRUE(window.Lookup->Combo()->lineEdit());
+    EXPECT_GE(window.Lookup->Combo()->lineEdit()->width() - 4, text);
 }
 
 } // namespace

@@ -202,13 +202,9 @@ TGritcarvePlugin::TGritcarvePlugin(QWidget* aParent)
     exposer->Bind(edBGCoats, QStringLiteral("BGCoats"), TkvPostMode::AtOnce);
     exposer->Bind(edDecorativeCoats, QStringLiteral("DecorativeCoats"), TkvPostMode::AtOnce);
     exposer->Bind(memCopyAndColors, QStringLiteral("CopyAndColors"), TkvPostMode::AtOnce);
-    for (TkvListLookup* lookup : Lookups())
-        lookup->setMinimumWidth(lookup->sizeHint().width());
     // The designed size is a minimum: the window asks for what its
     // controls need at the user's font.
-    const QSize needed = sizeHint().expandedTo(QSize(cDesignedWidth, cDesignedHeight));
-    SetDesignedClientSize(needed.width(), needed.height());
-    setMinimumSize(needed);
+    FitDesignedClientSize(QSize(cDesignedWidth, cDesignedHeight));
 }
 
 TGritcarvePlugin::~TGritcarvePlugin() = default;

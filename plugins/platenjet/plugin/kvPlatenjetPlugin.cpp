@@ -309,14 +309,9 @@ TPlatenjetPlugin::TPlatenjetPlugin(QWidget* aParent)
     cbPerSheet->setMinimumWidth(
         cbPerSheet->sizeHint().width() + cbPerSheet->fontMetrics().horizontalAdvance(tr(" (999 sheets required)")));
     slTrimDifficulty->setMinimumWidth(190);
-    for (TkvListLookup* lookup : {cbPrinter, cbInk, cbMedia, cbTransferTape, cbPrepSolution, cbAdhesionPromoter,
-                                  cbTopLaminate, cbBottomLaminate})
-        lookup->setMinimumWidth(lookup->sizeHint().width());
     // The designed size is a minimum: the window asks for what its
     // controls need at the user's font.
-    const QSize needed = sizeHint().expandedTo(QSize(cDesignedWidth, 583));
-    SetDesignedClientSize(needed.width(), needed.height());
-    setMinimumSize(needed);
+    FitDesignedClientSize(QSize(cDesignedWidth, 583));
 }
 
 TPlatenjetPlugin::~TPlatenjetPlugin() = default;

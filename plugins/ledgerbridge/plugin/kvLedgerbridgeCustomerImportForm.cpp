@@ -40,11 +40,10 @@ TLedgerbridgeCustomerImportPlugin::TLedgerbridgeCustomerImportPlugin(QWidget* aP
     question->setWordWrap(true);
     intro->addWidget(question);
     cbConflicts = new QComboBox(tsIntroduction);
-    // As wide as the page, however long its texts.
-    cbConflicts->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cbConflicts->setMinimumContentsLength(30);
     cbConflicts->setObjectName(QStringLiteral("cbConflicts"));
     cbConflicts->addItems(kvQBConflictModeTexts());
+    // As wide as the page, and never narrower than its longest choice.
+    kvFitComboToItems(cbConflicts);
     cbConflicts->setCurrentIndex(0);
     intro->addWidget(cbConflicts);
     cbCheckNames = new QCheckBox(tr("Also check names (slower)"), tsIntroduction);
@@ -57,9 +56,8 @@ TLedgerbridgeCustomerImportPlugin::TLedgerbridgeCustomerImportPlugin(QWidget* aP
     tsResults = BuildResultsPage();
     AddPage(tsResults, QStringLiteral("tsResults"), tr("Import Results"));
     setTabOrder(cbConflicts, cbCheckNames);
-    // Room for the conflict texts in longer translations.
-    SetDesignedClientSize(720, 397);
-    setMinimumSize(720, 397);
+    // As wide as the conflict choices need in any translation.
+    FitDesignedClientSize(QSize(720, 397));
 }
 
 TLedgerbridgeCustomerImportPlugin::~TLedgerbridgeCustomerImportPlugin() = default;

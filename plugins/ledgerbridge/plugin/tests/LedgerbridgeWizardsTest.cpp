@@ -19,6 +19,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTreeView>
 
@@ -128,6 +131,29 @@ protected:
 };
 
 TkvModuleManager* LedgerbridgeWizards::Manager = nullptr;
+
+TEST_F(LedgerbridgeWizards, AtALargerFontTheCustomerWizardWidensToShowEveryConflictChoice)
+{
+    const QFont before = QApplication::font();
+    QFont larger = before;
+    larger.setPointSizeF(before.pointSizeF() * 1.5);
+    QApplication::setFont(larger);
+    const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
+    Open(QStringLiteral("LedgerbridgeCustomerImportPlugin"));
+    const QSize designed(Visual->GetDesiredClientWidth(), Visual->GetDesiredClientHeight());
+    EXPECT_LE(designed.width(), 1366);
+    Form->resize(designed);
+    auto* modes = Child<QComboBox>("cbConflicts");
+    for (int i = 0; i < modes->count(); ++i) {
+        modes->setCurrentIndex(i);
+        QStyleOptionComboBox option;
+        option.initFrom(modes);
+        option.currentText = modes->currentText();
+        const int room =
+            modes->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, modes).width();
+        EXPECT_GE(room, modes->fontMetrics().horizontalAdvance(modes->currentText())) << i;
+    }
+}
 
 TEST_F(LedgerbridgeWizards, CustomerWizardListsTicksAndShowsResults)
 {

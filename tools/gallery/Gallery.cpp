@@ -4,7 +4,8 @@
 // made up for the gallery to show controls are named "mockup-...". With
 // --check it also reads every file back and fails when one is missing,
 // empty or blank, when any window asked the user something, or when a
-// window's layout has a problem (see GalleryCheck.h). --scale renders at
+// window's layout has a problem (see GalleryCheck.h); at 1x, also when a
+// window opens larger than a 1366 x 768 screen. --scale renders at
 // that device pixel ratio; --long-texts makes every translated text 40 %
 // longer. Nothing touches the user's own data or settings.
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
     const bool check = args.removeAll(QStringLiteral("--check")) > 0;
     const bool longTexts = args.removeAll(QStringLiteral("--long-texts")) > 0;
     const qsizetype scaleAt = args.indexOf(QStringLiteral("--scale"));
+    const bool scaled = scaleAt >= 0 && scaleAt + 1 < args.size() && args.at(scaleAt + 1) != QLatin1String("1");
     if (scaleAt >= 0 && scaleAt + 1 < args.size()) {
         qputenv("QT_SCALE_FACTOR", args.at(scaleAt + 1).toLatin1());
         args.remove(scaleAt, 2);
@@ -86,6 +88,9 @@ int main(int argc, char** argv)
         const QDir folder(args.front());
         QDir().mkpath(folder.absolutePath());
         TGalleryWindows windows(sample, folder.absolutePath());
+        // At 1x every window opens within a small laptop's screen.
+        if (!scaled && !longTexts)
+            windows.SetScreen(QSize(1366, 768));
         written = windows.RenderAll();
         if (check)
             failures << windows.Problems();

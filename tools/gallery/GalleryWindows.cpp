@@ -226,7 +226,11 @@ void TGalleryWindows::Save(const QString& aName, QWidget* aWindow)
     QCoreApplication::processEvents();
     const QString file = fFolder.filePath(QStringLiteral("%1-%2.png").arg(fWritten.size() + 1, 2, 10, QLatin1Char('0')).arg(aName));
     aWindow->grab().save(file);
-    for (const QString& problem : kvGalleryLayoutProblems(aWindow))
+    QStringList problems = kvGalleryLayoutProblems(aWindow) + kvGalleryCutTextProblems(aWindow);
+    if (fScreen.isValid())
+        if (const QString oversize = kvGalleryOversize(aWindow, fScreen); !oversize.isEmpty())
+            problems << oversize;
+    for (const QString& problem : std::as_const(problems))
         fProblems << QStringLiteral("%1: %2").arg(QFileInfo(file).fileName(), problem);
     aWindow->hide();
     fWritten << file;

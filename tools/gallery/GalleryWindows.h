@@ -6,6 +6,7 @@
 // named "mockup-...".
 
 #include <QDir>
+#include <QSize>
 #include <QStringList>
 
 class TGallerySample;
@@ -22,6 +23,8 @@ public:
     QStringList RenderAll();
     // The layout problems found, each "<file name>: <problem>".
     const QStringList& Problems() const { return fProblems; }
+    // Every window checked to fit this screen as it opens (none unless set).
+    void SetScreen(const QSize& aScreen) { fScreen = aScreen; }
 
 private:
     // Shows the window, lets it lay itself out and paint, and saves it.
@@ -99,4 +102,5 @@ private:
     QDir fFolder;
     QStringList fWritten;
     QStringList fProblems;
+    QSize fScreen;
 };

@@ -5,6 +5,7 @@
 #include "kvuiDatabaseLifeText.h"
 #include "kvuiGuard.h"
 #include "kvuiMemTableModel.h"
+#include "kvuiSalesTaxDlg.h"
 #include "qlboErrors.h"
 #include "qlboLaborRate.h"
 #include "qlboSalesTax.h"
@@ -16,7 +17,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
@@ -181,29 +181,8 @@ void TWelcomeWizard::UpdateFormState()
 
 bool TWelcomeWizard::DefaultEditSalesTax(TPersistentObject* aSalesTax)
 {
-    auto* tax = static_cast<TQLboSalesTax*>(aSalesTax);
-    QString name = tax->UniqueListName();
-    if (!DialogService->InputQuery(tr("Sales Tax"), tr("Name of the sales tax:"), name) || name.trimmed().isEmpty())
-        return false;
-    // A number refused is asked for again; the name typed stays.
-    QString percent = QString::number(tax->Percentage());
-    double value = 0;
-    for (;;) {
-        if (!DialogService->InputQuery(tr("Sales Tax"), tr("Percentage:"), percent))
-            return false;
-        QString number = percent.trimmed();
-        if (number.endsWith(QLatin1Char('%')))
-            number.chop(1);
-        bool ok = false;
-        value = QLocale().toDouble(number.trimmed(), &ok);
-        if (ok && value >= 0 && value <= 100)
-            break;
-        DialogService->ShowError(tr("\"%1\" is not a percentage.").arg(percent));
-    }
-    tax->SetUniqueListName(name.trimmed());
-    tax->SetPercentage(value);
-    tax->StoreMe();
-    return true;
+    TSalesTaxDlg dialog(this);
+    return dialog.Edit(aSalesTax);
 }
 
 void TWelcomeWizard::AddSalesTax()

@@ -22,8 +22,8 @@ public:
     explicit TWelcomeWizard(QWidget* aParent = nullptr);
 
     // Opens a sales tax in its editor; true when the user confirmed (then
-    // the editor has stored it). By default a name and a percentage are
-    // asked through the dialog service.
+    // the editor has stored it). By default the small "Sales Tax" dialog
+    // asks its name and percentage.
     std::function<bool(TPersistentObject* aSalesTax)> EditSalesTax;
     // The "(optional) Hourly Rate Wizard" link: runs the plug-in of that
     // name (the program installs it; nothing by default).

@@ -7,10 +7,13 @@
 #include "kvDBDefaults.h"
 #include "PersistentObject.h"
 #include "kvuiRestoreWhenDisconnectedWizard.h"
+#include "kvuiSalesTaxDlg.h"
+#include "qlboSalesTax.h"
 #include "louiDBEvolverForm.h"
 
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTimer>
 
 void TGalleryWindows::DatabaseLifeWindows()
 {
@@ -38,6 +41,18 @@ void TGalleryWindows::DatabaseLifeWindows()
     Save(QStringLiteral("welcome-wizard-rates"), &welcome);
     welcome.Next();
     Save(QStringLiteral("welcome-wizard-taxes"), &welcome);
+    {
+        // Its "Add": one small dialog for the tax's name and percentage.
+        TObjectRef<TPersistentObject> tax = TPersistentObject::Create(QStringLiteral("TQLboSalesTax"));
+        static_cast<TQLboSalesTax*>(tax.Get())->SetUniqueListName(QStringLiteral("State Tax"));
+        static_cast<TQLboSalesTax*>(tax.Get())->SetPercentage(6.5);
+        TSalesTaxDlg dialog(&welcome);
+        QTimer::singleShot(0, &dialog, [this, &dialog] {
+            Save(QStringLiteral("welcome-wizard-sales-tax"), &dialog);
+            dialog.reject();
+        });
+        dialog.Edit(tax.Get());
+    }
 
     TDBTesterForm stress;
     Save(QStringLiteral("stress-tester"), &stress);

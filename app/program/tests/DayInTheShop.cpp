@@ -234,11 +234,17 @@ void DayInTheShop::AnswerTheWelcomeWizard(bool* aDone)
             auto* wizard = static_cast<TWelcomeWizard*>(aWizard);
             TypeInto(Control<QDoubleSpinBox>(wizard, "edtDesignRate"), QStringLiteral("75"));
             QTest::keyClick(Control<QDoubleSpinBox>(wizard, "edtDesignRate"), Qt::Key_Tab);
-            TkvDialogScript taxes;
-            taxes.Expect(QStringLiteral("Name of the sales tax:"), TkvPromptAnswer::Text(QStringLiteral("State Tax")));
-            taxes.Expect(QStringLiteral("Percentage:"), TkvPromptAnswer::Text(QStringLiteral("6.5")));
+            bool taxAdded = false;
+            WhenModal(
+                "TSalesTaxDlg",
+                [](QWidget* aDialog) {
+                    TypeInto(Control<QLineEdit>(aDialog, "edtName"), QStringLiteral("State Tax"));
+                    TypeInto(Control<QLineEdit>(aDialog, "edtPercentage"), QStringLiteral("6.5"));
+                    QTest::keyClick(Control<QLineEdit>(aDialog, "edtPercentage"), Qt::Key_Return);
+                },
+                &taxAdded);
             QTest::mouseClick(Control<QPushButton>(wizard, "btnAdd"), Qt::LeftButton);
-            EXPECT_EQ(taxes.Pending(), 0);
+            EXPECT_TRUE(taxAdded);
             Snap(wizard, QStringLiteral("welcome-wizard"));
             QTest::mouseClick(wizard->NextBtn, Qt::LeftButton);
             QTest::mouseClick(wizard->NextBtn, Qt::LeftButton);

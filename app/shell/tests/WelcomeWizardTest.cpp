@@ -2,12 +2,16 @@
 #include "QuillaryTest.h"
 #include "kvDBDefaults.h"
 #include "kvDM_DB.h"
+#include "UiTestSupport.h"
 #include "kvuiDialogScript.h"
+#include "kvuiSalesTaxDlg.h"
 #include "kvuiWelcomeWizard.h"
 #include "qlboSalesTax.h"
 #include "qlboSystemSettings.h"
 
+#include <QApplication>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
@@ -54,16 +58,40 @@ TEST(WelcomeWizard, RatesPostAtOnceTaxesAreListedAndFinishMarksItDone)
         EXPECT_EQ(TBroker::ReadMoney(Scalar(db->Broker(), QStringLiteral("SELECT BaseRate FROM LaborRates WHERE "
                                                                          "Id='qSystem - Design Labor Rate'"))),
                   Currency::FromUnits(80));
-        {
-            TkvDialogScript script;
-            script.Expect(QStringLiteral("Name of the sales tax:"), TkvPromptAnswer::Text(QStringLiteral("State Tax")));
-            // A number refused is asked again, the name kept; "6.5%" is one.
-            script.Expect(QStringLiteral("Percentage:"), TkvPromptAnswer::Text(QStringLiteral("six")));
-            script.Expect(QStringLiteral("\"six\" is not a percentage."), mrOk);
-            script.Expect(QStringLiteral("Percentage:"), TkvPromptAnswer::Text(QStringLiteral("6.5%")));
-            QTest::mouseClick(add, Qt::LeftButton);
-            EXPECT_EQ(script.Pending(), 0);
-        }
+        // One small dialog takes the name and the percentage: a number out
+        // of range is refused with a message, the name typed is kept, and
+        // "6.5%" is a percentage.
+        bool added = false;
+        kvWhenModal([&added] {
+            auto* dialog = qobject_cast<TSalesTaxDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            QApplication::setActiveWindow(dialog);
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Sales Tax"));
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("edtName"));
+            auto* percentage = dialog->findChild<QLineEdit*>(QStringLiteral("edtPercentage"));
+            EXPECT_EQ(dialog->focusWidget(), name);
+            QTest::keyClicks(name, QStringLiteral("State Tax"));
+            QTest::keyClick(name, Qt::Key_Tab);
+            EXPECT_EQ(dialog->focusWidget(), percentage);
+            QTest::keyClicks(percentage, QStringLiteral("650"));
+            {
+                TkvDialogScript script;
+                script.Expect(QStringLiteral("Percentage: 650 is not a percentage from 0 to 100."), mrOk);
+                QTest::keyClick(percentage, Qt::Key_Return);
+                EXPECT_EQ(script.Pending(), 0);
+            }
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(name->text(), QStringLiteral("State Tax"));
+            EXPECT_EQ(dialog->focusWidget(), percentage);
+            percentage->selectAll();
+            QTest::keyClicks(percentage, QStringLiteral("6.5%"));
+            QTest::keyClick(percentage, Qt::Key_Return);
+            added = !dialog->isVisible();
+            if (!added)
+                dialog->reject();
+        });
+        QTest::mouseClick(add, Qt::LeftButton);
+        EXPECT_TRUE(added);
         EXPECT_EQ(wizard.SalesTaxCount(), 1);
         EXPECT_DOUBLE_EQ(Scalar(db->Broker(), QStringLiteral("SELECT Percentage FROM SalesTaxes")).toDouble(), 6.5);
         // The first tax becomes the one documents charge; a second does not.
@@ -71,12 +99,16 @@ TEST(WelcomeWizard, RatesPostAtOnceTaxesAreListedAndFinishMarksItDone)
         // settings also name as the tax of new lines.
         const QString first = Scalar(db->Broker(), QStringLiteral("SELECT Id FROM SalesTaxes")).toString();
         EXPECT_EQ(first, kvDefaultSalesTaxID);
-        {
-            TkvDialogScript script;
-            script.Expect(QStringLiteral("Name of the sales tax:"), TkvPromptAnswer::Text(QStringLiteral("City Tax")));
-            script.Expect(QStringLiteral("Percentage:"), TkvPromptAnswer::Text(QStringLiteral("1")));
-            QTest::mouseClick(add, Qt::LeftButton);
-        }
+        kvWhenModal([] {
+            auto* dialog = qobject_cast<TSalesTaxDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("edtName")), QStringLiteral("City Tax"));
+            auto* percentage = dialog->findChild<QLineEdit*>(QStringLiteral("edtPercentage"));
+            percentage->selectAll();
+            QTest::keyClicks(percentage, QStringLiteral("1"));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        QTest::mouseClick(add, Qt::LeftButton);
         EXPECT_EQ(wizard.SalesTaxCount(), 2);
         TObjectRef<TPersistentObject> stored =
             TPersistentObject::Retrieve(QStringLiteral("TQLboSystemSettings"), kvSystemSettingsObjectID);

@@ -136,7 +136,7 @@ TEST_F(LedgerbridgeWizards, AtALargerFontTheCustomerWizardWidensToShowEveryConfl
 {
     const QFont before = QApplication::font();
     QFont larger = before;
-    larger.setPointSizeF(before.pointSizeF() * 1.5);
+    larger.setPointSizeF(before.pointSizeF() * 2);
     QApplication::setFont(larger);
     const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
     Open(QStringLiteral("LedgerbridgeCustomerImportPlugin"));

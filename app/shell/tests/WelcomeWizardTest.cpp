@@ -58,9 +58,9 @@ TEST(WelcomeWizard, RatesPostAtOnceTaxesAreListedAndFinishMarksItDone)
         EXPECT_EQ(TBroker::ReadMoney(Scalar(db->Broker(), QStringLiteral("SELECT BaseRate FROM LaborRates WHERE "
                                                                          "Id='qSystem - Design Labor Rate'"))),
                   Currency::FromUnits(80));
-        // One small dialog takes the name and the percentage: a number out
-        // of range is refused with a message, the name typed is kept, and
-        // "6.5%" is a percentage.
+        // One small dialog takes the name and the percentage: a blank, out
+        // of range or misread number is refused with a message naming the
+        // field, the name typed is kept, and "6.5%" is a percentage.
         bool added = false;
         kvWhenModal([&added] {
             auto* dialog = qobject_cast<TSalesTaxDlg*>(QApplication::activeModalWidget());
@@ -73,16 +73,24 @@ TEST(WelcomeWizard, RatesPostAtOnceTaxesAreListedAndFinishMarksItDone)
             QTest::keyClicks(name, QStringLiteral("State Tax"));
             QTest::keyClick(name, Qt::Key_Tab);
             EXPECT_EQ(dialog->focusWidget(), percentage);
-            QTest::keyClicks(percentage, QStringLiteral("650"));
-            {
+            const std::pair<const char*, const char*> refused[] = {
+                {"650", "Percentage: 650 is not a percentage from 0 to 100."},
+                {"", "Percentage: type the tax's percentage, for example 6.5%."},
+                {"6,5", "Percentage: '6,5' is not a valid number: \",\" only separates groups of three digits "
+                        "before the decimal mark \".\"."},
+            };
+            for (const auto& [typed, message] : refused) {
+                percentage->selectAll();
+                QTest::keyClick(percentage, Qt::Key_Delete);
+                QTest::keyClicks(percentage, QLatin1String(typed));
                 TkvDialogScript script;
-                script.Expect(QStringLiteral("Percentage: 650 is not a percentage from 0 to 100."), mrOk);
+                script.Expect(QLatin1String(message), mrOk);
                 QTest::keyClick(percentage, Qt::Key_Return);
-                EXPECT_EQ(script.Pending(), 0);
+                EXPECT_EQ(script.Pending(), 0) << typed;
+                EXPECT_TRUE(dialog->isVisible()) << typed;
+                EXPECT_EQ(name->text(), QStringLiteral("State Tax"));
+                EXPECT_EQ(dialog->focusWidget(), percentage) << typed;
             }
-            EXPECT_TRUE(dialog->isVisible());
-            EXPECT_EQ(name->text(), QStringLiteral("State Tax"));
-            EXPECT_EQ(dialog->focusWidget(), percentage);
             percentage->selectAll();
             QTest::keyClicks(percentage, QStringLiteral("6.5%"));
             QTest::keyClick(percentage, Qt::Key_Return);

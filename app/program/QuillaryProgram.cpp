@@ -30,7 +30,11 @@
 #include "kvuiDialogService.h"
 #include "kvuiEditFormFactory.h"
 #include "kvuiHealthCheckForm.h"
+#include "kvuiCheckedOutCopyNotice.h"
 #include "kvuiMainForm.h"
+#include "kvuiNewFinDocOpenListForm.h"
+#include "kvuiPurchaseOrderOpenListForm.h"
+#include "louiSearchForm.h"
 #include "kvuiNewOpenListFrame.h"
 #include "kvuiPluginHostForm.h"
 #include "kvuiContactConduitWizard.h"
@@ -216,6 +220,42 @@ bool RunWelcomeWizard()
     return wizard.GoModal(poScreenCenter, false) == mrOk;
 }
 
+// The lists and the document lists open in single child windows: "Open"
+// the estimates and jobs, "View Purchase Orders..." the purchase orders,
+// "Find Transactions" the search, and each list command ("acCustomers",
+// "acTerms"...) its list's browser.
+void WireListCommands(TMainForm* aMainForm)
+{
+    aMainForm->SetCommandHandler(QStringLiteral("acOpen"),
+                                 [] { SingletonChildForms->ShowForm<TNewFinDocOpenListForm>(); });
+    aMainForm->SetCommandHandler(QStringLiteral("acViewPurchaseOrders"),
+                                 [] { SingletonChildForms->ShowForm<TPurchaseOrderOpenListForm>(); });
+    aMainForm->SetCommandHandler(QStringLiteral("acFindTransactions"),
+                                 [] { SingletonChildForms->ShowForm<TSearchForm>(); });
+    const std::pair<const char*, const char*> lists[] = {
+        {"acCustomers", "Customers"},
+        {"acVendors", "Vendors"},
+        {"acSalespeople", "Salespeople"},
+        {"acLaborRates", "LaborRates_AcctLink"},
+        {"acSalesTaxes", "SalesTaxes"},
+        {"acDiscounts", "Discounts"},
+        {"acTerms", "Terms"},
+        {"acCustomMessages", "CustomMessages"},
+        {"acCoverLetters", "CoverLetters"},
+        {"acQuantityDiscounts", "QuantityDiscounts"},
+        {"acUpcharges", "Upcharges"},
+        {"acStatusFlags", "JobStatusFlags"},
+        {"acSetUpUsers", "Users"},
+    };
+    for (const auto& [command, list] : lists) {
+        const QString name = QString::fromLatin1(list);
+        aMainForm->SetCommandHandler(QString::fromLatin1(command), [name] {
+            if (kvgBrowseFormFactory)
+                kvgBrowseFormFactory->BrowseList(name, false);
+        });
+    }
+}
+
 } // namespace
 
 void QuillaryProgramInitialize()
@@ -316,12 +356,22 @@ void QuillaryProgramFinalize()
 
 void kvWireMainForm(TMainForm* aMainForm)
 {
-    kvWireBrowseCommands(aMainForm);
+    WireListCommands(aMainForm);
     aMainForm->SetCommandHandler(QStringLiteral("acCustomerDashboard"),
                                  [] { SingletonChildForms->ShowForm<TCustomerDashboard>(); });
     aMainForm->SetCommandHandler(QStringLiteral("acVendorDashboard"),
                                  [] { SingletonChildForms->ShowForm<TVendorDashboard>(); });
-    kvInstallCheckinCheckout(aMainForm);
+    aMainForm->SetCommandHandler(QStringLiteral("acCheckInOut"), [] {
+        if (!DM_DB || !DM_DB->IsConnected())
+            return;
+        TBackupRestoreControllerDM controller(DM_DB);
+        TCheckinCheckoutDlg dialog;
+        dialog.GoModal(&controller);
+    });
+    aMainForm->SetCheckedOutNotice([] {
+        TCheckedOutCopyNoticeForm notice;
+        notice.GoModal(poScreenCenter, false);
+    });
 
     // Documents: the editors through the edit-form factory.
     aMainForm->SetDocumentOpener([](const TObjectRef<TPersistentObject>& aDocument) { Edit(aDocument.Get(), true); });

@@ -2,11 +2,9 @@
 
 #include "kvCheckinCheckoutDlgController.h"
 #include "kvDM_DB.h"
-#include "kvuiCheckedOutCopyNotice.h"
 #include "kvuiDatabaseLifeText.h"
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
-#include "kvuiMainForm.h"
 #include "qldbBackupRestoreController.h"
 
 #include <QApplication>
@@ -287,20 +285,5 @@ void TCheckinCheckoutDlg::Merge(const QString& aFileName)
 {
     FCheckinCheckoutDlgController->Merge(aFileName, nullptr, [this](const TkvCheckinConflict& aConflict) {
         return DialogService->MessageDlg(ConflictQuestion(aConflict), mtConfirmation, mbYes | mbNo) == mrYes;
-    });
-}
-
-void kvInstallCheckinCheckout(TMainForm* aMainForm)
-{
-    aMainForm->SetCommandHandler(QStringLiteral("acCheckInOut"), [] {
-        if (!DM_DB || !DM_DB->IsConnected())
-            return;
-        TBackupRestoreControllerDM controller(DM_DB);
-        TCheckinCheckoutDlg dialog;
-        dialog.GoModal(&controller);
-    });
-    aMainForm->SetCheckedOutNotice([] {
-        TCheckedOutCopyNoticeForm notice;
-        notice.GoModal(poScreenCenter, false);
     });
 }

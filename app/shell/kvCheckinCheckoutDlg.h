@@ -74,7 +74,3 @@ private:
     QPushButton* btnCancel;
     QPushButton* btnClose;
 };
-
-// Gives the main window its check-in/check-out command and the notice of a
-// checked-out copy.
-void kvInstallCheckinCheckout(TMainForm* aMainForm);

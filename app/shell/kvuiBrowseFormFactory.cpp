@@ -1,7 +1,6 @@
 #include "kvuiBrowseFormFactory.h"
 
 #include "kvuiBrowseListsForm.h"
-#include "kvuiMainForm.h"
 #include "loBrowseJobStatusFlagsForm.h"
 
 #include <QApplication>
@@ -77,30 +76,4 @@ int TkvBrowseFormFactory::BrowseList(const QString& aListName, bool AModal)
     }
     form->GoModeless(aListName);
     return 0;
-}
-
-void kvWireBrowseCommands(TMainForm* aForm)
-{
-    const std::pair<const char*, const char*> commands[] = {
-        {"acCustomers", "Customers"},
-        {"acVendors", "Vendors"},
-        {"acSalespeople", "Salespeople"},
-        {"acLaborRates", "LaborRates_AcctLink"},
-        {"acSalesTaxes", "SalesTaxes"},
-        {"acDiscounts", "Discounts"},
-        {"acTerms", "Terms"},
-        {"acCustomMessages", "CustomMessages"},
-        {"acCoverLetters", "CoverLetters"},
-        {"acQuantityDiscounts", "QuantityDiscounts"},
-        {"acUpcharges", "Upcharges"},
-        {"acStatusFlags", "JobStatusFlags"},
-        {"acSetUpUsers", "Users"},
-    };
-    for (const auto& [command, list] : commands) {
-        const QString name = QString::fromLatin1(list);
-        aForm->SetCommandHandler(QString::fromLatin1(command), [name] {
-            if (kvgBrowseFormFactory)
-                kvgBrowseFormFactory->BrowseList(name, false);
-        });
-    }
 }

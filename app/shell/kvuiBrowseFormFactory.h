@@ -13,7 +13,6 @@
 #include <vector>
 
 class TBasicBrowseListForm;
-class TMainForm;
 
 struct TkvBrowseFormFactoryMap
 {
@@ -45,7 +44,3 @@ private:
 // Created by QuillaryShellInitialize with its registrations, freed by
 // QuillaryShellFinalize.
 extern TkvBrowseFormFactory* kvgBrowseFormFactory;
-
-// The main window's list commands ("acCustomers", "acTerms"...) open their
-// lists' browsers, modeless.
-void kvWireBrowseCommands(TMainForm* aForm);

@@ -12,7 +12,7 @@
 #include "kvuiFitToText.h"
 #include "kvuiGridLayoutState.h"
 #include "kvuiGuard.h"
-#include "kvuiMainForm.h"
+#include "kvCommandRegistry.h"
 #include "kvuiSortFilterProxyModel.h"
 #include "qlboCustomer.h"
 #include "qlboErrors.h"
@@ -376,7 +376,7 @@ void TBrowseListsForm::RequireLevel(TkvUserPermissionLevel aLevel) const
 {
     const auto level = LoggedInPermissionLevel();
     if (level && *level < aLevel)
-        throw EQLboInvalidOperation(TMainForm::NoPermissionMessage());
+        throw EQLboInvalidOperation(TkvCommandRegistry::NoPermissionMessage());
 }
 
 bool TBrowseListsForm::CanAddMember(QString& aMessage) const

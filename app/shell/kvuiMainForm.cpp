@@ -1,31 +1,23 @@
 #include "kvuiMainForm.h"
 
+#include "kvMainCommands.h"
 #include "kvConst.h"
-#include "kvDM_DB.h"
 #include "kvError.h"
 #include "kvEvents.h"
 #include "kvGodObject.h"
 #include "kvRegistry.h"
-#include "kvServerDiscovery.h"
 #include "kvSessions.h"
-#include "kvLists.h"
-#include "kvUtils.h"
 #include "kvUpdateMessageDlg.h"
 #include "kvuiAutoUpdateManagerDM.h"
-#include "kvuiBrowseFormFactory.h"
 #include "kvuiWebGateway.h"
 #include "kvuiAboutForm.h"
 #include "kvuiBasicChildForm.h"
-#include "kvuiBrowsingCommands.h"
 #include "kvuiDM_Assets.h"
 #include "kvuiDialogService.h"
 #include "kvuiFormConventions.h"
 #include "kvuiGuard.h"
-#include "kvuiNewDatabaseForm.h"
 #include "kvuiRibbon.h"
-#include "kvuiSelectMultiUserServerDlg.h"
 #include "kvuiSkinController.h"
-#include "loDBConnectionInfo.h"
 #include "loDM_MRU_OpenList.h"
 #include "loReconnectionController.h"
 #include "qlboShopInfo.h"
@@ -35,9 +27,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBitmap>
-#include <QDialog>
-#include <QFile>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -52,21 +41,15 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <vector>
 
 QPointer<TMainForm> MainForm;
 
 namespace {
 
-const QString kRecentConnections = QStringLiteral("Recent DB Connections");
 const QString kShowFullRibbon = QStringLiteral("ShowFullRibbon");
-const QString kConnectionValue = QStringLiteral("Connection%1");
-const QString kSkinName = QStringLiteral("SkinName");
-const QString kUseSkins = QStringLiteral("UseSkins");
 
 enum { TabConnect = 0, TabQuoteAndProduce = 1, TabConfigureAndManage = 2 };
 
@@ -133,38 +116,9 @@ QString DesktopCalculator()
 
 } // namespace
 
-// --- appearance
-
-TAppearanceController::TAppearanceController(TkvSkinController* aSkinController)
-    : FSkinController(aSkinController)
-{
-    TkvRegIniFile* reg = RegGate ? RegGate->RegCU() : nullptr;
-    const QString fallback = TkvSkinController::DefaultSkinName();
-    FSkinController->SetSkinName(reg ? reg->ReadString(QString(), kSkinName, fallback) : fallback);
-    FSkinController->SetUseSkins(reg ? reg->ReadBool(QString(), kUseSkins, true) : true);
-}
-
-bool TAppearanceController::GetUseSkins() const
-{
-    return FSkinController->UseSkins();
-}
-
-void TAppearanceController::SetSkinName(const QString& aName)
-{
-    FSkinController->SetSkinName(aName);
-    if (RegGate)
-        RegGate->RegCU()->WriteString(QString(), kSkinName, aName);
-}
-
-void TAppearanceController::SetUseSkins(bool aUse)
-{
-    FSkinController->SetUseSkins(aUse);
-    if (RegGate)
-        RegGate->RegCU()->WriteBool(QString(), kUseSkins, aUse);
-}
-
 TMainForm::TMainForm(QWidget* aParent)
     : QMainWindow(aParent)
+    , fCommands(this, &TMainForm::LoggedInLevel, [this] { return IsCheckedOutCopy(); })
     , fSkinController(std::make_unique<TkvSkinController>())
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -176,6 +130,9 @@ TMainForm::TMainForm(QWidget* aParent)
     fMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     fMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(fMdiArea);
+    fConnection = std::make_unique<TkvConnectionFlow>(this, fMdiArea, fCommands);
+    fPluginMenus = std::make_unique<TkvPluginMenus>(this, fCommands, fRibbon, &TMainForm::LoggedInLevel,
+                                                    [this] { return IsCheckedOutCopy(); });
     // The connection, also where the window's caption is not shown.
     lblConnection = new QLabel(this);
     lblConnection->setObjectName(QStringLiteral("lblConnection"));
@@ -191,7 +148,6 @@ TMainForm::TMainForm(QWidget* aParent)
 
     BuildCommands();
     BuildRibbon();
-    kvWireBrowsingCommands(this);
     kvApplyFormConventions(this);
     fEventObserver = std::make_unique<TkvEventObserver>([this](const TkvEvent& aEvent) { ObserveEvent(aEvent); });
     UpdateCaption();
@@ -208,61 +164,6 @@ TMainForm::~TMainForm()
 
 // --- commands
 
-QAction* TMainForm::MakeCommand(const QString& aObjectName, const QString& aText, const QString& aHint)
-{
-    auto* action = new QAction(aText, this);
-    action->setObjectName(aObjectName);
-    if (!aHint.isEmpty())
-        action->setToolTip(aHint);
-    action->setEnabled(false);
-    connect(action, &QAction::triggered, this, [this, action] { RunCommand(action); });
-    fCommands.insert(aObjectName, action);
-    fCommandOrder << action;
-    fRules.insert(action, TCommandRule());
-    return action;
-}
-
-QAction* TMainForm::Command(const QString& aObjectName) const
-{
-    return fCommands.value(aObjectName);
-}
-
-QList<QAction*> TMainForm::Commands() const
-{
-    return fCommandOrder;
-}
-
-void TMainForm::SetCommandHandler(const QString& aObjectName, std::function<void()> aHandler)
-{
-    QAction* action = Command(aObjectName);
-    if (!action)
-        return;
-    action->setEnabled(bool(aHandler));
-    if (aHandler && action->toolTip() == NotAvailableHint())
-        action->setToolTip(QString());
-    fRules[action].Handler = std::move(aHandler);
-}
-
-void TMainForm::RunCommand(QAction* aAction)
-{
-    kvRunGuarded([&] {
-        const TCommandRule rule = fRules.value(aAction);
-        if (!CommandAllowed(aAction->objectName())) {
-            DialogService->ShowError(NoPermissionMessage());
-            return;
-        }
-        if (rule.Gate && !rule.Gate())
-            return;
-        if (rule.Handler)
-            rule.Handler();
-    });
-}
-
-QString TMainForm::NoPermissionMessage()
-{
-    return tr("You do not have permission to use this command.");
-}
-
 std::optional<TkvUserPermissionLevel> TMainForm::LoggedInLevel()
 {
     if (!SessionManager()->IsLoggedIn())
@@ -275,20 +176,6 @@ std::optional<TkvUserPermissionLevel> TMainForm::LoggedInLevel()
 bool TMainForm::IsCheckedOutCopy() const
 {
     return SessionManager()->IsLoggedIn() && SystemSettings && SystemSettings->CheckedOut();
-}
-
-bool TMainForm::CommandAllowed(const QString& aObjectName) const
-{
-    QAction* action = Command(aObjectName);
-    if (!action)
-        return false;
-    const TCommandRule rule = fRules.value(action);
-    if (rule.Level > plGeneralUser) {
-        const auto level = LoggedInLevel();
-        if (!level || *level < rule.Level)
-            return false;
-    }
-    return !(rule.HiddenInCheckedOutCopy && IsCheckedOutCopy());
 }
 
 bool TMainForm::CommandVisible(const QString& aObjectName) const
@@ -323,171 +210,63 @@ bool TMainForm::CloseAllRule()
 
 void TMainForm::BuildCommands()
 {
-    auto command = [this](const char* aName, const QString& aText, std::function<void()> aHandler = {}) {
-        QAction* action = MakeCommand(QString::fromLatin1(aName), aText);
-        if (aHandler)
-            SetCommandHandler(action->objectName(), std::move(aHandler));
-        return action;
+    kvDeclareMainCommands(fCommands, this);
+    auto handler = [this](const char* aName, std::function<void()> aHandler) {
+        SetCommandHandler(QString::fromLatin1(aName), std::move(aHandler));
     };
-    auto rule = [this](const char* aName) -> TCommandRule& { return fRules[Command(QString::fromLatin1(aName))]; };
+    auto gate = [this](const char* aName, TkvCommandRegistry::TGate aGate) {
+        fCommands.SetGate(QString::fromLatin1(aName), std::move(aGate));
+    };
+    auto withMenu = [this](const char* aName, QMenu* aMenu) {
+        QAction* action = Command(QString::fromLatin1(aName));
+        action->setMenu(aMenu);
+        action->setEnabled(true);
+    };
 
     // Connection.
-    command("acNewDatabase", tr("New Database"), [this] { NewDatabase(); });
-    command("acConnectToLocalFolder", tr("Connect To Local Folder"), [this] { ConnectToLocalFolder(); });
-    command("acConnectToServer", tr("Connect To Multi-User Server..."), [this] { ConnectToServer(); });
-    command("acConnectToSelectedServer", tr("Connect To Selected Server"), [this] { ConnectToSelectedServer(); });
-    command("acRescanNetwork", tr("Rescan Network"), [this] { ScanForServers(); });
-    command("acCloseDatabase", tr("Close Database"), [this] { CloseConnection(false); });
-    command("acSwitchModes", tr("Switch to single-&user mode"), [this] { SwitchModes(); });
-    command("acSwitchUser", tr("Switch user..."), [this] { SwitchUser(); });
-    command("acClearList", tr("Clear list"), [this] { ClearPreviousConnections(); });
-    command("SkinsBtn", tr("Use Themes"), [this] { SkinsBtnClick(); })->setCheckable(true);
-    command("acRestoreBackupFile", tr("Restore Backup File..."));
-    rule("acRestoreBackupFile").Gate = [this] { return CloseConnection(true); };
-    command("acExit", tr("Exit"), [this] { close(); });
-    command("acHealthCheck", tr("Quillary Health Check..."));
-    rule("acHealthCheck").Gate = [] { return SingleUserRule(QStringLiteral("run the health checks")); };
-    command("acRecordingSize", tr("1024 x 768 for recording video..."), [this] { SetRecordingSize(); });
-
-    fPreviousConnectionsMenu = new QMenu(tr("Previous Connections"), this);
-    fPreviousConnectionsMenu->setObjectName(QStringLiteral("DatabaseMRUListMenu"));
-    QAction* previous = command("DatabaseMRUListMenuItem", tr("Previous Connections"));
-    previous->setMenu(fPreviousConnectionsMenu);
-    previous->setEnabled(true);
-
+    handler("acNewDatabase", [this] { fConnection->NewDatabase(); });
+    handler("acConnectToLocalFolder", [this] { fConnection->ConnectToLocalFolder(); });
+    handler("acConnectToServer", [this] { fConnection->ConnectToServer(); });
+    handler("acConnectToSelectedServer", [this] { fConnection->ConnectToSelectedServer(); });
+    handler("acRescanNetwork", [this] { fConnection->ScanForServers(); });
+    handler("acCloseDatabase", [this] { CloseConnection(false); });
+    handler("acSwitchModes", [] { TkvConnectionFlow::SwitchModes(); });
+    handler("acSwitchUser", [this] { fConnection->SwitchUser(); });
+    handler("acClearList", [this] { ClearPreviousConnections(); });
+    handler("SkinsBtn", [this] { SkinsBtnClick(); });
+    Command(QStringLiteral("SkinsBtn"))->setCheckable(true);
+    gate("acRestoreBackupFile", [this] { return CloseConnection(true); });
+    handler("acExit", [this] { close(); });
+    gate("acHealthCheck", [] { return SingleUserRule(QStringLiteral("run the health checks")); });
+    handler("acRecordingSize", [this] { SetRecordingSize(); });
+    withMenu("DatabaseMRUListMenuItem", fConnection->PreviousConnectionsMenu());
     fOpenDatabaseMenu = new QMenu(tr("Open Database"), this);
     fOpenDatabaseMenu->setObjectName(QStringLiteral("OpenDatabaseMenu"));
     fOpenDatabaseMenu->addAction(Command(QStringLiteral("acConnectToLocalFolder")));
     fOpenDatabaseMenu->addAction(Command(QStringLiteral("acConnectToServer")));
     fOpenDatabaseMenu->addSection(tr("Previously Used Databases"));
-    fOpenDatabaseMenu->addMenu(fPreviousConnectionsMenu);
-    for (const char* name : {"acOpenDatabase", "acQAOpenDatabase"}) {
-        QAction* open = command(name, tr("Open Database"));
-        open->setMenu(fOpenDatabaseMenu);
-        open->setEnabled(true);
-    }
+    fOpenDatabaseMenu->addMenu(fConnection->PreviousConnectionsMenu());
+    withMenu("acOpenDatabase", fOpenDatabaseMenu);
+    withMenu("acQAOpenDatabase", fOpenDatabaseMenu);
 
-    // Documents, dashboards and lists: their windows are wired in by the
-    // parts of the program that own them.
-    command("acQuickQuote", tr("QuickQuote"));
-    command("acLineItemGroup", tr("Line Item Group..."))->setData(cFixedEntryTag);
-    command("acManagePlugins", tr("Manage Plugins..."))->setData(cFixedEntryTag);
-    rule("acManagePlugins").Level = plAdmin;
-    fQuickQuoteMenu = new QMenu(tr("QuickQuote"), this);
-    fQuickQuoteMenu->setObjectName(QStringLiteral("QuickQuoteMenu"));
-    fQuickQuoteMenu->addAction(Command(QStringLiteral("acLineItemGroup")));
-    fQuickQuoteMenu->addAction(Command(QStringLiteral("acManagePlugins")));
-    Command(QStringLiteral("acQuickQuote"))->setMenu(fQuickQuoteMenu);
-    Command(QStringLiteral("acQuickQuote"))->setEnabled(true);
-    command("acNewEstimate", tr("New Estimate"));
-    command("acNewJob", tr("New Job"));
-    command("acOpen", tr("Open"));
-    command("acFindTransactions", tr("Find Transactions"));
-    command("acJobTimer", tr("Job Timer"));
-    command("acCustomerDashboard", tr("Customer Dashboard"));
-    command("acVendorDashboard", tr("Vendor Dashboard"));
-    rule("acVendorDashboard").Level = plManager;
+    // The menus built at run time.
+    QuickQuoteMenu()->addAction(Command(QStringLiteral("acLineItemGroup")));
+    QuickQuoteMenu()->addAction(Command(QStringLiteral("acManagePlugins")));
+    withMenu("acQuickQuote", QuickQuoteMenu());
+    withMenu("acPluginItems", PluginItemsMenu());
+    Command(QStringLiteral("acReports"))->setMenu(ReportsMenu());
 
-    struct TMenuEntry
-    {
-        const char* Name;
-        QString Text;
-    };
-    auto subMenu = [&](const char* aName, const QString& aText, TkvUserPermissionLevel aLevel,
-                       const std::vector<TMenuEntry>& aEntries) {
-        QAction* parent = command(aName, aText);
-        rule(aName).Level = aLevel;
-        auto* menu = new QMenu(aText, this);
-        menu->setObjectName(QString::fromLatin1(aName) + QStringLiteral("Menu"));
-        for (const TMenuEntry& entry : aEntries) {
-            menu->addAction(command(entry.Name, entry.Text));
-            rule(entry.Name).Level = aLevel;
-        }
-        parent->setMenu(menu);
-        parent->setEnabled(true);
-        return menu;
-    };
-    subMenu("acPeople", tr("People"), plManager,
-            {{"acCustomers", tr("Customers...")}, {"acVendors", tr("Vendors...")},
-             {"acSalespeople", tr("Salespeople...")}});
-    subMenu("acItems", tr("Items"), plManager,
-            {{"acLaborRates", tr("Labor Rates...")},
-             {"acSalesTaxes", tr("Sales Taxes...")},
-             {"acDiscounts", tr("Discounts...")},
-             {"acTerms", tr("Terms...")},
-             {"acCustomMessages", tr("Custom Messages...")},
-             {"acCoverLetters", tr("Cover Letters...")},
-             {"acQuantityDiscounts", tr("Quantity Discounts...")},
-             {"acUpcharges", tr("Upcharges...")},
-             {"acStatusFlags", tr("Status Flags...")},
-             {"acTemplates", tr("Templates...")}});
-    subMenu("acPurchaseOrders", tr("Purchase Orders"), plManager,
-            {{"acNewPurchaseOrder", tr("New Purchase Order")}, {"acViewPurchaseOrders", tr("View Purchase Orders...")}});
-    // The "Plugin items" menu of the Items menu, filled from the list
-    // registry once logged in.
-    fPluginItemsMenu = new QMenu(tr("Plugin items"), this);
-    fPluginItemsMenu->setObjectName(QStringLiteral("PluginItemsMenu"));
-    QAction* pluginItems = command("acPluginItems", tr("Plugin items"));
-    rule("acPluginItems").Level = plManager;
-    pluginItems->setMenu(fPluginItemsMenu);
-    pluginItems->setEnabled(true);
-    Command(QStringLiteral("acItems"))->menu()->addAction(pluginItems);
-    // The Reports menu, rebuilt at every ribbon refresh.
-    fReportsMenu = new QMenu(tr("Reports"), this);
-    fReportsMenu->setObjectName(QStringLiteral("ReportsMenu"));
-    command("acReports", tr("Reports"))->setMenu(fReportsMenu);
-    command("acHomePage", tr("Quillary Home Page"), [] { SurfToSite(QStringLiteral("/")); });
-    command("acDiscussionGroup", tr("Discussion Group"),
-            [] { SurfToSite(QStringLiteral("/support/index.php?pg=forums")); });
-    command("acHelpContents", tr("Help Contents"));
-    command("acCalculator", tr("Calculator"));
-    command("acCheckForUpdates", tr("Check for updates..."), [this] { CheckForUpdates(false); });
-    command("acAbout", tr("About Quillary..."), [] {
+    // Help.
+    handler("acHomePage", [] { SurfToSite(QStringLiteral("/")); });
+    handler("acDiscussionGroup", [] { SurfToSite(QStringLiteral("/support/index.php?pg=forums")); });
+    handler("acCheckForUpdates", [this] { CheckForUpdates(false); });
+    handler("acAbout", [] {
         auto about = std::unique_ptr<TAboutForm>(kvNewForm<TAboutForm>());
         about->GoModal(poScreenCenter, false);
     });
-
-    // Administration.
-    command("acSystemSettings", tr("System Settings"));
-    rule("acSystemSettings") = {plAdmin, [] { return SingleUserRule(QStringLiteral("edit the system settings")); },
-                                {}, true};
-    command("acSetUpUsers", tr("Set Up Users"));
-    rule("acSetUpUsers").Level = plAdmin;
-    rule("acSetUpUsers").HiddenInCheckedOutCopy = true;
-    command("acImportQ1Data", tr("Import Quillary 1.98+ Data"));
-    rule("acImportQ1Data") = {plAdmin,
-                              [this] {
-                                  return SingleUserRule(QStringLiteral("import data from Quillary 1")) &&
-                                         CloseAllRule();
-                              },
-                              {},
-                              true};
-    command("acImportContacts", tr("Import Contacts"));
-    rule("acImportContacts").Level = plAdmin;
-    command("acBackupRestore", tr("Backup / Restore Data Files"));
-    rule("acBackupRestore") = {plManager,
-                               [this] {
-                                   return SingleUserRule(QStringLiteral("backup or restore your database")) &&
-                                          CloseAllRule();
-                               },
-                               {},
-                               true};
-    command("acCheckInOut", tr("Check data in/out..."));
-    rule("acCheckInOut").Gate = [this] { return CloseAllRule(); };
-
-    // The window list and the standard window commands.
-    fWindowsMenu = new QMenu(tr("Windows"), this);
-    fWindowsMenu->setObjectName(QStringLiteral("WindowsMenu"));
-    connect(fWindowsMenu, &QMenu::aboutToShow, this, [this] { RebuildWindowsMenu(); });
-    command("acWindowClose", tr("Close"), [this] { fMdiArea->closeActiveSubWindow(); });
-    command("acWindowCascade", tr("Cascade"), [this] { fMdiArea->cascadeSubWindows(); });
-    command("acWindowTileHorizontal", tr("Tile Horizontally"), [this] { TileChildren(fMdiArea, Qt::Vertical); });
-    command("acWindowTileVertical", tr("Tile Vertically"), [this] { TileChildren(fMdiArea, Qt::Horizontal); });
-
-    // Commands whose windows the program does not have yet.
-    for (const char* name : {"acHelpContents"})
-        SetNotAvailable(QString::fromLatin1(name));
-    // Links to the web site lead nowhere until a site address is set up.
+    // Links to the web site lead nowhere until a site address is set up;
+    // help does not exist yet.
+    SetNotAvailable(QStringLiteral("acHelpContents"));
     if (TkvURLGetter::SiteAddress().isEmpty())
         for (const char* name : {"acHomePage", "acDiscussionGroup"})
             SetNotAvailable(QString::fromLatin1(name));
@@ -496,43 +275,24 @@ void TMainForm::BuildCommands()
     if (calculator.isEmpty())
         SetNotAvailable(QStringLiteral("acCalculator"));
     else
-        SetCommandHandler(QStringLiteral("acCalculator"), [calculator] { QProcess::startDetached(calculator, {}); });
+        handler("acCalculator", [calculator] { QProcess::startDetached(calculator, {}); });
 
-    const std::pair<const char*, const char*> hints[] = {
-        {"acNewEstimate", QT_TR_NOOP("New Estimate: Starts a new estimate.")},
-        {"acNewJob", QT_TR_NOOP("New Job: Starts a new job.")},
-        {"acOpen", QT_TR_NOOP("Open: Lists the estimates and jobs to open, print or convert.")},
-        {"acFindTransactions", QT_TR_NOOP("Find Transactions: Searches every document for a text.")},
-        {"acQuickQuote", QT_TR_NOOP("QuickQuote: Prices one line in a pricing plug-in and starts an estimate "
-                                    "holding it.")},
-        {"acCustomerDashboard", QT_TR_NOOP("Customer Dashboard: A customer's documents, notes and figures.")},
-        {"acVendorDashboard", QT_TR_NOOP("Vendor Dashboard: A vendor's items and purchase orders.")},
-        {"acBackupRestore", QT_TR_NOOP("Backup / Restore Data Files: Saves the database to a file or puts a saved "
-                                       "one back.")},
-        {"acCheckInOut", QT_TR_NOOP("Check data in/out: Takes a copy of the database away and merges its changes "
-                                    "back.")},
-        {"acSystemSettings", QT_TR_NOOP("System Settings: The shop's details and the settings of every user.")},
-    };
-    for (const auto& [name, hint] : hints)
-        if (Command(QString::fromLatin1(name))->toolTip() != NotAvailableHint())
-            SetCommandHint(QString::fromLatin1(name), tr(hint));
+    // The window's rules of the administration commands.
+    gate("acSystemSettings", [] { return SingleUserRule(QStringLiteral("edit the system settings")); });
+    gate("acImportQ1Data",
+         [this] { return SingleUserRule(QStringLiteral("import data from Quillary 1")) && CloseAllRule(); });
+    gate("acBackupRestore",
+         [this] { return SingleUserRule(QStringLiteral("backup or restore your database")) && CloseAllRule(); });
+    gate("acCheckInOut", [this] { return CloseAllRule(); });
 
-    // The platform's standard keys for the commands the window has; they
-    // show in the menus' shortcut column and work wherever the focus is.
-    // Close closes the active child window; each child window's system menu
-    // gives its claim on the key up, so
-    // one command answers it.
-    const std::pair<const char*, QKeySequence::StandardKey> keys[] = {
-        {"acNewEstimate", QKeySequence::New},
-        {"acOpen", QKeySequence::Open},
-        {"acFindTransactions", QKeySequence::Find},
-        {"acWindowClose", QKeySequence::Close},
-    };
-    for (const auto& [name, key] : keys) {
-        QAction* action = Command(QString::fromLatin1(name));
-        action->setShortcuts(key);
-        addAction(action);
-    }
+    // The window list and the standard window commands.
+    fWindowsMenu = new QMenu(tr("Windows"), this);
+    fWindowsMenu->setObjectName(QStringLiteral("WindowsMenu"));
+    connect(fWindowsMenu, &QMenu::aboutToShow, this, [this] { RebuildWindowsMenu(); });
+    handler("acWindowClose", [this] { fMdiArea->closeActiveSubWindow(); });
+    handler("acWindowCascade", [this] { fMdiArea->cascadeSubWindows(); });
+    handler("acWindowTileHorizontal", [this] { TileChildren(fMdiArea, Qt::Vertical); });
+    handler("acWindowTileVertical", [this] { TileChildren(fMdiArea, Qt::Horizontal); });
 }
 
 void TMainForm::BuildRibbon()
@@ -553,13 +313,9 @@ void TMainForm::BuildRibbon()
     auto* serverColumn = new QVBoxLayout(serverBox);
     serverColumn->setContentsMargins(0, 0, 0, 0);
     auto* serverLabel = new QLabel(tr("Server to connect to"), serverBox);
-    cbNetworkServers = new QComboBox(serverBox);
-    cbNetworkServers->setObjectName(QStringLiteral("cbNetworkServers"));
-    cbNetworkServers->setEditable(true);
-    cbNetworkServers->setMinimumWidth(284);
-    serverLabel->setBuddy(cbNetworkServers);
+    serverLabel->setBuddy(fConnection->ServerList());
     serverColumn->addWidget(serverLabel);
-    serverColumn->addWidget(cbNetworkServers);
+    serverColumn->addWidget(fConnection->ServerList());
     serverColumn->addStretch(1);
     group->AddWidget(serverBox);
     add(group, "acRescanNetwork");
@@ -608,40 +364,7 @@ void TMainForm::BuildRibbon()
     group->AddWidget(fSkinChooser);
     group->hide();
 
-    const std::pair<const char*, QStyle::StandardPixmap> icons[] = {
-        {"acNewDatabase", QStyle::SP_FileDialogNewFolder},
-        {"acConnectToLocalFolder", QStyle::SP_DirOpenIcon},
-        {"acConnectToServer", QStyle::SP_DriveNetIcon},
-        {"acConnectToSelectedServer", QStyle::SP_DialogApplyButton},
-        {"acRescanNetwork", QStyle::SP_BrowserReload},
-        {"DatabaseMRUListMenuItem", QStyle::SP_FileDialogDetailedView},
-        {"acCloseDatabase", QStyle::SP_DialogCloseButton},
-        {"acQuickQuote", QStyle::SP_FileDialogContentsView},
-        {"acNewEstimate", QStyle::SP_FileIcon},
-        {"acNewJob", QStyle::SP_FileIcon},
-        {"acOpen", QStyle::SP_DialogOpenButton},
-        {"acFindTransactions", QStyle::SP_FileDialogContentsView},
-        {"acCustomerDashboard", QStyle::SP_DesktopIcon},
-        {"acVendorDashboard", QStyle::SP_DesktopIcon},
-        {"acPeople", QStyle::SP_DirHomeIcon},
-        {"acItems", QStyle::SP_FileDialogListView},
-        {"acPurchaseOrders", QStyle::SP_FileDialogInfoView},
-        {"acReports", QStyle::SP_FileDialogDetailedView},
-        {"acHomePage", QStyle::SP_ComputerIcon},
-        {"acDiscussionGroup", QStyle::SP_MessageBoxQuestion},
-        {"acHelpContents", QStyle::SP_DialogHelpButton},
-        {"acCheckForUpdates", QStyle::SP_ArrowDown},
-        {"acAbout", QStyle::SP_MessageBoxInformation},
-        {"acSystemSettings", QStyle::SP_FileDialogDetailedView},
-        {"acSetUpUsers", QStyle::SP_DirHomeIcon},
-        {"acImportQ1Data", QStyle::SP_ArrowRight},
-        {"acImportContacts", QStyle::SP_ArrowRight},
-        {"acBackupRestore", QStyle::SP_DriveHDIcon},
-        {"acCheckInOut", QStyle::SP_BrowserReload},
-        {"acExit", QStyle::SP_DialogCloseButton},
-    };
-    for (const auto& [name, icon] : icons)
-        Command(QString::fromLatin1(name))->setIcon(style()->standardIcon(icon));
+    kvSetMainCommandIcons(fCommands, style());
 
     fRibbon->FitPagesHeight();
 
@@ -783,10 +506,10 @@ void TMainForm::HandleSessionEvent(const TkvEvent& aEvent)
         UpdateSwitchModesVisibility();
         MergePluginMenus();
         ApplyPermissions();
-        ApplyCheckedOutPluginItems();
+        fPluginMenus->ApplyCheckedOutPluginItems();
         update();
         ApplyCheckedOutCopyRestrictions();
-        MovePreviousConnectionToTop(SessionManager()->ConnectionInfo().PathToDatabase());
+        fConnection->MovePreviousConnectionToTop(SessionManager()->ConnectionInfo().PathToDatabase());
         RunWelcomeWizardIfNeeded();
         if (TkvAutoUpdateMgr::CheckConfigured())
             CheckForUpdates(true);
@@ -840,7 +563,7 @@ void TMainForm::UpdateCaption()
 void TMainForm::UpdateRibbonState()
 {
     UpdateCaption();
-    BuildReportsMenu();
+    fPluginMenus->BuildReportsMenu();
     if (SessionManager()->IsLoggedIn())
         SetConnectedRibbon();
     else
@@ -857,8 +580,8 @@ void TMainForm::SetDisconnectedRibbon()
     fRibbon->setUpdatesEnabled(false);
     const auto done = qScopeGuard([this] { fRibbon->setUpdatesEnabled(true); });
     fRibbon->ShowQuickAccessBar(fQADBDisconnected);
-    ScanForServers();
-    fRibbon->Group(QStringLiteral("grpConnectionTools"))->setVisible(fPreviousConnectionsShown);
+    fConnection->ScanForServers();
+    fRibbon->Group(QStringLiteral("grpConnectionTools"))->setVisible(fConnection->PreviousConnectionsShown());
     fRibbon->Group(QStringLiteral("grpLocalDatabaseConnection"))->show();
     for (const char* name : {"acCloseDatabase", "acNewEstimate", "acNewJob", "acOpenDatabase", "acSwitchModes"})
         Command(QString::fromLatin1(name))->setVisible(false);
@@ -899,12 +622,7 @@ void TMainForm::ApplyPermissions()
 
 void TMainForm::SetPermissionLevel(TkvUserPermissionLevel aLevel)
 {
-    const bool checkedOut = IsCheckedOutCopy();
-    for (auto it = fRules.cbegin(); it != fRules.cend(); ++it) {
-        if (it->Level == plGeneralUser && !it->HiddenInCheckedOutCopy)
-            continue;
-        it.key()->setVisible(aLevel >= it->Level && !(checkedOut && it->HiddenInCheckedOutCopy));
-    }
+    fCommands.ApplyLevel(aLevel);
     fRibbon->Group(QStringLiteral("grpAdminTools"))->setVisible(aLevel >= plAdmin);
     fRibbon->Group(QStringLiteral("grpListsAndPurchasing"))->setVisible(aLevel >= plManager);
     if (TkvRibbonGroup* debug = fRibbon->Group(QStringLiteral("grpDebug")))
@@ -939,53 +657,7 @@ void TMainForm::RunWelcomeWizardIfNeeded()
         Qt::QueuedConnection);
 }
 
-void TMainForm::ScanForServers()
-{
-    cbNetworkServers->clear();
-    QStringList names;
-    if (fDiscovery)
-        names = fDiscovery(TReconnectionController::cScanTimeoutMS);
-    else if (DM_DB)
-        names = DM_DB->Host().DiscoverServers(TReconnectionController::cScanTimeoutMS);
-    else
-        names = GetServerNames(TReconnectionController::cScanTimeoutMS);
-    cbNetworkServers->addItems(names);
-    if (!names.isEmpty())
-        cbNetworkServers->setCurrentIndex(0);
-}
-
 // --- connection
-
-bool TMainForm::CloseConnection(bool aAsk)
-{
-    TSessionManager* sessions = SessionManager();
-    if (!sessions->IsLoggedIn())
-        return true;
-    if (aAsk && DialogService->MessageDlg(QStringLiteral("In order to perform this operation the ") +
-                                              QStringLiteral("current database connection needs to be closed.  ") +
-                                              QStringLiteral("Proceed?"),
-                                          mtConfirmation, mbOK | mbCancel) != mrOk)
-        return false;
-    if (CloseAllChildWindows())
-        sessions->Logout();
-    return !sessions->IsLoggedIn();
-}
-
-bool TMainForm::CloseAllChildWindows()
-{
-    const QList<QMdiSubWindow*> children = fMdiArea->subWindowList(QMdiArea::CreationOrder);
-    for (QMdiSubWindow* child : children) {
-        auto* form = qobject_cast<TBasicForm*>(child->widget());
-        if (form && !form->MayClose())
-            return false;
-    }
-    for (QMdiSubWindow* child : children) {
-        child->setAttribute(Qt::WA_DeleteOnClose);
-        child->close();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return fMdiArea->subWindowList().isEmpty();
-}
 
 void TMainForm::CloseKeyIsTheWindowMenus(QMdiSubWindow* aSub)
 {
@@ -1005,97 +677,19 @@ QMdiSubWindow* TMainForm::AddChildWindow(QWidget* aWindow)
     return sub;
 }
 
-void TMainForm::LoginTo(const QString& aPath, int aConnectionMode)
-{
-    TConnectionInfo info;
-    info.SetPathToDatabase(aPath);
-    info.SetConnectionMode(TConnectionMode(aConnectionMode));
-    SessionManager()->Login(&info, false, false, QString());
-}
-
-void TMainForm::ConnectToLocalFolder()
-{
-    if (!CloseConnection(true))
-        return;
-    const QString folder =
-        DialogService->FolderName(tr("Select folder for database"), kvCommonAppDataFolderPath() + QStringLiteral("Data/"));
-    if (!folder.isEmpty())
-        LoginTo(folder, cmAuto);
-}
-
-void TMainForm::ConnectToServer()
-{
-    if (SessionManager()->IsLoggedIn() && !CloseConnection(true))
-        return;
-    auto dialog = std::unique_ptr<TSelectMultiUserServerDlg>(kvNewForm<TSelectMultiUserServerDlg>());
-    if (fDiscovery)
-        dialog->SetDiscovery(fDiscovery);
-    dialog->Execute();
-}
-
-void TMainForm::ConnectToSelectedServer()
-{
-    const QString server = cbNetworkServers->currentText().trimmed();
-    if (server.isEmpty())
-        return;
-    LoginTo(server, cmMultiUser);
-}
-
-void TMainForm::NewDatabase()
-{
-    if (!CloseConnection(true))
-        return;
-    auto form = std::unique_ptr<TNewDatabaseForm>(kvNewForm<TNewDatabaseForm>());
-    form->GoModal(poScreenCenter, false);
-}
-
-void TMainForm::SwitchModes()
-{
-    TSessionManager* sessions = SessionManager();
-    if (!sessions->IsLoggedIn())
-        return;
-    sessions->SetSingleUserMode(!sessions->SingleUserMode());
-}
-
-void TMainForm::SwitchUser()
-{
-    if (!SessionManager()->IsLoggedIn() || !CloseConnection(false))
-        return;
-    SessionManager()->Login(nullptr, false, false, QString());
-}
-
-void TMainForm::OpenPreviousConnection(const QString& aPath)
-{
-    TSessionManager* sessions = SessionManager();
-    if (sessions->IsLoggedIn() && sessions->ConnectionInfo().PathToDatabase() == aPath)
-        return;
-    if (!CloseConnection(true))
-        return;
-    LoginTo(aPath, cmAuto);
-}
-
 // --- previous connections and UI state
 
 void TMainForm::LoadUIState()
 {
-    fPreviousConnections.clear();
-    if (RegGate) {
-        TkvRegIniFile* reg = RegGate->RegCU();
-        for (int i = 1; reg->ValueExists(kRecentConnections, kConnectionValue.arg(i)); ++i) {
-            const QString path = reg->ReadString(kRecentConnections, kConnectionValue.arg(i), QString());
-            if (!path.isEmpty() && !fPreviousConnections.contains(path))
-                fPreviousConnections << path;
-        }
-        fRibbon->SetShowFullRibbon(reg->ReadBool(QString(), kShowFullRibbon, true));
-    }
+    if (RegGate)
+        fRibbon->SetShowFullRibbon(RegGate->RegCU()->ReadBool(QString(), kShowFullRibbon, true));
     // The stored skin is applied, then skins are switched off (and stored
     // so) at every start.
     FAppearanceController = std::make_unique<TAppearanceController>(fSkinController.get());
     FAppearanceController->SetUseSkins(false);
     Command(QStringLiteral("SkinsBtn"))->setChecked(FAppearanceController->GetUseSkins());
     fSkinChooser->setCurrentText(fSkinController->SkinName());
-    fPreviousConnectionsShown = true;
-    RebuildPreviousConnectionsMenu();
+    fConnection->LoadPreviousConnections();
 }
 
 void TMainForm::SkinsBtnClick()
@@ -1110,48 +704,10 @@ void TMainForm::SkinChanged(const QString& aSkinName)
         FAppearanceController->SetSkinName(aSkinName);
 }
 
-void TMainForm::SavePreviousConnections()
-{
-    if (!RegGate)
-        return;
-    TkvRegIniFile* reg = RegGate->RegCU();
-    reg->EraseSection(kRecentConnections);
-    for (int i = 0; i < fPreviousConnections.size(); ++i)
-        reg->WriteString(kRecentConnections, kConnectionValue.arg(i + 1), fPreviousConnections.at(i));
-}
-
 void TMainForm::ClearPreviousConnections()
 {
-    fPreviousConnections.clear();
-    if (RegGate)
-        RegGate->RegCU()->EraseSection(kRecentConnections);
-    fPreviousConnectionsShown = false;
-    RebuildPreviousConnectionsMenu();
+    fConnection->ClearPreviousConnections();
     fRibbon->Group(QStringLiteral("grpConnectionTools"))->hide();
-}
-
-void TMainForm::MovePreviousConnectionToTop(const QString& aPath)
-{
-    if (aPath.isEmpty())
-        return;
-    fPreviousConnections.removeAll(aPath);
-    fPreviousConnections.insert(0, aPath);
-    SavePreviousConnections();
-    fPreviousConnectionsShown = true;
-    RebuildPreviousConnectionsMenu();
-}
-
-void TMainForm::RebuildPreviousConnectionsMenu()
-{
-    fPreviousConnectionsMenu->clear();
-    for (int i = 0; i < fPreviousConnections.size(); ++i) {
-        const QString path = fPreviousConnections.at(i);
-        QAction* entry = fPreviousConnectionsMenu->addAction(path);
-        entry->setObjectName(QStringLiteral("PreviousConnection%1").arg(i));
-        connect(entry, &QAction::triggered, this, kvGuarded([this, path] { OpenPreviousConnection(path); }));
-    }
-    fPreviousConnectionsMenu->addSeparator();
-    fPreviousConnectionsMenu->addAction(Command(QStringLiteral("acClearList")));
 }
 
 void TMainForm::CheckForUpdates(bool aSilent)
@@ -1216,202 +772,10 @@ void TMainForm::OpenRecentDocument(int aIndex)
 
 // --- menus built at run time
 
-void TMainForm::MergePluginMenus()
-{
-    if (FPluginActionsHaveBeenMerged || !fPluginMenuSource)
-        return;
-    FPluginActionsHaveBeenMerged = true;
-    const std::vector<TkvPluginMenuEntry> entries = fPluginMenuSource();
-    TkvRibbonGroup* admin = fRibbon->Group(QStringLiteral("grpAdminTools"));
-    const auto categoryIn = [](const QList<QAction*>& aActions, const QString& aCategory) -> QMenu* {
-        QMenu* found = nullptr;
-        for (QAction* action : aActions)
-            if (action && action->menu() && action->text() == aCategory)
-                found = action->menu();
-        return found;
-    };
-    for (int index = 0; index < int(entries.size()); ++index) {
-        const TkvPluginMenuEntry& entry = entries.at(size_t(index));
-        if (!entry.Shown)
-            continue;
-        // The menu the entry goes to; none: the Admin Tools group.
-        QMenu* menu = nullptr;
-        TkvUserPermissionLevel level = plGeneralUser;
-        switch (entry.RootMenu) {
-        case kvrmQuickQuote:
-            menu = fQuickQuoteMenu;
-            break;
-        case kvrmManagement:
-            level = plAdmin;
-            break;
-        case kvrmDebug:
-            if (!fDebugMenu)
-                continue;
-            menu = fDebugMenu;
-            level = plAdmin;
-            break;
-        default:
-            continue;
-        }
-        if (!entry.Category.isEmpty()) {
-            QList<QAction*> existing;
-            if (menu)
-                existing = menu->actions();
-            else
-                for (QToolButton* button : admin->Buttons())
-                    existing << button->defaultAction();
-            QMenu* category = categoryIn(existing, entry.Category);
-            if (!category) {
-                category = new QMenu(entry.Category, this);
-                category->setObjectName(QStringLiteral("PluginCategory%1Menu").arg(index));
-                auto* item = new QAction(entry.CategoryIcon, entry.Category, this);
-                item->setObjectName(QStringLiteral("PluginCategory%1").arg(index));
-                item->setMenu(category);
-                if (menu)
-                    menu->addAction(item);
-                else
-                    admin->AddAction(item);
-                if (entry.Category == QLatin1String("QuickBooks Link"))
-                    fQBItem = item;
-            }
-            menu = category;
-        }
-        const QString name = QStringLiteral("acPlugin%1").arg(index);
-        QAction* action = MakeCommand(name, entry.Caption);
-        action->setData(index);
-        action->setIcon(entry.Icon);
-        fRules[action].Level = level;
-        if (entry.ID == QLatin1String("F6ECC4AA226249CBBDA35AB30C88B9A8")) {
-            fHRWItem = action;
-            fRules[action].HiddenInCheckedOutCopy = true;
-        }
-        SetCommandHandler(name, entry.Handler);
-        if (menu)
-            menu->addAction(action);
-        else
-            admin->AddAction(action);
-    }
-    SortMenuLinks(fQuickQuoteMenu);
-    if (fDebugMenu)
-        SortMenuLinks(fDebugMenu);
-    fRibbon->FitPagesHeight();
-}
-
-void TMainForm::SortMenuLinks(QMenu* aMenu)
-{
-    QList<QAction*> taken;
-    for (QAction* action : aMenu->actions())
-        if (!(action->data().isValid() && action->data().toInt() == cFixedEntryTag))
-            taken << action;
-    for (QAction* action : taken)
-        aMenu->removeAction(action);
-    std::stable_sort(taken.begin(), taken.end(), [](const QAction* aLeft, const QAction* aRight) {
-        return QString::compare(aLeft->text(), aRight->text(), Qt::CaseInsensitive) < 0;
-    });
-    aMenu->addActions(taken);
-}
-
-void TMainForm::ApplyCheckedOutPluginItems()
-{
-    if (!SystemSettings)
-        return;
-    const bool checkedOut = IsCheckedOutCopy();
-    for (QAction* item : {fQBItem.data(), fHRWItem.data()})
-        if (item)
-            item->setVisible(!checkedOut && (item != fHRWItem || CommandAllowed(item->objectName())));
-}
-
 void TMainForm::BuildItemsMenu()
 {
-    if (FPluginActionsLoaded || !kvgListRegistry)
-        return;
-    FPluginActionsLoaded = true;
-    const QString root = QStringLiteral("!Root");
-    QStringList categories;
-    for (qint32 i = 0; i < kvgListRegistry->ListCount(); ++i) {
-        const QString category = kvgListRegistry->Lists(i)->Category();
-        categories << (category.isEmpty() ? root : category);
-    }
-    categories.removeDuplicates();
-    categories.sort(Qt::CaseInsensitive);
-    QList<QMenu*> subMenus;
-    for (const QString& category : categories) {
-        QMenu* target = fPluginItemsMenu;
-        if (category != root) {
-            target = new QMenu(category, this);
-            target->setObjectName(QStringLiteral("PluginItems_") + category);
-            subMenus << target;
-        }
-        QStringList names;
-        for (qint32 i = 0; i < kvgListRegistry->ListCount(); ++i) {
-            const TkvCachedList* list = kvgListRegistry->Lists(i);
-            if (list->ShowInItemsMenu() && list->Category() == (category == root ? QString() : category))
-                names << list->DisplayNamePlural();
-        }
-        names.removeDuplicates();
-        names.sort(Qt::CaseInsensitive);
-        for (const QString& plural : names) {
-            const TkvCachedList* list = kvgListRegistry->FindListByDisplayName(plural);
-            if (!list)
-                continue;
-            const QString listName = list->ListName();
-            const QString command = QStringLiteral("acItemsList_") + listName;
-            if (Command(command))
-                continue;
-            QAction* action = MakeCommand(command, plural);
-            fRules[action].Level = plManager;
-            if (!list->MenuBitmap().isNull()) {
-                QPixmap glyph = QPixmap::fromImage(list->MenuBitmap());
-                const QImage image = list->MenuBitmap();
-                glyph.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, image.height() - 1))));
-                action->setIcon(QIcon(glyph));
-            }
-            SetCommandHandler(command, [listName] {
-                if (kvgBrowseFormFactory)
-                    kvgBrowseFormFactory->BrowseList(listName, false);
-            });
-            target->addAction(action);
-        }
-    }
-    for (QMenu* subMenu : subMenus) {
-        if (subMenu->isEmpty())
-            continue;
-        fPluginItemsMenu->addMenu(subMenu)->setObjectName(subMenu->objectName() + QStringLiteral("Item"));
-    }
-    Command(QStringLiteral("acPluginItems"))->setEnabled(!fPluginItemsMenu->isEmpty());
-    ApplyPermissions();
-}
-
-void TMainForm::SetReportSource(std::function<QStringList(TkvUserPermissionLevel)> aCaptions,
-                                std::function<void(const QString&)> aShow)
-{
-    fReportCaptions = std::move(aCaptions);
-    fShowReport = std::move(aShow);
-    BuildReportsMenu();
-}
-
-void TMainForm::BuildReportsMenu()
-{
-    fReportsMenu->clear();
-    QStringList captions;
-    if (const auto level = LoggedInLevel(); level && fReportCaptions)
-        captions = fReportCaptions(*level);
-    captions.sort();
-    for (const QString& caption : captions) {
-        QAction* entry = fReportsMenu->addAction(caption);
-        entry->setObjectName(QStringLiteral("Report: ") + caption);
-        connect(entry, &QAction::triggered, this, kvGuarded([this, caption] {
-                    // The user may have changed since the menu was built.
-                    const auto level = LoggedInLevel();
-                    if (!level || !fReportCaptions || !fReportCaptions(*level).contains(caption))
-                        throw EkvError(NoPermissionMessage());
-                    if (fShowReport)
-                        fShowReport(caption);
-                }));
-    }
-    QAction* reports = Command(QStringLiteral("acReports"));
-    reports->setEnabled(!captions.isEmpty());
-    reports->setToolTip(captions.isEmpty() ? NotAvailableHint() : QString());
+    if (fPluginMenus->BuildItemsMenu())
+        ApplyPermissions();
 }
 
 void TMainForm::SetRecordingSize()
@@ -1445,55 +809,21 @@ void TMainForm::RebuildWindowsMenu()
     }
 }
 
-QString TMainForm::HintText(const QString& aHint)
-{
-    QString caption;
-    QString text = aHint;
-    if (const qsizetype colon = aHint.indexOf(QLatin1Char(':')); colon >= 0) {
-        caption = aHint.left(colon).trimmed();
-        text = aHint.mid(colon + 1).trimmed().left(1000);
-    }
-    QString html = QStringLiteral("<table width=\"250\"><tr><td>");
-    if (!caption.isEmpty())
-        html += QStringLiteral("<b>") + caption.toHtmlEscaped() + QStringLiteral("</b><br/>");
-    return html + text.toHtmlEscaped() + QStringLiteral("</td></tr></table>");
-}
-
-void TMainForm::SetCommandHint(const QString& aObjectName, const QString& aHint)
-{
-    if (QAction* action = Command(aObjectName))
-        action->setToolTip(HintText(aHint));
-}
-
-QString TMainForm::NotAvailableHint()
-{
-    return tr("Not available yet.");
-}
-
-void TMainForm::SetNotAvailable(const QString& aObjectName)
-{
-    QAction* action = Command(aObjectName);
-    if (!action)
-        return;
-    fRules[action].Handler = {};
-    action->setEnabled(false);
-    action->setToolTip(NotAvailableHint());
-}
-
 QMenu* TMainForm::AddDebugGroup()
 {
-    if (fDebugMenu)
-        return fDebugMenu;
-    fDebugMenu = new QMenu(tr("Debug"), this);
-    fDebugMenu->setObjectName(QStringLiteral("DebugMenu"));
+    if (QMenu* menu = DebugMenu())
+        return menu;
+    auto* menu = new QMenu(tr("Debug"), this);
+    menu->setObjectName(QStringLiteral("DebugMenu"));
+    fPluginMenus->SetDebugMenu(menu);
     QAction* debug = MakeCommand(QStringLiteral("acDebug"), tr("Debug"));
-    fRules[debug].Level = plAdmin;
-    debug->setMenu(fDebugMenu);
+    fCommands.SetLevel(debug->objectName(), plAdmin);
+    debug->setMenu(menu);
     debug->setEnabled(true);
     // The group follows the (hidden) Appearance group, last on its page.
     fRibbon->AddGroup(TabConfigureAndManage, QStringLiteral("grpDebug"), tr("Debug"))->AddAction(debug);
     ApplyPermissions();
-    return fDebugMenu;
+    return menu;
 }
 
 QAction* TMainForm::AddDebugCommand(const QString& aObjectName, const QString& aText, std::function<void()> aHandler)
@@ -1501,7 +831,7 @@ QAction* TMainForm::AddDebugCommand(const QString& aObjectName, const QString& a
     QMenu* menu = AddDebugGroup();
     QAction* action = MakeCommand(aObjectName, aText);
     action->setData(cFixedEntryTag);
-    fRules[action].Level = plAdmin;
+    fCommands.SetLevel(aObjectName, plAdmin);
     SetCommandHandler(aObjectName, std::move(aHandler));
     menu->addAction(action);
     ApplyPermissions();

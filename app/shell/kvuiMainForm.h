@@ -13,19 +13,23 @@
 // permissions and starts the one-shot reconnection timer; its tick runs the
 // reconnection (by default the reconnection controller).
 //
-// Other parts of the program wire their windows through the small API
-// below: Command() finds a command by its object name, SetCommandHandler()
-// gives a command its work (and enables it), AddChildWindow() shows a
-// window in the MDI area. A command that carries a rule of this window
-// (single-user mode, the closing of all child windows) runs that rule
-// before the handler given.
+// The commands and their rules live in the window's command registry, the
+// menus built at run time in its plug-in menus, and the way to a database
+// and back in its connection flow; the window lays them out and keeps them
+// in step with the session. The program's composition wires other windows
+// in through the small API below: Command() finds a command by its object
+// name, SetCommandHandler() gives a command its work (and enables it),
+// AddChildWindow() shows a window in the MDI area. A command that carries a
+// rule of this window (single-user mode, the closing of all child windows)
+// runs that rule before the handler given.
 
 #include "PersistentObject.h"
-#include "kvIntf.h"
+#include "kvAppearanceController.h"
+#include "kvCommandRegistry.h"
+#include "kvConnectionFlow.h"
+#include "kvPluginMenus.h"
 #include "kvTypes.h"
 
-#include <QHash>
-#include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -43,46 +47,11 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QToolBar;
-class TConnectionInfo;
 class TkvEvent;
 class TkvEventObserver;
 class TkvRibbon;
 class TkvRibbonGroup;
 class TkvSkinController;
-
-// The skin of the user interface, kept in the user's settings ("SkinName",
-// default "Office2013White"; "UseSkins", default on) and applied through the
-// main window's skin controller.
-// One visual plug-in as the plug-in menus show it: the quick-quote menu
-// (kvrmQuickQuote), the Admin Tools group (kvrmManagement) or the Debug menu
-// (kvrmDebug); a service plug-in (kvrmService) has no entry. A non-empty
-// category becomes a sub-menu of its root menu.
-struct TkvPluginMenuEntry
-{
-    QString Caption;
-    QString Category;
-    QString ID;
-    TkvRootMenu RootMenu = kvrmQuickQuote;
-    QIcon Icon;
-    QIcon CategoryIcon;
-    // False when the plug-in list display hides the plug-in.
-    bool Shown = true;
-    std::function<void()> Handler;
-};
-
-class TAppearanceController
-{
-public:
-    // Applies the stored skin name and flag to the controller.
-    explicit TAppearanceController(TkvSkinController* aSkinController);
-    bool GetUseSkins() const;
-    // Each applies and stores its value.
-    void SetSkinName(const QString& aName);
-    void SetUseSkins(bool aUse);
-
-private:
-    TkvSkinController* FSkinController;
-};
 
 class TMainForm : public QMainWindow
 {
@@ -94,13 +63,17 @@ public:
     // --- wiring other windows in
     // The command of that object name (e.g. "acNewEstimate"); null when
     // there is none.
-    QAction* Command(const QString& aObjectName) const;
+    QAction* Command(const QString& aObjectName) const { return fCommands.Command(aObjectName); }
     // Every command, in the order they were made.
-    QList<QAction*> Commands() const;
+    QList<QAction*> Commands() const { return fCommands.Commands(); }
+    TkvCommandRegistry& CommandRegistry() { return fCommands; }
     // The work of a command, run through the error guard after the
     // command's permission check and its rules; enables the command. An
     // empty handler disables it again.
-    void SetCommandHandler(const QString& aObjectName, std::function<void()> aHandler);
+    void SetCommandHandler(const QString& aObjectName, std::function<void()> aHandler)
+    {
+        fCommands.SetCommandHandler(aObjectName, std::move(aHandler));
+    }
     // Shows aWindow as a child window of the MDI area (the area owns it).
     QMdiSubWindow* AddChildWindow(QWidget* aWindow);
     QMdiArea* MdiArea() const { return fMdiArea; }
@@ -111,8 +84,8 @@ public:
     void SetReconnection(std::function<void()> aReconnect) { fReconnect = std::move(aReconnect); }
     // The servers that answer a discovery broadcast; empty: the database
     // module's host.
-    using TDiscovery = std::function<QStringList(int aTimeoutMS)>;
-    void SetDiscovery(TDiscovery aDiscovery) { fDiscovery = std::move(aDiscovery); }
+    using TDiscovery = TkvConnectionFlow::TDiscovery;
+    void SetDiscovery(TDiscovery aDiscovery) { fConnection->SetDiscovery(std::move(aDiscovery)); }
     QTimer* ReconnectTimer() { return &fReconnectTimer; }
     // Whether the first show starts the system (default); a window shown
     // only to be looked at does not.
@@ -123,12 +96,13 @@ public:
     // --- connection
     // Closes the connection (asking first when aAsk); true when nobody is
     // logged in afterwards.
-    bool CloseConnection(bool aAsk);
+    bool CloseConnection(bool aAsk) { return fConnection->CloseConnection(aAsk); }
     // Asks every child window whether it may close; when all agree, closes
     // them all. False (and nothing closed) at the first refusal.
-    bool CloseAllChildWindows();
+    bool CloseAllChildWindows() { return fConnection->CloseAllChildWindows(); }
     // Logs in to a database (the session manager reports its failures).
-    void LoginTo(const QString& aPath, int aConnectionMode);
+    static void LoginTo(const QString& aPath, int aConnectionMode) { TkvConnectionFlow::LoginTo(aPath, aConnectionMode); }
+    TkvConnectionFlow* ConnectionFlow() const { return fConnection.get(); }
 
     // --- state
     void UpdateCaption();
@@ -138,7 +112,7 @@ public:
     // Whether the command shows: its own visibility and its group's.
     bool CommandVisible(const QString& aObjectName) const;
     // Whether the logged-in user may run the command now.
-    bool CommandAllowed(const QString& aObjectName) const;
+    bool CommandAllowed(const QString& aObjectName) const { return fCommands.CommandAllowed(aObjectName); }
 
     // --- appearance
     // Made at the first show; skins are switched off at every start.
@@ -146,9 +120,9 @@ public:
     TkvSkinController* SkinController() const { return fSkinController.get(); }
 
     // --- previous connections (newest first)
-    const QStringList& PreviousConnections() const { return fPreviousConnections; }
+    const QStringList& PreviousConnections() const { return fConnection->PreviousConnections(); }
     void LoadUIState();
-    void SavePreviousConnections();
+    void SavePreviousConnections() { fConnection->SavePreviousConnections(); }
     // The previous-connections menu was cleared in this run.
     void ClearPreviousConnections();
 
@@ -174,36 +148,32 @@ public:
     static QString DocumentGoneMessage();
 
     // The message a command gives when the user may not run it.
-    static QString NoPermissionMessage();
+    static QString NoPermissionMessage() { return TkvCommandRegistry::NoPermissionMessage(); }
 
     // --- menus built at run time
     // The visual plug-ins of the plug-in menus, read at the first login.
-    using TPluginMenuSource = std::function<std::vector<TkvPluginMenuEntry>()>;
-    void SetPluginMenuSource(TPluginMenuSource aSource) { fPluginMenuSource = std::move(aSource); }
+    using TPluginMenuSource = TkvPluginMenus::TSource;
+    void SetPluginMenuSource(TPluginMenuSource aSource) { fPluginMenus->SetSource(std::move(aSource)); }
     // Builds the plug-in menus once per run.
-    void MergePluginMenus();
-    bool PluginActionsHaveBeenMerged() const { return FPluginActionsHaveBeenMerged; }
+    void MergePluginMenus() { fPluginMenus->MergePluginMenus(); }
+    bool PluginActionsHaveBeenMerged() const { return fPluginMenus->Merged(); }
     // The tag of menu entries that keep their place when a menu is sorted.
-    static constexpr int cFixedEntryTag = -1;
-    // Sorts a menu's entries by caption (case-insensitively); entries tagged
-    // cFixedEntryTag stay where they are, in their order.
-    static void SortMenuLinks(QMenu* aMenu);
-    // In a checked-out copy hides the accounting link's category and the
-    // hourly-rate wizard of the plug-in menus; otherwise shows them.
-    void ApplyCheckedOutPluginItems();
+    static constexpr int cFixedEntryTag = TkvPluginMenus::cFixedEntryTag;
+    static void SortMenuLinks(QMenu* aMenu) { TkvPluginMenus::SortMenuLinks(aMenu); }
     // Builds the "Plugin items" menu from the list registry, once.
     void BuildItemsMenu();
     // The reports the Reports menu lists for a user of a level (sorted), and
     // how one is opened by its caption.
-    void SetReportSource(std::function<QStringList(TkvUserPermissionLevel)> aCaptions,
-                         std::function<void(const QString&)> aShow);
-    // Rebuilds the Reports menu for the logged-in user.
-    void BuildReportsMenu();
-    QMenu* QuickQuoteMenu() const { return fQuickQuoteMenu; }
-    QMenu* PluginItemsMenu() const { return fPluginItemsMenu; }
-    QMenu* ReportsMenu() const { return fReportsMenu; }
+    void SetReportSource(TkvPluginMenus::TReportCaptions aCaptions, std::function<void(const QString&)> aShow)
+    {
+        fPluginMenus->SetReportSource(std::move(aCaptions), std::move(aShow));
+    }
+    TkvPluginMenus* PluginMenus() const { return fPluginMenus.get(); }
+    QMenu* QuickQuoteMenu() const { return fPluginMenus->QuickQuoteMenu(); }
+    QMenu* PluginItemsMenu() const { return fPluginMenus->PluginItemsMenu(); }
+    QMenu* ReportsMenu() const { return fPluginMenus->ReportsMenu(); }
     // Null unless the developer tools added the Debug group.
-    QMenu* DebugMenu() const { return fDebugMenu; }
+    QMenu* DebugMenu() const { return fPluginMenus->DebugMenu(); }
     // The Debug group of a developer build, which the program's composition
     // adds: the administrators' command acDebug with its menu, in a ribbon
     // group of its own (made by the first call). The debug plug-ins join
@@ -218,14 +188,12 @@ public:
     // Normal, centred and 1024 x 768 (for recording videos).
     void SetRecordingSize();
 
-    // The rich text of a hint: "caption: text" shows the caption in bold
-    // above the text (at most 1000 characters), in at most 250 pixels.
-    static QString HintText(const QString& aHint);
-    void SetCommandHint(const QString& aObjectName, const QString& aHint);
+    static QString HintText(const QString& aHint) { return TkvCommandRegistry::HintText(aHint); }
+    void SetCommandHint(const QString& aObjectName, const QString& aHint) { fCommands.SetCommandHint(aObjectName, aHint); }
     // A command whose window the program does not have yet: present,
     // disabled, and saying so.
-    void SetNotAvailable(const QString& aObjectName);
-    static QString NotAvailableHint();
+    void SetNotAvailable(const QString& aObjectName) { fCommands.SetNotAvailable(aObjectName); }
+    static QString NotAvailableHint() { return TkvCommandRegistry::NotAvailableHint(); }
 
 signals:
     // The start-up step failed; the window stays usable (disconnected).
@@ -236,21 +204,13 @@ protected:
     void closeEvent(QCloseEvent* aEvent) override;
 
 private:
-    struct TCommandRule
-    {
-        // The lowest level that may run it (general: anybody).
-        TkvUserPermissionLevel Level = plGeneralUser;
-        // The window's own rule, run before the handler (false stops).
-        std::function<bool()> Gate;
-        std::function<void()> Handler;
-        bool HiddenInCheckedOutCopy = false;
-    };
-
-    QAction* MakeCommand(const QString& aObjectName, const QString& aText, const QString& aHint = QString());
-    void BuildRibbon();
+    QAction* MakeCommand(const QString& aObjectName, const QString& aText) { return fCommands.MakeCommand(aObjectName, aText); }
     void BuildCommands();
+    void BuildMenuCommands();
+    void BuildAdminCommands();
+    void BuildRibbon();
+    void BuildApplicationMenu();
 
-    void RunCommand(QAction* aAction);
     void StartUp();
     void ReconnectTimerTimer();
     void ObserveEvent(const TkvEvent& aEvent);
@@ -261,9 +221,6 @@ private:
     void UpdateSwitchModesVisibility();
     void ApplyCheckedOutCopyRestrictions();
     void RunWelcomeWizardIfNeeded();
-    void ScanForServers();
-    void RebuildPreviousConnectionsMenu();
-    void MovePreviousConnectionToTop(const QString& aPath);
     // The close-all rule of the commands that replace what is open.
     bool CloseAllRule();
     // The single-user rule: an error naming the work when not in
@@ -275,56 +232,31 @@ private:
     // window's system menu, which claims the same key, lets it go (two
     // owners of one key would make it do nothing).
     static void CloseKeyIsTheWindowMenus(QMdiSubWindow* aSub);
-
-    // Commands.
-    void ConnectToLocalFolder();
-    void ConnectToServer();
-    void ConnectToSelectedServer();
-    void NewDatabase();
-    void SwitchModes();
-    void SwitchUser();
-    void OpenPreviousConnection(const QString& aPath);
     void SkinsBtnClick();
     void SkinChanged(const QString& aSkinName);
 
+    TkvCommandRegistry fCommands;
     TkvRibbon* fRibbon;
     QMdiArea* fMdiArea;
-    QComboBox* cbNetworkServers;
+    std::unique_ptr<TkvConnectionFlow> fConnection;
+    std::unique_ptr<TkvPluginMenus> fPluginMenus;
     QLabel* lblConnection;
     QToolBar* fQADBConnected;
     QToolBar* fQADBDisconnected;
-    QMenu* fPreviousConnectionsMenu;
     QMenu* fOpenDatabaseMenu;
-    QMenu* fQuickQuoteMenu = nullptr;
-    QMenu* fDebugMenu = nullptr;
-    QMenu* fPluginItemsMenu = nullptr;
-    QMenu* fReportsMenu = nullptr;
     QMenu* fWindowsMenu = nullptr;
-    QPointer<QAction> fQBItem;
-    QPointer<QAction> fHRWItem;
-    TPluginMenuSource fPluginMenuSource;
-    std::function<QStringList(TkvUserPermissionLevel)> fReportCaptions;
-    std::function<void(const QString&)> fShowReport;
-    bool FPluginActionsHaveBeenMerged = false;
-    bool FPluginActionsLoaded = false;
-    QHash<QAction*, TCommandRule> fRules;
-    QHash<QString, QAction*> fCommands;
-    QList<QAction*> fCommandOrder;
-    QStringList fPreviousConnections;
     std::unique_ptr<TkvSkinController> fSkinController;
     std::unique_ptr<TAppearanceController> FAppearanceController;
     QComboBox* fSkinChooser = nullptr;
     std::unique_ptr<TkvEventObserver> fEventObserver;
     QTimer fReconnectTimer;
     std::function<void()> fReconnect;
-    TDiscovery fDiscovery;
     TDocumentOpener fDocumentOpener;
     std::function<void()> fCheckedOutNotice;
     std::function<bool()> fWelcomeWizard;
     bool fFirstShowDone = false;
     bool fStartUpEnabled = true;
     bool fSystemInitialized = false;
-    bool fPreviousConnectionsShown = true;
     // The multi-user server's connection is being taken up again.
     bool fServerLinkLost = false;
 };

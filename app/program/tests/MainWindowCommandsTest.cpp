@@ -13,6 +13,10 @@
 #include "kvSettingsController.h"
 #include "kvShellSessionHost.h"
 #include "kvuiBasicBrowseListForm.h"
+#include "kvuiNewFinDocOpenListForm.h"
+#include "kvuiPurchaseOrderOpenListForm.h"
+#include "loBrowseJobStatusFlagsForm.h"
+#include "louiSearchForm.h"
 #include "kvuiDialogScript.h"
 #include "kvuiEditEstimateJobForms.h"
 #include "kvuiEditPurchaseOrderForm.h"
@@ -242,6 +246,23 @@ TEST_F(MainWindowCommands, AllowedCommandsOpenTheirWindows)
     LoginAs(plManager);
     Command(QStringLiteral("acNewPurchaseOrder"))->trigger();
     EXPECT_NE(OpenEditor<TEditPurchaseOrderForm>(), nullptr);
+    // The document lists, the search and the lists open in single child
+    // windows: a second trigger brings the open one back.
+    Command(QStringLiteral("acOpen"))->trigger();
+    EXPECT_NE(OpenEditor<TNewFinDocOpenListForm>(), nullptr);
+    Command(QStringLiteral("acViewPurchaseOrders"))->trigger();
+    EXPECT_NE(OpenEditor<TPurchaseOrderOpenListForm>(), nullptr);
+    Command(QStringLiteral("acFindTransactions"))->trigger();
+    EXPECT_NE(OpenEditor<TSearchForm>(), nullptr);
+    Command(QStringLiteral("acStatusFlags"))->trigger();
+    EXPECT_NE(OpenEditor<TBrowseJobStatusFlagsForm>(), nullptr);
+    const qsizetype open = Form->MdiArea()->subWindowList().size();
+    Command(QStringLiteral("acStatusFlags"))->trigger();
+    Command(QStringLiteral("acOpen"))->trigger();
+    EXPECT_EQ(Form->MdiArea()->subWindowList().size(), open);
+    Command(QStringLiteral("acCustomers"))->trigger();
+    ASSERT_EQ(Form->MdiArea()->subWindowList().size(), open + 1);
+    EXPECT_EQ(Form->MdiArea()->subWindowList().last()->widget()->windowTitle(), QStringLiteral("Customers"));
 
     LoginAs(plAdmin);
     QString opened;

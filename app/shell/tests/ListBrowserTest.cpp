@@ -362,29 +362,6 @@ TEST_P(ListBrowserTest, InactiveMembersShowOnAskAndToggleFromTheGrid)
               2);
 }
 
-TEST_P(ListBrowserTest, MainWindowListCommandsOpenTheirBrowsers)
-{
-    {
-        TMainForm form;
-        form.SetStartUpEnabled(false);
-        form.resize(900, 600);
-        form.show();
-        kvWireBrowseCommands(&form);
-        form.Command(QStringLiteral("acStatusFlags"))->trigger();
-        ASSERT_EQ(form.MdiArea()->subWindowList().size(), 1);
-        EXPECT_NE(qobject_cast<TBrowseJobStatusFlagsForm*>(form.MdiArea()->subWindowList().first()->widget()), nullptr);
-        form.Command(QStringLiteral("acStatusFlags"))->trigger();
-        EXPECT_EQ(form.MdiArea()->subWindowList().size(), 1) << "the open browser is reused";
-        form.Command(QStringLiteral("acCustomers"))->trigger();
-        ASSERT_EQ(form.MdiArea()->subWindowList().size(), 2);
-        EXPECT_EQ(form.MdiArea()->subWindowList().last()->widget()->windowTitle(), QStringLiteral("Customers"));
-        form.MdiArea()->closeAllSubWindows();
-        kvProcessEvents();
-        qDeleteAll(form.MdiArea()->subWindowList());
-    }
-    TBasicChildForm::SetMainMdiArea(&fArea);
-}
-
 // The customers' browser hands the selected customer to the merge wizard the
 // program installed; with several rows selected the command waits, and
 // other lists and general users have none.

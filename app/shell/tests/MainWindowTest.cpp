@@ -377,9 +377,6 @@ TEST_F(MainWindowTest, CommandsWithoutTheirWindowsArePresentAndDisabled)
         EXPECT_EQ(action->shortcuts(), QKeySequence::keyBindings(key)) << name;
         EXPECT_TRUE(Form->actions().contains(action)) << name;
     }
-    // The document lists and the search have their windows.
-    for (const char* name : {"acOpen", "acViewPurchaseOrders", "acFindTransactions"})
-        EXPECT_TRUE(Form->Command(QString::fromLatin1(name))->isEnabled()) << name;
     int opened = 0;
     Form->SetCommandHandler(QStringLiteral("acCustomerDashboard"), [&] { ++opened; });
     EXPECT_TRUE(Form->Command(QStringLiteral("acCustomerDashboard"))->isEnabled());

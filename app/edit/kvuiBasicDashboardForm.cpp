@@ -1,15 +1,20 @@
 #include "kvuiBasicDashboardForm.h"
 
+#include "QLEditFormFactoryIntf.h"
+#include "kvListMemberRules.h"
 #include "kvLists.h"
 #include "kvuiFitToText.h"
 #include "kvuiGridLayoutState.h"
 #include "kvuiGuard.h"
 #include "kvuiListLookup.h"
 #include "kvuiListModel.h"
+#include "kvuiDialogService.h"
+#include "kvuiModalResult.h"
 #include "kvuiSortFilterProxyModel.h"
 #include "qlboErrors.h"
+#include "qlboListMember.h"
 
-#include <QFormLayout>
+#include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -181,7 +186,7 @@ int TBasicDashboardForm::MemberRowCount() const
     return fProxy ? fProxy->rowCount() : 0;
 }
 
-void TBasicDashboardForm::SetMembersActiveOnly(bool aValue)
+void TBasicDashboardForm::SetActiveOnly(bool aValue)
 {
     fActiveOnly = aValue;
     const int active = fModel->ColumnIndex(cActive);
@@ -190,6 +195,7 @@ void TBasicDashboardForm::SetMembersActiveOnly(bool aValue)
     if (!aValue)
         fMemberGrid->setColumnWidth(active,
                                     qMax(cActiveColumnWidth, kvHeaderCaptionWidth(fMemberGrid->horizontalHeader(), active)));
+    ApplyPermissions();
 }
 
 void TBasicDashboardForm::FocusRow(int aRow)
@@ -277,17 +283,91 @@ QLabel* TBasicDashboardForm::ReportLink(QWidget* aParent, const char* aName, con
     return link;
 }
 
-TBasicDashboardForm::TInformationLayout TBasicDashboardForm::InformationLayout(QWidget* aGroup,
-                                                                            const QString& aReportsHeading)
+// --- the commands on the focused member
+
+TObjectRef<TQLboListMember> TBasicDashboardForm::SelectedMemberAs(const QString& aClassName) const
 {
-    auto* row = new QHBoxLayout(aGroup);
-    row->setSpacing(2);
-    auto* form = new QFormLayout;
-    row->addLayout(form, 1);
-    auto* reports = new QVBoxLayout;
-    reports->setSpacing(4);
-    reports->addWidget(new QLabel(aReportsHeading, aGroup));
-    row->addLayout(reports);
-    reports->addStretch();
-    return {form, reports};
+    const QString id = SelectedMemberId();
+    if (id.isEmpty())
+        return {};
+    auto object = TPersistentObject::Retrieve(aClassName, id);
+    return TObjectRef<TQLboListMember>(dynamic_cast<TQLboListMember*>(object.Get()));
+}
+
+void TBasicDashboardForm::NewMember(const QString& aClassName, const QString& aListName)
+{
+    auto object = TPersistentObject::Create(aClassName);
+    auto* member = dynamic_cast<TQLboListMember*>(object.Get());
+    if (!member || !EditFormFactory)
+        return;
+    member->SetListID(aListName);
+    if (EditFormFactory->EditItem(member, false) == mrOk)
+        LocateMember(member->UniqueListName());
+}
+
+void TBasicDashboardForm::CopyMember(const TQLboListMember* aMember)
+{
+    if (!aMember)
+        return;
+    const TObjectRef<TQLboListMember> copy = kvListMemberRules::CopyMember(aMember);
+    LocateMember(copy->UniqueListName());
+}
+
+void TBasicDashboardForm::EditMember(TQLboListMember* aMember)
+{
+    if (aMember && EditFormFactory)
+        EditFormFactory->EditItem(aMember, false);
+}
+
+void TBasicDashboardForm::DeleteMember(TQLboListMember* aMember, const std::function<bool(QString&)>& aCanDelete)
+{
+    // The multi-user refusal comes before the question.
+    kvListMemberRules::RequireSingleUserModeToDelete();
+    if (kvListMemberRules::IsCheckedOutCopy())
+        throw EQLboInvalidOperation(tr("List members cannot be deleted in a checked out copy of the database."));
+    if (!aMember)
+        return;
+    if (DialogService->MessageDlg(tr("Permanently delete %1?").arg(aMember->UniqueListName()), mtWarning,
+                                  mbOK | mbCancel) != mrOk)
+        return;
+    QString message;
+    if (!aCanDelete(message)) {
+        DialogService->MessageDlg(message, mtError, mbOK);
+        return;
+    }
+    const QString above = MemberNameAbove();
+    aMember->Dispose();
+    if (above.isEmpty() || !LocateMember(above))
+        FocusRow(0);
+}
+
+bool TBasicDashboardForm::ToggleMemberStatus(TQLboListMember* aMember, const QString& aCheckedOutMessage)
+{
+    if (!aMember)
+        return false;
+    QString message;
+    if (!kvListMemberRules::CanToggleStatus(aMember, message, aCheckedOutMessage)) {
+        DialogService->MessageDlg(message, mtError, mbOK);
+        return false;
+    }
+    kvListMemberRules::ToggleStatus(aMember, aCheckedOutMessage);
+    return true;
+}
+
+void TBasicDashboardForm::AddStatusCommands(std::function<void()> aToggle)
+{
+    actMarkActive = AddCommand(QStringLiteral("actMarkActive"), tr("Mark Active"), std::move(aToggle));
+    actShowInactive = AddCommand(QStringLiteral("actShowInactive"), tr("Show Inactive"),
+                                 [this] { SetActiveOnly(!ActiveOnly()); });
+}
+
+void TBasicDashboardForm::UpdateStatusCommands(const TQLboListMember* aMember, const QString& aShowInactive,
+                                               const QString& aHideInactive)
+{
+    actShowInactive->setText(ActiveOnly() ? aShowInactive : aHideInactive);
+    actMarkActive->setVisible(aMember != nullptr);
+    if (aMember) {
+        const QString name = DoubleAmpersands(aMember->UniqueListName());
+        actMarkActive->setText(aMember->Active() ? tr("Make %1 inactive").arg(name) : tr("Make %1 active").arg(name));
+    }
 }

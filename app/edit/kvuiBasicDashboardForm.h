@@ -8,20 +8,20 @@
 
 #include "kvuiBasicChildForm.h"
 
-#include <functional>
-
 #include "PersistentObject.h"
+
+#include <functional>
 #include <memory>
 
-class QFormLayout;
+class QAction;
 class QLabel;
 class QMenu;
 class QTableView;
-class QVBoxLayout;
 class TkvCachedList;
 class TkvCachedListSource;
 class TkvListModel;
 class TkvSortFilterProxyModel;
+class TQLboListMember;
 
 class TBasicDashboardForm : public TBasicChildForm
 {
@@ -46,6 +46,11 @@ public:
     // Focuses the member row at that place in the grid.
     void FocusRow(int aRow);
     bool ActiveOnly() const { return fActiveOnly; }
+    // Shows inactive members too (with their Active column) or not.
+    void SetActiveOnly(bool aValue);
+
+    // A label of a value (object name aName) that can be selected.
+    static QLabel* ValueLabel(QWidget* aParent, const char* aName);
 
 protected:
     // The body: on the left a tool bar with the button aPlural (object names
@@ -62,8 +67,6 @@ protected:
     // A pane put under the members' grid.
     void AddBelowMembers(QWidget* aPane);
     int MemberRowCount() const;
-    // Shows inactive members too (with their Active column) or not.
-    void SetMembersActiveOnly(bool aValue);
     // Focuses the row of that unique name; false when it is not shown.
     bool LocateMember(const QString& aName);
     QString SelectedMemberName() const;
@@ -71,22 +74,40 @@ protected:
     // The name in the row above the focused one (empty for the first).
     QString MemberNameAbove() const;
 
-    static QLabel* ValueLabel(QWidget* aParent, const char* aName);
     // A link (object name aName) that runs aClick; a report link is
     // disabled while no report opener is handed in.
     QLabel* Link(QWidget* aParent, const char* aName, const QString& aText, std::function<void()> aClick);
-    // The information group's layout: the form of the member's values on
-    // the left, and on the right a column headed aReportsHeading that the
-    // dashboard fills with its report links.
-    struct TInformationLayout
-    {
-        QFormLayout* Form;
-        QVBoxLayout* Reports;
-    };
-    static TInformationLayout InformationLayout(QWidget* aGroup, const QString& aReportsHeading);
     QLabel* ReportLink(QWidget* aParent, const char* aName, const QString& aText, const QString& aReport,
                        std::function<TObjectRef<TPersistentObject>()> aObject);
     static QTableView* ReadOnlyGrid(QWidget* aParent, const char* aName);
+
+    // The commands on the focused member, the same for every list: the
+    // dashboard runs them with the member of its own class.
+    // The focused member, read from the database; null when none.
+    TObjectRef<TQLboListMember> SelectedMemberAs(const QString& aClassName) const;
+    // A new member of the list aListName, edited, and focused once stored.
+    void NewMember(const QString& aClassName, const QString& aListName);
+    // A stored copy of the member, focused.
+    void CopyMember(const TQLboListMember* aMember);
+    void EditMember(TQLboListMember* aMember);
+    // Refused in multi-user mode and in a checked-out copy before the
+    // question; asks, then deletes unless aCanDelete refuses (saying why),
+    // and focuses the row above.
+    void DeleteMember(TQLboListMember* aMember, const std::function<bool(QString& aMessage)>& aCanDelete);
+    // Makes the member inactive or active again; false (with an error
+    // shown) when its rules refuse, aCheckedOutMessage for a checked-out
+    // copy.
+    bool ToggleMemberStatus(TQLboListMember* aMember, const QString& aCheckedOutMessage);
+    // The commands that toggle the focused member's status (running
+    // aToggle) and show inactive members, made in the order of the list's
+    // menu.
+    void AddStatusCommands(std::function<void()> aToggle);
+    // Their captions for the member focused (null: none), aShowInactive and
+    // aHideInactive naming the list's members.
+    void UpdateStatusCommands(const TQLboListMember* aMember, const QString& aShowInactive,
+                              const QString& aHideInactive);
+    QAction* actMarkActive = nullptr;
+    QAction* actShowInactive = nullptr;
 
 private:
     QString MemberCell(int aRow, const QString& aColumn) const;

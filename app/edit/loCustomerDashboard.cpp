@@ -9,6 +9,8 @@
 #include "kvuiListLookup.h"
 #include "kvuiModalResult.h"
 #include "kvuiPanes.h"
+#include "loCompanyInformationGroup.h"
+#include "loContactPages.h"
 #include "loCustomerMetrics.h"
 #include "loFileAttachmentsFrame.h"
 #include "loMergeCustomersWizardForm.h"
@@ -43,7 +45,6 @@ const QString cCustomerIdField = QStringLiteral("ID");
 const QString cCustomers = QStringLiteral("Customers");
 const QString cTransactionHistory = QStringLiteral("Customer Transaction History");
 const QString cCustomerNotes = QStringLiteral("Customer Notes");
-const QString cFileAttachments = QStringLiteral("File Attachments");
 
 QString Money(const Currency& aValue)
 {
@@ -74,9 +75,7 @@ TCustomerDashboard::TCustomerDashboard(QWidget* aParent)
         if (TObjectRef<TQLboCustomer> customer = SelectedCustomer())
             TMergeCustomersWizardForm().GoModal(customer.Get());
     });
-    actMarkActive = AddCommand(QStringLiteral("actMarkActive"), tr("Mark Active"), [this] { ToggleStatus(); });
-    actShowInactive = AddCommand(QStringLiteral("actShowInactive"), tr("Show Inactive"),
-                                 [this] { SetActiveOnly(!ActiveOnly()); });
+    AddStatusCommands([this] { ToggleStatus(); });
     // Left: the customers; right: the chosen customer.
     QWidget* right = BuildMemberPanes(cCustomers, QStringLiteral("CustGridDBTableView1"),
                                       {actNewCustomer, actCopyCustomer, actEditCustomer, actDeleteCustomer,
@@ -91,86 +90,29 @@ TCustomerDashboard::TCustomerDashboard(QWidget* aParent)
     }
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    auto* info = new QGroupBox(tr("Customer Information"), right);
-    info->setObjectName(QStringLiteral("grpCustomerInformation"));
-    const TInformationLayout layout = InformationLayout(info, tr("Reports For This Customer:"));
-    QFormLayout* form = layout.Form;
-    lblDisplayName = ValueLabel(info, "lblDisplayName");
-    lblCompany = ValueLabel(info, "lblCompany");
-    lblContact = ValueLabel(info, "lblContact");
-    lblPhone = ValueLabel(info, "lblPhone");
-    lblFax = ValueLabel(info, "lblFax");
-    lblEmail = ValueLabel(info, "lblEmail");
-    lblEmail->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    lblEmail->setOpenExternalLinks(true);
-    form->addRow(tr("Display Name:"), lblDisplayName);
-    form->addRow(tr("Company:"), lblCompany);
-    form->addRow(tr("Contact:"), lblContact);
-    form->addRow(tr("Phone:"), lblPhone);
-    form->addRow(tr("Fax:"), lblFax);
-    form->addRow(tr("Email:"), lblEmail);
-    btnEditCustomer = new QPushButton(tr("Edit Customer..."), info);
-    btnEditCustomer->setObjectName(QStringLiteral("btnEditCustomer"));
-    btnEditCustomer->setAutoDefault(false);
-    connect(btnEditCustomer, &QPushButton::clicked, actEditCustomer, &QAction::trigger);
-    form->addRow(QString(), btnEditCustomer);
-    // The links above the column's closing stretch.
-    int at = layout.Reports->count() - 1;
-    layout.Reports->insertWidget(at++, ReportLink(info, "lnkCustomerHistory", cTransactionHistory, cCustomerHistoryCaption,
-                                                  [this] { return TObjectRef<TPersistentObject>(SelectedCustomer()); }));
-    layout.Reports->insertWidget(at++, ReportLink(info, "lnkConversion", tr("Estimate to Job Conversion"),
-                                                  cConversionReportCaption,
-                                                  [this] { return TObjectRef<TPersistentObject>(SelectedCustomer()); }));
-    layout.Reports->insertWidget(at, Link(info, "lnkCustomerNotes", cCustomerNotes,
-                                          [this] { NotesFrame->PrintNotesReport(); }));
-    rightLayout->addWidget(info);
+    fInformation = new TCompanyInformationGroup(tr("Customer Information"), tr("Reports For This Customer:"), true,
+                                                right);
+    fInformation->setObjectName(QStringLiteral("grpCustomerInformation"));
+    btnEditCustomer = fInformation->AddEditButton("btnEditCustomer", tr("Edit Customer..."), actEditCustomer);
+    const auto customer = [this] { return TObjectRef<TPersistentObject>(SelectedCustomer()); };
+    fInformation->AddReportLink(
+        ReportLink(fInformation, "lnkCustomerHistory", cTransactionHistory, cCustomerHistoryCaption, customer));
+    fInformation->AddReportLink(ReportLink(fInformation, "lnkConversion", tr("Estimate to Job Conversion"),
+                                           cConversionReportCaption, customer));
+    fInformation->AddReportLink(
+        Link(fInformation, "lnkCustomerNotes", cCustomerNotes, [this] { fPages->Notes()->PrintNotesReport(); }));
+    rightLayout->addWidget(fInformation);
 
-    fPages = new QTabWidget(right);
-    fPages->setObjectName(QStringLiteral("Pages"));
-    auto* history = new QWidget(fPages);
-    auto* historyLayout = new QVBoxLayout(history);
-    historyLayout->setContentsMargins(2, 2, 2, 2);
-    auto* historyBar = new QToolBar(history);
-    historyBar->setObjectName(QStringLiteral("TransactionsToolBar"));
     // The customer's documents: the open list of estimates and jobs with its
     // commands, narrowed to the customer.
-    FinDocOpenListFrame1 = kvCreatePane(kvFinDocOpenListPane, history);
-    fDocumentList = dynamic_cast<IkvDocumentListPane*>(FinDocOpenListFrame1);
-    if (!FinDocOpenListFrame1)
-        FinDocOpenListFrame1 = new QWidget(history);
-    FinDocOpenListFrame1->setObjectName(QStringLiteral("FinDocOpenListFrame1"));
-    auto* transactions = new QToolButton(historyBar);
-    transactions->setObjectName(QStringLiteral("TransactionsButton"));
-    transactions->setText(tr("Transactions"));
-    transactions->setPopupMode(QToolButton::InstantPopup);
-    if (fDocumentList) {
-        transactions->setMenu(fDocumentList->TasksMenu());
-        fDocumentList->EmbedIn([this](const QString& aClassName) { NewDocument(aClassName); });
-        fDocumentList->SetOnItemsChanged([this] { UpdateTabCaptions(); });
-    }
-    transactions->setEnabled(fDocumentList != nullptr);
-    historyBar->addWidget(transactions);
-    actShowArchives = new QAction(tr("Show Archives"), this);
-    actShowArchives->setObjectName(QStringLiteral("actShowArchives"));
-    actShowArchives->setCheckable(true);
-    actShowArchives->setEnabled(fDocumentList != nullptr);
-    connect(actShowArchives, &QAction::toggled, this, kvGuarded([this](bool aShow) {
-                if (fDocumentList)
-                    fDocumentList->SetShowArchives(aShow);
-            }));
-    historyBar->addAction(actShowArchives);
-    historyLayout->addWidget(historyBar);
-    historyLayout->addWidget(FinDocOpenListFrame1, 1);
-    fPages->addTab(history, cTransactionHistory);
-    NotesFrame = new TContactNotesFrame(fPages);
-    NotesFrame->setObjectName(QStringLiteral("NotesFrame"));
-    fPages->addTab(NotesFrame, cCustomerNotes);
-    FileAttachmentsFrame1 = new TFileAttachmentsFrame(fPages);
-    FileAttachmentsFrame1->setObjectName(QStringLiteral("FileAttachmentsFrame1"));
-    fPages->addTab(FileAttachmentsFrame1, cFileAttachments);
-    connect(NotesFrame, &TContactNotesFrame::NotesChanged, this, kvGuarded([this] { UpdateTabCaptions(); }));
-    connect(FileAttachmentsFrame1, &TFileAttachmentsFrame::AttachmentsChanged, this,
-            kvGuarded([this] { UpdateTabCaptions(); }));
+    fPages = new TContactPages(right);
+    const TContactPages::TDocumentPage documents = fPages->AddDocumentPage(
+        kvFinDocOpenListPane, cTransactionHistory, tr("Transactions"),
+        {"TransactionsToolBar", "TransactionsButton", "FinDocOpenListFrame1"},
+        [this](const QString& aClassName) { NewDocument(aClassName); });
+    FinDocOpenListFrame1 = documents.Frame;
+    fDocumentList = documents.List;
+    fPages->AddNotesAndAttachments(cCustomerNotes);
     rightLayout->addWidget(fPages, 1);
 
     // The figures.
@@ -210,11 +152,7 @@ TCustomerDashboard::~TCustomerDashboard() = default;
 void TCustomerDashboard::InitializeDefaults()
 {
     TBasicDashboardForm::InitializeDefaults();
-    if (fDocumentList) {
-        // No customer's documents until one is focused.
-        fDocumentList->FilterOwner(QString());
-        fDocumentList->InitializeList();
-    }
+    fPages->InitializeDocuments();
     ShowMembers(cCustomers, tr("Customer"), [this] { CustomerChanged(); });
 }
 
@@ -230,11 +168,7 @@ QString TCustomerDashboard::SelectedCustomerName() const
 
 TObjectRef<TQLboCustomer> TCustomerDashboard::SelectedCustomer() const
 {
-    const QString id = SelectedMemberId();
-    if (id.isEmpty())
-        return {};
-    auto object = TPersistentObject::Retrieve(QStringLiteral("TQLboCustomer"), id);
-    return TObjectRef<TQLboCustomer>(dynamic_cast<TQLboCustomer*>(object.Get()));
+    return SelectedMemberAs(QStringLiteral("TQLboCustomer"));
 }
 
 void TCustomerDashboard::CustomerChanged()
@@ -254,35 +188,14 @@ void TCustomerDashboard::CustomerChanged()
 
 void TCustomerDashboard::ShowCustomer(TQLboCustomer* aCustomer)
 {
-    lblDisplayName->setText(aCustomer ? aCustomer->UniqueListName() : QString());
-    lblCompany->setText(aCustomer ? aCustomer->CompanyName() : QString());
-    lblContact->setText(aCustomer ? aCustomer->ContactName() : QString());
-    lblPhone->setText(aCustomer ? aCustomer->Phone1() : QString());
-    lblFax->setText(aCustomer ? aCustomer->Fax() : QString());
-    const QString email = aCustomer ? aCustomer->Email() : QString();
-    lblEmail->setText(email.isEmpty() ? QString()
-                                      : QStringLiteral("<a href=\"mailto:%1\">%2</a>")
-                                            .arg(email.toHtmlEscaped(), email.toHtmlEscaped()));
-    NotesFrame->SetOwner(aCustomer);
-    NotesFrame->Initialize(aCustomer ? aCustomer->UniqueListName() : QString());
-    FileAttachmentsFrame1->SetOwner(aCustomer);
-    if (fDocumentList) {
-        // By the customer's Id: its name, as the list shows it (without
-        // surrounding blanks), may be another customer's too.
-        fDocumentList->FilterOwner(aCustomer ? aCustomer->Id() : QString());
-        fDocumentList->SelectTopRow();
-    }
+    fInformation->ShowCompany(aCustomer);
+    fPages->SetOwner(aCustomer);
     UpdateTabCaptions();
 }
 
 void TCustomerDashboard::UpdateTabCaptions()
 {
-    const auto caption = [](const QString& aName, int aCount) {
-        return aCount > 0 ? QStringLiteral("%1 (%2)").arg(aName).arg(aCount) : aName;
-    };
-    fPages->setTabText(0, caption(cTransactionHistory, fDocumentList ? fDocumentList->ItemCount() : 0));
-    fPages->setTabText(1, caption(cCustomerNotes, NotesFrame->NoteCount()));
-    fPages->setTabText(2, caption(cFileAttachments, FileAttachmentsFrame1->AttachmentCount()));
+    fPages->UpdateCaptions();
 }
 
 void TCustomerDashboard::ComputeMetrics()
@@ -327,80 +240,43 @@ bool TCustomerDashboard::CanDeleteCustomer(TQLboCustomer* aCustomer, QString& aM
 
 bool TCustomerDashboard::CanToggleStatus(TQLboCustomer* aCustomer, QString& aMessage) const
 {
-    return kvListMemberRules::CanToggleStatus(
-        aCustomer, aMessage, tr("Cannot deactivate customers while using a checked out copy of the database."));
+    return kvListMemberRules::CanToggleStatus(aCustomer, aMessage, CheckedOutStatusMessage());
 }
 
 void TCustomerDashboard::NewCustomer()
 {
-    auto object = TPersistentObject::Create(QStringLiteral("TQLboCustomer"));
-    auto* customer = dynamic_cast<TQLboCustomer*>(object.Get());
-    if (!customer || !EditFormFactory)
-        return;
-    customer->SetListID(cCustomers);
-    if (EditFormFactory->EditItem(customer, false) == mrOk)
-        LocateCustomer(customer->UniqueListName());
+    NewMember(QStringLiteral("TQLboCustomer"), cCustomers);
 }
 
 void TCustomerDashboard::CopyCustomer()
 {
-    TObjectRef<TQLboCustomer> customer = SelectedCustomer();
-    if (!customer)
-        return;
-    const TObjectRef<TQLboListMember> copy = kvListMemberRules::CopyMember(customer.Get());
-    LocateCustomer(copy->UniqueListName());
+    CopyMember(SelectedCustomer().Get());
 }
 
 void TCustomerDashboard::EditCustomer()
 {
-    TObjectRef<TQLboCustomer> customer = SelectedCustomer();
-    if (customer && EditFormFactory)
-        EditFormFactory->EditItem(customer.Get(), false);
+    EditMember(SelectedCustomer().Get());
 }
 
 void TCustomerDashboard::DeleteCustomer()
 {
-    // The multi-user refusal comes before the question.
-    kvListMemberRules::RequireSingleUserModeToDelete();
-    if (kvListMemberRules::IsCheckedOutCopy())
-        throw EQLboInvalidOperation(tr("List members cannot be deleted in a checked out copy of the database."));
     TObjectRef<TQLboCustomer> customer = SelectedCustomer();
-    if (!customer)
-        return;
-    if (DialogService->MessageDlg(tr("Permanently delete %1?").arg(customer->UniqueListName()), mtWarning,
-                                  mbOK | mbCancel) != mrOk)
-        return;
-    QString message;
-    if (!CanDeleteCustomer(customer.Get(), message)) {
-        DialogService->MessageDlg(message, mtError, mbOK);
-        return;
-    }
-    const QString above = MemberNameAbove();
-    customer->Dispose();
-    if (above.isEmpty() || !LocateCustomer(above))
-        FocusRow(0);
+    DeleteMember(customer.Get(),
+                 [this, &customer](QString& aMessage) { return CanDeleteCustomer(customer.Get(), aMessage); });
 }
 
 void TCustomerDashboard::ToggleStatus()
 {
     TObjectRef<TQLboCustomer> customer = SelectedCustomer();
-    if (!customer)
+    if (!ToggleMemberStatus(customer.Get(), CheckedOutStatusMessage()))
         return;
-    QString message;
-    if (!CanToggleStatus(customer.Get(), message)) {
-        DialogService->MessageDlg(message, mtError, mbOK);
-        return;
-    }
-    kvListMemberRules::ToggleStatus(customer.Get(),
-                                    tr("Cannot deactivate customers while using a checked out copy of the database."));
     fCustomer = customer;
     ApplyPermissions();
 }
 
-void TCustomerDashboard::SetActiveOnly(bool aValue)
+QString TCustomerDashboard::CheckedOutStatusMessage()
 {
-    SetMembersActiveOnly(aValue);
-    ApplyPermissions();
+    return tr("Cannot deactivate customers while using a checked out copy of the database.");
 }
 
 void TCustomerDashboard::NewDocument(const QString& aClassName)
@@ -416,23 +292,22 @@ void TCustomerDashboard::NewDocument(const QString& aClassName)
 
 void TCustomerDashboard::UpdateFormState()
 {
-    actShowInactive->setText(ActiveOnly() ? tr("Show inactive customers") : tr("Hide inactive customers"));
+    UpdateStatusCommands(fCustomer.Get(), tr("Show inactive customers"), tr("Hide inactive customers"));
     const bool selected = bool(fCustomer);
-    actMarkActive->setVisible(selected);
     actCopyCustomer->setEnabled(selected);
     actEditCustomer->setEnabled(selected);
     actDeleteCustomer->setEnabled(selected);
     actMergeCustomers->setEnabled(selected);
     btnEditCustomer->setEnabled(selected);
-    if (selected) {
-        const QString name = DoubleAmpersands(fCustomer->UniqueListName());
-        actMarkActive->setText(fCustomer->Active() ? tr("Make %1 inactive").arg(name)
-                                                   : tr("Make %1 active").arg(name));
-    }
 }
 
 void TCustomerDashboard::SetPermissionLevel(TkvUserPermissionLevel aLevel)
 {
     fMetricsPane->setVisible(aLevel != plGeneralUser);
     actMergeCustomers->setVisible(aLevel != plGeneralUser);
+}
+
+QTabWidget* TCustomerDashboard::Pages() const
+{
+    return fPages;
 }

@@ -23,11 +23,10 @@ class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 class QTableView;
-class TContactNotesFrame;
+class TCompanyInformationGroup;
+class TContactPages;
 class TCustomerMetrics;
-class TFileAttachmentsFrame;
 class IkvDocumentListPane;
-class TkvMemTableModel;
 class TQLboCustomer;
 
 class TCustomerDashboard : public TBasicDashboardForm
@@ -59,7 +58,7 @@ public:
     bool MetricsShown() const;
 
     QTableView* CustomerGrid() const { return CustGridDBTableView1; }
-    QTabWidget* Pages() const { return fPages; }
+    QTabWidget* Pages() const;
     // The customer's documents; null when the program has no open list.
     IkvDocumentListPane* DocumentList() const { return fDocumentList; }
     QWidget* DocumentListPane() const { return FinDocOpenListFrame1; }
@@ -73,7 +72,6 @@ public:
     void EditCustomer();
     void DeleteCustomer();
     void ToggleStatus();
-    void SetActiveOnly(bool aValue);
     void NewDocument(const QString& aClassName);
     void UpdateTabCaptions();
 
@@ -86,6 +84,7 @@ private:
     void CustomerChanged();
     void ShowMetrics();
     void ShowCustomer(TQLboCustomer* aCustomer);
+    static QString CheckedOutStatusMessage();
 
     int fComputations = 0;
     TObjectRef<TQLboCustomer> fCustomer;
@@ -93,21 +92,13 @@ private:
     QTimer fMetricsTimer;
 
     QTableView* CustGridDBTableView1;
-    QLabel* lblDisplayName;
-    QLabel* lblCompany;
-    QLabel* lblContact;
-    QLabel* lblPhone;
-    QLabel* lblFax;
-    QLabel* lblEmail;
+    TCompanyInformationGroup* fInformation;
     QPushButton* btnEditCustomer;
-    QTabWidget* fPages;
+    TContactPages* fPages;
     // The open list of the customer's documents (a plain widget when the
     // program has none).
     QWidget* FinDocOpenListFrame1;
     IkvDocumentListPane* fDocumentList = nullptr;
-    QAction* actShowArchives;
-    TContactNotesFrame* NotesFrame;
-    TFileAttachmentsFrame* FileAttachmentsFrame1;
     QWidget* fMetricsPane;
     QLabel* lblCustMetrics;
     QStackedWidget* fMetricsPages;
@@ -123,6 +114,4 @@ private:
     QAction* actEditCustomer;
     QAction* actDeleteCustomer;
     QAction* actMergeCustomers;
-    QAction* actMarkActive;
-    QAction* actShowInactive;
 };

@@ -17,8 +17,8 @@
 #include "kvuiModalResult.h"
 #include "kvuiPanes.h"
 #include "kvuiSortFilterProxyModel.h"
-#include "loFileAttachmentsFrame.h"
-#include "loNotesFrame.h"
+#include "loCompanyInformationGroup.h"
+#include "loContactPages.h"
 #include "qlboErrors.h"
 #include "qlboItem.h"
 #include "qlboPurchaseOrder.h"
@@ -53,7 +53,6 @@ const QString cVendors = QStringLiteral("Vendors");
 const QString cItems = QStringLiteral("Items");
 const QString cPurchaseOrders = QStringLiteral("Purchase Orders");
 const QString cVendorNotes = QStringLiteral("Vendor Notes");
-const QString cVendorFileAttachments = QStringLiteral("File Attachments");
 const QString cRoot = QStringLiteral("!Root");
 
 } // namespace
@@ -90,9 +89,7 @@ TVendorDashboard::TVendorDashboard(QWidget* aParent)
                                  QKeySequence(tr("Ctrl+D")));
     actCreatePurchaseOrder = AddCommand(QStringLiteral("actCreatePurchaseOrder"), tr("Create Purchase Order..."),
                                         [this] { CreatePurchaseOrder(); });
-    actMarkActive = AddCommand(QStringLiteral("actMarkActive"), tr("Mark Active"), [this] { ToggleStatus(); });
-    actShowInactive = AddCommand(QStringLiteral("actShowInactive"), tr("Show Inactive"),
-                                 [this] { SetActiveOnly(!ActiveOnly()); });
+    AddStatusCommands([this] { ToggleStatus(); });
     actEditItem = AddCommand(QStringLiteral("actEditItem"), tr("Edit Selected Item..."), [this] { EditItem(); });
     actCopyItem = AddCommand(QStringLiteral("actCopyItem"), tr("Copy Selected Item..."), [this] {
         if (auto item = SelectedItem()) {
@@ -110,37 +107,16 @@ TVendorDashboard::TVendorDashboard(QWidget* aParent)
 
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    auto* info = new QGroupBox(tr("Vendor Information"), right);
-    info->setObjectName(QStringLiteral("grpVendorInformation"));
-    const TInformationLayout layout = InformationLayout(info, tr("Reports For This Vendor:"));
-    QFormLayout* form = layout.Form;
-    lblDisplayName = ValueLabel(info, "lblDisplayName");
-    lblCompany = ValueLabel(info, "lblCompany");
-    lblContact = ValueLabel(info, "lblContact");
-    lblPhone = ValueLabel(info, "lblPhone");
-    lblFax = ValueLabel(info, "lblFax");
-    lblEmail = ValueLabel(info, "lblEmail");
-    lblAccountNumber = ValueLabel(info, "lblAccountNumber");
-    form->addRow(tr("Display Name:"), lblDisplayName);
-    form->addRow(tr("Company:"), lblCompany);
-    form->addRow(tr("Contact:"), lblContact);
-    form->addRow(tr("Phone:"), lblPhone);
-    form->addRow(tr("Fax:"), lblFax);
-    form->addRow(tr("Email:"), lblEmail);
-    form->addRow(tr("Account #:"), lblAccountNumber);
-    btnEditVendor = new QPushButton(tr("Edit Vendor..."), info);
-    btnEditVendor->setObjectName(QStringLiteral("btnEditVendor"));
-    btnEditVendor->setAutoDefault(false);
-    connect(btnEditVendor, &QPushButton::clicked, actEditVendor, &QAction::trigger);
-    form->addRow(QString(), btnEditVendor);
-    layout.Reports->insertWidget(layout.Reports->count() - 1,
-                                 ReportLink(info, "lnkMaterialsByVendor", cMaterialsByVendorCaption,
-                                            cMaterialsByVendorCaption,
-                                            [this] { return TObjectRef<TPersistentObject>(SelectedVendor()); }));
-    rightLayout->addWidget(info);
+    fInformation = new TCompanyInformationGroup(tr("Vendor Information"), tr("Reports For This Vendor:"), false, right);
+    fInformation->setObjectName(QStringLiteral("grpVendorInformation"));
+    lblAccountNumber = fInformation->AddValue("lblAccountNumber", tr("Account #:"));
+    btnEditVendor = fInformation->AddEditButton("btnEditVendor", tr("Edit Vendor..."), actEditVendor);
+    fInformation->AddReportLink(ReportLink(fInformation, "lnkMaterialsByVendor", cMaterialsByVendorCaption,
+                                           cMaterialsByVendorCaption,
+                                           [this] { return TObjectRef<TPersistentObject>(SelectedVendor()); }));
+    rightLayout->addWidget(fInformation);
 
-    fPages = new QTabWidget(right);
-    fPages->setObjectName(QStringLiteral("Pages"));
+    fPages = new TContactPages(right);
     auto* items = new QWidget(fPages);
     auto* itemsLayout = new QVBoxLayout(items);
     itemsLayout->setContentsMargins(2, 2, 2, 2);
@@ -171,53 +147,17 @@ TVendorDashboard::TVendorDashboard(QWidget* aParent)
     ItemsView->setModel(fItems);
     UpdateStateOn(ItemsView->selectionModel());
     itemsLayout->addWidget(ItemsView, 1);
-    fPages->addTab(items, cItems);
+    fPages->AddCountedPage(items, cItems, [this] { return fItems->rowCount(); });
 
-    auto* orders = new QWidget(fPages);
-    auto* ordersLayout = new QVBoxLayout(orders);
-    ordersLayout->setContentsMargins(2, 2, 2, 2);
-    auto* ordersBar = new QToolBar(orders);
-    ordersBar->setObjectName(QStringLiteral("PurchaseOrdersToolBar"));
     // The vendor's orders: the open list of purchase orders with its
     // commands, narrowed to the vendor.
-    PurchaseOrderOpenListFrame1 = kvCreatePane(kvPurchaseOrderOpenListPane, orders);
-    fOrderList = dynamic_cast<IkvDocumentListPane*>(PurchaseOrderOpenListFrame1);
-    if (!PurchaseOrderOpenListFrame1)
-        PurchaseOrderOpenListFrame1 = new QWidget(orders);
-    PurchaseOrderOpenListFrame1->setObjectName(QStringLiteral("PurchaseOrderOpenListFrame1"));
-    auto* ordersButton = new QToolButton(ordersBar);
-    ordersButton->setObjectName(QStringLiteral("PurchaseOrdersButton"));
-    ordersButton->setText(tr("Purchase Orders"));
-    ordersButton->setPopupMode(QToolButton::InstantPopup);
-    if (fOrderList) {
-        ordersButton->setMenu(fOrderList->TasksMenu());
-        fOrderList->EmbedIn([this](const QString&) { CreatePurchaseOrder(); });
-        fOrderList->SetOnItemsChanged([this] { UpdateTabCaptions(); });
-    }
-    ordersButton->setEnabled(fOrderList != nullptr);
-    ordersBar->addWidget(ordersButton);
-    actShowArchives = new QAction(tr("Show Archives"), this);
-    actShowArchives->setObjectName(QStringLiteral("actShowArchives"));
-    actShowArchives->setCheckable(true);
-    actShowArchives->setEnabled(fOrderList != nullptr);
-    connect(actShowArchives, &QAction::toggled, this, kvGuarded([this](bool aShow) {
-                if (fOrderList)
-                    fOrderList->SetShowArchives(aShow);
-            }));
-    ordersBar->addAction(actShowArchives);
-    ordersLayout->addWidget(ordersBar);
-    ordersLayout->addWidget(PurchaseOrderOpenListFrame1, 1);
-    fPages->addTab(orders, cPurchaseOrders);
-
-    NotesFrame = new TContactNotesFrame(fPages);
-    NotesFrame->setObjectName(QStringLiteral("NotesFrame"));
-    fPages->addTab(NotesFrame, cVendorNotes);
-    FileAttachmentsFrame1 = new TFileAttachmentsFrame(fPages);
-    FileAttachmentsFrame1->setObjectName(QStringLiteral("FileAttachmentsFrame1"));
-    fPages->addTab(FileAttachmentsFrame1, cVendorFileAttachments);
-    connect(NotesFrame, &TContactNotesFrame::NotesChanged, this, kvGuarded([this] { UpdateTabCaptions(); }));
-    connect(FileAttachmentsFrame1, &TFileAttachmentsFrame::AttachmentsChanged, this,
-            kvGuarded([this] { UpdateTabCaptions(); }));
+    const TContactPages::TDocumentPage orders = fPages->AddDocumentPage(
+        kvPurchaseOrderOpenListPane, cPurchaseOrders, tr("Purchase Orders"),
+        {"PurchaseOrdersToolBar", "PurchaseOrdersButton", "PurchaseOrderOpenListFrame1"},
+        [this](const QString&) { CreatePurchaseOrder(); });
+    PurchaseOrderOpenListFrame1 = orders.Frame;
+    fOrderList = orders.List;
+    fPages->AddNotesAndAttachments(cVendorNotes);
     rightLayout->addWidget(fPages, 1);
 }
 
@@ -228,11 +168,7 @@ void TVendorDashboard::InitializeDefaults()
     TBasicDashboardForm::InitializeDefaults();
     BuildNewItemMenu();
     TkvGridLayoutState::Follow(ItemsView, FormStateSection());
-    if (fOrderList) {
-        // No vendor's orders until one is focused.
-        fOrderList->FilterOwner(QString());
-        fOrderList->InitializeList();
-    }
+    fPages->InitializeDocuments();
     ShowMembers(cVendors, tr("Vendor"), [this] { VendorChanged(); });
 }
 
@@ -248,11 +184,7 @@ QString TVendorDashboard::SelectedVendorName() const
 
 TObjectRef<TQLboVendor> TVendorDashboard::SelectedVendor() const
 {
-    const QString id = SelectedMemberId();
-    if (id.isEmpty())
-        return {};
-    auto object = TPersistentObject::Retrieve(QStringLiteral("TQLboVendor"), id);
-    return TObjectRef<TQLboVendor>(dynamic_cast<TQLboVendor*>(object.Get()));
+    return SelectedMemberAs(QStringLiteral("TQLboVendor"));
 }
 
 void TVendorDashboard::VendorChanged()
@@ -261,21 +193,10 @@ void TVendorDashboard::VendorChanged()
     const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     fVendor = SelectedVendor();
     TQLboVendor* vendor = fVendor.Get();
-    lblDisplayName->setText(vendor ? vendor->UniqueListName() : QString());
-    lblCompany->setText(vendor ? vendor->CompanyName() : QString());
-    lblContact->setText(vendor ? vendor->ContactName() : QString());
-    lblPhone->setText(vendor ? vendor->Phone1() : QString());
-    lblFax->setText(vendor ? vendor->Fax() : QString());
-    lblEmail->setText(vendor ? vendor->Email() : QString());
+    fInformation->ShowCompany(vendor);
     lblAccountNumber->setText(vendor ? vendor->AccountNumber() : QString());
-    NotesFrame->SetOwner(vendor);
-    NotesFrame->Initialize(vendor ? vendor->UniqueListName() : QString());
-    FileAttachmentsFrame1->SetOwner(vendor);
+    fPages->SetOwner(vendor);
     RefreshItems();
-    if (fOrderList) {
-        fOrderList->FilterOwner(vendor ? vendor->Id() : QString());
-        fOrderList->SelectTopRow();
-    }
     UpdateTabCaptions();
     // The selection model tells the commands before it tells this slot.
     ApplyPermissions();
@@ -313,13 +234,12 @@ int TVendorDashboard::ItemCount() const
 
 void TVendorDashboard::UpdateTabCaptions()
 {
-    const auto caption = [](const QString& aName, int aCount) {
-        return aCount > 0 ? QStringLiteral("%1 (%2)").arg(aName).arg(aCount) : aName;
-    };
-    fPages->setTabText(0, caption(cItems, fItems->rowCount()));
-    fPages->setTabText(1, caption(cPurchaseOrders, fOrderList ? fOrderList->ItemCount() : 0));
-    fPages->setTabText(2, caption(cVendorNotes, NotesFrame->NoteCount()));
-    fPages->setTabText(3, caption(cVendorFileAttachments, FileAttachmentsFrame1->AttachmentCount()));
+    fPages->UpdateCaptions();
+}
+
+QTabWidget* TVendorDashboard::Pages() const
+{
+    return fPages;
 }
 
 QString TVendorDashboard::SelectedItemID() const
@@ -362,51 +282,23 @@ bool TVendorDashboard::CanDeleteItem(TQLboListMember* aItem, QString& aMessage) 
 
 void TVendorDashboard::NewVendor()
 {
-    auto object = TPersistentObject::Create(QStringLiteral("TQLboVendor"));
-    auto* vendor = dynamic_cast<TQLboVendor*>(object.Get());
-    if (!vendor || !EditFormFactory)
-        return;
-    vendor->SetListID(cVendors);
-    if (EditFormFactory->EditItem(vendor, false) == mrOk)
-        LocateVendor(vendor->UniqueListName());
+    NewMember(QStringLiteral("TQLboVendor"), cVendors);
 }
 
 void TVendorDashboard::CopyVendor()
 {
-    TObjectRef<TQLboVendor> vendor = SelectedVendor();
-    if (!vendor)
-        return;
-    const TObjectRef<TQLboListMember> copy = kvListMemberRules::CopyMember(vendor.Get());
-    LocateVendor(copy->UniqueListName());
+    CopyMember(SelectedVendor().Get());
 }
 
 void TVendorDashboard::EditVendor()
 {
-    TObjectRef<TQLboVendor> vendor = SelectedVendor();
-    if (vendor && EditFormFactory)
-        EditFormFactory->EditItem(vendor.Get(), false);
+    EditMember(SelectedVendor().Get());
 }
 
 void TVendorDashboard::DeleteVendor()
 {
-    kvListMemberRules::RequireSingleUserModeToDelete();
-    if (kvListMemberRules::IsCheckedOutCopy())
-        throw EQLboInvalidOperation(tr("List members cannot be deleted in a checked out copy of the database."));
     TObjectRef<TQLboVendor> vendor = SelectedVendor();
-    if (!vendor)
-        return;
-    if (DialogService->MessageDlg(tr("Permanently delete %1?").arg(vendor->UniqueListName()), mtWarning,
-                                  mbOK | mbCancel) != mrOk)
-        return;
-    QString message;
-    if (!CanDeleteVendor(vendor.Get(), message)) {
-        DialogService->MessageDlg(message, mtError, mbOK);
-        return;
-    }
-    const QString above = MemberNameAbove();
-    vendor->Dispose();
-    if (above.isEmpty() || !LocateVendor(above))
-        FocusRow(0);
+    DeleteMember(vendor.Get(), [this, &vendor](QString& aMessage) { return CanDeleteVendor(vendor.Get(), aMessage); });
 }
 
 void TVendorDashboard::CreatePurchaseOrder()
@@ -422,22 +314,10 @@ void TVendorDashboard::CreatePurchaseOrder()
 void TVendorDashboard::ToggleStatus()
 {
     TObjectRef<TQLboVendor> vendor = SelectedVendor();
-    if (!vendor)
+    if (!ToggleMemberStatus(vendor.Get(),
+                            tr("Cannot deactivate vendors while using a checked out copy of the database.")))
         return;
-    const QString checkedOut = tr("Cannot deactivate vendors while using a checked out copy of the database.");
-    QString message;
-    if (!kvListMemberRules::CanToggleStatus(vendor.Get(), message, checkedOut)) {
-        DialogService->MessageDlg(message, mtError, mbOK);
-        return;
-    }
-    kvListMemberRules::ToggleStatus(vendor.Get(), checkedOut);
     fVendor = vendor;
-    ApplyPermissions();
-}
-
-void TVendorDashboard::SetActiveOnly(bool aValue)
-{
-    SetMembersActiveOnly(aValue);
     ApplyPermissions();
 }
 
@@ -527,19 +407,14 @@ void TVendorDashboard::BuildNewItemMenu()
 
 void TVendorDashboard::UpdateFormState()
 {
-    actShowInactive->setText(ActiveOnly() ? tr("Show inactive vendors") : tr("Hide inactive vendors"));
+    UpdateStatusCommands(fVendor.Get(), tr("Show inactive vendors"), tr("Hide inactive vendors"));
     const bool selected = bool(fVendor);
-    actMarkActive->setVisible(selected);
     actCopyVendor->setEnabled(selected);
     actEditVendor->setEnabled(selected);
     actDeleteVendor->setEnabled(selected);
     actCreatePurchaseOrder->setEnabled(selected);
     fNewMenu->setEnabled(selected);
     btnEditVendor->setEnabled(selected);
-    if (selected) {
-        const QString name = DoubleAmpersands(fVendor->UniqueListName());
-        actMarkActive->setText(fVendor->Active() ? tr("Make %1 inactive").arg(name) : tr("Make %1 active").arg(name));
-    }
     const bool item = !SelectedItemID().isEmpty();
     actEditItem->setEnabled(item);
     actCopyItem->setEnabled(item);

@@ -19,8 +19,8 @@ class QMenu;
 class QPushButton;
 class QTabWidget;
 class QTableView;
-class TContactNotesFrame;
-class TFileAttachmentsFrame;
+class TCompanyInformationGroup;
+class TContactPages;
 class IkvDocumentListPane;
 class TkvMemTableModel;
 class TQLboListMember;
@@ -50,7 +50,7 @@ public:
 
     QTableView* VendorGrid() const { return VendorView; }
     QTableView* ItemsGrid() const { return ItemsView; }
-    QTabWidget* Pages() const { return fPages; }
+    QTabWidget* Pages() const;
     QMenu* NewItemMenu() const { return fNewMenu; }
     // The vendor's purchase orders; null when the program has no open list.
     IkvDocumentListPane* OrderList() const { return fOrderList; }
@@ -63,7 +63,6 @@ public:
     void DeleteVendor();
     void CreatePurchaseOrder();
     void ToggleStatus();
-    void SetActiveOnly(bool aValue);
     void EditItem();
     void DeleteItem();
     // A new item of the list of that display name, tied to the vendor.
@@ -82,24 +81,16 @@ private:
     TObjectRef<TQLboVendor> fVendor;
 
     QTableView* VendorView;
-    QLabel* lblDisplayName;
-    QLabel* lblCompany;
-    QLabel* lblContact;
-    QLabel* lblPhone;
-    QLabel* lblFax;
-    QLabel* lblEmail;
+    TCompanyInformationGroup* fInformation;
     QLabel* lblAccountNumber;
     QPushButton* btnEditVendor;
-    QTabWidget* fPages;
+    TContactPages* fPages;
     QTableView* ItemsView;
     TkvMemTableModel* fItems;
     // The open list of the vendor's orders (a plain widget when the program
     // has none).
     QWidget* PurchaseOrderOpenListFrame1;
     IkvDocumentListPane* fOrderList = nullptr;
-    QAction* actShowArchives;
-    TContactNotesFrame* NotesFrame;
-    TFileAttachmentsFrame* FileAttachmentsFrame1;
     QMenu* fNewMenu;
 
     QAction* actNewVendor;
@@ -107,8 +98,6 @@ private:
     QAction* actEditVendor;
     QAction* actDeleteVendor;
     QAction* actCreatePurchaseOrder;
-    QAction* actMarkActive;
-    QAction* actShowInactive;
     QAction* actEditItem;
     QAction* actCopyItem;
     QAction* actDeleteItem;

@@ -27,6 +27,7 @@
 #include "qlboVendor.h"
 #include "loDBConnectionInfo.h"
 #include "qlboCustomer.h"
+#include "qlboListMember.h"
 #include "qlboEstimate.h"
 #include "qlboJob.h"
 #include "qlboPurchaseOrder.h"
@@ -229,59 +230,112 @@ TEST_P(CustomerDashboardTest, FiguresAreComputedOnceForTheCustomerTheFocusRestsO
     EXPECT_EQ(dashboard->Pages()->tabText(1), QStringLiteral("Customer Notes"));
 }
 
-TEST_P(CustomerDashboardTest, CopyDoublesTheApostropheAndFocusesTheCopy)
+// The commands on the focused member act alike on both dashboards: a copy
+// takes the next free "Copy of" name (an apostrophe and all) and is
+// focused; a delete is refused in multi-user mode before any question,
+// asks, and focuses the row above, or the new first row.
+TEST_P(CustomerDashboardTest, BothDashboardsCopyAndDeleteTheirMembersAlike)
 {
-    Customer(QStringLiteral("O'Brien"));
-    Customer(QStringLiteral("Copy of O'Brien"));
-    TCustomerDashboard* dashboard = Open();
-    ASSERT_TRUE(dashboard->LocateCustomer(QStringLiteral("O'Brien")));
-    Child<QAction>(dashboard, "actCopyCustomer")->trigger();
-    EXPECT_EQ(dashboard->SelectedCustomerName(), QStringLiteral("Copy (1) of O'Brien"));
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Customers WHERE UniqueListName = ?"),
-                     {QStringLiteral("Copy (1) of O'Brien")})
-                  .toInt(),
-              1);
+    struct TCase
+    {
+        const char* Class;
+        const char* List;
+        const char* Copy;
+        const char* Delete;
+        std::function<TBasicDashboardForm*()> Make;
+        std::function<bool(TBasicDashboardForm*, const QString&)> Locate;
+        std::function<QString(TBasicDashboardForm*)> Selected;
+    };
+    const TCase cases[] = {
+        {"TQLboCustomer", "Customers", "actCopyCustomer", "actDeleteCustomer",
+         [] { return kvNewForm<TCustomerDashboard>(); },
+         [](TBasicDashboardForm* aForm, const QString& aName) {
+             return static_cast<TCustomerDashboard*>(aForm)->LocateCustomer(aName);
+         },
+         [](TBasicDashboardForm* aForm) { return static_cast<TCustomerDashboard*>(aForm)->SelectedCustomerName(); }},
+        {"TQLboVendor", "Vendors", "actCopyVendor", "actDeleteVendor", [] { return kvNewForm<TVendorDashboard>(); },
+         [](TBasicDashboardForm* aForm, const QString& aName) {
+             return static_cast<TVendorDashboard*>(aForm)->LocateVendor(aName);
+         },
+         [](TBasicDashboardForm* aForm) { return static_cast<TVendorDashboard*>(aForm)->SelectedVendorName(); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Class);
+        SingleUser(true);
+        const QString table = QString::fromLatin1(c.List);
+        for (const char* name : {"A", "O'Brien", "Copy of O'Brien"}) {
+            auto object = TPersistentObject::Create(QString::fromLatin1(c.Class));
+            auto* member = dynamic_cast<TQLboListMember*>(object.Get());
+            member->SetListID(table);
+            member->SetUniqueListName(QString::fromLatin1(name));
+            member->Store();
+        }
+        TBasicDashboardForm* dashboard = c.Make();
+        const auto close = qScopeGuard([dashboard] {
+            dashboard->hide();
+            delete dashboard;
+        });
+        dashboard->resize(1000, 700);
+        dashboard->show();
+        const auto count = [&] { return Scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(); };
+
+        ASSERT_TRUE(c.Locate(dashboard, QStringLiteral("O'Brien")));
+        Child<QAction>(dashboard, c.Copy)->trigger();
+        EXPECT_EQ(c.Selected(dashboard), QStringLiteral("Copy (1) of O'Brien"));
+        EXPECT_EQ(count(), 4);
+
+        SingleUser(false);
+        // The commands follow the focused member once the window has shown it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Child<QAction>(dashboard, c.Delete)->isEnabled(); }, 5000));
+        {
+            TkvDialogScript script;
+            script.Expect(kMultiUser, mrOk); // no question first
+            Child<QAction>(dashboard, c.Delete)->trigger();
+        }
+        EXPECT_EQ(count(), 4);
+
+        SingleUser(true);
+        ASSERT_TRUE(c.Locate(dashboard, QStringLiteral("Copy (1) of O'Brien")));
+        {
+            TkvDialogScript script;
+            script.Expect(QStringLiteral("Permanently delete Copy (1) of O'Brien?"), mrCancel);
+            Child<QAction>(dashboard, c.Delete)->trigger();
+        }
+        EXPECT_EQ(count(), 4) << "cancelled";
+        {
+            TkvDialogScript script;
+            script.Expect(QStringLiteral("Permanently delete Copy (1) of O'Brien?"), mrOk);
+            Child<QAction>(dashboard, c.Delete)->trigger();
+        }
+        EXPECT_EQ(c.Selected(dashboard), QStringLiteral("A")) << "the member above";
+        ASSERT_TRUE(c.Locate(dashboard, QStringLiteral("A")));
+        {
+            TkvDialogScript script;
+            script.Expect(QStringLiteral("Permanently delete A?"), mrOk);
+            Child<QAction>(dashboard, c.Delete)->trigger();
+        }
+        EXPECT_EQ(c.Selected(dashboard), QStringLiteral("Copy of O'Brien")) << "the new first row";
+        EXPECT_EQ(count(), 2);
+    }
 }
 
-TEST_P(CustomerDashboardTest, DeleteRefusesInMultiUserModeBeforeAskingAndFocusesTheRowAbove)
+// A customer's documents refuse its delete, saying why.
+TEST_P(CustomerDashboardTest, ACustomerWithDocumentsIsNotDeleted)
 {
-    SingleUser(false);
-    auto a = Customer(QStringLiteral("A")), b = Customer(QStringLiteral("B")), c = Customer(QStringLiteral("C"));
-    TCustomerDashboard* dashboard = Open();
-    ASSERT_TRUE(dashboard->LocateCustomer(QStringLiteral("A")));
-    // The commands follow the focused customer once the window has shown it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Child<QAction>(dashboard, "actDeleteCustomer")->isEnabled(); }, 5000));
-    {
-        TkvDialogScript script;
-        script.Expect(kMultiUser, mrOk); // no question first
-        Child<QAction>(dashboard, "actDeleteCustomer")->trigger();
-    }
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Customers")).toInt(), 3);
-
     SingleUser(true);
+    auto b = Customer(QStringLiteral("B"));
     AddDocument("TQLboJob", b->Id(), "5", 0);
+    TCustomerDashboard* dashboard = Open();
     ASSERT_TRUE(dashboard->LocateCustomer(QStringLiteral("B")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Child<QAction>(dashboard, "actDeleteCustomer")->isEnabled(); }, 5000));
     {
         TkvDialogScript script;
         script.Expect(QStringLiteral("Permanently delete B?"), mrOk);
         script.Expect(QStringLiteral("Cannot delete B because this customer is referenced in one or more transactions."),
                       mrOk);
         Child<QAction>(dashboard, "actDeleteCustomer")->trigger();
+        EXPECT_EQ(script.Pending(), 0);
     }
-    ASSERT_TRUE(dashboard->LocateCustomer(QStringLiteral("C")));
-    {
-        TkvDialogScript script;
-        script.Expect(QStringLiteral("Permanently delete C?"), mrOk);
-        Child<QAction>(dashboard, "actDeleteCustomer")->trigger();
-    }
-    EXPECT_EQ(dashboard->SelectedCustomerName(), QStringLiteral("B")) << "the customer above";
-    ASSERT_TRUE(dashboard->LocateCustomer(QStringLiteral("A")));
-    {
-        TkvDialogScript script;
-        script.Expect(QStringLiteral("Permanently delete A?"), mrOk);
-        Child<QAction>(dashboard, "actDeleteCustomer")->trigger();
-    }
-    EXPECT_EQ(dashboard->SelectedCustomerName(), QStringLiteral("B")) << "the new first row";
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Customers")).toInt(), 1);
 }
 

@@ -150,6 +150,26 @@ QString TrFrame(const char* aText)
 
 TLineItemsFrame::TLineItemsFrame(QWidget* aParent)
     : QWidget(aParent)
+    , fRowCommands({[this] { return FocusedRow(); }, [this] { return fModel->rowCount(); },
+                    [this] { return FArchivedMode; },
+                    [this](int aRow) {
+                        // A deep copy with new Ids for the line and everything
+                        // in it; it is stored with the document.
+                        const TPersistentObjectRef copy = fModel->LineAt(aRow)->Clone();
+                        TLineItemsRecalculation recalculation(fLineItem);
+                        fModel->InsertLine(aRow, static_cast<TQLboLineItem*>(copy.Get()));
+                    },
+                    [this](int aRow) {
+                        // Taken out of the document only: the document's
+                        // store removes it.
+                        TLineItemsRecalculation recalculation(fLineItem);
+                        fModel->RemoveRow(aRow);
+                    },
+                    [this](int aFrom, int aTo) {
+                        TLineItemsRecalculation recalculation(fLineItem);
+                        fModel->MoveRow(aFrom, aTo);
+                    },
+                    [this](int aRow) { LinesChangedAt(aRow); }})
 {
     setObjectName(QStringLiteral("LineItemsFrame"));
     fModel = new TLineItemsModel(this);
@@ -614,61 +634,22 @@ void TLineItemsFrame::acEditItemExecute()
 
 void TLineItemsFrame::acCopyItemExecute()
 {
-    const TQLboLineItem* line = FocusedLineItem();
-    if (!line || FArchivedMode)
-        return;
-    const int row = FocusedRow();
-    // A deep copy with new Ids for the line and everything in it; it is
-    // stored with the document.
-    const TPersistentObjectRef copy = line->Clone();
-    {
-        TLineItemsRecalculation recalculation(fLineItem);
-        fModel->InsertLine(row, static_cast<TQLboLineItem*>(copy.Get()));
-    }
-    LinesChangedAt(row);
+    fRowCommands.CopyFocused();
 }
 
 void TLineItemsFrame::acDeleteItemExecute()
 {
-    const TQLboLineItem* line = FocusedLineItem();
-    if (!line || FArchivedMode)
-        return;
-    if (DialogService->MessageDlg(TrFrame("Are you sure you want to delete the selected item?"), mtConfirmation,
-                                  mbYes | mbNo)
-        != mrYes)
-        return;
-    const int row = FocusedRow();
-    {
-        // Taken out of the document only: the document's store removes it.
-        TLineItemsRecalculation recalculation(fLineItem);
-        fModel->RemoveRow(row);
-    }
-    LinesChangedAt(qMin(row, fModel->rowCount() - 1));
+    fRowCommands.DeleteFocused();
 }
 
 void TLineItemsFrame::acMoveItemUpExecute()
 {
-    const int row = FocusedRow();
-    if (row < 0 || FArchivedMode)
-        return;
-    if (row > 0) {
-        TLineItemsRecalculation recalculation(fLineItem);
-        fModel->MoveRow(row, row - 1);
-    }
-    LinesChangedAt(qMax(0, row - 1));
+    fRowCommands.MoveFocusedUp();
 }
 
 void TLineItemsFrame::acMoveItemDownExecute()
 {
-    const int row = FocusedRow();
-    if (row < 0 || FArchivedMode)
-        return;
-    const int last = fModel->rowCount() - 1;
-    if (row < last) {
-        TLineItemsRecalculation recalculation(fLineItem);
-        fModel->MoveRow(row, row + 1);
-    }
-    LinesChangedAt(qMin(last, row + 1));
+    fRowCommands.MoveFocusedDown();
 }
 
 void TLineItemsFrame::acUngroupLineItemExecute()

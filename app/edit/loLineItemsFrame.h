@@ -12,6 +12,8 @@
 // never stores the document: what it takes out of the root is removed from
 // the database when the document is saved.
 
+#include "loLineGridCommands.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -104,6 +106,7 @@ private:
     bool FArchivedMode = false;
     TLineItemsModel* fModel = nullptr;
     QTableView* fGrid = nullptr;
+    TLineGridCommands fRowCommands;
     QToolButton* btnAddItem = nullptr;
     QMenu* pmAddItems = nullptr;
     QMenu* fTemplatesMenu = nullptr;

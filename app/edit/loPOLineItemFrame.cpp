@@ -293,6 +293,16 @@ Qt::DropActions TPOLineItemsModel::supportedDropActions() const
 
 TPOLineItemFrame::TPOLineItemFrame(QWidget* aParent)
     : QWidget(aParent)
+    , fRowCommands({[this] { return FocusedRow(); }, [this] { return fModel->rowCount(); }, [this] { return fReadOnly; },
+                    [this](int aRow) {
+                        // A copy with an Id of its own, stored with the order.
+                        const TPersistentObjectRef copy = fModel->LineAt(aRow)->Clone();
+                        fModel->Insert(aRow, copy.Get());
+                    },
+                    // Out of the order only: the order's store removes it.
+                    [this](int aRow) { fModel->Remove(aRow); },
+                    [this](int aFrom, int aTo) { fModel->Exchange(aFrom, aTo); },
+                    [this](int aRow) { LinesChangedAt(aRow); }})
 {
     setObjectName(QStringLiteral("POLineItemFrame"));
     fModel = new TPOLineItemsModel(this);
@@ -540,49 +550,22 @@ void TPOLineItemFrame::AddItem(const QString& aInstantClass, const QString& aIns
 
 void TPOLineItemFrame::acCopyItemExecute()
 {
-    const TQLboPOLineItem* line = FocusedLineItem();
-    if (!line || fReadOnly)
-        return;
-    const int row = FocusedRow();
-    // A copy with an Id of its own, stored with the order.
-    const TPersistentObjectRef copy = line->Clone();
-    fModel->Insert(row, copy.Get());
-    LinesChangedAt(row);
+    fRowCommands.CopyFocused();
 }
 
 void TPOLineItemFrame::acDeleteItemExecute()
 {
-    if (!FocusedLineItem() || fReadOnly)
-        return;
-    if (DialogService->MessageDlg(TrPOFrame("Are you sure you want to delete the selected item?"), mtConfirmation,
-                                  mbYes | mbNo)
-        != mrYes)
-        return;
-    const int row = FocusedRow();
-    // Out of the order only: the order's store removes it.
-    fModel->Remove(row);
-    LinesChangedAt(qMin(row, fModel->rowCount() - 1));
+    fRowCommands.DeleteFocused();
 }
 
 void TPOLineItemFrame::acMoveItemUpExecute()
 {
-    const int row = FocusedRow();
-    if (row < 0 || fReadOnly)
-        return;
-    if (row > 0)
-        fModel->Exchange(row, row - 1);
-    LinesChangedAt(qMax(0, row - 1));
+    fRowCommands.MoveFocusedUp();
 }
 
 void TPOLineItemFrame::acMoveItemDownExecute()
 {
-    const int row = FocusedRow();
-    if (row < 0 || fReadOnly)
-        return;
-    const int last = fModel->rowCount() - 1;
-    if (row < last)
-        fModel->Exchange(row, row + 1);
-    LinesChangedAt(qMin(last, row + 1));
+    fRowCommands.MoveFocusedDown();
 }
 
 void TPOLineItemFrame::ShowContextMenu(const QPoint& aPosition)

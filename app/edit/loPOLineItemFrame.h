@@ -11,6 +11,7 @@
 // the order is removed from the database when the order is saved.
 
 #include "kvuiPartsTableModel.h"
+#include "loLineGridCommands.h"
 
 #include "PersistentObject.h"
 #include "kvCurrency.h"
@@ -149,6 +150,7 @@ private:
     bool fReadOnly = false;
     TPOLineItemsModel* fModel;
     QTableView* LineItemGrid;
+    TLineGridCommands fRowCommands;
     QToolButton* btnAddItem;
     QPushButton* btnCopyItem;
     QPushButton* btnDeleteItem;

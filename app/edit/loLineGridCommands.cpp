@@ -1,9 +1,13 @@
 #include "loLineGridCommands.h"
 
 #include "kvuiDialogService.h"
+#include "kvuiGuard.h"
 #include "kvuiModalResult.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QWidget>
 
 #include <QtGlobal>
 
@@ -48,6 +52,39 @@ void TLineGridCommands::MoveFocusedUp()
     if (row > 0)
         fGrid.MoveRow(row, row - 1);
     fGrid.Changed(qMax(0, row - 1));
+}
+
+TLineGridCommands::TActions TLineGridCommands::MakeActions(QWidget* aOwner, QWidget* aGrid)
+{
+    const auto command = [this, aOwner](const char* aName, const char* aText, void (TLineGridCommands::*aRun)()) {
+        auto* action = new QAction(QCoreApplication::translate("TLineGridCommands", aText), aOwner);
+        action->setObjectName(QLatin1String(aName));
+        QObject::connect(action, &QAction::triggered, aOwner, kvGuarded([this, aRun] { (this->*aRun)(); }));
+        return action;
+    };
+    const TActions actions{command("acMoveItemUp", "Move Item Up", &TLineGridCommands::MoveFocusedUp),
+                           command("acMoveItemDown", "Move Item Down", &TLineGridCommands::MoveFocusedDown),
+                           command("acCopyItem", "Copy Item", &TLineGridCommands::CopyFocused),
+                           command("acDeleteItem", "Delete Item", &TLineGridCommands::DeleteFocused)};
+    actions.MoveItemUp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
+    actions.MoveItemDown->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
+    actions.DeleteItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    for (QAction* action : {actions.MoveItemUp, actions.MoveItemDown, actions.DeleteItem}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        aGrid->addAction(action);
+    }
+    return actions;
+}
+
+QPushButton* TLineGridCommands::Button(QWidget* aParent, const char* aName, QAction* aAction)
+{
+    auto* button = new QPushButton(aAction->text(), aParent);
+    button->setObjectName(QLatin1String(aName));
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, aAction, &QAction::trigger);
+    QObject::connect(aAction, &QAction::changed, button, [button, aAction] { button->setEnabled(aAction->isEnabled()); });
+    button->setEnabled(aAction->isEnabled());
+    return button;
 }
 
 void TLineGridCommands::MoveFocusedDown()

@@ -9,6 +9,10 @@
 
 #include <functional>
 
+class QAction;
+class QPushButton;
+class QWidget;
+
 class TLineGridCommands
 {
 public:
@@ -33,6 +37,21 @@ public:
     void DeleteFocused();
     void MoveFocusedUp();
     void MoveFocusedDown();
+
+    struct TActions
+    {
+        QAction* MoveItemUp;
+        QAction* MoveItemDown;
+        QAction* CopyItem;
+        QAction* DeleteItem;
+    };
+    // The four commands ("acMoveItemUp", "acMoveItemDown", "acCopyItem",
+    // "acDeleteItem"), children of aOwner, run through the error guard; the
+    // grid answers Ctrl+Up, Ctrl+Down and Ctrl+Delete.
+    TActions MakeActions(QWidget* aOwner, QWidget* aGrid);
+    // A push button (object name aName) that triggers aAction and is
+    // enabled with it.
+    static QPushButton* Button(QWidget* aParent, const char* aName, QAction* aAction);
 
 private:
     // The focused row when the lines may change; -1 otherwise.

@@ -217,21 +217,15 @@ TLineItemsFrame::TLineItemsFrame(QWidget* aParent)
         return action;
     };
     acEditItem = command("acEditItem", TrFrame("Edit Item"), &TLineItemsFrame::acEditItemExecute);
-    acCopyItem = command("acCopyItem", TrFrame("Copy Item"), &TLineItemsFrame::acCopyItemExecute);
-    acDeleteItem = command("acDeleteItem", TrFrame("Delete Item"), &TLineItemsFrame::acDeleteItemExecute);
-    acMoveItemUp = command("acMoveItemUp", TrFrame("Move Item Up"), &TLineItemsFrame::acMoveItemUpExecute);
-    acMoveItemDown = command("acMoveItemDown", TrFrame("Move Item Down"), &TLineItemsFrame::acMoveItemDownExecute);
+    const TLineGridCommands::TActions rowActions = fRowCommands.MakeActions(this, fGrid);
+    acCopyItem = rowActions.CopyItem;
+    acDeleteItem = rowActions.DeleteItem;
+    acMoveItemUp = rowActions.MoveItemUp;
+    acMoveItemDown = rowActions.MoveItemDown;
     acUngroupLineItem = command("acUngroupLineItem", TrFrame("Ungroup Line Item..."),
                                 &TLineItemsFrame::acUngroupLineItemExecute);
     acCreateLineItemGroup = command("acCreateLineItemGroup", TrFrame("Create line item group from existing items..."),
                                     &TLineItemsFrame::acCreateLineItemGroupExecute);
-    acMoveItemUp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
-    acMoveItemDown->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
-    acDeleteItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    for (QAction* action : {acMoveItemUp, acMoveItemDown, acDeleteItem}) {
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        fGrid->addAction(action);
-    }
 
     // The Add menu.
     pmAddItems = new QMenu(this);
@@ -248,13 +242,7 @@ TLineItemsFrame::TLineItemsFrame(QWidget* aParent)
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->addWidget(btnAddItem);
     const auto button = [this, buttons](const char* aName, QAction* aAction) {
-        auto* b = new QPushButton(aAction->text(), this);
-        b->setObjectName(QLatin1String(aName));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, aAction, &QAction::trigger);
-        connect(aAction, &QAction::changed, b, [b, aAction] { b->setEnabled(aAction->isEnabled()); });
-        b->setEnabled(aAction->isEnabled());
-        buttons->addWidget(b);
+        buttons->addWidget(TLineGridCommands::Button(this, aName, aAction));
     };
     button("btnEditItem", acEditItem);
     button("btnCopyItem", acCopyItem);

@@ -331,23 +331,11 @@ TPOLineItemFrame::TPOLineItemFrame(QWidget* aParent)
     LineItemGrid->setColumnWidth(TPOLineItemsModel::TaxableColumn, 60);
     kvFitColumnsToCaptions(header);
 
-    const auto command = [this](const char* aName, const QString& aText, void (TPOLineItemFrame::*aHandler)()) {
-        auto* action = new QAction(aText, this);
-        action->setObjectName(QLatin1String(aName));
-        connect(action, &QAction::triggered, this, kvGuarded([this, aHandler] { (this->*aHandler)(); }));
-        return action;
-    };
-    acMoveItemUp = command("acMoveItemUp", TrPOFrame("Move Item Up"), &TPOLineItemFrame::acMoveItemUpExecute);
-    acMoveItemDown = command("acMoveItemDown", TrPOFrame("Move Item Down"), &TPOLineItemFrame::acMoveItemDownExecute);
-    acCopyItem = command("acCopyItem", TrPOFrame("Copy Item"), &TPOLineItemFrame::acCopyItemExecute);
-    acDeleteItem = command("acDeleteItem", TrPOFrame("Delete Item"), &TPOLineItemFrame::acDeleteItemExecute);
-    acMoveItemUp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
-    acMoveItemDown->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
-    acDeleteItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    for (QAction* action : {acMoveItemUp, acMoveItemDown, acDeleteItem}) {
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        LineItemGrid->addAction(action);
-    }
+    const TLineGridCommands::TActions rowActions = fRowCommands.MakeActions(this, LineItemGrid);
+    acMoveItemUp = rowActions.MoveItemUp;
+    acMoveItemDown = rowActions.MoveItemDown;
+    acCopyItem = rowActions.CopyItem;
+    acDeleteItem = rowActions.DeleteItem;
 
     pmAddItem = new QMenu(this);
     pmAddItem->setObjectName(QStringLiteral("pmAddItem"));
@@ -362,16 +350,8 @@ TPOLineItemFrame::TPOLineItemFrame(QWidget* aParent)
     btnAddItem->setToolButtonStyle(Qt::ToolButtonTextOnly);
     btnAddItem->setMenu(pmAddItem);
 
-    const auto button = [this](const char* aName, QAction* aAction) {
-        auto* b = new QPushButton(aAction->text(), this);
-        b->setObjectName(QLatin1String(aName));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, aAction, &QAction::trigger);
-        connect(aAction, &QAction::changed, b, [b, aAction] { b->setEnabled(aAction->isEnabled()); });
-        return b;
-    };
-    btnCopyItem = button("btnCopyItem", acCopyItem);
-    btnDeleteItem = button("btnDeleteItem", acDeleteItem);
+    btnCopyItem = TLineGridCommands::Button(this, "btnCopyItem", acCopyItem);
+    btnDeleteItem = TLineGridCommands::Button(this, "btnDeleteItem", acDeleteItem);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->addWidget(btnAddItem);

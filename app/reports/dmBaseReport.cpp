@@ -60,7 +60,7 @@ TkvReportLayout TBaseReportDM::Run(TQLReportSettings* aSettings)
     PrepareReportData();
     TkvReport report = BuildReport();
     report.Variables = fVariables;
-    return kvLayoutReport(report);
+    return kvLayoutReport(std::move(report));
 }
 
 TkvReportLayout TBaseReportDM::LayoutReport(TQLReportSettings* aSettings)

@@ -4,6 +4,7 @@
 #include "kvIntf.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -226,18 +227,6 @@ void PaintElement(QPainter& aPainter, const TkvReportElement& aElement, double a
 // ---------------------------------------------------------------------------
 // Elements and bands
 
-void kvReleasePageTexts(const TkvReportLayout& aLayout, int aPageIndex)
-{
-    if (aPageIndex < 0 || aPageIndex >= aLayout.PageCount())
-        return;
-    // A band placed on many pages (the page header and footer) keeps its
-    // texts; a body band is placed once, or twice when a page break cuts it.
-    for (const TkvPlacedBand& placed : aLayout.Pages[size_t(aPageIndex)].Bands)
-        if (placed.Band && placed.Band.use_count() <= 2)
-            for (const TkvReportElement& e : placed.Band->Elements)
-                e.fDocument.reset();
-}
-
 QTextDocument* TkvReportElement::Document() const
 {
     if (!fDocument)
@@ -374,74 +363,128 @@ TkvBand& TkvReport::AddBand(TkvBand aBand)
     return *fBody.back();
 }
 
+// ---------------------------------------------------------------------------
+// Layout
+
 namespace {
 
-class TLayouter
+// The bands every page repeats keep their laid-out texts.
+bool IsRepeatedBand(const TkvBand& aBand)
 {
-public:
-    explicit TLayouter(const TkvReport& aReport) : fReport(aReport)
-    {
-        fLayout.PageSize = aReport.PageSize;
-        fLayout.Margins = aReport.Margins;
-        const double pageHeight = aReport.PageSizeMM().height();
-        fFooterHeight = aReport.PageFooter() ? aReport.PageFooter()->MeasuredHeight() : 0;
-        fBodyBottom = pageHeight - aReport.Margins.bottom() - fFooterHeight;
-        fFooterTop = fBodyBottom;
-    }
+    return aBand.Kind == TkvBandKind::PageHeader || aBand.Kind == TkvBandKind::PageFooter
+        || aBand.Kind == TkvBandKind::ColumnHeader;
+}
 
-    TkvReportLayout Run()
+void ReleaseTexts(const TkvReportPage& aPage)
+{
+    for (const TkvPlacedBand& placed : aPage.Bands)
+        if (placed.Band && !IsRepeatedBand(*placed.Band))
+            for (const TkvReportElement& e : placed.Band->Elements)
+                e.fDocument.reset();
+}
+
+} // namespace
+
+// The layout so far and where it stands in the report's body: the next
+// band to place, the place on the current page, the column header that
+// repeats. Each step places one band (on as many pages as it needs).
+struct TkvReportLayout::TState
+{
+    TkvReport Report;
+    std::vector<TkvReportPage> Pages;
+    std::vector<double> Heights; // the body bands' measured heights, -1 until measured
+    size_t Next = 0;
+    bool Complete = true;
+    std::shared_ptr<const TkvBand> ColumnHeader;
+    double Y = 0;
+    double BodyBottom = 0;
+    double FooterTop = 0;
+    double FooterHeight = 0;
+    bool PageHasBody = false;
+
+    explicit TState(TkvReport aReport) : Report(std::move(aReport))
     {
+        const double pageHeight = Report.PageSizeMM().height();
+        FooterHeight = Report.PageFooter() ? Report.PageFooter()->MeasuredHeight() : 0;
+        BodyBottom = pageHeight - Report.Margins.bottom() - FooterHeight;
+        FooterTop = BodyBottom;
+        Heights.assign(Report.Body().size(), -1);
+        Complete = false;
         NewPage();
-        const auto& body = fReport.Body();
-        for (size_t i = 0; i < body.size(); ++i) {
-            const std::shared_ptr<TkvBand>& band = body[i];
-            if (band->Kind == TkvBandKind::Summary)
-                fColumnHeader.reset();
-            if (band->StartNewPage && fPageHasBody)
-                NewPage();
-            double needed = band->MeasuredHeight();
-            for (size_t k = i; k + 1 < body.size() && body[k]->KeepWithNext; ++k)
-                needed += body[k + 1]->MeasuredHeight();
-            if (fY + needed > fBodyBottom + kEpsilon && fPageHasBody && needed <= FreshPageRoom() + kEpsilon)
-                NewPage();
-            if (band->Kind == TkvBandKind::ColumnHeader)
-                fColumnHeader = band;
-            Place(band, true);
-        }
-        return std::move(fLayout);
+        Finish();
     }
 
-private:
+    double Height(size_t aIndex)
+    {
+        double& height = Heights[aIndex];
+        if (height < 0)
+            height = Report.Body()[aIndex]->MeasuredHeight();
+        return height;
+    }
+
+    // Places the next band of the body.
+    void Step()
+    {
+        const auto& body = Report.Body();
+        const size_t i = Next++;
+        const std::shared_ptr<TkvBand>& band = body[i];
+        if (band->Kind == TkvBandKind::Summary)
+            ColumnHeader.reset();
+        if (band->StartNewPage && PageHasBody)
+            NewPage();
+        double needed = Height(i);
+        for (size_t k = i; k + 1 < body.size() && body[k]->KeepWithNext; ++k)
+            needed += Height(k + 1);
+        if (Y + needed > BodyBottom + kEpsilon && PageHasBody && needed <= FreshPageRoom() + kEpsilon)
+            NewPage();
+        if (band->Kind == TkvBandKind::ColumnHeader)
+            ColumnHeader = band;
+        Place(band, Height(i));
+        Finish();
+    }
+
+    void Finish()
+    {
+        if (Next < Report.Body().size())
+            return;
+        Complete = true;
+        ReleaseTexts(Pages.back());
+        // The bands are placed: nothing more to measure.
+        Heights = {};
+    }
+
     void NewPage()
     {
-        fLayout.Pages.emplace_back();
-        const bool first = fLayout.Pages.size() == 1;
-        fY = fReport.Margins.top();
-        fPageHasBody = false;
-        if (first && fReport.Title())
-            Put(fReport.Title());
-        if (fReport.PageHeader())
-            Put(fReport.PageHeader());
-        if (fReport.PageFooter()) {
+        if (!Pages.empty())
+            ReleaseTexts(Pages.back());
+        Pages.emplace_back();
+        const bool first = Pages.size() == 1;
+        Y = Report.Margins.top();
+        PageHasBody = false;
+        if (first && Report.Title())
+            Put(Report.Title());
+        if (Report.PageHeader())
+            Put(Report.PageHeader());
+        if (Report.PageFooter()) {
             TkvPlacedBand footer;
-            footer.Band = fReport.PageFooter();
-            footer.Top = fFooterTop;
-            footer.ClipBottom = fFooterHeight;
-            fLayout.Pages.back().Bands.push_back(footer);
+            footer.Band = Report.PageFooter();
+            footer.Top = FooterTop;
+            footer.ClipBottom = FooterHeight;
+            Pages.back().Bands.push_back(footer);
         }
-        if (fColumnHeader)
-            Put(fColumnHeader);
+        if (ColumnHeader)
+            Put(ColumnHeader);
     }
 
     // The room of a page after the first, under its headers.
     double FreshPageRoom() const
     {
-        double top = fReport.Margins.top();
-        if (fReport.PageHeader())
-            top += fReport.PageHeader()->MeasuredHeight();
-        if (fColumnHeader)
-            top += fColumnHeader->MeasuredHeight();
-        return fBodyBottom - top;
+        double top = Report.Margins.top();
+        if (Report.PageHeader())
+            top += Report.PageHeader()->MeasuredHeight();
+        if (ColumnHeader)
+            top += ColumnHeader->MeasuredHeight();
+        return BodyBottom - top;
     }
 
     // Places a whole band at the current place.
@@ -449,56 +492,100 @@ private:
     {
         TkvPlacedBand placed;
         placed.Band = aBand;
-        placed.Top = fY;
+        placed.Top = Y;
         placed.ClipBottom = aBand->MeasuredHeight();
-        fLayout.Pages.back().Bands.push_back(placed);
-        fY += placed.ClipBottom;
+        Pages.back().Bands.push_back(placed);
+        Y += placed.ClipBottom;
     }
 
     // Places a body band, cut over as many pages as it needs.
-    void Place(const std::shared_ptr<const TkvBand>& aBand, bool aBody)
+    void Place(const std::shared_ptr<const TkvBand>& aBand, double aHeight)
     {
-        const double height = aBand->MeasuredHeight();
         double from = 0;
         while (true) {
-            const double room = fBodyBottom - fY;
-            if (height - from <= room + kEpsilon) {
-                TkvPlacedBand placed{aBand, fY, from, height};
-                fLayout.Pages.back().Bands.push_back(placed);
-                fY += height - from;
-                fPageHasBody = fPageHasBody || aBody;
+            const double room = BodyBottom - Y;
+            if (aHeight - from <= room + kEpsilon) {
+                TkvPlacedBand placed{aBand, Y, from, aHeight};
+                Pages.back().Bands.push_back(placed);
+                Y += aHeight - from;
+                PageHasBody = true;
                 return;
             }
             double cut = CutPlace(*aBand, from, from + room);
             if (cut <= from + kEpsilon) {
-                if (fPageHasBody) {
+                if (PageHasBody) {
                     NewPage();
                     continue;
                 }
                 // Nothing fits even on a fresh page: cut where the page ends.
                 cut = from + std::max(room, 1.0);
             }
-            TkvPlacedBand placed{aBand, fY, from, cut};
-            fLayout.Pages.back().Bands.push_back(placed);
-            fPageHasBody = true;
+            TkvPlacedBand placed{aBand, Y, from, cut};
+            Pages.back().Bands.push_back(placed);
+            PageHasBody = true;
             from = cut;
             NewPage();
         }
     }
-
-    const TkvReport& fReport;
-    TkvReportLayout fLayout;
-    std::shared_ptr<const TkvBand> fColumnHeader;
-    double fY = 0;
-    double fBodyBottom = 0;
-    double fFooterTop = 0;
-    double fFooterHeight = 0;
-    bool fPageHasBody = false;
 };
 
-} // namespace
+TkvReportLayout::TkvReportLayout() = default;
 
-TkvReportLayout kvLayoutReport(const TkvReport& aReport)
+int TkvReportLayout::PageCount() const
+{
+    return int(Pages().size());
+}
+
+const std::vector<TkvReportPage>& TkvReportLayout::Pages() const
+{
+    static const std::vector<TkvReportPage> none;
+    if (!fState)
+        return none;
+    while (!fState->Complete)
+        fState->Step();
+    return fState->Pages;
+}
+
+bool TkvReportLayout::HasPage(int aIndex) const
+{
+    if (!fState || aIndex < 0)
+        return false;
+    // A page is finished once the page after it is begun.
+    while (!fState->Complete && fState->Pages.size() <= size_t(aIndex) + 1)
+        fState->Step();
+    return size_t(aIndex) < fState->Pages.size();
+}
+
+const TkvReportPage& TkvReportLayout::Page(int aIndex) const
+{
+    Q_ASSERT(HasPage(aIndex));
+    return fState->Pages[size_t(aIndex)];
+}
+
+int TkvReportLayout::FinishedPages() const
+{
+    if (!fState)
+        return 0;
+    return int(fState->Pages.size()) - (fState->Complete ? 0 : 1);
+}
+
+bool TkvReportLayout::IsComplete() const
+{
+    return !fState || fState->Complete;
+}
+
+bool TkvReportLayout::LayOutMore(int aMilliseconds) const
+{
+    if (!fState)
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    while (!fState->Complete && !clock.hasExpired(aMilliseconds))
+        fState->Step();
+    return fState->Complete;
+}
+
+TkvReportLayout kvLayoutReport(TkvReport aReport)
 {
     const double pageHeight = aReport.PageSizeMM().height();
     double fixed = aReport.Margins.top() + aReport.Margins.bottom();
@@ -507,30 +594,44 @@ TkvReportLayout kvLayoutReport(const TkvReport& aReport)
             fixed += band->MeasuredHeight();
     if (fixed >= pageHeight - 10)
         throw EkvReportError(QStringLiteral("The report's page header and footer leave no room for its contents."));
-    return TLayouter(aReport).Run();
+    TkvReportLayout layout;
+    layout.PageSize = aReport.PageSize;
+    layout.Margins = aReport.Margins;
+    layout.fState = std::make_shared<TkvReportLayout::TState>(std::move(aReport));
+    return layout;
 }
 
 void kvPaintReportPage(QPainter& aPainter, const TkvReportLayout& aLayout, int aPageIndex)
 {
-    if (aPageIndex < 0 || aPageIndex >= aLayout.PageCount())
+    kvPaintReportPage(aPainter, aLayout, aPageIndex, aLayout.PageCount());
+}
+
+void kvPaintReportPage(QPainter& aPainter, const TkvReportLayout& aLayout, int aPageIndex, int aTotalPages)
+{
+    if (!aLayout.HasPage(aPageIndex))
         return;
-    const int total = aLayout.PageCount();
-    for (const TkvPlacedBand& placed : aLayout.Pages[size_t(aPageIndex)].Bands) {
+    for (const TkvPlacedBand& placed : aLayout.Page(aPageIndex).Bands) {
         aPainter.save();
         aPainter.translate(aLayout.Margins.left(), placed.Top - placed.ClipTop);
         for (const TkvReportElement& e : placed.Band->Elements)
-            PaintElement(aPainter, e, placed.ClipTop, placed.ClipBottom, aPageIndex + 1, total);
+            PaintElement(aPainter, e, placed.ClipTop, placed.ClipBottom, aPageIndex + 1, aTotalPages);
         aPainter.restore();
     }
+}
+
+void kvReleasePageTexts(const TkvReportLayout& aLayout, int aPageIndex)
+{
+    if (aLayout.HasPage(aPageIndex))
+        ReleaseTexts(aLayout.Page(aPageIndex));
 }
 
 std::vector<TkvPlacedTextLine> kvPageTextLines(const TkvReportLayout& aLayout, int aPageIndex)
 {
     std::vector<TkvPlacedTextLine> result;
-    if (aPageIndex < 0 || aPageIndex >= aLayout.PageCount())
-        return result;
     const int total = aLayout.PageCount();
-    for (const TkvPlacedBand& placed : aLayout.Pages[size_t(aPageIndex)].Bands) {
+    if (aPageIndex < 0 || aPageIndex >= total)
+        return result;
+    for (const TkvPlacedBand& placed : aLayout.Page(aPageIndex).Bands) {
         const double left = aLayout.Margins.left();
         const double bandTop = placed.Top - placed.ClipTop;
         for (const TkvReportElement& e : placed.Band->Elements) {
@@ -610,7 +711,8 @@ QString kvResolvePageVariables(const QString& aText, int aPage, int aTotalPages)
 {
     QString text = aText;
     text.replace(QLatin1String("[Page#]"), QString::number(aPage));
-    text.replace(QLatin1String("[TotalPages#]"), QString::number(aTotalPages));
+    text.replace(QLatin1String("[TotalPages#]"),
+                 aTotalPages > 0 ? QString::number(aTotalPages) : QStringLiteral("\u2026"));
     return text;
 }
 

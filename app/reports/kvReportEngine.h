@@ -7,9 +7,11 @@
 // millimetres. Layout comes first: the bands are measured (texts grow to
 // their wrapped height) and placed on pages, a band too tall for what is
 // left of a page moves to the next one or, when it is taller than a whole
-// page, is cut between two lines of its texts. The laid-out pages are then
-// painted by one routine for every target (kvReportOutput.h); "[Page#]"
-// and "[TotalPages#]" in a text are resolved when the page is painted.
+// page, is cut between two lines of its texts. Pages are laid out as they
+// are asked for, so the first one is ready long before the last one of a
+// long report. The laid-out pages are painted by one routine for every
+// target (kvReportOutput.h); "[Page#]" and "[TotalPages#]" in a text are
+// resolved when the page is painted.
 
 #include "kvCurrency.h"
 #include "kvError.h"
@@ -201,27 +203,62 @@ struct TkvGroupedData
 };
 void kvAddGroupedData(TkvReport& aReport, const TkvGroupedData& aData);
 
-// A report laid out on pages; keeps the bands alive for painting.
+// A report laid out on pages; keeps the bands alive for painting. The
+// pages are laid out as they are asked for: a preview shows the first page
+// while the rest are still to come, and whatever walks the whole report
+// (the page count, printing, PDF and the text targets) lays out the rest
+// first. Copies share one layout.
 class TkvReportLayout
 {
 public:
+    // No pages at all.
+    TkvReportLayout();
+
     QPageSize PageSize;
     QMarginsF Margins;
-    std::vector<TkvReportPage> Pages;
-
-    int PageCount() const { return int(Pages.size()); }
     QSizeF PageSizeMM() const { return PageSize.size(QPageSize::Millimeter); }
+
+    // The number of pages of the whole report; lays out what is left.
+    int PageCount() const;
+    // Every page; lays out what is left.
+    const std::vector<TkvReportPage>& Pages() const;
+    // Whether the report has that page, laying it out (and every page
+    // before it) when it is not yet.
+    bool HasPage(int aIndex) const;
+    // A page that HasPage said is there.
+    const TkvReportPage& Page(int aIndex) const;
+
+    // How far the layout has come: the pages finished so far (a page is
+    // finished once the next one is begun or the report is done), and
+    // whether the whole report is laid out.
+    int FinishedPages() const;
+    bool IsComplete() const;
+    // Goes on laying out for about that long; true once complete.
+    bool LayOutMore(int aMilliseconds) const;
+
+    struct TState;
+
+private:
+    friend TkvReportLayout kvLayoutReport(TkvReport aReport);
+    std::shared_ptr<TState> fState;
 };
 
-// Measures the report's bands and places them on pages.
-TkvReportLayout kvLayoutReport(const TkvReport& aReport);
+// Measures the report's page header and footer and prepares its layout;
+// the bands themselves are measured and placed as pages are asked for.
+// Raises EkvReportError when the header and footer leave no room.
+TkvReportLayout kvLayoutReport(TkvReport aReport);
 
 // Paints one laid-out page. The painter's coordinates are millimetres from
-// the paper's top left corner.
+// the paper's top left corner. "[TotalPages#]" is the whole report's count,
+// so the whole report is laid out first.
 void kvPaintReportPage(QPainter& aPainter, const TkvReportLayout& aLayout, int aPageIndex);
-// Lets go of the laid-out texts of a page's body bands once it is written,
-// so that a long report's memory stays flat (they are made again when the
-// page is painted again).
+// The same with the count of pages given; a count of 0 (not known yet)
+// shows "[TotalPages#]" as an ellipsis. Lays out nothing past the page.
+void kvPaintReportPage(QPainter& aPainter, const TkvReportLayout& aLayout, int aPageIndex, int aTotalPages);
+// Lets go of the laid-out texts of a page's body bands once it is laid out
+// or written, so that a long report's memory stays flat (they are made
+// again when the page is painted again). The bands every page repeats
+// (page header and footer, column header) keep theirs.
 void kvReleasePageTexts(const TkvReportLayout& aLayout, int aPageIndex);
 
 // One line of text as it stands on a laid-out page: its box in millimetres
@@ -239,7 +276,8 @@ struct TkvPlacedTextLine
 // the pages through it.
 std::vector<TkvPlacedTextLine> kvPageTextLines(const TkvReportLayout& aLayout, int aPageIndex);
 
-// "[Page#]" and "[TotalPages#]" of a text resolved.
+// "[Page#]" and "[TotalPages#]" of a text resolved; a total of 0 (not known
+// yet) shows as an ellipsis.
 QString kvResolvePageVariables(const QString& aText, int aPage, int aTotalPages);
 
 // The family every report text uses unless it says otherwise.

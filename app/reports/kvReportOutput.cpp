@@ -1,10 +1,7 @@
 #include "kvReportOutput.h"
 
-#include "kvReportExport.h"
-#include "kvuiDialogService.h"
-#include "kvuiGuard.h"
+#include "kvReportPreview.h"
 
-#include <QAction>
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
@@ -13,18 +10,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
-#include <QGuiApplication>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
-#include <QScreen>
 #include <QPrinter>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QToolBar>
 
 #include <algorithm>
-#include <functional>
 
 #include <unistd.h>
 
@@ -70,12 +61,14 @@ QPageLayout FullPageLayout(const TkvReportLayout& aLayout)
 
 void PaintPages(const TkvReportLayout& aLayout, QPainter& aPainter, QPagedPaintDevice& aDevice, int aFrom, int aTo)
 {
+    // Every page shows the whole report's count: it is laid out first.
+    const int total = aLayout.PageCount();
     for (int page = aFrom; page <= aTo; ++page) {
         if (page > aFrom)
             aDevice.newPage();
         aPainter.save();
         ScaleToMillimetres(aPainter, aDevice);
-        kvPaintReportPage(aPainter, aLayout, page);
+        kvPaintReportPage(aPainter, aLayout, page, total);
         aPainter.restore();
         kvReleasePageTexts(aLayout, page);
     }
@@ -139,82 +132,12 @@ bool kvPrintReportWithDialog(const TkvReportLayout& aLayout, QWidget* aParent)
     return true;
 }
 
-namespace {
-
-// The preview's commands that save the report as a PDF, as plain text or
-// as a spreadsheet, each under a name the user chooses.
-void AddSaveActions(QPrintPreviewDialog& aPreview, const TkvReportLayout& aLayout, const QString& aCaption)
-{
-    auto* bar = aPreview.findChild<QToolBar*>();
-    if (!bar)
-        return;
-    bar->addSeparator();
-    const QString start = kvSafeReportFileName(aCaption);
-    struct TTarget
-    {
-        const char* Name;
-        QString Caption;
-        QString Filter;
-        QString Suffix;
-        std::function<void(const QString&)> Write;
-    };
-    const TTarget targets[] = {
-        {"actSaveAsPdf", QStringLiteral("Save as PDF..."), QStringLiteral("PDF files (*.pdf)"), QStringLiteral(".pdf"),
-         [&aLayout, aCaption](const QString& aFile) {
-             TkvPdfInfo info;
-             info.Title = aCaption;
-             kvWriteReportPdf(aLayout, aFile, info);
-         }},
-        {"actSaveAsText", QStringLiteral("Save as Text..."), QStringLiteral("Text files (*.txt)"), QStringLiteral(".txt"),
-         [&aLayout](const QString& aFile) { kvWriteReportText(aLayout, aFile); }},
-        {"actSaveAsSpreadsheet", QStringLiteral("Save as Spreadsheet..."),
-         QStringLiteral("XML spreadsheets (*.xml)"), QStringLiteral(".xml"),
-         [&aLayout, aCaption](const QString& aFile) { kvWriteReportSpreadsheet(aLayout, aFile, aCaption); }},
-    };
-    for (const TTarget& target : targets) {
-        QAction* action = bar->addAction(target.Caption);
-        action->setObjectName(QString::fromLatin1(target.Name));
-        QObject::connect(action, &QAction::triggered, &aPreview, kvGuarded([target, start] {
-            QString file = DialogService->SaveFileName(target.Caption, start + target.Suffix, target.Filter);
-            if (file.isEmpty())
-                return;
-            if (QFileInfo(file).suffix().isEmpty())
-                file += target.Suffix;
-            target.Write(file);
-        }));
-    }
-}
-
-} // namespace
-
 void kvPreviewReport(const TkvReportLayout& aLayout, QWidget* aParent, const QString& aCaption)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(FullPageLayout(aLayout));
-    QPrintPreviewDialog preview(&printer, aParent);
-    preview.setObjectName(QStringLiteral("ReportPreview"));
-    preview.setWindowTitle(aCaption);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&aLayout](QPrinter* aPrinter) { kvPrintReport(aLayout, *aPrinter); });
-    AddSaveActions(preview, aLayout, aCaption);
-    kvFitPreviewToScreen(preview);
+    TkvReportPreviewForm preview(aLayout, aCaption, aParent);
+    preview.setWindowModality(Qt::ApplicationModal);
+    preview.FitToScreen();
     preview.exec();
-}
-
-void kvFitPreviewToScreen(QPrintPreviewDialog& aPreview)
-{
-    // Nine tenths of the screen the window opens on, the page's width
-    // filling it: a page one can read without zooming first.
-    const QWidget* parent = aPreview.parentWidget();
-    QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect available = screen->availableGeometry();
-        const QSize size(available.width() * 9 / 10, available.height() * 9 / 10);
-        aPreview.resize(size);
-        aPreview.move(available.center() - QPoint(size.width() / 2, size.height() / 2));
-    }
-    if (auto* pages = aPreview.findChild<QPrintPreviewWidget*>())
-        pages->fitToWidth();
 }
 
 // ---------------------------------------------------------------------------

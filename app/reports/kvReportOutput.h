@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-class QPrintPreviewDialog;
 class QPrinter;
 class QWidget;
 
@@ -33,10 +32,9 @@ void kvPrintReport(const TkvReportLayout& aLayout, QPrinter& aPrinter);
 // cancelled the dialog.
 bool kvPrintReportWithDialog(const TkvReportLayout& aLayout, QWidget* aParent);
 
-// Shows the pages in the modal preview window.
+// Shows the pages in the modal preview window (kvReportPreview.h), at nine
+// tenths of the screen with the page's width fitted.
 void kvPreviewReport(const TkvReportLayout& aLayout, QWidget* aParent, const QString& aCaption);
-// Sizes a preview to the screen it opens on, the page's width fitted.
-void kvFitPreviewToScreen(QPrintPreviewDialog& aPreview);
 
 // A mail that carries a report.
 struct TkvReportMail

@@ -1,6 +1,7 @@
 #include "kvuiContactConduitWizard.h"
 
 #include "kvContactPreviewModel.h"
+#include "kvError.h"
 #include "kvEvents.h"
 #include "kvuiDMCodeSite.h"
 #include "kvuiDialogService.h"

@@ -1,7 +1,8 @@
 // What the management reports cost a shop with 100,000 documents and
-// 20,000 customers, on SQLite and on PostgreSQL: each report's query and
-// layout up to its first page, and a sheet of mailing labels for every
-// customer written to a PDF.
+// 20,000 customers, on SQLite and on PostgreSQL: each report's first page
+// as the preview shows it (query, bands, the first page's layout and its
+// painting), and a sheet of mailing labels for every customer written to a
+// PDF.
 
 #include "BenchDatabases.h"
 #include "BenchPostgres.h"
@@ -23,8 +24,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -78,13 +83,27 @@ void Fill(TBroker* b, bool aPostgres)
         b->Execute(QStringLiteral("ANALYZE"));
 }
 
+// What the user waits for until the preview shows the first page: the
+// query, the bands, the first page's layout and its painting on the screen.
 void Run(benchmark::State& aState, TBaseReportDM& aReport, TQLReportSettings& aSettings)
 {
     if (!gDatabases->Use(aState))
         return;
     for (auto _ : aState) {
-        const TkvReportLayout layout = aReport.LayoutReport(&aSettings);
-        aState.counters["pages"] = layout.PageCount();
+        auto layout = std::make_unique<TkvReportLayout>(aReport.LayoutReport(&aSettings));
+        QImage page(816, 1056, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        painter.scale(96 / 25.4, 96 / 25.4);
+        kvPaintReportPage(painter, *layout, 0, 0);
+        painter.end();
+        aState.counters["pages_laid_out"] = layout->FinishedPages();
+        // The rest of the layout (the preview does it while the user reads)
+        // and letting it go are not part of the first page.
+        aState.PauseTiming();
+        aState.counters["pages"] = layout->PageCount();
+        layout.reset();
+        aState.ResumeTiming();
     }
 }
 

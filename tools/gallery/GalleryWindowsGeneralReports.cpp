@@ -17,6 +17,7 @@
 #include "kvCurrency.h"
 #include "kvLists.h"
 #include "kvReportEngine.h"
+#include "kvReportPreview.h"
 #include "kvReportRegistries.h"
 
 #include <QImage>
@@ -218,6 +219,11 @@ void TGalleryWindows::GeneralReportWindows()
         s.StartDate = start;
         s.EndDate = end;
         SavePage(QStringLiteral("printout-transactions-by-date"), PaperPage(dm.LayoutReport(&s)));
+        // The preview window on the report's first page.
+        TkvReportPreviewForm preview(dm.LayoutReport(&s), s.ReportTitle);
+        preview.resize(1000, 760);
+        preview.FitToWidth();
+        Save(QStringLiteral("report-preview"), &preview);
     }
     {
         TQLWipReportSettings s;

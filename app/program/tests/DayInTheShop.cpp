@@ -160,7 +160,7 @@ QAction* MenuEntry(QMenu* aMenu, const QString& aCaption)
 void SaveThePreviewAsPdf(const QString& aPdf, std::function<void(QWidget*)> aSnap, bool* aDone)
 {
     WhenModal(
-        "QPrintPreviewDialog",
+        "TkvReportPreviewForm",
         [aPdf, aSnap = std::move(aSnap)](QWidget* aPreview) {
             if (aSnap)
                 aSnap(aPreview);

@@ -13,8 +13,6 @@
 #include <QImage>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScreen>
 
@@ -110,12 +108,12 @@ TEST(ReportEngine, BandsStayInsideTheBodyAndNewPageBandsStartPages)
     report.AddBand(std::move(fresh));
     const TkvReportLayout layout = kvLayoutReport(report);
     const double bottom = layout.PageSizeMM().height() - layout.Margins.bottom();
-    for (const TkvReportPage& page : layout.Pages)
+    for (const TkvReportPage& page : layout.Pages())
         for (const TkvPlacedBand& band : page.Bands) {
             EXPECT_GE(band.Top, layout.Margins.top() - 0.001);
             EXPECT_LE(band.Top + band.Height(), bottom + 0.001);
         }
-    const TkvReportPage& last = layout.Pages.back();
+    const TkvReportPage& last = layout.Pages().back();
     // Page header, footer, repeated column heading... and the band itself
     // as the page's only data.
     int data = 0;
@@ -200,7 +198,7 @@ TEST(ReportEngine, AWrittenPageLetsGoOfItsBodyTextsAndPrintsThemAgainAlike)
     const QString first = NewPdf(QStringLiteral("first.pdf"));
     kvWriteReportPdf(layout, first, TkvPdfInfo{});
     int bodyTexts = 0;
-    for (const TkvReportPage& page : layout.Pages)
+    for (const TkvReportPage& page : layout.Pages())
         for (const TkvPlacedBand& placed : page.Bands)
             if (placed.Band->Kind == TkvBandKind::MasterData)
                 for (const TkvReportElement& e : placed.Band->Elements) {
@@ -316,18 +314,3 @@ TEST(ReportEngine, PaintedPageShowsTheTextWhereTheLayoutPutIt)
 
 } // namespace
 
-// The preview opens as large as the screen allows, inside it, with the
-// page's width filling the window rather than a small page at a low zoom.
-TEST(ReportEngine, ThePreviewFillsTheScreenWithThePagesWidth)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog preview(&printer);
-    kvFitPreviewToScreen(preview);
-    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_TRUE(available.contains(preview.geometry())) << preview.width() << "x" << preview.height();
-    EXPECT_GE(preview.width(), available.width() * 8 / 10);
-    EXPECT_GE(preview.height(), available.height() * 8 / 10);
-    auto* pages = preview.findChild<QPrintPreviewWidget*>();
-    ASSERT_NE(pages, nullptr);
-    EXPECT_EQ(pages->zoomMode(), QPrintPreviewWidget::FitToWidth);
-}

@@ -4,13 +4,13 @@
 #include "QuillaryTest.h"
 #include "kvReportExport.h"
 #include "kvReportOutput.h"
+#include "kvReportPreview.h"
 #include "kvuiDialogScript.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QAction>
-#include <QPrintPreviewDialog>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -168,7 +168,7 @@ TEST(ReportExport, ThePreviewSavesTextAndSpreadsheetUnderTheChosenName)
         .Expect(QStringLiteral("Save as Spreadsheet..."), TkvPromptAnswer::Text(sheet))
         .Expect(QStringLiteral("Save as PDF..."), TkvPromptAnswer::Result(mrCancel));
     QTimer::singleShot(0, [] {
-        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        auto* preview = qobject_cast<TkvReportPreviewForm*>(QApplication::activeModalWidget());
         ASSERT_NE(preview, nullptr);
         for (const char* name : {"actSaveAsText", "actSaveAsSpreadsheet", "actSaveAsPdf"}) {
             auto* action = preview->findChild<QAction*>(QString::fromLatin1(name));

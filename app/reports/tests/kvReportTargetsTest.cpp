@@ -4,12 +4,12 @@
 #include "ReportsTestSupport.h"
 #include "QuillaryTest.h"
 #include "kvReportOutput.h"
+#include "kvReportPreview.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -53,12 +53,12 @@ TEST(ReportTargets, ThePreviewWindowShowsEveryPage)
     const TkvReportLayout layout = Pages(40);
     int shown = -1;
     QTimer::singleShot(0, [&] {
-        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        auto* preview = qobject_cast<TkvReportPreviewForm*>(QApplication::activeModalWidget());
         ASSERT_NE(preview, nullptr);
         EXPECT_EQ(preview->windowTitle(), QStringLiteral("Rows"));
-        auto* widget = preview->findChild<QPrintPreviewWidget*>();
-        ASSERT_NE(widget, nullptr);
-        shown = widget->pageCount();
+        // The pages still to come are laid out while the window is open.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return preview->Layout().IsComplete(); }));
+        shown = preview->ShownPages();
         preview->reject();
     });
     kvPreviewReport(layout, nullptr, QStringLiteral("Rows"));

@@ -1,0 +1,248 @@
+// Pages laid out as they are asked for: the first page of a long report is
+// there before the rest is measured, the pages come out the same as when
+// the whole report is laid out at once (a band cut across pages too), the
+// PDF still counts every page, and the preview window paints only what is
+// in view while it lays out the rest.
+#include "ReportsTestSupport.h"
+#include "QuillaryTest.h"
+#include "kvReportEngine.h"
+#include "kvReportOutput.h"
+#include "kvReportPreview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+TkvBand LazyTextBand(const QString& aText, double aHeight = 7, TkvBandKind aKind = TkvBandKind::MasterData)
+{
+    TkvBand band(aKind, aHeight);
+    band.AddText(QRectF(0, 0, 120, aHeight), aText, kvReportFont(10));
+    return band;
+}
+
+// A title, a header and a "Page n / N" footer on every page, a column
+// heading kept with the first row, numbered rows and a summary; every
+// tenth row carries a text long enough to be cut across a page break.
+TkvReport LazyRowsReport(int aRows, int aLongEvery = 0)
+{
+    TkvReport report;
+    report.SetTitle(LazyTextBand(QStringLiteral("THE TITLE BAND"), 12, TkvBandKind::Title));
+    report.SetPageHeader(LazyTextBand(QStringLiteral("HEADER OF EVERY PAGE"), 8, TkvBandKind::PageHeader));
+    TkvBand footer(TkvBandKind::PageFooter, 8);
+    footer.AddText(QRectF(0, 1, report.BodyWidth(), 6), QStringLiteral("Page [Page#] / [TotalPages#]"),
+                   kvReportFont(9), Qt::AlignHCenter | Qt::AlignTop);
+    report.SetPageFooter(std::move(footer));
+    TkvBand columns = LazyTextBand(QStringLiteral("QTY COLUMN HEADING"), 7, TkvBandKind::ColumnHeader);
+    columns.KeepWithNext = true;
+    report.AddBand(std::move(columns));
+    for (int i = 1; i <= aRows; ++i) {
+        QString text = QStringLiteral("Row %1").arg(i, 4, 10, QLatin1Char('0'));
+        if (aLongEvery > 0 && i % aLongEvery == 0)
+            for (int line = 1; line <= 70; ++line)
+                text += QStringLiteral("\nRow %1 line %2").arg(i).arg(line);
+        report.AddBand(LazyTextBand(text));
+    }
+    report.AddBand(LazyTextBand(QStringLiteral("SUMMARY AT THE END"), 7, TkvBandKind::Summary));
+    return report;
+}
+
+// The rows whose text is measured (its laid-out text made).
+int LazyMeasuredRows(const TkvReport& aReport)
+{
+    int measured = 0;
+    for (const auto& band : aReport.Body())
+        if (band->Kind == TkvBandKind::MasterData)
+            for (const TkvReportElement& e : band->Elements)
+            measured += e.fDocument ? 1 : 0;
+    return measured;
+}
+
+TEST(LazyLayout, TheFirstPageIsThereBeforeTheRestIsMeasured)
+{
+    const TkvReport report = LazyRowsReport(3000);
+    const TkvReportLayout layout = kvLayoutReport(report);
+    ASSERT_TRUE(layout.HasPage(0));
+    EXPECT_FALSE(layout.IsComplete());
+    EXPECT_EQ(layout.FinishedPages(), 1);
+    const int rowsOnFirst = int(std::count_if(layout.Page(0).Bands.begin(), layout.Page(0).Bands.end(),
+                                              [](const TkvPlacedBand& b) { return b.Band->Kind == TkvBandKind::MasterData; }));
+    EXPECT_GT(rowsOnFirst, 20);
+    // Only the first page and the start of the second were measured; the
+    // finished page's texts are let go again.
+    EXPECT_LT(LazyMeasuredRows(report), rowsOnFirst);
+    EXPECT_FALSE(layout.HasPage(-1));
+
+    // The count needs every page; the last one closes with the summary.
+    const int count = layout.PageCount();
+    EXPECT_TRUE(layout.IsComplete());
+    EXPECT_GE(count, 3000 / (rowsOnFirst + 2));
+    EXPECT_FALSE(layout.HasPage(count));
+    EXPECT_EQ(layout.Page(count - 1).Bands.back().Band->Kind, TkvBandKind::Summary);
+    EXPECT_EQ(LazyMeasuredRows(report), 0);
+}
+
+// Page by page, in slices or all at once: the same bands at the same places.
+TEST(LazyLayout, PagesComeOutTheSameHoweverTheyAreAskedFor)
+{
+    for (const int longEvery : {0, 10}) {
+        SCOPED_TRACE(longEvery);
+        const TkvReport report = LazyRowsReport(400, longEvery);
+        const std::vector<TkvReportPage> whole = kvLayoutReport(report).Pages();
+        const TkvReportLayout byPage = kvLayoutReport(report);
+        for (int i = 0; byPage.HasPage(i); ++i)
+            ASSERT_LT(i, int(whole.size()));
+        const TkvReportLayout bySlice = kvLayoutReport(report);
+        while (!bySlice.LayOutMore(1)) {
+        }
+        for (const TkvReportLayout* layout : {&byPage, &bySlice}) {
+            ASSERT_EQ(layout->PageCount(), int(whole.size()));
+            for (size_t p = 0; p < whole.size(); ++p) {
+                const auto& a = whole[p].Bands;
+                const auto& b = layout->Page(int(p)).Bands;
+                ASSERT_EQ(a.size(), b.size()) << "page " << p;
+                for (size_t k = 0; k < a.size(); ++k) {
+                    EXPECT_EQ(a[k].Band, b[k].Band);
+                    EXPECT_DOUBLE_EQ(a[k].Top, b[k].Top);
+                    EXPECT_DOUBLE_EQ(a[k].ClipTop, b[k].ClipTop);
+                    EXPECT_DOUBLE_EQ(a[k].ClipBottom, b[k].ClipBottom);
+                }
+            }
+        }
+        if (longEvery > 0) {
+            // A long row is cut: its parts meet where one page ends and the next begins.
+            int cuts = 0;
+            for (const TkvReportPage& page : whole)
+                for (const TkvPlacedBand& placed : page.Bands)
+                    cuts += placed.ClipTop > 0 ? 1 : 0;
+            EXPECT_GT(cuts, 0);
+        }
+    }
+}
+
+// A PDF written after a preview looked at the first page counts every page.
+TEST(LazyLayout, ThePdfCountsEveryPageAfterTheFirstWasShown)
+{
+    const TkvReportLayout layout = kvLayoutReport(LazyRowsReport(300, 25));
+    ASSERT_TRUE(layout.HasPage(0));
+    ASSERT_FALSE(layout.IsComplete());
+    const QString file = QDir(QuillaryTest::NewTempFolder()).filePath(QStringLiteral("rows.pdf"));
+    kvWriteReportPdf(layout, file, TkvPdfInfo{});
+    const int total = layout.PageCount();
+    const QStringList pages = PdfPages(file);
+    ASSERT_EQ(pages.size(), total);
+    EXPECT_EQ(PdfInfoField(file, QStringLiteral("Pages")).toInt(), total);
+    for (int i = 0; i < total; ++i)
+        EXPECT_TRUE(Squeezed(pages[i]).contains(QStringLiteral("Page %1 / %2").arg(i + 1).arg(total))) << i;
+    // Each line of a cut row is printed once.
+    EXPECT_EQ(Occurrences(PdfText(file), QStringLiteral("Row 25 line 70\n")), 1);
+}
+
+TEST(LazyLayout, AnUnknownTotalShowsAsAnEllipsis)
+{
+    EXPECT_EQ(kvResolvePageVariables(QStringLiteral("[Page#] / [TotalPages#]"), 2, 0), QStringLiteral("2 / \u2026"));
+    EXPECT_EQ(kvResolvePageVariables(QStringLiteral("[Page#] / [TotalPages#]"), 2, 7), QStringLiteral("2 / 7"));
+}
+
+// ---------------------------------------------------------------------------
+// The preview window
+
+QAction* PreviewCommand(QWidget* aForm, const char* aName)
+{
+    auto* action = aForm->findChild<QAction*>(QString::fromLatin1(aName));
+    EXPECT_NE(action, nullptr) << aName;
+    return action;
+}
+
+// The preview opens as large as the screen allows, inside it, with the
+// page's width filling the window rather than a small page at a low zoom.
+TEST(ReportPreview, FillsTheScreenWithThePagesWidth)
+{
+    TkvReportPreviewForm preview(kvLayoutReport(LazyRowsReport(10)), QStringLiteral("Rows"));
+    preview.FitToScreen();
+    preview.show();
+    QApplication::processEvents();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(available.contains(preview.geometry())) << preview.width() << "x" << preview.height();
+    EXPECT_GE(preview.width(), available.width() * 8 / 10);
+    EXPECT_GE(preview.height(), available.height() * 8 / 10);
+    EXPECT_TRUE(preview.FitsWidth());
+    auto* view = preview.findChild<QWidget*>(QStringLiteral("PagesView"));
+    ASSERT_NE(view, nullptr);
+    auto* scroll = preview.findChild<QWidget*>(QStringLiteral("PagesScroll"));
+    EXPECT_LE(view->width(), scroll->width());
+    EXPECT_GE(view->width(), scroll->width() * 8 / 10);
+}
+
+TEST(ReportPreview, PaintsThePagesInViewAndLaysOutTheRestMeanwhile)
+{
+    TkvReportPreviewForm preview(kvLayoutReport(LazyRowsReport(4000)), QStringLiteral("Rows"));
+    preview.resize(800, 600);
+    preview.FitToWidth();
+    auto* count = preview.findChild<QLabel*>(QStringLiteral("lblPageCount"));
+    auto* number = preview.findChild<QSpinBox*>(QStringLiteral("edPageNumber"));
+    ASSERT_NE(count, nullptr);
+    ASSERT_NE(number, nullptr);
+    EXPECT_FALSE(preview.Layout().IsComplete());
+    EXPECT_EQ(count->text(), QStringLiteral("of 1+"));
+    preview.show();
+    QApplication::processEvents();
+    EXPECT_EQ(number->value(), 1);
+    EXPECT_GE(preview.PaintedPages(), 1);
+    EXPECT_LE(preview.PaintedPages(), 2);
+
+    // Last Page lays out the rest now and shows the last page.
+    PreviewCommand(&preview, "actLastPage")->trigger();
+    ASSERT_TRUE(preview.Layout().IsComplete());
+    const int total = preview.Layout().PageCount();
+    EXPECT_GT(total, 50);
+    EXPECT_EQ(preview.CurrentPage(), total - 1);
+    EXPECT_EQ(number->value(), total);
+    EXPECT_EQ(count->text(), QStringLiteral("of %1").arg(total));
+    EXPECT_FALSE(PreviewCommand(&preview, "actNextPage")->isEnabled());
+    QApplication::processEvents();
+    EXPECT_LE(preview.PaintedPages(), 6) << "only the pages in view are painted";
+
+    PreviewCommand(&preview, "actPreviousPage")->trigger();
+    EXPECT_EQ(preview.CurrentPage(), total - 2);
+    PreviewCommand(&preview, "actFirstPage")->trigger();
+    EXPECT_EQ(preview.CurrentPage(), 0);
+    number->setValue(7);
+    emit number->editingFinished();
+    EXPECT_EQ(preview.CurrentPage(), 6);
+
+    const double fitted = preview.Zoom();
+    PreviewCommand(&preview, "actZoomIn")->trigger();
+    EXPECT_DOUBLE_EQ(preview.Zoom(), fitted * 1.25);
+    EXPECT_FALSE(preview.FitsWidth());
+    EXPECT_EQ(preview.CurrentPage(), 6);
+    PreviewCommand(&preview, "actFitWidth")->trigger();
+    EXPECT_DOUBLE_EQ(preview.Zoom(), fitted);
+}
+
+TEST(ReportPreview, TheFirstPagesTotalFollowsOnceTheLayoutIsDone)
+{
+    TkvReportPreviewForm preview(kvLayoutReport(LazyRowsReport(300)), QStringLiteral("Rows"));
+    preview.resize(800, 600);
+    preview.show();
+    // Before the count is known, the footer's total is an ellipsis: the
+    // page looks different from the same page with its total.
+    const QImage before = preview.PageImage(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.Layout().IsComplete(); }));
+    const QImage after = preview.PageImage(0);
+    EXPECT_NE(before, after);
+    EXPECT_EQ(preview.findChild<QLabel*>(QStringLiteral("lblPageCount"))->text(),
+              QStringLiteral("of %1").arg(preview.Layout().PageCount()));
+}
+
+} // namespace

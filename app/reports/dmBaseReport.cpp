@@ -65,13 +65,26 @@ TkvReportLayout TBaseReportDM::Run(TQLReportSettings* aSettings)
 
 TkvReportLayout TBaseReportDM::LayoutReport(TQLReportSettings* aSettings)
 {
-    return Run(aSettings);
+    TkvReportLayout layout = Run(aSettings);
+    layout.PageCount();
+    return layout;
+}
+
+TkvReportLayout TBaseReportDM::LayoutFirstPage(TQLReportSettings* aSettings)
+{
+    TkvReportLayout layout = Run(aSettings);
+    layout.HasPage(0);
+    return layout;
 }
 
 void TBaseReportDM::ShowReport(TQLReportSettings* aSettings)
 {
-    const TkvReportLayout layout = Run(aSettings);
+    TkvReportLayout layout = Run(aSettings);
     kvReportTargets().Preview(layout, PreviewCaption());
+    // A target that keeps the pages gets all of them while this module,
+    // which builds the bands still to come, is there.
+    if (layout.HeldElsewhere())
+        layout.PageCount();
 }
 
 void TBaseReportDM::PrintReport(TQLReportSettings* aSettings)
@@ -107,7 +120,7 @@ void TBaseGeneralReportDM::PrepareReportData()
 
 void TBaseGeneralReportDM::EndRun()
 {
-    fReportRows.Clear();
+    fReportRows = std::make_shared<MemTable>();
     TBaseReportDM::EndRun();
 }
 
@@ -154,6 +167,28 @@ QDateTime TBaseGeneralReportDM::ReadDateTime(const QVariant& aValue)
     return value;
 }
 
+void TBaseGeneralReportDM::AddRowBands(TkvReport& aReport, std::function<TkvBand(int aRow)> aRow,
+                                       std::optional<TkvBand> aLast)
+{
+    constexpr int kBandsPerTurn = 64;
+    aReport.SetBandSource([this, rows = fReportRows, next = 0, row = std::move(aRow),
+                           last = std::move(aLast)](TkvReport& aTarget) mutable {
+        // The run's rows while its bands are made, whatever ran since.
+        std::shared_ptr<MemTable> current = std::exchange(fReportRows, rows);
+        const auto restore = qScopeGuard([&] { fReportRows = std::move(current); });
+        const int end = std::min(rows->RowCount(), next + kBandsPerTurn);
+        for (; next < end; ++next)
+            aTarget.AddBand(row(next));
+        if (next < rows->RowCount())
+            return true;
+        if (last) {
+            aTarget.AddBand(std::move(*last));
+            last.reset();
+        }
+        return false;
+    });
+}
+
 QString TBaseGeneralReportDM::OrderByChoice(const QString& aChoice, const QString& aTieBreak, bool aNoBlanks) const
 {
     QStringList allowed = GetSortableFields();
@@ -170,12 +205,12 @@ QString TBaseGeneralReportDM::OrderByChoice(const QString& aChoice, const QStrin
 
 void TBaseGeneralReportDM::OpenQuery()
 {
-    fReportRows.Clear();
+    fReportRows = std::make_shared<MemTable>();
     ReportBroker();
     QVariantList params;
     SetParams(params);
-    fReportRows = RunQuery(GetSQL(), params);
-    FilterReportRows(fReportRows);
+    fReportRows = std::make_shared<MemTable>(RunQuery(GetSQL(), params));
+    FilterReportRows(*fReportRows);
 }
 
 void TBaseGeneralReportDM::FillTitleTable()

@@ -15,6 +15,8 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QWidget;
 class TBroker;
@@ -54,8 +56,13 @@ public:
     virtual void EmailReport(TQLReportSettings* aSettings);
     // The same pages written into a PDF of that name (Save as PDF, tests).
     void ExportReport(TQLReportSettings* aSettings, const QString& aFileName);
-    // The laid-out pages of a run with these settings.
+    // The laid-out pages of a run with these settings, every page laid out.
     TkvReportLayout LayoutReport(TQLReportSettings* aSettings);
+    // The same with only the first page laid out: the rest of the bands are
+    // built, and the pages laid out, as they are asked for. The module and
+    // the settings must outlive what is still to come (ShowReport lays out
+    // the rest of what the preview target keeps).
+    TkvReportLayout LayoutFirstPage(TQLReportSettings* aSettings);
 
     // The window that owns preview and print dialogs.
     void SetDialogParent(QWidget* aParent) { fDialogParent = aParent; }
@@ -123,7 +130,11 @@ protected:
     virtual void FillData() {}
     // The query's rows while the bands are built; empty before and after, so
     // that nothing of a run stays open once its report is out.
-    const MemTable& ReportRows() const { return fReportRows; }
+    const MemTable& ReportRows() const { return *fReportRows; }
+    // The bands of the query's rows in order, aRow's band for each, then
+    // aLast: made as the layout asks for them, a few at a time, so that the
+    // first page of a long report does not wait for the bands of the rest.
+    void AddRowBands(TkvReport& aReport, std::function<TkvBand(int aRow)> aRow, std::optional<TkvBand> aLast);
     // Runs once the query's rows are read: a report that filters them on
     // the client drops rows here.
     virtual void FilterReportRows(MemTable& aRows) { Q_UNUSED(aRows); }
@@ -145,5 +156,6 @@ private:
 
     QString fCompanyName;
     QString fCityStateZip;
-    MemTable fReportRows;
+    // Shared with the band source of a report whose bands are still to come.
+    std::shared_ptr<MemTable> fReportRows = std::make_shared<MemTable>();
 };

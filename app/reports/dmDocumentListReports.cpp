@@ -63,9 +63,7 @@ void TBaseDocumentListReportDM::BuildBody(TkvReport& aReport)
     for (int row = 0; row < ReportRows().RowCount(); ++row)
         fGrandTotal += Money(row, "Total");
     AddColumnHeader(aReport);
-    for (int row = 0; row < ReportRows().RowCount(); ++row)
-        aReport.AddBand(RowBand(row, width));
-    aReport.AddBand(SummaryBand(width));
+    AddRowBands(aReport, [this, width](int aRow) { return RowBand(aRow, width); }, SummaryBand(width));
 }
 
 // ---------------------------------------------------------------------------

@@ -357,6 +357,16 @@ QPageSize kvShopReportPageSize()
 
 TkvReport::TkvReport() : PageSize(kvShopReportPageSize()) {}
 
+bool TkvReport::AddMoreBands()
+{
+    if (!fBandSource)
+        return false;
+    const size_t before = fBody.size();
+    if (!fBandSource(*this))
+        fBandSource = nullptr;
+    return fBandSource || fBody.size() > before;
+}
+
 TkvBand& TkvReport::AddBand(TkvBand aBand)
 {
     fBody.push_back(std::make_shared<TkvBand>(std::move(aBand)));
@@ -422,18 +432,28 @@ struct TkvReportLayout::TState
         return height;
     }
 
+    // The band at aIndex, or past the end of what is built so far, is there.
+    bool Built(size_t aIndex)
+    {
+        while (aIndex >= Report.Body().size())
+            if (!Report.AddMoreBands())
+                return false;
+        Heights.resize(Report.Body().size(), -1);
+        return true;
+    }
+
     // Places the next band of the body.
     void Step()
     {
         const auto& body = Report.Body();
         const size_t i = Next++;
-        const std::shared_ptr<TkvBand>& band = body[i];
+        const std::shared_ptr<TkvBand> band = body[i]; // a copy: the body grows
         if (band->Kind == TkvBandKind::Summary)
             ColumnHeader.reset();
         if (band->StartNewPage && PageHasBody)
             NewPage();
         double needed = Height(i);
-        for (size_t k = i; k + 1 < body.size() && body[k]->KeepWithNext; ++k)
+        for (size_t k = i; body[k]->KeepWithNext && Built(k + 1); ++k)
             needed += Height(k + 1);
         if (Y + needed > BodyBottom + kEpsilon && PageHasBody && needed <= FreshPageRoom() + kEpsilon)
             NewPage();
@@ -445,7 +465,7 @@ struct TkvReportLayout::TState
 
     void Finish()
     {
-        if (Next < Report.Body().size())
+        if (Built(Next))
             return;
         Complete = true;
         ReleaseTexts(Pages.back());

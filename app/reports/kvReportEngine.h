@@ -164,11 +164,22 @@ public:
     const std::shared_ptr<TkvBand>& PageFooter() const { return fPageFooter; }
     const std::vector<std::shared_ptr<TkvBand>>& Body() const { return fBody; }
 
+    // Where the body goes on once its bands run out: the layout calls it
+    // when it needs the next band, and it adds the next few (AddBand) and
+    // says whether any are left. So a long report builds its bands as its
+    // pages are laid out, not all before the first page.
+    using TBandSource = std::function<bool(TkvReport& aReport)>;
+    void SetBandSource(TBandSource aSource) { fBandSource = std::move(aSource); }
+    // Adds the source's next bands; false once it added none and has none
+    // left.
+    bool AddMoreBands();
+
 private:
     std::shared_ptr<TkvBand> fTitle;
     std::shared_ptr<TkvBand> fPageHeader;
     std::shared_ptr<TkvBand> fPageFooter;
     std::vector<std::shared_ptr<TkvBand>> fBody;
+    TBandSource fBandSource;
 };
 
 // A band, or the part of it between ClipTop and ClipBottom (band
@@ -235,6 +246,9 @@ public:
     bool IsComplete() const;
     // Goes on laying out for about that long; true once complete.
     bool LayOutMore(int aMilliseconds) const;
+
+    // Whether a copy of this layout is kept somewhere else.
+    bool HeldElsewhere() const { return fState.use_count() > 1; }
 
     struct TState;
 

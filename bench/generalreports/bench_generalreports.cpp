@@ -90,7 +90,7 @@ void Run(benchmark::State& aState, TBaseReportDM& aReport, TQLReportSettings& aS
     if (!gDatabases->Use(aState))
         return;
     for (auto _ : aState) {
-        auto layout = std::make_unique<TkvReportLayout>(aReport.LayoutReport(&aSettings));
+        auto layout = std::make_unique<TkvReportLayout>(aReport.LayoutFirstPage(&aSettings));
         QImage page(816, 1056, QImage::Format_RGB32);
         page.fill(Qt::white);
         QPainter painter(&page);

@@ -7,6 +7,7 @@
 #include "Broker.h"
 #include "dmDocumentListReports.h"
 #include "dmPartyReports.h"
+#include "kvReportExport.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,49 @@ TEST_P(GeneralReports, ASortTextNotInTheListIsRefusedBeforeAnyQuery)
     EXPECT_THROW(wip.LayoutReport(&w), EkvReportError);
     s.SortedBy = QStringLiteral("Date");
     EXPECT_NO_THROW(dm.LayoutReport(&s));
+}
+
+// A long list builds its bands as its pages are laid out: the first page
+// comes before the rest is built, a run with other choices meanwhile
+// changes nothing of it, and it ends as a whole run does.
+TEST_P(GeneralReports, ALongListIsBuiltAsItsPagesAreLaidOut)
+{
+    const QVariant ten = QVariant::fromValue(Currency::Parse(QStringLiteral("10")));
+    const QVariant zero = QVariant::fromValue(Currency());
+    for (int i = 0; i < 300; ++i)
+        Insert(fBroker.get(), QStringLiteral("FinDocs"),
+               {{QStringLiteral("Class"), QStringLiteral("TQLboEstimate")},
+                {QStringLiteral("Id"), QStringLiteral("L%1").arg(i)},
+                {QStringLiteral("Number"), QString::number(5000 + i)},
+                {QStringLiteral("Date"), At(4, 1 + i % 28)},
+                {QStringLiteral("Description"), QStringLiteral("Long list %1").arg(i)},
+                {QStringLiteral("Archived"), false},
+                {QStringLiteral("Subtotal"), ten},
+                {QStringLiteral("DiscountAmt"), zero},
+                {QStringLiteral("SalesTaxAmount"), zero},
+                {QStringLiteral("Total"), ten}});
+    auto estimates = [](const TkvReportLayout& aLayout) {
+        QStringList found;
+        for (const QString& line : kvReportAsText(aLayout).split(QLatin1Char('\n')))
+            if (line.simplified().startsWith(QStringLiteral("Estimate #")))
+                found << line.simplified();
+        return found;
+    };
+    TOpenEstimatesReportDM dm;
+    TQLOpenEstimatesReportSettings byDate;
+    byDate.SortedBy = QStringLiteral("Date");
+    const TkvReportLayout lazy = dm.LayoutFirstPage(&byDate);
+    ASSERT_TRUE(lazy.HasPage(0));
+    EXPECT_FALSE(lazy.IsComplete());
+
+    TQLOpenEstimatesReportSettings byNumber;
+    byNumber.SortedBy = QStringLiteral("Total");
+    const QStringList other = estimates(dm.LayoutReport(&byNumber));
+    TOpenEstimatesReportDM fresh;
+    const QStringList whole = estimates(fresh.LayoutReport(&byDate));
+    ASSERT_EQ(whole.size(), 302);
+    EXPECT_NE(other, whole);
+    EXPECT_EQ(estimates(lazy), whole);
 }
 
 TEST_P(GeneralReports, TransactionsByDateFollowTheirChoices)

@@ -157,6 +157,45 @@ bool VisibleText(const TkvReportElement& aElement, double aClipTop, double aClip
     return aText.To > 0 && aText.From < aText.Doc->size().height();
 }
 
+// A plain text of one line that neither wraps nor grows (a label's line):
+// painted from a text layout of its own, which costs a fraction of a
+// document, with the same font, place and line as the document would give.
+bool IsSingleLine(const TkvReportElement& aElement)
+{
+    return aElement.Kind == TkvReportElement::PlainText && !aElement.Grow && !aElement.WordWrap
+        && !aElement.HasPageVariables() && !aElement.Text.contains(QLatin1Char('\n'))
+        && !aElement.Text.contains(QChar::LineSeparator) && !aElement.Text.contains(QChar::ParagraphSeparator);
+}
+
+void PaintSingleLine(QPainter& aPainter, const TkvReportElement& aElement, double aClipTop, double aClipBottom)
+{
+    const QRectF& r = aElement.Rect;
+    // The line belongs to the page its top falls on, and shows only while
+    // its top is inside the element.
+    if (r.top() < aClipTop - 0.01 * kMMPerLayoutPixel || r.top() >= std::min(aClipBottom, r.bottom()) - 0.01 * kMMPerLayoutPixel)
+        return;
+    if (aElement.Text.isEmpty())
+        return;
+    QTextLayout layout(aElement.Text, aElement.Font, LayoutDevice());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(false);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(r.width() / kMMPerLayoutPixel);
+    layout.endLayout();
+    const double room = r.width() / kMMPerLayoutPixel - line.naturalTextWidth();
+    const Qt::Alignment horizontal = aElement.Alignment & Qt::AlignHorizontal_Mask;
+    const double x = horizontal & Qt::AlignRight ? room : horizontal & Qt::AlignHCenter ? room / 2 : 0;
+    aPainter.save();
+    aPainter.translate(r.left(), r.top());
+    aPainter.scale(kMMPerLayoutPixel, kMMPerLayoutPixel);
+    aPainter.setPen(aElement.Color);
+    line.draw(&aPainter, QPointF(std::max(0.0, x), 0));
+    aPainter.restore();
+}
+
 void PaintElement(QPainter& aPainter, const TkvReportElement& aElement, double aClipTop, double aClipBottom,
                   int aPage, int aTotalPages)
 {
@@ -187,6 +226,10 @@ void PaintElement(QPainter& aPainter, const TkvReportElement& aElement, double a
     }
     case TkvReportElement::PlainText:
     case TkvReportElement::RichText: {
+        if (IsSingleLine(aElement)) {
+            PaintSingleLine(aPainter, aElement, aClipTop, aClipBottom);
+            return;
+        }
         TVisibleText text;
         if (!VisibleText(aElement, aClipTop, aClipBottom, aPage, aTotalPages, text))
             return;

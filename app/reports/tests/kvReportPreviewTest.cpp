@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTest>
@@ -152,6 +153,52 @@ TEST(LazyLayout, AnUnknownTotalShowsAsAnEllipsis)
 {
     EXPECT_EQ(kvResolvePageVariables(QStringLiteral("[Page#] / [TotalPages#]"), 2, 0), QStringLiteral("2 / \u2026"));
     EXPECT_EQ(kvResolvePageVariables(QStringLiteral("[Page#] / [TotalPages#]"), 2, 7), QStringLiteral("2 / 7"));
+}
+
+// A label's line (one line that neither wraps nor grows) is painted
+// without a text document of its own, at the very place, in the very
+// alignment and with the very cut at the element's bottom the document
+// gives the same text.
+TEST(LazyLayout, ALineThatNeitherWrapsNorGrowsPaintsAsItsDocumentWould)
+{
+    auto paint = [](bool aSingleLine, Qt::Alignment aAlignment, double aHeight) {
+        TkvReport report;
+        TkvBand band(TkvBandKind::MasterData, 20);
+        TkvReportElement& e = band.AddText(QRectF(5, 3, 80, aHeight), QStringLiteral("O'Brien & Sons, 4 Elm Road"),
+                                           kvReportFont(9), aAlignment | Qt::AlignTop);
+        e.WordWrap = !aSingleLine; // the text is short: either way it is one line
+        e.Grow = false;
+        report.AddBand(std::move(band));
+        const TkvReportLayout layout = kvLayoutReport(std::move(report));
+        QImage image(400, 200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(4, 4);
+        kvPaintReportPage(painter, layout, 0);
+        painter.end();
+        return image;
+    };
+    auto inked = [](const QImage& aImage) {
+        QRect box;
+        for (int y = 0; y < aImage.height(); ++y)
+            for (int x = 0; x < aImage.width(); ++x)
+                if (qGray(aImage.pixel(x, y)) < 128)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    for (const Qt::Alignment alignment : {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter}) {
+        SCOPED_TRACE(int(alignment));
+        const QRect single = inked(paint(true, alignment, 4));
+        const QRect document = inked(paint(false, alignment, 4));
+        ASSERT_FALSE(single.isEmpty());
+        EXPECT_LE(std::abs(single.left() - document.left()), 1) << single.left() << " " << document.left();
+        EXPECT_LE(std::abs(single.right() - document.right()), 1);
+        EXPECT_LE(std::abs(single.top() - document.top()), 1);
+        EXPECT_LE(std::abs(single.bottom() - document.bottom()), 1);
+    }
+    // An element too low for its line shows nothing of it, either way.
+    EXPECT_TRUE(inked(paint(true, Qt::AlignLeft, 0)).isEmpty());
+    EXPECT_TRUE(inked(paint(false, Qt::AlignLeft, 0)).isEmpty());
 }
 
 // ---------------------------------------------------------------------------

@@ -91,6 +91,8 @@ void TBaseReportDM::PrintReport(TQLReportSettings* aSettings)
 {
     const TkvReportLayout layout = Run(aSettings);
     kvReportTargets().Print(layout);
+    if (layout.HeldElsewhere())
+        layout.PageCount();
 }
 
 void TBaseReportDM::EmailReport(TQLReportSettings* aSettings)

@@ -17,6 +17,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <numeric>
 #include <utility>
 
 TkvListRegistry* kvgListRegistry = nullptr;
@@ -58,15 +60,33 @@ bool AsBool(const QVariant& aValue)
 
 } // namespace
 
-// The cache: rows in arrival order, found through a hash on the Id and an
-// ordered map on the unique name (both unique), so that look-ups are
-// O(1)/O(log n) and one changed row costs O(log n).
+// The cache: rows in arrival order, found through hashes on the Id and on
+// the unique name (both unique), so that a look-up and one changed row cost
+// O(1); the unique-name order is sorted when a walk first needs it after a
+// change.
 struct TkvCachedList::TCache
 {
     QStringList Columns;
     std::vector<QVariantList> Rows;
     QHash<QString, qint32> ById;
-    QMap<QString, qint32> ByName;
+    QHash<QString, qint32> ByName;
+    mutable std::vector<qint32> Order;
+    mutable bool Ordered = true;
+
+    // The rows in unique-name order.
+    const std::vector<qint32>& InNameOrder() const
+    {
+        if (!Ordered) {
+            Order.resize(Rows.size());
+            std::iota(Order.begin(), Order.end(), 0);
+            std::sort(Order.begin(), Order.end(), [this](qint32 aLeft, qint32 aRight) {
+                return Rows[size_t(aLeft)].at(colUniqueListName).toString()
+                    < Rows[size_t(aRight)].at(colUniqueListName).toString();
+            });
+            Ordered = true;
+        }
+        return Order;
+    }
 
     QString IdOf(qint32 aRow) const { return Rows[size_t(aRow)].at(colID).toString(); }
     QString NameOf(qint32 aRow) const { return Rows[size_t(aRow)].at(colUniqueListName).toString(); }
@@ -76,6 +96,8 @@ struct TkvCachedList::TCache
         Rows.clear();
         ById.clear();
         ByName.clear();
+        Order.clear();
+        Ordered = true;
     }
 
     // Appends a row; a unique name or Id that exists already raises.
@@ -91,6 +113,7 @@ struct TkvCachedList::TCache
         Rows.push_back(std::move(aValues));
         ById.insert(id, row);
         ByName.insert(name, row);
+        Ordered = false;
     }
 
     // Overwrites a row; a unique name taken by another row raises.
@@ -103,6 +126,7 @@ struct TkvCachedList::TCache
                 throw EDuplicateUniqueListName(name);
             ByName.remove(oldName);
             ByName.insert(name, aRow);
+            Ordered = false;
         }
         Rows[size_t(aRow)] = std::move(aValues);
     }
@@ -119,6 +143,7 @@ struct TkvCachedList::TCache
             ByName[NameOf(aRow)] = aRow;
         }
         Rows.pop_back();
+        Ordered = false;
     }
 };
 
@@ -259,13 +284,17 @@ void TkvCachedList::LoadAll()
         ++fQueryCount;
         QSqlQuery q = qlCreateQuery(sql, {{QStringLiteral("ListID"), FListName}});
         const int columns = int(FCachedListTable->Columns.size());
+        fErrorLoadingList = leNone;
         while (q.next()) {
-            FCachedListTable->Append(ReadRow(q, columns));
+            // A name held twice keeps its first member and is reported; the
+            // members read after it are still loaded.
+            try {
+                FCachedListTable->Append(ReadRow(q, columns));
+            } catch (const EDuplicateUniqueListName&) {
+                fErrorLoadingList = leDuplicateUNLs;
+            }
             ++fLastRefreshRowCount;
         }
-        fErrorLoadingList = leNone;
-    } catch (const EDuplicateUniqueListName&) {
-        fErrorLoadingList = leDuplicateUNLs;
     } catch (const EkvError&) {
         fErrorLoadingList = leUnknown;
     }
@@ -303,6 +332,24 @@ void TkvCachedList::RefreshIncrementally(qint32 aSeconds)
     }
 }
 
+// A list is read when it is first used, not at the login: a shop's
+// customers are read when a look-up, a browser, a report dialog or a
+// plug-in first asks for them. Every read of the cache comes through here,
+// so no caller has to load the list first; a list marked as stale is read
+// again whole by the next read.
+const TkvCachedList::TCache* TkvCachedList::Cache() const
+{
+    if (!FCachedListTable || FMarkedForRefreshment) {
+        TBroker* broker = qlBroker();
+        if (fLoadOnUse && broker && broker->IsConnected()) {
+            // The cache is filled in place; to the caller the list is as it
+            // was.
+            const_cast<TkvCachedList*>(this)->Refresh(true);
+        }
+    }
+    return FCachedListTable.get();
+}
+
 void TkvCachedList::Refresh(bool aCompleteReload, qint32 aSeconds)
 {
     if (!FCachedListTable || aCompleteReload || FMarkedForRefreshment)
@@ -319,20 +366,22 @@ void TkvCachedList::Clear()
 
 QString TkvCachedList::ListMemberIDForName(const QString& aUniqueListName) const
 {
-    if (!FCachedListTable)
+    const TCache* cache = Cache();
+    if (!cache)
         return QString();
-    const auto it = FCachedListTable->ByName.constFind(aUniqueListName);
-    return it == FCachedListTable->ByName.cend() ? QString() : FCachedListTable->IdOf(it.value());
+    const auto it = cache->ByName.constFind(aUniqueListName);
+    return it == cache->ByName.cend() ? QString() : cache->IdOf(it.value());
 }
 
 QString TkvCachedList::ListMemberIDForAcctLinkID(const QString& aAcctLinkID) const
 {
-    if (!FCachedListTable)
+    const TCache* cache = Cache();
+    if (!cache)
         return QString();
     // In unique-name order, as the index walk finds the first one.
-    for (qint32 row : FCachedListTable->ByName)
-        if (FCachedListTable->Rows[size_t(row)].at(colAcctLinkID).toString() == aAcctLinkID)
-            return FCachedListTable->IdOf(row);
+    for (qint32 row : cache->InNameOrder())
+        if (cache->Rows[size_t(row)].at(colAcctLinkID).toString() == aAcctLinkID)
+            return cache->IdOf(row);
     return QString();
 }
 
@@ -360,23 +409,25 @@ TObjectRef<TQLboListMember> TkvCachedList::RetrieveListMemberByAcctLinkID(const 
 
 bool TkvCachedList::UniqueListNameExists(const QString& aUniqueListName, const QString& aIDToExclude) const
 {
-    if (!FCachedListTable)
+    const TCache* cache = Cache();
+    if (!cache)
         return false;
-    const auto it = FCachedListTable->ByName.constFind(aUniqueListName);
-    if (it == FCachedListTable->ByName.cend())
+    const auto it = cache->ByName.constFind(aUniqueListName);
+    if (it == cache->ByName.cend())
         return false;
-    return aIDToExclude.isEmpty() || FCachedListTable->IdOf(it.value()) != aIDToExclude;
+    return aIDToExclude.isEmpty() || cache->IdOf(it.value()) != aIDToExclude;
 }
 
 void TkvCachedList::GetIDs(QStringList& aStrings, bool aClearList, bool aUNLsAsValues) const
 {
     if (aClearList)
         aStrings.clear();
-    if (!FCachedListTable)
+    const TCache* cache = Cache();
+    if (!cache)
         return;
-    for (auto it = FCachedListTable->ByName.cbegin(); it != FCachedListTable->ByName.cend(); ++it) {
-        const QString id = FCachedListTable->IdOf(it.value());
-        aStrings << (aUNLsAsValues ? id + QLatin1Char('=') + it.key() : id);
+    for (qint32 row : cache->InNameOrder()) {
+        const QString id = cache->IdOf(row);
+        aStrings << (aUNLsAsValues ? id + QLatin1Char('=') + cache->NameOf(row) : id);
     }
 }
 
@@ -384,45 +435,50 @@ void TkvCachedList::GetUniqueListNames(QStringList& aStrings, bool aClearList, b
 {
     if (aClearList)
         aStrings.clear();
-    if (!FCachedListTable)
+    const TCache* cache = Cache();
+    if (!cache)
         return;
-    for (auto it = FCachedListTable->ByName.cbegin(); it != FCachedListTable->ByName.cend(); ++it)
-        aStrings << (aIDsAsValues ? it.key() + QLatin1Char('=') + FCachedListTable->IdOf(it.value()) : it.key());
+    for (qint32 row : cache->InNameOrder())
+        aStrings << (aIDsAsValues ? cache->NameOf(row) + QLatin1Char('=') + cache->IdOf(row) : cache->NameOf(row));
 }
 
 bool TkvCachedList::HasAtLeastOneCategory() const
 {
-    if (!FCachedListTable)
+    const TCache* cache = Cache();
+    if (!cache)
         return false;
-    return std::any_of(FCachedListTable->Rows.begin(), FCachedListTable->Rows.end(),
+    return std::any_of(cache->Rows.begin(), cache->Rows.end(),
                        [](const QVariantList& r) { return !r.at(colCategory).toString().isEmpty(); });
 }
 
 qint32 TkvCachedList::CachedRowCount() const
 {
-    return FCachedListTable ? qint32(FCachedListTable->Rows.size()) : 0;
+    const TCache* cache = Cache();
+    return cache ? qint32(cache->Rows.size()) : 0;
 }
 
 QVariant TkvCachedList::CachedValue(const QString& aID, const QString& aColumn) const
 {
-    if (!FCachedListTable)
+    const TCache* cache = Cache();
+    if (!cache)
         return {};
-    const auto it = FCachedListTable->ById.constFind(aID);
-    const qint32 column = qint32(FCachedListTable->Columns.indexOf(aColumn));
-    if (it == FCachedListTable->ById.cend() || column < 0)
+    const auto it = cache->ById.constFind(aID);
+    const qint32 column = qint32(cache->Columns.indexOf(aColumn));
+    if (it == cache->ById.cend() || column < 0)
         return {};
-    return FCachedListTable->Rows[size_t(it.value())].at(column);
+    return cache->Rows[size_t(it.value())].at(column);
 }
 
 void TkvCachedList::FilterCachedCursor(MemTable& ACursor, bool AActiveOnly, const QStringList& AIDs) const
 {
     ACursor.Clear();
-    const QStringList columns = FCachedListTable ? FCachedListTable->Columns : CacheColumns();
+    const TCache* cache = Cache();
+    const QStringList columns = cache ? cache->Columns : CacheColumns();
     for (const QString& c : columns)
         ACursor.AddColumn(c);
-    if (FCachedListTable) {
-        for (qint32 row : FCachedListTable->ByName) {
-            const QVariantList& values = FCachedListTable->Rows[size_t(row)];
+    if (cache) {
+        for (qint32 row : cache->InNameOrder()) {
+            const QVariantList& values = cache->Rows[size_t(row)];
             if (AActiveOnly && !values.at(colActive).toBool() && !AIDs.contains(values.at(colID).toString()))
                 continue;
             ACursor.AppendRow(values);
@@ -546,7 +602,8 @@ void TkvCachedList::InternalObserveEvent(const TkvEvent& Event)
     const auto& info = Event.InstantObjectInfo();
     switch (Event.Code()) {
     case kvecObjectStored:
-        if (!info.InstantClassName.isEmpty() && info.InstantClassName == InstantObjectClassName() &&
+        // A list nobody has used yet is read whole when it is.
+        if (IsLoaded() && !info.InstantClassName.isEmpty() && info.InstantClassName == InstantObjectClassName() &&
             !(kvgListRegistry && kvgListRegistry->DeferRefresh(this)))
             Refresh(false, 45);
         break;
@@ -622,6 +679,7 @@ TkvCachedList* TkvListRegistry::RegisterList(const QString& AName, const QString
                                                 AColumns, aPluginID, aGlyph, AShowInItemsMenu,
                                                 aListMemberEditorPluginName, aHelpContext);
     list->SetAutoRefresh(FAutoRefresh);
+    list->SetLoadOnUse(!fLoggedOut);
     fCachedLists.push_back(std::move(list));
     return fCachedLists.back().get();
 }
@@ -729,11 +787,14 @@ void TkvListRegistry::InternalObserveEvent(const TkvEvent& Event)
     TkvObject::InternalObserveEvent(Event);
     switch (Event.Code()) {
     case kvecLoggedIn:
-        Clear();
-        RefreshAllLists(true);
-        break;
     case kvecLoggedOut:
-        Clear();
+        // Each list is read when it is first used after the login; after a
+        // logout nothing is read until the next login.
+        fLoggedOut = Event.Code() == kvecLoggedOut;
+        for (const auto& l : fCachedLists) {
+            l->Clear();
+            l->SetLoadOnUse(!fLoggedOut);
+        }
         break;
     default:
         break;

@@ -2,10 +2,11 @@
 
 // The registry of named lists and their in-memory caches. Every lookup of a
 // list member by unique name, Id or accounting-link Id goes through a cached
-// list; the caches are loaded at login, dropped at logout, and kept current
-// by the object events: a store (1002) fetches only the rows modified since
-// the last refresh (less a safety window), a dispose (1007) drops the row
-// without a query.
+// list; each cache is loaded by the first read after the login (every
+// accessor loads it, so no caller has to), dropped at logout, and kept
+// current by the object events: a store (1002) fetches only the rows
+// modified since the last refresh (less a safety window), a dispose (1007)
+// drops the row without a query.
 
 #include "MemTable.h"
 #include "PersistentObject.h"
@@ -83,6 +84,11 @@ public:
     void Refresh(bool aCompleteReload, qint32 aSeconds = 45);
     bool IsLoaded() const { return FCachedListTable != nullptr; }
     void Clear();
+    // Whether a read of the cache loads the list when it has none or it is
+    // marked for refreshment (and a database is open); off after a logout,
+    // when the reads answer from the cache alone.
+    bool LoadOnUse() const { return fLoadOnUse; }
+    void SetLoadOnUse(bool aValue) { fLoadOnUse = aValue; }
 
     // Lookups in the cache (exact, case-sensitive); empty when none.
     QString ListMemberIDForName(const QString& aUniqueListName) const;
@@ -142,6 +148,9 @@ private:
     // own row.
     static bool HasOutOfRowParts(const QString& aClassName);
     struct TCache;
+    // The cache, read first when there is none or it is marked and a
+    // database is open.
+    const TCache* Cache() const;
     void LoadAll();
     void RefreshIncrementally(qint32 aSeconds);
     void DropRow(const QString& aID);
@@ -164,6 +173,7 @@ private:
     TkvListError fErrorLoadingList = leNone;
     qint32 fLastRefreshRowCount = 0;
     qint32 fQueryCount = 0;
+    bool fLoadOnUse = true;
 };
 
 class TkvListRegistry : public TkvObject
@@ -218,6 +228,7 @@ private:
     QStringList fDeferredRefreshes;
 
     bool FAutoRefresh = true;
+    bool fLoggedOut = false;
     std::vector<std::shared_ptr<TkvCachedList>> fCachedLists;
 };
 

@@ -1,7 +1,8 @@
-// Logging in on a database of 10,000 customers: from the login window's OK
+// Logging in on a database of 50,000 customers: from the login window's OK
 // (the user found by name, the password checked against its hash) to the
-// session row stored and the cached lists loaded, on a local SQLite folder
-// and on a multi-user server on loopback (a throwaway quillary-server).
+// session row stored, on a local SQLite folder and on a multi-user server
+// on loopback (a throwaway quillary-server). The lists are read when first
+// used: the first look-up of a customer after the login is timed apart.
 // Each iteration is a whole Login, so the database is opened again, its
 // sessions purged and its model version checked inside the timing too; the
 // logout between iterations is not timed.
@@ -30,7 +31,7 @@
 
 namespace {
 
-constexpr int kCustomers = 10000;
+constexpr int kCustomers = 50000;
 const QString kUserName = QStringLiteral("Mia");
 const QString kPassword = QStringLiteral("correct horse");
 
@@ -84,12 +85,38 @@ void TimeLogins(benchmark::State& state, const QString& aPath)
             state.SkipWithError("the login failed");
             break;
         }
+        // What the login itself read of the customers (none: they are read
+        // when first used).
         const TkvCachedList* customers = kvgListRegistry->FindList(QStringLiteral("Customers"));
-        cached = customers ? customers->CachedRowCount() : 0;
+        cached = customers && customers->IsLoaded() ? customers->CachedRowCount() : 0;
         SessionManager()->Logout();
         state.ResumeTiming();
     }
-    state.counters["customers"] = cached;
+    state.counters["customers_read_at_login"] = cached;
+}
+
+// The first look-up of a customer by name after the login: the whole list
+// read into the cache and indexed.
+void TimeFirstLookups(benchmark::State& state, const QString& aPath)
+{
+    TConnectionInfo info;
+    info.SetPathToDatabase(aPath);
+    const QString name = QStringLiteral("Customer %1").arg(kCustomers / 2, 6, 10, QLatin1Char('0'));
+    for (auto _ : state) {
+        state.PauseTiming();
+        SessionManager()->Login(&info, true, false, QString());
+        if (!SessionManager()->IsLoggedIn()) {
+            state.SkipWithError("the login failed");
+            break;
+        }
+        const TkvCachedList* customers = kvgListRegistry->FindList(QStringLiteral("Customers"));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(customers->ListMemberIDForName(name));
+        state.PauseTiming();
+        state.counters["customers"] = customers->CachedRowCount();
+        SessionManager()->Logout();
+        state.ResumeTiming();
+    }
 }
 
 QString gLocalPath;
@@ -101,6 +128,12 @@ void BM_LoginLocal(benchmark::State& state)
     TimeLogins(state, gLocalPath);
 }
 BENCHMARK(BM_LoginLocal)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_FirstCustomerLookupLocal(benchmark::State& state)
+{
+    TimeFirstLookups(state, gLocalPath);
+}
+BENCHMARK(BM_FirstCustomerLookupLocal)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_LoginServer(benchmark::State& state)
 {

@@ -8,6 +8,7 @@
 #include "ItemsTestSupport.h"
 #include "ModelTestSupport.h"
 #include "kvAssert.h"
+#include "kvEvents.h"
 #include "kvLists.h"
 #include "kvuiDialogScript.h"
 #include "qlboCustomer.h"
@@ -148,6 +149,28 @@ TEST_P(HostServicesDb, ListLookupsAnswerFromTheRegistry)
     EXPECT_FALSE(Lists->RetrieveItemByAcctLinkID(SalesTaxes, QString()));
     EXPECT_FALSE(Lists->RetrieveItemByName(SalesTaxes, QStringLiteral("Nowhere")));
     EXPECT_FALSE(Lists->RetrieveItemByID(SalesTaxes, QStringLiteral("no such id")));
+}
+
+TEST_P(HostServicesDb, APluginsFirstLookUpAfterTheLoginReadsTheList)
+{
+    const auto county = Tax(QStringLiteral("County"), true, QStringLiteral("QB-7"));
+    kvEventDispatcher->SendEvent(kvecLoggedIn);
+    const TkvCachedList* taxes = kvgListRegistry->FindList(SalesTaxes);
+    ASSERT_FALSE(taxes->IsLoaded());
+    const auto found = Lists->RetrieveItemByName(SalesTaxes, QStringLiteral("County"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->GetID(), county->Id());
+
+    // A member stored unheard is found once the list is marked as stale,
+    // by whichever read comes next.
+    kvgListRegistry->SetAutoRefresh(false);
+    const auto city = Tax(QStringLiteral("City"));
+    kvgListRegistry->SetAutoRefresh(true);
+    EXPECT_FALSE(Lists->RetrieveItemByName(SalesTaxes, QStringLiteral("City")));
+    kvgListRegistry->MarkAllListsForRefreshment();
+    const auto stale = Lists->RetrieveItemByName(SalesTaxes, QStringLiteral("City"));
+    ASSERT_TRUE(stale);
+    EXPECT_EQ(stale->GetID(), city->Id());
 }
 
 TEST_P(HostServicesDb, MembersAreMadeEditedAndDeletedByName)

@@ -94,11 +94,18 @@ TEST_P(ListCacheDb, LoadLookupsAndIncrementalRefresh)
     registry.Clear();
     EXPECT_FALSE(terms->IsLoaded());
 
+    // The login reads no list; the first look-up reads it whole, a store
+    // before that reads nothing.
     TkvEventDispatcher* dispatcher = kvEventDispatcher;
     dispatcher->SendEvent(kvecLoggedIn);
-    ASSERT_TRUE(terms->IsLoaded());
-    EXPECT_EQ(terms->ErrorLoadingList(), leNone);
+    EXPECT_FALSE(terms->IsLoaded());
+    StoreTerms(QStringLiteral("Net 15"))->Dispose();
+    EXPECT_FALSE(terms->IsLoaded());
+    EXPECT_EQ(terms->QueryCount(), 0);
     EXPECT_EQ(terms->CachedRowCount(), 3);
+    ASSERT_TRUE(terms->IsLoaded());
+    EXPECT_EQ(terms->QueryCount(), 1);
+    EXPECT_EQ(terms->ErrorLoadingList(), leNone);
     EXPECT_EQ(terms->ListMemberIDForName(QStringLiteral("COD")), a->Id());
     EXPECT_TRUE(terms->ListMemberIDForName(QStringLiteral("cod")).isEmpty());
     EXPECT_EQ(terms->ListMemberIDForAcctLinkID(QStringLiteral("QB-30")), b->Id());
@@ -155,6 +162,11 @@ TEST_P(ListCacheDb, LoadLookupsAndIncrementalRefresh)
 
     dispatcher->SendEvent(kvecLoggedOut);
     EXPECT_FALSE(terms->IsLoaded());
+    EXPECT_TRUE(terms->ListMemberIDForName(QStringLiteral("Net 30")).isEmpty());
+    EXPECT_FALSE(terms->IsLoaded());
+    // The next login reads the list again on its first use.
+    dispatcher->SendEvent(kvecLoggedIn);
+    EXPECT_EQ(terms->ListMemberIDForName(QStringLiteral("Net 30")), b->Id());
 }
 
 TEST_P(ListCacheDb, DuplicateUniqueNames)
@@ -174,9 +186,13 @@ TEST_P(ListCacheDb, DuplicateUniqueNames)
     EXPECT_THROW(terms->Refresh(false), EQLboError);
     EXPECT_EQ(terms->LastRefreshed(), last);
 
-    // A full load reports the duplicates instead of raising.
+    // A full load reports the duplicates instead of raising, and still
+    // loads the members read after them.
+    InsertTermsRow(QStringLiteral("LATER"), QStringLiteral("Net 30"), true);
     terms->Refresh(true);
     EXPECT_EQ(terms->ErrorLoadingList(), leDuplicateUNLs);
+    EXPECT_EQ(terms->ListMemberIDForName(QStringLiteral("Net 30")), QStringLiteral("LATER"));
+    EXPECT_EQ(terms->CachedRowCount(), 2);
 
     // A list of a class that does not exist ends its load with leUnknown.
     TkvCachedList* assemblies = registry.RegisterList(QStringLiteral("Assemblies"), QStringLiteral("Assembly"),

@@ -259,6 +259,14 @@ void TMainForm::BuildCommands()
     // Help.
     handler("acHomePage", [] { SurfToSite(QStringLiteral("/")); });
     handler("acDiscussionGroup", [] { SurfToSite(QStringLiteral("/support/index.php?pg=forums")); });
+    handler("acBusinessTips", [] { SurfToSite(QStringLiteral("/blog/")); });
+    handler("acOnlineHelp", [] { SurfToSite(QStringLiteral("/go/kbase/")); });
+    // The pages of the web site, and the update check, in one menu.
+    auto* online = new QMenu(tr("Online"), this);
+    online->setObjectName(QStringLiteral("OnlineMenu"));
+    for (const char* name : {"acBusinessTips", "acHomePage", "acDiscussionGroup", "acOnlineHelp", "acCheckForUpdates"})
+        online->addAction(Command(QString::fromLatin1(name)));
+    withMenu("acOnline", online);
     handler("acCheckForUpdates", [this] { CheckForUpdates(false); });
     handler("acAbout", [] {
         auto about = std::unique_ptr<TAboutForm>(kvNewForm<TAboutForm>());
@@ -268,7 +276,7 @@ void TMainForm::BuildCommands()
     // help does not exist yet.
     SetNotAvailable(QStringLiteral("acHelpContents"));
     if (TkvURLGetter::SiteAddress().isEmpty())
-        for (const char* name : {"acHomePage", "acDiscussionGroup"})
+        for (const char* name : {"acHomePage", "acDiscussionGroup", "acBusinessTips", "acOnlineHelp"})
             SetNotAvailable(QString::fromLatin1(name));
     // The calculator is the desktop's, when it has one.
     const QString calculator = DesktopCalculator();
@@ -344,7 +352,7 @@ void TMainForm::BuildRibbon()
     add(group, "acDiscussionGroup");
     group = fRibbon->AddGroup(TabQuoteAndProduce, QStringLiteral("grpHelp"), tr("Help"));
     add(group, "acHelpContents");
-    add(group, "acCheckForUpdates");
+    add(group, "acOnline");
     add(group, "acAbout");
 
     group = fRibbon->AddGroup(TabConfigureAndManage, QStringLiteral("grpAdminTools"), tr("Admin Tools"));

@@ -365,11 +365,20 @@ TEST_F(MainWindowTest, CommandsWithoutTheirWindowsArePresentAndDisabled)
     }
     // Links to a web site that is not set up lead nowhere: disabled, and
     // their tooltip says so, as for help that does not exist yet.
-    for (const char* name : {"acHomePage", "acDiscussionGroup", "acHelpContents"}) {
+    for (const char* name : {"acHomePage", "acDiscussionGroup", "acBusinessTips", "acOnlineHelp", "acHelpContents"}) {
         QAction* action = Form->Command(QString::fromLatin1(name));
         EXPECT_FALSE(action->isEnabled()) << name;
         EXPECT_EQ(action->toolTip(), TMainForm::NotAvailableHint()) << name;
     }
+    // Help's "Online" menu holds the web site's pages and the update check.
+    QMenu* online = Form->Command(QStringLiteral("acOnline"))->menu();
+    ASSERT_NE(online, nullptr);
+    QStringList entries;
+    for (const QAction* entry : online->actions())
+        entries << entry->text();
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Great Business Tips!"), QStringLiteral("Quillary Home Page"),
+                                    QStringLiteral("Discussion Group"), QStringLiteral("Online Help"),
+                                    QStringLiteral("Check for updates...")}));
     // The platform's standard keys, shown beside the commands in menus.
     for (const auto& [name, key] : {std::pair{"acNewEstimate", QKeySequence::New}, {"acOpen", QKeySequence::Open},
                                     {"acFindTransactions", QKeySequence::Find}}) {

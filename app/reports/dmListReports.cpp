@@ -4,6 +4,7 @@
 #include "kvLists.h"
 #include "kvReportFormat.h"
 #include "kvReportRegistries.h"
+#include "kvUtils.h"
 #include "kvuiDMCodeSite.h"
 
 TListReportsDataModule* ListReportsDataModule = nullptr;
@@ -87,9 +88,7 @@ QString ListCityStateZip(const MemTable& aRows, int aRow, char aPrefix)
     auto f = [&](const char* aName) {
         return aRows.Value(aRow, QLatin1Char(aPrefix) + QString::fromLatin1(aName)).toString();
     };
-    if (f("City").isEmpty() && f("State").isEmpty() && f("Zip").isEmpty())
-        return QString();
-    return f("City") + QStringLiteral(", ") + f("State") + QLatin1Char(' ') + f("Zip");
+    return kvCityStateZipString(f("City"), f("State"), f("Zip"));
 }
 
 // One member of the complete list: its name, its contact details, and its

@@ -80,6 +80,14 @@ protected:
                 {QStringLiteral("BCity"), QStringLiteral("Salem")},
                 {QStringLiteral("BState"), QStringLiteral("OR")},
                 {QStringLiteral("BZip"), QStringLiteral("97301")}});
+        Insert(fBroker.get(), QStringLiteral("Customers"),
+               {{QStringLiteral("Class"), QStringLiteral("TQLboCustomer")},
+                {QStringLiteral("Id"), QStringLiteral("C10")},
+                {QStringLiteral("UniqueListName"), QStringLiteral("Yarrow Farm")},
+                {QStringLiteral("ListID"), QStringLiteral("Customers")},
+                {QStringLiteral("Active"), false},
+                {QStringLiteral("CompanyName"), QStringLiteral("Yarrow Farm")},
+                {QStringLiteral("BCity"), QStringLiteral("Riverton")}});
         fCustomers = kvgListRegistry->FindList(QStringLiteral("Customers"));
     }
     void TearDown() override
@@ -119,6 +127,9 @@ TEST_P(ListReports, ThePhoneListShowsTheListsMembersActiveOnlyWhenAsked)
     EXPECT_EQ(lines.first(), QStringLiteral("Customer List Complete"));
     EXPECT_TRUE(lines.contains(QStringLiteral("Zed Gone Inc"))) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("Salem, OR 97301")));
+    // A city alone leaves no separator behind it.
+    EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("Riverton"))) << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.join('\n').contains(QStringLiteral("Riverton,")));
 }
 
 TEST_P(ListReports, AListNamedWithQuotesFindsItsOwnMembers)

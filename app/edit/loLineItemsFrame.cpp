@@ -6,6 +6,7 @@
 #include "kvError.h"
 #include "kvSQLTunnelNexus.h"
 #include "kvplHydraHostDatamodule.h"
+#include "kvuiColumnCursor.h"
 #include "kvuiDialogService.h"
 #include "kvuiFitToText.h"
 #include "kvuiGuard.h"
@@ -206,6 +207,7 @@ TLineItemsFrame::TLineItemsFrame(QWidget* aParent)
     fGrid->setColumnWidth(TLineItemsModel::EachColumn, 90);
     fGrid->setColumnWidth(TLineItemsModel::ExtendedColumn, 100);
     fGrid->setColumnWidth(TLineItemsModel::TaxColumn, 120);
+    new TkvColumnCursor(fGrid, TLineItemsModel::TaxColumn, kvCheckMarkCursor());
     kvFitColumnsToCaptions(header);
     fGrid->setContextMenuPolicy(Qt::CustomContextMenu);
 

@@ -62,6 +62,7 @@
 #include "qlboUser.h"
 #include "qldbBackupRestoreController.h"
 #ifdef QUILLARY_DEV_TOOLS
+#include "kvAssert.h"
 #include "kvDebugCommands.h"
 #endif
 
@@ -432,6 +433,20 @@ void kvWireMainForm(TMainForm* aMainForm)
     });
     aMainForm->SetWelcomeWizard(RunWelcomeWizard);
 #ifdef QUILLARY_DEV_TOOLS
-    kvAddDebugCommands(aMainForm, RunWelcomeWizard);
+    TkvDebugServices debug;
+    debug.WelcomeWizard = RunWelcomeWizard;
+    debug.CreateVisualPlugin = [](const QString& aName) {
+        kvAssert(PluginModuleManager, QStringLiteral("The plug-in host module has not started"));
+        return PluginModuleManager->CreateVisualPlugin(aName);
+    };
+    debug.ReleaseVisualPlugin = [](TkvIntfPtr<IHYVisualPlugin>& aPlugin) {
+        PluginModuleManager->ReleaseInstance(aPlugin);
+    };
+    debug.TemplateManager = [] {
+        kvAssert(HydraHostDatamodule && HydraHostDatamodule->HostServices(),
+                 QStringLiteral("The plug-in host module has not started"));
+        return HydraHostDatamodule->HostServices()->GetTemplateManager();
+    };
+    kvAddDebugCommands(aMainForm, std::move(debug));
 #endif
 }

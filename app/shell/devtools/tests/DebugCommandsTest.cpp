@@ -13,6 +13,7 @@
 #include "kvRegistry.h"
 #include "kvSessions.h"
 #include "kvShellSessionHost.h"
+#include "kvXMLUtils.h"
 #include "kvuiDMCodeSite.h"
 #include "kvuiDialogScript.h"
 #include "kvuiMainForm.h"
@@ -260,15 +261,18 @@ TEST_F(DebugCommands, ProbesWriteTheLogAndTheSwitchTurnsItOnAndOff)
     EXPECT_EQ(DMCodeSite->Enabled(), wasOn);
 }
 
-TEST_F(DebugCommands, MessagesOfTheLocaleThePluginFrameworkAndTheLists)
+TEST_F(DebugCommands, MessagesOfTheLocaleThePluginsTheSchemaAndTheLists)
 {
     TkvDialogScript script;
     script.Expect(QStringLiteral("Currency String: ") + QLocale().currencySymbol(), mrOk);
     // No visual plug-in goes by that name: the framework's error, no crash.
     script.Expect(QStringLiteral("The plugin \"ListTestPlugin\" is not installed."), mrOk);
+    ASSERT_FALSE(kvGetQuillaryXMLSchema().isEmpty());
+    script.Expect(kvLineBreaks(kvGetQuillaryXMLSchema()), mrOk);
     script.Expect(QStringLiteral("The list Garments_AcctLink is not registered."), mrOk);
     Run(QStringLiteral("acDebugSystemFormatStrings"));
     Run(QStringLiteral("acDebugShowPlugin"));
+    Run(QStringLiteral("acLoadXMLSchema"));
     // The browser stays open, empty, after its error; the user closes it.
     QTimer::singleShot(200, [] {
         if (QWidget* browser = QApplication::activeModalWidget())
@@ -276,6 +280,19 @@ TEST_F(DebugCommands, MessagesOfTheLocaleThePluginFrameworkAndTheLists)
     });
     Run(QStringLiteral("acBrowseGarments"));
     EXPECT_EQ(script.Pending(), 0);
+}
+
+TEST_F(DebugCommands, AboutShowsTheAboutBox)
+{
+    QString shown;
+    QTimer::singleShot(200, [&shown] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            shown = QString::fromLatin1(box->metaObject()->className());
+            box->close();
+        }
+    });
+    Run(QStringLiteral("acDebugAbout"));
+    EXPECT_EQ(shown, QStringLiteral("TAboutForm"));
 }
 
 TEST_F(DebugCommands, TemplatesAreCopiedAHundredTimesFromTheFirst)

@@ -54,14 +54,16 @@ void kvAddDebugCommands(TMainForm* aMainForm, TkvDebugServices aServices)
         kvDebugRequireDatabase();
         kvgSqlTunnel->kvExecuteQuery(QStringLiteral("DELETE FROM Sessions"));
     });
-    aMainForm->AddDebugCommand(QStringLiteral("acSwitchToCheckedOutMode"), kvDebugTr("Switch to \"Checked Out\" Mode"), [] {
+    aMainForm->AddDebugCommand(QStringLiteral("acSwitchToCheckedOutMode"),
+                               kvDebugTr("Switch to \"Checked Out\" Mode"), [] {
         kvDebugRequireDatabase();
         SystemSettings->SetCheckedOut(true);
         SystemSettings->Store();
     });
     aMainForm->AddDebugCommand(QStringLiteral("acImportXMLObjects"), kvDebugTr("Import XML Objects"), [] {
         kvDebugRequireDatabase();
-        const QString file = DialogService->OpenFileName(kvDebugTr("Import XML Objects"), QString(), kvDebugTr("XML files (*.xml)"));
+        const QString file = DialogService->OpenFileName(kvDebugTr("Import XML Objects"), QString(),
+                                                         kvDebugTr("XML files (*.xml)"));
         if (file.isEmpty())
             return;
         QFile input(file);
@@ -78,14 +80,15 @@ void kvAddDebugCommands(TMainForm* aMainForm, TkvDebugServices aServices)
         DialogService->ShowMessage(QStringLiteral("done!"));
     });
     aMainForm->AddDebugCommand(QStringLiteral("acFaker"), QStringLiteral("FAKER"), [] { TFakerForm::Run(); });
-    aMainForm->AddDebugCommand(QStringLiteral("acStressTestDatabase"), kvDebugTr("Stress Test Database..."), [aMainForm] {
-        QDialog dialog(aMainForm);
-        dialog.setObjectName(QStringLiteral("DBTesterDialog"));
-        dialog.setWindowTitle(kvDebugTr("Database Stress Tester"));
-        auto* layout = new QVBoxLayout(&dialog);
-        layout->addWidget(new TDBTesterForm(&dialog));
-        dialog.exec();
-    });
+    aMainForm->AddDebugCommand(QStringLiteral("acStressTestDatabase"), kvDebugTr("Stress Test Database..."),
+                               [aMainForm] {
+                                   QDialog dialog(aMainForm);
+                                   dialog.setObjectName(QStringLiteral("DBTesterDialog"));
+                                   dialog.setWindowTitle(kvDebugTr("Database Stress Tester"));
+                                   auto* layout = new QVBoxLayout(&dialog);
+                                   layout->addWidget(new TDBTesterForm(&dialog));
+                                   dialog.exec();
+                               });
     aMainForm->AddDebugCommand(QStringLiteral("acDebugWelcomeWizard"), kvDebugTr("Welcome Wizard"),
                                [wizard = aServices.WelcomeWizard] {
                                    if (wizard)
@@ -98,7 +101,9 @@ void kvAddDebugCommands(TMainForm* aMainForm, TkvDebugServices aServices)
     // The developer's samples, probes and data tools after them.
     kvAddDebugSampleCommands(aMainForm);
     aMainForm->AddDebugCommand(QStringLiteral("acDebugShowPlugin"), kvDebugTr("Show a Plugin - get an error"),
-                               [aServices] { ShowPluginOnce(aServices, QString::fromLatin1(kvDebugMissingPluginName)); });
+                               [aServices] {
+                                   ShowPluginOnce(aServices, QString::fromLatin1(kvDebugMissingPluginName));
+                               });
     kvAddDebugDataCommands(aMainForm, aServices);
     menu->addSeparator()->setData(TMainForm::cFixedEntryTag);
 }

@@ -49,8 +49,8 @@ void ExportCurrentDataAsDefaults()
     kvDebugRequireDatabase();
     QString name;
     if (!DialogService->InputQuery(kvDebugTr("Enter file name"),
-                                   kvDebugTr("Enter a file name for the defaults file (which will be placed on your "
-                                      "desktop) or leave blank to create the redistributable defaults"),
+                                   kvDebugTr("Enter a file name for the defaults file (which will be placed on "
+                                             "your desktop) or leave blank to create the redistributable defaults"),
                                    name))
         return;
     name = name.trimmed();
@@ -61,7 +61,8 @@ void ExportCurrentDataAsDefaults()
         ExportDefaultsFile(path);
         return;
     }
-    if (DialogService->MessageDlg(kvDebugTr("Are you really sure? This is a pretty big deal"), mtConfirmation, mbYes | mbNo)
+    if (DialogService->MessageDlg(kvDebugTr("Are you really sure? This is a pretty big deal"), mtConfirmation,
+                                  mbYes | mbNo)
         != mrYes)
         return;
     const THourglass hourglass;
@@ -142,7 +143,8 @@ QString kvDebugDefaultsFilePath(const QString& aName)
     if (aName.contains(QLatin1Char('/')) || aName.contains(QLatin1Char('\\')) || aName == QStringLiteral("..")
         || aName == QStringLiteral("."))
         throw EkvError(kvDebugTr("\"%1\" is not a file name: leave out every folder.").arg(aName));
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)).filePath(aName + QStringLiteral(".xml"));
+    const QDir desktop(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    return desktop.filePath(aName + QStringLiteral(".xml"));
 }
 
 void kvAddDebugDataCommands(TMainForm* aMainForm, const TkvDebugServices& aServices)

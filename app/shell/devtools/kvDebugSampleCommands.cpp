@@ -49,8 +49,8 @@ void AddMessageSamples(TMainForm* aMainForm)
                                    [sample, cancelVisible, dontShow] {
                                        QString key;
                                        if (dontShow->isChecked()
-                                           && !DialogService->InputQuery(kvDebugTr("Setting"), kvDebugTr("Enter a setting key value"),
-                                                                         key))
+                                           && !DialogService->InputQuery(kvDebugTr("Setting"),
+                                                                         kvDebugTr("Enter a setting key value"), key))
                                            return;
                                        loMessageDlg(kvDebugTr(sample.Text), sample.Type,
                                                     cancelVisible->isChecked() ? TMsgDlgButtons(mbOK | mbCancel)
@@ -91,9 +91,11 @@ void kvAddDebugSampleCommands(TMainForm* aMainForm)
                                    CSMisc.Send(QStringLiteral("MDIChildCount"),
                                                QVariant(qsizetype(aMainForm->MdiArea()->subWindowList().size())));
                                });
-    aMainForm->AddDebugCommand(QStringLiteral("acDebugSystemFormatStrings"), kvDebugTr("Show System Format Strings"), [] {
-        DialogService->ShowMessage(QStringLiteral("Currency String: ") + QLocale().currencySymbol());
-    });
+    aMainForm->AddDebugCommand(QStringLiteral("acDebugSystemFormatStrings"), kvDebugTr("Show System Format Strings"),
+                               [] {
+                                   DialogService->ShowMessage(QStringLiteral("Currency String: ")
+                                                              + QLocale().currencySymbol());
+                               });
     aMainForm->AddDebugCommand(QStringLiteral("acDebugMergePluginActions"), kvDebugTr("Merge Plugin Actions"),
                                [aMainForm] { aMainForm->MergePluginMenus(); });
     aMainForm->AddDebugCommand(QStringLiteral("acDebugUnMergePluginActions"), kvDebugTr("UnMerge Plugin Actions"),

@@ -186,7 +186,8 @@ TEST_F(DebugCommands, MessageSamplesFollowTheCheckButtons)
         {
             // Both down: the key is asked for and handed on, Cancel shows.
             TkvDialogScript script;
-            script.Expect(QStringLiteral("Enter a setting key value"), TkvPromptAnswer::Text(QStringLiteral("DebugKey")));
+            script.Expect(QStringLiteral("Enter a setting key value"),
+                          TkvPromptAnswer::Text(QStringLiteral("DebugKey")));
             script.Expect(QString::fromLatin1(c.Text), mrCancel);
             Run(QString::fromLatin1(c.Command));
             ASSERT_EQ(script.Prompts().size(), 2);

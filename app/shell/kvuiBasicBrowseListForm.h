@@ -8,8 +8,26 @@
 #include "kvuiBasicChildForm.h"
 
 #include <memory>
+#include <optional>
 
+class QMimeData;
 class TkvCachedList;
+
+// A list member dragged out of a browser, as the drag carries it: the
+// member's class and Id and the list it comes from. Dropped on another
+// list's browser it becomes a new member of that list.
+struct TDragListMemberObject
+{
+    static const QString MimeType;
+
+    QString ClassName;
+    QString Id;
+    QString ListName;
+
+    QMimeData* ToMimeData() const;
+    // Empty unless the data carry a dragged member.
+    static std::optional<TDragListMemberObject> FromMimeData(const QMimeData* aData);
+};
 
 class TBasicBrowseListForm : public TBasicChildForm
 {

@@ -11,6 +11,7 @@
 #include "kvuiDialogService.h"
 #include "kvuiFitToText.h"
 #include "kvuiGridLayoutState.h"
+#include "kvuiGroupRowsProxyModel.h"
 #include "kvuiGuard.h"
 #include "kvCommandRegistry.h"
 #include "kvuiSortFilterProxyModel.h"
@@ -19,8 +20,18 @@
 #include "qlboListMember.h"
 #include "qlboUser.h"
 
+#include "Attribute.h"
+#include "ClassMetadata.h"
+
 #include <QAction>
+
+#include <algorithm>
+#include <QApplication>
 #include <QColor>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QFont>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -81,6 +92,123 @@ public:
     }
 };
 
+namespace {
+
+// The nearest class both are (null when they share none).
+const TClassMetadata* CommonAncestor(const TClassMetadata* aLeft, const TClassMetadata* aRight)
+{
+    for (const TClassMetadata* c = aLeft; c && aRight; c = c->Parent())
+        if (aRight->IsA(c))
+            return c;
+    return nullptr;
+}
+
+// Copies the values of the attributes aTo has in common with aFrom (same
+// name and kind), whatever their classes: parts are copied, references
+// point to the same objects.
+void CopySharedAttributes(TPersistentObject& aTo, const TPersistentObject& aFrom)
+{
+    for (int i = 0; i < aTo.AttributeCount(); ++i) {
+        TAttribute* to = aTo.AttributeAt(i);
+        const TAttribute* from = aFrom.FindAttribute(to->Name());
+        if (!from || from->Kind() != to->Kind())
+            continue;
+        switch (to->Kind()) {
+        case TAttributeKind::Reference:
+            if (from->HasValueObject())
+                to->SetValueObject(from->ValueObject());
+            else if (from->ReferenceId().isEmpty())
+                to->SetValueObject(nullptr);
+            else
+                to->SetReference(from->ReferenceClass(), from->ReferenceId());
+            break;
+        case TAttributeKind::References:
+            to->Clear();
+            for (int r = 0; r < from->Count(); ++r)
+                to->AddReference(from->ItemClass(r), from->ItemId(r));
+            break;
+        case TAttributeKind::Part:
+            if (TPersistentObject* part = from->ValueObject())
+                to->SetValueObject(part->Clone().Get());
+            else
+                to->SetValueObject(nullptr);
+            break;
+        case TAttributeKind::Parts:
+            to->Clear();
+            for (int p = 0; p < from->Count(); ++p)
+                to->Add(from->Item(p)->Clone().Get());
+            break;
+        default:
+            to->SetValue(from->Value());
+        }
+    }
+}
+
+} // namespace
+
+// The browser's grid: a drag starts when the mouse moves on with a member
+// pressed; drops go to the browser.
+class TBrowseListGrid : public QTableView
+{
+public:
+    using QTableView::QTableView;
+    std::function<QMimeData*()> DragData;
+    std::function<bool(const QMimeData*, const QObject*)> Accepts;
+    std::function<void(const QMimeData*)> Dropped;
+
+protected:
+    void mousePressEvent(QMouseEvent* aEvent) override
+    {
+        fPressed = aEvent->button() == Qt::LeftButton && indexAt(aEvent->position().toPoint()).isValid();
+        fPressedAt = aEvent->position().toPoint();
+        QTableView::mousePressEvent(aEvent);
+    }
+    void mouseMoveEvent(QMouseEvent* aEvent) override
+    {
+        if (fPressed && aEvent->buttons().testFlag(Qt::LeftButton) &&
+            (aEvent->position().toPoint() - fPressedAt).manhattanLength() >= QApplication::startDragDistance()) {
+            fPressed = false;
+            if (QMimeData* data = DragData ? DragData() : nullptr) {
+                auto* drag = new QDrag(this);
+                drag->setMimeData(data);
+                drag->exec(Qt::CopyAction);
+                return;
+            }
+        }
+        QTableView::mouseMoveEvent(aEvent);
+    }
+    void mouseReleaseEvent(QMouseEvent* aEvent) override
+    {
+        fPressed = false;
+        QTableView::mouseReleaseEvent(aEvent);
+    }
+    void dragEnterEvent(QDragEnterEvent* aEvent) override { Answer(aEvent); }
+    void dragMoveEvent(QDragMoveEvent* aEvent) override { Answer(aEvent); }
+    void dropEvent(QDropEvent* aEvent) override
+    {
+        if (!Answer(aEvent))
+            return;
+        if (Dropped)
+            Dropped(aEvent->mimeData());
+    }
+
+private:
+    bool Answer(QDropEvent* aEvent)
+    {
+        const bool accept = Accepts && Accepts(aEvent->mimeData(), aEvent->source());
+        if (accept) {
+            aEvent->setDropAction(Qt::CopyAction);
+            aEvent->accept();
+        } else {
+            aEvent->ignore();
+        }
+        return accept;
+    }
+
+    bool fPressed = false;
+    QPoint fPressedAt;
+};
+
 bool TkvBrowseListSource::HoldsClass(const QString& aClassName) const
 {
     return TPersistentModel::Live()->IsA(aClassName, fList->InstantObjectClassName());
@@ -112,7 +240,8 @@ TBrowseListsForm::TBrowseListsForm(QWidget* aParent)
     fToolBar = new QToolBar(MainPanel());
     fToolBar->setObjectName(QStringLiteral("ToolBar"));
     layout->addWidget(fToolBar);
-    DefaultListView = new QTableView(MainPanel());
+    auto* grid = new TBrowseListGrid(MainPanel());
+    DefaultListView = grid;
     DefaultListView->setObjectName(QStringLiteral("DefaultListView"));
     DefaultListView->setSelectionBehavior(QAbstractItemView::SelectRows);
     DefaultListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -123,7 +252,17 @@ TBrowseListsForm::TBrowseListsForm(QWidget* aParent)
     DefaultListView->horizontalHeader()->setMinimumSectionSize(cActiveColumnWidth);
     DefaultListView->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(DefaultListView, 1);
+    DefaultListView->setAcceptDrops(true);
+    DefaultListView->viewport()->setAcceptDrops(true);
+    grid->DragData = [this] { return DragMimeData(); };
+    grid->Accepts = [this](const QMimeData* aData, const QObject* aSource) { return AcceptsDrop(aData, aSource); };
+    grid->Dropped = kvGuarded([this](const QMimeData* aData) {
+        if (const auto member = TDragListMemberObject::FromMimeData(aData))
+            DropMember(*member);
+    });
     fProxy = new TBrowseListProxy(this);
+    fGroups = new TkvGroupRowsProxyModel(this);
+    kvShowGroupRows(DefaultListView);
     setMinimumSize(420, 320);
 
     actNew = AddCommand(QStringLiteral("actNew"), tr("&New..."), [this] { NewMember(); }, QKeySequence(tr("Ctrl+N")));
@@ -193,6 +332,7 @@ TBrowseListsForm::~TBrowseListsForm()
 {
     // The view lets go of the models before they go.
     DefaultListView->setModel(nullptr);
+    fGroups->setSourceModel(nullptr);
     fProxy->setSourceModel(nullptr);
 }
 
@@ -219,11 +359,12 @@ void TBrowseListsForm::InitializeDefaults()
     fProxy->ActiveColumn = Column(cActive);
     fProxy->IDColumn = Column(cID);
     fProxy->SetActiveOnly(true, Column(cActive));
-    DefaultListView->setModel(fProxy);
+    fGroups->setSourceModel(fProxy);
+    DefaultListView->setModel(fGroups);
     BuildColumns();
     AfterCreateColumns();
     UpdateStateOn(DefaultListView->selectionModel());
-    UpdateStateOn(fProxy);
+    UpdateStateOn(fGroups);
     connect(fProxy, &QAbstractItemModel::rowsInserted, this, [this] { ShowRowCount(); });
     connect(fProxy, &QAbstractItemModel::rowsRemoved, this, [this] { ShowRowCount(); });
     connect(fProxy, &QAbstractItemModel::modelReset, this, [this] { ShowRowCount(); });
@@ -232,7 +373,7 @@ void TBrowseListsForm::InitializeDefaults()
     DefaultListView->sortByColumn(Column(cUniqueListName), Qt::AscendingOrder);
     // Column widths fit the contents of the first 25 rows.
     DefaultListView->horizontalHeader()->setResizeContentsPrecision(25);
-    for (int c = 0; c < fProxy->columnCount(); ++c)
+    for (int c = 0; c < fGroups->columnCount(); ++c)
         if (!DefaultListView->isColumnHidden(c))
             DefaultListView->resizeColumnToContents(c);
     TkvGridLayoutState::Follow(DefaultListView, FormStateSection());
@@ -248,8 +389,7 @@ void TBrowseListsForm::InitializeDefaults()
     fTasksMenu->setTitle(fCachedList->DisplayNamePlural());
     fTasksButton->setText(fCachedList->DisplayNamePlural());
     ShowRowCount();
-    if (fProxy->rowCount() > 0)
-        DefaultListView->selectRow(0);
+    SelectFirstMember();
     ApplyFormCaption();
     ApplyPermissions();
 }
@@ -308,7 +448,35 @@ void TBrowseListsForm::ShowRowCount()
 int TBrowseListsForm::SelectedRowCount() const
 {
     const QItemSelectionModel* selection = DefaultListView->selectionModel();
-    return selection ? int(selection->selectedRows().size()) : 0;
+    if (!selection)
+        return 0;
+    const QModelIndexList rows = selection->selectedRows();
+    return int(std::count_if(rows.begin(), rows.end(), [this](const QModelIndex& i) {
+        return !fGroups->IsGroupRow(i.row());
+    }));
+}
+
+bool TBrowseListsForm::SelectionHasGroupRows() const
+{
+    const QItemSelectionModel* selection = DefaultListView->selectionModel();
+    if (!selection)
+        return false;
+    const QModelIndexList rows = selection->selectedRows();
+    return std::any_of(rows.begin(), rows.end(), [this](const QModelIndex& i) { return fGroups->IsGroupRow(i.row()); });
+}
+
+bool TBrowseListsForm::GroupedByCategory() const
+{
+    return fGroups->GroupColumn() >= 0;
+}
+
+void TBrowseListsForm::SelectFirstMember()
+{
+    for (int r = 0; r < fGroups->rowCount(); ++r)
+        if (!fGroups->IsGroupRow(r)) {
+            DefaultListView->selectRow(r);
+            return;
+        }
 }
 
 QStringList TBrowseListsForm::SelectedIDs() const
@@ -321,7 +489,8 @@ QStringList TBrowseListsForm::SelectedIDs() const
     // In the grid's order, top to bottom.
     std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     for (const QModelIndex& row : rows)
-        ids << row.data(Qt::EditRole).toString();
+        if (!fGroups->IsGroupRow(row.row()))
+            ids << row.data(Qt::EditRole).toString();
     return ids;
 }
 
@@ -348,7 +517,8 @@ bool TBrowseListsForm::SelectMember(const QString& aId)
     const int row = fModel ? fModel->KeyRow(aId) : -1;
     if (row < 0)
         return false;
-    const QModelIndex index = fProxy->mapFromSource(fModel->index(row, Column(cUniqueListName)));
+    const QModelIndex index =
+        fGroups->mapFromSource(fProxy->mapFromSource(fModel->index(row, Column(cUniqueListName))));
     if (!index.isValid())
         return false;
     DefaultListView->selectionModel()->setCurrentIndex(
@@ -459,9 +629,15 @@ void TBrowseListsForm::DeleteMembers()
         if (auto member = fCachedList->RetrieveListMemberByID(id))
             members << member;
     kvListMemberRules::DeleteMembers(members);
-    const int rows = fProxy->rowCount();
-    if (rows > 0)
-        DefaultListView->selectRow(qMin(firstRow, rows - 1));
+    const int rows = fGroups->rowCount();
+    if (rows > 0) {
+        int row = qMin(firstRow, rows - 1);
+        // A member's row rather than its group's.
+        if (fGroups->IsGroupRow(row))
+            row = row + 1 < rows ? row + 1 : row - 1;
+        if (row >= 0)
+            DefaultListView->selectRow(row);
+    }
     AfterDelete();
 }
 
@@ -496,18 +672,11 @@ void TBrowseListsForm::SetActiveOnly(bool aValue)
 
 void TBrowseListsForm::SetGroupByCategory(bool aValue)
 {
-    // Grouped: the category shows as the first column and orders the rows.
+    // Grouped: a group row before each category's members, which keep the
+    // grid's sort among themselves.
     const int category = Column(cCategory);
-    if (category < 0)
-        return;
-    DefaultListView->setColumnHidden(category, !aValue);
-    QHeaderView* header = DefaultListView->horizontalHeader();
-    if (aValue) {
-        header->moveSection(header->visualIndex(category), 0);
-        DefaultListView->sortByColumn(category, Qt::AscendingOrder);
-    } else {
-        DefaultListView->sortByColumn(Column(cUniqueListName), Qt::AscendingOrder);
-    }
+    fGroups->SetGroupColumn(aValue ? category : -1, tr("Category"));
+    ShowRowCount();
 }
 
 void TBrowseListsForm::ChangeCategory()
@@ -540,6 +709,47 @@ void TBrowseListsForm::CellDoubleClicked(const QModelIndex& aIndex)
         return;
     if (SelectedRowCount() == 1 && actEdit->isVisible())
         EditMember();
+}
+
+QMimeData* TBrowseListsForm::DragMimeData() const
+{
+    const QStringList ids = SelectedIDs();
+    if (ids.isEmpty() || !fCachedList)
+        return nullptr;
+    TDragListMemberObject member;
+    member.ClassName = fCachedList->CachedValue(ids.first(), cClass).toString();
+    if (member.ClassName.isEmpty())
+        member.ClassName = fCachedList->InstantObjectClassName();
+    member.Id = ids.first();
+    member.ListName = fListName;
+    return member.ToMimeData();
+}
+
+bool TBrowseListsForm::AcceptsDrop(const QMimeData* aData, const QObject* aSource) const
+{
+    // Not from this browser's own grid, nor from another browser of this list.
+    const auto member = TDragListMemberObject::FromMimeData(aData);
+    return member && fCachedList && aSource != DefaultListView && member->ListName != fListName;
+}
+
+void TBrowseListsForm::DropMember(const TDragListMemberObject& aMember)
+{
+    TObjectRef<TPersistentObject> incoming = TPersistentObject::Retrieve(aMember.ClassName, aMember.Id);
+    if (!incoming)
+        throw EQLboInvalidOperation(tr("The dragged item no longer exists."));
+    TObjectRef<TPersistentObject> object = TPersistentObject::Create(fCachedList->InstantObjectClassName());
+    auto* clone = dynamic_cast<TQLboListMember*>(object.Get());
+    if (!clone)
+        return;
+    // The attributes the two classes share; a new Id, this list.
+    CopySharedAttributes(*clone, *incoming);
+    clone->SetListID(fListName);
+    const TClassMetadata* common = CommonAncestor(clone->ClassMetadata(), incoming->ClassMetadata());
+    CSVars.Send(QStringLiteral("Drag/Drop Incoming Object"), QVariant(incoming->ClassName() + QLatin1Char(' ') + incoming->Id()));
+    CSVars.Send(QStringLiteral("Drag/Drop New Object"), QVariant(clone->ClassName() + QLatin1Char(' ') + clone->Id()));
+    CSVars.Send(QStringLiteral("Drag/Drop Common Ancestor Class"), QVariant(common ? common->Name() : QString()));
+    if (EditFormFactory)
+        EditFormFactory->EditItem(clone, true);
 }
 
 void TBrowseListsForm::UpdateTaskCaptions()

@@ -26,10 +26,12 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QMimeData;
 class QTableView;
 class QToolBar;
 class QToolButton;
 class TBrowseListProxy;
+class TkvGroupRowsProxyModel;
 class TkvCachedList;
 class TQLboCustomer;
 class TQLboListMember;
@@ -74,7 +76,14 @@ public:
     bool ActiveOnly() const { return FActiveOnly; }
     QTableView* Grid() const { return DefaultListView; }
     TkvListModel* Model() const { return fModel.get(); }
-    // The status text: the number of rows and the list's plural name.
+    // The rows as the grid shows them: the members, and while grouped by
+    // category a group row before each category.
+    TkvGroupRowsProxyModel* GroupRows() const { return fGroups; }
+    bool GroupedByCategory() const;
+    // A selected grid row is a group row, not a member.
+    bool SelectionHasGroupRows() const;
+    // The status text: the number of members shown and the list's plural
+    // name (group rows are not counted).
     QString RowCountText() const;
 
     // The selected rows' members' Ids, in selection order.
@@ -105,6 +114,15 @@ public:
 
     QMenu* TasksMenu() const { return fTasksMenu; }
 
+    // Dragging: the selected member as a drag carries it (null when no
+    // member is selected).
+    QMimeData* DragMimeData() const;
+    // A member of another list's browser may be dropped here.
+    bool AcceptsDrop(const QMimeData* aData, const QObject* aSource) const;
+    // The dropped member becomes a new member of this list, opened in its
+    // editor; it is stored when the user saves it there.
+    void DropMember(const TDragListMemberObject& aMember);
+
 protected:
     QString GetFormCaption() override;
     void InitializeDefaults() override;
@@ -124,11 +142,14 @@ private:
     int SelectedRowCount() const;
     void RequireLevel(TkvUserPermissionLevel aLevel) const;
     void ShowRowCount();
+    // Selects the first member's row (after a group row while grouped).
+    void SelectFirstMember();
 
     bool FActiveOnly = true;
     std::unique_ptr<TkvBrowseListSource> fSource;
     std::unique_ptr<TkvListModel> fModel;
     TBrowseListProxy* fProxy;
+    TkvGroupRowsProxyModel* fGroups;
     QTableView* DefaultListView;
     QToolBar* fToolBar;
     QToolButton* fTasksButton;

@@ -4,6 +4,8 @@
 #include "QLEditFormFactoryIntf.h"
 #include "kvFinDocOpenListController.h"
 #include "kvuiFitToText.h"
+#include "kvuiGridLayoutState.h"
+#include "kvuiGroupRowsProxyModel.h"
 #include "kvuiGuard.h"
 #include "kvuiMemTableModel.h"
 #include "kvuiSortFilterProxyModel.h"
@@ -82,13 +84,19 @@ void TFinDocOpenListFrame::SetUpColumns()
 void TFinDocOpenListFrame::Initialize()
 {
     TNewOpenListFrame::Initialize();
-    Command(QStringLiteral("acGroupByCustomer"))->setChecked(false);
+    // The grouping is part of the layout the user left.
+    const QString grouping = TkvGridLayoutState::RestoreGroupColumn(FinDocView->objectName(), LayoutSection());
+    Command(QStringLiteral("acGroupByCustomer"))->setChecked(grouping == QLatin1String("Customer"));
 }
 
 void TFinDocOpenListFrame::SetGroupByCustomer(bool aGroup)
 {
-    if (aGroup)
-        FinDocView->sortByColumn(ColumnOf(QStringLiteral("Customer")), Qt::AscendingOrder);
+    if (!fGroups)
+        return;
+    fGroups->SetGroupColumn(aGroup ? ColumnOf(QStringLiteral("Customer")) : -1, tr("Customer"));
+    TkvGridLayoutState::SaveGroupColumn(FinDocView->objectName(), LayoutSection(),
+                                        aGroup ? QStringLiteral("Customer") : QString());
+    UpdateTasks();
 }
 
 void TFinDocOpenListFrame::UpdateActionsForSelection()

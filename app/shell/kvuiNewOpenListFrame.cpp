@@ -7,6 +7,7 @@
 #include "kvuiDM_Assets.h"
 #include "kvuiDialogService.h"
 #include "kvuiGridLayoutState.h"
+#include "kvuiGroupRowsProxyModel.h"
 #include "kvuiGuard.h"
 #include "kvuiMemTableModel.h"
 #include "kvuiSortFilterProxyModel.h"
@@ -103,6 +104,7 @@ TNewOpenListFrame::TNewOpenListFrame(QWidget* aParent)
     FinDocView->verticalHeader()->hide();
     FinDocView->horizontalHeader()->setStretchLastSection(true);
     FinDocView->installEventFilter(this);
+    kvShowGroupRows(FinDocView);
     layout->addWidget(FinDocView);
 
     pmOpenList = new QMenu(this);
@@ -158,6 +160,11 @@ QString TNewOpenListFrame::FormStateKey() const
            QStringLiteral("State");
 }
 
+QString TNewOpenListFrame::LayoutSection() const
+{
+    return FormStateKey().mid(TkvGridLayoutState::Section(QString()).size());
+}
+
 void TNewOpenListFrame::Initialize()
 {
     OnArchiveVisibilityChanged = nullptr;
@@ -176,7 +183,9 @@ void TNewOpenListFrame::Initialize()
     fView->Table = fOpenList->GetMemTable();
     fView->setSourceModel(fOpenList->GetFilteredModel());
     fView->OnSort = [this](const QString& aColumn, Qt::SortOrder aOrder) { fOpenList->SetSort(aColumn, aOrder); };
-    FinDocView->setModel(fView);
+    fGroups = new TkvGroupRowsProxyModel(this);
+    fGroups->setSourceModel(fView);
+    FinDocView->setModel(fGroups);
     connect(FinDocView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             kvGuarded([this] { GridSelectionChanged(); }));
     // The list's own table: a proxy tells of removed rows before the table
@@ -197,7 +206,7 @@ void TNewOpenListFrame::Initialize()
     // The user's order, widths and sort of this kind of list, shared by its
     // windows and the dashboards that show it (the Id column stays hidden:
     // which columns show is not part of the layout).
-    TkvGridLayoutState::Follow(FinDocView, FormStateKey().mid(TkvGridLayoutState::Section(QString()).size()));
+    TkvGridLayoutState::Follow(FinDocView, LayoutSection());
     SelectTopRow();
     UpdateTasks();
 }
@@ -225,8 +234,20 @@ void TNewOpenListFrame::SelectTopRow()
 {
     if (RowCount() == 0)
         return;
-    FinDocView->selectRow(0);
+    // The first document (below its group row while grouped).
+    int row = 0;
+    while (fGroups->IsGroupRow(row))
+        ++row;
+    FinDocView->selectRow(row);
     FinDocView->scrollToTop();
+}
+
+bool TNewOpenListFrame::SelectionHasGroupRows() const
+{
+    if (!fGroups || !FinDocView->selectionModel())
+        return false;
+    const QModelIndexList rows = FinDocView->selectionModel()->selectedRows();
+    return std::any_of(rows.begin(), rows.end(), [this](const QModelIndex& i) { return fGroups->IsGroupRow(i.row()); });
 }
 
 QStringList TNewOpenListFrame::SelectedIds() const
@@ -237,7 +258,8 @@ QStringList TNewOpenListFrame::SelectedIds() const
     QModelIndexList rows = FinDocView->selectionModel()->selectedRows(ColumnOf(QStringLiteral("Id")));
     std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     for (const QModelIndex& index : rows)
-        ids << index.data(TkvMemTableModel::RawValueRole).toString();
+        if (!fGroups->IsGroupRow(index.row()))
+            ids << index.data(TkvMemTableModel::RawValueRole).toString();
     return ids;
 }
 
@@ -245,9 +267,10 @@ void TNewOpenListFrame::SelectIds(const QStringList& aIds)
 {
     FinDocView->clearSelection();
     const int idColumn = ColumnOf(QStringLiteral("Id"));
-    for (int r = 0; r < RowCount(); ++r)
-        if (aIds.contains(fView->index(r, idColumn).data(TkvMemTableModel::RawValueRole).toString()))
-            FinDocView->selectionModel()->select(fView->index(r, 0),
+    for (int r = 0; r < fGroups->rowCount(); ++r)
+        if (!fGroups->IsGroupRow(r) &&
+            aIds.contains(fGroups->index(r, idColumn).data(TkvMemTableModel::RawValueRole).toString()))
+            FinDocView->selectionModel()->select(fGroups->index(r, 0),
                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
@@ -260,8 +283,10 @@ void TNewOpenListFrame::GridSelectionChanged()
     QModelIndexList rows = FinDocView->selectionModel()->selectedRows(idColumn);
     std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     for (const QModelIndex& index : rows)
-        selection->AddSelectionItem(index.data(TkvMemTableModel::RawValueRole).toString(),
-                                    fView->index(index.row(), classColumn).data(TkvMemTableModel::RawValueRole).toString());
+        if (!fGroups->IsGroupRow(index.row()))
+            selection->AddSelectionItem(
+                index.data(TkvMemTableModel::RawValueRole).toString(),
+                index.siblingAtColumn(classColumn).data(TkvMemTableModel::RawValueRole).toString());
     UpdateTasks();
 }
 
@@ -410,18 +435,23 @@ void TNewOpenListFrame::DeleteSelected()
     const auto on = qScopeGuard([this] { FObjectEventHandlingActive = true; });
     const int top = FinDocView->rowAt(0);
     const QModelIndexList rows = FinDocView->selectionModel()->selectedRows();
-    int a = RowCount();
+    int a = fGroups->rowCount();
     for (const QModelIndex& index : rows)
         a = std::min(a, index.row());
-    int c = NextRowIndex(a, RowCount());
+    int c = NextRowIndex(a, fGroups->rowCount());
     if (a < c)
         c = a; // the following row moves up into a's place
     fOpenList->UpdateSelection(oloDelete, nullptr);
-    if (c != -1 && c < RowCount()) {
+    const int shown = fGroups->rowCount();
+    if (c != -1 && c < shown) {
+        // A document's row rather than its group's.
+        if (fGroups->IsGroupRow(c))
+            c = c + 1 < shown ? c + 1 : c - 1;
         FinDocView->clearSelection();
-        FinDocView->selectRow(c);
-        if (top >= 0 && top < RowCount())
-            FinDocView->scrollTo(fView->index(top, 0), QAbstractItemView::PositionAtTop);
+        if (c >= 0)
+            FinDocView->selectRow(c);
+        if (top >= 0 && top < shown)
+            FinDocView->scrollTo(fGroups->index(top, 0), QAbstractItemView::PositionAtTop);
     }
 }
 

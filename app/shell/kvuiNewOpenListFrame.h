@@ -29,6 +29,7 @@ class QMenu;
 class QTableView;
 class TkvEvent;
 class TkvEventObserver;
+class TkvGroupRowsProxyModel;
 
 // The grid's rows as the user reads them: the class as its image and name,
 // the archived mark as text, dates without their time, the numeric number
@@ -81,8 +82,10 @@ public:
     QMenu* PopupMenu() const { return pmOpenList; }
     // The command of that object name (acEdit, acDelete...).
     QAction* Command(const QString& aObjectName) const;
-    // The rows the grid shows.
+    // The documents the grid shows (group rows are not documents).
     int RowCount() const;
+    // The grid's rows with the group rows, as the view shows them.
+    TkvGroupRowsProxyModel* GroupRows() const { return fGroups; }
     // The grid's settings key: "Form States\" + the class name without its
     // first letter + "State". The grid layout saving keeps the layout there.
     QString FormStateKey() const;
@@ -92,7 +95,8 @@ public:
     // The one selected document, read from the database; null unless
     // exactly one is selected.
     TObjectRef<TPersistentObject> SingleSelectedDocument(bool aHourglass);
-    bool SelectionHasGroupRows() const { return false; }
+    // A selected grid row is a group row rather than a document.
+    bool SelectionHasGroupRows() const;
     bool CanArchiveSelection();
     static int NextRowIndex(int a, int aRowCount);
     void UpdateTasks();
@@ -130,6 +134,8 @@ protected:
     virtual bool HandlesClass(const QString& aClassName) const = 0;
     // The grid's columns: captions, hidden columns, the sort.
     virtual void SetUpColumns();
+    // The grid layout's section below "Form States".
+    QString LayoutSection() const;
     QAction* AddFrameCommand(const QString& aObjectName, const QString& aText, std::function<void()> aHandler);
     void ObserveEvent(const TkvEvent& aEvent);
     int ColumnOf(const QString& aName) const;
@@ -142,6 +148,7 @@ protected:
     QMenu* miArchives = nullptr;
     QMenu* miTrackingStatus = nullptr;
     TkvOpenListViewModel* fView = nullptr;
+    TkvGroupRowsProxyModel* fGroups = nullptr;
     bool FObjectEventHandlingActive = false;
     // The embedding window's handler of the "New ..." commands; empty when
     // the frame creates the documents itself.

@@ -185,6 +185,19 @@ void TkvGridLayoutState::Save(const QHeaderView* aHeader, const QString& aGridNa
     RegGate->RegCU()->WriteString(Section(aFormSection), aGridName + cLayoutSuffix, Encode(aHeader));
 }
 
+void TkvGridLayoutState::SaveGroupColumn(const QString& aGridName, const QString& aFormSection,
+                                         const QString& aColumn)
+{
+    if (RegGate)
+        RegGate->RegCU()->WriteString(Section(aFormSection), aGridName + QStringLiteral("GroupBy"), aColumn);
+}
+
+QString TkvGridLayoutState::RestoreGroupColumn(const QString& aGridName, const QString& aFormSection)
+{
+    return RegGate ? RegGate->RegCU()->ReadString(Section(aFormSection), aGridName + QStringLiteral("GroupBy"), QString())
+                   : QString();
+}
+
 bool TkvGridLayoutState::Restore(QHeaderView* aHeader, const QString& aGridName, const QString& aFormSection)
 {
     if (!RegGate || !aHeader)

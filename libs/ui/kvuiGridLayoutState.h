@@ -28,6 +28,11 @@ public:
     // False when nothing was saved for the grid.
     static bool Restore(QHeaderView* aHeader, const QString& aGridName, const QString& aFormSection);
 
+    // The column a grid groups its rows by (its name; empty: no grouping),
+    // kept beside the grid's layout.
+    static void SaveGroupColumn(const QString& aGridName, const QString& aFormSection, const QString& aColumn);
+    static QString RestoreGroupColumn(const QString& aGridName, const QString& aFormSection);
+
     // Restores the view's layout now and saves it on every change the user
     // makes (moved or resized column, new sort). The view's object name
     // names its value; the view must be sortable for the sort to be kept.

@@ -19,6 +19,7 @@
 #include "qlboPurchaseOrder.h"
 #include "qlboVendor.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QScopeGuard>
@@ -86,6 +87,8 @@ void TGalleryWindows::BrowseWindows()
         if (QString::fromLatin1(list) == QStringLiteral("Customers")) {
             browser->SetActiveOnly(false);
             Save(QStringLiteral("list-browser-customers-all"), browser.get());
+            browser->findChild<QAction*>(QStringLiteral("actGroupByCategory"))->trigger();
+            Save(QStringLiteral("list-browser-customers-grouped"), browser.get());
         }
     }
     auto flags = std::unique_ptr<TBrowseJobStatusFlagsForm>(kvNewForm<TBrowseJobStatusFlagsForm>());

@@ -14,7 +14,9 @@
 #include "kvSessions.h"
 #include "kvuiBrowseFormFactory.h"
 #include "kvuiBrowseListsForm.h"
+#include "QLEditFormFactoryIntf.h"
 #include "kvuiDialogScript.h"
+#include "kvuiGroupRowsProxyModel.h"
 #include "kvuiMainForm.h"
 #include "loBrowseJobStatusFlagsForm.h"
 #include "loDBConnectionInfo.h"
@@ -25,6 +27,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -500,6 +504,176 @@ TEST_P(ListBrowserTest, BrowsersOfListsNotRegisteredCloseCleanly)
         sub->close();
     kvProcessEvents();
     EXPECT_TRUE(fArea.subWindowList().isEmpty());
+}
+
+
+// A grid's rows as the user reads them: "[group text]" for a group row,
+// else the member's name.
+QStringList GroupedRows(TBrowseListsForm* aBrowser)
+{
+    QStringList rows;
+    const QAbstractItemModel* model = aBrowser->Grid()->model();
+    const int column = aBrowser->Model()->ColumnIndex(QStringLiteral("UniqueListName"));
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QModelIndex index = model->index(r, column);
+        rows << (index.data(TkvGroupRowsProxyModel::GroupRowRole).toBool()
+                     ? QLatin1Char('[') + index.data(TkvGroupRowsProxyModel::GroupTextRole).toString() +
+                           QLatin1Char(']')
+                     : index.data().toString());
+    }
+    return rows;
+}
+
+TEST_P(ListBrowserTest, GroupRowsGatherEachCategoryAndKeepTheSelectionAcrossStores)
+{
+    const QString name = QStringLiteral("ShopTerms");
+    kvgListRegistry->RegisterList(name, QStringLiteral("Shop Term"), QStringLiteral("Shop Terms"), ltTerms, QString(),
+                                  {});
+    const auto unregister = qScopeGuard([&] { kvgListRegistry->UnRegisterList(name); });
+    const auto shopTerms = [&](const QString& aName, const QString& aCategory) {
+        auto terms = Terms(aName);
+        terms->SetListID(name);
+        terms->SetCategory(aCategory);
+        terms->Store();
+        return terms;
+    };
+    shopTerms(QStringLiteral("Net 10"), QStringLiteral("Local"));
+    auto net30 = shopTerms(QStringLiteral("Net 30"), QStringLiteral("Export"));
+    auto net20 = shopTerms(QStringLiteral("Net 20"), QStringLiteral("Local"));
+    shopTerms(QStringLiteral("COD"), QString());
+    const QString section = QStringLiteral("Form States\\Shop TermsFormState");
+    RegGate->RegCU()->WriteBool(section, QStringLiteral("GroupByCategory"), false);
+
+    TBrowseListsForm* browser = Browse(name);
+    QTableView* grid = browser->Grid();
+    QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const QStringList plain = {"COD", "Net 10", "Net 20", "Net 30"};
+    ASSERT_EQ(GroupedRows(browser), plain);
+    SelectNames(browser, {QStringLiteral("Net 20")});
+    Run(browser, "actGroupByCategory");
+    EXPECT_EQ(GroupedRows(browser), (QStringList{"[Category : [No Category Specified]]", "COD", "[Export]", "Net 30",
+                                                 "[Local]", "Net 10", "Net 20"}));
+    EXPECT_EQ(browser->RowCountText(), QStringLiteral("4 Shop Terms")) << "members, not group rows";
+    EXPECT_EQ(browser->SelectedIDs(), QStringList{net20->Id()}) << "the selection follows the member";
+
+    // A store moves its member to its new group; the selection stays.
+    QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
+    net30->SetCategory(QStringLiteral("Local"));
+    net30->Store();
+    kvProcessEvents();
+    EXPECT_EQ(GroupedRows(browser),
+              (QStringList{"[Category : [No Category Specified]]", "COD", "[Local]", "Net 10", "Net 20", "Net 30"}));
+    EXPECT_EQ(browser->SelectedIDs(), QStringList{net20->Id()});
+    EXPECT_EQ(resets.count(), 0);
+
+    // A group row is no member: the commands that act on members are off.
+    grid->selectRow(2);
+    EXPECT_TRUE(browser->SelectionHasGroupRows());
+    EXPECT_TRUE(browser->SelectedIDs().isEmpty());
+    EXPECT_FALSE(browser->findChild<QAction*>(QStringLiteral("actEdit"))->isEnabled());
+    EXPECT_FALSE(browser->findChild<QAction*>(QStringLiteral("actDelete"))->isEnabled());
+
+    // The grouping comes back with the next browser, and goes once no
+    // member has a category.
+    browser->parentWidget()->close();
+    kvProcessEvents();
+    EXPECT_TRUE(RegGate->RegCU()->ReadBool(section, QStringLiteral("GroupByCategory"), false));
+    browser = Browse(name);
+    EXPECT_TRUE(browser->findChild<QAction*>(QStringLiteral("actGroupByCategory"))->isChecked());
+    EXPECT_EQ(GroupedRows(browser).first(), QStringLiteral("[Category : [No Category Specified]]"));
+    Run(browser, "actGroupByCategory");
+    EXPECT_EQ(GroupedRows(browser), plain);
+    Run(browser, "actGroupByCategory");
+    browser->parentWidget()->close();
+    kvProcessEvents();
+    for (const QString& member : plain) {
+        auto terms = kvgListRegistry->FindList(name)->RetrieveListMemberByName(member);
+        terms->SetCategory(QString());
+        terms->Store();
+    }
+    browser = Browse(name);
+    EXPECT_FALSE(browser->findChild<QAction*>(QStringLiteral("actGroupByCategory"))->isChecked());
+    EXPECT_EQ(GroupedRows(browser), plain);
+}
+
+// The editor factory the program sets when it starts; here it keeps the
+// object it was asked to open.
+class TRecordingEditFormFactory : public TkvInterfacedObject<IQLEditFormFactory>
+{
+public:
+    qint32 EditItem(TQLboObject* AObject, bool AModelessForm) override
+    {
+        Edited = TObjectRef<TPersistentObject>(AObject);
+        Modeless = AModelessForm;
+        return 0;
+    }
+    void RegisterEditFormClass(const TQLEditFormClass&, const QString&) override {}
+
+    TObjectRef<TPersistentObject> Edited;
+    bool Modeless = false;
+};
+
+// Drags the data over a browser's grid and drops them; false when the grid
+// refuses them.
+bool DropOn(TBrowseListsForm* aTarget, const QMimeData* aData)
+{
+    QWidget* viewport = aTarget->Grid()->viewport();
+    const QPoint at = viewport->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, aData, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QApplication::sendEvent(viewport, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, aData, Qt::LeftButton, Qt::NoModifier);
+    drop.setAccepted(false);
+    QApplication::sendEvent(viewport, &drop);
+    return drop.isAccepted();
+}
+
+TEST_P(ListBrowserTest, AMemberDroppedOnAnotherListsBrowserOpensThereUnsaved)
+{
+    auto object = TPersistentObject::Create(QStringLiteral("TQLboCustomer"));
+    auto* customer = dynamic_cast<TQLboListMember*>(object.Get());
+    ASSERT_NE(customer, nullptr);
+    customer->SetUniqueListName(QStringLiteral("Dragged Signs"));
+    customer->SetCategory(QStringLiteral("Walk-in"));
+    customer->Store();
+    auto* factory = new TRecordingEditFormFactory;
+    EditFormFactory = TkvIntfPtr<IQLEditFormFactory>(factory);
+    const auto reset = qScopeGuard([] { EditFormFactory = nullptr; });
+
+    TBrowseListsForm* customers = Browse(QStringLiteral("Customers"));
+    SelectNames(customers, {QStringLiteral("Dragged Signs")});
+    std::unique_ptr<QMimeData> data(customers->DragMimeData());
+    ASSERT_NE(data, nullptr);
+    TBrowseListsForm* vendors = Browse(QStringLiteral("Vendors"));
+    const QStringList vendorsBefore = Names(vendors);
+
+    EXPECT_FALSE(DropOn(customers, data.get())) << "not on the browser it comes from";
+    EXPECT_FALSE(DropOn(vendors, nullptr));
+    QMimeData text;
+    text.setText(QStringLiteral("Dragged Signs"));
+    EXPECT_FALSE(DropOn(vendors, &text)) << "only a member";
+    EXPECT_FALSE(factory->Edited);
+
+    ASSERT_TRUE(DropOn(vendors, data.get()));
+    ASSERT_TRUE(factory->Edited);
+    EXPECT_TRUE(factory->Modeless);
+    EXPECT_EQ(factory->Edited->ClassName(), QStringLiteral("TQLboVendor"));
+    auto* clone = dynamic_cast<TQLboListMember*>(factory->Edited.Get());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->UniqueListName(), QStringLiteral("Dragged Signs"));
+    EXPECT_EQ(clone->Category(), QStringLiteral("Walk-in"));
+    EXPECT_EQ(clone->ListID(), QStringLiteral("Vendors"));
+    EXPECT_NE(clone->Id(), customer->Id());
+    EXPECT_FALSE(clone->IsPersistent());
+    kvProcessEvents();
+    EXPECT_EQ(Names(vendors), vendorsBefore) << "nothing is stored until the editor saves";
+
+    clone->Store(); // the editor's save
+    kvProcessEvents();
+    EXPECT_TRUE(Names(vendors).contains(QStringLiteral("Dragged Signs")));
+    EXPECT_TRUE(Names(customers).contains(QStringLiteral("Dragged Signs"))) << "the customer stays";
 }
 
 } // namespace

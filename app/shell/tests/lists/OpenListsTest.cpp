@@ -15,6 +15,7 @@
 #include "kvuiDM_Assets.h"
 #include "kvuiDialogScript.h"
 #include "kvuiGridLayoutState.h"
+#include "kvuiGroupRowsProxyModel.h"
 #include "kvuiFinDocOpenListFrame.h"
 #include "kvuiMemTableModel.h"
 #include "kvuiNewFinDocOpenListForm.h"
@@ -318,7 +319,8 @@ TEST_P(OpenLists, EachDocumentKindShowsItsOwnImage)
     TPurchaseOrderOpenListFrame orders;
     orders.Initialize();
     const auto image = [](TNewOpenListFrame& aFrame, const QString& aId) {
-        auto* view = dynamic_cast<TkvOpenListViewModel*>(aFrame.Grid()->model());
+        // The document rows under the group rows.
+        auto* view = dynamic_cast<TkvOpenListViewModel*>(aFrame.GroupRows()->sourceModel());
         if (!view)
             return QImage();
         const int row = aFrame.OpenList()->GetMemTable()->KeyRow(aId);
@@ -722,6 +724,54 @@ TEST_P(OpenLists, TheNextFrameComesBackWithTheUsersOrderWidthsAndSort)
     frame.SetArchiveFilter(olfAll);
     EXPECT_EQ(header->visualIndex(date), 2);
     EXPECT_EQ(header->sectionSize(salesperson), 140);
+}
+
+TEST_P(OpenLists, GroupRowsByCustomerAreNoDocumentsAndComeBackWithTheLayout)
+{
+    RegGate->RegCU()->EraseSection(TkvGridLayoutState::Section(QStringLiteral("FinDocOpenListFrameState")));
+    Document(QStringLiteral("TQLboEstimate"), Acme.Get(), QStringLiteral("Banner"));
+    auto job = Document(QStringLiteral("TQLboJob"), Bright.Get(), QStringLiteral("Letters"));
+    Document(QStringLiteral("TQLboJob"), Acme.Get(), QStringLiteral("Wrap"));
+    {
+        TFinDocOpenListFrame frame;
+        frame.Initialize();
+        QAbstractItemModel* grid = frame.Grid()->model();
+        QAbstractItemModelTester tester(grid, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QAction* group = frame.Command(QStringLiteral("acGroupByCustomer"));
+        ASSERT_FALSE(group->isChecked());
+        frame.SelectIds({job->Id()});
+        group->trigger();
+        ASSERT_EQ(grid->rowCount(), 5) << "a group row for each of two customers";
+        EXPECT_EQ(frame.RowCount(), 3) << "documents only";
+        const auto groupText = [&](int aRow) {
+            return grid->index(aRow, 0).data(TkvGroupRowsProxyModel::GroupTextRole).toString();
+        };
+        EXPECT_EQ(groupText(0), QStringLiteral("Acme"));
+        EXPECT_EQ(groupText(3), QStringLiteral("Bright Signs"));
+        const int id = frame.OpenList()->GetMemTable()->ColumnIndex(QStringLiteral("Id"));
+        const QModelIndexList selected = frame.Grid()->selectionModel()->selectedRows(id);
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected.first().data(TkvMemTableModel::RawValueRole).toString(), job->Id())
+            << "the selection follows its document";
+
+        frame.Grid()->selectRow(3);
+        EXPECT_TRUE(frame.SelectionHasGroupRows());
+        EXPECT_EQ(frame.OpenList()->GetSelection()->GetCount(), 0) << "a group row is no document";
+        for (const char* hidden : {"acEdit", "acCopy", "acDelete", "acArchiveSelected"})
+            EXPECT_FALSE(frame.Command(QString::fromLatin1(hidden))->isVisible()) << hidden;
+        for (const char* menu : {"miTrackingStatus", "miReports"})
+            EXPECT_FALSE(frame.findChild<QMenu*>(QString::fromLatin1(menu))->menuAction()->isVisible()) << menu;
+        EXPECT_TRUE(frame.Command(QStringLiteral("acNewEstimate"))->isVisible());
+        EXPECT_TRUE(frame.Command(QStringLiteral("acNewJob"))->isVisible());
+    }
+    TFinDocOpenListFrame frame;
+    frame.Initialize();
+    EXPECT_TRUE(frame.Command(QStringLiteral("acGroupByCustomer"))->isChecked()) << "the layout groups by customer";
+    EXPECT_TRUE(frame.GroupRows()->IsGroupRow(0));
+    EXPECT_FALSE(frame.SelectionHasGroupRows());
+    EXPECT_EQ(frame.OpenList()->GetSelection()->GetCount(), 1);
+    frame.Command(QStringLiteral("acGroupByCustomer"))->trigger();
+    EXPECT_EQ(frame.Grid()->model()->rowCount(), 3);
 }
 
 INSTANTIATE_BOTH_ENGINES(OpenLists);

@@ -567,7 +567,8 @@ TEST_P(ListBrowserTest, GroupRowsGatherEachCategoryAndKeepTheSelectionAcrossStor
     EXPECT_EQ(resets.count(), 0);
 
     // A group row is no member: the commands that act on members are off.
-    grid->selectRow(2);
+    grid->selectionModel()->select(grid->model()->index(2, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_TRUE(browser->SelectionHasGroupRows());
     EXPECT_TRUE(browser->SelectedIDs().isEmpty());
     EXPECT_FALSE(browser->findChild<QAction*>(QStringLiteral("actEdit"))->isEnabled());

@@ -35,6 +35,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QMenu>
@@ -754,7 +755,8 @@ TEST_P(OpenLists, GroupRowsByCustomerAreNoDocumentsAndComeBackWithTheLayout)
         EXPECT_EQ(selected.first().data(TkvMemTableModel::RawValueRole).toString(), job->Id())
             << "the selection follows its document";
 
-        frame.Grid()->selectRow(3);
+        frame.Grid()->selectionModel()->select(grid->index(3, 0), QItemSelectionModel::ClearAndSelect |
+                                                                      QItemSelectionModel::Rows);
         EXPECT_TRUE(frame.SelectionHasGroupRows());
         EXPECT_EQ(frame.OpenList()->GetSelection()->GetCount(), 0) << "a group row is no document";
         for (const char* hidden : {"acEdit", "acCopy", "acDelete", "acArchiveSelected"})

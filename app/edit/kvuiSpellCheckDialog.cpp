@@ -75,12 +75,6 @@ TSpellCheckDialog::TAnswer TSpellCheckDialog::Ask(const QString& aWord, const QS
     return fAnswer;
 }
 
-TkvSpellChecker& kvSpellChecker()
-{
-    static TkvSpellChecker checker;
-    return checker;
-}
-
 bool kvSpellCheckDocument(QTextDocument* aDocument, TkvSpellChecker& aChecker, QWidget* aParent,
                           const std::function<void(const QTextCursor&)>& aShow)
 {

@@ -4,6 +4,7 @@
 // suggestions. Change puts the "Change To" text in its place, Ignore leaves
 // it, Add puts it into the shop's word list, Cancel ends the check.
 
+#include "kvSpellChecker.h"
 #include "kvuiBasicDialog.h"
 
 #include <functional>
@@ -14,7 +15,6 @@ class QListWidget;
 class QPlainTextEdit;
 class QTextCursor;
 class QTextDocument;
-class TkvSpellChecker;
 
 class TSpellCheckDialog : public TBasicDialog
 {
@@ -41,9 +41,6 @@ protected:
 private:
     TAnswer fAnswer = saCancel;
 };
-
-// The spell checker of the program (made on first use).
-TkvSpellChecker& kvSpellChecker();
 
 // Checks every word of the document, asking about each unknown one; aShow
 // is given the word asked about, selected, first. False when the user

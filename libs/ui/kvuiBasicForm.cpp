@@ -4,6 +4,7 @@
 #include "kvuiFormConventions.h"
 #include "kvuiDMCodeSite.h"
 #include "kvuiGuard.h"
+#include "kvuiLiveSpelling.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -173,6 +174,7 @@ void TBasicForm::showEvent(QShowEvent* aEvent)
     // The window is built by now: its tab order, default button and
     // accessible names are set once, before QDialog picks a default button.
     kvApplyFormConventions(this);
+    kvAttachLiveSpelling(this);
     QWidget* first = nullptr;
     for (QWidget* stop : kvLayoutTabOrder(this)) {
         fTabOrder << stop;

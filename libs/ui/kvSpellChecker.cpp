@@ -10,6 +10,8 @@
 
 #include <hunspell.hxx>
 
+#include <algorithm>
+
 namespace {
 
 // The dictionaries are ISO 8859-1 or UTF-8; Hunspell says which.
@@ -27,6 +29,19 @@ QString Decode(const Hunspell& aHunspell, const std::string& aText)
     if (encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0)
         return QString::fromStdString(aText);
     return QString::fromLatin1(aText.c_str());
+}
+
+// aOther is aWord with two neighbouring letters swapped (case aside).
+bool SwapsTwoLetters(const QString& aWord, const QString& aOther)
+{
+    if (aWord.size() != aOther.size())
+        return false;
+    const QString a = aWord.toLower();
+    const QString b = aOther.toLower();
+    qsizetype i = 0;
+    while (i < a.size() && a[i] == b[i])
+        ++i;
+    return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] && a.mid(i + 2) == b.mid(i + 2);
 }
 
 } // namespace
@@ -58,9 +73,31 @@ TkvSpellChecker::TkvSpellChecker(const QString& aDictionaryFolder, const QString
 
 TkvSpellChecker::~TkvSpellChecker() = default;
 
+TkvSpellChecker& kvSpellChecker()
+{
+    static TkvSpellChecker checker;
+    return checker;
+}
+
 bool TkvSpellChecker::Check(const QString& aWord) const
 {
-    return !fHunspell || fHunspell->spell(Encode(*fHunspell, aWord));
+    if (!fHunspell)
+        return true;
+    const auto known = fKnown.constFind(aWord);
+    if (known != fKnown.cend())
+        return *known;
+    const bool result = fHunspell->spell(Encode(*fHunspell, aWord));
+    fKnown.insert(aWord, result);
+    return result;
+}
+
+void TkvSpellChecker::IgnoreAll(const QString& aWord)
+{
+    const QString word = aWord.trimmed();
+    if (word.isEmpty() || !fHunspell)
+        return;
+    fHunspell->add(Encode(*fHunspell, word));
+    fKnown.insert(word, true);
 }
 
 QStringList TkvSpellChecker::Suggest(const QString& aWord) const
@@ -70,6 +107,10 @@ QStringList TkvSpellChecker::Suggest(const QString& aWord) const
         return result;
     for (const std::string& s : fHunspell->suggest(Encode(*fHunspell, aWord)))
         result << Decode(*fHunspell, s);
+    // Two letters typed the wrong way round is the commonest slip ("Teh"):
+    // the word with them swapped back comes first.
+    std::stable_partition(result.begin(), result.end(),
+                          [&aWord](const QString& aSuggestion) { return SwapsTwoLetters(aWord, aSuggestion); });
     return result;
 }
 
@@ -78,8 +119,10 @@ void TkvSpellChecker::AddToShopWords(const QString& aWord)
     const QString word = aWord.trimmed();
     if (word.isEmpty() || word.contains(QLatin1Char('\n')))
         return;
-    if (fHunspell)
+    if (fHunspell) {
         fHunspell->add(Encode(*fHunspell, word));
+        fKnown.insert(word, true);
+    }
     QFile words(fShopWords);
     if (words.open(QIODevice::Append | QIODevice::Text)) {
         QTextStream out(&words);

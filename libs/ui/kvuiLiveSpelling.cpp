@@ -1,14 +1,20 @@
 #include "kvuiLiveSpelling.h"
 
 #include "kvSpellChecker.h"
+#include "kvuiLineSpellMarks.h"
 #include "kvuiSpellHighlighter.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextBlock>
 #include <QTextEdit>
+
+#include <functional>
 
 namespace {
 
@@ -21,6 +27,17 @@ QTextDocument* DocumentOf(const QWidget* aField)
     if (const auto* rich = qobject_cast<const QTextEdit*>(aField))
         return rich->document();
     return nullptr;
+}
+
+// A one-line field for words: not a password, a number, a date or a code
+// (those have an echo mode, a validator or a mask), nor the text of a
+// look-up combo or a spin box.
+bool IsWordLine(const QWidget* aField)
+{
+    const auto* line = qobject_cast<const QLineEdit*>(aField);
+    return line && line->echoMode() == QLineEdit::Normal && !line->validator() && line->inputMask().isEmpty()
+        && !line->isReadOnly() && !qobject_cast<const QComboBox*>(line->parentWidget())
+        && !qobject_cast<const QAbstractSpinBox*>(line->parentWidget());
 }
 
 bool IsReadOnly(const QWidget* aField)
@@ -43,6 +60,8 @@ QTextCursor CursorAt(QWidget* aField, const QPoint& aPos)
 
 QMenu* StandardMenu(QWidget* aField, const QPoint& aPos)
 {
+    if (auto* line = qobject_cast<QLineEdit*>(aField))
+        return line->createStandardContextMenu();
     if (auto* plain = qobject_cast<QPlainTextEdit*>(aField))
         return plain->createStandardContextMenu(aPos);
     if (auto* rich = qobject_cast<QTextEdit*>(aField))
@@ -61,7 +80,7 @@ void SetCursor(QWidget* aField, const QTextCursor& aCursor)
 QWidget* FieldOf(QObject* aWatched)
 {
     auto* widget = qobject_cast<QWidget*>(aWatched);
-    if (widget && DocumentOf(widget))
+    if (widget && (DocumentOf(widget) || qobject_cast<QLineEdit*>(widget)))
         return widget;
     // The viewport of the field gets the mouse's context menu.
     QWidget* parent = widget ? widget->parentWidget() : nullptr;
@@ -72,7 +91,7 @@ QWidget* FieldOf(QObject* aWatched)
 
 bool kvWantsLiveSpelling(const QWidget* aField)
 {
-    if (!DocumentOf(aField) || IsReadOnly(aField))
+    if (!IsWordLine(aField) && (!DocumentOf(aField) || IsReadOnly(aField)))
         return false;
     for (const QWidget* w = aField; w; w = w->parentWidget()) {
         const QVariant wanted = w->property(kvSpellCheckProperty);
@@ -99,24 +118,50 @@ void kvAttachLiveSpelling(QWidget* aWindow)
         new TkvSpellHighlighter(DocumentOf(field));
         TkvLiveSpelling::Instance().Watch(field);
     }
+    for (QLineEdit* line : aWindow->findChildren<QLineEdit*>()) {
+        if (!kvWantsLiveSpelling(line) || TkvLineSpellMarks::Of(line))
+            continue;
+        new TkvLineSpellMarks(line);
+        TkvLiveSpelling::Instance().Watch(line);
+    }
 }
 
 QMenu* kvSpellingMenu(QWidget* aField, const QPoint& aPos)
 {
-    const QTextCursor at = CursorAt(aField, aPos);
-    if (at.isNull())
-        return nullptr;
-    const QTextBlock block = at.block();
-    const int column = at.positionInBlock();
+    // The text around the point, where the point falls in it, and how to
+    // put a word of it in another's place.
+    QString text;
+    int column = 0;
+    std::function<void(int, int, const QString&)> replace;
+    if (auto* line = qobject_cast<QLineEdit*>(aField)) {
+        text = line->text();
+        column = line->cursorPositionAt(aPos);
+        replace = [line](int aStart, int aLength, const QString& aWith) {
+            // Inserting is an edit of the user's: the bound object hears it.
+            line->setSelection(aStart, aLength);
+            line->insert(aWith);
+        };
+    } else {
+        const QTextCursor at = CursorAt(aField, aPos);
+        if (at.isNull())
+            return nullptr;
+        const QTextBlock block = at.block();
+        text = block.text();
+        column = at.positionInBlock();
+        replace = [aField, block](int aStart, int aLength, const QString& aWith) {
+            QTextCursor word(block);
+            word.setPosition(block.position() + aStart);
+            word.setPosition(block.position() + aStart + aLength, QTextCursor::KeepAnchor);
+            word.insertText(aWith);
+            SetCursor(aField, word);
+        };
+    }
     TkvSpellChecker& checker = kvSpellChecker();
-    for (const TkvMisspelling& m : checker.Misspellings(block.text())) {
+    for (const TkvMisspelling& m : checker.Misspellings(text)) {
         if (column < m.Start || column > m.Start + m.Length)
             continue;
         QMenu* menu = StandardMenu(aField, aPos);
         QAction* first = menu->actions().value(0);
-        QTextCursor word(block);
-        word.setPosition(block.position() + m.Start);
-        word.setPosition(block.position() + m.Start + m.Length, QTextCursor::KeepAnchor);
         const QString misspelt = m.Word;
         QList<QAction*> spelling;
         const QStringList suggestions = checker.Suggest(misspelt).mid(0, kMaxSuggestions);
@@ -125,11 +170,8 @@ QMenu* kvSpellingMenu(QWidget* aField, const QPoint& aPos)
             QFont bold = change->font();
             bold.setBold(true);
             change->setFont(bold);
-            QObject::connect(change, &QAction::triggered, aField, [aField, word, suggestion] {
-                QTextCursor replace = word;
-                replace.insertText(suggestion);
-                SetCursor(aField, replace);
-            });
+            QObject::connect(change, &QAction::triggered, aField,
+                             [replace, m, suggestion] { replace(m.Start, m.Length, suggestion); });
             spelling << change;
         }
         if (suggestions.isEmpty()) {
@@ -177,10 +219,15 @@ bool TkvLiveSpelling::eventFilter(QObject* aWatched, QEvent* aEvent)
     if (!field || !kvWantsLiveSpelling(field))
         return false;
     auto* event = static_cast<QContextMenuEvent*>(aEvent);
-    auto* area = static_cast<QAbstractScrollArea*>(field);
-    // The point in the viewport; from the keyboard, the text cursor's place.
-    QPoint pos = area->viewport()->mapFromGlobal(event->globalPos());
+    // The point in the field (its viewport for a text box); from the
+    // keyboard, the text cursor's place.
+    auto* area = qobject_cast<QAbstractScrollArea*>(field);
+    QPoint pos = (area ? area->viewport() : field)->mapFromGlobal(event->globalPos());
     if (event->reason() == QContextMenuEvent::Keyboard) {
+        // A line edit does not tell where its cursor is drawn: the usual
+        // menu alone.
+        if (!area)
+            return false;
         if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
             pos = plain->cursorRect().center();
         else if (auto* rich = qobject_cast<QTextEdit*>(field))

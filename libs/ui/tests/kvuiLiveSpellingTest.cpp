@@ -4,6 +4,7 @@
 
 #include "kvSpellChecker.h"
 #include "kvuiBasicDialog.h"
+#include "kvuiLineSpellMarks.h"
 #include "kvuiLiveSpelling.h"
 #include "kvuiValidators.h"
 
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -170,6 +172,34 @@ TEST_F(LiveSpelling, IgnoreAllClearsTheWordInEveryWindow)
     EXPECT_EQ(first.Description->toPlainText(), QStringLiteral("Zorblux sign"));
 }
 
+// One-line fields of words are marked; passwords and numbers are not
+// checked at all.
+TEST_F(LiveSpelling, OneLineFieldsOfWordsAreMarked)
+{
+    TSignDialog dialog;
+    dialog.show();
+    QTest::keyClicks(dialog.Name, QStringLiteral("Teh banner"));
+    ASSERT_NE(TkvLineSpellMarks::Of(dialog.Name), nullptr);
+    const QList<TkvMisspelling> marked = TkvLineSpellMarks::Of(dialog.Name)->Marked();
+    ASSERT_EQ(marked.size(), 1);
+    EXPECT_EQ(marked[0].Start, 0);
+    EXPECT_EQ(marked[0].Length, 3);
+    QTest::keyClicks(dialog.Password, QStringLiteral("Teh"));
+    EXPECT_EQ(TkvLineSpellMarks::Of(dialog.Password), nullptr);
+    EXPECT_EQ(TkvLineSpellMarks::Of(dialog.Quantity), nullptr);
+
+    // The correction reaches the field as the user's own edit.
+    QSignalSpy edited(dialog.Name, &QLineEdit::textEdited);
+    std::unique_ptr<QMenu> menu(kvSpellingMenu(dialog.Name, QPoint(8, dialog.Name->height() / 2)));
+    ASSERT_NE(menu, nullptr);
+    for (QAction* a : menu->actions())
+        if (a->text() == QLatin1String("The"))
+            a->trigger();
+    EXPECT_EQ(dialog.Name->text(), QStringLiteral("The banner"));
+    EXPECT_EQ(edited.size(), 1);
+    EXPECT_TRUE(TkvLineSpellMarks::Of(dialog.Name)->Marked().isEmpty());
+}
+
 TEST_F(LiveSpelling, FieldsAndWindowsCanBeLeftOut)
 {
     TSignDialog window, field;
@@ -181,6 +211,7 @@ TEST_F(LiveSpelling, FieldsAndWindowsCanBeLeftOut)
         EXPECT_TRUE(Underlined(d->Description->document()->firstBlock()).isEmpty());
     }
     EXPECT_FALSE(kvWantsLiveSpelling(window.Notes));
+    EXPECT_FALSE(kvWantsLiveSpelling(window.Name));
     EXPECT_TRUE(kvWantsLiveSpelling(field.Notes));
     auto* readOnly = new QPlainTextEdit(field.MainPanel());
     readOnly->setReadOnly(true);

@@ -195,6 +195,7 @@ QStringList TGalleryWindows::RenderAll()
     DiscountEditor();
     SalesTaxGroup();
     Notepads();
+    LiveSpelling();
     ShadeLines();
     ClassGlyphs();
     ShellWindows();

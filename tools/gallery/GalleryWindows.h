@@ -39,6 +39,8 @@ private:
     void DiscountEditor();
     void SalesTaxGroup();
     void Notepads();
+    // Spelling checked as the user types (GalleryWindowsSpelling.cpp).
+    void LiveSpelling();
     void ShadeLines();
     void ClassGlyphs();
     void ShellWindows();

@@ -93,6 +93,22 @@ TEST_F(LiveSpelling, TypingUnderlinesOnlyTheUnknownWords)
     EXPECT_EQ(Underlined(dialog.Notes->document()->firstBlock()), (QList<QPair<int, int>>{{0, 6}}));
 }
 
+// A text loaded before the window opens is marked without the field
+// reporting a change: the window must not think the user edited it.
+TEST_F(LiveSpelling, MarkingIsNoEdit)
+{
+    TSignDialog dialog;
+    dialog.Description->setPlainText(QStringLiteral("Qwzzle banner"));
+    QSignalSpy changed(dialog.Description, &QPlainTextEdit::textChanged);
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Underlined(dialog.Description->document()->firstBlock()), (QList<QPair<int, int>>{{0, 6}}));
+    kvSpellChecker().IgnoreAll(QStringLiteral("Qwzzle"));
+    emit TkvLiveSpelling::Instance().WordsChanged();
+    EXPECT_TRUE(Underlined(dialog.Description->document()->firstBlock()).isEmpty());
+    EXPECT_EQ(changed.size(), 0);
+}
+
 // Opens the context menu at the middle of the text position aAt of aField
 // as a right-click would, and hands the open menu to aUse.
 QPoint PointAt(QPlainTextEdit* aField, int aAt)

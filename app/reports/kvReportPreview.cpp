@@ -152,7 +152,12 @@ TkvReportPreviewForm::TkvReportPreviewForm(const TkvReportLayout& aLayout, const
     PagesChanged();
 }
 
-TkvReportPreviewForm::~TkvReportPreviewForm() = default;
+TkvReportPreviewForm::~TkvReportPreviewForm()
+{
+    // The page box loses the focus as the window's children go, and would
+    // then ask a window that is no longer whole for a page.
+    fPageNumber->disconnect(this);
+}
 
 void TkvReportPreviewForm::BuildCommands()
 {

@@ -8,7 +8,7 @@
 #include <QPixmap>
 
 TkvColumnCursor::TkvColumnCursor(QAbstractItemView* aView, int aColumn, const QCursor& aCursor)
-    : QObject(aView), fView(aView), fColumn(aColumn), fCursor(aCursor)
+    : QObject(aView), fView(aView), fViewport(aView->viewport()), fColumn(aColumn), fCursor(aCursor)
 {
     fView->viewport()->setMouseTracking(true);
     fView->viewport()->installEventFilter(this);
@@ -17,7 +17,9 @@ TkvColumnCursor::TkvColumnCursor(QAbstractItemView* aView, int aColumn, const QC
 
 bool TkvColumnCursor::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
-    QWidget* viewport = fView->viewport();
+    QWidget* viewport = fViewport.data();
+    if (!viewport)
+        return QObject::eventFilter(aWatched, aEvent);
     switch (aEvent->type()) {
     case QEvent::MouseMove:
         if (aWatched == viewport) {

@@ -7,6 +7,8 @@
 
 #include <QCursor>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 class QAbstractItemView;
 
@@ -21,6 +23,9 @@ protected:
 
 private:
     QAbstractItemView* fView;
+    // Kept apart: the view sends events while it is being destroyed, when
+    // it is no longer an item view.
+    QPointer<QWidget> fViewport;
     int fColumn;
     QCursor fCursor;
 };

@@ -52,8 +52,10 @@ void TkvLineSpellMarks::Recheck()
 
 bool TkvLineSpellMarks::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
-    if (aWatched == fField && aEvent->type() == QEvent::Resize)
-        setGeometry(fField->rect());
+    // The type first: while the field is being destroyed it still sends
+    // events (losing the focus), and is no longer a line edit then.
+    if (aEvent->type() == QEvent::Resize && aWatched == parentWidget())
+        setGeometry(parentWidget()->rect());
     return QWidget::eventFilter(aWatched, aEvent);
 }
 

@@ -17,6 +17,7 @@
 #include "kvuiSortFilterProxyModel.h"
 #include "qlboCustomer.h"
 #include "qlboErrors.h"
+#include "qlboFinDocRules.h"
 #include "qlboListMember.h"
 #include "qlboUser.h"
 
@@ -101,47 +102,6 @@ const TClassMetadata* CommonAncestor(const TClassMetadata* aLeft, const TClassMe
         if (aRight->IsA(c))
             return c;
     return nullptr;
-}
-
-// Copies the values of the attributes aTo has in common with aFrom (same
-// name and kind), whatever their classes: parts are copied, references
-// point to the same objects.
-void CopySharedAttributes(TPersistentObject& aTo, const TPersistentObject& aFrom)
-{
-    for (int i = 0; i < aTo.AttributeCount(); ++i) {
-        TAttribute* to = aTo.AttributeAt(i);
-        const TAttribute* from = aFrom.FindAttribute(to->Name());
-        if (!from || from->Kind() != to->Kind())
-            continue;
-        switch (to->Kind()) {
-        case TAttributeKind::Reference:
-            if (from->HasValueObject())
-                to->SetValueObject(from->ValueObject());
-            else if (from->ReferenceId().isEmpty())
-                to->SetValueObject(nullptr);
-            else
-                to->SetReference(from->ReferenceClass(), from->ReferenceId());
-            break;
-        case TAttributeKind::References:
-            to->Clear();
-            for (int r = 0; r < from->Count(); ++r)
-                to->AddReference(from->ItemClass(r), from->ItemId(r));
-            break;
-        case TAttributeKind::Part:
-            if (TPersistentObject* part = from->ValueObject())
-                to->SetValueObject(part->Clone().Get());
-            else
-                to->SetValueObject(nullptr);
-            break;
-        case TAttributeKind::Parts:
-            to->Clear();
-            for (int p = 0; p < from->Count(); ++p)
-                to->Add(from->Item(p)->Clone().Get());
-            break;
-        default:
-            to->SetValue(from->Value());
-        }
-    }
 }
 
 } // namespace
@@ -742,7 +702,7 @@ void TBrowseListsForm::DropMember(const TDragListMemberObject& aMember)
     if (!clone)
         return;
     // The attributes the two classes share; a new Id, this list.
-    CopySharedAttributes(*clone, *incoming);
+    qlCopySharedValues(clone, *incoming);
     clone->SetListID(fListName);
     const TClassMetadata* common = CommonAncestor(clone->ClassMetadata(), incoming->ClassMetadata());
     CSVars.Send(QStringLiteral("Drag/Drop Incoming Object"), QVariant(incoming->ClassName() + QLatin1Char(' ') + incoming->Id()));

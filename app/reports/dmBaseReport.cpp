@@ -2,6 +2,7 @@
 
 #include "Broker.h"
 #include "kvReportFormat.h"
+#include "kvUtils.h"
 #include "qlboShopInfo.h"
 #include "qlboSystemSettings.h"
 
@@ -223,7 +224,7 @@ void TBaseGeneralReportDM::FillTitleTable()
     if (!shop)
         return;
     fCompanyName = shop->CompanyName();
-    fCityStateZip = shop->BCity() + QStringLiteral(", ") + shop->BState() + QLatin1Char(' ') + shop->BZip();
+    fCityStateZip = kvCityStateZipString(shop->BCity(), shop->BState(), shop->BZip());
 }
 
 TkvReportMail TBaseGeneralReportDM::MailMessage() const

@@ -3,6 +3,7 @@
 #include "Broker.h"
 #include "dmWorkOrder.h"
 #include "kvLists.h"
+#include "kvUtils.h"
 #include "kvXMLUtils.h"
 #include "qlboCustomer.h"
 #include "qlboItem.h"
@@ -42,7 +43,7 @@ QString AddressOf(const QString& a1, const QString& a2, const QString& aCity, co
     for (const QString& l : {a1, a2})
         if (!l.isEmpty())
             lines << l;
-    lines << aCity + QStringLiteral(", ") + aState + QLatin1Char(' ') + aZip;
+    lines << kvCityStateZipString(aCity, aState, aZip);
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -2,6 +2,7 @@
 
 #include "Broker.h"
 #include "kvReportFormat.h"
+#include "kvUtils.h"
 
 const QString cAllCustomers = QStringLiteral("[All Customers]");
 const QString cAllSalespeople = QStringLiteral("[All Salespeople]");
@@ -372,7 +373,7 @@ void TMaterialsByVendorReportDM::FillData()
         vendor.Address << text("BAddress1");
         if (!text("BAddress2").isEmpty())
             vendor.Address << text("BAddress2");
-        vendor.Address << text("BCity") + QStringLiteral(", ") + text("BState") + QLatin1Char(' ') + text("BZip");
+        vendor.Address << kvCityStateZipString(text("BCity"), text("BState"), text("BZip"));
         const MemTable items = RunQuery(ItemSQL(), {text("Id")});
         for (int i = 0; i < items.RowCount(); ++i)
             vendor.Items.push_back({items.Value(i, QStringLiteral("ListID")).toString(),

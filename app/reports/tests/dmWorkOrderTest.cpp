@@ -9,6 +9,8 @@
 #include "qlboHardNumbers.h"
 #include "qlboJob.h"
 #include "qlboLineItem.h"
+#include "qlboShopInfo.h"
+#include "qlboSystemSettings.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -152,6 +154,12 @@ TEST(WorkOrder, PrintsTheAddressesTheCustomerRuleWrote)
     customer->SetBZip(QStringLiteral("45402"));
     customer->SetSAddress1(QStringLiteral("9 Dock Lane"));
     customer->SetSCity(QStringLiteral("Toledo"));
+    // A shop that gave its city alone: the title line says it without a
+    // separator after it.
+    auto shopSettings = New<TQLboSystemSettings>("TQLboSystemSettings");
+    shopSettings->ShopInfo()->SetBCity(QStringLiteral("Bayport"));
+    SetSystemSettings(shopSettings.Get());
+    const auto noShop = qScopeGuard([] { SetSystemSettings(nullptr); });
     auto job = New<TQLboJob>("TQLboJob");
     job->SetNumber(QStringLiteral("1002"));
     qlApplyCustomer(job.Get(), customer.Get());
@@ -168,6 +176,8 @@ TEST(WorkOrder, PrintsTheAddressesTheCustomerRuleWrote)
     EXPECT_TRUE(text.contains(QStringLiteral("4 Elm Road"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Dayton, OH 45402"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("9 Dock Lane"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Bayport"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Bayport,"))) << text.toStdString();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QShowEvent>
@@ -184,7 +185,19 @@ void TBasicForm::showEvent(QShowEvent* aEvent)
     // The window opens on its first stop unless it chose another.
     if (first && !focusWidget())
         first->setFocus(Qt::OtherFocusReason);
-    kvRunGuarded([this] { FormShow(); });
+    if (kvRunGuarded([this] { FormShow(); }))
+        return;
+    // A window that could not set itself up has nothing to show: its error is
+    // said by now, and the window goes rather than staying open empty.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+                sub->close();
+            else
+                close();
+        },
+        Qt::QueuedConnection);
 }
 
 void TBasicForm::keyPressEvent(QKeyEvent* aEvent)

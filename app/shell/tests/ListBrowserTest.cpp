@@ -500,8 +500,7 @@ TEST_P(ListBrowserTest, BrowsersOfListsNotRegisteredCloseCleanly)
         EXPECT_EQ(kvgBrowseFormFactory->BrowseList(QStringLiteral("NoSuchList"), false), 0);
         EXPECT_EQ(script.Pending(), 0);
     }
-    for (QMdiSubWindow* sub : fArea.subWindowList())
-        sub->close();
+    // The browser that could not open its list goes with its error.
     kvProcessEvents();
     EXPECT_TRUE(fArea.subWindowList().isEmpty());
 }

@@ -274,13 +274,18 @@ TEST_F(DebugCommands, MessagesOfTheLocaleThePluginsTheSchemaAndTheLists)
     Run(QStringLiteral("acDebugSystemFormatStrings"));
     Run(QStringLiteral("acDebugShowPlugin"));
     Run(QStringLiteral("acLoadXMLSchema"));
-    // The browser stays open, empty, after its error; the user closes it.
-    QTimer::singleShot(200, [] {
-        if (QWidget* browser = QApplication::activeModalWidget())
+    // The browser closes itself after its error; the timer only ends the
+    // wait of a browser left open.
+    bool leftOpen = false;
+    QTimer::singleShot(5000, [&leftOpen] {
+        if (QWidget* browser = QApplication::activeModalWidget()) {
+            leftOpen = true;
             browser->close();
+        }
     });
     Run(QStringLiteral("acBrowseGarments"));
     EXPECT_EQ(script.Pending(), 0);
+    EXPECT_FALSE(leftOpen);
 }
 
 TEST_F(DebugCommands, AboutShowsTheAboutBox)

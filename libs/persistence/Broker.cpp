@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -944,6 +945,22 @@ int TBroker::LiveObjectCount() const
     for (const auto& [root, objects] : fLive)
         n += int(objects.size());
     return n;
+}
+
+std::vector<TBroker::TLiveStore> TBroker::LiveObjectsByStore() const
+{
+    std::vector<TLiveStore> stores;
+    for (const auto& [root, objects] : fLive) {
+        if (objects.isEmpty())
+            continue;
+        TLiveStore store{root->Name(), {objects.cbegin(), objects.cend()}};
+        std::sort(store.Objects.begin(), store.Objects.end(),
+                  [](const TPersistentObject* a, const TPersistentObject* b) { return a->fId < b->fId; });
+        stores.push_back(std::move(store));
+    }
+    std::sort(stores.begin(), stores.end(),
+              [](const TLiveStore& a, const TLiveStore& b) { return a.ClassName < b.ClassName; });
+    return stores;
 }
 
 void TBroker::RememberObject(TPersistentObject* aObject)

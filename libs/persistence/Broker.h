@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 #include <unordered_map>
 #include <vector>
 
@@ -132,6 +133,15 @@ public:
     // The live instance of a stored object, if one is in memory.
     TPersistentObject* FindLiveObject(const QString& aClassName, const QString& aId) const;
     int LiveObjectCount() const;
+    // The objects in memory, store by store (each store that holds any, under
+    // the class name of its table's root, sorted by name; its objects sorted
+    // by Id).
+    struct TLiveStore
+    {
+        QString ClassName;
+        std::vector<TPersistentObject*> Objects;
+    };
+    std::vector<TLiveStore> LiveObjectsByStore() const;
 
     // Values as this engine binds and reads them.
     virtual QVariant BindDateTime(const QDateTime& aValue) const;

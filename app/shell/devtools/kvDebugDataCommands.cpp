@@ -1,5 +1,6 @@
 #include "kvDebugDataCommands.h"
 
+#include "Broker.h"
 #include "PersistentObject.h"
 #include "Selector.h"
 #include "kvDBDefaults.h"
@@ -163,4 +164,15 @@ void kvAddDebugDataCommands(TMainForm* aMainForm, const TkvDebugServices& aServi
     });
     aMainForm->AddDebugCommand(QStringLiteral("acAddFileAttachments"), kvDebugTr("Add File Attachments..."),
                                [] { AddFileAttachments(); });
+    aMainForm->AddDebugCommand(QStringLiteral("acInspectObjectCache"), kvDebugTr("Inspect Object Cache In CodeSite"),
+                               [] {
+                                   kvDebugRequireDatabase();
+                                   for (const auto& store : qlBroker()->LiveObjectsByStore()) {
+                                       CSMisc.Send(store.ClassName + QStringLiteral(" (")
+                                                   + QString::number(store.Objects.size())
+                                                   + QStringLiteral(" objects)"));
+                                       for (const TPersistentObject* object : store.Objects)
+                                           CSMisc.Send(object->ClassName() + QLatin1Char(' ') + object->Id());
+                                   }
+                               });
 }

@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QMdiArea>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -260,6 +261,34 @@ TEST_F(DebugCommands, ProbesWriteTheLogAndTheSwitchTurnsItOnAndOff)
     EXPECT_EQ(DMCodeSite->Enabled(), !wasOn);
     Run(QStringLiteral("acToggleCodeSite"));
     EXPECT_EQ(DMCodeSite->Enabled(), wasOn);
+}
+
+TEST_F(DebugCommands, TheObjectCacheIsLoggedStoreByStoreWithEachObject)
+{
+    const QString id = AddCustomer(QStringLiteral("Acme Signs"));
+    const auto held = TPersistentObject::Retrieve(QStringLiteral("TQLboCustomer"), id);
+    TLogCapture log;
+    Run(QStringLiteral("acInspectObjectCache"));
+    // Each store's line counts the object lines that follow it.
+    const QString channel = QStringLiteral("Misellaneous: ");
+    const QRegularExpression header(QStringLiteral("^\\S+ \\((\\d+) objects\\)$"));
+    int owed = 0;
+    bool customerListed = false;
+    for (const QString& line : log.Lines) {
+        ASSERT_TRUE(line.startsWith(channel)) << line.toStdString();
+        const QString text = line.mid(channel.size());
+        if (owed == 0) {
+            const QRegularExpressionMatch match = header.match(text);
+            ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+            owed = match.captured(1).toInt();
+            EXPECT_GT(owed, 0);
+            continue;
+        }
+        --owed;
+        customerListed |= text == QStringLiteral("TQLboCustomer ") + id;
+    }
+    EXPECT_EQ(owed, 0);
+    EXPECT_TRUE(customerListed);
 }
 
 TEST_F(DebugCommands, MessagesOfTheLocaleThePluginsTheSchemaAndTheLists)

@@ -68,7 +68,10 @@ public:
     void WriteArchive(const QString& aZipFileName, double aModelVersion);
 
 private:
-    void ReadAll(bool aOutermost, bool aExcludeFileAttachments);
+    void ReadAll(bool aExcludeFileAttachments);
+    // The backup's own connection to a live single-user file, when the
+    // backup's transaction is its own.
+    void OpenFiller();
     void BackUpTable(const QString& aLiveTable, bool aEmpty);
     TBackedUpTable& NewTable(const QString& aLiveTable);
     void FillEntry(TBackedUpTable& aTable);
@@ -119,6 +122,14 @@ void TBackupRun::ReadTables(bool aExcludeFileAttachments)
 {
     // One read transaction: every table from the same moment.
     const bool outermost = !fBroker->InTransaction();
+    if (outermost)
+        OpenFiller();
+    // A single-user file read in the filler's own read transaction: the
+    // broker's connection needs none, and writers go on meanwhile.
+    if (fFiller && fFiller->Reading()) {
+        ReadAll(aExcludeFileAttachments);
+        return;
+    }
     fBroker->BeginTransaction();
     // Nothing was written: the read ends without a trace (a caller's
     // transaction around it goes on as it was).
@@ -133,24 +144,29 @@ void TBackupRun::ReadTables(bool aExcludeFileAttachments)
     });
     if (outermost && fBroker->EngineName() == QLatin1String("PostgreSQL"))
         fBroker->Execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
-    ReadAll(outermost, aExcludeFileAttachments);
+    ReadAll(aExcludeFileAttachments);
 }
 
-void TBackupRun::ReadAll(bool aOutermost, bool aExcludeFileAttachments)
+void TBackupRun::OpenFiller()
+{
+    // A single-user file is read by a connection of the backup's own, one
+    // statement per table: in its own read transaction, or else while the
+    // broker's transaction keeps every writer out. (When the transaction is
+    // the caller's, its changes are only on the broker's connection: then
+    // row by row.)
+    if (sqlite3* live = LiveSqlite(fBroker)) {
+        const char* file = sqlite3_db_filename(live, "main");
+        if (file && *file)
+            fFiller = TEntryFiller::Open(QFile::decodeName(file));
+    }
+}
+
+void TBackupRun::ReadAll(bool aExcludeFileAttachments)
 {
     // PostgreSQL: a table whose columns are of the types the model makes
     // comes through one COPY.
     if (TPostgresCopyOut::Available(fBroker))
         fServerTypes = ServerColumnTypes(fBroker);
-    // A single-user file is read by a connection of the backup's own, one
-    // statement per table, while the transaction keeps every writer out
-    // (when it is the caller's, its changes are only on the broker's
-    // connection: then row by row).
-    if (sqlite3* live = aOutermost ? LiveSqlite(fBroker) : nullptr) {
-        const char* file = sqlite3_db_filename(live, "main");
-        if (file && *file)
-            fFiller = TEntryFiller::Open(QFile::decodeName(file));
-    }
     QStringList tables = fBroker->TableNames();
     tables.sort(Qt::CaseInsensitive);
     for (int i = 0; i < tables.size(); ++i) {
@@ -215,17 +231,20 @@ void TBackupRun::FillEntry(TBackedUpTable& aTable)
         return;
     }
     // The engine failed: this table starts again, it and the rest row by
-    // row.
+    // row (through the filler's connection while its read transaction
+    // holds the moment).
     if (fFiller) {
         MakeEntry(t);
-        fFiller.reset();
+        if (!fFiller->Reading())
+            fFiller.reset();
     }
     CopyRowByRow(aTable);
 }
 
 void TBackupRun::CopyRowByRow(TBackedUpTable& aTable)
 {
-    const TRowsWritten w = WriteRowByRow(fBroker, aTable.Table, fServerTypes, fItemProgress);
+    sqlite3* reading = fFiller && fFiller->Reading() ? fFiller->Connection() : nullptr;
+    const TRowsWritten w = WriteRowByRow(fBroker, aTable.Table, fServerTypes, fItemProgress, reading);
     aTable.Filled = false;
     aTable.Rows = w.Rows;
     aTable.ContentSha256 = w.Digest;

@@ -179,6 +179,21 @@ bool IsNeutralValue(sqlite3_stmt* aRow, int aColumn, TColumnType aType, int aKin
     return false;
 }
 
+namespace {
+
+// The journal mode of a connection's main database, in lower case.
+QByteArray JournalMode(sqlite3* aDatabase)
+{
+    sqlite3_stmt* raw = nullptr;
+    sqlite3_prepare_v2(aDatabase, "PRAGMA journal_mode", -1, &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> pragma(raw, &sqlite3_finalize);
+    if (!raw || sqlite3_step(raw) != SQLITE_ROW)
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0))).toLower();
+}
+
+} // namespace
+
 std::unique_ptr<TEntryFiller> TEntryFiller::Open(const QString& aFile)
 {
     sqlite3* db = nullptr;
@@ -189,11 +204,22 @@ std::unique_ptr<TEntryFiller> TEntryFiller::Open(const QString& aFile)
         return nullptr;
     }
     sqlite3_busy_timeout(db, 5000);
-    return std::unique_ptr<TEntryFiller>(new TEntryFiller(db));
+    std::unique_ptr<TEntryFiller> filler(new TEntryFiller(db));
+    // The journal mode is the file's own, set by the broker.
+    if (JournalMode(db) == "wal") {
+        // The first read fixes the moment the read transaction sees, for
+        // every table of the file, until it ends.
+        if (RunSql(db, QStringLiteral("BEGIN")) != SQLITE_OK
+            || RunSql(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) != SQLITE_OK)
+            return nullptr;
+        filler->fReading = true;
+    }
+    return filler;
 }
 
 TEntryFiller::~TEntryFiller()
 {
+    // Closing ends the read transaction.
     sqlite3_close_v2(fDb);
 }
 
@@ -201,22 +227,74 @@ std::optional<qint64> TEntryFiller::Fill(const QString& aEntryFile, const QStrin
                                          const std::vector<TEntryColumn>& aTypes, qint64 aRows,
                                          const TItemProgress& aProgress)
 {
+    if (fFailed)
+        return std::nullopt;
+    QStringList values;
+    for (qsizetype c = 0; c < aColumns.size(); ++c)
+        values << NeutralSql(aColumns[c], aTypes[size_t(c)].Type);
+    const QString select = QStringLiteral("SELECT %1 FROM main.%2").arg(values.join(QLatin1Char(',')), aTable);
+    const std::optional<qint64> filled = fReading
+        ? FillByValue(aEntryFile, select, int(aColumns.size()), aRows, aProgress)
+        : FillAttached(aEntryFile, select, aRows, aProgress);
+    fFailed = !filled;
+    return filled;
+}
+
+std::optional<qint64> TEntryFiller::FillAttached(const QString& aEntryFile, const QString& aSelect, qint64 aRows,
+                                                 const TItemProgress& aProgress)
+{
     if (RunSql(fDb, QStringLiteral("ATTACH DATABASE ? AS backup_entry"), aEntryFile) != SQLITE_OK)
         return std::nullopt;
     const auto detach = qScopeGuard([this] { RunSql(fDb, QStringLiteral("DETACH DATABASE backup_entry")); });
     if (RunSql(fDb, QStringLiteral("PRAGMA backup_entry.journal_mode=OFF")) != SQLITE_OK
         || RunSql(fDb, QStringLiteral("PRAGMA backup_entry.synchronous=OFF")) != SQLITE_OK)
         return std::nullopt;
-    QStringList values;
-    for (qsizetype c = 0; c < aColumns.size(); ++c)
-        values << NeutralSql(aColumns[c], aTypes[size_t(c)].Type);
-    const int rc = RunFill(fDb,
-                           QStringLiteral("INSERT INTO backup_entry.data SELECT %1 FROM main.%2")
-                               .arg(values.join(QLatin1Char(',')), aTable),
-                           aRows, aProgress);
-    if (rc != SQLITE_OK)
+    if (RunFill(fDb, QStringLiteral("INSERT INTO backup_entry.data ") + aSelect, aRows, aProgress) != SQLITE_OK)
         return std::nullopt;
     return sqlite3_changes64(fDb);
+}
+
+std::optional<qint64> TEntryFiller::FillByValue(const QString& aEntryFile, const QString& aSelect, int aColumns,
+                                                qint64 aRows, const TItemProgress& aProgress)
+{
+    // No database can be attached within the read transaction: the entry
+    // is a connection of its own, and the values go across unchanged.
+    const QByteArray sql = aSelect.toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    const int prepared = sqlite3_prepare_v2(fDb, sql.constData(), int(sql.size()), &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> read(raw, &sqlite3_finalize);
+    if (prepared != SQLITE_OK)
+        return std::nullopt;
+    try {
+        TEntryFile entry(aEntryFile, true);
+        entry.Execute("PRAGMA journal_mode=OFF");
+        entry.Execute("PRAGMA synchronous=OFF");
+        entry.Execute("BEGIN");
+        QStringList marks;
+        for (int c = 0; c < aColumns; ++c)
+            marks << QStringLiteral("?");
+        auto insert = entry.Prepare(QStringLiteral("INSERT INTO data VALUES (%1)").arg(marks.join(QLatin1Char(','))));
+        qint64 rows = 0;
+        int lastPercent = 0;
+        int rc;
+        while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
+            for (int c = 0; c < aColumns; ++c)
+                sqlite3_bind_value(insert.get(), c + 1, sqlite3_column_value(read.get(), c));
+            entry.Step(insert.get());
+            if (++rows % 4096 == 0) {
+                const int percent = std::clamp(kvProgressPercent(rows, aRows), 0, 100);
+                if (percent != lastPercent)
+                    aProgress(lastPercent = percent);
+            }
+        }
+        if (rc != SQLITE_DONE)
+            return std::nullopt;
+        insert.reset();
+        entry.Execute("COMMIT");
+        return rows;
+    } catch (const EPersistenceError&) {
+        return std::nullopt;
+    }
 }
 
 void ReadFromEngine(sqlite3* aLive, const QString& aSelect, TEntryRowsOut& aOut)

@@ -31,31 +31,49 @@ int RunFill(sqlite3* aDatabase, const QString& aSql, qint64 aRows, const TItemPr
 // the live value it came from.
 bool IsNeutralValue(sqlite3_stmt* aRow, int aColumn, TColumnType aType, int aKind);
 
-// The backup's own connection to a live single-user file. The backup's
-// transaction holds the write lock meanwhile, so what it reads is what
-// the broker sees, every table from the same moment. It fills each table
-// entry with one INSERT ... SELECT of the live values in their neutral
-// forms (NeutralSql).
+// The backup's own connection to a live single-user file. With write-ahead
+// logging it reads every table in one read transaction of its own, begun
+// when it opens: other stations go on writing meanwhile, and what it reads
+// is the database as it was at that moment. Each table's rows go from its
+// statement into the entry's insert value by value, as the engine holds
+// them. In any other journal mode a reader would keep writers out all the
+// same, so there the caller's transaction holds the write lock instead and
+// each table entry is attached and filled in one INSERT ... SELECT. Either
+// way the live values come out in their neutral forms (NeutralSql).
 class TEntryFiller
 {
 public:
-    // Null when the file cannot be opened: the rows then go row by row.
+    // Null when the file cannot be opened (or its read transaction not
+    // begun): the rows then go row by row.
     static std::unique_ptr<TEntryFiller> Open(const QString& aFile);
     ~TEntryFiller();
     TEntryFiller(const TEntryFiller&) = delete;
     TEntryFiller& operator=(const TEntryFiller&) = delete;
 
+    // Whether it holds a read transaction of its own (the caller then needs
+    // none, and reads row by row through Connection()).
+    bool Reading() const { return fReading; }
+    sqlite3* Connection() const { return fDb; }
+
     // Fills the data table of the entry aEntryFile with the rows of the
     // live table aTable (quoted, as are aColumns, of aTypes), reporting its
     // progress against aRows; gives the count of rows in, their rowids from
     // 1 on. Nothing when the engine fails (the entry then holds any part of
-    // the rows); raises what the progress raised.
+    // the rows, and every later fill gives nothing too); raises what the
+    // progress raised.
     std::optional<qint64> Fill(const QString& aEntryFile, const QString& aTable, const QStringList& aColumns,
                                const std::vector<TEntryColumn>& aTypes, qint64 aRows, const TItemProgress& aProgress);
 
 private:
     explicit TEntryFiller(sqlite3* aDb) : fDb(aDb) {}
+    std::optional<qint64> FillAttached(const QString& aEntryFile, const QString& aSelect, qint64 aRows,
+                                       const TItemProgress& aProgress);
+    std::optional<qint64> FillByValue(const QString& aEntryFile, const QString& aSelect, int aColumns, qint64 aRows,
+                                      const TItemProgress& aProgress);
+
     sqlite3* fDb;
+    bool fReading = false;
+    bool fFailed = false;
 };
 
 // The rows of aSelect, read on the live connection aLive (in the backup's

@@ -80,7 +80,7 @@ void MakeEntry(const TTableToBackUp& aTable)
 }
 
 TRowsWritten WriteRowByRow(TBroker* aBroker, const TTableToBackUp& aTable, const TServerTypes& aServerTypes,
-                           const TItemProgress& aProgress)
+                           const TItemProgress& aProgress, sqlite3* aLive)
 {
     TEntryRowsOut out(aTable, aProgress);
     QStringList select;
@@ -92,7 +92,7 @@ TRowsWritten WriteRowByRow(TBroker* aBroker, const TTableToBackUp& aTable, const
         CopyFromServer(aBroker, selectSql, out);
     else if (aBroker->EngineName() == QLatin1String("PostgreSQL"))
         ReadThroughCursor(aBroker, selectSql, out);
-    else if (sqlite3* live = LiveSqlite(aBroker))
+    else if (sqlite3* live = aLive ? aLive : LiveSqlite(aBroker))
         ReadFromEngine(live, selectSql, out);
     else
         ReadThroughBroker(aBroker, selectSql, out);

@@ -18,6 +18,8 @@ class TBroker;
 void MakeEntry(const TTableToBackUp& aTable);
 
 // Writes the rows of a live table into its (empty) entry one at a time,
-// summing their checksum on the way.
+// summing their checksum on the way; a single-user file's rows are read on
+// aLive when given (a connection in the backup's read transaction), else
+// on the broker's.
 TRowsWritten WriteRowByRow(TBroker* aBroker, const TTableToBackUp& aTable, const TServerTypes& aServerTypes,
-                           const TItemProgress& aProgress);
+                           const TItemProgress& aProgress, sqlite3* aLive = nullptr);

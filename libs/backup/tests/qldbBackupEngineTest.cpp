@@ -1,7 +1,10 @@
 // The backup engine on its own, with a model of its caller's (as the server
 // hands it one): a backup and a restore in place give the rows back on both
 // engines, a table checked in parts gives the rows of the whole, and an
-// archive of a newer model is refused before the database is touched.
+// archive of a newer model is refused before the database is touched; a
+// store by another connection while the backup reads goes on at once (or,
+// on a file without write-ahead logging, is kept out) and is not in the
+// archive.
 #include "EngineTestSupport.h"
 #include "qldbBackupArchive.h"
 #include "qldbBackupRestorer.h"
@@ -11,12 +14,16 @@
 #include "Broker.h"
 #include "PersistentModel.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -72,6 +79,62 @@ protected:
                         .arg(q.value(4).toLongLong())
                         .arg(q.value(5).toLongLong());
         return rows;
+    }
+
+    // Backs up into aArchive while another connection, as the backup comes
+    // to Things (after ShopInfo), stores a thing and a shop: gives what the
+    // store said, empty when it went through. A SQLite connection of its
+    // own waits for no lock (no busy time-out): the store fails at once
+    // where the backup keeps writers out.
+    QString BackUpWhileStoring(const QString& aArchive)
+    {
+        const QString things = QStringLiteral("INSERT INTO Things (Class, Id, UpdateCount, Name, Price, Active, Count) "
+                                              "VALUES ('TThing', 'id-60', 1, 'Thing 60', 1.5, TRUE, 60)");
+        const QString shop =
+            QStringLiteral("INSERT INTO ShopInfo (Class, Id, UpdateCount, ShopName) VALUES ('TShopInfo', 's', 1, 'Mine')");
+        std::unique_ptr<sqlite3, int (*)(sqlite3*)> raw(nullptr, &sqlite3_close_v2);
+        std::unique_ptr<TBroker> other;
+        if (fDatabase.IsPostgres()) {
+            other = fDatabase.NewBroker(&fModel);
+        } else {
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(QFile::encodeName(fDatabase.SqliteFile()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            raw.reset(db);
+        }
+        QString said = QStringLiteral("not stored");
+        TBackupWriter writer(fBroker.get(), &fModel, 2.5);
+        writer.Progress.OnProgress = [&](const QString& aMessage, int, bool&) {
+            // Things comes again when its values want the row-by-row copy.
+            if (aMessage != QLatin1String("Backing up Things...") || said != QLatin1String("not stored"))
+                return;
+            if (raw) {
+                const QString sql = things + QStringLiteral(";") + shop;
+                said = sqlite3_exec(raw.get(), sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK
+                    ? QString()
+                    : QString::fromUtf8(sqlite3_errmsg(raw.get()));
+                return;
+            }
+            other->Execute(things);
+            other->Execute(shop);
+            said.clear();
+        };
+        writer.Write(aArchive);
+        return said;
+    }
+
+    qint64 Rows(const QString& aTable)
+    {
+        QSqlQuery q = fBroker->Execute(QStringLiteral("SELECT COUNT(*) FROM ") + aTable);
+        return q.next() ? q.value(0).toLongLong() : -1;
+    }
+
+    // The rows of aTable in the manifest of aArchive.
+    qint64 ArchivedRows(const QString& aArchive, const QString& aTable)
+    {
+        for (const TBackupTableInfo& t : ReadBackupManifest(aArchive, 2.5).Tables)
+            if (t.Name == aTable)
+                return t.Rows;
+        return -1;
     }
 
     QString Archive(const QString& aName) const { return fFolder + QLatin1Char('/') + aName; }
@@ -135,6 +198,38 @@ TEST_P(BackupEngineTest, AnArchiveOfANewerModelIsRefusedUntouched)
     } catch (const EkvBackupArchiveError& e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("newer version"))) << e.Message().toStdString();
     }
+    EXPECT_EQ(Dump(), before);
+}
+
+TEST_P(BackupEngineTest, AStoreWhileTheBackupReadsGoesOnAndStaysOutOfTheArchive)
+{
+    const QStringList before = Dump();
+    const QString archive = Archive(QStringLiteral("moment.zip"));
+    EXPECT_EQ(BackUpWhileStoring(archive), QString());
+    EXPECT_EQ(Rows(QStringLiteral("Things")), 61);
+    EXPECT_EQ(Rows(QStringLiteral("ShopInfo")), 1);
+
+    // The database as it was when the backup began, in every table.
+    EXPECT_EQ(ArchivedRows(archive, QStringLiteral("Things")), 60);
+    EXPECT_EQ(ArchivedRows(archive, QStringLiteral("ShopInfo")), 0);
+    Restorer(2.5).RestoreInPlace(archive);
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(Rows(QStringLiteral("ShopInfo")), 0);
+}
+
+TEST_P(BackupEngineTest, WithoutWriteAheadLoggingTheBackupKeepsWritersOut)
+{
+    if (fDatabase.IsPostgres())
+        GTEST_SKIP() << "a SQLite file's journal mode";
+    // A reader of a file in rollback-journal mode keeps writers out all the
+    // same: the backup holds the write lock and fills its entries as ever.
+    fBroker->Execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    const QStringList before = Dump();
+    const QString archive = Archive(QStringLiteral("locked.zip"));
+    EXPECT_EQ(BackUpWhileStoring(archive), QStringLiteral("database is locked"));
+    EXPECT_EQ(ArchivedRows(archive, QStringLiteral("Things")), 60);
+    fBroker->Execute(QStringLiteral("DELETE FROM Things WHERE Count > 30"));
+    Restorer(2.5).RestoreInPlace(archive);
     EXPECT_EQ(Dump(), before);
 }
 

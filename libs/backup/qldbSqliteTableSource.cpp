@@ -192,6 +192,30 @@ QByteArray JournalMode(sqlite3* aDatabase)
     return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0))).toLower();
 }
 
+// Binds column aColumn of aRead's current row to parameter aIndex of
+// aInsert as the engine holds it; texts and bytes stay where the row has
+// them, for an insert run before aRead steps on.
+void BindAsRead(sqlite3_stmt* aInsert, int aIndex, sqlite3_stmt* aRead, int aColumn)
+{
+    switch (sqlite3_column_type(aRead, aColumn)) {
+    case SQLITE_INTEGER: sqlite3_bind_int64(aInsert, aIndex, sqlite3_column_int64(aRead, aColumn)); break;
+    case SQLITE_FLOAT: sqlite3_bind_double(aInsert, aIndex, sqlite3_column_double(aRead, aColumn)); break;
+    case SQLITE_TEXT: {
+        const unsigned char* text = sqlite3_column_text(aRead, aColumn);
+        sqlite3_bind_text64(aInsert, aIndex, reinterpret_cast<const char*>(text),
+                            sqlite3_uint64(sqlite3_column_bytes(aRead, aColumn)), SQLITE_STATIC, SQLITE_UTF8);
+        break;
+    }
+    case SQLITE_BLOB: {
+        const void* bytes = sqlite3_column_blob(aRead, aColumn);
+        const int size = sqlite3_column_bytes(aRead, aColumn);
+        sqlite3_bind_blob64(aInsert, aIndex, bytes ? bytes : "", sqlite3_uint64(size), SQLITE_STATIC);
+        break;
+    }
+    default: sqlite3_bind_null(aInsert, aIndex); break;
+    }
+}
+
 } // namespace
 
 std::unique_ptr<TEntryFiller> TEntryFiller::Open(const QString& aFile)
@@ -279,7 +303,7 @@ std::optional<qint64> TEntryFiller::FillByValue(const QString& aEntryFile, const
         int rc;
         while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
             for (int c = 0; c < aColumns; ++c)
-                sqlite3_bind_value(insert.get(), c + 1, sqlite3_column_value(read.get(), c));
+                BindAsRead(insert.get(), c + 1, read.get(), c);
             entry.Step(insert.get());
             if (++rows % 4096 == 0) {
                 const int percent = std::clamp(kvProgressPercent(rows, aRows), 0, 100);

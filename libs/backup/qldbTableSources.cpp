@@ -60,6 +60,8 @@ void MakeEntry(const TTableToBackUp& aTable)
     TEntryFile entry(aTable.EntryFile, true);
     entry.Execute("PRAGMA journal_mode=OFF");
     entry.Execute("PRAGMA synchronous=OFF");
+    // One transaction: each statement would otherwise write the file.
+    entry.Execute("BEGIN");
     entry.Execute("CREATE TABLE info (name TEXT PRIMARY KEY, value TEXT)");
     {
         auto info = entry.Prepare(QStringLiteral("INSERT INTO info VALUES ('table', ?)"));
@@ -77,6 +79,8 @@ void MakeEntry(const TTableToBackUp& aTable)
         defs << QStringLiteral("c%1").arg(c);
     }
     entry.Execute(QStringLiteral("CREATE TABLE data (%1)").arg(defs.join(QLatin1Char(','))).toUtf8().constData());
+    column.reset();
+    entry.Execute("COMMIT");
 }
 
 TRowsWritten WriteRowByRow(TBroker* aBroker, const TTableToBackUp& aTable, const TServerTypes& aServerTypes,

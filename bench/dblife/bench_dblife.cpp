@@ -238,7 +238,9 @@ void BM_RestoreArchive(benchmark::State& state)
         c.Restore(file);
     }
 }
-BENCHMARK(BM_RestoreArchive)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The restore unpacks on several threads: its CPU time too is the whole
+// process's, and so is the load it is held against.
+BENCHMARK(BM_RestoreArchive)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 void BM_LoadVacuumCopy(benchmark::State& state)
 {
@@ -259,7 +261,7 @@ void BM_LoadVacuumCopy(benchmark::State& state)
         b->Execute(QStringLiteral("DETACH DATABASE snap"));
     }
 }
-BENCHMARK(BM_LoadVacuumCopy)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadVacuumCopy)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 void BM_PgBackupArchive(benchmark::State& state)
 {

@@ -35,7 +35,10 @@ bool TypeFromName(const QString& aName, TColumnType& aType)
     return false;
 }
 
-TRowsDigest::TRowsDigest() : fHash(Botan::HashFunction::create_or_throw("SHA-256")) {}
+// The hash is made for the first row: a backup makes several digests for
+// every table, most never given a row, and making one costs more than
+// hashing a row.
+TRowsDigest::TRowsDigest() = default;
 TRowsDigest::~TRowsDigest() = default;
 TRowsDigest::TRowsDigest(TRowsDigest&&) noexcept = default;
 TRowsDigest& TRowsDigest::operator=(TRowsDigest&&) noexcept = default;
@@ -43,6 +46,8 @@ TRowsDigest& TRowsDigest::operator=(TRowsDigest&&) noexcept = default;
 void TRowsDigest::EndRow()
 {
     uint8_t digest[32];
+    if (!fHash)
+        fHash = Botan::HashFunction::create_or_throw("SHA-256");
     fHash->update(reinterpret_cast<const uint8_t*>(fRow.data()), fRow.size());
     fHash->final(digest);
     quint64 words[4];

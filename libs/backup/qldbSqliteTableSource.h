@@ -1,9 +1,9 @@
 #pragma once
 
 // The table sources of a single-user SQLite file. The backup's own
-// connection to the live file fills each table entry in one INSERT ...
-// SELECT (TEntryFiller), checked afterwards (IsNeutralValue); when that
-// fails, the rows go one at a time from the engine's own connection
+// connection to the live file fills each table entry (TEntryFiller), its
+// values checked afterwards (IsNeutralValue); when that fails, the rows go
+// one at a time from a connection in the backup's read transaction
 // (ReadFromEngine), their values copied as the engine holds them.
 
 #include "qldbEntryRowsOut.h"

@@ -2,8 +2,8 @@
 
 // The table sources of a backup: where the rows of each live table come
 // from, by engine, into the table's entry. A single-user SQLite file fills
-// each entry in one statement, or reads it row by row from the engine
-// (qldbSqliteTableSource.h); a PostgreSQL server whose columns are of the
+// each entry from a connection of the backup's own, or reads it row by row
+// from the engine (qldbSqliteTableSource.h); a PostgreSQL server whose columns are of the
 // model's types sends it through COPY (qldbPostgresTableSource.h); else the
 // rows come through the broker's statements (on a server, a cursor's).
 

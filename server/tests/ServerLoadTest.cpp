@@ -1,0 +1,255 @@
+// The server under load: a locked table, a flooding station, large frames
+// and idle connections stall no other station's sign-in, relay or discovery.
+#include "ServerTestSupport.h"
+
+#include "MUServerLibrary_Intf.h"
+#include "TestServer.h"
+#include "kvMUServerChannel.h"
+#include "kvPgCluster.h"
+#include "kvServerDiscovery.h"
+#include "kvServerTls.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A station's own database connection that holds the table Sessions
+// locked in an open transaction until it is released or ends.
+class TSessionsLocker
+{
+public:
+    TSessionsLocker(const TTestServer& aServer, const QString& aName) : fName(aName)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), fName);
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(aServer.DatabasePort());
+        db.setUserName(QStringLiteral("quillary"));
+        db.setPassword(QString::fromUtf8(aServer.Secret()));
+        db.setDatabaseName(QStringLiteral("quillary"));
+        const bool open = db.open();
+        QSqlQuery q(db);
+        fLocked = open
+            && q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Sessions (Class VARCHAR(64) NOT NULL, Id "
+                                     "VARCHAR(32) PRIMARY KEY, UpdateCount INTEGER NOT NULL, HasExclusiveLock "
+                                     "BOOLEAN, KeepAliveDateTime TIMESTAMP, UserClass VARCHAR(64), UserId "
+                                     "VARCHAR(32))"))
+            && db.transaction() && q.exec(QStringLiteral("LOCK TABLE Sessions IN ACCESS EXCLUSIVE MODE"));
+        EXPECT_TRUE(fLocked) << db.lastError().text().toStdString() << q.lastError().text().toStdString();
+    }
+    ~TSessionsLocker()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(fName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(fName);
+    }
+    TSessionsLocker(const TSessionsLocker&) = delete;
+    TSessionsLocker& operator=(const TSessionsLocker&) = delete;
+    bool Locked() const { return fLocked; }
+    void Release() { QSqlDatabase::database(fName, false).rollback(); }
+
+private:
+    QString fName;
+    bool fLocked = false;
+};
+
+} // namespace
+
+TEST_F(ServerTest, ALockInTheDatabaseStallsNeitherRelayNorSignInNorDiscovery)
+{
+    // One station holds the table Sessions locked in an open transaction.
+    TSessionsLocker locker(Server(), QStringLiteral("locker"));
+    ASSERT_TRUE(locker.Locked());
+
+    // Another station's request waits on that lock, on a thread of its own.
+    QElapsedTimer blockedFor;
+    std::atomic<bool> blockedDone{false};
+    QString blockedError;
+    blockedFor.start();
+    std::unique_ptr<QThread> blocked(QThread::create([&] {
+        TkvMUServerChannel channel;
+        channel.RequestTimeoutMS = 60000;
+        try {
+            channel.Open(QStringLiteral("127.0.0.1"), Server().ServicePort(), Server().Secret());
+            channel.Call(QStringLiteral("GetSessionCount"), {});
+        } catch (const EkvError& e) {
+            blockedError = e.Message();
+        }
+        blockedDone = true;
+    }));
+    blocked->start();
+    const auto join = qScopeGuard([&] { blocked->wait(); });
+    QTest::qWait(500);
+
+    // Meanwhile a new sign-in, the relay and discovery answer while the
+    // request behind the lock still waits: had they queued behind it, they
+    // would answer only once the server's lock time-out ended it.
+    QElapsedTimer clock;
+    clock.start();
+    auto a = Open(Server().Secret());
+    auto b = Open(Server().Secret());
+    EXPECT_FALSE(blockedDone) << "sign-in came only after the lock time-out";
+    EXPECT_LT(clock.elapsed(), TkvPgCluster::LockTimeoutMS) << "sign-in";
+    std::vector<QByteArray> got;
+    b->OnServerEvent = [&](const TkvServerEvent& e) { got.push_back(e.InstantObjectInfoOrNull()->InstantID); };
+    TkvServerEvent event;
+    event.Code = 1002;
+    event.InstantObjectInfo().InstantID = "RELAYED";
+    clock.restart();
+    a->SendEvent(event);
+    while (got.empty() && clock.elapsed() < 120000)
+        b->WaitForData(50);
+    EXPECT_EQ(got, std::vector<QByteArray>{"RELAYED"});
+    EXPECT_LT(clock.elapsed(), TkvPgCluster::LockTimeoutMS) << "relay";
+    TkvServerDiscoveryOptions options;
+    options.BroadcastOnInterfaces = false;
+    options.ExtraTargets << QStringLiteral("127.255.255.255:%1").arg(Server().DiscoveryPort());
+    EXPECT_EQ(GetServerNames(options), QStringList{Server().ServerPath()}) << "discovery";
+    EXPECT_FALSE(blockedDone) << "the request behind the lock was still waiting: " << blockedError.toStdString();
+
+    // The request behind the lock gives up with the server's time-out, well
+    // before the station's own.
+    QDeadlineTimer deadline(120000);
+    while (!blockedDone && !deadline.hasExpired())
+        QTest::qWait(50);
+    EXPECT_TRUE(blockedDone);
+    EXPECT_TRUE(blockedError.contains(QLatin1String("lock"))) << blockedError.toStdString();
+    EXPECT_GE(blockedFor.elapsed(), TkvPgCluster::LockTimeoutMS);
+    EXPECT_LT(blockedFor.elapsed(), 60000) << "the station's time-out, not the server's";
+    locker.Release();
+}
+
+// One station whose requests wait behind a lock cannot make the server hold
+// more than its bound: it is dropped, with a line in the log, and the others
+// go on.
+TEST_F(ServerTest, AStationThatFloodsTheDatabaseQueueIsDropped)
+{
+    TSessionsLocker locker(Server(), QStringLiteral("flood-locker"));
+    ASSERT_TRUE(locker.Locked());
+
+    // Calls of 8 MiB each, never waited for: far more than one station's
+    // bound (48 MiB), bounded here at 160 MiB.
+    auto flood = RawStation(true);
+    const QString padding(8 * 1024 * 1024, QLatin1Char('p'));
+    bool dropped = false;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 20 && !dropped; ++i) {
+        flood->write(kvEncodeFrame({{"type", "call"},
+                                    {"id", i},
+                                    {"op", "GetSessionCount"},
+                                    {"params", QJsonObject{{"padding", padding}}}}));
+        while (flood->encryptedBytesToWrite() + flood->bytesToWrite() > 0 && clock.elapsed() < 60000 && !dropped) {
+            flood->waitForBytesWritten(100);
+            dropped = flood->state() != QAbstractSocket::ConnectedState;
+        }
+    }
+    EXPECT_TRUE(dropped || ClosedByServer(*flood)) << "the station was not dropped";
+    // The server's log arrives through its pipe, read while events run.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return SharedServer()->Output().contains(QLatin1String("faster than the database answers them")); }, 10000))
+        << SharedServer()->Output().toStdString();
+    locker.Release();
+
+    // The others are served.
+    EXPECT_GE(Open(Server().Secret())->Call(QStringLiteral("GetSessionCount"), {}).value("Result").toInt(-1), 0);
+}
+
+// One station's large frames are read beside the service's thread: a
+// station that signs in while one of them is being read is served first.
+TEST_F(ServerTest, AStationSignsInWhileAnotherStreamsLargeFrames)
+{
+    auto receiver = Open(Server().Secret());
+    std::vector<QByteArray> got;
+    receiver->OnServerEvent = [&](const TkvServerEvent& e) { got.push_back(e.InstantObjectInfoOrNull()->InstantID); };
+    auto eventBody = [](const QByteArray& aId) {
+        TkvServerEvent event;
+        event.Code = 1002;
+        event.InstantObjectInfo().InstantID = aId;
+        return QJsonDocument(QJsonObject{{"type", "event"}, {"event", event.ToJson()}}).toJson(QJsonDocument::Compact);
+    };
+
+    // The newcomer is greeted and has not signed in yet.
+    QSslSocket newcomer;
+    newcomer.setSslConfiguration(kvStationTlsConfiguration());
+    newcomer.connectToHostEncrypted(QStringLiteral("127.0.0.1"), Server().ServicePort());
+    ASSERT_TRUE(newcomer.waitForEncrypted(10000));
+    TkvFrameReader reader;
+    const QJsonObject hello = ReadMessage(newcomer, reader);
+    ASSERT_EQ(hello.value("type").toString(), QStringLiteral("hello"));
+
+    // An event whose frame is slow to read: nine million small numbers
+    // beside it, just under the package limit.
+    auto streamer = RawStation(true);
+    QByteArray body = eventBody("LARGE");
+    body.chop(1);
+    body += ",\"padding\":[";
+    const qsizetype numbers = (MUServer::MaxPackageSize - body.size() - 64) / 2;
+    body += QByteArray("0,").repeated(numbers) + "0]}";
+    ASSERT_LE(body.size(), MUServer::MaxPackageSize);
+    streamer->write(Frame(body, quint32(body.size())));
+    while (streamer->encryptedBytesToWrite() + streamer->bytesToWrite() > 0
+           && streamer->state() == QAbstractSocket::ConnectedState)
+        streamer->waitForBytesWritten(100);
+    // Time for the server to take in the rest and start reading it.
+    QTest::qWait(300);
+
+    const QByteArray nonce = QByteArray::fromBase64(hello.value("nonce").toString().toLatin1());
+    newcomer.write(kvEncodeFrame({{"type", "auth"},
+                                  {"protocol", 1},
+                                  {"nonce", QString::fromLatin1(kvNewNonce().toBase64())},
+                                  {"proof", QString::fromLatin1(kvAccessProof(Server().Secret(), nonce).toBase64())}}));
+    ASSERT_EQ(ReadMessage(newcomer, reader).value("type").toString(), QStringLiteral("welcome"));
+    const QByteArray small = eventBody("SMALL");
+    newcomer.write(Frame(small, quint32(small.size())));
+    newcomer.flush();
+
+    QDeadlineTimer deadline(60000);
+    while (got.size() < 2 && !deadline.hasExpired())
+        receiver->WaitForData(50);
+    EXPECT_EQ(got, (std::vector<QByteArray>{"SMALL", "LARGE"}));
+}
+
+TEST_F(ServerTest, AStationSignsInPromptlyUnder2000IdleConnections)
+{
+    // The test process holds the idle connections: as many descriptors as
+    // the system lets it have.
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur < 2200)
+        GTEST_SKIP() << "this process may open only " << limit.rlim_cur << " files";
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 2000; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QStringLiteral("127.0.0.1"), Server().ServicePort());
+        idle.push_back(std::move(socket));
+    }
+    for (auto& socket : idle)
+        socket->waitForConnected(5000);
+    QElapsedTimer clock;
+    clock.start();
+    auto station = Open(Server().Secret());
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_GE(station->Call(QStringLiteral("GetSessionCount"), {}).value("Result").toInt(-1), 0);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// What the server's tests share: one throwaway server for the tests that do
+// not stop it, a station's channel to it, and the protocol spoken by hand.
+
+#include "MUServerLibrary_Intf.h"
+#include "TestServer.h"
+#include "kvMUServerChannel.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSslSocket>
+#include <QTcpSocket>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+// The server the ServerTest tests share, started by the first of them and
+// stopped with the test program; null before then or when it did not start.
+TTestServer* SharedServer();
+
+// One server for the tests that do not stop it.
+class ServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    const TTestServer& Server() const { return *SharedServer(); }
+
+    // A station's channel to the service.
+    std::unique_ptr<TkvMUServerChannel> Open(const QByteArray& aSecret);
+
+    std::unique_ptr<QProcess> StartStation(const QString& aRole) const { return Server().StartStation(aRole); }
+
+    // A connection that speaks the protocol by hand, signed in when asked.
+    std::unique_ptr<QSslSocket> RawStation(bool aAuthenticate) const;
+    static QString WaitForLine(QProcess& aStation, const QString& aPrefix, int aTimeoutMS = 60000)
+    {
+        return TTestServer::WaitForLine(aStation, aPrefix, aTimeoutMS);
+    }
+};
+
+// A frame of aBody whose header announces aLength bytes.
+QByteArray Frame(const QByteArray& aBody, quint32 aLength);
+// The next message on aSocket; empty after 10 s without one.
+QJsonObject ReadMessage(QTcpSocket& aSocket, TkvFrameReader& aReader);
+// Whether the server closes aSocket within 10 s.
+bool ClosedByServer(QTcpSocket& aSocket);

@@ -1,6 +1,7 @@
 #include "DatabaseTestSupport.h"
 
 #include "Broker.h"
+#include "TestObjects.h"
 #include "kvLists.h"
 #include "kvRegistry.h"
 #include "kvSecretStore.h"
@@ -50,11 +51,26 @@ void ForgetEarlierLogins()
         RegGate->RegCU()->EraseSection(QString::fromLatin1(section));
 }
 
-void LoginQuietly(const QString& aPath, const QString& aUserID)
+void LoginQuietly(const QString& aPath, const QString& aUserID, TConnectionMode aMode)
 {
     TConnectionInfo info;
     info.SetPathToDatabase(aPath);
+    info.SetConnectionMode(aMode);
     SessionManager()->Login(&info, true, false, aUserID);
+}
+
+TObjectRef<TQLboUser> LoginAs(TkvUserPermissionLevel aLevel, const QString& aPath)
+{
+    static int made = 0;
+    if (!DM_DB->IsConnected())
+        DM_DB->Connect(aPath, true);
+    auto user = NewObject<TQLboUser>("TQLboUser");
+    user->SetUniqueListName(QStringLiteral("User %1").arg(++made));
+    user->Permission()->SetPermissionLevel(aLevel);
+    user->Store();
+    LoginQuietly(aPath, user->Id(), cmSingleUser);
+    EXPECT_TRUE(SessionManager()->IsLoggedIn()) << "as a user of level " << aLevel;
+    return user;
 }
 
 bool StartQuietSession(const QString& aPath, std::unique_ptr<TkvSessionHost> aHost)

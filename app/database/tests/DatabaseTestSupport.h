@@ -7,6 +7,8 @@
 #include "EngineTestSupport.h"
 #include "kvDM_DB.h"
 #include "kvSessions.h"
+#include "qlboUser.h"
+#include "qlboUserPermissions.h"
 
 #include <gtest/gtest.h>
 
@@ -89,8 +91,14 @@ void ForgetEarlierLogins();
 
 // Logs in quietly, as the program's start-up does, to the database at aPath
 // (a data folder or a server path): aUserID, or the built-in administrator
-// when empty.
-void LoginQuietly(const QString& aPath, const QString& aUserID = QString());
+// when empty, in aMode.
+void LoginQuietly(const QString& aPath, const QString& aUserID = QString(), TConnectionMode aMode = cmAuto);
+
+// Stores a new user of aLevel (named "User 1", "User 2"... in the order of
+// the program's logins) in the database at aPath, opening it first when it
+// is not open, and logs in quietly as that user on a station alone. Returns
+// the user; the session is open unless the test failed.
+TObjectRef<TQLboUser> LoginAs(TkvUserPermissionLevel aLevel, const QString& aPath);
 
 // The start of a test that works logged in: earlier logins forgotten, aHost
 // answering for the session manager, a quiet login to aPath as the

@@ -5,6 +5,7 @@
 #include "DatabaseTestSupport.h"
 #include "PersistentXML.h"
 #include "QuillaryTest.h"
+#include "TestObjects.h"
 #include "kvCheckinCheckoutDlgController.h"
 #include "kvRegistry.h"
 #include "kvSecretStore.h"
@@ -78,10 +79,10 @@ protected:
     template <class T>
     static TObjectRef<T> New(const char* aClass, TBroker* aBroker)
     {
-        auto o = TPersistentObject::Create(QString::fromLatin1(aClass));
+        auto o = NewObject<T>(aClass);
         if (aBroker)
             o->SetBroker(aBroker);
-        return TObjectRef<T>(dynamic_cast<T*>(o.Get()));
+        return o;
     }
     TObjectRef<TQLboCustomer> Customer(const QString& aName, TBroker* aBroker)
     {

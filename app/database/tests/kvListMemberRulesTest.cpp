@@ -4,6 +4,7 @@
 #include "DatabaseTestSupport.h"
 
 #include "Broker.h"
+#include "TestObjects.h"
 #include "kvListMemberRules.h"
 #include "kvSessions.h"
 #include "loCustomerMetrics.h"
@@ -25,13 +26,6 @@
 namespace {
 
 namespace R = kvListMemberRules;
-
-template <class T>
-TObjectRef<T> Make(const char* aClass)
-{
-    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
-    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
-}
 
 Currency Money(const char* aText)
 {
@@ -92,7 +86,7 @@ protected:
     }
     static TObjectRef<TQLboListMember> Terms(const QString& aName, bool aActive = true)
     {
-        auto terms = Make<TQLboListMember>("TQLboTerms");
+        auto terms = NewObject<TQLboListMember>("TQLboTerms");
         terms->SetListID(QStringLiteral("Terms"));
         terms->SetUniqueListName(aName);
         terms->SetActive(aActive);
@@ -101,7 +95,7 @@ protected:
     }
     static TObjectRef<TQLboCustomer> Customer(const QString& aName, bool aActive = true)
     {
-        auto customer = Make<TQLboCustomer>("TQLboCustomer");
+        auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
         customer->SetListID(QStringLiteral("Customers"));
         customer->SetUniqueListName(aName);
         customer->SetActive(aActive);
@@ -128,7 +122,7 @@ protected:
     // 100 - aPercent, markup aPercent); unreadable ones when aPercent < 0.
     QString AddRootLine(int aPercent)
     {
-        auto line = Make<TQLboLineItem>("TQLboLineItem");
+        auto line = NewObject<TQLboLineItem>("TQLboLineItem");
         line->HardNumbers()->SetMaterialCost(Currency::FromUnits(100 - qMax(aPercent, 0)));
         line->HardNumbers()->SetMaterialMarkup(Currency::FromUnits(qMax(aPercent, 0)));
         line->Store();
@@ -233,7 +227,7 @@ TEST_P(ListMemberRulesTest, CustomersWithDocumentsAndLoggedInUsersStay)
     EXPECT_FALSE(R::CanToggleStatus(admin.Get(), message));
     EXPECT_EQ(message, QStringLiteral("User Admin is currently logged in and cannot be made inactive."));
 
-    auto mia = Make<TQLboUser>("TQLboUser");
+    auto mia = NewObject<TQLboUser>("TQLboUser");
     mia->SetUniqueListName(QStringLiteral("Mia"));
     mia->Store();
     EXPECT_TRUE(R::CanDeleteMember(mia.Get(), message));
@@ -317,7 +311,7 @@ TEST_P(ListMemberRulesTest, CustomerFiguresCountEachRootLineOnce)
 // into an object gives.
 TEST_P(ListMemberRulesTest, StoredHardNumbersReadAsTheObjectReadsThem)
 {
-    auto line = Make<TQLboLineItem>("TQLboLineItem");
+    auto line = NewObject<TQLboLineItem>("TQLboLineItem");
     TQLboHardNumbers* numbers = line->HardNumbers();
     numbers->SetMaterialCost(Money("123.4567"));
     numbers->SetMaterialMarkup(Money("45.5"));

@@ -2,6 +2,7 @@
 #include "DatabaseTestSupport.h"
 #include "EventRecorder.h"
 #include "PersistenceError.h"
+#include "TestObjects.h"
 #include "kvConst.h"
 #include "kvHooks.h"
 #include "kvRegistry.h"
@@ -121,8 +122,7 @@ protected:
     TObjectRef<TQLboUser> AddUser(const QString& aName, const QString& aPassword = QString(),
                                   TkvUserPermissionLevel aLevel = plGeneralUser)
     {
-        auto user = TObjectRef<TQLboUser>(
-            dynamic_cast<TQLboUser*>(TPersistentObject::Create(QStringLiteral("TQLboUser")).Get()));
+        auto user = NewObject<TQLboUser>("TQLboUser");
         user->SetUniqueListName(aName);
         user->SetPassword(aPassword);
         user->Permission()->SetPermissionLevel(aLevel);
@@ -685,8 +685,7 @@ TEST(SessionManager, OneInstanceOnly)
 
 TEST(SessionManager, SessionExpiresAfterAWholeMinute)
 {
-    auto session = TObjectRef<TQLboUserSession>(
-        dynamic_cast<TQLboUserSession*>(TPersistentObject::Create(QStringLiteral("TQLboUserSession")).Get()));
+    auto session = NewObject<TQLboUserSession>("TQLboUserSession");
     const QDateTime stamp(QDate(2026, 1, 5), QTime(8, 0, 0));
     session->SetKeepAliveDateTime(stamp);
     EXPECT_FALSE(session->HasExpired(stamp.addSecs(59)));

@@ -51,7 +51,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ForgetCachedLists();
-        fUser = New<TQLboUser>("TQLboUser");
+        fUser = NewObject<TQLboUser>("TQLboUser");
         fUser->SetUniqueListName(QStringLiteral("Mia"));
         fUser->Store();
         TContactNotesFrame::SetUserSource([u = fUser] { return u.Get(); });
@@ -68,10 +68,10 @@ protected:
 
     TObjectRef<TQLboCustomer> Customer(const QString& aName, int aNotes = 0)
     {
-        auto customer = New<TQLboCustomer>("TQLboCustomer");
+        auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
         customer->SetUniqueListName(aName);
         for (int i = 0; i < aNotes; ++i) {
-            auto note = New<TQLboNote>("TQLboNote");
+            auto note = NewObject<TQLboNote>("TQLboNote");
             note->SetNote(QStringLiteral("note %1").arg(i));
             note->SetUser(fUser.Get());
             customer->AddNote(note.Get());
@@ -88,7 +88,7 @@ protected:
 TEST_P(CompanyEditorDb, EditorsAreRegisteredForTheirClasses)
 {
     auto customer = Customer(QStringLiteral("Acme"));
-    auto vendor = New<TQLboVendor>("TQLboVendor");
+    auto vendor = NewObject<TQLboVendor>("TQLboVendor");
     auto* factory = static_cast<TEditFormFactory*>(EditFormFactory.Get());
     std::unique_ptr<TBasicEditForm> a(factory->CreateEditForm(customer.Get()));
     std::unique_ptr<TBasicEditForm> b(factory->CreateEditForm(vendor.Get()));
@@ -98,7 +98,7 @@ TEST_P(CompanyEditorDb, EditorsAreRegisteredForTheirClasses)
 
 TEST_P(CompanyEditorDb, NameFillsAnEmptyCompanyNameAndTabGoesToIt)
 {
-    auto customer = New<TQLboCustomer>("TQLboCustomer");
+    auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
     customer->SetUniqueListName(QStringLiteral("Acme Signs"));
     auto* editor = new TEditCustomerForm;
     editor->GoModeless(customer.Get());
@@ -124,7 +124,7 @@ TEST_P(CompanyEditorDb, NameFillsAnEmptyCompanyNameAndTabGoesToIt)
 
 TEST_P(CompanyEditorDb, VendorCopiesItsBillingAddressAndKeepsItsAccountNumber)
 {
-    auto vendor = New<TQLboVendor>("TQLboVendor");
+    auto vendor = NewObject<TQLboVendor>("TQLboVendor");
     vendor->SetUniqueListName(QStringLiteral("Sign Supply"));
     auto* editor = new TEditVendorForm;
     editor->GoModeless(vendor.Get());
@@ -276,7 +276,7 @@ TEST_P(CompanyEditorDb, AttachmentSizeLimitIsTwentyMegabytes)
     };
     const QString exact = file(QStringLiteral("exact.bin"), TEditFileAttachmentForm::MaxFileSize);
     const QString over = file(QStringLiteral("over.bin"), TEditFileAttachmentForm::MaxFileSize + 1);
-    auto attachment = New<TQLboFileAttachment>("TQLboFileAttachment");
+    auto attachment = NewObject<TQLboFileAttachment>("TQLboFileAttachment");
     auto* editor = new TEditFileAttachmentForm;
     editor->GoModeless(attachment.Get());
     QApplication::setActiveWindow(editor);
@@ -366,7 +366,7 @@ TEST_P(CompanyEditorDb, AttachmentsAreAddedExportedAndOpenedFromAPrivateFolder)
 
 TEST_P(CompanyEditorDb, PrivateFolderGoesWithItsController)
 {
-    auto attachment = New<TQLboFileAttachment>("TQLboFileAttachment");
+    auto attachment = NewObject<TQLboFileAttachment>("TQLboFileAttachment");
     attachment->SetFileName(QStringLiteral("../../proof.png"));
     attachment->SetAttachment(QByteArray("png"));
     QString opened;

@@ -79,7 +79,7 @@ protected:
 
     TObjectRef<TQLboTerms> Terms(const QString& aName, const QString& aDescription = QString())
     {
-        auto terms = New<TQLboTerms>("TQLboTerms");
+        auto terms = NewObject<TQLboTerms>("TQLboTerms");
         terms->SetUniqueListName(aName);
         terms->SetDescription(aDescription);
         terms->Store();
@@ -159,7 +159,7 @@ TEST_P(EditorDb, LastFittingRegistrationWinsAndUnknownClassesAreRefused)
     std::unique_ptr<TBasicEditForm> own(Factory->CreateEditForm(terms.Get()));
     EXPECT_EQ(own->metaObject(), &TTermsEditor::staticMetaObject);
     // A registration for a class above it only: not "registered" for it.
-    auto discount = New<TQLboDiscount>("TQLboDiscount");
+    auto discount = NewObject<TQLboDiscount>("TQLboDiscount");
     EXPECT_EQ(Factory->GetEditFormClass(discount.Get()), nullptr);
 
     auto settings = TPersistentObject::Create(QStringLiteral("TQLboNote"));
@@ -178,9 +178,9 @@ TEST_P(EditorDb, CaptionsPageAndLastEditedFollowTheMember)
     kvgListRegistry->RegisterList(QStringLiteral("FixtureParts"), QStringLiteral("Hardware Part"),
                                   QStringLiteral("Hardware Parts"), ltPartItem, QString(), {}, QString(), QImage(),
                                   false, QString(), 4242);
-    auto part = New<TQLboPartItem>("TQLboPartItem");
+    auto part = NewObject<TQLboPartItem>("TQLboPartItem");
     part->SetListID(QStringLiteral("FixtureParts"));
-    auto terms = New<TQLboTerms>("TQLboTerms");
+    auto terms = NewObject<TQLboTerms>("TQLboTerms");
     auto stored = Terms(QStringLiteral("Net 30"));
     const struct
     {
@@ -343,7 +343,7 @@ TEST_P(EditorDb, StoreConflictKeepsTheEditsOnScreen)
 
 TEST_P(EditorDb, NumberFieldThatIsNoNumberIsMarkedAndNamedOnOK)
 {
-    auto discount = New<TQLboDiscount>("TQLboDiscount");
+    auto discount = NewObject<TQLboDiscount>("TQLboDiscount");
     discount->SetUniqueListName(QStringLiteral("Trade"));
     discount->SetPercentage(10);
     discount->Store();
@@ -413,7 +413,7 @@ TEST_P(EditorDb, PluginPageEditsTheMembersExtraDataAndCanRefuse)
     kvgListRegistry->RegisterList(QStringLiteral("FixtureFlags"), QStringLiteral("Flag"), QStringLiteral("Flags"),
                                   ltCustom, QString(), {}, QString(), QImage(), false,
                                   QStringLiteral("FixtureMemberEditorSmall"), 0);
-    auto banner = New<TQLboCustom>("TQLboCustom");
+    auto banner = NewObject<TQLboCustom>("TQLboCustom");
     banner->SetListID(QStringLiteral("FixtureBanners"));
     banner->SetUniqueListName(QStringLiteral("Vinyl"));
     banner->SetPluginDataObject(QStringLiteral("<Width>54</Width>"));
@@ -452,11 +452,11 @@ TEST_P(EditorDb, PluginPageEditsTheMembersExtraDataAndCanRefuse)
     kvProcessEvents();
 
     // A small plug-in leaves the editor as designed.
-    auto plainMember = New<TQLboCustom>("TQLboCustom");
+    auto plainMember = NewObject<TQLboCustom>("TQLboCustom");
     plainMember->SetListID(QStringLiteral("FixtureNothing"));
     kvgListRegistry->RegisterList(QStringLiteral("FixtureNothing"), QStringLiteral("Thing"), QStringLiteral("Things"),
                                   ltCustom, QString(), {}, QString(), QImage(), false, QString(), 0);
-    auto flag = New<TQLboCustom>("TQLboCustom");
+    auto flag = NewObject<TQLboCustom>("TQLboCustom");
     flag->SetListID(QStringLiteral("FixtureFlags"));
     std::unique_ptr<TBasicEditForm> plain(Factory->CreateEditForm(plainMember.Get()));
     plain->GoModeless(plainMember.Get());

@@ -57,7 +57,7 @@ protected:
 
     TObjectRef<TQLboSalesTax> Tax(const QString& aName, bool aActive = true, const QString& aAcctLinkID = {})
     {
-        auto tax = New<TQLboSalesTax>("TQLboSalesTax");
+        auto tax = NewObject<TQLboSalesTax>("TQLboSalesTax");
         tax->SetListID(SalesTaxes);
         tax->SetUniqueListName(aName);
         tax->SetPercentage(5);
@@ -323,7 +323,7 @@ TEST_P(HostServicesDb, ATemplateNameWithANulIsNeverFound)
 TEST_P(HostServicesDb, PluginDataStoreKeepsOneRowPerPair)
 {
     const QString uniqueID = QStringLiteral("Plugin Settings' \"x\"");
-    auto settings = New<TQLboDiscount>("TQLboDiscount");
+    auto settings = NewObject<TQLboDiscount>("TQLboDiscount");
     settings->SetUniqueListName(QStringLiteral("first"));
     Services->StorePluginObject(PluginA, uniqueID, settings.Get());
     settings->SetUniqueListName(QStringLiteral("second"));
@@ -346,7 +346,7 @@ TEST_P(HostServicesDb, PluginDataStoreKeepsOneRowPerPair)
 
 TEST_P(HostServicesDb, AccountingLinkSeesDocumentsThatAreNotArchived)
 {
-    const auto customer = New<TQLboListMember>("TQLboCustomer");
+    const auto customer = NewObject<TQLboListMember>("TQLboCustomer");
     customer->SetListID(QStringLiteral("Customers"));
     customer->SetUniqueListName(QStringLiteral("Acme Signs"));
     customer->Store();
@@ -380,10 +380,10 @@ TEST_P(HostServicesDb, AccountingLinkSeesDocumentsThatAreNotArchived)
 
 TEST_P(HostServicesDb, DocumentsAreRetrievedByTheirOwnKindOnly)
 {
-    auto customer = New<TQLboCustomer>("TQLboCustomer");
+    auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
     customer->SetCompanyName(QStringLiteral("Acme"));
     customer->StoreMe();
-    auto estimate = New<TQLboEstimate>("TQLboEstimate");
+    auto estimate = NewObject<TQLboEstimate>("TQLboEstimate");
     estimate->SetCustomer(customer.Get());
     estimate->SetDescription(QStringLiteral("Door vinyl"));
     estimate->StoreMe();

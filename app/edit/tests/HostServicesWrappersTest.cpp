@@ -41,7 +41,7 @@ protected:
 
     TObjectRef<TkvpboVinyl> Vinyl(const QString& aID)
     {
-        auto w = New<TkvpboVinyl>("TkvpboVinyl");
+        auto w = NewObject<TkvpboVinyl>("TkvpboVinyl");
         w->SetListName(Vinyls);
         w->SetListMemberID(aID);
         return w;
@@ -55,7 +55,7 @@ private:
 
 TEST_P(HostServicesWrappers, AVinylOnARealSheet)
 {
-    auto sheet = New<TQLboTwoDimensionalItem>("TQLboTwoDimensionalItem");
+    auto sheet = NewObject<TQLboTwoDimensionalItem>("TQLboTwoDimensionalItem");
     sheet->SetListID(Vinyls);
     sheet->SetUniqueListName(QStringLiteral("Gloss white"));
     sheet->SetDimensions(24, 10, euInches, euYards);

@@ -119,7 +119,7 @@ protected:
 
 TObjectRef<TQLboLaborRate> StoredRate(const QString& aName, bool aDesign)
 {
-    auto rate = New<TQLboLaborRate>("TQLboLaborRate");
+    auto rate = NewObject<TQLboLaborRate>("TQLboLaborRate");
     rate->SetUniqueListName(aName);
     rate->SetBaseRate(Currency::FromUnits(60));
     rate->SetIsDesignRate(aDesign);
@@ -146,7 +146,7 @@ void CloseEditor(TForm* aEditor)
 
 TObjectRef<TQLboUser> StoredUser(const QString& aName, const QString& aPassword, TkvUserPermissionLevel aLevel)
 {
-    auto user = New<TQLboUser>("TQLboUser");
+    auto user = NewObject<TQLboUser>("TQLboUser");
     user->SetUniqueListName(aName);
     user->SetPassword(aPassword);
     user->Permission()->SetPermissionLevel(aLevel);
@@ -159,7 +159,7 @@ TObjectRef<TQLboUser> StoredUser(const QString& aName, const QString& aPassword,
 TEST_P(ListEditorDb, CostMarkupAndPriceFollowEachOtherAndLettersAreRefused)
 {
     Register("Hardware", "Hardware Part", ltPartItem);
-    auto part = New<TQLboPartItem>("TQLboPartItem");
+    auto part = NewObject<TQLboPartItem>("TQLboPartItem");
     part->SetListID(QStringLiteral("Hardware"));
     part->SetUniqueListName(QStringLiteral("Standoff"));
     auto* editor = Open<TEditPartItemForm>(part.Get());
@@ -188,7 +188,7 @@ TEST_P(ListEditorDb, CostMarkupAndPriceFollowEachOtherAndLettersAreRefused)
 TEST_P(ListEditorDb, UnitSwitchKeepsTheNumber)
 {
     Register("Trims", "Trim", ltOneDimensionalItem);
-    auto trim = New<TQLboOneDimensionalItem>("TQLboOneDimensionalItem");
+    auto trim = NewObject<TQLboOneDimensionalItem>("TQLboOneDimensionalItem");
     trim->SetListID(QStringLiteral("Trims"));
     trim->Length()->SetMeasurement(12, euInches);
     auto* editor = Open<TEditOneDimensionalItemForm>(trim.Get());
@@ -205,7 +205,7 @@ TEST_P(ListEditorDb, OnlySubstratesOfferTheAutomaticSize)
     Register("Substrates_AcctLink", "Substrate", ltTwoDimensionalItem);
     Register("Banners", "Banner", ltTwoDimensionalItem);
     for (const auto& [list, shown] : {std::pair{"Substrates_AcctLink", true}, std::pair{"Banners", false}}) {
-        auto item = New<TQLboTwoDimensionalItem>("TQLboTwoDimensionalItem");
+        auto item = NewObject<TQLboTwoDimensionalItem>("TQLboTwoDimensionalItem");
         item->SetListID(QString::fromLatin1(list));
         auto* editor = Open<TEditTwoDimItemForm>(item.Get());
         EXPECT_EQ(Child<QCheckBox>(editor, "cbAutoEnterSize")->isVisible(), shown) << list;
@@ -218,7 +218,7 @@ TEST_P(ListEditorDb, OnlySubstratesOfferTheAutomaticSize)
 TEST_P(ListEditorDb, GarmentPresetsReplaceTheAreasAndOneAreaIsNeeded)
 {
     Register("Shirts", "Shirt", ltGarment);
-    auto garment = New<TQLboGarment>("TQLboGarment");
+    auto garment = NewObject<TQLboGarment>("TQLboGarment");
     garment->SetListID(QStringLiteral("Shirts"));
     garment->SetUniqueListName(QStringLiteral("Tee"));
     auto* editor = Open<TEditGarmentForm>(garment.Get());
@@ -252,7 +252,7 @@ TEST_P(ListEditorDb, LiquidCoverageFollowsTheContainerSize)
     Register("Paints", "Paint", ltLiquidItem);
     Register("InkjetInks", "Inkjet Ink", ltLiquidItem);
     for (const char* list : {"Paints", "InkjetInks"}) {
-        auto liquid = New<TQLboLiquidItem>("TQLboLiquidItem");
+        auto liquid = NewObject<TQLboLiquidItem>("TQLboLiquidItem");
         liquid->SetListID(QString::fromLatin1(list));
         liquid->GetVolume()->SetMeasurement(1, euQuarts);
         liquid->Coverage()->SetMeasurement(0, euSqFeet);
@@ -289,7 +289,7 @@ TEST_P(ListEditorDb, LabourRateQuestionsStopAtTheirBoundaries)
     };
     int n = 0;
     for (const auto& c : cases) {
-        auto rate = New<TQLboLaborRate>("TQLboLaborRate");
+        auto rate = NewObject<TQLboLaborRate>("TQLboLaborRate");
         rate->SetUniqueListName(QStringLiteral("Rate %1").arg(++n));
         rate->SetBaseRateInterval(c.Interval);
         auto* editor = Open<TEditLaborRateForm>(rate.Get());
@@ -313,7 +313,7 @@ TEST_P(ListEditorDb, PasswordsAreNeverShownAndBlankOnlyForTheFirstUser)
 {
     TBasicForm::SetPermissionLevelSource([] { return std::optional<TkvUserPermissionLevel>(plAdmin); });
     // The first user may go without a password.
-    auto first = New<TQLboUser>("TQLboUser");
+    auto first = NewObject<TQLboUser>("TQLboUser");
     first->SetUniqueListName(QStringLiteral("Mia"));
     first->Permission()->SetPermissionLevel(plAdmin);
     auto* editor = Open<TEditUserForm>(first.Get());
@@ -322,7 +322,7 @@ TEST_P(ListEditorDb, PasswordsAreNeverShownAndBlankOnlyForTheFirstUser)
     EXPECT_EQ(RowCount(QStringLiteral("Users")), 1);
 
     // A second one may not; a typed pair that differs keeps OK disabled.
-    auto second = New<TQLboUser>("TQLboUser");
+    auto second = NewObject<TQLboUser>("TQLboUser");
     second->SetUniqueListName(QStringLiteral("Bob"));
     editor = Open<TEditUserForm>(second.Get());
     {
@@ -393,7 +393,7 @@ TEST_P(ListEditorDb, BuiltInAdministratorAndLevelsByWhoIsLoggedIn)
 TEST_P(ListEditorDb, SalesTaxGroupsNeverIncludeThemselvesAndKeepTheirSumAsARate)
 {
     const auto tax = [](const QString& aName, double aPercent, TQLboSalesTaxType aType = stRate) {
-        auto t = New<TQLboSalesTax>("TQLboSalesTax");
+        auto t = NewObject<TQLboSalesTax>("TQLboSalesTax");
         t->SetUniqueListName(aName);
         t->SetTaxType(aType);
         t->SetPercentage(aPercent);
@@ -402,7 +402,7 @@ TEST_P(ListEditorDb, SalesTaxGroupsNeverIncludeThemselvesAndKeepTheirSumAsARate)
     };
     auto state = tax(QStringLiteral("State"), 6);
     auto county = tax(QStringLiteral("County"), 1.5);
-    auto group = New<TQLboSalesTax>("TQLboSalesTax");
+    auto group = NewObject<TQLboSalesTax>("TQLboSalesTax");
     group->SetUniqueListName(QStringLiteral("State"));
     auto* editor = Open<TEditSalesTaxForm>(group.Get());
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("Sales Tax Rate"));
@@ -433,7 +433,7 @@ TEST_P(ListEditorDb, SalesTaxGroupsNeverIncludeThemselvesAndKeepTheirSumAsARate)
 
 TEST_P(ListEditorDb, UpchargeTypesCaptionsAndRanges)
 {
-    auto upcharge = New<TQLboUpcharge>("TQLboUpcharge");
+    auto upcharge = NewObject<TQLboUpcharge>("TQLboUpcharge");
     auto* editor = Open<TEditUpchargeForm>(upcharge.Get());
     auto* task = Child<QComboBox>(editor, "cbTask");
     auto* unit = Child<QComboBox>(editor, "cbUnit");
@@ -447,11 +447,11 @@ TEST_P(ListEditorDb, UpchargeTypesCaptionsAndRanges)
     EXPECT_FALSE(Child<QLineEdit>(editor, "edValue")->isVisible());
     EXPECT_TRUE(Child<QLineEdit>(editor, "edAmount")->isVisible());
 
-    auto message = New<TQLboCustomMessage>("TQLboCustomMessage");
+    auto message = NewObject<TQLboCustomMessage>("TQLboCustomMessage");
     auto* messages = Open<TEditCustomMessageForm>(message.Get());
     EXPECT_EQ(messages->windowTitle(), QStringLiteral("Custom Messages"));
 
-    auto discount = New<TQLboDiscount>("TQLboDiscount");
+    auto discount = NewObject<TQLboDiscount>("TQLboDiscount");
     discount->SetUniqueListName(QStringLiteral("Big"));
     auto* discounts = Open<TEditDiscountForm>(discount.Get());
     auto* percent = Child<QLineEdit>(discounts, "edPercentage");
@@ -472,7 +472,7 @@ TEST_P(ListEditorDb, UpchargeTypesCaptionsAndRanges)
 TEST_P(ListEditorDb, LabourItemTimeFollowsItsUnitAndItsRateSource)
 {
     auto design = StoredRate(QStringLiteral("Layout"), true);
-    auto item = New<TQLboLaborItem>("TQLboLaborItem");
+    auto item = NewObject<TQLboLaborItem>("TQLboLaborItem");
     item->SetUniqueListName(QStringLiteral("Weeding"));
     item->SetBaseRateInterval(briMinute);
     item->SetMinutes(90);
@@ -527,12 +527,12 @@ TEST_P(ListEditorDb, LabourItemTimeFollowsItsUnitAndItsRateSource)
 TEST_P(ListEditorDb, AnUnknownRateIsOfferedWithoutQuickAddAndCancelPutsTheBoxBack)
 {
     auto production = StoredRate(QStringLiteral("Production"), false);
-    auto item = New<TQLboLaborItem>("TQLboLaborItem");
+    auto item = NewObject<TQLboLaborItem>("TQLboLaborItem");
     item->SetUniqueListName(QStringLiteral("Install"));
     item->SetUseCustomRate(false);
     item->SetReferencedLaborRate(production.Get());
     Register("Machines", "Machine", ltMachine);
-    auto machine = New<TQLboMachine>("TQLboMachine");
+    auto machine = NewObject<TQLboMachine>("TQLboMachine");
     machine->SetListID(QStringLiteral("Machines"));
     machine->SetUniqueListName(QStringLiteral("Router"));
     machine->SetLaborRate(production.Get());
@@ -572,7 +572,7 @@ TEST_P(ListEditorDb, MachinesAreOfferedProductionRatesOnly)
     auto cutting = StoredRate(QStringLiteral("Cutting"), false);
     auto printing = StoredRate(QStringLiteral("Printing"), false);
     Register("Machines", "Machine", ltMachine);
-    auto machine = New<TQLboMachine>("TQLboMachine");
+    auto machine = NewObject<TQLboMachine>("TQLboMachine");
     machine->SetListID(QStringLiteral("Machines"));
     machine->SetUniqueListName(QStringLiteral("Plotter"));
     auto* editor = Open<TEditMachineForm>(machine.Get());
@@ -602,7 +602,7 @@ TEST_P(ListEditorDb, MachinesAreOfferedProductionRatesOnly)
 TEST_P(ListEditorDb, ThreeDimensionalHeightTakesTheUnitItsListShows)
 {
     Register("Blocks", "Block", ltThreeDimensionalItem);
-    auto block = New<TQLboThreeDimensionalItem>("TQLboThreeDimensionalItem");
+    auto block = NewObject<TQLboThreeDimensionalItem>("TQLboThreeDimensionalItem");
     block->SetListID(QStringLiteral("Blocks"));
     block->Height()->SetMeasurement(12, euInches);
     auto* editor = Open<TEditThreeDimItemForm>(block.Get());
@@ -627,7 +627,7 @@ TEST_P(ListEditorDb, ThreeDimensionalHeightTakesTheUnitItsListShows)
 
 TEST_P(ListEditorDb, StatusFlagTypeFollowsItsDropDown)
 {
-    auto flag = New<TQLboJobStatusFlag>("TQLboJobStatusFlag");
+    auto flag = NewObject<TQLboJobStatusFlag>("TQLboJobStatusFlag");
     flag->SetUniqueListName(QStringLiteral("Awaiting Proof"));
     flag->SetStatusFlagType(sftEstimate);
     auto* editor = Open<TEditJobStatusFlagForm>(flag.Get());
@@ -647,7 +647,7 @@ TEST_P(ListEditorDb, StatusFlagTypeFollowsItsDropDown)
 
 TEST_P(ListEditorDb, CoverLetterKeepsItsFormattingAndOlderPlainText)
 {
-    auto letter = New<TQLboCoverLetter>("TQLboCoverLetter");
+    auto letter = NewObject<TQLboCoverLetter>("TQLboCoverLetter");
     letter->SetUniqueListName(QStringLiteral("Thanks"));
     letter->SetCoverLetterText(QStringLiteral("Dear customer,\nthank you & see you soon."));
     letter->Store();
@@ -686,7 +686,7 @@ TEST_P(ListEditorDb, CoverLetterKeepsItsFormattingAndOlderPlainText)
 TEST_P(ListEditorDb, TimesheetIntervalNeedsADescriptionThatIsNotBlank)
 {
     auto user = StoredUser(QStringLiteral("Bob"), QStringLiteral("pw"), plGeneralUser);
-    auto interval = New<TQLboTimesheetInterval>("TQLboTimesheetInterval");
+    auto interval = NewObject<TQLboTimesheetInterval>("TQLboTimesheetInterval");
     const QDateTime start(QDate(2026, 3, 2), QTime(9, 0));
     interval->SetStartDateTime(start);
     interval->SetEndDateTime(start.addSecs(3909));

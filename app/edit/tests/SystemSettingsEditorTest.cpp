@@ -44,7 +44,7 @@ protected:
             return;
         ForgetCachedLists();
         fUnits = std::make_unique<TLoadedSettings>(euInches);
-        Settings = New<TQLboSystemSettings>("TQLboSystemSettings");
+        Settings = NewObject<TQLboSystemSettings>("TQLboSystemSettings");
     }
     void TearDown() override
     {
@@ -181,7 +181,7 @@ TEST_P(SettingsEditorDb, LogoTakesItsPrintedSizeAtThreeHundredPixelsAnInch)
 
 TEST_P(SettingsEditorDb, ProofImageIsShownScaledOrSaysItCannot)
 {
-    auto proof = New<TQLboProofImage>("TQLboProofImage");
+    auto proof = NewObject<TQLboProofImage>("TQLboProofImage");
     QImage picture(400, 200, QImage::Format_RGB32);
     picture.fill(Qt::red);
     QByteArray bytes;

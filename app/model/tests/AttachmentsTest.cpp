@@ -55,7 +55,7 @@ TEST(FileAttachment, LoadsNameBytesSizeAndIcon)
     UseTestIconTheme();
 
     const QString path = WriteTestFile(QStringLiteral("quote.pdf"), kPdf);
-    auto file = NewBo<TQLboFileAttachment>("TQLboFileAttachment");
+    auto file = NewObject<TQLboFileAttachment>("TQLboFileAttachment");
     file->LoadAttachment(path);
     EXPECT_EQ(file->FileName(), QStringLiteral("quote.pdf"));
     EXPECT_EQ(file->Attachment(), kPdf);
@@ -73,7 +73,7 @@ TEST(FileAttachment, LoadsNameBytesSizeAndIcon)
 
 TEST(FileAttachment, UnreadableFileChangesNothing)
 {
-    auto file = NewBo<TQLboFileAttachment>("TQLboFileAttachment");
+    auto file = NewObject<TQLboFileAttachment>("TQLboFileAttachment");
     file->LoadAttachment(WriteTestFile(QStringLiteral("quote.pdf"), kPdf));
     const QString missing = QuillaryTest::NewTempFolder() + QStringLiteral("/gone.pdf");
     EXPECT_THROW(file->LoadAttachment(missing), EQLboError);
@@ -96,7 +96,7 @@ TEST(FileAttachment, MungifiedNameCarriesTheWholeContentsChecksum)
 {
     const QByteArray firstHalf(256, 'a');
     const auto named = [](const QByteArray& aContent, const char* aName) {
-        auto file = NewBo<TQLboFileAttachment>("TQLboFileAttachment");
+        auto file = NewObject<TQLboFileAttachment>("TQLboFileAttachment");
         file->LoadAttachment(WriteTestFile(QString::fromLatin1(aName), aContent));
         return file->MungifiedFileName();
     };
@@ -130,10 +130,10 @@ TEST(FileAttachment, NamesArePlainFileNames)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Given.toStdString());
         EXPECT_EQ(qlboPlainFileName(c.Given), c.Plain);
-        auto file = NewBo<TQLboFileAttachment>("TQLboFileAttachment");
+        auto file = NewObject<TQLboFileAttachment>("TQLboFileAttachment");
         file->SetFileName(c.Given);
         EXPECT_EQ(file->FileName(), c.Plain);
-        auto proof = NewBo<TQLboProofImage>("TQLboProofImage");
+        auto proof = NewObject<TQLboProofImage>("TQLboProofImage");
         proof->SetFileName(c.Given);
         EXPECT_EQ(proof->FileName(), c.Plain);
         // Written to the attribute directly (older data, a bound field).
@@ -147,7 +147,7 @@ TEST(FileAttachment, NamesArePlainFileNames)
 // without end (or waited on for a writer).
 TEST(FileAttachment, OnlyRegularFilesAreRead)
 {
-    auto file = NewBo<TQLboFileAttachment>("TQLboFileAttachment");
+    auto file = NewObject<TQLboFileAttachment>("TQLboFileAttachment");
     file->LoadAttachment(WriteTestFile(QStringLiteral("quote.pdf"), kPdf));
     const QString pipe = QuillaryTest::NewTempFolder() + QStringLiteral("/pipe.pdf");
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
@@ -172,7 +172,7 @@ TEST(FileAttachment, OnlyRegularFilesAreRead)
 TEST(ProofImage, LoadsPicturesAndRefusesOtherFiles)
 {
     const QByteArray png = TestPng(40, 20);
-    auto proof = NewBo<TQLboProofImage>("TQLboProofImage");
+    auto proof = NewObject<TQLboProofImage>("TQLboProofImage");
     proof->LoadImageFile(WriteTestFile(QStringLiteral("proof.png"), png));
     EXPECT_EQ(proof->Image(), png);
     EXPECT_EQ(proof->FileName(), QStringLiteral("proof.png"));
@@ -194,7 +194,7 @@ TEST(ProofImage, LoadsPicturesAndRefusesOtherFiles)
 TEST(TimesheetInterval, EndAndElapsedText)
 {
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    auto interval = NewBo<TQLboTimesheetInterval>("TQLboTimesheetInterval");
+    auto interval = NewObject<TQLboTimesheetInterval>("TQLboTimesheetInterval");
     EXPECT_GE(interval->StartDateTime(), before);
     EXPECT_EQ(interval->ElapsedSeconds(), 0);
 
@@ -225,7 +225,7 @@ TEST(TimesheetInterval, EndAndElapsedText)
 TEST(Note, NewNoteIsDatedAndNeedsAUser)
 {
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    auto note = NewBo<TQLboNote>("TQLboNote");
+    auto note = NewObject<TQLboNote>("TQLboNote");
     EXPECT_GE(note->CreatedDateTime(), before);
     EXPECT_FALSE(note->IsValid());
     EXPECT_EQ(note->ValidationResults(), QStringList{QStringLiteral("Cannot store notes without a user reference")});
@@ -237,7 +237,7 @@ class AttachmentsDb : public ModelDbTest
 
 TEST_P(AttachmentsDb, NotesAndIntervalsStore)
 {
-    auto note = NewBo<TQLboNote>("TQLboNote");
+    auto note = NewObject<TQLboNote>("TQLboNote");
     note->SetNote(QStringLiteral("Called about the banner."));
     try {
         note->StoreMe();
@@ -262,7 +262,7 @@ TEST_P(AttachmentsDb, NotesAndIntervalsStore)
 
     // A stored interval keeps its start and time; the set-up defaults do
     // not win over them.
-    auto interval = NewBo<TQLboTimesheetInterval>("TQLboTimesheetInterval");
+    auto interval = NewObject<TQLboTimesheetInterval>("TQLboTimesheetInterval");
     const QDateTime start(QDate(2023, 11, 2), QTime(8, 30, 15));
     interval->SetStartDateTime(start);
     interval->SetElapsedSeconds(5400);
@@ -287,7 +287,7 @@ TEST_P(AttachmentsDb, NotesAndIntervalsStore)
 // A name written to the attribute directly is stored plain.
 TEST_P(AttachmentsDb, AttachmentNamesAreStoredPlain)
 {
-    auto file = NewBo<TQLboFileAttachment>("TQLboFileAttachment");
+    auto file = NewObject<TQLboFileAttachment>("TQLboFileAttachment");
     file->SetAttachment(kPdf);
     file->SetValue(QStringLiteral("FileName"), QStringLiteral("../../home/ann/.bashrc\n"));
     file->StoreMe();

@@ -40,7 +40,7 @@ TEST(Company, AddressBlocks)
     }
 
     // A customer's billing and shipping blocks read its own fields.
-    auto customer = NewBo<TQLboCustomer>("TQLboCustomer");
+    auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
     customer->SetBAddress2(QStringLiteral("Unit 4"));
     customer->SetBCity(QStringLiteral("Town"));
     customer->SetBZip(QStringLiteral("12345"));
@@ -58,7 +58,7 @@ TEST(Company, AddressBlocks)
 
 TEST(Company, CompanyNameFillsAnEmptyUniqueName)
 {
-    auto customer = NewBo<TQLboCustomer>("TQLboCustomer");
+    auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
     customer->SetCompanyName(QStringLiteral("Acme"));
     EXPECT_EQ(customer->UniqueListName(), QStringLiteral("Acme"));
     EXPECT_EQ(customer->Description(), QStringLiteral("Acme"));
@@ -66,21 +66,21 @@ TEST(Company, CompanyNameFillsAnEmptyUniqueName)
     EXPECT_EQ(customer->UniqueListName(), QStringLiteral("Acme"));
     EXPECT_EQ(customer->CompanyName(), QStringLiteral("Acme Ltd"));
     // Also when a plug-in sets it.
-    auto vendor = NewBo<TQLboVendor>("TQLboVendor");
+    auto vendor = NewObject<TQLboVendor>("TQLboVendor");
     qlQueryBo<IkvCompany>(vendor.Get())->SetCompanyName(QStringLiteral("Supply Co"));
     EXPECT_EQ(vendor->UniqueListName(), QStringLiteral("Supply Co"));
 }
 
 TEST(Company, NewCustomersVendorsAndTheirInterfaces)
 {
-    auto customer = NewBo<TQLboCustomer>("TQLboCustomer");
+    auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
     EXPECT_EQ(customer->ListID(), QStringLiteral("Customers"));
     EXPECT_FALSE(customer->TaxExempt());
     EXPECT_FALSE(customer->FlashNotesIcon());
-    auto vendor = NewBo<TQLboVendor>("TQLboVendor");
+    auto vendor = NewObject<TQLboVendor>("TQLboVendor");
     EXPECT_EQ(vendor->ListID(), QStringLiteral("Vendors"));
     EXPECT_EQ(vendor->CataloxID(), -1);
-    auto shop = NewBo<TQLboShopInfo>("TQLboShopInfo");
+    auto shop = NewObject<TQLboShopInfo>("TQLboShopInfo");
     EXPECT_TRUE(shop->ListID().isEmpty());
 
     auto asCustomer = qlQueryBo<IkvCustomer>(customer.Get());
@@ -102,11 +102,11 @@ TEST(Company, NewCustomersVendorsAndTheirInterfaces)
 
 TEST(Company, NotesAndAttachmentsLists)
 {
-    auto customer = NewBo<TQLboCustomer>("TQLboCustomer");
-    auto other = NewBo<TQLboCustomer>("TQLboCustomer");
-    auto first = NewBo<TQLboNote>("TQLboNote");
-    auto second = NewBo<TQLboNote>("TQLboNote");
-    auto elsewhere = NewBo<TQLboNote>("TQLboNote");
+    auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
+    auto other = NewObject<TQLboCustomer>("TQLboCustomer");
+    auto first = NewObject<TQLboNote>("TQLboNote");
+    auto second = NewObject<TQLboNote>("TQLboNote");
+    auto elsewhere = NewObject<TQLboNote>("TQLboNote");
     EXPECT_EQ(customer->AddNote(first.Get()), 0);
     customer->InsertNote(0, second.Get());
     other->AddNote(elsewhere.Get());
@@ -114,7 +114,7 @@ TEST(Company, NotesAndAttachmentsLists)
     EXPECT_EQ(customer->IndexOfNote(first.Get()), 1);
     EXPECT_EQ(customer->IndexOfNote(elsewhere.Get()), -1);
     EXPECT_EQ(customer->GetNotes(0), second.Get());
-    auto third = NewBo<TQLboNote>("TQLboNote");
+    auto third = NewObject<TQLboNote>("TQLboNote");
     customer->SetNotes(0, third.Get());
     EXPECT_EQ(customer->NoteCount(), 2);
     EXPECT_EQ(customer->GetNotes(0), third.Get());
@@ -126,8 +126,8 @@ TEST(Company, NotesAndAttachmentsLists)
     EXPECT_EQ(customer->RemoveNote(third.Get()), 0);
     EXPECT_EQ(customer->NoteCount(), 0);
 
-    auto file = NewBo<TQLboFileAttachment>("TQLboFileAttachment");
-    auto vendor = NewBo<TQLboVendor>("TQLboVendor");
+    auto file = NewObject<TQLboFileAttachment>("TQLboFileAttachment");
+    auto vendor = NewObject<TQLboVendor>("TQLboVendor");
     EXPECT_EQ(vendor->AddFileAttachment(file.Get()), 0);
     EXPECT_EQ(vendor->IndexOfFileAttachment(file.Get()), 0);
     vendor->ClearFileAttachments();
@@ -140,7 +140,7 @@ class ContactsDb : public ModelDbTest
 
 TEST_P(ContactsDb, CustomerWithDefaultsNotesAndFilesRoundTrip)
 {
-    auto tax = NewBo<TQLboSalesTax>("TQLboSalesTax");
+    auto tax = NewObject<TQLboSalesTax>("TQLboSalesTax");
     tax->SetPercentage(6);
     tax->SetUniqueListName(QStringLiteral("State"));
     tax->StoreMe();
@@ -149,7 +149,7 @@ TEST_P(ContactsDb, CustomerWithDefaultsNotesAndFilesRoundTrip)
     auto salesperson = StoredMember<TQLboSalesperson>("TQLboSalesperson", QStringLiteral("Lee"));
     auto user = StoredMember<TQLboUser>("TQLboUser", QStringLiteral("Dana"));
 
-    auto customer = NewBo<TQLboCustomer>("TQLboCustomer");
+    auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
     customer->SetCompanyName(QStringLiteral("Acme"));
     customer->SetBZip(QStringLiteral("12345"));
     customer->SetDefaultSalesTax(tax.Get());
@@ -157,11 +157,11 @@ TEST_P(ContactsDb, CustomerWithDefaultsNotesAndFilesRoundTrip)
     customer->SetDefaultInvoiceTerms(terms.Get());
     customer->SetDefaultDiscount(discount.Get());
     customer->SetDefaultSalesperson(salesperson.Get());
-    auto note = NewBo<TQLboNote>("TQLboNote");
+    auto note = NewObject<TQLboNote>("TQLboNote");
     note->SetNote(QStringLiteral("Prefers e-mail."));
     note->SetUser(user.Get());
     customer->AddNote(note.Get());
-    auto file = NewBo<TQLboFileAttachment>("TQLboFileAttachment");
+    auto file = NewObject<TQLboFileAttachment>("TQLboFileAttachment");
     const QByteArray bytes = QByteArray("\x00\x01\xff binary", 10);
     file->LoadAttachment(WriteTestFile(QStringLiteral("logo.ai"), bytes));
     customer->AddFileAttachment(file.Get());
@@ -190,7 +190,7 @@ TEST_P(ContactsDb, CustomerWithDefaultsNotesAndFilesRoundTrip)
     EXPECT_EQ(stored->GetFileAttachments(0)->FileSize(), 10);
 
     // Parts go with their owner; a note without a user stops the store.
-    auto bad = NewBo<TQLboNote>("TQLboNote");
+    auto bad = NewObject<TQLboNote>("TQLboNote");
     stored->AddNote(bad.Get());
     EXPECT_THROW(stored->StoreMe(), EQLboInvalidOperation);
     stored->RemoveNote(bad.Get());
@@ -201,7 +201,7 @@ TEST_P(ContactsDb, CustomerWithDefaultsNotesAndFilesRoundTrip)
 
 TEST_P(ContactsDb, VendorsAndBlankNames)
 {
-    auto vendor = NewBo<TQLboVendor>("TQLboVendor");
+    auto vendor = NewObject<TQLboVendor>("TQLboVendor");
     EXPECT_THROW(vendor->StoreMe(), EQLboInvalidOperation);
     vendor->SetCompanyName(QStringLiteral("Supply Co"));
     vendor->SetAccountNumber(QStringLiteral("A-77"));
@@ -217,14 +217,14 @@ TEST_P(ContactsDb, VendorsAndBlankNames)
 
 TEST_P(ContactsDb, BuiltInListsLoadTheStoredPeople)
 {
-    auto customer = NewBo<TQLboCustomer>("TQLboCustomer");
+    auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
     customer->SetCompanyName(QStringLiteral("Acme"));
     customer->SetContactName(QStringLiteral("Ann Lee"));
     customer->StoreMe();
-    auto vendor = NewBo<TQLboVendor>("TQLboVendor");
+    auto vendor = NewObject<TQLboVendor>("TQLboVendor");
     vendor->SetCompanyName(QStringLiteral("Supply Co"));
     vendor->StoreMe();
-    auto salesperson = NewBo<TQLboSalesperson>("TQLboSalesperson");
+    auto salesperson = NewObject<TQLboSalesperson>("TQLboSalesperson");
     salesperson->SetLastName(QStringLiteral("Lee"));
     salesperson->StoreMe();
     StoredMember<TQLboUser>("TQLboUser", QStringLiteral("Dana"));

@@ -38,7 +38,7 @@ namespace {
 
 TObjectRef<TQLboSalesTax> Rate(double aPercent, const char* aId)
 {
-    auto t = NewBo<TQLboSalesTax>("TQLboSalesTax");
+    auto t = NewObject<TQLboSalesTax>("TQLboSalesTax");
     t->SetId(QString::fromLatin1(aId));
     t->SetPercentage(aPercent);
     return t;
@@ -47,7 +47,7 @@ TObjectRef<TQLboSalesTax> Rate(double aPercent, const char* aId)
 // A plain line of aQuantity at aEach, without a quantity-discount rule.
 TObjectRef<TQLboLineItem> Line(double aEach, double aQuantity = 1, TQLboSalesTax* aTax = nullptr)
 {
-    auto line = NewBo<TQLboLineItem>("TQLboLineItem");
+    auto line = NewObject<TQLboLineItem>("TQLboLineItem");
     line->SetQuantityDiscount(nullptr);
     line->SetSalesTax(aTax);
     line->SetNonDiscountedEachPrice(aEach);
@@ -59,7 +59,7 @@ TObjectRef<TQLboLineItem> Line(double aEach, double aQuantity = 1, TQLboSalesTax
 
 TObjectRef<TQLboLineItem> Group(std::initializer_list<TQLboLineItem*> aChildren)
 {
-    auto group = NewBo<TQLboLineItem>("TQLboLineItem");
+    auto group = NewObject<TQLboLineItem>("TQLboLineItem");
     group->SetQuantityDiscount(nullptr);
     group->SetIsGroupItem(true);
     for (TQLboLineItem* child : aChildren)
@@ -69,21 +69,21 @@ TObjectRef<TQLboLineItem> Group(std::initializer_list<TQLboLineItem*> aChildren)
 
 TObjectRef<TQLboDiscountLineItem> DiscountLine(double aEach)
 {
-    auto line = NewBo<TQLboDiscountLineItem>("TQLboDiscountLineItem");
+    auto line = NewObject<TQLboDiscountLineItem>("TQLboDiscountLineItem");
     line->SetEach(aEach);
     return line;
 }
 
 TObjectRef<TQLboDiscount> Discount(double aPercent)
 {
-    auto d = NewBo<TQLboDiscount>("TQLboDiscount");
+    auto d = NewObject<TQLboDiscount>("TQLboDiscount");
     d->SetPercentage(aPercent);
     return d;
 }
 
 TObjectRef<TQLboEstimate> Estimate(std::initializer_list<TQLboLineItem*> aLines)
 {
-    auto doc = NewBo<TQLboEstimate>("TQLboEstimate");
+    auto doc = NewObject<TQLboEstimate>("TQLboEstimate");
     doc->SetTaxExempt(false);
     for (TQLboLineItem* line : aLines)
         doc->LineItem()->AddLineItem(line);
@@ -120,7 +120,7 @@ TEST(LineItems, DiscountLinesCountTheLinesSinceThePreviousOne)
 
 TEST(LineItems, QuantityDiscountRuleAndOverriddenGroups)
 {
-    auto rule = NewBo<TQLboQuantityDiscount>("TQLboQuantityDiscount");
+    auto rule = NewObject<TQLboQuantityDiscount>("TQLboQuantityDiscount");
     rule->SetId(QStringLiteral("Q"));
     const struct
     {
@@ -262,7 +262,7 @@ TEST(Documents, TaxDetailsAddUpToTheTax)
 
 TEST(Documents, JobTotalLeavesOutTheDeposit)
 {
-    auto job = NewBo<TQLboJob>("TQLboJob");
+    auto job = NewObject<TQLboJob>("TQLboJob");
     job->SetTaxExempt(true);
     auto line = Line(500);
     job->LineItem()->AddLineItem(line.Get());
@@ -274,9 +274,9 @@ TEST(Documents, JobTotalLeavesOutTheDeposit)
 
 TEST(Documents, PurchaseOrderKeepsFourDecimals)
 {
-    auto po = NewBo<TQLboPurchaseOrder>("TQLboPurchaseOrder");
+    auto po = NewObject<TQLboPurchaseOrder>("TQLboPurchaseOrder");
     const auto addLine = [&](int aQuantity, const char* aEach, bool aTaxable) {
-        auto line = NewBo<TQLboPOLineItem>("TQLboPOLineItem");
+        auto line = NewObject<TQLboPOLineItem>("TQLboPOLineItem");
         line->SetQuantity(aQuantity);
         line->SetEach(Money(aEach));
         line->SetTaxable(aTaxable);
@@ -293,9 +293,9 @@ TEST(Documents, PurchaseOrderKeepsFourDecimals)
     EXPECT_EQ(po->SalesTaxAmount(), Money("0.90"));
     EXPECT_EQ(po->Total(), Money("23.40"));
 
-    auto po2 = NewBo<TQLboPurchaseOrder>("TQLboPurchaseOrder");
+    auto po2 = NewObject<TQLboPurchaseOrder>("TQLboPurchaseOrder");
     auto tax2 = Rate(7.25, "T7");
-    auto line = NewBo<TQLboPOLineItem>("TQLboPOLineItem");
+    auto line = NewObject<TQLboPOLineItem>("TQLboPOLineItem");
     line->SetEach(Money("10.01"));
     line->SetTaxable(true);
     po2->AddLineItem(line.Get());
@@ -321,8 +321,8 @@ TEST(Documents, PurchaseOrderTakesExactPercentages)
         {7.5, 50, "0.0758", "0.4671", "1.4013"}, // the tax on 1.01 less 0.0758
     };
     for (const Case& c : cases) {
-        auto po = NewBo<TQLboPurchaseOrder>("TQLboPurchaseOrder");
-        auto line = NewBo<TQLboPOLineItem>("TQLboPOLineItem");
+        auto po = NewObject<TQLboPurchaseOrder>("TQLboPurchaseOrder");
+        auto line = NewObject<TQLboPOLineItem>("TQLboPOLineItem");
         line->SetQuantity(1);
         line->SetEach(Money("1.01"));
         line->SetTaxable(true);
@@ -412,11 +412,11 @@ TEST(Documents, TaxLessADeepDiscountKeepsItsHalfCent)
 
 TEST(HardNumbers, LabourProfitShareRoundsTheExactProduct)
 {
-    auto settings = NewBo<TQLboSystemSettings>("TQLboSystemSettings");
+    auto settings = NewObject<TQLboSystemSettings>("TQLboSystemSettings");
     settings->SetProfitLaborPercentage(30);
     const auto unload = qScopeGuard([] { SetSystemSettings(nullptr); });
     SetSystemSettings(settings.Get());
-    auto hn = NewBo<TQLboHardNumbers>("TQLboHardNumbers");
+    auto hn = NewObject<TQLboHardNumbers>("TQLboHardNumbers");
     hn->SetDesignLabor(Money("0.0005"));     // 0.00015: the half goes to the even 0.0002
     hn->SetProductionLabor(Money("0.0025")); // 0.00075: to 0.0008
     EXPECT_EQ(hn->ProfitDesignLabor(), Money("0.0002"));
@@ -429,7 +429,7 @@ TEST(HardNumbers, LabourProfitShareRoundsTheExactProduct)
 // the largest whole number the type holds, not a wrapped one.
 TEST(HardNumbers, ProfitPercentageBeyondTheIntegerRange)
 {
-    auto hn = NewBo<TQLboHardNumbers>("TQLboHardNumbers");
+    auto hn = NewObject<TQLboHardNumbers>("TQLboHardNumbers");
     hn->SetMaterialMarkup(Money("900000000000000.0001"));
     hn->SetMaterialCost(Money("-900000000000000"));
     EXPECT_EQ(hn->ProfitPercentage(), std::numeric_limits<qint32>::max());
@@ -439,7 +439,7 @@ TEST(HardNumbers, ProfitPercentageBeyondTheIntegerRange)
 // A rule of 7.5 % per 5 pieces: 5 pieces take 7.5 % off.
 TObjectRef<TQLboQuantityDiscount> SevenAndAHalfPerFive()
 {
-    auto rule = NewBo<TQLboQuantityDiscount>("TQLboQuantityDiscount");
+    auto rule = NewObject<TQLboQuantityDiscount>("TQLboQuantityDiscount");
     rule->SetId(QStringLiteral("Q75"));
     rule->SetDiscountPerNumPieces(7.5);
     return rule;
@@ -476,7 +476,7 @@ TEST(LineItems, QuantityDiscountTakesTheExactPercentage)
         {100.0 / 3, 5, 5, 5, 100.0 / 3 - 1.6667, "158.33"}, // 1.66666...: not 1.666665
     };
     for (const Case& c : cases) {
-        auto rule = NewBo<TQLboQuantityDiscount>("TQLboQuantityDiscount");
+        auto rule = NewObject<TQLboQuantityDiscount>("TQLboQuantityDiscount");
         rule->SetDiscountPerNumPieces(c.percentPerStep);
         rule->SetNumPieces(c.pieces);
         auto line = Line(c.each);
@@ -510,7 +510,7 @@ TEST(LineItems, GroupTaxTakesTheExactQuantityDiscount)
 TEST(Documents, TaxDetailsFollowEachTaxThroughGroups)
 {
     auto a = Rate(6.25, "A"), b = Rate(6.25, "B");
-    auto rule = NewBo<TQLboQuantityDiscount>("TQLboQuantityDiscount"); // 10 % for 12 pieces
+    auto rule = NewObject<TQLboQuantityDiscount>("TQLboQuantityDiscount"); // 10 % for 12 pieces
     rule->SetId(QStringLiteral("Q"));
     // Outer group of 10 around a group of 1 around 100.00 taxed A.
     const auto nested = [&] {
@@ -644,7 +644,7 @@ protected:
         // A counter of our own in place of the database layer's.
         qlDBServices().PlaceholderNumber = [this](const QString&) { return QString::number(fNext); };
         qlDBServices().ReliableNumber = [this](const QString&) { return QString::number(fNext++); };
-        fCustomer = NewBo<TQLboCustomer>("TQLboCustomer");
+        fCustomer = NewObject<TQLboCustomer>("TQLboCustomer");
         fCustomer->SetCompanyName(QStringLiteral("Acme"));
         fCustomer->StoreMe();
     }
@@ -762,7 +762,7 @@ TEST_P(DocumentsDb, DocumentsNeedACustomer)
 TEST_P(DocumentsDb, CustomerMergeWithAndWithoutArchives)
 {
     for (bool withArchives : {false, true}) {
-        auto other = NewBo<TQLboCustomer>("TQLboCustomer");
+        auto other = NewObject<TQLboCustomer>("TQLboCustomer");
         other->SetCompanyName(withArchives ? QStringLiteral("Acme Inc") : QStringLiteral("ACME"));
         other->StoreMe();
         std::vector<QString> ids;
@@ -812,7 +812,7 @@ TEST_P(DocumentsDb, CustomerMergeThatFailsMovesNothing)
         Broker()->Execute(QStringLiteral("CREATE TRIGGER refuse_d BEFORE DELETE ON %1 "
                                          "BEGIN SELECT RAISE(ABORT, 'customer refused'); END").arg(table));
     }
-    auto other = NewBo<TQLboCustomer>("TQLboCustomer");
+    auto other = NewObject<TQLboCustomer>("TQLboCustomer");
     other->SetCompanyName(QStringLiteral("Other"));
     other->StoreMe();
     auto doc = Estimate({Line(10).Get()});
@@ -843,7 +843,7 @@ TEST_P(DocumentsDb, CustomerMergeThatFailsMovesNothing)
 // stored in it meanwhile: the merge stops on the conflict and moves nothing.
 TEST_P(DocumentsDb, CustomerMergeKeepsAnotherStationsChangeToTheOtherCustomer)
 {
-    auto other = NewBo<TQLboCustomer>("TQLboCustomer");
+    auto other = NewObject<TQLboCustomer>("TQLboCustomer");
     other->SetCompanyName(QStringLiteral("Other"));
     other->StoreMe();
     auto doc = Estimate({Line(10).Get()});
@@ -864,7 +864,7 @@ TEST_P(DocumentsDb, CustomerMergeKeepsAnotherStationsChangeToTheOtherCustomer)
 // again after the move: the merge is refused before anything moves.
 TEST_P(DocumentsDb, CustomerMergeWaitsForUnsavedDocumentChanges)
 {
-    auto other = NewBo<TQLboCustomer>("TQLboCustomer");
+    auto other = NewObject<TQLboCustomer>("TQLboCustomer");
     other->SetCompanyName(QStringLiteral("Other"));
     other->StoreMe();
     auto doc = Estimate({Line(10).Get()});
@@ -907,7 +907,7 @@ void OnSmallStack(const std::function<void()>& aWork)
 // stack: each pass runs from one loop.
 TEST_P(DocumentsDb, FiveThousandLinesRecalculateOnASmallStack)
 {
-    auto doc = NewBo<TQLboEstimate>("TQLboEstimate");
+    auto doc = NewObject<TQLboEstimate>("TQLboEstimate");
     doc->SetTaxExempt(false);
     doc->SetCustomer(Customer());
     {
@@ -948,7 +948,7 @@ TEST_P(DocumentsDb, FiveThousandLinesRecalculateOnASmallStack)
 // every group, not again after each one.
 TEST_P(DocumentsDb, GroupsBuiltBeforeJoiningRecalculateTheDocumentOnce)
 {
-    auto doc = NewBo<TQLboEstimate>("TQLboEstimate");
+    auto doc = NewObject<TQLboEstimate>("TQLboEstimate");
     doc->SetTaxExempt(true);
     doc->SetCustomer(Customer());
     int documentPasses = 0;

@@ -25,7 +25,7 @@ namespace {
 
 TObjectRef<TQLboLineItem> LineAt(double aEach)
 {
-    auto line = NewBo<TQLboLineItem>("TQLboLineItem");
+    auto line = NewObject<TQLboLineItem>("TQLboLineItem");
     line->SetQuantityDiscount(nullptr);
     line->SetSalesTax(nullptr);
     line->SetNonDiscountedEachPrice(aEach);
@@ -56,12 +56,12 @@ TEST(FinDocRules, ProductionDaysRoundHalvesToEven)
 // document keeps.
 TEST(FinDocRules, CustomerBringsAddressesTermsDiscountAndExemption)
 {
-    auto net30 = NewBo<TQLboTerms>("TQLboTerms");
-    auto cod = NewBo<TQLboTerms>("TQLboTerms");
-    auto keep = NewBo<TQLboTerms>("TQLboTerms");
-    auto ten = NewBo<TQLboDiscount>("TQLboDiscount");
-    auto five = NewBo<TQLboDiscount>("TQLboDiscount");
-    auto customer = NewBo<TQLboCustomer>("TQLboCustomer");
+    auto net30 = NewObject<TQLboTerms>("TQLboTerms");
+    auto cod = NewObject<TQLboTerms>("TQLboTerms");
+    auto keep = NewObject<TQLboTerms>("TQLboTerms");
+    auto ten = NewObject<TQLboDiscount>("TQLboDiscount");
+    auto five = NewObject<TQLboDiscount>("TQLboDiscount");
+    auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
     customer->SetCompanyName(QStringLiteral("Acme"));
     customer->SetContactName(QStringLiteral("Ann Lee"));
     customer->SetBAddress1(QStringLiteral("12 Main St"));
@@ -71,7 +71,7 @@ TEST(FinDocRules, CustomerBringsAddressesTermsDiscountAndExemption)
     customer->SetDefaultDiscount(ten.Get());
     customer->SetTaxExempt(true);
 
-    auto estimate = NewBo<TQLboEstimate>("TQLboEstimate");
+    auto estimate = NewObject<TQLboEstimate>("TQLboEstimate");
     estimate->SetTerms(keep.Get());
     qlApplyCustomer(estimate.Get(), customer.Get());
     EXPECT_EQ(estimate->Customer(), customer.Get());
@@ -82,7 +82,7 @@ TEST(FinDocRules, CustomerBringsAddressesTermsDiscountAndExemption)
     EXPECT_TRUE(estimate->TaxExempt());
 
     // A job takes the invoice terms; a discount it has stays.
-    auto job = NewBo<TQLboJob>("TQLboJob");
+    auto job = NewObject<TQLboJob>("TQLboJob");
     job->SetDiscount(five.Get());
     qlApplyCustomer(job.Get(), customer.Get());
     EXPECT_EQ(job->GetTerms(), cod.Get());
@@ -90,7 +90,7 @@ TEST(FinDocRules, CustomerBringsAddressesTermsDiscountAndExemption)
 
     // Without default terms the document keeps its own; a customer that is
     // not exempt leaves No Tax checked.
-    auto plain = NewBo<TQLboCustomer>("TQLboCustomer");
+    auto plain = NewObject<TQLboCustomer>("TQLboCustomer");
     plain->SetCompanyName(QStringLiteral("Bolt"));
     qlApplyCustomer(estimate.Get(), plain.Get());
     EXPECT_EQ(estimate->GetTerms(), net30.Get());
@@ -122,7 +122,7 @@ protected:
         };
         fNext[QStringLiteral("HighEstimateNumber")] = 1000;
         fNext[QStringLiteral("HighJobNumber")] = 5000;
-        fSettings = NewBo<TQLboSystemSettings>("TQLboSystemSettings");
+        fSettings = NewObject<TQLboSystemSettings>("TQLboSystemSettings");
         fInvoiceTerms = StoredMember<TQLboTerms>("TQLboTerms", QStringLiteral("Net 30"));
         fEstimateTerms = StoredMember<TQLboTerms>("TQLboTerms", QStringLiteral("Quote 15 days"));
         fSettings->SetDefaultInvoiceTerms(fInvoiceTerms.Get());
@@ -143,7 +143,7 @@ protected:
 
     TObjectRef<TQLboEstimate> StoredEstimate(double aProductionDays = 0)
     {
-        auto estimate = NewBo<TQLboEstimate>("TQLboEstimate");
+        auto estimate = NewObject<TQLboEstimate>("TQLboEstimate");
         estimate->SetCustomer(fCustomer.Get());
         estimate->SetDescription(QStringLiteral("Storefront"));
         estimate->SetProductionDays(aProductionDays);

@@ -19,7 +19,7 @@ template <class T>
 TObjectRef<T> Row(const char* aClass, const char* aAmount, TkvHardNumbers2Column aColumn,
                   TkvHardNumbers2Category aCategory, const char* aDescription)
 {
-    auto row = NewBo<T>(aClass);
+    auto row = NewObject<T>(aClass);
     row->SetAmount(Money(aAmount));
     row->SetColumn(aColumn);
     row->SetCategory(aCategory);
@@ -35,7 +35,7 @@ void FillBreakdown(TQLboHardNumbers2* aBreakdown)
                                                        hn2MatCosts, "Vinyl");
     // The part is declared as the measure base class: a row holds one of
     // its kinds.
-    auto length = NewBo<TQLboDistanceMeasure>("TQLboDistanceMeasure");
+    auto length = NewObject<TQLboDistanceMeasure>("TQLboDistanceMeasure");
     length->SetMeasurement(3, euFeet);
     material->Attribute(QStringLiteral("Measure"))->SetValueObject(length.Get());
     auto labor = Row<TQLboHardNumbers2LaborItem>("TQLboHardNumbers2LaborItem", "33.75", hn2Expenses,
@@ -88,7 +88,7 @@ void ExpectFilledBreakdown(TQLboHardNumbers2* aBreakdown)
 
 TEST(HardNumbers2, RowsKeepTheirPlacesThroughTheListOperations)
 {
-    auto breakdown = NewBo<TQLboHardNumbers2>("TQLboHardNumbers2");
+    auto breakdown = NewObject<TQLboHardNumbers2>("TQLboHardNumbers2");
     EXPECT_EQ(breakdown->ItemCount(), 0);
     EXPECT_EQ(breakdown->Total(), Currency());
 
@@ -130,7 +130,7 @@ TEST(HardNumbers2, RowsKeepTheirPlacesThroughTheListOperations)
 // read the rows and the total through the contract.
 TEST(HardNumbers2, ContractShowsTheRowsAndTheTotalAsGiven)
 {
-    auto breakdown = NewBo<TQLboHardNumbers2>("TQLboHardNumbers2");
+    auto breakdown = NewObject<TQLboHardNumbers2>("TQLboHardNumbers2");
     FillBreakdown(breakdown.Get());
     breakdown->SetTotal(Money("99.99"));
     EXPECT_EQ(breakdown->Total(), Money("99.99"));
@@ -157,7 +157,7 @@ TEST(HardNumbers2, ContractShowsTheRowsAndTheTotalAsGiven)
 
 TEST(HardNumbers2, XmlKeepsEveryRowWithItsClass)
 {
-    auto line = NewBo<TQLboLineItem>("TQLboLineItem");
+    auto line = NewObject<TQLboLineItem>("TQLboLineItem");
     FillBreakdown(line->HardNumbers2());
     auto copy = TPersistentXML::ObjectFromXML(TPersistentXML::ObjectToXML(line.Get()));
     auto* read = dynamic_cast<TQLboLineItem*>(copy.Get());
@@ -171,7 +171,7 @@ class HardNumbers2Db : public ModelDbTest
 
 TEST_P(HardNumbers2Db, BreakdownIsStoredAndReadBackWithItsLine)
 {
-    auto line = NewBo<TQLboLineItem>("TQLboLineItem");
+    auto line = NewObject<TQLboLineItem>("TQLboLineItem");
     FillBreakdown(line->HardNumbers2());
     line->StoreMe();
     const QString id = line->Id();

@@ -1,9 +1,10 @@
 #pragma once
 
 // What the tests of measures, items, labour and the hourly-rate worksheet
-// share: a stand-in for the loaded system-settings record, new objects of a
-// model class by name, objects read back, amounts from text.
+// share: a stand-in for the loaded system-settings record, objects read
+// back, amounts from text.
 
+#include "TestObjects.h"
 #include "kvAssert.h"
 #include "qlboMeasure.h"
 
@@ -43,14 +44,6 @@ public:
 private:
     TkvIntfPtr<TSettingsStandIn> fSettings;
 };
-
-// A new object of the model class aClass as T.
-template <class T>
-TObjectRef<T> New(const char* aClass)
-{
-    auto o = TPersistentObject::Create(QString::fromLatin1(aClass));
-    return TObjectRef<T>(dynamic_cast<T*>(o.Get()));
-}
 
 // A stored object read back from the database: the one in memory is
 // released first, so that nothing is served from memory.

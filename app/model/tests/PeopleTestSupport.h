@@ -1,19 +1,20 @@
 #pragma once
 
 // Small helpers of the tests of contacts, users, settings and their
-// attachments: a new object of a model class as its C++ class, and files
-// written for a test.
+// attachments: stored list members and files written for a test.
 
+#include "TestObjects.h"
 #include "qlboListMember.h"
 
 #include <QByteArray>
 #include <QString>
 
+// The name the document and purchase-order editors' tests still call
+// NewObject by.
 template <class T>
 TObjectRef<T> NewBo(const char* aClassName)
 {
-    auto object = TPersistentObject::Create(QString::fromLatin1(aClassName));
-    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
+    return NewObject<T>(aClassName);
 }
 
 // A new list member of that class with that unique name (and that Id,

@@ -18,7 +18,7 @@ namespace {
 
 TObjectRef<TQLboSalesTax> Rate(double aPercent, const QString& aId = QString())
 {
-    auto t = NewBo<TQLboSalesTax>("TQLboSalesTax");
+    auto t = NewObject<TQLboSalesTax>("TQLboSalesTax");
     if (!aId.isEmpty())
         t->SetId(aId);
     t->SetPercentage(aPercent);
@@ -27,7 +27,7 @@ TObjectRef<TQLboSalesTax> Rate(double aPercent, const QString& aId = QString())
 
 TObjectRef<TQLboSalesTax> TaxGroup(std::initializer_list<TQLboSalesTax*> aMembers)
 {
-    auto g = NewBo<TQLboSalesTax>("TQLboSalesTax");
+    auto g = NewObject<TQLboSalesTax>("TQLboSalesTax");
     g->SetTaxType(stGroup);
     for (TQLboSalesTax* m : aMembers)
         g->AddSalesTax(m);
@@ -38,7 +38,7 @@ TObjectRef<TQLboSalesTax> TaxGroup(std::initializer_list<TQLboSalesTax*> aMember
 
 TEST(SalesTax, NewTaxIsAZeroRate)
 {
-    auto t = NewBo<TQLboSalesTax>("TQLboSalesTax");
+    auto t = NewObject<TQLboSalesTax>("TQLboSalesTax");
     EXPECT_EQ(t->TaxType(), stRate);
     EXPECT_EQ(t->Percentage(), 0);
     EXPECT_EQ(t->ListID(), QStringLiteral("SalesTaxes"));
@@ -136,7 +136,7 @@ TEST(SalesTax, AmountLinesKeepTheHalfCentOfADeepDiscount)
 
 TEST(QuantityDiscount, StepsUpToTheCeiling)
 {
-    auto q = NewBo<TQLboQuantityDiscount>("TQLboQuantityDiscount");
+    auto q = NewObject<TQLboQuantityDiscount>("TQLboQuantityDiscount");
     EXPECT_EQ(q->ListID(), QStringLiteral("QuantityDiscounts"));
     const std::pair<double, double> cases[] = {{4, 0}, {5, 5}, {12, 10}, {30, 25}, {2.9, 0}, {1.00005, 0}, {1, 0}};
     for (const auto& [quantity, percent] : cases)
@@ -151,32 +151,32 @@ TEST(QuantityDiscount, StepsUpToTheCeiling)
 
 TEST(SmallLists, DefaultsAndArithmetic)
 {
-    auto up = NewBo<TQLboUpcharge>("TQLboUpcharge");
+    auto up = NewObject<TQLboUpcharge>("TQLboUpcharge");
     up->SetValue(15);
     up->SetQuantity(3);
     EXPECT_DOUBLE_EQ(up->GetTotal(), 45);
     EXPECT_TRUE(up->ListID().isEmpty());
 
-    auto terms = NewBo<TQLboTerms>("TQLboTerms");
+    auto terms = NewObject<TQLboTerms>("TQLboTerms");
     EXPECT_EQ(terms->GetTermsType(), ttEstimateTerms);
     EXPECT_EQ(terms->ListID(), QStringLiteral("Terms"));
     EXPECT_EQ(terms->SingularName(), QStringLiteral("Term"));
 
-    auto flag = NewBo<TQLboJobStatusFlag>("TQLboJobStatusFlag");
+    auto flag = NewObject<TQLboJobStatusFlag>("TQLboJobStatusFlag");
     EXPECT_EQ(flag->StatusFlagType(), sftJob);
     EXPECT_EQ(flag->ListID(), QStringLiteral("JobStatusFlags"));
 
-    auto discount = NewBo<TQLboDiscount>("TQLboDiscount");
+    auto discount = NewObject<TQLboDiscount>("TQLboDiscount");
     EXPECT_EQ(discount->ListID(), QStringLiteral("Discounts"));
     discount->SetFactor(0.125);
     EXPECT_DOUBLE_EQ(discount->Percentage(), 12.5);
 
-    EXPECT_EQ(NewBo<TQLboCoverLetter>("TQLboCoverLetter")->ListID(), QStringLiteral("CoverLetters"));
-    auto message = NewBo<TQLboCustomMessage>("TQLboCustomMessage");
+    EXPECT_EQ(NewObject<TQLboCoverLetter>("TQLboCoverLetter")->ListID(), QStringLiteral("CoverLetters"));
+    auto message = NewObject<TQLboCustomMessage>("TQLboCustomMessage");
     EXPECT_EQ(message->ListID(), QStringLiteral("CustomMessages"));
     message->SetUniqueListName(QStringLiteral("Thanks"));
     message->SetDescription(QStringLiteral("Thank you for your order."));
-    auto copy = NewBo<TQLboFinDocCustomMessage>("TQLboFinDocCustomMessage");
+    auto copy = NewObject<TQLboFinDocCustomMessage>("TQLboFinDocCustomMessage");
     copy->CopyFrom(*message);
     message->SetDescription(QStringLiteral("changed"));
     EXPECT_EQ(copy->Title(), QStringLiteral("Thanks"));

@@ -23,7 +23,7 @@ namespace {
 
 TObjectRef<TQLboSystemSettings> NewSettings()
 {
-    return NewBo<TQLboSystemSettings>("TQLboSystemSettings");
+    return NewObject<TQLboSystemSettings>("TQLboSystemSettings");
 }
 
 struct TLogoSize
@@ -103,11 +103,11 @@ TEST(SystemSettings, LoadedRecordGivesNewMeasuresTheirUnits)
     settings->SetDefaultUnits(euCentimeters);
     SetSystemSettings(settings.Get());
     EXPECT_EQ(SystemSettings, settings.Get());
-    auto measure = NewBo<TQLboDistanceMeasure>("TQLboDistanceMeasure");
+    auto measure = NewObject<TQLboDistanceMeasure>("TQLboDistanceMeasure");
     EXPECT_EQ(measure->GetUnitType(), euCentimeters);
     SetSystemSettings(nullptr);
     EXPECT_EQ(SystemSettings, nullptr);
-    EXPECT_EQ(NewBo<TQLboDistanceMeasure>("TQLboDistanceMeasure")->GetUnitType(), euUnknown);
+    EXPECT_EQ(NewObject<TQLboDistanceMeasure>("TQLboDistanceMeasure")->GetUnitType(), euUnknown);
 }
 
 TEST(CompanyLogo, SizeFollowsThePictureWithinTheCaps)
@@ -126,7 +126,7 @@ TEST(CompanyLogo, SizeFollowsThePictureWithinTheCaps)
         {{600, 3000}, {0.6, 3}, 2, {2, 10}},   // the follower is not capped
     };
     for (const TCase& c : cases) {
-        auto logo = NewBo<TQLboCompanyLogo>("TQLboCompanyLogo");
+        auto logo = NewObject<TQLboCompanyLogo>("TQLboCompanyLogo");
         logo->SetLogo(TestPng(c.Pixels[0], c.Pixels[1]));
         const TLogoSize fresh = Inches(logo.Get());
         EXPECT_NEAR(fresh.Width, c.New.Width, 1e-9) << c.Pixels[0] << "x" << c.Pixels[1];
@@ -144,7 +144,7 @@ TEST(CompanyLogo, SizeFollowsThePictureWithinTheCaps)
 // height does not change, and the width must follow the picture still.
 TEST(CompanyLogo, ThePictureSetsTheWidthWhenTheHeightStaysTheSame)
 {
-    auto logo = NewBo<TQLboCompanyLogo>("TQLboCompanyLogo");
+    auto logo = NewObject<TQLboCompanyLogo>("TQLboCompanyLogo");
     logo->Height()->SetMeasurement(1, euInches);
     logo->Width()->SetMeasurement(1, euInches);
     logo->SetLogo(TestPng(600, 300));
@@ -155,7 +155,7 @@ TEST(CompanyLogo, ThePictureSetsTheWidthWhenTheHeightStaysTheSame)
 TEST(CompanyLogo, WithoutAPictureOrWithBytesThatAreNone)
 {
     // Without a picture the sides are only capped.
-    auto logo = NewBo<TQLboCompanyLogo>("TQLboCompanyLogo");
+    auto logo = NewObject<TQLboCompanyLogo>("TQLboCompanyLogo");
     logo->Width()->SetMeasurement(10, euInches);
     logo->Height()->SetMeasurement(1, euInches);
     EXPECT_EQ(Inches(logo.Get()).Width, 7.75);
@@ -180,7 +180,7 @@ TEST(CompanyLogo, WithoutAPictureOrWithBytesThatAreNone)
 // Every write of the picture sizes the logo, the same picture again too.
 TEST(CompanyLogo, WritingTheSamePictureAgainSizesItAgain)
 {
-    auto logo = NewBo<TQLboCompanyLogo>("TQLboCompanyLogo");
+    auto logo = NewObject<TQLboCompanyLogo>("TQLboCompanyLogo");
     const QByteArray png = TestPng(900, 600);
     logo->SetLogo(png);
     logo->Width()->SetMeasurement(1.5, euInches);
@@ -196,7 +196,7 @@ TEST(CompanyLogo, MetricSidesKeepTheRatio)
     auto settings = NewSettings();
     settings->SetDefaultUnits(euCentimeters);
     SetSystemSettings(settings.Get());
-    auto logo = NewBo<TQLboCompanyLogo>("TQLboCompanyLogo");
+    auto logo = NewObject<TQLboCompanyLogo>("TQLboCompanyLogo");
     EXPECT_EQ(logo->Width()->GetUnitType(), euCentimeters);
     logo->SetLogo(TestPng(900, 600));
     EXPECT_EQ(logo->Height()->GetUnitType(), euCentimeters);
@@ -217,7 +217,7 @@ class SystemSettingsDb : public ModelDbTest
 
 TEST_P(SystemSettingsDb, StoredDefaultsRoundTripAndAnEmptyWeek)
 {
-    auto tax = NewBo<TQLboSalesTax>("TQLboSalesTax");
+    auto tax = NewObject<TQLboSalesTax>("TQLboSalesTax");
     tax->SetId(QStringLiteral("Default Sales Tax"));
     tax->SetUniqueListName(QStringLiteral("Default Sales Tax"));
     tax->SetPercentage(7);

@@ -117,7 +117,7 @@ public:
     TNode Plain()
     {
         TNode n;
-        n.Line = NewBo<TQLboLineItem>("TQLboLineItem");
+        n.Line = NewObject<TQLboLineItem>("TQLboLineItem");
         n.Tax = Pick(3) - 1;
         n.Line->SetSalesTax(n.Tax < 0 ? nullptr : fTaxes[n.Tax]);
         n.Line->SetQuantityDiscount(Pick(2) ? fRule : nullptr);
@@ -133,7 +133,7 @@ public:
     {
         TNode n;
         n.Kind = TNode::Group;
-        n.Line = NewBo<TQLboLineItem>("TQLboLineItem");
+        n.Line = NewObject<TQLboLineItem>("TQLboLineItem");
         n.Line->SetIsGroupItem(true);
         n.Line->SetQuantityDiscount(Pick(4) ? fRule : nullptr);
         n.Line->SetApplyQuantityDiscount(Pick(5) != 0);
@@ -155,7 +155,7 @@ public:
     {
         TNode n;
         n.Kind = TNode::Discount;
-        auto line = NewBo<TQLboDiscountLineItem>("TQLboDiscountLineItem");
+        auto line = NewObject<TQLboDiscountLineItem>("TQLboDiscountLineItem");
         const double percents[] = {-10, -7.5, -25, 5, -100, 12.5};
         line->SetEach(percents[Pick(6)]);
         n.Percent = TDec::OfDouble(line->Each());
@@ -232,19 +232,19 @@ TExact ShareOf(const std::vector<TNode>& aLines, size_t aIndex, int aTax, const 
 
 TEST(TaxDetails, EachTaxGetsItsOwnShareInGeneratedDocuments)
 {
-    auto a = NewBo<TQLboSalesTax>("TQLboSalesTax");
+    auto a = NewObject<TQLboSalesTax>("TQLboSalesTax");
     a->SetId(QStringLiteral("A"));
     a->SetPercentage(6.25);
-    auto b = NewBo<TQLboSalesTax>("TQLboSalesTax");
+    auto b = NewObject<TQLboSalesTax>("TQLboSalesTax");
     b->SetId(QStringLiteral("B"));
     b->SetPercentage(8.875);
     const std::vector<TDec> rates{TDec::Of("0.0625"), TDec::Of("0.08875")};
-    auto rule = NewBo<TQLboQuantityDiscount>("TQLboQuantityDiscount"); // 5 % per 5 pieces, up to 25 %
+    auto rule = NewObject<TQLboQuantityDiscount>("TQLboQuantityDiscount"); // 5 % per 5 pieces, up to 25 %
     rule->SetId(QStringLiteral("Q"));
     const double discounts[] = {0, 10, 7.5, 12.5};
     std::vector<TObjectRef<TQLboDiscount>> discountObjects;
     for (double percent : discounts) {
-        discountObjects.push_back(NewBo<TQLboDiscount>("TQLboDiscount"));
+        discountObjects.push_back(NewObject<TQLboDiscount>("TQLboDiscount"));
         discountObjects.back()->SetPercentage(percent);
     }
 
@@ -253,7 +253,7 @@ TEST(TaxDetails, EachTaxGetsItsOwnShareInGeneratedDocuments)
     // takes what the rounding of each line left.
     const TDec centRoundings = TDec::Of("0.015");
     for (int docNo = 0; docNo < 2000; ++docNo) {
-        auto doc = NewBo<TQLboEstimate>("TQLboEstimate");
+        auto doc = NewObject<TQLboEstimate>("TQLboEstimate");
         doc->SetTaxExempt(false);
         const int discount = generator.Pick(4);
         if (discount)

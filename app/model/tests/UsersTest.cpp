@@ -15,7 +15,7 @@
 
 TEST(Salesperson, DefaultsNamesAndCommission)
 {
-    auto s = NewBo<TQLboSalesperson>("TQLboSalesperson");
+    auto s = NewObject<TQLboSalesperson>("TQLboSalesperson");
     EXPECT_EQ(s->ListID(), QStringLiteral("Salespeople"));
     EXPECT_EQ(s->SingularName(), QStringLiteral("Salesperson"));
     EXPECT_EQ(s->PluralName(), QStringLiteral("Salespeople"));
@@ -53,7 +53,7 @@ TEST(Salesperson, NamesFillOnlyAnEmptyUniqueName)
         {{"F", "", ""}, {"L", "", ""}},
     };
     for (const auto& steps : cases) {
-        auto s = NewBo<TQLboSalesperson>("TQLboSalesperson");
+        auto s = NewObject<TQLboSalesperson>("TQLboSalesperson");
         for (const TStep& step : steps) {
             const QString value = QString::fromLatin1(step.Value);
             switch (step.Field[0]) {
@@ -66,14 +66,14 @@ TEST(Salesperson, NamesFillOnlyAnEmptyUniqueName)
         }
     }
     // Through the contract interface the same rule holds.
-    auto s = NewBo<TQLboSalesperson>("TQLboSalesperson");
+    auto s = NewObject<TQLboSalesperson>("TQLboSalesperson");
     qlQueryBo<IkvContact>(s.Get())->SetLastName(QStringLiteral("Lee"));
     EXPECT_EQ(s->UniqueListName(), QStringLiteral("Lee"));
 }
 
 TEST(User, DefaultsAndTheBuiltInAdministrator)
 {
-    auto user = NewBo<TQLboUser>("TQLboUser");
+    auto user = NewObject<TQLboUser>("TQLboUser");
     EXPECT_EQ(user->ListID(), QStringLiteral("Users"));
     EXPECT_EQ(user->PermissionLevel(), plGeneralUser);
     EXPECT_FALSE(user->HasPassword());
@@ -91,7 +91,7 @@ TEST(User, DefaultsAndTheBuiltInAdministrator)
 TEST(User, PasswordIsKeptOnlyAsASaltedHash)
 {
     const QString plain = QStringLiteral("Sign$hop-2024 ünïcode, longer than fifteen");
-    auto user = NewBo<TQLboUser>("TQLboUser");
+    auto user = NewObject<TQLboUser>("TQLboUser");
     user->SetPassword(plain);
     EXPECT_TRUE(user->HasPassword());
     EXPECT_TRUE(user->CheckPassword(plain));
@@ -110,7 +110,7 @@ TEST(User, PasswordIsKeptOnlyAsASaltedHash)
     EXPECT_FALSE(deciphers);
 
     // A fresh salt every time: one password, two different hashes.
-    auto other = NewBo<TQLboUser>("TQLboUser");
+    auto other = NewObject<TQLboUser>("TQLboUser");
     other->SetPassword(plain);
     EXPECT_NE(other->PasswordHash(), stored);
 
@@ -133,7 +133,7 @@ TEST(User, PasswordsAreNormalisedAndWholeCharacters)
 {
     const QString composed = QStringLiteral("caf\u00e9"), decomposed = QStringLiteral("cafe\u0301");
     const QString lone = QStringLiteral("x") + QChar(0xD800), otherLone = QStringLiteral("x") + QChar(0xDC00);
-    auto user = NewBo<TQLboUser>("TQLboUser");
+    auto user = NewObject<TQLboUser>("TQLboUser");
     user->SetPassword(decomposed);
     EXPECT_TRUE(user->CheckPassword(composed));
     EXPECT_TRUE(user->CheckPassword(decomposed));
@@ -172,7 +172,7 @@ class UsersDb : public ModelDbTest
 
 TEST_P(UsersDb, StoredUsersAndSalespeople)
 {
-    auto user = NewBo<TQLboUser>("TQLboUser");
+    auto user = NewObject<TQLboUser>("TQLboUser");
     user->SetUniqueListName(QStringLiteral("Dana"));
     user->Permission()->SetPermissionLevel(plManager);
     user->SetPassword(QStringLiteral("correct horse"));
@@ -190,9 +190,9 @@ TEST_P(UsersDb, StoredUsersAndSalespeople)
     EXPECT_EQ(reread->PermissionLevel(), plManager);
 
     // A user and a salesperson without a name are refused.
-    auto nameless = NewBo<TQLboUser>("TQLboUser");
+    auto nameless = NewObject<TQLboUser>("TQLboUser");
     EXPECT_THROW(nameless->StoreMe(), EQLboInvalidOperation);
-    auto salesperson = NewBo<TQLboSalesperson>("TQLboSalesperson");
+    auto salesperson = NewObject<TQLboSalesperson>("TQLboSalesperson");
     try {
         salesperson->StoreMe();
         FAIL();
@@ -248,7 +248,7 @@ TEST_P(UsersDb, AnActiveAdministratorAlwaysRemains)
     };
 
     // Users stored before any administrator exists are no concern.
-    auto dana = NewBo<TQLboUser>("TQLboUser");
+    auto dana = NewObject<TQLboUser>("TQLboUser");
     dana->SetUniqueListName(QStringLiteral("Dana"));
     dana->StoreMe();
     TQLboUser::CreateDefaultAdmin()->StoreMe();

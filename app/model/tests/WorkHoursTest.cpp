@@ -22,7 +22,7 @@ QDateTime Day(int aDayOfMarch, int aHour = 10)
 
 TEST(WorkHours, DefaultWeekWorkingDays)
 {
-    auto week = NewBo<TQLboWorkHours>("TQLboWorkHours");
+    auto week = NewObject<TQLboWorkHours>("TQLboWorkHours");
     EXPECT_EQ(week->Monday(), 8);
     EXPECT_EQ(week->Friday(), 8);
     EXPECT_EQ(week->Saturday(), 0);
@@ -50,7 +50,7 @@ TEST(WorkHours, DefaultWeekWorkingDays)
 
 TEST(WorkHours, OpenDaysAndAWednesdayOnlyWeek)
 {
-    auto week = NewBo<TQLboWorkHours>("TQLboWorkHours");
+    auto week = NewObject<TQLboWorkHours>("TQLboWorkHours");
     week->SetMonday(0.5);
     week->SetTuesday(1.0);
     EXPECT_FALSE(week->IsOpenOnDayNum(1));
@@ -87,10 +87,10 @@ TEST(WorkHours, WorkingDaysKeepTheTimeOfDayAcrossSummerTime)
     // The clocks go forward on Sunday 2024-03-10 at 02:00.
     ASSERT_FALSE(QDateTime(QDate(2024, 3, 10), QTime(2, 30)).isValid()) << "the zone is not in effect";
 
-    auto everyDay = NewBo<TQLboWorkHours>("TQLboWorkHours");
+    auto everyDay = NewObject<TQLboWorkHours>("TQLboWorkHours");
     everyDay->SetSaturday(8);
     everyDay->SetSunday(8);
-    auto weekdays = NewBo<TQLboWorkHours>("TQLboWorkHours");
+    auto weekdays = NewObject<TQLboWorkHours>("TQLboWorkHours");
     const QDateTime saturday(QDate(2024, 3, 9), QTime(2, 30));
     const struct
     {
@@ -117,7 +117,7 @@ TEST(WorkHours, WorkingDaysKeepTheTimeOfDayAcrossSummerTime)
 
 TEST(WorkHours, AWeekWithoutAnOpenDayNeitherStepsNorStores)
 {
-    auto week = NewBo<TQLboWorkHours>("TQLboWorkHours");
+    auto week = NewObject<TQLboWorkHours>("TQLboWorkHours");
     for (auto setter : {&TQLboWorkHours::SetMonday, &TQLboWorkHours::SetTuesday, &TQLboWorkHours::SetWednesday,
                         &TQLboWorkHours::SetThursday, &TQLboWorkHours::SetFriday, &TQLboWorkHours::SetSaturday,
                         &TQLboWorkHours::SetSunday})

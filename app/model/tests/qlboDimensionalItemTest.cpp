@@ -26,7 +26,7 @@ const QString kInvalidUnit = QStringLiteral("Invalid unit of measure passed to T
 
 TEST(QLboDimensionalItem, SheetSoldByArea)
 {
-    auto sheet = New<TQLboTwoDimensionalItem>("TQLboTwoDimensionalItem");
+    auto sheet = NewObject<TQLboTwoDimensionalItem>("TQLboTwoDimensionalItem");
     EXPECT_EQ(sheet->ListID(), QStringLiteral("TwoDimensionalItems_AcctLink"));
     sheet->SetDimensions(48, 96, euInches, euInches);
     sheet->SetCost(Money("32"));
@@ -53,14 +53,14 @@ TEST(QLboDimensionalItem, SheetSoldByArea)
     EXPECT_FALSE(AssertionMessage([&] { sheet->CostPer(euSqMeters); }).isEmpty());
 
     // A sheet without area costs nothing per unit.
-    auto empty = New<TQLboTwoDimensionalItem>("TQLboTwoDimensionalItem");
+    auto empty = NewObject<TQLboTwoDimensionalItem>("TQLboTwoDimensionalItem");
     empty->SetCost(Money("5"));
     EXPECT_EQ(empty->CostPer(euSqFeet), 0);
 }
 
 TEST(QLboDimensionalItem, LengthAndBlock)
 {
-    auto roll = New<TQLboOneDimensionalItem>("TQLboOneDimensionalItem");
+    auto roll = NewObject<TQLboOneDimensionalItem>("TQLboOneDimensionalItem");
     EXPECT_EQ(roll->ListID(), QStringLiteral("OneDimensionalItems_AcctLink"));
     roll->Length()->SetMeasurement(10, euFeet);
     roll->SetCost(Money("5"));
@@ -72,7 +72,7 @@ TEST(QLboDimensionalItem, LengthAndBlock)
     roll->Length()->SetValue(0);
     EXPECT_EQ(roll->CostPer(euFeet), 0);
 
-    auto block = New<TQLboThreeDimensionalItem>("TQLboThreeDimensionalItem");
+    auto block = NewObject<TQLboThreeDimensionalItem>("TQLboThreeDimensionalItem");
     EXPECT_TRUE(block->ListID().isEmpty());
     block->Height()->SetMeasurement(1, euFeet);
     block->Width()->SetMeasurement(12, euInches);
@@ -89,9 +89,9 @@ TEST(QLboDimensionalItem, LengthAndBlock)
 // The plug-ins see each kind through its own interface only.
 TEST(QLboDimensionalItem, InterfacesOfTheKinds)
 {
-    auto roll = New<TQLboOneDimensionalItem>("TQLboOneDimensionalItem");
-    auto sheet = New<TQLboTwoDimensionalItem>("TQLboTwoDimensionalItem");
-    auto block = New<TQLboThreeDimensionalItem>("TQLboThreeDimensionalItem");
+    auto roll = NewObject<TQLboOneDimensionalItem>("TQLboOneDimensionalItem");
+    auto sheet = NewObject<TQLboTwoDimensionalItem>("TQLboTwoDimensionalItem");
+    auto block = NewObject<TQLboThreeDimensionalItem>("TQLboThreeDimensionalItem");
     EXPECT_TRUE(qlQueryBo<IkvOneDimensionalItem>(roll.Get()));
     EXPECT_FALSE(qlQueryBo<IkvThreeDimensionalItem>(roll.Get()));
     EXPECT_TRUE(qlQueryBo<IkvThreeDimensionalItem>(block.Get()));
@@ -115,7 +115,7 @@ TEST(QLboDimensionalItem, InterfacesOfTheKinds)
 
 TEST(QLboLiquidItem, VolumeAndCoverage)
 {
-    auto paint = New<TQLboLiquidItem>("TQLboLiquidItem");
+    auto paint = NewObject<TQLboLiquidItem>("TQLboLiquidItem");
     paint->GetVolume()->SetMeasurement(1, euGallons);
     paint->Coverage()->SetMeasurement(400, euSqFeet);
     paint->SetCost(Money("40"));
@@ -142,13 +142,13 @@ TEST(QLboLiquidItem, VolumeAndCoverage)
 
 TEST(QLboGarment, NeedsAnImageArea)
 {
-    auto shirt = New<TQLboGarment>("TQLboGarment");
+    auto shirt = NewObject<TQLboGarment>("TQLboGarment");
     shirt->SetUniqueListName(QStringLiteral("Tee"));
     shirt->SetListID(QStringLiteral("Garments"));
     EXPECT_FALSE(shirt->IsValid());
     EXPECT_EQ(shirt->ValidationResults(), QStringList{QStringLiteral("There must be at least one image area defined")});
 
-    auto front = New<TQLboGarmentImageArea>("TQLboGarmentImageArea");
+    auto front = NewObject<TQLboGarmentImageArea>("TQLboGarmentImageArea");
     front->SetDescription(QStringLiteral("Front"));
     front->Width()->SetMeasurement(12, euInches);
     front->Height()->SetMeasurement(14, euInches);

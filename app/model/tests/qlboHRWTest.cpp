@@ -13,7 +13,7 @@ namespace {
 
 TObjectRef<TQLboHRW> NewWorksheet()
 {
-    return New<TQLboHRW>("TQLboHRW");
+    return NewObject<TQLboHRW>("TQLboHRW");
 }
 
 } // namespace
@@ -91,7 +91,7 @@ TEST(QLboHRW, EveryChangeRecalculates)
     hrw->HRWItem(40)->SetAmount(Money("125")); // 1500 a year
     EXPECT_EQ(hrw->HourlyRate(), Money("24.1111"));
 
-    auto helper = New<TQLboHRWEmployee>("TQLboHRWEmployee");
+    auto helper = NewObject<TQLboHRWEmployee>("TQLboHRWEmployee");
     helper->SetHours(4);
     EXPECT_EQ(hrw->AddEmployee(helper.Get()), 100);
     EXPECT_EQ(hrw->HourlyRate(), Money("14.4667")); // 36166.6667 / 2500

@@ -18,7 +18,7 @@ protected:
     template <class T>
     TObjectRef<T> NewMember(const char* aClass, const char* aName)
     {
-        auto o = New<T>(aClass);
+        auto o = NewObject<T>(aClass);
         o->SetUniqueListName(QString::fromLatin1(aName));
         if (o->ListID().isEmpty())
             o->SetListID(QStringLiteral("TestList"));
@@ -80,7 +80,7 @@ TEST_P(QLboItemsDb, GarmentsAreStoredWithTheirAreasOnly)
     EXPECT_EQ(RowCount(QStringLiteral("Garment")), 0);
 
     for (const char* name : {"Front", "Back"}) {
-        auto area = New<TQLboGarmentImageArea>("TQLboGarmentImageArea");
+        auto area = NewObject<TQLboGarmentImageArea>("TQLboGarmentImageArea");
         area->SetDescription(QString::fromLatin1(name));
         area->Width()->SetMeasurement(10, euInches);
         area->Height()->SetMeasurement(12, euInches);
@@ -99,7 +99,7 @@ TEST_P(QLboItemsDb, GarmentsAreStoredWithTheirAreasOnly)
 TEST_P(QLboItemsDb, LabourAndMachines)
 {
     // Without the built-in production rate a new machine charges none.
-    EXPECT_EQ(New<TQLboMachine>("TQLboMachine")->LaborRate(), nullptr);
+    EXPECT_EQ(NewObject<TQLboMachine>("TQLboMachine")->LaborRate(), nullptr);
 
     auto production = NewMember<TQLboLaborRate>("TQLboLaborRate", "Production");
     production->SetId(QString::fromLatin1(kqlProductionLaborRateID));
@@ -140,7 +140,7 @@ TEST_P(QLboItemsDb, LabourAndMachines)
     EXPECT_EQ(itemBack->LaborRate()->Id(), production->Id());
 
     // A production speed keeps its Id as its unique list name.
-    auto speed = New<TQLboProductionSpeed>("TQLboProductionSpeed");
+    auto speed = NewObject<TQLboProductionSpeed>("TQLboProductionSpeed");
     speed->SetListID(QStringLiteral("ProductionSpeeds"));
     speed->SetName(QStringLiteral("Draft"));
     speed->SetTime(1.5);

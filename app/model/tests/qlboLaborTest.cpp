@@ -26,7 +26,7 @@ TEST(QLboLaborRate, HourAndMinuteViews)
         {"0.0125", briMinute, "0.75", "0.0125"},
         {"0.3", briHour, "0.3", "0.01"},      // 0.005: half a cent goes up, not to the even 0.00
     };
-    auto rate = New<TQLboLaborRate>("TQLboLaborRate");
+    auto rate = NewObject<TQLboLaborRate>("TQLboLaborRate");
     for (const Case& c : cases) {
         rate->SetBaseRate(Money(c.BaseRate));
         rate->SetBaseRateInterval(c.Interval);
@@ -45,7 +45,7 @@ TEST(QLboLaborRate, HourAndMinuteViews)
     EXPECT_EQ(rate->BaseRate(), Money("12.3457"));
     EXPECT_EQ(rate->BaseRateInterval(), briMinute);
 
-    auto fresh = New<TQLboLaborRate>("TQLboLaborRate");
+    auto fresh = NewObject<TQLboLaborRate>("TQLboLaborRate");
     EXPECT_EQ(fresh->BaseRateInterval(), briHour);
     EXPECT_EQ(fresh->ListID(), QStringLiteral("LaborRates_AcctLink"));
     EXPECT_FALSE(fresh->IsDesignRate());
@@ -53,7 +53,7 @@ TEST(QLboLaborRate, HourAndMinuteViews)
 
 TEST(QLboLaborItem, TimeInSecondsHoursAndMinutes)
 {
-    auto item = New<TQLboLaborItem>("TQLboLaborItem");
+    auto item = NewObject<TQLboLaborItem>("TQLboLaborItem");
     EXPECT_EQ(item->Seconds(), 3600);
     EXPECT_EQ(item->GetHours(), 1.0);
     EXPECT_TRUE(item->UseCustomRate());
@@ -89,9 +89,9 @@ TEST(QLboLaborItem, TimeInSecondsHoursAndMinutes)
 
 TEST(QLboLaborItem, OwnOrListedRate)
 {
-    auto item = New<TQLboLaborItem>("TQLboLaborItem");
+    auto item = NewObject<TQLboLaborItem>("TQLboLaborItem");
     EXPECT_EQ(item->LaborRate(), item->GetCustomLaborRate());
-    auto listed = New<TQLboLaborRate>("TQLboLaborRate");
+    auto listed = NewObject<TQLboLaborRate>("TQLboLaborRate");
     listed->SetBaseRate(Money("60"));
     item->SetLaborRate(listed.Get());
     EXPECT_FALSE(item->UseCustomRate());
@@ -113,7 +113,7 @@ TEST(QLboLaborItem, OwnOrListedRate)
 
 TEST(QLboProductionSpeed, DefaultsAndTimeUnits)
 {
-    auto speed = New<TQLboProductionSpeed>("TQLboProductionSpeed");
+    auto speed = NewObject<TQLboProductionSpeed>("TQLboProductionSpeed");
     EXPECT_EQ(speed->GetUnitOfMeasure(), euUnknown);
     EXPECT_EQ(speed->GetTime(), 0);
     EXPECT_EQ(speed->GetTimeUnit(), euSeconds);

@@ -14,7 +14,7 @@ namespace {
 
 TObjectRef<TQLboPartItem> NewMaterial()
 {
-    return New<TQLboPartItem>("TQLboPartItem");
+    return NewObject<TQLboPartItem>("TQLboPartItem");
 }
 
 } // namespace
@@ -88,7 +88,7 @@ TEST(QLboMaterialItem, MarkupFactorAndItsWholePercentage)
     }
     // A replaced markup part recalculates the total.
     m->SetCost(Money("10"));
-    auto markup = New<TQLboMarkup>("TQLboMarkup");
+    auto markup = NewObject<TQLboMarkup>("TQLboMarkup");
     markup->SetPercentage(40);
     m->SetMarkup(markup.Get());
     EXPECT_EQ(m->Total(), Money("14"));
@@ -190,7 +190,7 @@ TEST(QLboMaterialItem, InventoryMoves)
 TEST(QLboItem, CopiesItsVendorsNameAndPhone)
 {
     auto m = NewMaterial();
-    auto vendor = New<TQLboVendor>("TQLboVendor");
+    auto vendor = NewObject<TQLboVendor>("TQLboVendor");
     vendor->SetUniqueListName(QStringLiteral("Sign Supply Co"));
     vendor->SetPhone1(QStringLiteral("555-0100"));
     m->SetVendor(vendor.Get());

@@ -11,7 +11,7 @@ const char* const kKinds[] = {"TQLboDistanceMeasure", "TQLboAreaMeasure", "TQLbo
 
 TObjectRef<TQLboMeasure> NewMeasure(const char* aKind)
 {
-    return New<TQLboMeasure>(aKind);
+    return NewObject<TQLboMeasure>(aKind);
 }
 
 } // namespace

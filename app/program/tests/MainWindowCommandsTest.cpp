@@ -3,8 +3,10 @@
 // are not built yet, the plug-in menus built from the fixture library's
 // descriptors, documents opened from the recent items in their editors, a
 // new estimate landing on the recent items, and the developer commands.
+#include "DatabaseTestSupport.h"
 #include "QuillaryProgram.h"
 #include "QuillaryTest.h"
+#include "TestObjects.h"
 #include "UiTestSupport.h"
 #include "kvDM_DB.h"
 #include "kvLists.h"
@@ -135,27 +137,13 @@ protected:
         RegGate->RegCU()->EraseSection(QStringLiteral("ConnectionInfo"));
     }
 
-    TObjectRef<TQLboUser> AddUser(const QString& aName, TkvUserPermissionLevel aLevel)
-    {
-        if (!DM_DB->IsConnected())
-            DM_DB->Connect(fFolder, true);
-        auto user = TObjectRef<TQLboUser>(
-            dynamic_cast<TQLboUser*>(TPersistentObject::Create(QStringLiteral("TQLboUser")).Get()));
-        user->SetUniqueListName(aName);
-        user->Permission()->SetPermissionLevel(aLevel);
-        user->Store();
-        return user;
-    }
+    // A new user of aLevel logged in, after whoever was.
     void LoginAs(TkvUserPermissionLevel aLevel)
     {
         CloseChildren();
         if (SessionManager()->IsLoggedIn())
             SessionManager()->Logout();
-        const auto user = AddUser(QStringLiteral("User %1").arg(++fUsers), aLevel);
-        TConnectionInfo info;
-        info.SetPathToDatabase(fFolder);
-        info.SetConnectionMode(cmSingleUser);
-        SessionManager()->Login(&info, true, false, user->Id());
+        ASSERT_TRUE(::LoginAs(aLevel, fFolder));
         ASSERT_TRUE(SessionManager()->IsLoggedIn());
         kvProcessEvents();
     }
@@ -177,8 +165,7 @@ protected:
     }
     TObjectRef<TQLboCustomer> StoredCustomer()
     {
-        auto customer = TObjectRef<TQLboCustomer>(
-            dynamic_cast<TQLboCustomer*>(TPersistentObject::Create(QStringLiteral("TQLboCustomer")).Get()));
+        auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
         customer->SetUniqueListName(QStringLiteral("Acme"));
         customer->SetCompanyName(QStringLiteral("Acme Signs"));
         customer->Store();
@@ -186,7 +173,6 @@ protected:
     }
 
     QString fFolder;
-    int fUsers = 0;
     std::unique_ptr<TMainForm> Form;
 };
 
@@ -470,8 +456,7 @@ TEST_F(MainWindowCommands, ANewEstimateStoredIsARecentItemAndOpensFromThere)
 TEST_F(MainWindowCommands, ARecentJobOpensInTheJobEditor)
 {
     LoginAs(plGeneralUser);
-    auto job = TObjectRef<TQLboJob>(
-        dynamic_cast<TQLboJob*>(TPersistentObject::Create(QStringLiteral("TQLboJob")).Get()));
+    auto job = NewObject<TQLboJob>("TQLboJob");
     job->SetCustomer(StoredCustomer().Get());
     job->Store();
     DM_MRU_OpenList->AddOpenListItem(QStringLiteral("TQLboJob"), job->Id(), job->Number(), QStringLiteral("Acme"),

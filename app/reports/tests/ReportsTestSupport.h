@@ -1,24 +1,17 @@
 #pragma once
 
-// What the report tests share: new model objects, a click on a named
+// What the report tests share: a click on a named
 // button, and reading written PDFs back as a reader would (the text
 // pdftotext lays out page by page, and what pdfinfo says of the document).
 
 #include "PersistentObject.h"
+#include "TestObjects.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 class QWidget;
-
-// A new object of the model class aClass as T.
-template <class T>
-TObjectRef<T> New(const char* aClass)
-{
-    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
-    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
-}
 
 // Clicks the push button of that object name in aForm; a test failure when
 // there is none.

@@ -34,7 +34,7 @@ namespace {
 TObjectRef<TQLboLineItem> Line(const QString& aDescription, const char* aEach, double aQuantity = 1,
                                TQLboSalesTax* aTax = nullptr)
 {
-    auto line = New<TQLboLineItem>("TQLboLineItem");
+    auto line = NewObject<TQLboLineItem>("TQLboLineItem");
     line->SetQuantityDiscount(nullptr);
     line->SetSalesTax(aTax);
     const double each = QString::fromLatin1(aEach).toDouble();
@@ -51,7 +51,7 @@ class FinDocPrintout : public ::testing::Test
 protected:
     void SetUp() override
     {
-        fSettings = New<TQLboSystemSettings>("TQLboSystemSettings");
+        fSettings = NewObject<TQLboSystemSettings>("TQLboSystemSettings");
         TQLboShopInfo* shop = fSettings->ShopInfo();
         shop->SetCompanyName(QStringLiteral("Bright Signs Inc."));
         shop->SetBAddress1(QStringLiteral("12 Main Street"));
@@ -63,7 +63,7 @@ protected:
         fSettings->SetEstimateSignatureLine(QStringLiteral("Please sign to accept this estimate."));
         SetSystemSettings(fSettings.Get());
 
-        fCustomer = New<TQLboCustomer>("TQLboCustomer");
+        fCustomer = NewObject<TQLboCustomer>("TQLboCustomer");
         fCustomer->SetCompanyName(QStringLiteral("O'Brien & Sons"));
         fCustomer->SetEmail(QStringLiteral("pat@obrien.example"));
         fCustomer->SetPhone1(QStringLiteral("555-0199"));
@@ -72,7 +72,7 @@ protected:
         fCustomer->SetBCity(QStringLiteral("Dayton"));
         fCustomer->SetBState(QStringLiteral("OH"));
         fCustomer->SetBZip(QStringLiteral("45402"));
-        fTax = New<TQLboSalesTax>("TQLboSalesTax");
+        fTax = NewObject<TQLboSalesTax>("TQLboSalesTax");
         fTax->SetId(QStringLiteral("STATE"));
         fTax->SetUniqueListName(QStringLiteral("State Tax"));
         fTax->SetPercentage(6.25);
@@ -82,7 +82,7 @@ protected:
     template <class TDoc>
     TObjectRef<TDoc> Document(const char* aClass, std::initializer_list<TQLboLineItem*> aLines)
     {
-        auto doc = New<TDoc>(aClass);
+        auto doc = NewObject<TDoc>(aClass);
         doc->SetTaxExempt(false);
         doc->SetSalesperson(nullptr);
         doc->SetNumber(QStringLiteral("1042"));
@@ -161,7 +161,7 @@ TEST_F(FinDocPrintout, PreparedForPrintsTheBlockTheCustomerRuleWrites)
                               "Springfield, IL 62701"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(shown))) << shown << "\n" << text.toStdString();
 
-    auto empty = New<TQLboSystemSettings>("TQLboSystemSettings");
+    auto empty = NewObject<TQLboSystemSettings>("TQLboSystemSettings");
     SetSystemSettings(empty.Get());
     text = Print(dm, settings);
     const QRegularExpression stray(QStringLiteral("^\\s*[,.]\\s*$|\\s,\\s"), QRegularExpression::MultilineOption);
@@ -179,7 +179,7 @@ TEST_F(FinDocPrintout, TheDiscountRowAppearsWheneverThereIsADiscount)
     for (const auto& c : cases) {
         auto line = Line(QStringLiteral("Banner"), "100");
         auto doc = Document<TQLboEstimate>("TQLboEstimate", {line.Get()});
-        auto discount = New<TQLboDiscount>("TQLboDiscount");
+        auto discount = NewObject<TQLboDiscount>("TQLboDiscount");
         discount->SetUniqueListName(QStringLiteral("Promo"));
         discount->SetPercentage(c.Percent);
         doc->SetDiscount(discount.Get());
@@ -307,7 +307,7 @@ TEST_F(FinDocPrintout, CoverLettersCustomMessagesAndProofImages)
     auto doc = Document<TQLboEstimate>("TQLboEstimate", {line.Get()});
     doc->SetCoverLetter(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Dear Pat,\\par Thank you \\'96 "
                                        "we\\'92re glad to quote.\\par}"));
-    auto message = New<TQLboFinDocCustomMessage>("TQLboFinDocCustomMessage");
+    auto message = NewObject<TQLboFinDocCustomMessage>("TQLboFinDocCustomMessage");
     message->SetTitle(QStringLiteral("Permits"));
     message->SetMessage(QStringLiteral("The city permit is extra."));
     doc->AddCustomMessage(message.Get());
@@ -318,7 +318,7 @@ TEST_F(FinDocPrintout, CoverLettersCustomMessagesAndProofImages)
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG");
     for (const QByteArray& bytes : {png, QByteArray("not a picture")}) {
-        auto proof = New<TQLboProofImage>("TQLboProofImage");
+        auto proof = NewObject<TQLboProofImage>("TQLboProofImage");
         proof->SetImage(bytes);
         proof->SetFileName(bytes == png ? QStringLiteral("good.png") : QStringLiteral("broken.jpg"));
         proof->SetPrint(true);

@@ -18,7 +18,7 @@ namespace {
 
 TObjectRef<TQLboLineItem> ManifestLine(const QString& aDescription, const QString& aPlugin = QStringLiteral("PrintPlugin"))
 {
-    auto line = New<TQLboLineItem>("TQLboLineItem");
+    auto line = NewObject<TQLboLineItem>("TQLboLineItem");
     line->SetQuantityDiscount(nullptr);
     line->SetDescription(aDescription);
     line->SetQuantity(3);
@@ -46,13 +46,13 @@ TEST(JobManifest, GroupsAreUnwrappedAndVendorsLookedUpPerMaterial)
                    "</LineItemDetails>")
             .arg(aLine->Description());
     };
-    auto vendor = New<TQLboVendor>("TQLboVendor");
+    auto vendor = NewObject<TQLboVendor>("TQLboVendor");
     vendor->SetUniqueListName(QStringLiteral("Vinyl Depot"));
     vendor->SetPhone1(QStringLiteral("555-0123"));
     vendor->SetAccountNumber(QStringLiteral("AC-88"));
-    auto vinyl = New<TQLboPartItem>("TQLboPartItem");
+    auto vinyl = NewObject<TQLboPartItem>("TQLboPartItem");
     vinyl->SetVendor(vendor.Get());
-    auto laminate = New<TQLboPartItem>("TQLboPartItem");
+    auto laminate = NewObject<TQLboPartItem>("TQLboPartItem");
 
     auto a = ManifestLine(QStringLiteral("Top sign"));
     auto outer = ManifestLine(QStringLiteral("Package"), QString());
@@ -64,7 +64,7 @@ TEST(JobManifest, GroupsAreUnwrappedAndVendorsLookedUpPerMaterial)
     inner->AddLineItem(deep.Get());
     outer->AddLineItem(inner.Get());
     outer->AddLineItem(unknown.Get());
-    auto job = New<TQLboJob>("TQLboJob");
+    auto job = NewObject<TQLboJob>("TQLboJob");
     job->SetNumber(QStringLiteral("1001"));
     job->LineItem()->AddLineItem(a.Get());
     job->LineItem()->AddLineItem(outer.Get());

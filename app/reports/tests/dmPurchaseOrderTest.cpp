@@ -17,20 +17,20 @@ namespace {
 
 TObjectRef<TQLboPurchaseOrder> Order(double aDiscountPercent)
 {
-    auto order = New<TQLboPurchaseOrder>("TQLboPurchaseOrder");
+    auto order = NewObject<TQLboPurchaseOrder>("TQLboPurchaseOrder");
     order->SetNumber(QStringLiteral("5001"));
     order->SetDescription(QStringLiteral("Deliver to the back door & call first"));
     order->SetVendorAddress(QStringLiteral("Vinyl Depot\n9 Mill Lane"));
     order->SetShippingAddress(QStringLiteral("Bright Signs Inc.\n12 Main Street"));
     order->SetAccountNumber(QStringLiteral("AC-88"));
-    auto line = New<TQLboPOLineItem>("TQLboPOLineItem");
+    auto line = NewObject<TQLboPOLineItem>("TQLboPOLineItem");
     line->SetQuantity(4);
     line->SetPartNumber(QStringLiteral("V-3M-180"));
     line->SetDescription(QStringLiteral("Cast vinyl roll"));
     line->SetEach(Currency::FromUnits(25));
     line->SetTaxable(true);
     order->AddLineItem(line.Get());
-    auto discount = New<TQLboDiscount>("TQLboDiscount");
+    auto discount = NewObject<TQLboDiscount>("TQLboDiscount");
     discount->SetUniqueListName(QStringLiteral("Volume"));
     discount->SetPercentage(aDiscountPercent);
     order->SetDiscount(discount.Get());

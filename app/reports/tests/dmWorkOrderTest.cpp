@@ -21,7 +21,7 @@ namespace {
 
 TObjectRef<TQLboLineItem> WorkOrderLine(const QString& aDescription, const QString& aPlugin = QString())
 {
-    auto line = New<TQLboLineItem>("TQLboLineItem");
+    auto line = NewObject<TQLboLineItem>("TQLboLineItem");
     line->SetQuantityDiscount(nullptr);
     line->SetDescription(aDescription);
     line->SetQuantity(2);
@@ -58,7 +58,7 @@ TEST(WorkOrder, DetailItemsBecomeLines)
 
 TEST(WorkOrder, TheTitleNamesJobDueDateAndPO)
 {
-    auto job = New<TQLboJob>("TQLboJob");
+    auto job = NewObject<TQLboJob>("TQLboJob");
     job->SetNumber(QStringLiteral("1001"));
     job->SetDueDate(QDateTime(QDate(2026, 12, 24), QTime()));
     EXPECT_EQ(kvWorkOrderTitle(job.Get()), QStringLiteral("Work Order: Job #1001 - Due 12/24/2026"));
@@ -94,7 +94,7 @@ TEST(WorkOrder, PrintsEachLineWithDetailsMinutesAndOneLevelOfGroups)
     auto direct = WorkOrderLine(QStringLiteral("Direct child"), QStringLiteral("PrintPlugin"));
     outer->AddLineItem(direct.Get());
     outer->AddLineItem(inner.Get());
-    auto job = New<TQLboJob>("TQLboJob");
+    auto job = NewObject<TQLboJob>("TQLboJob");
     job->SetNumber(QStringLiteral("1001"));
     job->SetDueDate(QDateTime(QDate(2026, 12, 24), QTime()));
     for (TQLboLineItem* line : {printed.Get(), labor.Get(), outer.Get()})
@@ -146,7 +146,7 @@ TEST(WorkOrder, PrintsEachLineWithDetailsMinutesAndOneLevelOfGroups)
 // Address".
 TEST(WorkOrder, PrintsTheAddressesTheCustomerRuleWrote)
 {
-    auto customer = New<TQLboCustomer>("TQLboCustomer");
+    auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
     customer->SetCompanyName(QStringLiteral("Acme Hardware"));
     customer->SetBAddress1(QStringLiteral("4 Elm Road"));
     customer->SetBCity(QStringLiteral("Dayton"));
@@ -156,11 +156,11 @@ TEST(WorkOrder, PrintsTheAddressesTheCustomerRuleWrote)
     customer->SetSCity(QStringLiteral("Toledo"));
     // A shop that gave its city alone: the title line says it without a
     // separator after it.
-    auto shopSettings = New<TQLboSystemSettings>("TQLboSystemSettings");
+    auto shopSettings = NewObject<TQLboSystemSettings>("TQLboSystemSettings");
     shopSettings->ShopInfo()->SetBCity(QStringLiteral("Bayport"));
     SetSystemSettings(shopSettings.Get());
     const auto noShop = qScopeGuard([] { SetSystemSettings(nullptr); });
-    auto job = New<TQLboJob>("TQLboJob");
+    auto job = NewObject<TQLboJob>("TQLboJob");
     job->SetNumber(QStringLiteral("1002"));
     qlApplyCustomer(job.Get(), customer.Get());
     job->LineItem()->AddLineItem(WorkOrderLine(QStringLiteral("Banner")).Get());

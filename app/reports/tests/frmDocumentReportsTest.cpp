@@ -43,7 +43,7 @@ TEST(PurchaseOrderDialog, CloseKeepsNothingAndPreviewRemembers)
     TScopedMemorySettings settings;
     RegGate->RegCU()->EraseSection(QStringLiteral("PurchaseOrderReportSettings"));
     TCapture capture;
-    auto order = New<TQLboPurchaseOrder>("TQLboPurchaseOrder");
+    auto order = NewObject<TQLboPurchaseOrder>("TQLboPurchaseOrder");
     order->SetNumber(QStringLiteral("5001"));
     order->SetDescription(QStringLiteral("Call before delivery"));
     auto run = [&](std::function<void(TPurchaseOrderReportForm*)> aScript) {
@@ -80,7 +80,7 @@ TEST(PurchaseOrderDialog, CloseKeepsNothingAndPreviewRemembers)
 TEST(WorkOrderDialog, EveryOptionStartsCheckedAndTheTitleNamesTheJob)
 {
     TCapture capture;
-    auto job = New<TQLboJob>("TQLboJob");
+    auto job = NewObject<TQLboJob>("TQLboJob");
     job->SetNumber(QStringLiteral("1001"));
     job->SetDueDate(QDateTime(QDate(2026, 12, 24), QTime()));
     job->SetCustomerPO(QStringLiteral("55"));

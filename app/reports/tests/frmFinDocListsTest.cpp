@@ -38,17 +38,17 @@ protected:
         TBroker::SetDefault(fBroker.get());
         TDatabaseBuilder builder(fBroker.get(), TPersistentModel::Live());
         ASSERT_EQ(builder.Build(), 0);
-        fSettings = New<TQLboSystemSettings>("TQLboSystemSettings");
+        fSettings = NewObject<TQLboSystemSettings>("TQLboSystemSettings");
         SetSystemSettings(fSettings.Get());
-        auto letter = New<TQLboCoverLetter>("TQLboCoverLetter");
+        auto letter = NewObject<TQLboCoverLetter>("TQLboCoverLetter");
         letter->SetUniqueListName(QStringLiteral("Thanks"));
         letter->SetCoverLetterText(QStringLiteral("<p>Thank you for asking us.</p>"));
         letter->StoreMe();
-        auto message = New<TQLboCustomMessage>("TQLboCustomMessage");
+        auto message = NewObject<TQLboCustomMessage>("TQLboCustomMessage");
         message->SetUniqueListName(QStringLiteral("Permits"));
         message->SetDescription(QStringLiteral("City permits are extra."));
         message->StoreMe();
-        fDoc = New<TQLboEstimate>("TQLboEstimate");
+        fDoc = NewObject<TQLboEstimate>("TQLboEstimate");
     }
     void TearDown() override
     {

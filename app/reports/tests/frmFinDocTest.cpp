@@ -34,7 +34,7 @@ namespace {
 
 TObjectRef<TQLboLineItem> Line(const QString& aDescription, double aEach)
 {
-    auto line = New<TQLboLineItem>("TQLboLineItem");
+    auto line = NewObject<TQLboLineItem>("TQLboLineItem");
     line->SetQuantityDiscount(nullptr);
     line->SetSalesTax(nullptr);
     line->SetNonDiscountedEachPrice(aEach);
@@ -66,13 +66,13 @@ class FinDocDialog : public ::testing::Test
 protected:
     void SetUp() override
     {
-        fSettings = New<TQLboSystemSettings>("TQLboSystemSettings");
+        fSettings = NewObject<TQLboSystemSettings>("TQLboSystemSettings");
         fSettings->SetDefaultEstimateTitle(QStringLiteral("Estimate"));
         SetSystemSettings(fSettings.Get());
         RegGate->RegCU()->EraseSection(QStringLiteral("FinDocReportSettings"));
         fShown = Line(QStringLiteral("Shown banner"), 100);
         fHidden = Line(QStringLiteral("Second banner"), 40);
-        fDoc = New<TQLboEstimate>("TQLboEstimate");
+        fDoc = NewObject<TQLboEstimate>("TQLboEstimate");
         fDoc->SetNumber(QStringLiteral("77"));
         fDoc->LineItem()->AddLineItem(fShown.Get());
         fDoc->LineItem()->AddLineItem(fHidden.Get());
@@ -131,7 +131,7 @@ TEST_F(FinDocDialog, OptionsAreStoredOnPreviewButNotOnCancel)
         Click(f, "CancelButton");
     });
     // The invoice keeps its own remembered values.
-    auto job = New<TQLboJob>("TQLboJob");
+    auto job = NewObject<TQLboJob>("TQLboJob");
     TInvoiceReportForm invoice;
     QTimer::singleShot(0, [&] {
         EXPECT_TRUE(invoice.cbAppendNumberToTitle->isChecked());
@@ -165,7 +165,7 @@ TEST_F(FinDocDialog, UncheckedLinesLeaveThePrintoutAndItsTotalsWhileOpen)
 TEST_F(FinDocDialog, CustomMessagesAreRemovedAfterConfirmation)
 {
     for (const char* title : {"First", "Second"}) {
-        auto message = New<TQLboFinDocCustomMessage>("TQLboFinDocCustomMessage");
+        auto message = NewObject<TQLboFinDocCustomMessage>("TQLboFinDocCustomMessage");
         message->SetTitle(QString::fromLatin1(title));
         message->SetMessage(QStringLiteral("text"));
         fDoc->AddCustomMessage(message.Get());

@@ -167,7 +167,7 @@ TEST_P(GeneralReportDialogs, TransactionsByDateStartWithTheirDefaults)
 
 TEST_P(GeneralReportDialogs, CustomerReportsStartWithTheDashboardsCustomer)
 {
-    auto customer = New<TQLboCustomer>("TQLboCustomer");
+    auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
     customer->SetUniqueListName(cOBrien);
     Run<TCustomerHistoryReportForm>(customer.Get(), [&](TCustomerHistoryReportForm* f) {
         EXPECT_EQ(ComboItems(f->cbCustomer), (QStringList{QStringLiteral("Acme"), cOBrienLookalike, cOBrien}));
@@ -208,7 +208,7 @@ TEST_P(GeneralReportDialogs, SalesBySalespersonOffersEveryoneAndEveryStatus)
 
 TEST_P(GeneralReportDialogs, MaterialsByVendorPicksVendorsWithItsLinks)
 {
-    auto vendor = New<TQLboVendor>("TQLboVendor");
+    auto vendor = NewObject<TQLboVendor>("TQLboVendor");
     vendor->SetUniqueListName(QStringLiteral("Vinyl Co"));
     Run<TMaterialsByVendorReportForm>(vendor.Get(), [&](TMaterialsByVendorReportForm* f) {
         EXPECT_EQ(f->lblInstructions->text(), QStringLiteral("Select the items you wish to include in this report."));

@@ -56,7 +56,7 @@ protected:
 
     void StoreCustomer(const QString& aName)
     {
-        auto customer = New<TQLboCustomer>("TQLboCustomer");
+        auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
         customer->SetUniqueListName(aName);
         customer->Store();
     }

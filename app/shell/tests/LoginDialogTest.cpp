@@ -4,6 +4,7 @@
 #include "DatabaseTestSupport.h"
 #include "EventRecorder.h"
 #include "QuillaryTest.h"
+#include "TestObjects.h"
 #include "UiTestSupport.h"
 #include "kvDM_DB.h"
 #include "kvRegistry.h"
@@ -56,8 +57,7 @@ protected:
     TObjectRef<TQLboUser> AddUser(const QString& aName, const QString& aPassword,
                                   TkvUserPermissionLevel aLevel = plGeneralUser)
     {
-        auto user = TObjectRef<TQLboUser>(
-            dynamic_cast<TQLboUser*>(TPersistentObject::Create(QStringLiteral("TQLboUser")).Get()));
+        auto user = NewObject<TQLboUser>("TQLboUser");
         user->SetUniqueListName(aName);
         user->SetPassword(aPassword);
         user->Permission()->SetPermissionLevel(aLevel);

@@ -1,10 +1,12 @@
 // The main window on a local database of its own: start-up, captions,
 // commands by permission level, the connection prompts, the session and
 // lock events, closing child windows and the previous connections.
+#include "DatabaseTestSupport.h"
 #include "EventRecorder.h"
 #include "JustOne.h"
 #include "PersistentModel.h"
 #include "QuillaryTest.h"
+#include "TestObjects.h"
 #include "UiTestSupport.h"
 #include "kvConst.h"
 #include "kvDM_DB.h"
@@ -111,8 +113,7 @@ protected:
     {
         if (!DM_DB->IsConnected())
             DM_DB->Connect(fFolder, true);
-        auto user = TObjectRef<TQLboUser>(
-            dynamic_cast<TQLboUser*>(TPersistentObject::Create(QStringLiteral("TQLboUser")).Get()));
+        auto user = NewObject<TQLboUser>("TQLboUser");
         user->SetUniqueListName(aName);
         user->SetPassword(aPassword);
         user->Permission()->SetPermissionLevel(aLevel);
@@ -121,10 +122,7 @@ protected:
     }
     void LoginAs(const TObjectRef<TQLboUser>& aUser, TConnectionMode aMode = cmMultiUser)
     {
-        TConnectionInfo info;
-        info.SetPathToDatabase(fFolder);
-        info.SetConnectionMode(aMode);
-        SessionManager()->Login(&info, true, false, aUser ? aUser->Id() : QString());
+        LoginQuietly(fFolder, aUser ? aUser->Id() : QString(), aMode);
     }
     // A user's command as a click runs it.
     void Run(const char* aName)

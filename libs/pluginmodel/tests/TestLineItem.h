@@ -3,6 +3,7 @@
 // The test plug-in's line item: its materials are two amounts and its
 // minutes are added to the settings' base minutes.
 
+#include "TestObjects.h"
 #include "kvPluginModel.h"
 
 #include <functional>
@@ -81,9 +82,3 @@ public:
 // Adds the test classes to the live model and registers their C++ classes.
 void RegisterTestClasses();
 
-// A new object of a model class, seen as T (checked).
-template <class T>
-TObjectRef<T> NewObject(const QString& aClassName)
-{
-    return kvObjectAs<T>(TPersistentObject::Create(aClassName), "test object");
-}

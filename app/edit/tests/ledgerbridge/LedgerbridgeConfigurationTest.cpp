@@ -5,6 +5,7 @@
 // drop-down and its fill-in entry, the numbering page, and the close rule
 // that stores the maps and settings only with a default item. Then the
 // export wizard taking a document to the end and its log saved to a file.
+#include "TestObjects.h"
 #include "kvuiPluginHostForm.h"
 
 #include "Attribute.h"
@@ -319,15 +320,12 @@ TEST_P(LedgerbridgeConfiguration, TheExportLogIsSavedToTheFileTheUserNames)
         Click(aWindow, "btnNext");
         Click(aWindow, "btnOK");
     });
-    auto customer = TObjectRef<TQLboCustomer>(
-        dynamic_cast<TQLboCustomer*>(TPersistentObject::Create(QStringLiteral("TQLboCustomer")).Get()));
+    auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
     customer->SetUniqueListName(QStringLiteral("Harbour Lights"));
     customer->StoreMe();
-    auto estimate = TObjectRef<TQLboEstimate>(
-        dynamic_cast<TQLboEstimate*>(TPersistentObject::Create(QStringLiteral("TQLboEstimate")).Get()));
+    auto estimate = NewObject<TQLboEstimate>("TQLboEstimate");
     estimate->SetCustomer(customer.Get());
-    auto line = TObjectRef<TQLboLineItem>(
-        dynamic_cast<TQLboLineItem*>(TPersistentObject::Create(QStringLiteral("TQLboLineItem")).Get()));
+    auto line = NewObject<TQLboLineItem>("TQLboLineItem");
     line->SetDescription(QStringLiteral("Window lettering"));
     line->SetNonDiscountedEachPrice(120);
     line->SetEach(120);

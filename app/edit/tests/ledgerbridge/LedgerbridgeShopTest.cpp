@@ -38,7 +38,7 @@ void LedgerbridgeShop::TearDown()
 TObjectRef<TQLboCustomer> LedgerbridgeShop::Customer(const QString& aName, const QString& aAcctLinkID,
                                                      const QString& aPhone)
 {
-    auto customer = New<TQLboCustomer>("TQLboCustomer");
+    auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
     customer->SetUniqueListName(aName);
     customer->SetCompanyName(aName);
     customer->SetAcctLinkID(aAcctLinkID);
@@ -64,7 +64,7 @@ int LedgerbridgeShop::CustomerCount(const QString& aName)
 
 TObjectRef<TQLboSalesTax> LedgerbridgeShop::Tax(const QString& aName, double aPercent)
 {
-    auto tax = New<TQLboSalesTax>("TQLboSalesTax");
+    auto tax = NewObject<TQLboSalesTax>("TQLboSalesTax");
     tax->SetListID(QStringLiteral("SalesTaxes"));
     tax->SetUniqueListName(aName);
     tax->SetPercentage(aPercent);
@@ -74,7 +74,7 @@ TObjectRef<TQLboSalesTax> LedgerbridgeShop::Tax(const QString& aName, double aPe
 
 TObjectRef<TQLboDiscount> LedgerbridgeShop::Discount(const QString& aName, double aPercent)
 {
-    auto discount = New<TQLboDiscount>("TQLboDiscount");
+    auto discount = NewObject<TQLboDiscount>("TQLboDiscount");
     discount->SetListID(QStringLiteral("Discounts"));
     discount->SetUniqueListName(aName);
     discount->SetPercentage(aPercent);
@@ -87,9 +87,9 @@ TObjectRef<TQLboFinDoc> LedgerbridgeShop::Document(bool aJob, const QString& aNu
 {
     TObjectRef<TQLboFinDoc> doc;
     if (aJob)
-        doc = TObjectRef<TQLboFinDoc>(New<TQLboJob>("TQLboJob").Get());
+        doc = TObjectRef<TQLboFinDoc>(NewObject<TQLboJob>("TQLboJob").Get());
     else
-        doc = TObjectRef<TQLboFinDoc>(New<TQLboEstimate>("TQLboEstimate").Get());
+        doc = TObjectRef<TQLboFinDoc>(NewObject<TQLboEstimate>("TQLboEstimate").Get());
     doc->SetCustomer(aCustomer);
     doc->SetTaxExempt(false);
     doc->SetAutoNumber(false);
@@ -97,7 +97,7 @@ TObjectRef<TQLboFinDoc> LedgerbridgeShop::Document(bool aJob, const QString& aNu
     doc->SetDescription(QStringLiteral("Document ") + aNumber);
     doc->SetDiscount(aDiscount);
     for (const TLine& l : aLines) {
-        auto line = New<TQLboLineItem>("TQLboLineItem");
+        auto line = NewObject<TQLboLineItem>("TQLboLineItem");
         line->SetDescription(l.Description);
         line->SetPluginName(l.PluginName);
         line->SetPluginDataObject(l.PluginData);

@@ -3,6 +3,7 @@
 // host's pricing window on a real database: a new line, the first-use
 // import of its sample data, Cancel putting a line back, a quick quote, the
 // printer editor, and what a general user sees.
+#include "TestObjects.h"
 #include "kvuiPluginHostForm.h"
 
 #include "ModelTestSupport.h"
@@ -155,7 +156,7 @@ protected:
 
     void LogInAs(TkvUserPermissionLevel aLevel)
     {
-        User = kvObjectAs<TQLboUser>(TPersistentObject::Create(QStringLiteral("TQLboUser")), "user");
+        User = NewObject<TQLboUser>("TQLboUser");
         User->Permission()->SetPermissionLevel(aLevel);
         Services->SetLoggedInUserSource([this] { return User.Get(); });
     }
@@ -288,7 +289,7 @@ TEST_P(PlatenjetHost, ADeclinedOfferImportsNothingAndComesAgain)
 
     // Asked again; the customer's sales tax given with the new line stays
     // with it.
-    auto tax = kvObjectAs<TQLboSalesTax>(TPersistentObject::Create(QStringLiteral("TQLboSalesTax")), "sales tax");
+    auto tax = NewObject<TQLboSalesTax>("TQLboSalesTax");
     tax->SetListID(QStringLiteral("SalesTaxes"));
     tax->SetUniqueListName(QStringLiteral("County"));
     tax->SetPercentage(7);
@@ -427,7 +428,7 @@ TEST_P(PlatenjetHost, DamagedDefaultDataImportsNothing)
 
 TEST_P(PlatenjetHost, ThePrinterEditorKeepsItsSpeedsAsXMLAndRefusesNone)
 {
-    auto member = kvObjectAs<TQLboMachine>(TPersistentObject::Create(QStringLiteral("TQLboMachine")), "printer");
+    auto member = NewObject<TQLboMachine>("TQLboMachine");
     member->SetListID(QStringLiteral("FlatbedPrinters"));
     member->SetUniqueListName(QStringLiteral("Bed 1"));
 
@@ -530,7 +531,7 @@ TEST_P(PlatenjetHost, TheTemplatesMenuRunsInColumnsOfTwentyAndSavesEachNameOnce)
 TEST_P(PlatenjetHost, ALineStartedFromATemplateKeepsItsOwnIdAndSalesTax)
 {
     const auto tax = [](const QString& aName) {
-        auto t = kvObjectAs<TQLboSalesTax>(TPersistentObject::Create(QStringLiteral("TQLboSalesTax")), "sales tax");
+        auto t = NewObject<TQLboSalesTax>("TQLboSalesTax");
         t->SetListID(QStringLiteral("SalesTaxes"));
         t->SetUniqueListName(aName);
         t->SetPercentage(5);

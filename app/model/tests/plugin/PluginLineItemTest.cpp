@@ -4,6 +4,7 @@
 #include "QuillaryModel.h"
 #include "Quillbase.h"
 #include "Quillmods.h"
+#include "TestObjects.h"
 #include "TestSupport.h"
 #include "qlboHardNumbers.h"
 #include "qlboLineItem.h"
@@ -30,20 +31,13 @@ public:
 
 const auto* const gPluginLineItemEnvironment = ::testing::AddGlobalTestEnvironment(new PluginLineItemEnvironment);
 
-template <class T>
-TObjectRef<T> NewModelObject(const char* aClass)
-{
-    auto o = TPersistentObject::Create(QString::fromLatin1(aClass));
-    return TObjectRef<T>(dynamic_cast<T*>(o.Get()));
-}
-
 TEST(PluginLineItem, WritesItsBreakdownIntoTheDocumentLine)
 {
     THostScope host;
     host->AddLaborRates(C("0.75"), C("0.75"));
-    auto line = NewModelObject<TQLboLineItem>("TQLboLineItem");
+    auto line = NewObject<TQLboLineItem>("TQLboLineItem");
     line->SetQuantityDiscount(nullptr);
-    auto group = NewModelObject<TQLboLineItem>("TQLboLineItem");
+    auto group = NewObject<TQLboLineItem>("TQLboLineItem");
     group->SetQuantityDiscount(nullptr);
     group->SetIsGroupItem(true);
     group->AddLineItem(line.Get());
@@ -88,7 +82,7 @@ TEST(PluginLineItem, WritesItsBreakdownIntoTheDocumentLine)
 
 TEST(PluginLineItem, EmptyBreakdownHasNoProfitShare)
 {
-    auto line = NewModelObject<TQLboLineItem>("TQLboLineItem");
+    auto line = NewObject<TQLboLineItem>("TQLboLineItem");
     EXPECT_EQ(line->HardNumbers()->ProfitPercentage(), 0);
 }
 

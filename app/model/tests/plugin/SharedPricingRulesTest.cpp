@@ -1,6 +1,7 @@
 // The program's cost breakdown and quantity discount and the plug-in side's
 // compute the same figures: one table of cases runs over both.
 #include "PersistentModel.h"
+#include "TestObjects.h"
 #include "TestSupport.h"
 #include "kvPluginLineItem.h"
 #include "kvPluginListMembers.h"
@@ -13,30 +14,23 @@
 
 namespace {
 
-template <class T>
-TObjectRef<T> NewBo(const char* aClass)
-{
-    auto o = TPersistentObject::Create(QString::fromLatin1(aClass));
-    return TObjectRef<T>(dynamic_cast<T*>(o.Get()));
-}
-
 // The program's side: its breakdown, its quantity-discount record and the
 // loaded system settings.
 class THostSide
 {
 public:
-    THostSide() : fSettings(NewBo<TQLboSystemSettings>("TQLboSystemSettings")) { SetSystemSettings(fSettings.Get()); }
+    THostSide() : fSettings(NewObject<TQLboSystemSettings>("TQLboSystemSettings")) { SetSystemSettings(fSettings.Get()); }
     ~THostSide() { SetSystemSettings(nullptr); }
 
     void SetProfitLaborPercent(double aPercent) { fSettings->SetProfitLaborPercentage(aPercent); }
     IkvHardNumbers* NewBreakdown()
     {
-        fBreakdowns.push_back(NewBo<TQLboHardNumbers>("TQLboHardNumbers"));
+        fBreakdowns.push_back(NewObject<TQLboHardNumbers>("TQLboHardNumbers"));
         return fBreakdowns.back().Get();
     }
     double DiscountPercent(double aQuantity, double aPerStep, qint32 aPieces, double aMax)
     {
-        auto rule = NewBo<TQLboQuantityDiscount>("TQLboQuantityDiscount");
+        auto rule = NewObject<TQLboQuantityDiscount>("TQLboQuantityDiscount");
         rule->SetDiscountPerNumPieces(aPerStep);
         rule->SetNumPieces(aPieces);
         rule->SetMaxDiscount(aMax);

@@ -44,7 +44,7 @@ void Serve(TTestHost& aHost, TQLboListMember* aMember)
 template <class T>
 TObjectRef<T> Wrapper(const char* aClass, const QString& aListName, const QString& aID)
 {
-    auto w = New<T>(aClass);
+    auto w = NewObject<T>(aClass);
     w->SetListName(aListName);
     w->SetListMemberID(aID);
     return w;
@@ -56,7 +56,7 @@ TObjectRef<T> Wrapper(const char* aClass, const QString& aListName, const QStrin
 TEST(ListMemberWrapperKinds, RatesMachinesAndMaterials)
 {
     THostScope host;
-    auto rate = New<TQLboLaborRate>("TQLboLaborRate");
+    auto rate = NewObject<TQLboLaborRate>("TQLboLaborRate");
     rate->SetRate(45, briHour);
     rate->SetIsDesignRate(true);
     Serve(*host, rate.Get());
@@ -64,16 +64,16 @@ TEST(ListMemberWrapperKinds, RatesMachinesAndMaterials)
     EXPECT_EQ(rateWrapper->RatePerMinute(), Money("0.75"));
     EXPECT_TRUE(rateWrapper->IsADesignRate());
 
-    auto printer = New<TQLboMachine>("TQLboMachine");
+    auto printer = NewObject<TQLboMachine>("TQLboMachine");
     printer->SetListID(QStringLiteral("WideFormatPrinters"));
     printer->SetLaborRate(rate.Get());
     Serve(*host, printer.Get());
-    auto printerWrapper = New<TkvpboPrinter>("TkvpboPrinter");
+    auto printerWrapper = NewObject<TkvpboPrinter>("TkvpboPrinter");
     printerWrapper->SetListMemberID(printer->Id());
     ASSERT_TRUE(printerWrapper->Machine());
     EXPECT_EQ(printerWrapper->Machine()->_GetLaborRate()->GetRatePerHour(), Money("45"));
 
-    auto roll = New<TQLboOneDimensionalItem>("TQLboOneDimensionalItem");
+    auto roll = NewObject<TQLboOneDimensionalItem>("TQLboOneDimensionalItem");
     roll->Length()->SetMeasurement(50, euYards);
     roll->SetCost(Money("75"));
     Serve(*host, roll.Get());
@@ -86,7 +86,7 @@ TEST(ListMemberWrapperKinds, RatesMachinesAndMaterials)
     EXPECT_FALSE(blockWrapper->ThreeDimensionalItem());
     EXPECT_THROW(blockWrapper->Depth(), EkvAssertionFailed);
 
-    auto ink = New<TQLboLiquidItem>("TQLboLiquidItem");
+    auto ink = NewObject<TQLboLiquidItem>("TQLboLiquidItem");
     ink->SetListID(QStringLiteral("Inks"));
     ink->GetVolume()->SetMeasurement(1, euLiters);
     ink->SetCost(Money("120"));
@@ -95,9 +95,9 @@ TEST(ListMemberWrapperKinds, RatesMachinesAndMaterials)
     EXPECT_DOUBLE_EQ(inkWrapper->CostPer(euMilliliters), 0.12);
     EXPECT_DOUBLE_EQ(inkWrapper->Volume()->ValueAsUnit(euMilliliters), 1000);
 
-    auto shirt = New<TQLboGarment>("TQLboGarment");
+    auto shirt = NewObject<TQLboGarment>("TQLboGarment");
     shirt->SetListID(QStringLiteral("Garments"));
-    shirt->AddImageArea(New<TQLboGarmentImageArea>("TQLboGarmentImageArea").Get());
+    shirt->AddImageArea(NewObject<TQLboGarmentImageArea>("TQLboGarmentImageArea").Get());
     Serve(*host, shirt.Get());
     auto shirtWrapper = Wrapper<TkvpboGarment>("TkvpboGarment", shirt->ListID(), shirt->Id());
     ASSERT_TRUE(shirtWrapper->Garment());

@@ -1,8 +1,10 @@
 // The Debug group's commands on a local database, run as an administrator
 // runs them: what the dialogs say, how big the window gets, what reaches
 // the log, the defaults file and the copied templates.
+#include "DatabaseTestSupport.h"
 #include "PersistentObject.h"
 #include "QuillaryTest.h"
+#include "TestObjects.h"
 #include "kvDM_DB.h"
 #include "kvDebugCommands.h"
 #include "kvDebugDataCommands.h"
@@ -88,18 +90,14 @@ protected:
         Form->SetDiscovery([](int) { return QStringList(); });
 
         DM_DB->Connect(fFolder, true);
-        auto admin = TObjectRef<TQLboUser>(
-            dynamic_cast<TQLboUser*>(TPersistentObject::Create(QStringLiteral("TQLboUser")).Get()));
+        auto admin = NewObject<TQLboUser>("TQLboUser");
         admin->SetUniqueListName(QStringLiteral("Ada"));
         admin->Permission()->SetPermissionLevel(plAdmin);
         admin->Store();
         const QString adminId = admin->Id();
         admin = {};
         DM_DB->Disconnect(false);
-        TConnectionInfo info;
-        info.SetPathToDatabase(fFolder);
-        info.SetConnectionMode(cmSingleUser);
-        SessionManager()->Login(&info, true, false, adminId);
+        LoginQuietly(fFolder, adminId, cmSingleUser);
         ASSERT_TRUE(SessionManager()->IsLoggedIn());
 
         TkvDebugServices services;
@@ -124,8 +122,7 @@ protected:
 
     QString AddCustomer(const QString& aName)
     {
-        auto customer = TObjectRef<TQLboCustomer>(
-            dynamic_cast<TQLboCustomer*>(TPersistentObject::Create(QStringLiteral("TQLboCustomer")).Get()));
+        auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
         customer->SetUniqueListName(aName);
         customer->Store();
         return customer->Id();

@@ -3,6 +3,7 @@
 #include "Broker.h"
 #include "DatabaseBuilder.h"
 #include "PersistentModel.h"
+#include "TestObjects.h"
 #include "kvLists.h"
 #include "kvuiBasicForm.h"
 #include "qlboCustomer.h"
@@ -16,17 +17,6 @@
 
 #include <QSqlQuery>
 
-namespace {
-
-template <class T>
-TObjectRef<T> New(const char* aClass)
-{
-    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
-    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
-}
-
-} // namespace
-
 void DocumentListsTest::SetUp()
 {
     CREATE_SCRATCH_DATABASE_OR_SKIP(fDatabase, GetParam(), QStringLiteral("qlshelllists"));
@@ -39,32 +29,32 @@ void DocumentListsTest::SetUp()
     qlDBServices().ReliableNumber = [this](const QString&) { return QString::number(fNextNumber++); };
     qlDBServices().PlaceholderNumber = [this](const QString&) { return QString::number(fNextNumber); };
 
-    InProcess = New<TQLboJobStatusFlag>("TQLboJobStatusFlag");
+    InProcess = NewObject<TQLboJobStatusFlag>("TQLboJobStatusFlag");
     InProcess->SetId(kvDefaultJobStatusFlagID);
     InProcess->SetUniqueListName(QStringLiteral("In Process"));
     InProcess->StoreMe();
-    Done = New<TQLboJobStatusFlag>("TQLboJobStatusFlag");
+    Done = NewObject<TQLboJobStatusFlag>("TQLboJobStatusFlag");
     Done->SetUniqueListName(QStringLiteral("Done"));
     Done->StoreMe();
-    Waiting = New<TQLboJobStatusFlag>("TQLboJobStatusFlag");
+    Waiting = NewObject<TQLboJobStatusFlag>("TQLboJobStatusFlag");
     Waiting->SetUniqueListName(QStringLiteral("Waiting"));
     Waiting->StoreMe();
 
-    Settings = New<TQLboSystemSettings>("TQLboSystemSettings");
+    Settings = NewObject<TQLboSystemSettings>("TQLboSystemSettings");
     Settings->SetDefaultProductionDays(5);
     Settings->SetDefaultJobStatusFlag(Waiting.Get());
     SetSystemSettings(Settings.Get());
 
-    Sam = New<TQLboSalesperson>("TQLboSalesperson");
+    Sam = NewObject<TQLboSalesperson>("TQLboSalesperson");
     Sam->SetUniqueListName(QStringLiteral("Sam"));
     Sam->StoreMe();
-    Acme = New<TQLboCustomer>("TQLboCustomer");
+    Acme = NewObject<TQLboCustomer>("TQLboCustomer");
     Acme->SetCompanyName(QStringLiteral("Acme"));
     Acme->StoreMe();
-    Bright = New<TQLboCustomer>("TQLboCustomer");
+    Bright = NewObject<TQLboCustomer>("TQLboCustomer");
     Bright->SetCompanyName(QStringLiteral("Bright Signs"));
     Bright->StoreMe();
-    Supplier = New<TQLboVendor>("TQLboVendor");
+    Supplier = NewObject<TQLboVendor>("TQLboVendor");
     Supplier->SetCompanyName(QStringLiteral("Vinyl Supply Co"));
     Supplier->StoreMe();
     if (TkvCachedList* flags = kvgListRegistry->FindList(QStringLiteral("JobStatusFlags")))

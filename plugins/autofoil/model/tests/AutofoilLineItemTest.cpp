@@ -1,6 +1,7 @@
 // The wrap line item priced against an in-memory shop: the areas of a
 // line, the settings dialog's wagon and pickup examples worked out by hand
 // to the ten-thousandth, the minute terms, the labour and the texts.
+#include "TestObjects.h"
 #include "kvAutofoilModel.h"
 
 #include "PluginTestShop.h"
@@ -41,10 +42,8 @@ protected:
         rate->PerMinute = C("2.00");
         printer->Rate = rate;
 
-        Item = kvObjectAs<TkvpboAutofoilLineItem>(TPersistentObject::Create(QStringLiteral("TkvpboAutofoilLineItem")),
-                                                  "wrap line");
-        HardNumbers = kvObjectAs<TkvpboHardNumbers>(TPersistentObject::Create(QStringLiteral("TkvpboHardNumbers")),
-                                                    "hard numbers");
+        Item = NewObject<TkvpboAutofoilLineItem>("TkvpboAutofoilLineItem");
+        HardNumbers = NewObject<TkvpboHardNumbers>("TkvpboHardNumbers");
         Item->SetHardNumbers(HardNumbers.Get());
     }
 
@@ -82,7 +81,7 @@ protected:
     void AddVehicle(const QString& aID, double aLength, double aHeight, double aWidth, TkvBodyStyle aStyle,
                     qint32 aDSWindow = -1)
     {
-        auto vehicle = kvObjectAs<TkvpboVehicle>(TPersistentObject::Create(QStringLiteral("TkvpboVehicle")), "vehicle");
+        auto vehicle = NewObject<TkvpboVehicle>("TkvpboVehicle");
         vehicle->SetLength(aLength);
         vehicle->SetHeight(aHeight);
         vehicle->SetWidth(aWidth);
@@ -231,8 +230,7 @@ TEST(AutofoilSettingsExamples, PriceAsTheWagonAndThePickupWorkedOutByHand)
     host->CustomLists = {QStringLiteral("Vehicles")};
     host->AddLaborRates(C("1.00"), C("1.00"));
     const auto example = [](void (*aPrepare)(TkvpboAutofoilLineItem&)) {
-        auto item = kvObjectAs<TkvpboAutofoilLineItem>(
-            TPersistentObject::Create(QStringLiteral("TkvpboAutofoilLineItem")), "example");
+        auto item = NewObject<TkvpboAutofoilLineItem>("TkvpboAutofoilLineItem");
         item->RecalculateOff();
         aPrepare(*item);
         item->RecalculateOn();

@@ -2,6 +2,7 @@
 // style gives it.
 #include "kvAutofoilVehicle.h"
 
+#include "TestObjects.h"
 #include "kvPluginObject.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@ namespace {
 
 TObjectRef<TkvpboVehicle> NewVehicle()
 {
-    return kvObjectAs<TkvpboVehicle>(TPersistentObject::Create(QStringLiteral("TkvpboVehicle")), "vehicle");
+    return NewObject<TkvpboVehicle>("TkvpboVehicle");
 }
 
 TEST(AutofoilVehicle, TheDefaultVehicleHasTwoSidesAndARearButNoHoodOrRoof)

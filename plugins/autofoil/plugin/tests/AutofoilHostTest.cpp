@@ -4,6 +4,7 @@
 // window driven as a user would: what shows with and without a vehicle,
 // the coverage shortcuts, the lists sorted by category, a quantity of 0
 // refused, the printer's first print mode, and Cancel.
+#include "TestObjects.h"
 #include "kvuiPluginHostForm.h"
 
 #include "ModelTestSupport.h"
@@ -130,17 +131,16 @@ protected:
     // A printer of the wide-format list with two print modes.
     QString AddPrinter()
     {
-        auto printer = kvObjectAs<TkvpboPrinter>(TPersistentObject::Create(QStringLiteral("TkvpboPrinter")), "printer");
+        auto printer = NewObject<TkvpboPrinter>("TkvpboPrinter");
         printer->SetListName(QStringLiteral("WideFormatPrinters"));
         for (const auto& [name, speed] : {std::pair{"Production", 150.0}, std::pair{"Quality", 60.0}}) {
-            auto mode = kvObjectAs<TkvpboPrintSpeed>(TPersistentObject::Create(QStringLiteral("TkvpboPrintSpeed")),
-                                                     "print speed");
+            auto mode = NewObject<TkvpboPrintSpeed>("TkvpboPrintSpeed");
             mode->SetDescription(QLatin1String(name));
             mode->SetSpeed(speed);
             mode->SetSqUnitsPerHr(euSqFeet);
             printer->AddPrintSpeed(mode.Get());
         }
-        auto member = kvObjectAs<TQLboMachine>(TPersistentObject::Create(QStringLiteral("TQLboMachine")), "machine");
+        auto member = NewObject<TQLboMachine>("TQLboMachine");
         member->SetListID(QStringLiteral("WideFormatPrinters"));
         member->SetUniqueListName(QStringLiteral("Wide Printer"));
         member->SetActive(true);
@@ -252,8 +252,7 @@ TEST_P(AutofoilHost, SortedByCategoryTheMaterialAndVehicleListsShowTheirCategori
 {
     // The settings as the settings dialog stores them, asking for the lists
     // by category.
-    auto settings = kvObjectAs<TkvpboPluginSettings>(
-        TPersistentObject::Create(QStringLiteral("TkvpboAutofoilSettings")), "settings");
+    auto settings = NewObject<TkvpboPluginSettings>("TkvpboAutofoilSettings");
     settings->SetInitialConfigComplete(true);
     settings->SetSortListsByCategory(true);
     const auto row = TQLboPluginDataStore::Find(settings->ClassName(), QLatin1String(kvPluginSettingsUniqueID), true);

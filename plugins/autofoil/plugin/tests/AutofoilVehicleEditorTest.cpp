@@ -3,6 +3,7 @@
 // Windows", the unit written on OK, and dimensions that are no size
 // refused with the field named.
 #include "PricingTestSupport.h"
+#include "TestObjects.h"
 #include "kvModuleManager.h"
 #include "kvObjectXML.h"
 #include "kvPluginListMembers.h"
@@ -26,7 +27,7 @@ class AutofoilVehicleEditor : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Member = kvObjectAs<TQLboCustom>(TPersistentObject::Create(QStringLiteral("TQLboCustom")), "custom member");
+        Member = NewObject<TQLboCustom>("TQLboCustom");
         TQLboCustom* member = Member.Get();
         member->SetListID(QStringLiteral("Vehicles"));
         member->SetUniqueListName(QStringLiteral("Test van"));

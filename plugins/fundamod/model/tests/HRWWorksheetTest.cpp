@@ -1,6 +1,7 @@
 // The hourly-rate wizard's worksheet: its defaults and rate, recalculation
 // on every change, the conversion of the expense period, and the clean-up
 // of trailing empty employees.
+#include "TestObjects.h"
 #include "kvHRWModel.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ Currency M(const char* aText)
 
 TObjectRef<TkvpboHRW> NewWorksheet()
 {
-    return kvObjectAs<TkvpboHRW>(TPersistentObject::Create(QStringLiteral("TkvpboHRW")), "worksheet");
+    return NewObject<TkvpboHRW>("TkvpboHRW");
 }
 
 TEST(HRWWorksheet, DefaultsGiveTheRate)

@@ -2,6 +2,7 @@
 // minutes of each step with their floors, the material amounts and what the
 // sides double, the mask's cost, the price per square foot, the texts and
 // the settings dialog's two examples. Every figure is worked out by hand.
+#include "TestObjects.h"
 #include "kvGritcarveModel.h"
 
 #include "GritcarveTestShop.h"
@@ -40,10 +41,8 @@ protected:
         AddPaint(QStringLiteral("DECO"), C("43.20"));
         AddPaint(QStringLiteral("SIZE"), C("57.60"));
 
-        Item = kvObjectAs<TkvpboGritcarveLineItem>(TPersistentObject::Create(QStringLiteral("TkvpboGritcarveLineItem")),
-                                                   "sandblasted sign");
-        HardNumbers = kvObjectAs<TkvpboHardNumbers>(TPersistentObject::Create(QStringLiteral("TkvpboHardNumbers")),
-                                                    "hard numbers");
+        Item = NewObject<TkvpboGritcarveLineItem>("TkvpboGritcarveLineItem");
+        HardNumbers = NewObject<TkvpboHardNumbers>("TkvpboHardNumbers");
         Item->SetHardNumbers(HardNumbers.Get());
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
@@ -296,8 +295,7 @@ TEST_F(GritcarveLineItemTest, ThePricePerSquareFootLeavesTheSidesOut)
 TEST_F(GritcarveLineItemTest, TheSettingsExamplesAreTimedAsWorkedOutByHand)
 {
     const auto example = [](void (*aPrepare)(TkvpboGritcarveLineItem&)) {
-        auto item = kvObjectAs<TkvpboGritcarveLineItem>(
-            TPersistentObject::Create(QStringLiteral("TkvpboGritcarveLineItem")), "example");
+        auto item = NewObject<TkvpboGritcarveLineItem>("TkvpboGritcarveLineItem");
         item->RecalculateOff();
         aPrepare(*item);
         item->RecalculateOn();

@@ -1,6 +1,7 @@
 // The flatbed line item priced against an in-memory shop: media packed on
 // sheets and along a roll, the money and minute figures, the settings
 // dialog's two examples priced to the ten-thousandth, and the texts.
+#include "TestObjects.h"
 #include "kvPlatenjetModel.h"
 
 #include "Bin.h"
@@ -42,11 +43,9 @@ protected:
         rate->PerMinute = C("2.00");
         printer->Rate = rate;
 
-        Item = kvObjectAs<TkvpboPlatenjetLineItem>(TPersistentObject::Create(QStringLiteral("TkvpboPlatenjetLineItem")),
-                                                   "flatbed line");
+        Item = NewObject<TkvpboPlatenjetLineItem>("TkvpboPlatenjetLineItem");
         Item->SetUnits(euInches);
-        HardNumbers = kvObjectAs<TkvpboHardNumbers>(TPersistentObject::Create(QStringLiteral("TkvpboHardNumbers")),
-                                                    "hard numbers");
+        HardNumbers = NewObject<TkvpboHardNumbers>("TkvpboHardNumbers");
         Item->SetHardNumbers(HardNumbers.Get());
     }
 
@@ -290,8 +289,7 @@ TEST_F(PlatenjetLineItemTest, DescriptionDetailsAndPricePerSquareFoot)
 // list, whose print speeds the settings offer.
 TEST_F(PlatenjetLineItemTest, TheDefaultPrinterComesFromTheFlatbedPrinters)
 {
-    auto settings = kvObjectAs<TkvpboPlatenjetSettings>(
-        TPersistentObject::Create(QStringLiteral("TkvpboPlatenjetSettings")), "flatbed settings");
+    auto settings = NewObject<TkvpboPlatenjetSettings>("TkvpboPlatenjetSettings");
     settings->SetDefPrinterID(QStringLiteral("PRN"));
     TkvpboPrinter* printer = settings->DefaultPrinter();
     EXPECT_EQ(printer->ListName(), QStringLiteral("FlatbedPrinters"));

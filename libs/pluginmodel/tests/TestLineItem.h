@@ -3,7 +3,6 @@
 // The test plug-in's line item: its materials are two amounts and its
 // minutes are added to the settings' base minutes.
 
-#include "TestObjects.h"
 #include "kvPluginModel.h"
 
 #include <functional>

@@ -2,6 +2,7 @@
 
 #include "TestHost.h"
 #include "TestLineItem.h"
+#include "TestObjects.h"
 
 #include <gtest/gtest.h>
 

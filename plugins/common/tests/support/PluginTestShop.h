@@ -5,7 +5,6 @@
 // their prices per square unit worked out from cost, markup and size.
 
 #include "TestHost.h"
-#include "TestObjects.h"
 #include "kvObjectXML.h"
 #include "kvPluginListMembers.h"
 #include "kvPluginSettings.h"
@@ -91,9 +90,9 @@ public:
 inline QString PrinterExtras(const QString& aList, const QString& aSpeedName, double aSpeed, TQLUnit aUnit,
                              qint32 aHorzDPI = 0, qint32 aVertDPI = 0)
 {
-    auto printer = NewObject<TkvpboPrinter>("TkvpboPrinter");
+    auto printer = kvObjectAs<TkvpboPrinter>(TPersistentObject::Create(QStringLiteral("TkvpboPrinter")), "printer");
     auto speed =
-        NewObject<TkvpboPrintSpeed>("TkvpboPrintSpeed");
+        kvObjectAs<TkvpboPrintSpeed>(TPersistentObject::Create(QStringLiteral("TkvpboPrintSpeed")), "print speed");
     speed->SetDescription(aSpeedName);
     speed->SetSpeed(aSpeed);
     speed->SetSqUnitsPerHr(aUnit);

@@ -8,8 +8,7 @@
 // and the row's change, without a reset). PostgreSQL runs on a throwaway cluster on
 // loopback (see BenchPostgres.h).
 
-#include "BenchDatabases.h"
-#include "BenchPostgres.h"
+#include "BenchRun.h"
 #include "Broker.h"
 #include "QuillaryDatabase.h"
 #include "QuillaryEdit.h"
@@ -35,7 +34,6 @@
 #include <QApplication>
 #include <QSqlQuery>
 #include <QTableView>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -234,12 +232,7 @@ BENCHMARK(BM_ListBrowserFollowsOneStore)->Apply(BenchBothEngines);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir root;
-    qputenv("QUILLARY_DATA_ROOT", root.path().toLocal8Bit());
-    qputenv("QUILLARY_CONFIG_ROOT", (root.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("QUILLARY_SECRET_STORE", "file");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TBenchRun run;
     QApplication app(argc, argv);
     QuillbaseInitialize();
     QuillUiInitialize();
@@ -251,17 +244,7 @@ int main(int argc, char** argv)
     BuildCoreModel();
     kvEventDispatcher->SendEvent(kvecLoggedIn);
 
-    benchmark::Initialize(&argc, argv);
-    {
-        TBenchPostgres postgres(root.filePath(QStringLiteral("pg")));
-        TBenchDatabases databases(postgres, root.filePath(QStringLiteral("browse.db")),
-                                  [](TBroker* aBroker, bool aPostgres) { Populate(aBroker, aPostgres); });
-        gDatabases = &databases;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        kvgListRegistry->Clear();
-        gDatabases = nullptr;
-    }
+    run.RunOnDatabases(argc, argv, QStringLiteral("browse.db"), gDatabases, Populate);
 
     QuillaryShellFinalize();
     QuillaryEditFinalize();

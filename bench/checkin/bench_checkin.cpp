@@ -7,6 +7,7 @@
 // shop's, the seeded default quantity discount).
 
 #include "BenchPostgres.h"
+#include "BenchRun.h"
 #include "Broker.h"
 #include "DatabaseBuilder.h"
 #include "PersistentModel.h"
@@ -26,7 +27,6 @@
 
 #include <QCoreApplication>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <map>
 #include <memory>
@@ -38,7 +38,7 @@ constexpr int kChangedCustomers = 500;
 constexpr int kEstimates = 2500;
 constexpr int kLines = 4;
 
-QTemporaryDir* gTemp = nullptr;
+TBenchRun* gRun = nullptr;
 TBenchPostgres* gPostgres = nullptr;
 QString gMergeFile;
 // The ids and XML of the customers the merge file changes.
@@ -107,7 +107,7 @@ void WriteMergeFile()
         }
         items.append(Item(atAdd, doc.Get()));
     }
-    gMergeFile = gTemp->filePath(QStringLiteral("road.qlg"));
+    gMergeFile = gRun->FilePath(QStringLiteral("road.qlg"));
     TkvMergeFile::WriteArchive(gMergeFile, TkvMergeFile::BuildXML(items));
 }
 
@@ -122,7 +122,7 @@ std::unique_ptr<TBroker> ShopDatabase(benchmark::State& aState, int aNumber)
             return nullptr;
         }
     } else {
-        broker = std::make_unique<TSqliteBroker>(gTemp->filePath(QStringLiteral("shop-%1.db").arg(aNumber)));
+        broker = std::make_unique<TSqliteBroker>(gRun->FilePath(QStringLiteral("shop-%1.db").arg(aNumber)));
         broker->Connect();
     }
     TDatabaseBuilder(broker.get(), TPersistentModel::Live()).Build();
@@ -165,38 +165,29 @@ BENCHMARK(BM_CheckinMergeFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->I
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir root;
-    qputenv("QUILLARY_DATA_ROOT", root.path().toLocal8Bit());
-    qputenv("QUILLARY_CONFIG_ROOT", (root.path() + QStringLiteral("/config")).toLocal8Bit());
+    TBenchRun run;
     QCoreApplication app(argc, argv);
     QuillbaseInitialize();
     QuillaryModelInitialize();
     QuillaryDatabaseInitialize();
     BuildCoreModel();
 
-    benchmark::Initialize(&argc, argv);
+    gRun = &run;
+    QList<TkvCheckinRecord> changed;
+    gChanged = &changed;
     {
-        gTemp = &root;
-        QList<TkvCheckinRecord> changed;
-        gChanged = &changed;
-        {
-            // New documents take their first numbers from a database.
-            TSqliteBroker scratch(root.filePath(QStringLiteral("road.db")));
-            scratch.Connect();
-            TDatabaseBuilder(&scratch, TPersistentModel::Live()).Build();
-            TBroker::SetDefault(&scratch);
-            Seed(&scratch);
-            WriteMergeFile();
-            TBroker::SetDefault(nullptr);
-        }
-        TBenchPostgres postgres(root.filePath(QStringLiteral("pg")));
-        gPostgres = &postgres;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        // New documents take their first numbers from a database.
+        TSqliteBroker scratch(run.FilePath(QStringLiteral("road.db")));
+        scratch.Connect();
+        TDatabaseBuilder(&scratch, TPersistentModel::Live()).Build();
+        TBroker::SetDefault(&scratch);
+        Seed(&scratch);
+        WriteMergeFile();
         TBroker::SetDefault(nullptr);
-        gPostgres = nullptr;
-        gChanged = nullptr;
     }
+    run.RunWithPostgres(argc, argv, gPostgres);
+    gChanged = nullptr;
+    gRun = nullptr;
 
     QuillaryDatabaseFinalize();
     QuillaryModelFinalize();

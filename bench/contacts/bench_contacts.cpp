@@ -5,6 +5,7 @@
 // the list's full reload at the end included.
 
 #include "BenchPostgres.h"
+#include "BenchRun.h"
 #include "Broker.h"
 #include "DatabaseBuilder.h"
 #include "PersistentModel.h"
@@ -21,13 +22,12 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <memory>
 
 namespace {
 
-QTemporaryDir* gTemp = nullptr;
+TBenchRun* gRun = nullptr;
 TBenchPostgres* gPostgres = nullptr;
 
 QByteArray ContactsFile(int aRows)
@@ -43,7 +43,7 @@ QByteArray ContactsFile(int aRows)
 
 QString WriteFile(const QString& aName, int aRows)
 {
-    const QString name = gTemp->filePath(aName);
+    const QString name = gRun->FilePath(aName);
     QFile file(name);
     if (file.open(QIODevice::WriteOnly))
         file.write(ContactsFile(aRows));
@@ -91,7 +91,7 @@ void BM_ImportCheckedRows(benchmark::State& state)
                 return;
             }
         } else {
-            broker = std::make_unique<TSqliteBroker>(gTemp->filePath(QStringLiteral("shop-%1.db").arg(number++)));
+            broker = std::make_unique<TSqliteBroker>(gRun->FilePath(QStringLiteral("shop-%1.db").arg(number++)));
             broker->Connect();
         }
         TDatabaseBuilder(broker.get(), TPersistentModel::Live()).Build();
@@ -111,10 +111,7 @@ BENCHMARK(BM_ImportCheckedRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir root;
-    qputenv("QUILLARY_DATA_ROOT", root.path().toLocal8Bit());
-    qputenv("QUILLARY_CONFIG_ROOT", (root.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TBenchRun run;
     QApplication app(argc, argv);
     QuillbaseInitialize();
     QuillUiInitialize();
@@ -122,16 +119,9 @@ int main(int argc, char** argv)
     QuillaryReportsInitialize();
     BuildCoreModel();
 
-    benchmark::Initialize(&argc, argv);
-    {
-        gTemp = &root;
-        TBenchPostgres postgres(root.filePath(QStringLiteral("pg")));
-        gPostgres = &postgres;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        TBroker::SetDefault(nullptr);
-        gPostgres = nullptr;
-    }
+    gRun = &run;
+    run.RunWithPostgres(argc, argv, gPostgres);
+    gRun = nullptr;
 
     QuillaryReportsFinalize();
     QuillaryModelFinalize();

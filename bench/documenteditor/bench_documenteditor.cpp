@@ -5,8 +5,8 @@
 // (a throwaway cluster on loopback, see BenchPostgres.h). Also the editor's
 // Save of that estimate after one change.
 
-#include "BenchDatabases.h"
-#include "BenchPostgres.h"
+#include "BenchObjects.h"
+#include "BenchRun.h"
 #include "QuillaryDatabase.h"
 #include "QuillaryEdit.h"
 #include "QuillaryModel.h"
@@ -25,7 +25,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -34,30 +33,23 @@ constexpr int kLinesPerGroup = 10;
 
 TBenchDatabases* gDatabases = nullptr;
 
-template <class T>
-TObjectRef<T> New(const char* aClass)
-{
-    auto o = TPersistentObject::Create(QString::fromLatin1(aClass));
-    return TObjectRef<T>(dynamic_cast<T*>(o.Get()));
-}
-
 QString StoredBigEstimate()
 {
     static int made = 0;
-    auto customer = New<TQLboCustomer>("TQLboCustomer");
+    auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
     customer->SetUniqueListName(QStringLiteral("Editor customer %1").arg(++made));
     customer->StoreMe();
-    auto doc = New<TQLboEstimate>("TQLboEstimate");
+    auto doc = NewObject<TQLboEstimate>("TQLboEstimate");
     doc->SetCustomer(customer.Get());
     doc->SetAutoNumber(false);
     doc->SetNumber(QStringLiteral("%1").arg(5000 + made));
     {
         TQLboRecalculationBatch batch;
         for (int g = 0; g < kGroups; ++g) {
-            auto group = New<TQLboLineItem>("TQLboLineItem");
+            auto group = NewObject<TQLboLineItem>("TQLboLineItem");
             group->SetIsGroupItem(true);
             for (int i = 0; i < kLinesPerGroup; ++i) {
-                auto line = New<TQLboLineItem>("TQLboLineItem");
+                auto line = NewObject<TQLboLineItem>("TQLboLineItem");
                 line->SetQuantityDiscount(nullptr);
                 line->SetSalesTax(nullptr);
                 line->SetDescription(QStringLiteral("Line %1").arg(g * kLinesPerGroup + i));
@@ -134,10 +126,7 @@ BENCHMARK(BM_OpenEstimateInEditor)->Apply(BenchBothEngines)->Iterations(10);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir root;
-    qputenv("QUILLARY_DATA_ROOT", root.path().toLocal8Bit());
-    qputenv("QUILLARY_CONFIG_ROOT", (root.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TBenchRun run;
     QApplication app(argc, argv);
     QuillbaseInitialize();
     QuillUiInitialize();
@@ -150,15 +139,7 @@ int main(int argc, char** argv)
     // The dictionary is read once per program run, not per editor.
     kvSpellChecker();
 
-    benchmark::Initialize(&argc, argv);
-    {
-        TBenchPostgres postgres(root.filePath(QStringLiteral("pg")));
-        TBenchDatabases databases(postgres, root.filePath(QStringLiteral("editor.db")));
-        gDatabases = &databases;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        gDatabases = nullptr;
-    }
+    run.RunOnDatabases(argc, argv, QStringLiteral("editor.db"), gDatabases);
     QuillaryEditFinalize();
     QuillaryDatabaseFinalize();
     QuillmodsFinalize();

@@ -5,8 +5,8 @@
 // customer with 10,000 documents. PostgreSQL runs on a
 // throwaway cluster on loopback (see BenchPostgres.h).
 
-#include "BenchDatabases.h"
-#include "BenchPostgres.h"
+#include "BenchObjects.h"
+#include "BenchRun.h"
 #include "Broker.h"
 #include "PersistentXML.h"
 #include "QuillaryDatabase.h"
@@ -26,7 +26,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -39,19 +38,12 @@ const QString kPluginName = QStringLiteral("TestPricing");
 // the cluster stops.
 TBenchDatabases* gDatabases = nullptr;
 
-template <class T>
-TObjectRef<T> New(const char* aClass)
-{
-    auto o = TPersistentObject::Create(QString::fromLatin1(aClass));
-    return TObjectRef<T>(dynamic_cast<T*>(o.Get()));
-}
-
 // Customer names are unique: the benchmark library runs a benchmark more
 // than once.
 TObjectRef<TQLboCustomer> StoredCustomer(const QString& aName)
 {
     static int made = 0;
-    auto c = New<TQLboCustomer>("TQLboCustomer");
+    auto c = NewObject<TQLboCustomer>("TQLboCustomer");
     c->SetCompanyName(QStringLiteral("%1 %2").arg(aName).arg(++made));
     c->StoreMe();
     return c;
@@ -60,7 +52,7 @@ TObjectRef<TQLboCustomer> StoredCustomer(const QString& aName)
 TObjectRef<TQLboSalesTax> Tax(bool aStore)
 {
     static int made = 0;
-    auto tax = New<TQLboSalesTax>("TQLboSalesTax");
+    auto tax = NewObject<TQLboSalesTax>("TQLboSalesTax");
     tax->SetUniqueListName(QStringLiteral("Bench tax %1").arg(++made));
     tax->SetPercentage(7.25);
     if (aStore)
@@ -73,7 +65,7 @@ TObjectRef<TQLboSalesTax> Tax(bool aStore)
 // takes its price and keeps the plug-in's object as its data.
 TObjectRef<TQLboLineItem> PluginLine(int aIndex, TQLboSalesTax* aTax)
 {
-    auto line = New<TQLboLineItem>("TQLboLineItem");
+    auto line = NewObject<TQLboLineItem>("TQLboLineItem");
     line->SetQuantityDiscount(nullptr);
     line->SetSalesTax(aTax);
     line->SetPluginName(kPluginName);
@@ -99,16 +91,16 @@ TObjectRef<TQLboLineItem> PluginLine(int aIndex, TQLboSalesTax* aTax)
 
 TObjectRef<TQLboEstimate> BigEstimate(TQLboCustomer* aCustomer, TQLboSalesTax* aTax, int aGroups = kGroups)
 {
-    auto doc = New<TQLboEstimate>("TQLboEstimate");
+    auto doc = NewObject<TQLboEstimate>("TQLboEstimate");
     doc->SetCustomer(aCustomer);
     doc->SetTaxExempt(false);
     TQLboRecalculationBatch batch;
     for (int g = 0; g < aGroups; ++g) {
-        auto group = New<TQLboLineItem>("TQLboLineItem");
+        auto group = NewObject<TQLboLineItem>("TQLboLineItem");
         group->SetIsGroupItem(true);
         for (int i = 0; i < kLinesPerGroup - 1; ++i)
             group->AddLineItem(PluginLine(g * kLinesPerGroup + i, aTax).Get());
-        group->AddLineItem(New<TQLboDiscountLineItem>("TQLboDiscountLineItem").Get());
+        group->AddLineItem(NewObject<TQLboDiscountLineItem>("TQLboDiscountLineItem").Get());
         doc->LineItem()->AddLineItem(group.Get());
     }
     return doc;
@@ -180,7 +172,7 @@ void BM_MergeCustomer(benchmark::State& state)
         auto other = StoredCustomer(QStringLiteral("Other"));
         b->BeginTransaction();
         for (int i = 0; i < kMergedDocuments; ++i) {
-            auto doc = New<TQLboEstimate>("TQLboEstimate");
+            auto doc = NewObject<TQLboEstimate>("TQLboEstimate");
             doc->SetAutoNumber(false);
             doc->SetCustomer(other.Get());
             doc->SetArchived(i % 10 == 0);
@@ -210,9 +202,7 @@ BENCHMARK(BM_MergeCustomer)->Apply(BenchBothEngines)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir root;
-    qputenv("QUILLARY_DATA_ROOT", root.path().toLocal8Bit());
-    qputenv("QUILLARY_CONFIG_ROOT", (root.path() + QStringLiteral("/config")).toLocal8Bit());
+    TBenchRun run;
     QCoreApplication app(argc, argv);
     QuillbaseInitialize();
     QuillaryModelInitialize();
@@ -222,17 +212,11 @@ int main(int argc, char** argv)
     BuildCoreModel();
     kvEventDispatcher->SendEvent(kvecLoggedIn);
 
-    benchmark::Initialize(&argc, argv);
     {
         // The plug-in prices through the host's labour rates.
         THostScope host;
         host->AddLaborRates(Currency::FromRaw(7500), Currency::FromRaw(5000));
-        TBenchPostgres postgres(root.filePath(QStringLiteral("pg")));
-        TBenchDatabases databases(postgres, root.filePath(QStringLiteral("documents.db")));
-        gDatabases = &databases;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        gDatabases = nullptr;
+        run.RunOnDatabases(argc, argv, QStringLiteral("documents.db"), gDatabases);
     }
 
     QuillmodsFinalize();

@@ -4,6 +4,9 @@
 // editor, and the flatbed plug-in's pricing window in the host's window,
 // loaded from the program's plug-ins folder. Each editor is measured cold
 // (its lists read again, as after another station's change) and warm.
+#include "BenchRun.h"
+#include "BenchSampleShop.h"
+#include "BenchStation.h"
 #include "Broker.h"
 #include "PersistentModel.h"
 #include "QuillaryDatabase.h"
@@ -31,10 +34,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <chrono>
@@ -72,22 +72,6 @@ const struct
     {"TQLboJobStatusFlag", nullptr},
 };
 std::vector<TObjectRef<TQLboListMember>> gMembers;
-
-void AddCustomers(TBroker* aBroker)
-{
-    const QVariant modified = aBroker->BindDateTime(QDateTime::currentDateTime().addSecs(-3600));
-    aBroker->BeginTransaction();
-    for (int i = 0; i < kCustomers; ++i)
-        aBroker->Execute(
-            QStringLiteral("INSERT INTO Customers (Class, Id, UpdateCount, ListID, UniqueListName, Active, "
-                           "Category, AcctLinkID, ContactName, Phone1, ModifiedDateTime) "
-                           "VALUES ('TQLboCustomer', ?, 1, 'Customers', ?, ?, '', ?, ?, ?, ?)"),
-            {QStringLiteral("C%1").arg(i, 31, 10, QLatin1Char('0')),
-             QStringLiteral("Customer %1").arg(i, 6, 10, QLatin1Char('0')), aBroker->BindBoolean(true),
-             QStringLiteral("QB%1").arg(i), QStringLiteral("Contact %1").arg(i),
-             QStringLiteral("555-%1").arg(i % 10000, 4, 10, QLatin1Char('0')), modified});
-    aBroker->CommitTransaction();
-}
 
 // A few members in each list a customer's look-ups offer, and one stored
 // member of every list-member editor's class.
@@ -152,7 +136,7 @@ void Run(benchmark::State& state, TQLboObject* aObject, bool aCold)
 void BM_OpenCustomerEditor(benchmark::State& state)
 {
     const TObjectRef<TPersistentObject> customer =
-        TPersistentObject::Retrieve(QStringLiteral("TQLboCustomer"), QStringLiteral("C%1").arg(4711, 31, 10, QLatin1Char('0')));
+        TPersistentObject::Retrieve(QStringLiteral("TQLboCustomer"), SampleId(QLatin1Char('C'), 4711));
     if (!customer) {
         state.SkipWithError("no customer");
         return;
@@ -230,12 +214,7 @@ void OpenAndCancelPricingWindow(const QString& aPlugin)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir root;
-    qputenv("QUILLARY_DATA_ROOT", root.path().toLocal8Bit());
-    qputenv("QUILLARY_CONFIG_ROOT", (root.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("QUILLARY_SECRET_STORE", "file");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TBenchRun run;
     QApplication app(argc, argv);
     QuillbaseInitialize();
     QuillUiInitialize();
@@ -245,17 +224,13 @@ int main(int argc, char** argv)
     QuillaryEditInitialize();
     HydraHostDatamodule->SetPluginFolder(QStringLiteral(QUILLARY_PLUGIN_DIR));
     HydraHostDatamodule->LoadModules();
-    auto* db = new TDM_DB;
-    kvgDatabase = TkvIntfPtr<IkvDatabase>(db);
-    DM_DB = db;
-    const QString shop = root.path() + QStringLiteral("/shop");
-    QDir().mkpath(shop);
+    TBenchStation station(run);
     BuildCoreModel();
-    db->Connect(shop, true);
+    station.DB()->Connect(station.Shop(), true);
     gUser = TQLboUser::CreateDefaultAdmin();
     gUser->Store();
     TContactNotesFrame::SetUserSource([] { return gUser.Get(); });
-    AddCustomers(db->Broker());
+    AddSampleCustomers(station.DB()->Broker(), kCustomers);
     AddMembers();
     // Each plug-in's first use (its sample data, its settings question) is
     // over before anything is timed.
@@ -273,16 +248,12 @@ int main(int argc, char** argv)
         }
     }
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    TBenchRun::Run(argc, argv);
 
     gMembers.clear();
     TContactNotesFrame::SetUserSource({});
     gUser = nullptr;
-    DM_DB->Disconnect(false);
-    DM_DB = nullptr;
-    kvgDatabase = nullptr;
+    station.Close();
     QuillaryEditFinalize();
     QuillaryDatabaseFinalize();
     QuillmodsFinalize();

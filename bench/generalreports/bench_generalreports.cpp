@@ -4,8 +4,8 @@
 // painting), and a sheet of mailing labels for every customer written to a
 // PDF.
 
-#include "BenchDatabases.h"
-#include "BenchPostgres.h"
+#include "BenchRun.h"
+#include "BenchSampleShop.h"
 #include "Broker.h"
 #include "PersistentModel.h"
 #include "QuillaryDatabase.h"
@@ -27,7 +27,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -39,46 +38,10 @@ constexpr int kCustomers = 20000;
 TBenchDatabases* gDatabases = nullptr;
 QString gFolder;
 
-QString Key(const char* aPrefix, int i)
-{
-    return QStringLiteral("%1%2").arg(QString::fromLatin1(aPrefix)).arg(i, 30, 10, QLatin1Char('0'));
-}
-
 void Fill(TBroker* b, bool aPostgres)
 {
-    const QDateTime base(QDate(2020, 1, 1), QTime(9, 0));
-    b->BeginTransaction();
-    for (int i = 0; i < kCustomers; ++i)
-        b->Execute(QStringLiteral("INSERT INTO Customers (Class, Id, UpdateCount, ListID, UniqueListName, CompanyName, "
-                                  "ContactName, BAddress1, BCity, BState, BZip, Active) "
-                                  "VALUES ('TQLboCustomer', ?, 1, 'Customers', ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {Key("C", i), QStringLiteral("Customer %1").arg(i, 5, 10, QLatin1Char('0')),
-                    QStringLiteral("Customer %1 Signs").arg(i), QStringLiteral("Contact %1").arg(i),
-                    QStringLiteral("%1 Main Street").arg(i), QStringLiteral("Springfield"), QStringLiteral("IL"),
-                    QStringLiteral("62701"), b->BindBoolean(true)});
-    for (int i = 0; i < 5; ++i)
-        b->Execute(QStringLiteral("INSERT INTO Salespeople (Class, Id, UpdateCount, UniqueListName, Active) "
-                                  "VALUES ('TQLboSalesperson', ?, 1, ?, ?)"),
-                   {Key("S", i), QStringLiteral("Salesperson %1").arg(i), b->BindBoolean(true)});
-    for (int i = 0; i < kDocuments; ++i) {
-        const bool job = i % 3 == 0;
-        const QString id = Key("D", i);
-        const qint64 amount = qint64(i % 5000) * 10000;
-        b->Execute(QStringLiteral("INSERT INTO FinDocs (Class, Id, UpdateCount, Number, %1, Description, CustomerId, "
-                                  "SalespersonId, StatusId, Archived, Subtotal, DiscountAmt, SalesTaxAmount, Total) "
-                                  "VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                       .arg(b->Identifier(QStringLiteral("Date"))),
-                   {job ? QStringLiteral("TQLboJob") : QStringLiteral("TQLboEstimate"), id, QString::number(1000 + i),
-                    b->BindDateTime(base.addSecs(qint64(i) * 1800)),
-                    QStringLiteral("Sign number %1 for the new store").arg(i), Key("C", i % kCustomers),
-                    Key("S", i % 5), i % 7 == 0 ? QStringLiteral("qSystem - CompletedFlag") : QString(),
-                    b->BindBoolean(i % 4 == 0), b->BindCurrency(amount), b->BindCurrency(0), b->BindCurrency(0),
-                    b->BindCurrency(amount)});
-        if (job)
-            b->Execute(QStringLiteral("INSERT INTO Jobs (Class, Id, UpdateCount, DueDate) VALUES ('TQLboJob', ?, 1, ?)"),
-                       {id, b->BindDateTime(base.addDays(i % 700))});
-    }
-    b->CommitTransaction();
+    AddSampleCustomers(b, kCustomers);
+    AddSampleDocuments(b, kDocuments, kCustomers, 5);
     if (aPostgres)
         b->Execute(QStringLiteral("ANALYZE"));
 }
@@ -140,7 +103,7 @@ void BM_CustomerHistory(benchmark::State& state)
 {
     TCustomerHistoryReportDM dm;
     TQLCustomerHistoryReportSettings s;
-    s.UniqueListName = QStringLiteral("Customer 00042");
+    s.UniqueListName = SampleCustomerName(42);
     s.StartDate = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
     s.EndDate = QDateTime(QDate(2030, 1, 1), QTime(0, 0));
     Run(state, dm, s);
@@ -204,11 +167,8 @@ BENCHMARK(BM_MailingLabelsToPdf)->Apply(BenchBothEngines)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir root;
-    gFolder = root.path();
-    qputenv("QUILLARY_DATA_ROOT", root.path().toLocal8Bit());
-    qputenv("QUILLARY_CONFIG_ROOT", (root.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TBenchRun run;
+    gFolder = run.Path();
     QApplication app(argc, argv);
     QuillbaseInitialize();
     QuillUiInitialize();
@@ -216,15 +176,7 @@ int main(int argc, char** argv)
     QuillaryDatabaseInitialize();
     QuillaryReportsInitialize();
 
-    benchmark::Initialize(&argc, argv);
-    {
-        TBenchPostgres postgres(root.filePath(QStringLiteral("pg")));
-        TBenchDatabases databases(postgres, root.filePath(QStringLiteral("reports.db")), Fill);
-        gDatabases = &databases;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        gDatabases = nullptr;
-    }
+    run.RunOnDatabases(argc, argv, QStringLiteral("reports.db"), gDatabases, Fill);
 
     QuillaryReportsFinalize();
     QuillaryDatabaseFinalize();

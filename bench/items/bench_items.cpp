@@ -5,6 +5,7 @@
 // (every pass sends event 5001 to the registry and its fourteen lists),
 // and with nobody listening, which shows the bus's share.
 
+#include "BenchObjects.h"
 #include "QuillaryModel.h"
 #include "Quillbase.h"
 #include "kvLists.h"
@@ -16,13 +17,6 @@
 #include <QCoreApplication>
 
 namespace {
-
-template <class T>
-TObjectRef<T> New(const char* aClass)
-{
-    auto o = TPersistentObject::Create(QString::fromLatin1(aClass));
-    return TObjectRef<T>(dynamic_cast<T*>(o.Get()));
-}
 
 // The registry listens (argument 1) or not (0) while the scope lives.
 class TListeners
@@ -44,7 +38,7 @@ public:
 
 TObjectRef<TQLboTwoDimensionalItem> NewSheet()
 {
-    auto sheet = New<TQLboTwoDimensionalItem>("TQLboTwoDimensionalItem");
+    auto sheet = NewObject<TQLboTwoDimensionalItem>("TQLboTwoDimensionalItem");
     sheet->SetDimensions(48, 96, euInches, euInches);
     sheet->Markup()->SetPercentage(65);
     sheet->SetCost(Currency::FromRaw(321234));
@@ -54,7 +48,7 @@ TObjectRef<TQLboTwoDimensionalItem> NewSheet()
 // A length in feet read in inches, centimetres and yards in turn.
 void BM_MeasureValueAsUnit(benchmark::State& state)
 {
-    auto measure = New<TQLboMeasure>("TQLboDistanceMeasure");
+    auto measure = NewObject<TQLboMeasure>("TQLboDistanceMeasure");
     measure->SetMeasurement(8, euFeet);
     const TQLUnit units[] = {euInches, euCentimeters, euYards};
     unsigned i = 0;

@@ -4,8 +4,8 @@
 // customer associated, request built and answered, the link stored back),
 // and 5,000 QuickBooks customers synchronised into the shop.
 
-#include "BenchDatabases.h"
-#include "BenchPostgres.h"
+#include "BenchObjects.h"
+#include "BenchRun.h"
 #include "QuillaryDatabase.h"
 #include "QuillaryEdit.h"
 #include "QuillaryModel.h"
@@ -26,7 +26,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -36,35 +35,28 @@ constexpr int kCustomers = 5000;
 
 TBenchDatabases* gDatabases = nullptr;
 
-template <class T>
-TObjectRef<T> New(const char* aClass)
-{
-    auto o = TPersistentObject::Create(QString::fromLatin1(aClass));
-    return TObjectRef<T>(dynamic_cast<T*>(o.Get()));
-}
-
 // 1,000 estimates of 10 taxed lines for 50 customers.
 void FillDocuments(TBroker*, bool)
 {
-    auto tax = New<TQLboSalesTax>("TQLboSalesTax");
+    auto tax = NewObject<TQLboSalesTax>("TQLboSalesTax");
     tax->SetListID(QStringLiteral("SalesTaxes"));
     tax->SetUniqueListName(QStringLiteral("State"));
     tax->SetPercentage(6.25);
     tax->StoreMe();
     QList<TObjectRef<TQLboCustomer>> customers;
     for (int c = 0; c < 50; ++c) {
-        auto customer = New<TQLboCustomer>("TQLboCustomer");
+        auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
         customer->SetUniqueListName(QStringLiteral("Shop customer %1").arg(c));
         customer->StoreMe();
         customers.append(customer);
     }
     for (int d = 0; d < kDocuments; ++d) {
-        auto doc = New<TQLboEstimate>("TQLboEstimate");
+        auto doc = NewObject<TQLboEstimate>("TQLboEstimate");
         doc->SetCustomer(customers.at(d % customers.size()).Get());
         doc->SetTaxExempt(false);
         doc->SetNumber(QString::number(10000 + d));
         for (int l = 0; l < kLines; ++l) {
-            auto line = New<TQLboLineItem>("TQLboLineItem");
+            auto line = NewObject<TQLboLineItem>("TQLboLineItem");
             line->SetDescription(QStringLiteral("Line %1").arg(l));
             line->SetNonDiscountedEachPrice(12.5 + l);
             line->SetEach(12.5 + l);
@@ -141,9 +133,7 @@ BENCHMARK(BM_SynchronizeCustomers)->ArgName("pg")->Arg(0)->Iterations(2)->Unit(b
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir root;
-    qputenv("QUILLARY_DATA_ROOT", root.path().toLocal8Bit());
-    qputenv("QUILLARY_CONFIG_ROOT", (root.path() + QStringLiteral("/config")).toLocal8Bit());
+    TBenchRun run;
     QCoreApplication app(argc, argv);
     QuillbaseInitialize();
     QuillaryModelInitialize();
@@ -152,15 +142,7 @@ int main(int argc, char** argv)
     QuillaryEditInitialize();
     LedgerbridgeModelRegister();
 
-    benchmark::Initialize(&argc, argv);
-    {
-        TBenchPostgres postgres(root.filePath(QStringLiteral("pg")));
-        TBenchDatabases databases(postgres, root.filePath(QStringLiteral("ledgerbridge.db")), FillDocuments);
-        gDatabases = &databases;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        gDatabases = nullptr;
-    }
+    run.RunOnDatabases(argc, argv, QStringLiteral("ledgerbridge.db"), gDatabases, FillDocuments);
     QuillaryEditFinalize();
     QuillmodsFinalize();
     QuillaryDatabaseFinalize();

@@ -5,6 +5,7 @@
 // group above it, the root line and the document recalculated, and both
 // grids painted again with the new figures.
 
+#include "BenchObjects.h"
 #include "Quillbase.h"
 #include "QuillaryModel.h"
 #include "Quillui.h"
@@ -26,16 +27,9 @@ constexpr int kTopLines = 50;
 constexpr int kGroups = 45;
 constexpr int kGroupLines = 10;
 
-template <class T>
-TObjectRef<T> New(const char* aClassName)
-{
-    auto object = TPersistentObject::Create(QString::fromLatin1(aClassName));
-    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
-}
-
 TObjectRef<TQLboLineItem> Line(int i)
 {
-    auto line = New<TQLboLineItem>("TQLboLineItem");
+    auto line = NewObject<TQLboLineItem>("TQLboLineItem");
     line->SetQuantityDiscount(nullptr);
     line->SetDescription(QStringLiteral("Line %1\n24 x 36 in coroplast").arg(i));
     line->SetPluginName(QStringLiteral("PlatenjetPlugin"));
@@ -49,11 +43,11 @@ struct TDocument
 {
     TDocument()
     {
-        Estimate = New<TQLboEstimate>("TQLboEstimate");
+        Estimate = NewObject<TQLboEstimate>("TQLboEstimate");
         TQLboLineItem* root = Estimate->LineItem();
         int n = 0;
         for (int g = 0; g < kGroups; ++g) {
-            auto group = New<TQLboLineItem>("TQLboLineItem");
+            auto group = NewObject<TQLboLineItem>("TQLboLineItem");
             group->SetQuantityDiscount(nullptr);
             group->SetIsGroupItem(true);
             group->SetDescription(QStringLiteral("Group %1").arg(g));

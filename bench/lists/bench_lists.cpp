@@ -1,6 +1,8 @@
 // The list cache of 50,000 customers on SQLite: a full load, the
 // incremental refresh that follows one store, and a look-up by unique name.
 
+#include "BenchRun.h"
+#include "BenchStation.h"
 #include "Broker.h"
 #include "PersistentModel.h"
 #include "QuillaryDatabase.h"
@@ -14,9 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -122,9 +122,7 @@ BENCHMARK(BM_CloneCursor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir root;
-    qputenv("QUILLARY_DATA_ROOT", root.path().toLocal8Bit());
-    qputenv("QUILLARY_CONFIG_ROOT", (root.path() + QStringLiteral("/config")).toLocal8Bit());
+    TBenchRun run;
     QCoreApplication app(argc, argv);
     QuillbaseInitialize();
     QuillaryModelInitialize();
@@ -134,20 +132,16 @@ int main(int argc, char** argv)
         TPersistentModel::RegisterFactory(QStringLiteral("TQLboCustomer"), MakeObjectFactory<TQLboListMember>());
     }
     BuildCoreModel();
-    gDB = new TDM_DB;
-    kvgDatabase = TkvIntfPtr<IkvDatabase>(gDB);
-    const QString folder = root.path() + QStringLiteral("/shop");
-    QDir().mkpath(folder);
-    gDB->Connect(folder, true);
+    TBenchStation station(run);
+    gDB = station.DB();
+    gDB->Connect(station.Shop(), true);
     Populate();
     gCustomers = kvgListRegistry->FindList(QStringLiteral("Customers"));
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    TBenchRun::Run(argc, argv);
 
-    gDB->Disconnect(false);
-    kvgDatabase = nullptr;
+    gDB = nullptr;
+    station.Close();
     QuillaryDatabaseFinalize();
     QuillaryModelFinalize();
     QuillbaseFinalize();

@@ -7,25 +7,24 @@
 // sessions purged and its model version checked inside the timing too; the
 // logout between iterations is not timed.
 
+#include "BenchObjects.h"
+#include "BenchRun.h"
+#include "BenchSampleShop.h"
+#include "BenchStation.h"
 #include "Broker.h"
 #include "QuillaryDatabase.h"
 #include "QuillaryModel.h"
 #include "Quillbase.h"
-#include "TestServer.h"
 #include "kvCoreModel.h"
 #include "kvDM_DB.h"
 #include "kvLists.h"
 #include "kvRegistry.h"
-#include "kvSecretStore.h"
 #include "kvSessions.h"
 #include "qlboUser.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -53,23 +52,11 @@ void Prepare(TDM_DB* aDB, const QString& aPath)
     TObjectRef<TQLboUser> admin = TQLboUser::CreateDefaultAdmin();
     admin->SetPassword(kPassword);
     admin->Store();
-    auto created = TPersistentObject::Create(QStringLiteral("TQLboUser"));
-    auto* mia = dynamic_cast<TQLboUser*>(created.Get());
+    auto mia = NewObject<TQLboUser>("TQLboUser");
     mia->SetUniqueListName(kUserName);
     mia->SetPassword(kPassword);
     mia->Store();
-    TBroker* b = aDB->Broker();
-    const QVariant modified = b->BindDateTime(QDateTime::currentDateTime().addSecs(-3600));
-    b->BeginTransaction();
-    for (int i = 0; i < kCustomers; ++i)
-        b->Execute(QStringLiteral("INSERT INTO Customers (Class, Id, UpdateCount, ListID, UniqueListName, Active, "
-                                  "Category, AcctLinkID, ContactName, Phone1, ModifiedDateTime) "
-                                  "VALUES ('TQLboCustomer', ?, 1, 'Customers', ?, ?, '', ?, ?, ?, ?)"),
-                   {QStringLiteral("C%1").arg(i, 31, 10, QLatin1Char('0')),
-                    QStringLiteral("Customer %1").arg(i, 6, 10, QLatin1Char('0')), b->BindBoolean(true),
-                    QStringLiteral("QB%1").arg(i), QStringLiteral("Contact %1").arg(i),
-                    QStringLiteral("555-%1").arg(i % 10000, 4, 10, QLatin1Char('0')), modified});
-    b->CommitTransaction();
+    AddSampleCustomers(aDB->Broker(), kCustomers);
     aDB->Disconnect(false);
 }
 
@@ -101,7 +88,7 @@ void TimeFirstLookups(benchmark::State& state, const QString& aPath)
 {
     TConnectionInfo info;
     info.SetPathToDatabase(aPath);
-    const QString name = QStringLiteral("Customer %1").arg(kCustomers / 2, 6, 10, QLatin1Char('0'));
+    const QString name = SampleCustomerName(kCustomers / 2);
     for (auto _ : state) {
         state.PauseTiming();
         SessionManager()->Login(&info, true, false, QString());
@@ -120,7 +107,7 @@ void TimeFirstLookups(benchmark::State& state, const QString& aPath)
 }
 
 QString gLocalPath;
-std::unique_ptr<TTestServer> gServer;
+QString gServerPath;
 QString gServerError;
 
 void BM_LoginLocal(benchmark::State& state)
@@ -137,11 +124,11 @@ BENCHMARK(BM_FirstCustomerLookupLocal)->Unit(benchmark::kMillisecond)->Iteration
 
 void BM_LoginServer(benchmark::State& state)
 {
-    if (!gServer) {
+    if (gServerPath.isEmpty()) {
         state.SkipWithError(qPrintable(gServerError));
         return;
     }
-    TimeLogins(state, gServer->ServerPath());
+    TimeLogins(state, gServerPath);
 }
 BENCHMARK(BM_LoginServer)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -149,50 +136,25 @@ BENCHMARK(BM_LoginServer)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir root;
-    qputenv("QUILLARY_DATA_ROOT", root.path().toLocal8Bit());
-    qputenv("QUILLARY_CONFIG_ROOT", (root.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("QUILLARY_TEST_TMP", root.path().toLocal8Bit());
-    qputenv("QUILLARY_SECRET_STORE", "file");
+    TBenchRun run;
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("QUILLARY_BIN_DIR"))
-        qputenv("QUILLARY_BIN_DIR", QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"))
-                                        .absolutePath()
-                                        .toLocal8Bit());
     QuillbaseInitialize();
     QuillaryModelInitialize();
     QuillaryDatabaseInitialize();
     BuildCoreModel();
-    auto* db = new TDM_DB;
-    kvgDatabase = TkvIntfPtr<IkvDatabase>(db);
-    DM_DB = db;
+    TBenchStation station(run);
     SessionManager()->SetHost(std::make_unique<TBenchSessionHost>());
 
-    gLocalPath = root.path() + QStringLiteral("/shop");
-    QDir().mkpath(gLocalPath);
-    Prepare(db, gLocalPath);
+    gLocalPath = station.Shop();
+    Prepare(station.DB(), gLocalPath);
+    gServerPath = station.StartServer(gServerError);
+    if (!gServerPath.isEmpty())
+        Prepare(station.DB(), gServerPath);
 
-    if (TTestServer::PostgresInstalled()) {
-        gServer = std::make_unique<TTestServer>();
-        if (gServer->Start(gServerError)) {
-            kvSetServerAccessSecret(gServer->Secret());
-            kvSetServerFingerprint(gServer->Fingerprint());
-            Prepare(db, gServer->ServerPath());
-        } else {
-            gServer.reset();
-        }
-    } else {
-        gServerError = QStringLiteral("PostgreSQL 15 is not installed");
-    }
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    TBenchRun::Run(argc, argv);
 
     TSessionManager::ReleaseInstance();
-    db->Disconnect(false);
-    kvgDatabase = nullptr;
-    gServer.reset();
+    station.Close();
     QuillaryDatabaseFinalize();
     QuillaryModelFinalize();
     QuillbaseFinalize();

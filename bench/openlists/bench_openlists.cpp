@@ -5,8 +5,8 @@
 // refresh of one stored document's row (in place, never a reset), and a
 // search with three criteria (name, amount, date range).
 
-#include "BenchDatabases.h"
-#include "BenchPostgres.h"
+#include "BenchRun.h"
+#include "BenchSampleShop.h"
 #include "Broker.h"
 #include "PersistentModel.h"
 #include "QuillaryDatabase.h"
@@ -23,7 +23,6 @@
 
 #include <QApplication>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -33,46 +32,18 @@ constexpr int kItems = 10000;
 
 TBenchDatabases* gDatabases = nullptr;
 
-QString Key(const char* aPrefix, int i)
-{
-    return QStringLiteral("%1%2").arg(QString::fromLatin1(aPrefix)).arg(i, 30, 10, QLatin1Char('0'));
-}
-
+// The sample shop and its items.
 void Fill(TBroker* b)
 {
-    const auto table = [b](const char* aClass) {
-        return b->Identifier(TPersistentModel::Live()->TableName(QString::fromLatin1(aClass)));
-    };
-    const QDateTime base(QDate(2020, 1, 1), QTime(9, 0));
+    AddSampleCustomers(b, kCustomers);
+    const QString items = QStringLiteral("INSERT INTO %1 (Class, Id, UpdateCount, UniqueListName, Active) "
+                                         "VALUES ('TQLboPartItem', ?, 1, ?, ?)")
+                              .arg(b->Identifier(TPersistentModel::Live()->TableName(QStringLiteral("TQLboPartItem"))));
     b->BeginTransaction();
-    for (int i = 0; i < kCustomers; ++i)
-        b->Execute(QStringLiteral("INSERT INTO %1 (Class, Id, UpdateCount, UniqueListName, CompanyName, Active) "
-                                  "VALUES ('TQLboCustomer', ?, 1, ?, ?, ?)")
-                       .arg(table("TQLboCustomer")),
-                   {Key("C", i), QStringLiteral("Customer %1").arg(i, 5, 10, QLatin1Char('0')),
-                    QStringLiteral("Customer %1").arg(i), b->BindBoolean(true)});
     for (int i = 0; i < kItems; ++i)
-        b->Execute(QStringLiteral("INSERT INTO %1 (Class, Id, UpdateCount, UniqueListName, Active) "
-                                  "VALUES ('TQLboPartItem', ?, 1, ?, ?)")
-                       .arg(table("TQLboPartItem")),
-                   {Key("I", i), QStringLiteral("Item %1").arg(i), b->BindBoolean(true)});
-    for (int i = 0; i < kDocuments; ++i) {
-        const bool job = i % 3 == 0;
-        const QString id = Key("D", i);
-        b->Execute(QStringLiteral("INSERT INTO %1 (Class, Id, UpdateCount, Number, NumericNumber, %2, Description, "
-                                  "CustomerId, CustomerPO, Archived, Total) VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?)")
-                       .arg(table("TQLboFinDoc"), b->Identifier(QStringLiteral("Date"))),
-                   {job ? QStringLiteral("TQLboJob") : QStringLiteral("TQLboEstimate"), id, QString::number(1000 + i),
-                    1000 + i, b->BindDateTime(base.addSecs(qint64(i) * 1800)),
-                    QStringLiteral("Sign number %1 for the new store").arg(i), Key("C", i % kCustomers),
-                    QStringLiteral("PO%1").arg(i), b->BindBoolean(i % 4 == 0), b->BindCurrency(qint64(i % 5000) * 10000)});
-        b->Execute(QStringLiteral("INSERT INTO %1 (Class, Id, UpdateCount%2) VALUES (?, ?, 1%3)")
-                       .arg(job ? table("TQLboJob") : table("TQLboEstimate"),
-                            job ? QStringLiteral(", DueDate") : QString(), job ? QStringLiteral(", ?") : QString()),
-                   job ? QVariantList{QStringLiteral("TQLboJob"), id, b->BindDateTime(base.addDays(i % 700))}
-                       : QVariantList{QStringLiteral("TQLboEstimate"), id});
-    }
+        b->Execute(items, {SampleId(QLatin1Char('I'), i), QStringLiteral("Item %1").arg(i), b->BindBoolean(true)});
     b->CommitTransaction();
+    AddSampleDocuments(b, kDocuments, kCustomers);
 }
 
 // A shop's database has its statistics; a freshly filled one gets them at
@@ -144,9 +115,9 @@ void BM_OpenListRefreshOneRow(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString id = Key("D", 1 + 4 * (n % 1000)); // not archived
+        const QString id = SampleId(QLatin1Char('D'), 1 + 4 * (n % 1000)); // not archived
         b->Execute(QStringLiteral("UPDATE %1 SET Description = ?, CustomerId = ? WHERE Id = ?").arg(docs),
-                   {QStringLiteral("Changed %1").arg(n), Key("C", n % kCustomers), id});
+                   {QStringLiteral("Changed %1").arg(n), SampleId(QLatin1Char('C'), n % kCustomers), id});
         ++n;
         state.ResumeTiming();
         list->UpdateSingleItem(QStringLiteral("TQLboEstimate"), id, oloUpdate, nullptr);
@@ -179,10 +150,7 @@ BENCHMARK(BM_SearchThreeCriteria)->Apply(BenchBothEngines)->Iterations(10);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir root;
-    qputenv("QUILLARY_DATA_ROOT", root.path().toLocal8Bit());
-    qputenv("QUILLARY_CONFIG_ROOT", (root.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TBenchRun run;
     QApplication app(argc, argv);
     QuillbaseInitialize();
     QuillUiInitialize();
@@ -191,17 +159,7 @@ int main(int argc, char** argv)
     QuillaryShellInitialize();
     BuildCoreModel();
 
-    benchmark::Initialize(&argc, argv);
-    {
-        TBenchPostgres postgres(root.filePath(QStringLiteral("pg")));
-        TBenchDatabases databases(postgres, root.filePath(QStringLiteral("openlists.db")), FillAndAnalyze);
-        gDatabases = &databases;
-        // The general user's search leaves out the purchase orders; a
-        // manager's searches both statements.
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        gDatabases = nullptr;
-    }
+    run.RunOnDatabases(argc, argv, QStringLiteral("openlists.db"), gDatabases, FillAndAnalyze);
 
     QuillaryShellFinalize();
     QuillaryDatabaseFinalize();

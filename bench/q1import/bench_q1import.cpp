@@ -8,6 +8,7 @@
 // whole).
 
 #include "BenchPostgres.h"
+#include "BenchRun.h"
 #include "Broker.h"
 #include "DatabaseBuilder.h"
 #include "PersistentModel.h"
@@ -30,7 +31,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -43,10 +43,10 @@ constexpr int kCustomers = 5000;
 constexpr int kDocuments = 10000; // estimates, and as many jobs
 constexpr int kItemsPerDocument = 5;
 
-QTemporaryDir* gTemp = nullptr;
+TBenchRun* gRun = nullptr;
 TBenchPostgres* gPostgres = nullptr;
 
-QString Folder() { return gTemp->filePath(QStringLiteral("firstgen")); }
+QString Folder() { return gRun->FilePath(QStringLiteral("firstgen")); }
 
 // The process's resident memory now, in MiB.
 double ResidentMiB()
@@ -92,7 +92,7 @@ void BM_ImportGeneratedFolder(benchmark::State& state)
                 return;
             }
         } else {
-            broker = std::make_unique<TSqliteBroker>(gTemp->filePath(QStringLiteral("shop-%1.db").arg(number++)));
+            broker = std::make_unique<TSqliteBroker>(gRun->FilePath(QStringLiteral("shop-%1.db").arg(number++)));
             broker->Connect();
         }
         TDatabaseBuilder(broker.get(), TPersistentModel::Live()).Build();
@@ -144,10 +144,7 @@ BENCHMARK(BM_ImportGeneratedFolder)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir root;
-    qputenv("QUILLARY_DATA_ROOT", root.path().toLocal8Bit());
-    qputenv("QUILLARY_CONFIG_ROOT", (root.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TBenchRun run;
     QApplication app(argc, argv);
     QuillbaseInitialize();
     QuillUiInitialize();
@@ -156,16 +153,9 @@ int main(int argc, char** argv)
     QuillaryReportsInitialize();
     BuildCoreModel();
 
-    benchmark::Initialize(&argc, argv);
-    {
-        gTemp = &root;
-        TBenchPostgres postgres(root.filePath(QStringLiteral("pg")));
-        gPostgres = &postgres;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        TBroker::SetDefault(nullptr);
-        gPostgres = nullptr;
-    }
+    gRun = &run;
+    run.RunWithPostgres(argc, argv, gPostgres);
+    gRun = nullptr;
 
     QuillaryReportsFinalize();
     QuillaryDatabaseFinalize();

@@ -1,5 +1,6 @@
 // What a user waits for when a document becomes a PDF: data, layout,
 // painting and writing the file, all inside the timing.
+#include "BenchObjects.h"
 #include "QuillaryModel.h"
 #include "Quillbase.h"
 #include "dmFinDoc.h"
@@ -16,16 +17,9 @@
 
 namespace {
 
-template <class T>
-TObjectRef<T> New(const char* aClass)
-{
-    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
-    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
-}
-
 TObjectRef<TQLboLineItem> Line(int aNumber)
 {
-    auto line = New<TQLboLineItem>("TQLboLineItem");
+    auto line = NewObject<TQLboLineItem>("TQLboLineItem");
     line->SetQuantityDiscount(nullptr);
     line->SetNonDiscountedEachPrice(10 + aNumber % 97);
     line->SetEach(10 + aNumber % 97);
@@ -39,11 +33,11 @@ TObjectRef<TQLboLineItem> Line(int aNumber)
 // 500 lines: 50 groups of 9 lines and 50 lines of their own.
 TObjectRef<TQLboEstimate> BigEstimate()
 {
-    auto doc = New<TQLboEstimate>("TQLboEstimate");
+    auto doc = NewObject<TQLboEstimate>("TQLboEstimate");
     doc->SetNumber(QStringLiteral("9001"));
     int n = 0;
     for (int g = 0; g < 50; ++g) {
-        auto group = New<TQLboLineItem>("TQLboLineItem");
+        auto group = NewObject<TQLboLineItem>("TQLboLineItem");
         group->SetIsGroupItem(true);
         group->SetQuantity(1);
         group->SetDescription(QStringLiteral("Group %1").arg(g + 1));
@@ -85,7 +79,7 @@ void BM_HundredInvoicesToPdf(benchmark::State& state)
 {
     std::vector<TObjectRef<TQLboJob>> jobs;
     for (int j = 0; j < 100; ++j) {
-        auto job = New<TQLboJob>("TQLboJob");
+        auto job = NewObject<TQLboJob>("TQLboJob");
         job->SetNumber(QString::number(2000 + j));
         for (int i = 0; i < 6; ++i)
             job->LineItem()->AddLineItem(Line(j * 6 + i).Get());

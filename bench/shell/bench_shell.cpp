@@ -4,13 +4,15 @@
 // the quiet login on a database of 10,000 customers and 2,000 documents,
 // with the resident memory after it: on a local SQLite folder and on a
 // multi-user server on loopback (a throwaway quillary-server).
+#include "BenchRun.h"
+#include "BenchSampleShop.h"
+#include "BenchStation.h"
 #include "Broker.h"
 #include "PersistentModel.h"
 #include "QuillaryDatabase.h"
 #include "QuillaryEdit.h"
 #include "QuillaryModel.h"
 #include "QuillaryShell.h"
-#include "TestServer.h"
 #include "Quillbase.h"
 #include "Quillmods.h"
 #include "Quillui.h"
@@ -19,7 +21,6 @@
 #include "kvGodObject.h"
 #include "kvModuleManager.h"
 #include "kvSessions.h"
-#include "kvSecretStore.h"
 #include "kvplHydraHostDatamodule.h"
 #include "loDM_MRU_OpenList.h"
 #include "kvuiMainForm.h"
@@ -48,26 +49,18 @@ void Prepare(TDM_DB* aDB, const QString& aPath)
 {
     aDB->Connect(aPath, true);
     TQLboUser::CreateDefaultAdmin()->Store();
+    AddSampleCustomers(aDB->Broker(), kCustomers);
     TBroker* b = aDB->Broker();
-    const QVariant modified = b->BindDateTime(QDateTime::currentDateTime().addSecs(-3600));
     b->BeginTransaction();
-    for (int i = 0; i < kCustomers; ++i)
-        b->Execute(QStringLiteral("INSERT INTO Customers (Class, Id, UpdateCount, ListID, UniqueListName, Active, "
-                                  "Category, AcctLinkID, ContactName, Phone1, ModifiedDateTime) "
-                                  "VALUES ('TQLboCustomer', ?, 1, 'Customers', ?, ?, '', ?, ?, ?, ?)"),
-                   {QStringLiteral("C%1").arg(i, 31, 10, QLatin1Char('0')),
-                    QStringLiteral("Customer %1").arg(i, 6, 10, QLatin1Char('0')), b->BindBoolean(true),
-                    QStringLiteral("QB%1").arg(i), QStringLiteral("Contact %1").arg(i),
-                    QStringLiteral("555-%1").arg(i % 10000, 4, 10, QLatin1Char('0')), modified});
     // Estimates and jobs in turn, each for a customer of its own.
     const QString documents =
         QStringLiteral("INSERT INTO FinDocs (Id, Class, UpdateCount, Number, AcctLinkID, CustomerClass, CustomerId, "
                        "%1, %2, Archived) VALUES (?, ?, 1, ?, '', 'TQLboCustomer', ?, ?, ?, ?)")
             .arg(b->Identifier(QStringLiteral("Date")), b->Identifier(QStringLiteral("Description")));
     for (int i = 0; i < kDocuments; ++i)
-        b->Execute(documents, {QStringLiteral("D%1").arg(i, 31, 10, QLatin1Char('0')),
+        b->Execute(documents, {SampleId(QLatin1Char('D'), i),
                                i % 2 ? QStringLiteral("TQLboJob") : QStringLiteral("TQLboEstimate"),
-                               QString::number(1000 + i), QStringLiteral("C%1").arg(i * 5, 31, 10, QLatin1Char('0')),
+                               QString::number(1000 + i), SampleId(QLatin1Char('C'), i * 5),
                                b->BindDateTime(QDateTime::currentDateTime().addDays(-i)),
                                QStringLiteral("Sign %1").arg(i), b->BindBoolean(false)});
     b->CommitTransaction();
@@ -161,18 +154,8 @@ BENCHMARK_CAPTURE(BM_StartToQuietLogin, Server, &gServerPath)->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir root;
-    qputenv("QUILLARY_DATA_ROOT", root.path().toLocal8Bit());
-    qputenv("QUILLARY_CONFIG_ROOT", (root.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("QUILLARY_SECRET_STORE", "file");
-    qputenv("QUILLARY_TEST_TMP", root.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TBenchRun run;
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("QUILLARY_BIN_DIR"))
-        qputenv("QUILLARY_BIN_DIR", QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"))
-                                        .absolutePath()
-                                        .toLocal8Bit());
     QuillbaseInitialize();
     QuillUiInitialize();
     QuillaryModelInitialize();
@@ -180,43 +163,25 @@ int main(int argc, char** argv)
     QuillaryDatabaseInitialize();
     QuillaryEditInitialize();
     QuillaryShellInitialize();
-    auto* db = new TDM_DB;
-    kvgDatabase = TkvIntfPtr<IkvDatabase>(db);
-    DM_DB = db;
-    gShop = root.path() + QStringLiteral("/shop");
-    QDir().mkpath(gShop);
+    TBenchStation station(run);
+    gShop = station.Shop();
     BuildCoreModel();
-    Prepare(db, gShop);
+    Prepare(station.DB(), gShop);
     // The recent items the application menu shows after the login.
     for (int i = 0; i < TDM_MRU_OpenList::MaxItems; ++i)
         DM_MRU_OpenList->AddOpenListItem(QStringLiteral("TQLboEstimate"),
-                                         QStringLiteral("D%1").arg(i * 2, 31, 10, QLatin1Char('0')),
+                                         SampleId(QLatin1Char('D'), i * 2),
                                          QString::number(1000 + i * 2), QStringLiteral("Customer %1").arg(i),
                                          QStringLiteral("Sign %1").arg(i * 2));
 
-    std::unique_ptr<TTestServer> server;
-    if (TTestServer::PostgresInstalled()) {
-        server = std::make_unique<TTestServer>();
-        if (server->Start(gServerError)) {
-            kvSetServerAccessSecret(server->Secret());
-            kvSetServerFingerprint(server->Fingerprint());
-            gServerPath = server->ServerPath();
-            Prepare(db, gServerPath);
-        } else {
-            server.reset();
-        }
-    } else {
-        gServerError = QStringLiteral("PostgreSQL 15 is not installed");
-    }
+    gServerPath = station.StartServer(gServerError);
+    if (!gServerPath.isEmpty())
+        Prepare(station.DB(), gServerPath);
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    TBenchRun::Run(argc, argv);
 
     SessionManager()->Logout();
-    DM_DB->Disconnect(false);
-    DM_DB = nullptr;
-    kvgDatabase = nullptr;
+    station.Close();
     QuillaryShellFinalize();
     QuillaryEditFinalize();
     QuillaryDatabaseFinalize();

@@ -1,5 +1,6 @@
 #include "Quillbase.h"
 
+#include "PersistenceLibrary.h"
 #include "kvCurrency.h"
 #include "kvEvents.h"
 #include "kvHooks.h"
@@ -8,35 +9,42 @@
 #include "kvuiWebGateway.h"
 
 namespace {
-bool gInitialized = false;
-}
 
-void QuillbaseInitialize()
+void StartQuillbase()
 {
-    if (gInitialized)
-        return;
     qRegisterMetaType<Currency>("Currency");
     kvEventsInitialize();
     kvRegistryInitialize();
     kvuiDMCodeSiteInitialize();
     kvuiWebGatewayInitialize();
     kvHooksInitialize();
-    gInitialized = true;
 }
 
-void QuillbaseFinalize()
+void StopQuillbase()
 {
-    if (!gInitialized)
-        return;
     kvHooksFinalize();
     kvuiWebGatewayFinalize();
     kvuiDMCodeSiteFinalize();
     kvRegistryFinalize();
     kvEventsFinalize();
-    gInitialized = false;
+}
+
+// The persistence library holds nothing to end.
+constinit TkvLibraryStart gQuillbaseStart({{&PersistenceInitialize, nullptr}}, &StartQuillbase, &StopQuillbase);
+
+} // namespace
+
+void QuillbaseInitialize()
+{
+    gQuillbaseStart.Initialize();
+}
+
+void QuillbaseFinalize()
+{
+    gQuillbaseStart.Finalize();
 }
 
 bool QuillbaseIsInitialized()
 {
-    return gInitialized;
+    return gQuillbaseStart.IsInitialized();
 }

@@ -60,7 +60,7 @@ int main(int argc, char** argv)
     if (!justOne.Check())
         return 0;
 
-    QuillaryProgramInitialize();
+    TkvStartup startup{QuillaryProgramLibrary};
 
     int rc = 0;
     {
@@ -108,6 +108,5 @@ int main(int argc, char** argv)
         kvgGodObject->FinalizeSystem();
     }
 
-    QuillaryProgramFinalize();
     return rc;
 }

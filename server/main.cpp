@@ -111,7 +111,7 @@ int main(int argc, char** argv)
                                                       "exit; it takes effect at the next start.")},
     });
     parser.process(app);
-    QuillbaseInitialize();
+    TkvStartup startup{QuillbaseLibrary};
     if (!parser.isSet(QStringLiteral("data")))
         return Fail(QStringLiteral("--data DIR is required"));
 

@@ -1,7 +1,6 @@
 #include "QuillaryDatabase.h"
 
 #include "Broker.h"
-#include "QuillaryModel.h"
 #include "kvDBIntf.h"
 #include "kvDMMuServerService.h"
 #include "kvCheckout.h"
@@ -16,15 +15,9 @@
 #include "qlboServices.h"
 
 namespace {
-bool gInitialized = false;
-}
 
-void QuillaryDatabaseInitialize()
+void StartQuillaryDatabase()
 {
-    if (gInitialized)
-        return;
-    gInitialized = true;
-    QuillaryModelInitialize();
     kvboSettingsRegister();
     qlboHighNumbersRegister();
     qlboCheckoutTrailRegister();
@@ -55,10 +48,8 @@ void QuillaryDatabaseInitialize()
     services.ReliableNumber = [](const QString& aCounter) { return kvgHighNumberManager->ReliableNumber(aCounter); };
 }
 
-void QuillaryDatabaseFinalize()
+void StopQuillaryDatabase()
 {
-    if (!gInitialized)
-        return;
     qlDBServices() = TqlDBServices();
     delete kvgCheckoutObserver;
     kvgCheckoutObserver = nullptr;
@@ -73,5 +64,19 @@ void QuillaryDatabaseFinalize()
     if (kvgSettings == kvgSettingsStore.Get())
         kvgSettings = nullptr;
     kvgSettingsStore = nullptr;
-    gInitialized = false;
+}
+
+constinit TkvLibraryStart gQuillaryDatabaseStart({QuillaryModelLibrary}, &StartQuillaryDatabase,
+                                                 &StopQuillaryDatabase);
+
+} // namespace
+
+void QuillaryDatabaseInitialize()
+{
+    gQuillaryDatabaseStart.Initialize();
+}
+
+void QuillaryDatabaseFinalize()
+{
+    gQuillaryDatabaseStart.Finalize();
 }

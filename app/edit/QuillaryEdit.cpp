@@ -1,6 +1,5 @@
 #include "QuillaryEdit.h"
 
-#include "QuillaryDatabase.h"
 #include "kvDMSalesTaxFactory.h"
 #include "kvplHydraHostDatamodule.h"
 #include "kvuiEditForms.h"
@@ -8,15 +7,9 @@
 #include "loPluginListDisplayController.h"
 
 namespace {
-bool gInitialized = false;
-}
 
-void QuillaryEditInitialize()
+void StartQuillaryEdit()
 {
-    if (gInitialized)
-        return;
-    gInitialized = true;
-    QuillaryDatabaseInitialize();
     kvDMSalesTaxFactoryInitialize();
     kvplHydraHostDatamoduleInitialize();
     loPluginListDisplayControllerInitialize();
@@ -24,14 +17,27 @@ void QuillaryEditInitialize()
     loJobTimerControllerInitialize();
 }
 
-void QuillaryEditFinalize()
+void StopQuillaryEdit()
 {
-    if (!gInitialized)
-        return;
-    gInitialized = false;
     loJobTimerControllerFinalize();
     kvuiEditFormsFinalize();
     loPluginListDisplayControllerFinalize();
     kvplHydraHostDatamoduleFinalize();
     kvDMSalesTaxFactoryFinalize();
+}
+
+constinit TkvLibraryStart gQuillaryEditStart({QuillUiLibrary, QuillaryDatabaseLibrary, QuillmodsLibrary,
+                                              QuillaryReportsLibrary},
+                                             &StartQuillaryEdit, &StopQuillaryEdit);
+
+} // namespace
+
+void QuillaryEditInitialize()
+{
+    gQuillaryEditStart.Initialize();
+}
+
+void QuillaryEditFinalize()
+{
+    gQuillaryEditStart.Finalize();
 }

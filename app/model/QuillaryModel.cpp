@@ -1,7 +1,6 @@
 #include "QuillaryModel.h"
 
 #include "PersistenceError.h"
-#include "PersistenceLibrary.h"
 #include "PersistentModel.h"
 #include "kvCoreModel.h"
 #include "kvLists.h"
@@ -117,15 +116,9 @@ static void LoadModelResource()
 }
 
 namespace {
-bool gInitialized = false;
-}
 
-void QuillaryModelInitialize()
+void StartQuillaryModel()
 {
-    if (gInitialized)
-        return;
-    gInitialized = true;
-    PersistenceInitialize();
     LoadModelResource();
 
     TPersistentModel::RegisterFactory(QStringLiteral("TQLboObject"), MakeObjectFactory<TQLboObject>());
@@ -192,14 +185,25 @@ void QuillaryModelInitialize()
     kvgListRegistry = new TkvListRegistry;
 }
 
-void QuillaryModelFinalize()
+void StopQuillaryModel()
 {
-    if (!gInitialized)
-        return;
     qlboSystemSettingsFinalize();
     delete kvgListRegistry;
     kvgListRegistry = nullptr;
     kvCoreModelFinalize();
     TQLboObject::SetModelRegistered(false);
-    gInitialized = false;
+}
+
+constinit TkvLibraryStart gQuillaryModelStart({QuillbaseLibrary}, &StartQuillaryModel, &StopQuillaryModel);
+
+} // namespace
+
+void QuillaryModelInitialize()
+{
+    gQuillaryModelStart.Initialize();
+}
+
+void QuillaryModelFinalize()
+{
+    gQuillaryModelStart.Finalize();
 }

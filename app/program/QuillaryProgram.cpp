@@ -1,14 +1,9 @@
 #include "QuillaryProgram.h"
 
 #include "QLEditFormFactoryIntf.h"
-#include "QuillaryDatabase.h"
 #include "QuillaryEdit.h"
-#include "QuillaryModel.h"
 #include "QuillaryReports.h"
 #include "QuillaryShell.h"
-#include "Quillbase.h"
-#include "Quillmods.h"
-#include "Quillui.h"
 #include "dmListReports.h"
 #include "frLabelSelector.h"
 #include "frmDocumentReports.h"
@@ -71,8 +66,6 @@
 #include <memory>
 
 namespace {
-
-bool gInitialized = false;
 
 // The document lists print through the report dialogs.
 void PrintDocument(const QString& aReport, TPersistentObject* aDocument)
@@ -257,21 +250,9 @@ void WireListCommands(TMainForm* aMainForm)
     }
 }
 
-} // namespace
-
-void QuillaryProgramInitialize()
+// What the layers need of each other, installed once they all run.
+void StartQuillaryProgram()
 {
-    if (gInitialized)
-        return;
-    gInitialized = true;
-    QuillbaseInitialize();
-    QuillUiInitialize();
-    QuillaryModelInitialize();
-    QuillmodsInitialize();
-    QuillaryDatabaseInitialize();
-    QuillaryReportsInitialize();
-    QuillaryEditInitialize();
-    QuillaryShellInitialize();
     kvOpenListServices().Print = PrintDocument;
     // The customer browser merges customers, the document lists time jobs.
     kvBrowseListServices().MergeCustomers = [](TQLboCustomer* aCustomer) {
@@ -329,12 +310,9 @@ void QuillaryProgramInitialize()
     });
 }
 
-void QuillaryProgramFinalize()
+void StopQuillaryProgram()
 {
     TQ1DataImporterForm::SetMachinesSource({});
-    if (!gInitialized)
-        return;
-    gInitialized = false;
     kvOpenListServices().Print = nullptr;
     kvBrowseListServices().MergeCustomers = nullptr;
     kvBrowseListServices().ListReports = nullptr;
@@ -344,15 +322,22 @@ void QuillaryProgramFinalize()
     TBasicDashboardForm::SetReportOpener(nullptr);
     TContactNotesFrame::SetNotesReport(nullptr);
     qlRememberRecentDocument() = nullptr;
-    QuillaryShellFinalize();
     kvplRemovePluginDetailsSource();
-    QuillaryEditFinalize();
-    QuillaryReportsFinalize();
-    QuillaryDatabaseFinalize();
-    QuillmodsFinalize();
-    QuillaryModelFinalize();
-    QuillUiFinalize();
-    QuillbaseFinalize();
+}
+
+constinit TkvLibraryStart gQuillaryProgramStart({QuillaryReportsLibrary, QuillaryEditLibrary, QuillaryShellLibrary},
+                                                &StartQuillaryProgram, &StopQuillaryProgram);
+
+} // namespace
+
+void QuillaryProgramInitialize()
+{
+    gQuillaryProgramStart.Initialize();
+}
+
+void QuillaryProgramFinalize()
+{
+    gQuillaryProgramStart.Finalize();
 }
 
 void kvWireMainForm(TMainForm* aMainForm)

@@ -4,19 +4,17 @@
 #include "kvGeneralReports.h"
 #include "kvReportRegistries.h"
 
-void QuillaryReportsInitialize()
+namespace {
+
+void StartQuillaryReports()
 {
-    if (!ReportRegistry) {
-        ReportRegistry = new TkvReportRegistry;
-        kvRegisterGeneralReports(*ReportRegistry);
-    }
-    if (!ListReportRegistry)
-        ListReportRegistry = new TkvListReportRegistry;
-    if (!ListReportsDataModule)
-        ListReportsDataModule = new TListReportsDataModule;
+    ReportRegistry = new TkvReportRegistry;
+    kvRegisterGeneralReports(*ReportRegistry);
+    ListReportRegistry = new TkvListReportRegistry;
+    ListReportsDataModule = new TListReportsDataModule;
 }
 
-void QuillaryReportsFinalize()
+void StopQuillaryReports()
 {
     delete ListReportsDataModule;
     ListReportsDataModule = nullptr;
@@ -24,4 +22,19 @@ void QuillaryReportsFinalize()
     ReportRegistry = nullptr;
     delete ListReportRegistry;
     ListReportRegistry = nullptr;
+}
+
+constinit TkvLibraryStart gQuillaryReportsStart({QuillUiLibrary, QuillaryModelLibrary}, &StartQuillaryReports,
+                                                &StopQuillaryReports);
+
+} // namespace
+
+void QuillaryReportsInitialize()
+{
+    gQuillaryReportsStart.Initialize();
+}
+
+void QuillaryReportsFinalize()
+{
+    gQuillaryReportsStart.Finalize();
 }

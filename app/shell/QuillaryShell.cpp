@@ -1,6 +1,5 @@
 #include "QuillaryShell.h"
 
-#include "QuillaryDatabase.h"
 #include "kvGodObject.h"
 #include "kvShellSessionHost.h"
 #include "kvuiBrowseFormFactory.h"
@@ -16,15 +15,9 @@
 #include <memory>
 
 namespace {
-bool gInitialized = false;
-}
 
-void QuillaryShellInitialize()
+void StartQuillaryShell()
 {
-    if (gInitialized)
-        return;
-    gInitialized = true;
-    QuillaryDatabaseInitialize();
     SessionManager()->SetHost(std::make_unique<TkvShellSessionHost>());
     kvgGodObject = new TkvGodObject;
     DM_MRU_OpenList = new TDM_MRU_OpenList;
@@ -47,10 +40,8 @@ void QuillaryShellInitialize()
     };
 }
 
-void QuillaryShellFinalize()
+void StopQuillaryShell()
 {
-    if (!gInitialized)
-        return;
     qlDBServices().ForgetRecentDocument = nullptr;
     kvRegisterPane(kvOpenEstimatesFollowUpPane, nullptr);
     kvRegisterPane(kvFinDocOpenListPane, nullptr);
@@ -66,5 +57,19 @@ void QuillaryShellFinalize()
     delete kvgGodObject;
     kvgGodObject = nullptr;
     TSessionManager::ReleaseInstance();
-    gInitialized = false;
+}
+
+constinit TkvLibraryStart gQuillaryShellStart({QuillUiLibrary, QuillaryDatabaseLibrary}, &StartQuillaryShell,
+                                              &StopQuillaryShell);
+
+} // namespace
+
+void QuillaryShellInitialize()
+{
+    gQuillaryShellStart.Initialize();
+}
+
+void QuillaryShellFinalize()
+{
+    gQuillaryShellStart.Finalize();
 }

@@ -4,7 +4,6 @@
 // Host look-ups are served from memory by the test host.
 
 #include "PluginTestShop.h"
-#include "Quillbase.h"
 #include "Quillmods.h"
 #include "kvAutofoilModel.h"
 
@@ -101,13 +100,10 @@ BENCHMARK(BM_RepriceAfterCoverageSliderMove)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QuillbaseInitialize();
-    QuillmodsInitialize();
+    TkvStartup startup{QuillmodsLibrary};
     AutofoilModelRegister();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    QuillmodsFinalize();
-    QuillbaseFinalize();
     return 0;
 }

@@ -10,13 +10,8 @@
 
 #include "BenchRun.h"
 #include "Broker.h"
-#include "QuillaryDatabase.h"
 #include "QuillaryEdit.h"
-#include "QuillaryModel.h"
 #include "QuillaryShell.h"
-#include "Quillbase.h"
-#include "Quillmods.h"
-#include "Quillui.h"
 #include "kvCoreModel.h"
 #include "kvEvents.h"
 #include "kvLists.h"
@@ -234,24 +229,11 @@ int main(int argc, char** argv)
 {
     TBenchRun run;
     QApplication app(argc, argv);
-    QuillbaseInitialize();
-    QuillUiInitialize();
-    QuillaryModelInitialize();
-    QuillmodsInitialize();
-    QuillaryDatabaseInitialize();
-    QuillaryEditInitialize();
-    QuillaryShellInitialize();
+    TkvStartup startup{QuillaryEditLibrary, QuillaryShellLibrary};
     BuildCoreModel();
     kvEventDispatcher->SendEvent(kvecLoggedIn);
 
     run.RunOnDatabases(argc, argv, QStringLiteral("browse.db"), gDatabases, Populate);
 
-    QuillaryShellFinalize();
-    QuillaryEditFinalize();
-    QuillaryDatabaseFinalize();
-    QuillmodsFinalize();
-    QuillaryModelFinalize();
-    QuillUiFinalize();
-    QuillbaseFinalize();
     return 0;
 }

@@ -13,8 +13,6 @@
 #include "PersistentModel.h"
 #include "PersistentXML.h"
 #include "QuillaryDatabase.h"
-#include "QuillaryModel.h"
-#include "Quillbase.h"
 #include "SqliteBroker.h"
 #include "kvCheckin.h"
 #include "kvCoreModel.h"
@@ -167,9 +165,7 @@ int main(int argc, char** argv)
 {
     TBenchRun run;
     QCoreApplication app(argc, argv);
-    QuillbaseInitialize();
-    QuillaryModelInitialize();
-    QuillaryDatabaseInitialize();
+    TkvStartup startup{QuillaryDatabaseLibrary};
     BuildCoreModel();
 
     gRun = &run;
@@ -189,8 +185,5 @@ int main(int argc, char** argv)
     gChanged = nullptr;
     gRun = nullptr;
 
-    QuillaryDatabaseFinalize();
-    QuillaryModelFinalize();
-    QuillbaseFinalize();
     return 0;
 }

@@ -9,10 +9,7 @@
 #include "Broker.h"
 #include "DatabaseBuilder.h"
 #include "PersistentModel.h"
-#include "QuillaryModel.h"
 #include "QuillaryReports.h"
-#include "Quillbase.h"
-#include "Quillui.h"
 #include "SqliteBroker.h"
 #include "kvContactConduitImpl.h"
 #include "kvCoreModel.h"
@@ -113,19 +110,12 @@ int main(int argc, char** argv)
 {
     TBenchRun run;
     QApplication app(argc, argv);
-    QuillbaseInitialize();
-    QuillUiInitialize();
-    QuillaryModelInitialize();
-    QuillaryReportsInitialize();
+    TkvStartup startup{QuillaryReportsLibrary};
     BuildCoreModel();
 
     gRun = &run;
     run.RunWithPostgres(argc, argv, gPostgres);
     gRun = nullptr;
 
-    QuillaryReportsFinalize();
-    QuillaryModelFinalize();
-    QuillUiFinalize();
-    QuillbaseFinalize();
     return 0;
 }

@@ -17,8 +17,6 @@
 #include "Broker.h"
 #include "OldLayoutFixture.h"
 #include "QuillaryDatabase.h"
-#include "QuillaryModel.h"
-#include "Quillbase.h"
 #include "PostgresBroker.h"
 #include "SqliteBroker.h"
 #include "kvCoreModel.h"
@@ -371,9 +369,7 @@ int main(int argc, char** argv)
     qputenv("QUILLARY_DATA_ROOT", root.path().toLocal8Bit());
     qputenv("QUILLARY_CONFIG_ROOT", (root.path() + QStringLiteral("/config")).toLocal8Bit());
     QCoreApplication app(argc, argv);
-    QuillbaseInitialize();
-    QuillaryModelInitialize();
-    QuillaryDatabaseInitialize();
+    TkvStartup startup{QuillaryDatabaseLibrary};
     BuildCoreModel();
     TkvIntfPtr<IkvDatabase> holder(new TDM_DB);
     gDB = static_cast<TDM_DB*>(holder.Get());
@@ -398,8 +394,5 @@ int main(int argc, char** argv)
         admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + PgDatabase(documents));
     }
     holder = nullptr;
-    QuillaryDatabaseFinalize();
-    QuillaryModelFinalize();
-    QuillbaseFinalize();
     return 0;
 }

@@ -7,12 +7,7 @@
 
 #include "BenchObjects.h"
 #include "BenchRun.h"
-#include "QuillaryDatabase.h"
 #include "QuillaryEdit.h"
-#include "QuillaryModel.h"
-#include "Quillbase.h"
-#include "Quillmods.h"
-#include "Quillui.h"
 #include "kvEvents.h"
 #include "kvLists.h"
 #include "kvuiEditEstimateJobForms.h"
@@ -128,11 +123,7 @@ int main(int argc, char** argv)
 {
     TBenchRun run;
     QApplication app(argc, argv);
-    QuillbaseInitialize();
-    QuillUiInitialize();
-    QuillaryModelInitialize();
-    QuillmodsInitialize();
-    QuillaryEditInitialize();
+    TkvStartup startup{QuillaryEditLibrary};
     // Numbers come from the document itself here.
     qlDBServices().PlaceholderNumber = [](const QString&) { return QStringLiteral("1"); };
     kvEventDispatcher->SendEvent(kvecLoggedIn);
@@ -140,11 +131,5 @@ int main(int argc, char** argv)
     kvSpellChecker();
 
     run.RunOnDatabases(argc, argv, QStringLiteral("editor.db"), gDatabases);
-    QuillaryEditFinalize();
-    QuillaryDatabaseFinalize();
-    QuillmodsFinalize();
-    QuillaryModelFinalize();
-    QuillUiFinalize();
-    QuillbaseFinalize();
     return 0;
 }

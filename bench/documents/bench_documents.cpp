@@ -10,8 +10,6 @@
 #include "Broker.h"
 #include "PersistentXML.h"
 #include "QuillaryDatabase.h"
-#include "QuillaryModel.h"
-#include "Quillbase.h"
 #include "Quillmods.h"
 #include "TestHost.h"
 #include "TestLineItem.h"
@@ -204,10 +202,7 @@ int main(int argc, char** argv)
 {
     TBenchRun run;
     QCoreApplication app(argc, argv);
-    QuillbaseInitialize();
-    QuillaryModelInitialize();
-    QuillaryDatabaseInitialize();
-    QuillmodsInitialize();
+    TkvStartup startup{QuillaryDatabaseLibrary, QuillmodsLibrary};
     RegisterTestClasses();
     BuildCoreModel();
     kvEventDispatcher->SendEvent(kvecLoggedIn);
@@ -219,9 +214,5 @@ int main(int argc, char** argv)
         run.RunOnDatabases(argc, argv, QStringLiteral("documents.db"), gDatabases);
     }
 
-    QuillmodsFinalize();
-    QuillaryDatabaseFinalize();
-    QuillaryModelFinalize();
-    QuillbaseFinalize();
     return 0;
 }

@@ -9,12 +9,7 @@
 #include "BenchStation.h"
 #include "Broker.h"
 #include "PersistentModel.h"
-#include "QuillaryDatabase.h"
 #include "QuillaryEdit.h"
-#include "QuillaryModel.h"
-#include "Quillbase.h"
-#include "Quillmods.h"
-#include "Quillui.h"
 #include "kvCoreModel.h"
 #include "kvDM_DB.h"
 #include "kvError.h"
@@ -216,12 +211,7 @@ int main(int argc, char** argv)
 {
     TBenchRun run;
     QApplication app(argc, argv);
-    QuillbaseInitialize();
-    QuillUiInitialize();
-    QuillaryModelInitialize();
-    QuillmodsInitialize();
-    QuillaryDatabaseInitialize();
-    QuillaryEditInitialize();
+    TkvStartup startup{QuillaryEditLibrary};
     HydraHostDatamodule->SetPluginFolder(QStringLiteral(QUILLARY_PLUGIN_DIR));
     HydraHostDatamodule->LoadModules();
     TBenchStation station(run);
@@ -254,11 +244,5 @@ int main(int argc, char** argv)
     TContactNotesFrame::SetUserSource({});
     gUser = nullptr;
     station.Close();
-    QuillaryEditFinalize();
-    QuillaryDatabaseFinalize();
-    QuillmodsFinalize();
-    QuillaryModelFinalize();
-    QuillUiFinalize();
-    QuillbaseFinalize();
     return 0;
 }

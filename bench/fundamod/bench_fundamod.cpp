@@ -1,7 +1,6 @@
 // Aims: the worksheet recalculates in under 1 ms; the machines import reads
 // 1,000 thermal printers (with 3,000 DPI entries) in under 100 ms, opening
 // and closing the tables inside the timing as every call does.
-#include "Quillbase.h"
 #include "Quillmods.h"
 #include "fgFixtureTables.h"
 #include "kvFundamodModel.h"
@@ -46,13 +45,10 @@ BENCHMARK(BM_ReadThousandThermalPrinters)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QuillbaseInitialize();
-    QuillmodsInitialize();
+    TkvStartup startup{QuillmodsLibrary};
     FundamodModelRegister();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    QuillmodsFinalize();
-    QuillbaseFinalize();
     return 0;
 }

@@ -9,10 +9,7 @@
 #include "Broker.h"
 #include "PersistentModel.h"
 #include "QuillaryDatabase.h"
-#include "QuillaryModel.h"
 #include "QuillaryReports.h"
-#include "Quillbase.h"
-#include "Quillui.h"
 #include "dmDocumentListReports.h"
 #include "dmListReports.h"
 #include "dmPartyReports.h"
@@ -170,18 +167,9 @@ int main(int argc, char** argv)
     TBenchRun run;
     gFolder = run.Path();
     QApplication app(argc, argv);
-    QuillbaseInitialize();
-    QuillUiInitialize();
-    QuillaryModelInitialize();
-    QuillaryDatabaseInitialize();
-    QuillaryReportsInitialize();
+    TkvStartup startup{QuillaryDatabaseLibrary, QuillaryReportsLibrary};
 
     run.RunOnDatabases(argc, argv, QStringLiteral("reports.db"), gDatabases, Fill);
 
-    QuillaryReportsFinalize();
-    QuillaryDatabaseFinalize();
-    QuillaryModelFinalize();
-    QuillUiFinalize();
-    QuillbaseFinalize();
     return 0;
 }

@@ -4,7 +4,6 @@
 // memory by the test host.
 
 #include "GritcarveTestShop.h"
-#include "Quillbase.h"
 #include "Quillmods.h"
 #include "kvGritcarveModel.h"
 
@@ -98,13 +97,10 @@ BENCHMARK(BM_RepriceAfterSliderMove)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QuillbaseInitialize();
-    QuillmodsInitialize();
+    TkvStartup startup{QuillmodsLibrary};
     GritcarveModelRegister();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    QuillmodsFinalize();
-    QuillbaseFinalize();
     return 0;
 }

@@ -7,7 +7,6 @@
 
 #include "PersistentModel.h"
 #include "QuillaryModel.h"
-#include "Quillbase.h"
 #include "Quillmods.h"
 #include "kvplHydraHostDatamodule.h"
 
@@ -68,9 +67,7 @@ BENCHMARK(BM_LoadTwentyPluginLibraries)->Unit(benchmark::kMillisecond)->Iteratio
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QuillbaseInitialize();
-    QuillaryModelInitialize();
-    QuillmodsInitialize();
+    TkvStartup startup{QuillaryModelLibrary, QuillmodsLibrary};
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,7 +7,6 @@
 
 #include "BenchObjects.h"
 #include "QuillaryModel.h"
-#include "Quillbase.h"
 #include "kvLists.h"
 #include "qlboMeasure.h"
 #include "qlboTwoDimensionalItem.h"
@@ -102,14 +101,11 @@ BENCHMARK(BM_SheetTotalPerSquareFoot);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QuillbaseInitialize();
-    QuillaryModelInitialize();
+    TkvStartup startup{QuillaryModelLibrary};
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    QuillaryModelFinalize();
-    QuillbaseFinalize();
     return 0;
 }

@@ -6,11 +6,7 @@
 
 #include "BenchObjects.h"
 #include "BenchRun.h"
-#include "QuillaryDatabase.h"
 #include "QuillaryEdit.h"
-#include "QuillaryModel.h"
-#include "Quillbase.h"
-#include "Quillmods.h"
 #include "kvIntfImpl.h"
 #include "kvLedgerbridgeMaps.h"
 #include "kvLedgerbridgeModel.h"
@@ -135,18 +131,9 @@ int main(int argc, char** argv)
 {
     TBenchRun run;
     QCoreApplication app(argc, argv);
-    QuillbaseInitialize();
-    QuillaryModelInitialize();
-    QuillaryDatabaseInitialize();
-    QuillmodsInitialize();
-    QuillaryEditInitialize();
+    TkvStartup startup{QuillaryEditLibrary};
     LedgerbridgeModelRegister();
 
     run.RunOnDatabases(argc, argv, QStringLiteral("ledgerbridge.db"), gDatabases, FillDocuments);
-    QuillaryEditFinalize();
-    QuillmodsFinalize();
-    QuillaryDatabaseFinalize();
-    QuillaryModelFinalize();
-    QuillbaseFinalize();
     return 0;
 }

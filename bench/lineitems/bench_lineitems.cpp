@@ -6,7 +6,6 @@
 // grids painted again with the new figures.
 
 #include "BenchObjects.h"
-#include "Quillbase.h"
 #include "QuillaryModel.h"
 #include "Quillui.h"
 #include "loLineItemsFrame.h"
@@ -129,16 +128,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QuillbaseInitialize();
-    QuillUiInitialize();
-    QuillaryModelInitialize();
+    TkvStartup startup{QuillUiLibrary, QuillaryModelLibrary};
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    QuillaryModelFinalize();
-    QuillUiFinalize();
-    QuillbaseFinalize();
     return 0;
 }

@@ -6,8 +6,6 @@
 #include "Broker.h"
 #include "PersistentModel.h"
 #include "QuillaryDatabase.h"
-#include "QuillaryModel.h"
-#include "Quillbase.h"
 #include "kvCoreModel.h"
 #include "kvDM_DB.h"
 #include "kvLists.h"
@@ -124,9 +122,7 @@ int main(int argc, char** argv)
 {
     TBenchRun run;
     QCoreApplication app(argc, argv);
-    QuillbaseInitialize();
-    QuillaryModelInitialize();
-    QuillaryDatabaseInitialize();
+    TkvStartup startup{QuillaryDatabaseLibrary};
     if (!TPersistentModel::Live()->FindClass(QStringLiteral("TQLboCustomer"))) {
         TPersistentModel::Live()->LoadFromXML(QByteArray(kCustomerModel));
         TPersistentModel::RegisterFactory(QStringLiteral("TQLboCustomer"), MakeObjectFactory<TQLboListMember>());
@@ -142,8 +138,5 @@ int main(int argc, char** argv)
 
     gDB = nullptr;
     station.Close();
-    QuillaryDatabaseFinalize();
-    QuillaryModelFinalize();
-    QuillbaseFinalize();
     return 0;
 }

@@ -13,8 +13,6 @@
 #include "BenchStation.h"
 #include "Broker.h"
 #include "QuillaryDatabase.h"
-#include "QuillaryModel.h"
-#include "Quillbase.h"
 #include "kvCoreModel.h"
 #include "kvDM_DB.h"
 #include "kvLists.h"
@@ -138,9 +136,7 @@ int main(int argc, char** argv)
 {
     TBenchRun run;
     QCoreApplication app(argc, argv);
-    QuillbaseInitialize();
-    QuillaryModelInitialize();
-    QuillaryDatabaseInitialize();
+    TkvStartup startup{QuillaryDatabaseLibrary};
     BuildCoreModel();
     TBenchStation station(run);
     SessionManager()->SetHost(std::make_unique<TBenchSessionHost>());
@@ -155,8 +151,5 @@ int main(int argc, char** argv)
 
     TSessionManager::ReleaseInstance();
     station.Close();
-    QuillaryDatabaseFinalize();
-    QuillaryModelFinalize();
-    QuillbaseFinalize();
     return 0;
 }

@@ -9,11 +9,7 @@
 #include "BenchSampleShop.h"
 #include "Broker.h"
 #include "PersistentModel.h"
-#include "QuillaryDatabase.h"
-#include "QuillaryModel.h"
 #include "QuillaryShell.h"
-#include "Quillbase.h"
-#include "Quillui.h"
 #include "kvCoreModel.h"
 #include "kvFinDocOpenListController.h"
 #include "kvuiMemTableModel.h"
@@ -152,19 +148,10 @@ int main(int argc, char** argv)
 {
     TBenchRun run;
     QApplication app(argc, argv);
-    QuillbaseInitialize();
-    QuillUiInitialize();
-    QuillaryModelInitialize();
-    QuillaryDatabaseInitialize();
-    QuillaryShellInitialize();
+    TkvStartup startup{QuillaryShellLibrary};
     BuildCoreModel();
 
     run.RunOnDatabases(argc, argv, QStringLiteral("openlists.db"), gDatabases, FillAndAnalyze);
 
-    QuillaryShellFinalize();
-    QuillaryDatabaseFinalize();
-    QuillaryModelFinalize();
-    QuillUiFinalize();
-    QuillbaseFinalize();
     return 0;
 }

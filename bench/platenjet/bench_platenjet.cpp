@@ -7,7 +7,6 @@
 #include "PlatenjetPacking.h"
 #include "PluginTestShop.h"
 #include "kvPlatenjetModel.h"
-#include "Quillbase.h"
 #include "Quillmods.h"
 
 #include <QCoreApplication>
@@ -103,15 +102,10 @@ BENCHMARK(BM_RepriceAfterSliderMove)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QuillbaseInitialize();
-    QuillmodsInitialize();
-    PlatenjetPackingInitialize();
+    TkvStartup startup{QuillmodsLibrary, {&PlatenjetPackingInitialize, &PlatenjetPackingFinalize}};
     PlatenjetModelRegister();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    PlatenjetPackingFinalize();
-    QuillmodsFinalize();
-    QuillbaseFinalize();
     return 0;
 }

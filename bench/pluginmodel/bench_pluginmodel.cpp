@@ -3,7 +3,6 @@
 // one after another. Host look-ups are served from memory by the test host.
 
 #include "BenchObjects.h"
-#include "Quillbase.h"
 #include "Quillmods.h"
 #include "TestHost.h"
 #include "TestLineItem.h"
@@ -98,15 +97,12 @@ BENCHMARK(BM_RecalculateEstimate500)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QuillbaseInitialize();
-    QuillmodsInitialize();
+    TkvStartup startup{QuillmodsLibrary};
     RegisterTestClasses();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    QuillmodsFinalize();
-    QuillbaseFinalize();
     return 0;
 }

@@ -13,10 +13,7 @@
 #include "DatabaseBuilder.h"
 #include "PersistentModel.h"
 #include "QuillaryDatabase.h"
-#include "QuillaryModel.h"
 #include "QuillaryReports.h"
-#include "Quillbase.h"
-#include "Quillui.h"
 #include "SqliteBroker.h"
 #include "fgDatabase.h"
 #include "fgFixtureDocumentTables.h"
@@ -146,21 +143,12 @@ int main(int argc, char** argv)
 {
     TBenchRun run;
     QApplication app(argc, argv);
-    QuillbaseInitialize();
-    QuillUiInitialize();
-    QuillaryModelInitialize();
-    QuillaryDatabaseInitialize();
-    QuillaryReportsInitialize();
+    TkvStartup startup{QuillaryDatabaseLibrary, QuillaryReportsLibrary};
     BuildCoreModel();
 
     gRun = &run;
     run.RunWithPostgres(argc, argv, gPostgres);
     gRun = nullptr;
 
-    QuillaryReportsFinalize();
-    QuillaryDatabaseFinalize();
-    QuillaryModelFinalize();
-    QuillUiFinalize();
-    QuillbaseFinalize();
     return 0;
 }

@@ -2,7 +2,6 @@
 // painting and writing the file, all inside the timing.
 #include "BenchObjects.h"
 #include "QuillaryModel.h"
-#include "Quillbase.h"
 #include "dmFinDoc.h"
 #include "qlboEstimate.h"
 #include "qlboJob.h"
@@ -110,12 +109,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QuillbaseInitialize();
-    QuillaryModelInitialize();
+    TkvStartup startup{QuillaryModelLibrary};
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    QuillaryModelFinalize();
-    QuillbaseFinalize();
     return 0;
 }

@@ -9,13 +9,8 @@
 #include "BenchStation.h"
 #include "Broker.h"
 #include "PersistentModel.h"
-#include "QuillaryDatabase.h"
 #include "QuillaryEdit.h"
-#include "QuillaryModel.h"
 #include "QuillaryShell.h"
-#include "Quillbase.h"
-#include "Quillmods.h"
-#include "Quillui.h"
 #include "kvCoreModel.h"
 #include "kvDM_DB.h"
 #include "kvGodObject.h"
@@ -156,13 +151,7 @@ int main(int argc, char** argv)
 {
     TBenchRun run;
     QApplication app(argc, argv);
-    QuillbaseInitialize();
-    QuillUiInitialize();
-    QuillaryModelInitialize();
-    QuillmodsInitialize();
-    QuillaryDatabaseInitialize();
-    QuillaryEditInitialize();
-    QuillaryShellInitialize();
+    TkvStartup startup{QuillaryEditLibrary, QuillaryShellLibrary};
     TBenchStation station(run);
     gShop = station.Shop();
     BuildCoreModel();
@@ -182,12 +171,5 @@ int main(int argc, char** argv)
 
     SessionManager()->Logout();
     station.Close();
-    QuillaryShellFinalize();
-    QuillaryEditFinalize();
-    QuillaryDatabaseFinalize();
-    QuillmodsFinalize();
-    QuillaryModelFinalize();
-    QuillUiFinalize();
-    QuillbaseFinalize();
     return 0;
 }

@@ -4,7 +4,6 @@
 // new place, and how soon a look-up combo over the list opens its pop-ups. The list comes from a memory table of the cached list's
 // shape; no store may reset the view (the "resets" counter must stay 0).
 
-#include "Quillbase.h"
 #include "Quillui.h"
 #include "kvCurrency.h"
 #include "kvEvents.h"
@@ -203,8 +202,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QuillbaseInitialize();
-    QuillUiInitialize();
+    TkvStartup startup{QuillUiLibrary};
     Populate();
 
     benchmark::Initialize(&argc, argv);
@@ -212,7 +210,5 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     delete gCustomers;
-    QuillUiFinalize();
-    QuillbaseFinalize();
     return 0;
 }

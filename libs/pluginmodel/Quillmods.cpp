@@ -1,14 +1,11 @@
 #include "Quillmods.h"
 
-#include "PersistenceLibrary.h"
 #include "PersistentModel.h"
 #include "kvPluginModel.h"
 
 #include <QResource>
 
 namespace {
-
-int gInitCount = 0;
 
 struct TkvpboRegistration
 {
@@ -62,11 +59,10 @@ static void InitQuillmodsResources()
     Q_INIT_RESOURCE(kvPluginModel);
 }
 
-void QuillmodsInitialize()
+namespace {
+
+void StartQuillmods()
 {
-    if (gInitCount++ > 0)
-        return;
-    PersistenceInitialize();
     InitQuillmodsResources();
     for (auto& r : Registrations())
         TPersistentModel::RegisterFactory(QLatin1String(r.ClassName), std::move(r.Factory));
@@ -74,11 +70,23 @@ void QuillmodsInitialize()
     TPersistentModel::Live()->LoadFromFile(QLatin1String(QuillmodsModelResource));
 }
 
-void QuillmodsFinalize()
+void StopQuillmods()
 {
-    if (gInitCount == 0 || --gInitCount > 0)
-        return;
     HostServices = nullptr;
     for (const auto& r : Registrations())
         TPersistentModel::UnregisterFactory(QLatin1String(r.ClassName));
+}
+
+constinit TkvLibraryStart gQuillmodsStart({QuillbaseLibrary}, &StartQuillmods, &StopQuillmods);
+
+} // namespace
+
+void QuillmodsInitialize()
+{
+    gQuillmodsStart.Initialize();
+}
+
+void QuillmodsFinalize()
+{
+    gQuillmodsStart.Finalize();
 }

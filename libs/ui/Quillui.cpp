@@ -11,13 +11,9 @@
 #include <QStyleFactory>
 
 namespace {
-bool gInitialized = false;
-}
 
-void QuillUiInitialize()
+void StartQuillUi()
 {
-    if (gInitialized)
-        return;
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     DialogService = new TkvDialogService;
@@ -30,23 +26,33 @@ void QuillUiInitialize()
         QApplication::setWindowIcon(DM_Assets->ProgramIcon());
     loSingletonChildFormsControllerInitialize();
     kvProgressInitialize();
-    gInitialized = true;
 }
 
-void QuillUiFinalize()
+void StopQuillUi()
 {
-    if (!gInitialized)
-        return;
     kvProgressFinalize();
     loSingletonChildFormsControllerFinalize();
     kvuiDM_AssetsFinalize();
     TWebGateway::SetConfirmFunction({});
     delete DialogService;
     DialogService = nullptr;
-    gInitialized = false;
+}
+
+constinit TkvLibraryStart gQuillUiStart({QuillbaseLibrary}, &StartQuillUi, &StopQuillUi);
+
+} // namespace
+
+void QuillUiInitialize()
+{
+    gQuillUiStart.Initialize();
+}
+
+void QuillUiFinalize()
+{
+    gQuillUiStart.Finalize();
 }
 
 bool QuillUiIsInitialized()
 {
-    return gInitialized;
+    return gQuillUiStart.IsInitialized();
 }

@@ -15,9 +15,6 @@
 #include "GalleryWindows.h"
 
 #include "QuillaryDatabase.h"
-#include "QuillaryEdit.h"
-#include "QuillaryModel.h"
-#include "Quillbase.h"
 #include "Quillui.h"
 #include "kvuiDialogScript.h"
 
@@ -73,11 +70,7 @@ int main(int argc, char** argv)
     TGalleryPseudoTranslator pseudo;
     if (longTexts)
         QApplication::installTranslator(&pseudo);
-    QuillbaseInitialize();
-    QuillaryModelInitialize();
-    QuillaryDatabaseInitialize();
-    QuillUiInitialize();
-    QuillaryEditInitialize();
+    TkvStartup startup{QuillaryDatabaseLibrary, QuillUiLibrary};
 
     QStringList failures;
     TkvDialogScript::SetFailureHandler([&](const QString& aFailure) { failures << aFailure; });
@@ -99,12 +92,6 @@ int main(int argc, char** argv)
         for (const QString& file : written)
             if (!ShowsSomething(QImage(file)))
                 failures << QStringLiteral("%1 shows nothing").arg(file);
-
-    QuillaryEditFinalize();
-    QuillUiFinalize();
-    QuillaryDatabaseFinalize();
-    QuillaryModelFinalize();
-    QuillbaseFinalize();
 
     for (const QString& file : written)
         std::printf("%s\n", qPrintable(file));

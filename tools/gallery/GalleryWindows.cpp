@@ -5,6 +5,7 @@
 
 #include "Attribute.h"
 #include "Notepad.h"
+#include "QuillaryEdit.h"
 #include "ShadeLine.h"
 #include "kvLists.h"
 #include "kvProgress.h"
@@ -186,22 +187,29 @@ TGalleryWindows::TGalleryWindows(const TGallerySample& aSample, const QString& a
 QStringList TGalleryWindows::RenderAll()
 {
     fWritten.clear();
-    MessageDialogs();
-    ProgressWindow();
-    Wizard();
-    DateRangePicker();
-    ListWindows();
-    TermsEditor();
-    DiscountEditor();
-    SalesTaxGroup();
-    Notepads();
-    LiveSpelling();
-    ShadeLines();
-    ClassGlyphs();
-    ShellWindows();
-    ReportWindows();
-    GeneralReportWindows();
-    DatabaseLifeWindows();
+    {
+        // The editing services run for the first windows; each window of
+        // plug-ins below starts them afresh (a plug-in host loads its
+        // libraries once) and stops them again, so the windows between
+        // those open without them, as they always have.
+        TkvStartup editing{QuillaryEditLibrary};
+        MessageDialogs();
+        ProgressWindow();
+        Wizard();
+        DateRangePicker();
+        ListWindows();
+        TermsEditor();
+        DiscountEditor();
+        SalesTaxGroup();
+        Notepads();
+        LiveSpelling();
+        ShadeLines();
+        ClassGlyphs();
+        ShellWindows();
+        ReportWindows();
+        GeneralReportWindows();
+        DatabaseLifeWindows();
+    }
     PricingWindows();
     FundamodWindows();
     LedgerbridgeWindows();

@@ -4,7 +4,6 @@
 #include "GalleryWindows.h"
 
 #include "QuillaryEdit.h"
-#include "Quillmods.h"
 #include "kvIntfImpl.h"
 #include "kvModuleManager.h"
 #include "qlboUser.h"
@@ -18,15 +17,12 @@
 
 void TGalleryWindows::FundamodWindows()
 {
-    QuillmodsInitialize();
-    QuillaryEditInitialize();
+    TkvStartup editing{QuillaryEditLibrary};
     HydraHostDatamodule->LoadModules();
     const QString wizard = QStringLiteral("HourlyRateWizard");
     if (!PluginModuleManager->PluginIsRegistered(wizard)) {
         fProblems << QStringLiteral("fundamod: the Fundamod library was not found in %1")
                          .arg(HydraHostDatamodule->PluginFolder());
-        QuillaryEditFinalize();
-        QuillmodsFinalize();
         return;
     }
     // The wizard opens for a manager only.
@@ -54,6 +50,4 @@ void TGalleryWindows::FundamodWindows()
     PluginModuleManager->ReleaseInstance(plugin);
     if (auto* services = dynamic_cast<TIQLHostServices*>(HydraHostDatamodule->HostServices().Get()))
         services->SetLoggedInUserSource(nullptr);
-    QuillaryEditFinalize();
-    QuillmodsFinalize();
 }

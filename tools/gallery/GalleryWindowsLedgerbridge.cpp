@@ -4,7 +4,6 @@
 #include "GalleryWindows.h"
 
 #include "QuillaryEdit.h"
-#include "Quillmods.h"
 #include "kvModuleManager.h"
 #include "kvRegistry.h"
 #include "kvplHydraHostDatamodule.h"
@@ -31,15 +30,12 @@ void Settle()
 
 void TGalleryWindows::LedgerbridgeWindows()
 {
-    QuillmodsInitialize();
-    QuillaryEditInitialize();
+    TkvStartup editing{QuillaryEditLibrary};
     HydraHostDatamodule->LoadModules();
     const QString wizard = QStringLiteral("ConfigureLedgerbridgePlugin");
     if (!PluginModuleManager->PluginIsRegistered(wizard)) {
         fProblems << QStringLiteral("ledgerbridge: the Ledgerbridge library was not found in %1")
                          .arg(HydraHostDatamodule->PluginFolder());
-        QuillaryEditFinalize();
-        QuillmodsFinalize();
         return;
     }
     RegGate->RegLM()->WriteString(QStringLiteral("QuickBooks"), QStringLiteral("Company"), QStringLiteral("Simulated"));
@@ -74,6 +70,4 @@ void TGalleryWindows::LedgerbridgeWindows()
     visual = nullptr; // before the window goes
     PluginModuleManager->ReleaseInstance(plugin);
     RegGate->RegLM()->DeleteKey(QStringLiteral("QuickBooks"), QStringLiteral("Company"));
-    QuillaryEditFinalize();
-    QuillmodsFinalize();
 }

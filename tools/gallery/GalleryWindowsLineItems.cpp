@@ -6,7 +6,6 @@
 
 #include "PersistentObject.h"
 #include "QuillaryEdit.h"
-#include "Quillmods.h"
 #include "kvManageTemplatesForm.h"
 #include "kvplHydraHostDatamodule.h"
 #include "loEditLineItemGroupForm.h"
@@ -61,8 +60,7 @@ TObjectRef<TQLboLineItem> Group(const QString& aDescription, std::initializer_li
 
 void TGalleryWindows::LineItemWindows()
 {
-    QuillmodsInitialize();
-    QuillaryEditInitialize();
+    TkvStartup editing{QuillaryEditLibrary};
     HydraHostDatamodule->LoadModules();
     {
         auto estimate = New<TQLboEstimate>("TQLboEstimate");
@@ -143,6 +141,4 @@ void TGalleryWindows::LineItemWindows()
             templates->DeleteTemplate(flatbedID, QLatin1String(name));
         templates->DeleteTemplate(QString::fromLatin1(kvGroupPseudoPluginID), QStringLiteral("Lobby sign package"));
     }
-    QuillaryEditFinalize();
-    QuillmodsFinalize();
 }

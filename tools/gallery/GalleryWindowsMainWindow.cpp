@@ -7,7 +7,6 @@
 #include "ListEditButton.h"
 #include "QuillaryEdit.h"
 #include "QuillaryProgram.h"
-#include "Quillmods.h"
 #include "TestServer.h"
 #include "TransBtn.h"
 #include "kvDM_DB.h"
@@ -111,13 +110,8 @@ void TGalleryWindows::MainWindows()
 {
     const QString folder = fSample.Folder();
     // The plug-ins give the quick-quote menu its entries.
-    QuillmodsInitialize();
-    QuillaryEditInitialize();
+    TkvStartup editing{QuillaryEditLibrary};
     HydraHostDatamodule->LoadModules();
-    const auto plugins = qScopeGuard([] {
-        QuillaryEditFinalize();
-        QuillmodsFinalize();
-    });
     TMainForm main;
     kvWireMainForm(&main);
     main.SetWelcomeWizard([] { return true; });

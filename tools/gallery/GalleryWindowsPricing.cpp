@@ -7,7 +7,6 @@
 
 #include "PersistentObject.h"
 #include "QuillaryEdit.h"
-#include "Quillmods.h"
 #include "kvModuleManager.h"
 #include "kvObjectXML.h"
 #include "kvPluginDefaultData.h"
@@ -62,8 +61,7 @@ QString FlatbedLine(double aQuantity, double aWidth, double aLength, const QStri
 
 void TGalleryWindows::PricingWindows()
 {
-    QuillmodsInitialize();
-    QuillaryEditInitialize();
+    TkvStartup editing{QuillaryEditLibrary};
     HydraHostDatamodule->LoadModules();
     if (!PluginModuleManager->PluginIsRegistered(Platenjet)) {
         fProblems << QStringLiteral("pricing: the flatbed plug-in library was not found in %1")
@@ -147,8 +145,6 @@ void TGalleryWindows::PricingWindows()
         Save(QStringLiteral("manage-plugins"), &manage);
     }
     VehicleWrapWindows();
-    QuillaryEditFinalize();
-    QuillmodsFinalize();
 }
 
 void TGalleryWindows::SavePricingSettings(const QString& aPlugin, const QString& aName)

@@ -6,7 +6,6 @@
 #include "GallerySample.h"
 
 #include "QuillaryEdit.h"
-#include "Quillmods.h"
 #include "kvLists.h"
 #include "kvuiEditPOLineItemForm.h"
 #include "kvuiEditPurchaseOrderForm.h"
@@ -58,8 +57,7 @@ void TGalleryWindows::PurchaseOrderWindows()
 {
     // The editors' services, as the program starts them (the windows before
     // this one stop them again).
-    QuillmodsInitialize();
-    QuillaryEditInitialize();
+    TkvStartup editing{QuillaryEditLibrary};
     TkvCachedList* vendors = fSample.List(QStringLiteral("Vendors"));
     vendors->Refresh(true);
     TObjectRef<TQLboVendor> vendor(
@@ -105,5 +103,4 @@ void TGalleryWindows::PurchaseOrderWindows()
         editor.SeteObject(order->GetLineItems(1));
         Save(QStringLiteral("purchase-order-line-editor"), &editor);
     }
-    QuillaryEditFinalize();
 }

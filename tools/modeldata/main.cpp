@@ -6,7 +6,6 @@
 
 #include "PersistentModel.h"
 #include "QuillaryDatabase.h"
-#include "Quillbase.h"
 #include "kvboModelVersion.h"
 
 #include <QCoreApplication>
@@ -41,11 +40,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: quillary-modeldata FILE\n");
         return 2;
     }
-    QuillbaseInitialize();
-    QuillaryDatabaseInitialize();
+    TkvStartup startup{QuillaryDatabaseLibrary};
     const QByteArray source = Source();
-    QuillaryDatabaseFinalize();
-    QuillbaseFinalize();
     if (source.isEmpty()) {
         std::fprintf(stderr, "quillary-modeldata: the model's text cannot be quoted\n");
         return 1;

@@ -1,11 +1,11 @@
 // Starts Quillbase, the model and the database layer once for the whole test
 // program, as the program's start-up does, and takes the model snapshot.
 #include "QuillaryDatabase.h"
-#include "QuillaryModel.h"
-#include "Quillbase.h"
 #include "kvCoreModel.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -14,17 +14,16 @@ class DatabaseTestEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        QuillbaseInitialize();
-        QuillaryModelInitialize();
-        QuillaryDatabaseInitialize();
+        fStartup.emplace({QuillaryDatabaseLibrary});
         BuildCoreModel();
     }
     void TearDown() override
     {
-        QuillaryDatabaseFinalize();
-        QuillaryModelFinalize();
-        QuillbaseFinalize();
+        fStartup.reset();
     }
+
+private:
+    std::optional<TkvStartup> fStartup;
 };
 
 const auto* const gDatabaseEnvironment = ::testing::AddGlobalTestEnvironment(new DatabaseTestEnvironment);

@@ -1,23 +1,21 @@
 #pragma once
 
 // The start of every editing test program, once for the whole program, as
-// the program's start-up does: Quillbase, the window layer (for the dialog
-// service, whose unexpected prompts fail the test), the model, the plug-in
-// business objects and the editing library; the database layer goes at the
-// end. Given a plug-in folder, the host module loads the libraries in it.
+// the program's start-up does: the editing library and what it stands on
+// (Quillbase, the window layer with the dialog service, whose unexpected
+// prompts fail the test, the model, the database layer, the plug-in
+// business objects and the reports). Given a plug-in folder, the host
+// module loads the libraries in it.
 
-#include "QuillaryDatabase.h"
 #include "QuillaryEdit.h"
-#include "QuillaryModel.h"
-#include "Quillbase.h"
-#include "Quillmods.h"
-#include "Quillui.h"
 #include "kvplHydraHostDatamodule.h"
 #include "kvuiDialogScript.h"
 
 #include <gtest/gtest.h>
 
 #include <QString>
+
+#include <optional>
 
 class TEditTestEnvironment : public ::testing::Environment
 {
@@ -26,11 +24,7 @@ public:
 
     void SetUp() override
     {
-        QuillbaseInitialize();
-        QuillUiInitialize();
-        QuillaryModelInitialize();
-        QuillmodsInitialize();
-        QuillaryEditInitialize();
+        fStartup.emplace({QuillaryEditLibrary});
         TkvDialogScript::SetFailureHandler([](const QString& aFailure) { ADD_FAILURE() << aFailure.toStdString(); });
         if (!fPluginFolder.isEmpty()) {
             HydraHostDatamodule->SetPluginFolder(fPluginFolder);
@@ -40,14 +34,10 @@ public:
     void TearDown() override
     {
         TkvDialogScript::SetFailureHandler({});
-        QuillaryEditFinalize();
-        QuillaryDatabaseFinalize();
-        QuillmodsFinalize();
-        QuillaryModelFinalize();
-        QuillUiFinalize();
-        QuillbaseFinalize();
+        fStartup.reset();
     }
 
 private:
+    std::optional<TkvStartup> fStartup;
     QString fPluginFolder;
 };

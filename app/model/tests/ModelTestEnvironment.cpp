@@ -3,9 +3,10 @@
 #include "ModelTestClasses.h"
 #include "PersistentModel.h"
 #include "QuillaryModel.h"
-#include "Quillbase.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -31,16 +32,17 @@ class ModelTestEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        QuillbaseInitialize();
-        QuillaryModelInitialize();
+        fStartup.emplace({QuillaryModelLibrary});
         TPersistentModel::Live()->LoadFromXML(QByteArray(kTestModel));
         RegisterModelTestClasses();
     }
     void TearDown() override
     {
-        QuillaryModelFinalize();
-        QuillbaseFinalize();
+        fStartup.reset();
     }
+
+private:
+    std::optional<TkvStartup> fStartup;
 };
 
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new ModelTestEnvironment);

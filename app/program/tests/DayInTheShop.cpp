@@ -43,6 +43,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <optional>
 
 using namespace QuillaryDay;
 
@@ -69,7 +70,7 @@ public:
             QDir().mkpath(data);
             qputenv("QUILLARY_DATA_ROOT", data.toLocal8Bit());
         }
-        QuillaryProgramInitialize();
+        fStartup.emplace({QuillaryProgramLibrary});
         // The program loads its plug-ins when it starts; here from the
         // build's plug-ins folder.
         HydraHostDatamodule->SetPluginFolder(QStringLiteral(QUILLARY_PLUGIN_DIR));
@@ -80,10 +81,11 @@ public:
     {
         fStrict.reset();
         kvgGodObject->FinalizeSystem();
-        QuillaryProgramFinalize();
+        fStartup.reset();
     }
 
 private:
+    std::optional<TkvStartup> fStartup;
     std::unique_ptr<TkvDialogScript> fStrict;
 };
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -18,7 +19,7 @@ class ProgramTestEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        QuillaryProgramInitialize();
+        fStartup.emplace({QuillaryProgramLibrary});
         HydraHostDatamodule->SetPluginFolder(QStringLiteral(QUILLARY_PROGRAM_FIXTURE_DIR));
         HydraHostDatamodule->LoadModules();
         BuildCoreModel();
@@ -28,10 +29,11 @@ public:
     void TearDown() override
     {
         fStrict.reset();
-        QuillaryProgramFinalize();
+        fStartup.reset();
     }
 
 private:
+    std::optional<TkvStartup> fStartup;
     std::unique_ptr<TkvDialogScript> fStrict;
 };
 

@@ -1,10 +1,7 @@
 // Starts every layer below the reports once for the whole test program, as
 // the program's start-up does; amounts and dates print in the US English
 // form; any prompt that no test expected fails the test that caused it.
-#include "QuillaryModel.h"
 #include "QuillaryReports.h"
-#include "Quillbase.h"
-#include "Quillui.h"
 #include "kvuiDialogScript.h"
 
 #include <QLocale>
@@ -12,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -21,23 +19,18 @@ public:
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        QuillbaseInitialize();
-        QuillUiInitialize();
-        QuillaryModelInitialize();
-        QuillaryReportsInitialize();
+        fStartup.emplace({QuillaryReportsLibrary});
         TkvDialogScript::SetFailureHandler([](const QString& aFailure) { ADD_FAILURE() << aFailure.toStdString(); });
         fStrict = std::make_unique<TkvDialogScript>();
     }
     void TearDown() override
     {
         fStrict.reset();
-        QuillaryReportsFinalize();
-        QuillaryModelFinalize();
-        QuillUiFinalize();
-        QuillbaseFinalize();
+        fStartup.reset();
     }
 
 private:
+    std::optional<TkvStartup> fStartup;
     std::unique_ptr<TkvDialogScript> fStrict;
 };
 

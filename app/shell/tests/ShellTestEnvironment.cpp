@@ -2,19 +2,15 @@
 // program's start-up does, takes the model snapshot (so that databases can
 // be built) and makes any prompt that no test expected fail the test that
 // caused it.
-#include "QuillaryDatabase.h"
 #include "QuillaryEdit.h"
-#include "QuillaryModel.h"
 #include "QuillaryShell.h"
-#include "Quillbase.h"
-#include "Quillmods.h"
-#include "Quillui.h"
 #include "kvCoreModel.h"
 #include "kvuiDialogScript.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -23,13 +19,7 @@ class ShellTestEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        QuillbaseInitialize();
-        QuillUiInitialize();
-        QuillaryModelInitialize();
-        QuillmodsInitialize();
-        QuillaryDatabaseInitialize();
-        QuillaryEditInitialize();
-        QuillaryShellInitialize();
+        fStartup.emplace({QuillaryEditLibrary, QuillaryShellLibrary});
         BuildCoreModel();
         TkvDialogScript::SetFailureHandler([](const QString& aFailure) { ADD_FAILURE() << aFailure.toStdString(); });
         fStrict = std::make_unique<TkvDialogScript>();
@@ -37,16 +27,11 @@ public:
     void TearDown() override
     {
         fStrict.reset();
-        QuillaryShellFinalize();
-        QuillaryEditFinalize();
-        QuillaryDatabaseFinalize();
-        QuillmodsFinalize();
-        QuillaryModelFinalize();
-        QuillUiFinalize();
-        QuillbaseFinalize();
+        fStartup.reset();
     }
 
 private:
+    std::optional<TkvStartup> fStartup;
     std::unique_ptr<TkvDialogScript> fStrict;
 };
 

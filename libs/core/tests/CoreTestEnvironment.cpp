@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 class CoreTestEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { QuillbaseInitialize(); }
-    void TearDown() override { QuillbaseFinalize(); }
+    void SetUp() override { fStartup.emplace({QuillbaseLibrary}); }
+    void TearDown() override { fStartup.reset(); }
+
+private:
+    std::optional<TkvStartup> fStartup;
 };
 
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new CoreTestEnvironment);

@@ -1,11 +1,12 @@
 // Starts Quillbase and Quillmods once for the whole test program, as a
 // plug-in library's host does, and adds the test classes to the live model.
 #include "PersistentModel.h"
-#include "Quillbase.h"
 #include "Quillmods.h"
 #include "TestLineItem.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -14,15 +15,16 @@ class QuillmodsTestEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        QuillbaseInitialize();
-        QuillmodsInitialize();
+        fStartup.emplace({QuillmodsLibrary});
         RegisterTestClasses();
     }
     void TearDown() override
     {
-        QuillmodsFinalize();
-        QuillbaseFinalize();
+        fStartup.reset();
     }
+
+private:
+    std::optional<TkvStartup> fStartup;
 };
 
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new QuillmodsTestEnvironment);

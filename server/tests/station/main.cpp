@@ -23,9 +23,7 @@
 //       "multi" logs in (as the built-in administrator, a second session of
 //       the user allowed) in that connection mode and says IN LOCKED or
 //       IN SHARED, or REFUSED <the message>; "out" logs out and says OUT
-#include "Quillbase.h"
 #include "QuillaryDatabase.h"
-#include "QuillaryModel.h"
 #include "kvCoreModel.h"
 #include "kvDMMuServerService.h"
 #include "kvDM_DB.h"
@@ -153,9 +151,7 @@ int main(int argc, char** argv)
     QTextStream in(stdin);
     const QByteArray secret = in.readLine().toUtf8();
     const QString fingerprint = in.readLine();
-    QuillbaseInitialize();
-    QuillaryModelInitialize();
-    QuillaryDatabaseInitialize();
+    TkvStartup startup{QuillaryDatabaseLibrary};
     BuildCoreModel();
     try {
         kvSetServerAccessSecret(secret);

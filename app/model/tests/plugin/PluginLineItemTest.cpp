@@ -2,12 +2,13 @@
 // line's hard numbers, and the line and its group taking the price.
 #include "PersistentModel.h"
 #include "QuillaryModel.h"
-#include "Quillbase.h"
 #include "Quillmods.h"
 #include "TestObjects.h"
 #include "TestSupport.h"
 #include "qlboHardNumbers.h"
 #include "qlboLineItem.h"
+
+#include <optional>
 
 namespace {
 
@@ -16,17 +17,16 @@ class PluginLineItemEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        QuillbaseInitialize();
-        QuillaryModelInitialize();
-        QuillmodsInitialize();
+        fStartup.emplace({QuillaryModelLibrary, QuillmodsLibrary});
         RegisterTestClasses();
     }
     void TearDown() override
     {
-        QuillmodsFinalize();
-        QuillaryModelFinalize();
-        QuillbaseFinalize();
+        fStartup.reset();
     }
+
+private:
+    std::optional<TkvStartup> fStartup;
 };
 
 const auto* const gPluginLineItemEnvironment = ::testing::AddGlobalTestEnvironment(new PluginLineItemEnvironment);

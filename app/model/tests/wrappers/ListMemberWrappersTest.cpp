@@ -4,7 +4,6 @@
 // the real host services, is tested with the editing library.)
 #include "ItemsTestSupport.h"
 #include "QuillaryModel.h"
-#include "Quillbase.h"
 #include "Quillmods.h"
 #include "TestHost.h"
 #include "kvPluginListMembers.h"
@@ -14,6 +13,8 @@
 #include "qlboMachine.h"
 #include "qlboOneDimensionalItem.h"
 
+#include <optional>
+
 namespace {
 
 class WrapperTestEnvironment : public ::testing::Environment
@@ -21,16 +22,15 @@ class WrapperTestEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        QuillbaseInitialize();
-        QuillaryModelInitialize();
-        QuillmodsInitialize();
+        fStartup.emplace({QuillaryModelLibrary, QuillmodsLibrary});
     }
     void TearDown() override
     {
-        QuillmodsFinalize();
-        QuillaryModelFinalize();
-        QuillbaseFinalize();
+        fStartup.reset();
     }
+
+private:
+    std::optional<TkvStartup> fStartup;
 };
 
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new WrapperTestEnvironment);

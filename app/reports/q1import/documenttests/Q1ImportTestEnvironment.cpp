@@ -1,11 +1,12 @@
 // Starts the layers below the importer once for the whole test program, as
 // the program's start-up does.
 #include "QuillaryModel.h"
-#include "Quillbase.h"
 
 #include <QLocale>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -15,14 +16,15 @@ public:
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        QuillbaseInitialize();
-        QuillaryModelInitialize();
+        fStartup.emplace({QuillaryModelLibrary});
     }
     void TearDown() override
     {
-        QuillaryModelFinalize();
-        QuillbaseFinalize();
+        fStartup.reset();
     }
+
+private:
+    std::optional<TkvStartup> fStartup;
 };
 
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new Q1ImportTestEnvironment);

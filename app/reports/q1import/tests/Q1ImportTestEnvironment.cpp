@@ -5,9 +5,7 @@
 
 #include "QuillaryDatabase.h"
 #include "QuillaryReports.h"
-#include "Quillbase.h"
 #include "Quillmods.h"
-#include "Quillui.h"
 #include "kvuiDialogScript.h"
 
 #include <QLocale>
@@ -15,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 TkvModuleManager* Q1Plugins = nullptr;
 
@@ -26,11 +25,7 @@ public:
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        QuillbaseInitialize();
-        QuillmodsInitialize();
-        QuillUiInitialize();
-        QuillaryDatabaseInitialize();
-        QuillaryReportsInitialize();
+        fStartup.emplace({QuillmodsLibrary, QuillaryDatabaseLibrary, QuillaryReportsLibrary});
         TkvDialogScript::SetFailureHandler([](const QString& aFailure) { ADD_FAILURE() << aFailure.toStdString(); });
         fStrict = std::make_unique<TkvDialogScript>();
         Q1Plugins = new TkvModuleManager;
@@ -41,14 +36,11 @@ public:
         delete Q1Plugins;
         Q1Plugins = nullptr;
         fStrict.reset();
-        QuillaryReportsFinalize();
-        QuillaryDatabaseFinalize();
-        QuillUiFinalize();
-        QuillmodsFinalize();
-        QuillbaseFinalize();
+        fStartup.reset();
     }
 
 private:
+    std::optional<TkvStartup> fStartup;
     std::unique_ptr<TkvDialogScript> fStrict;
 };
 

@@ -1,17 +1,14 @@
 // Starts the layers the document lists stand on once for the whole test
 // program, takes the model snapshot, and makes any prompt that no test
 // expected fail the test that caused it.
-#include "QuillaryDatabase.h"
-#include "QuillaryModel.h"
 #include "QuillaryShell.h"
-#include "Quillbase.h"
-#include "Quillui.h"
 #include "kvCoreModel.h"
 #include "kvuiDialogScript.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -20,11 +17,7 @@ class ListsTestEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        QuillbaseInitialize();
-        QuillUiInitialize();
-        QuillaryModelInitialize();
-        QuillaryDatabaseInitialize();
-        QuillaryShellInitialize();
+        fStartup.emplace({QuillaryShellLibrary});
         BuildCoreModel();
         TkvDialogScript::SetFailureHandler([](const QString& aFailure) { ADD_FAILURE() << aFailure.toStdString(); });
         fStrict = std::make_unique<TkvDialogScript>();
@@ -32,14 +25,11 @@ public:
     void TearDown() override
     {
         fStrict.reset();
-        QuillaryShellFinalize();
-        QuillaryDatabaseFinalize();
-        QuillaryModelFinalize();
-        QuillUiFinalize();
-        QuillbaseFinalize();
+        fStartup.reset();
     }
 
 private:
+    std::optional<TkvStartup> fStartup;
     std::unique_ptr<TkvDialogScript> fStrict;
 };
 

@@ -1,13 +1,13 @@
 // Starts Quillbase and the window layer once for the whole test program, as
 // the program's main does, and makes any prompt that no test expected fail
 // the test that caused it.
-#include "Quillbase.h"
 #include "Quillui.h"
 #include "kvuiDialogScript.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -16,19 +16,18 @@ class UiTestEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        QuillbaseInitialize();
-        QuillUiInitialize();
+        fStartup.emplace({QuillUiLibrary});
         TkvDialogScript::SetFailureHandler([](const QString& aFailure) { ADD_FAILURE() << aFailure.toStdString(); });
         fStrict = std::make_unique<TkvDialogScript>();
     }
     void TearDown() override
     {
         fStrict.reset();
-        QuillUiFinalize();
-        QuillbaseFinalize();
+        fStartup.reset();
     }
 
 private:
+    std::optional<TkvStartup> fStartup;
     std::unique_ptr<TkvDialogScript> fStrict;
 };
 

@@ -1,11 +1,12 @@
 // Starts Quillbase and Quillmods once for the whole test program and adds
 // the vehicle-wrap classes to the live model, as the host does when it
 // loads the plug-in library.
-#include "Quillbase.h"
 #include "Quillmods.h"
 #include "kvAutofoilModel.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -14,15 +15,16 @@ class AutofoilTestEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        QuillbaseInitialize();
-        QuillmodsInitialize();
+        fStartup.emplace({QuillmodsLibrary});
         AutofoilModelRegister();
     }
     void TearDown() override
     {
-        QuillmodsFinalize();
-        QuillbaseFinalize();
+        fStartup.reset();
     }
+
+private:
+    std::optional<TkvStartup> fStartup;
 };
 
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new AutofoilTestEnvironment);

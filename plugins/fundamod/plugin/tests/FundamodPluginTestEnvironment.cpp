@@ -4,12 +4,13 @@
 #include "FundamodPluginTestSupport.h"
 
 #include "PersistentModel.h"
-#include "Quillbase.h"
 #include "Quillmods.h"
 #include "Quillui.h"
 #include "kvuiDialogScript.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 TkvModuleManager* FundamodManager = nullptr;
 
@@ -20,9 +21,7 @@ class FundamodPluginTestEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        QuillbaseInitialize();
-        QuillmodsInitialize();
-        QuillUiInitialize();
+        fStartup.emplace({QuillmodsLibrary, QuillUiLibrary});
         TkvDialogScript::SetFailureHandler([](const QString& aFailure) { ADD_FAILURE() << aFailure.toStdString(); });
         fStrict = std::make_unique<TkvDialogScript>();
         fHost = TkvIntfPtr<TTestHost>(new TTestHost);
@@ -36,12 +35,11 @@ public:
         FundamodManager = nullptr;
         fHost = {};
         fStrict.reset();
-        QuillUiFinalize();
-        QuillmodsFinalize();
-        QuillbaseFinalize();
+        fStartup.reset();
     }
 
 private:
+    std::optional<TkvStartup> fStartup;
     std::unique_ptr<TkvDialogScript> fStrict;
     TkvIntfPtr<TTestHost> fHost;
 };

@@ -1,11 +1,12 @@
 // Starts Quillbase and Quillmods once for the whole test program and adds
 // the link's classes to the live model, as the host does when it loads the
 // library.
-#include "Quillbase.h"
 #include "Quillmods.h"
 #include "kvLedgerbridgeModel.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -14,15 +15,16 @@ class LedgerbridgeTestEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        QuillbaseInitialize();
-        QuillmodsInitialize();
+        fStartup.emplace({QuillmodsLibrary});
         LedgerbridgeModelRegister();
     }
     void TearDown() override
     {
-        QuillmodsFinalize();
-        QuillbaseFinalize();
+        fStartup.reset();
     }
+
+private:
+    std::optional<TkvStartup> fStartup;
 };
 
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new LedgerbridgeTestEnvironment);

@@ -1,6 +1,5 @@
 // Starts Quillbase, Quillmods and the window layer once for the whole test
 // program; any prompt no test expected fails the test.
-#include "Quillbase.h"
 #include "Quillmods.h"
 #include "Quillui.h"
 #include "kvuiDialogScript.h"
@@ -8,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -16,21 +16,18 @@ class LedgerbridgePluginTestEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        QuillbaseInitialize();
-        QuillmodsInitialize();
-        QuillUiInitialize();
+        fStartup.emplace({QuillmodsLibrary, QuillUiLibrary});
         TkvDialogScript::SetFailureHandler([](const QString& aFailure) { ADD_FAILURE() << aFailure.toStdString(); });
         fStrict = std::make_unique<TkvDialogScript>();
     }
     void TearDown() override
     {
         fStrict.reset();
-        QuillUiFinalize();
-        QuillmodsFinalize();
-        QuillbaseFinalize();
+        fStartup.reset();
     }
 
 private:
+    std::optional<TkvStartup> fStartup;
     std::unique_ptr<TkvDialogScript> fStrict;
 };
 

@@ -2,11 +2,12 @@
 // test program, and adds the flatbed classes to the live model, as the
 // host does when it loads the plug-in library.
 #include "PlatenjetPacking.h"
-#include "Quillbase.h"
 #include "Quillmods.h"
 #include "kvPlatenjetModel.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -15,17 +16,16 @@ class PlatenjetTestEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        QuillbaseInitialize();
-        QuillmodsInitialize();
-        PlatenjetPackingInitialize();
+        fStartup.emplace({QuillmodsLibrary, {&PlatenjetPackingInitialize, &PlatenjetPackingFinalize}});
         PlatenjetModelRegister();
     }
     void TearDown() override
     {
-        PlatenjetPackingFinalize();
-        QuillmodsFinalize();
-        QuillbaseFinalize();
+        fStartup.reset();
     }
+
+private:
+    std::optional<TkvStartup> fStartup;
 };
 
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new PlatenjetTestEnvironment);

@@ -78,6 +78,14 @@ bool gReleaseAtExit = false;
 // pair (which UTF-8 cannot hold: PostgreSQL gets a "?" in its place).
 QString TextFault(QStringView aText)
 {
+    // One pass the compiler can vectorise over every text stored; the
+    // exact fault only for a text that has a NUL or a surrogate.
+    const char16_t* const text = aText.utf16();
+    size_t suspects = 0; // a count, which vectorises where a flag does not
+    for (qsizetype i = 0; i < aText.size(); ++i)
+        suspects += (text[i] == 0) | ((text[i] & 0xF800) == 0xD800);
+    if (suspects == 0)
+        return QString();
     if (aText.contains(QChar(u'\0')))
         return QStringLiteral("holds a NUL character");
     if (!aText.isValidUtf16())

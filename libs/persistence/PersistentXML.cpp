@@ -4,6 +4,7 @@
 #include "ClassMetadata.h"
 #include "PersistenceError.h"
 #include "PersistentModel.h"
+#include "XmlTextWriter.h"
 
 #include <QScopeGuard>
 #include <QRegularExpression>
@@ -24,7 +25,8 @@ const QString kId = QStringLiteral("Id");
 
 // The writer leaves out characters that XML cannot carry and says so: the
 // object is refused rather than written without them.
-void CheckWritten(const QXmlStreamWriter& aWriter, const TPersistentObject* aObject)
+template <class Writer>
+void CheckWritten(const Writer& aWriter, const TPersistentObject* aObject)
 {
     if (aWriter.hasError())
         throw EPersistenceError(QStringLiteral("The %1 %2 holds a text with a NUL character or another control "
@@ -41,9 +43,12 @@ QString ReadText(QXmlStreamReader& aReader)
     return t;
 }
 
-} // namespace
+template <class Writer>
+void WriteObjectTo(Writer& w, const TPersistentObject* aObject);
 
-void TPersistentXML::WriteAttribute(QXmlStreamWriter& w, const TAttribute* a)
+// Through QXmlStreamWriter or TXmlTextWriter, which write alike.
+template <class Writer>
+void WriteAttributeTo(Writer& w, const TAttribute* a)
 {
     const QString name = a->Name();
     switch (a->Kind()) {
@@ -68,13 +73,13 @@ void TPersistentXML::WriteAttribute(QXmlStreamWriter& w, const TAttribute* a)
     case TAttributeKind::Part:
         w.writeStartElement(name);
         if (a->HasValueObject())
-            WriteObject(w, a->ValueObject());
+            WriteObjectTo(w, a->ValueObject());
         w.writeEndElement();
         break;
     case TAttributeKind::Parts:
         w.writeStartElement(name);
         for (int i = 0; i < a->Count(); ++i)
-            WriteObject(w, a->Item(i));
+            WriteObjectTo(w, a->Item(i));
         w.writeEndElement();
         break;
     default: {
@@ -98,13 +103,21 @@ void TPersistentXML::WriteAttribute(QXmlStreamWriter& w, const TAttribute* a)
     }
 }
 
-void TPersistentXML::WriteObject(QXmlStreamWriter& w, const TPersistentObject* aObject)
+template <class Writer>
+void WriteObjectTo(Writer& w, const TPersistentObject* aObject)
 {
     w.writeStartElement(aObject->ClassName());
     w.writeTextElement(kId, aObject->Id());
     for (int i = 0; i < aObject->AttributeCount(); ++i)
-        WriteAttribute(w, aObject->AttributeAt(i));
+        WriteAttributeTo(w, aObject->AttributeAt(i));
     w.writeEndElement();
+}
+
+} // namespace
+
+void TPersistentXML::WriteObject(QXmlStreamWriter& aWriter, const TPersistentObject* aObject)
+{
+    WriteObjectTo(aWriter, aObject);
 }
 
 QString TPersistentXML::ObjectToXML(const TPersistentObject* aObject)
@@ -127,11 +140,12 @@ QString TPersistentXML::EmbeddedToXML(const TAttribute* aAttribute)
 {
     if (aAttribute->Count() == 0)
         return QString();
-    QByteArray out;
-    QXmlStreamWriter w(&out);
-    WriteAttribute(w, aAttribute);
+    // Written as text at once: no round trip through UTF-8.
+    QString out;
+    TXmlTextWriter w(&out);
+    WriteAttributeTo(w, aAttribute);
     CheckWritten(w, aAttribute->Object());
-    return QString::fromUtf8(out);
+    return out;
 }
 
 TObjectRef<TPersistentObject> TPersistentXML::ObjectFromXML(const QString& aXml, TPersistentModel* aModel)

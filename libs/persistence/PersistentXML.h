@@ -67,5 +67,4 @@ private:
                                                     const TReading& aReading, int aDepth);
     static void ReadAttribute(QXmlStreamReader& aReader, TAttribute* aAttribute, const TReading& aReading,
                               int aDepth);
-    static void WriteAttribute(QXmlStreamWriter& aWriter, const TAttribute* aAttribute);
 };

@@ -16,6 +16,7 @@ TSqliteStatement::TSqliteStatement(sqlite3* aDatabase, const QString& aSql) : fD
         fStatement = nullptr;
         throw EPersistenceError(QStringLiteral("%1\n%2").arg(why, aSql));
     }
+    fTexts.resize(size_t(sqlite3_bind_parameter_count(fStatement)));
 }
 
 TSqliteStatement::~TSqliteStatement()
@@ -35,11 +36,9 @@ void TSqliteStatement::Bind(int aIndex, const QVariant& aValue)
         return;
     }
     switch (aValue.metaType().id()) {
-    case QMetaType::QString: {
-        const QString s = aValue.toString();
-        sqlite3_bind_text16(fStatement, i, s.utf16(), int(s.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    case QMetaType::QString:
+        BindText(i, *static_cast<const QString*>(aValue.constData()));
         break;
-    }
     case QMetaType::Int:
     case QMetaType::Bool:
     case QMetaType::Short:
@@ -64,16 +63,25 @@ void TSqliteStatement::Bind(int aIndex, const QVariant& aValue)
         sqlite3_bind_blob(fStatement, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
         break;
     }
-    case QMetaType::QDateTime: {
-        const QString s = aValue.toDateTime().toString(Qt::ISODateWithMs);
-        sqlite3_bind_text16(fStatement, i, s.utf16(), int(s.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    case QMetaType::QDateTime:
+        BindText(i, aValue.toDateTime().toString(Qt::ISODateWithMs));
         break;
+    default:
+        BindText(i, aValue.toString());
     }
-    default: {
-        const QString s = aValue.toString();
-        sqlite3_bind_text16(fStatement, i, s.utf16(), int(s.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
-    }
-    }
+}
+
+// The database's text is UTF-8: converted here, where it is fast, and kept
+// until the value is bound again, so that SQLite neither translates nor
+// copies it.
+void TSqliteStatement::BindText(int aIndex, const QString& aText)
+{
+    QByteArray utf8 = aText.toUtf8();
+    const size_t slot = size_t(aIndex - 1);
+    if (slot >= fTexts.size())
+        return; // no such parameter: SQLite would refuse it too
+    sqlite3_bind_text(fStatement, aIndex, utf8.isNull() ? "" : utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+    fTexts[slot] = std::move(utf8);
 }
 
 void TSqliteStatement::Fail(int aCode)

@@ -2,6 +2,10 @@
 
 #include "Broker.h"
 
+#include <QByteArray>
+
+#include <vector>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -24,6 +28,7 @@ public:
 
 private:
     void Fail(int aCode);
+    void BindText(int aIndex, const QString& aText);
 
     sqlite3* fDatabase;
     sqlite3_stmt* fStatement = nullptr;
@@ -31,4 +36,6 @@ private:
     bool fDone = true;
     int fRowsAffected = 0;
     QString fError;
+    // The UTF-8 of the texts bound, by parameter, which SQLite reads in place.
+    std::vector<QByteArray> fTexts;
 };

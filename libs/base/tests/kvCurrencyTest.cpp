@@ -51,6 +51,10 @@ TEST(Currency, ParsesAndPrintsInvariantText)
         }
     }
     EXPECT_EQ(Currency::FromRaw(-12345).ToString(2), QStringLiteral("-1.23"));
+    // Fewer decimals cut the digits, never round them; the sign stays.
+    EXPECT_EQ(Currency::FromRaw(19999).ToString(0), QStringLiteral("1"));
+    EXPECT_EQ(Currency::FromRaw(-5).ToString(1), QStringLiteral("-0.0"));
+    EXPECT_EQ(Currency::FromRaw(120007).ToString(3), QStringLiteral("12.000"));
 }
 
 TEST(Currency, CentRoundingSendsExactHalvesToTheEvenCent)

@@ -251,12 +251,30 @@ QString Currency::ToString(int aDecimals) const
 {
     aDecimals = qBound(0, aDecimals, 4);
     const quint64 a = fRaw < 0 ? quint64(0) - quint64(fRaw) : quint64(fRaw);
-    QString s = QString::number(a / quint64(Scale));
+    // Written from the right into a buffer: every amount of a document
+    // stored or streamed passes here.
+    char text[32];
+    char* const end = text + sizeof text;
+    char* p = end;
     if (aDecimals > 0) {
-        const QString f = QStringLiteral("%1").arg(a % quint64(Scale), 4, 10, QLatin1Char('0'));
-        s += QLatin1Char('.') + f.left(aDecimals);
+        char fraction[4];
+        quint64 f = a % quint64(Scale);
+        for (int i = 3; i >= 0; --i) {
+            fraction[i] = char('0' + f % 10);
+            f /= 10;
+        }
+        p -= aDecimals;
+        std::memcpy(p, fraction, size_t(aDecimals));
+        *--p = '.';
     }
-    return fRaw < 0 ? QLatin1Char('-') + s : s;
+    quint64 whole = a / quint64(Scale);
+    do {
+        *--p = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (fRaw < 0)
+        *--p = '-';
+    return QString::fromLatin1(p, end - p);
 }
 
 namespace {

@@ -1,0 +1,381 @@
+// Values as the engines keep them: texts they cannot keep alike, amounts
+// and their sums, floating values, sizes, and the values a selector binds.
+
+#include "PersistenceTestSupport.h"
+
+#include "PersistenceError.h"
+#include "Selector.h"
+#include "kvCurrency.h"
+
+#include <QSqlQuery>
+
+#include <functional>
+#include <limits>
+
+using namespace PersistenceTest;
+
+namespace {
+
+QStringList Ids(const std::vector<TPersistentObjectRef>& aObjects)
+{
+    QStringList ids;
+    for (const auto& o : aObjects)
+        ids << o->Value(QStringLiteral("Name")).toString();
+    return ids;
+}
+
+} // namespace
+
+// Neither engine keeps a NUL character or half of a surrogate pair alike:
+// such a text is refused on both, in a value or in an Id.
+TEST_P(DatabaseTest, TextsTheEnginesCannotKeepAlikeAreRefused)
+{
+    const std::pair<QString, const char*> texts[] = {
+        {QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"), "NUL character"},
+        {QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"), "not valid Unicode"},
+    };
+    for (const auto& [text, why] : texts) {
+        const std::function<void(TPersistentObject*)> setters[] = {
+            [&](TPersistentObject* c) { c->SetValue(QStringLiteral("Name"), text); },
+            [&](TPersistentObject* c) { c->SetValue(QStringLiteral("Remarks"), text); },
+            [&](TPersistentObject* c) {
+                c->Attribute(QStringLiteral("Address"))->ValueObject()->SetValue(QStringLiteral("Street"), text);
+            },
+            [&](TPersistentObject* c) { c->SetId(text); },
+            [&](TPersistentObject* c) {
+                c->Attribute(QStringLiteral("Friend"))->SetValueObject(New(QStringLiteral("TTestContact"), text).Get());
+            },
+            [&](TPersistentObject* c) { c->Attribute(QStringLiteral("Tags"))->Add(New(QStringLiteral("TTestTag"), text).Get()); },
+        };
+        for (const auto& set : setters) {
+            auto contact = New(QStringLiteral("TTestContact"));
+            set(contact.Get());
+            try {
+                contact->Store();
+                ADD_FAILURE() << "stored";
+            } catch (const EPersistenceError& e) {
+                // An embedded part's text is refused as XML first.
+                EXPECT_TRUE(e.Message().contains(QLatin1String(why)) || e.Message().contains(QLatin1String("XML cannot carry")))
+                    << e.what();
+            }
+            EXPECT_EQ(contact->UpdateCount(), 0);
+        }
+        EXPECT_THROW(fBroker->Execute(QStringLiteral("INSERT INTO Tags (Class, Id, UpdateCount, Name) VALUES (?, ?, ?, ?)"),
+                                      {QStringLiteral("TTestTag"), QStringLiteral("X"), 1, text}),
+                     EPersistenceError);
+        TSelector s;
+        s.SetCommand(QStringLiteral("SELECT * FROM TTestTag WHERE Name = :Name"));
+        s.SetParam(QStringLiteral("Name"), text);
+        EXPECT_THROW(s.Open(), EPersistenceError);
+    }
+    for (const char* table : {"Contacts", "Contacts_Tags", "Tags"})
+        EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 0) << table;
+
+    // No object has such an Id: asking for one finds none, not the object
+    // whose Id the engine made of it.
+    for (const char* id : {"a", "a?b"})
+        New(QStringLiteral("TTestTag"), QString::fromLatin1(id))->Store();
+    auto reader = NewBroker();
+    for (const auto& [text, why] : texts)
+        EXPECT_FALSE(reader->RetrieveObject(QStringLiteral("TTestTag"), text)) << why;
+}
+
+TEST_P(DatabaseTest, SelectorBindsEveryValue)
+{
+    const struct
+    {
+        const char* Class;
+        const char* Name;
+        int Age;
+    } people[] = {{"TTestContact", "O'Brien", 30}, {"TTestContact", "x' OR '1'='1", 31},
+                  {"TTestContact", "Smith", 40},   {"TTestCustomer", "Smith", 50}};
+    for (const auto& p : people) {
+        auto c = New(QString::fromLatin1(p.Class));
+        c->SetValue(QStringLiteral("Name"), QString::fromLatin1(p.Name));
+        c->SetValue(QStringLiteral("Age"), p.Age);
+        c->Store();
+    }
+
+    TSelector s;
+    s.SetCommand(QStringLiteral("SELECT * FROM TTestContact WHERE Name = :Name"));
+    for (const char* name : {"O'Brien", "x' OR '1'='1"}) {
+        s.SetParam(QStringLiteral("Name"), QString::fromLatin1(name));
+        EXPECT_EQ(Ids(s.Open()), QStringList{QString::fromLatin1(name)});
+        EXPECT_FALSE(s.Sql().contains(QLatin1String(name)));
+    }
+    s.SetParam(QStringLiteral("Name"), QStringLiteral("'; DROP TABLE Contacts; --"));
+    EXPECT_TRUE(s.Open().empty());
+    EXPECT_TRUE(fBroker->HasTable(QStringLiteral("Contacts")));
+
+    const struct
+    {
+        const char* Command;
+        QStringList Expected;
+    } queries[] = {
+        {"select * from TTestContact where UPPER(Name) = UPPER(:Name)", {"Smith"}},
+        {"SELECT * FROM ANY TTestContact WHERE Name = 'Smith' ORDER BY Age DESC", {"Smith", "Smith"}},
+        {"SELECT * FROM TTestContact WHERE Name = 'O''Brien' AND Age = 30", {"O'Brien"}},
+        {"SELECT * FROM TTestContact WHERE Name = \"O'Brien\"", {"O'Brien"}},
+        {"SELECT * FROM TTestContact ORDER BY Age", {"O'Brien", "x' OR '1'='1", "Smith"}},
+        {"SELECT * FROM TTestCustomer", {"Smith"}},
+    };
+    for (const auto& q : queries) {
+        TSelector query;
+        query.SetCommand(QString::fromLatin1(q.Command));
+        query.SetParam(QStringLiteral("Name"), QStringLiteral("sMITH"));
+        const auto found = query.Open();
+        EXPECT_EQ(Ids(found), q.Expected) << q.Command;
+        if (QString::fromLatin1(q.Command).contains(QLatin1String("DESC"))) {
+            ASSERT_EQ(found.size(), 2u);
+            EXPECT_EQ(found[0]->ClassName(), QStringLiteral("TTestCustomer"));
+        }
+    }
+
+    // References compare by Id; a found object is the live instance.
+    auto customer = TSelector(fBroker.get());
+    customer.SetCommand(QStringLiteral("SELECT * FROM TTestCustomer"));
+    auto smith = customer.Open().front();
+    auto doc = New(QStringLiteral("TTestDoc"));
+    doc->Attribute(QStringLiteral("Customer"))->SetValueObject(smith.Get());
+    doc->Store();
+    TSelector byCustomer;
+    byCustomer.SetCommand(QStringLiteral("SELECT * FROM TTestDoc WHERE Customer = :c"));
+    byCustomer.SetParam(QStringLiteral("c"), smith->Id());
+    const auto docs = byCustomer.Open();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0].Get(), doc.Get());
+
+    for (const char* bad : {"SELECT * FROM TTestContact WHERE Nope = 1", "SELECT * FROM TTestContact WHERE Name = :Missing",
+                            "SELECT Name FROM TTestContact", "SELECT * FROM TNoSuchClass", "SELECT * FROM TTestAddress",
+                            "SELECT * FROM TTestContact WHERE Name = 'open", "SELECT * FROM TTestContact; DELETE"}) {
+        TSelector query;
+        query.SetCommand(QString::fromLatin1(bad));
+        EXPECT_THROW(query.Open(), EPersistenceError) << bad;
+    }
+}
+
+// Hostile nesting ends in a short, clear error, not in a stack overflow.
+TEST_P(DatabaseTest, DeeplyNestedSelectorIsAClearError)
+{
+    const QString where = QStringLiteral("SELECT * FROM TTestContact WHERE ");
+    const struct
+    {
+        QString Command;
+        const char* Message;
+    } cases[] = {
+        {where + QStringLiteral("UPPER(").repeated(50000) + QStringLiteral("Name") + QStringLiteral(")").repeated(50000)
+             + QStringLiteral(" = 'x'"),
+         "nested more than 32 levels"},
+        {where + QStringLiteral("(").repeated(50000) + QStringLiteral("Name = 'x'") + QStringLiteral(")").repeated(50000),
+         "a value or an attribute expected"},
+    };
+    for (const auto& c : cases) {
+        TSelector s;
+        s.SetCommand(c.Command);
+        try {
+            s.Open();
+            ADD_FAILURE() << "no error for " << c.Message;
+        } catch (const EPersistenceError& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.Message))) << e.what();
+            EXPECT_LT(e.Message().size(), 500);
+        }
+    }
+    TSelector shallow;
+    shallow.SetCommand(where + QStringLiteral("UPPER(UPPER(Name)) = 'X'"));
+    EXPECT_TRUE(shallow.Open().empty());
+}
+
+// No stored amount reads back different from what was stored: PostgreSQL
+// keeps every amount of the range; SQLite keeps those below 2^39 (a double
+// holds them to the ten-thousandth) and refuses a larger one at store,
+// before anything is written. Read back as an object, by a selector and by
+// plain SQL, and summed exactly.
+TEST_P(DatabaseTest, AmountsReadBackExactlyOrAreRefusedAtStore)
+{
+    const struct
+    {
+        const char* Amount;
+        bool SqliteKeeps;
+    } cases[] = {
+        {"0.0000", true},
+        {"0.0001", true},
+        {"-0.0001", true},
+        {"99999999999.9999", true},
+        {"-99999999999.9999", true},
+        {"274877906943.9999", true}, // 2^38 neighbourhood
+        {"274877906944.0001", true},
+        {"549755813887.9999", true}, // the largest SQLite keeps
+        {"-549755813887.9999", true},
+        {"549755813888.0000", false}, // 2^39
+        {"-549755813888.0000", false},
+        {"999999999999.9999", false},
+        {"12345678901234.5678", false},
+        {"-922337203685477.5807", false}, // the smallest amount, then the largest
+        {"922337203685477.5807", false},
+    };
+    Currency total;
+    QStringList stored;
+    for (const auto& c : cases) {
+        const QString amount = QString::fromLatin1(c.Amount);
+        SCOPED_TRACE(c.Amount);
+        auto doc = New(QStringLiteral("TTestDoc"));
+        doc->Attribute(QStringLiteral("Total"))->SetAsCurrency(Currency::Parse(amount));
+        if (!IsPostgres() && !c.SqliteKeeps) {
+            try {
+                doc->Store();
+                ADD_FAILURE() << "stored";
+            } catch (const EPersistenceError& e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("Cannot store the TTestDoc %1: the amount %2 of Total is beyond the "
+                                                      "largest amount this database keeps exactly, 549755813887.9999")
+                                           .arg(doc->Id(), amount));
+            }
+            EXPECT_EQ(doc->UpdateCount(), 0);
+            EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM FinDocs WHERE Id = ?"), {doc->Id()}), 0);
+            EXPECT_THROW(fBroker->BindCurrency(Currency::Parse(amount).Raw()), EPersistenceError);
+            continue;
+        }
+        doc->Store();
+        stored << doc->Id();
+        total += Currency::Parse(amount);
+        auto reader = NewBroker();
+        auto read = reader->RetrieveObject(QStringLiteral("TTestDoc"), doc->Id());
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->Attribute(QStringLiteral("Total"))->AsCurrency().ToString(), amount);
+        TSelector s(reader.get());
+        s.SetCommand(QStringLiteral("SELECT * FROM TTestDoc WHERE Total = :Total"));
+        s.SetParam(QStringLiteral("Total"), QVariant::fromValue(Currency::Parse(amount)));
+        const auto found = s.Open();
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0]->Id(), doc->Id());
+        QSqlQuery q = reader->Execute(QStringLiteral("SELECT Total FROM FinDocs WHERE Id = ?"), {doc->Id()});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(TBroker::ReadMoney(q.value(0)).ToString(), amount);
+    }
+    // The exact sum, over no rows too.
+    QSqlQuery sum = fBroker->Execute(
+        QStringLiteral("SELECT %1 FROM FinDocs WHERE Total IS NOT NULL").arg(fBroker->MoneySum(QStringLiteral("Total"))));
+    ASSERT_TRUE(sum.next());
+    EXPECT_EQ(TBroker::ReadMoneySum(sum.value(0)).ToString(), total.ToString());
+    QSqlQuery none = fBroker->Execute(
+        QStringLiteral("SELECT %1 FROM FinDocs WHERE Id = 'none'").arg(fBroker->MoneySum(QStringLiteral("Total"))));
+    ASSERT_TRUE(none.next());
+    EXPECT_TRUE(TBroker::ReadMoneySum(none.value(0)).IsZero());
+}
+
+// A plain SUM adds binary doubles on SQLite; the sum of the dialect adds
+// ten-thousandths. 10,000 times 1,234,567.8901 is 12,345,678,901.
+TEST_P(DatabaseTest, SumsOfMoneyAreExact)
+{
+    auto doc = New(QStringLiteral("TTestDoc"), QStringLiteral("D"));
+    doc->Attribute(QStringLiteral("Total"))->SetAsCurrency(Currency::Parse(QStringLiteral("1234567.8901")));
+    doc->Store();
+    fBroker->Execute(QStringLiteral("INSERT INTO FinDocs (Class, Id, UpdateCount, Total) "
+                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9999) "
+                                    "SELECT f.Class, f.Id || CAST(n.i AS VARCHAR(10)), f.UpdateCount, f.Total "
+                                    "FROM FinDocs f, n WHERE f.Id = 'D'"));
+    QSqlQuery q = fBroker->Execute(QStringLiteral("SELECT COUNT(*), %1 FROM FinDocs").arg(fBroker->MoneySum(QStringLiteral("Total"))));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 10000);
+    EXPECT_EQ(TBroker::ReadMoneySum(q.value(1)).ToString(), QStringLiteral("12345678901.0000"));
+    // A negative term and a group each.
+    fBroker->Execute(QStringLiteral("UPDATE FinDocs SET Total = ? WHERE Id = 'D'"),
+                     {fBroker->BindCurrency(Currency::Parse(QStringLiteral("-549755813887.9999")).Raw())});
+    QSqlQuery grouped = fBroker->Execute(QStringLiteral("SELECT Id = 'D', %1 FROM FinDocs GROUP BY Id = 'D' ORDER BY 1")
+                                             .arg(fBroker->MoneySum(QStringLiteral("Total"))));
+    ASSERT_TRUE(grouped.next());
+    EXPECT_EQ(TBroker::ReadMoneySum(grouped.value(1)).ToString(), QStringLiteral("12344444333.1099"));
+    ASSERT_TRUE(grouped.next());
+    EXPECT_EQ(TBroker::ReadMoneySum(grouped.value(1)).ToString(), QStringLiteral("-549755813887.9999"));
+}
+
+// Every amount SQLite keeps comes back, read and summed, exactly: every
+// fraction at the top of the range and below 2^38 and 2^37, both signs.
+TEST_P(DatabaseTest, EveryFractionBelowTheLimitRoundTripsOnSqlite)
+{
+    if (IsPostgres())
+        GTEST_SKIP() << "NUMERIC keeps every digit";
+    fBroker->Execute(QStringLiteral("CREATE TABLE Amounts (Id INTEGER, Amount NUMERIC(19,4))"));
+    std::vector<qint64> raws;
+    for (const qint64 whole : {(qint64(1) << 39) - 1, (qint64(1) << 38) - 1, qint64(1) << 38, (qint64(1) << 37) - 1})
+        for (qint64 fraction = 0; fraction < 10000; ++fraction)
+            for (const qint64 sign : {1, -1})
+                raws.push_back(sign * (whole * 10000 + fraction));
+    fBroker->BeginTransaction();
+    {
+        auto insert = fBroker->Prepare(QStringLiteral("INSERT INTO Amounts (Id, Amount) VALUES (?, ?)"));
+        for (size_t i = 0; i < raws.size(); ++i) {
+            insert->Bind(0, qint64(i));
+            insert->Bind(1, fBroker->BindCurrency(raws[i]));
+            ASSERT_TRUE(insert->Execute()) << insert->ErrorText().toStdString();
+        }
+    }
+    fBroker->CommitTransaction();
+    auto read = fBroker->Prepare(QStringLiteral("SELECT Id, Amount, %1 FROM Amounts GROUP BY Id ORDER BY Id")
+                                     .arg(fBroker->MoneySum(QStringLiteral("Amount"))));
+    ASSERT_TRUE(read->Execute());
+    size_t rows = 0;
+    QStringList wrong;
+    while (read->Next()) {
+        const qint64 expected = raws[size_t(read->Value(0).toLongLong())];
+        ++rows;
+        if (TBroker::ReadMoney(read->Value(1)).Raw() != expected || TBroker::ReadMoneySum(read->Value(2)).Raw() != expected)
+            wrong << QStringLiteral("%1 read as %2, summed as %3")
+                         .arg(Currency::FromRaw(expected).ToString(), read->Value(1).toString(), read->Value(2).toString());
+    }
+    EXPECT_EQ(rows, raws.size());
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " wrong, first: " << wrong.mid(0, 5).join("; ").toStdString();
+}
+
+// A floating value reads back as it was stored on both engines; one that
+// SQLite cannot keep (not a number) is refused on both.
+TEST_P(DatabaseTest, FloatingValuesReadBackAlikeOnBothEngines)
+{
+    const double kept[] = {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                           std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(), 0.1 + 0.2};
+    for (double value : kept) {
+        auto contact = New(QStringLiteral("TTestContact"));
+        contact->SetValue(QStringLiteral("Rating"), value);
+        contact->Store();
+        auto reader = NewBroker();
+        auto read = reader->RetrieveObject(QStringLiteral("TTestContact"), contact->Id());
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->Value(QStringLiteral("Rating")).toDouble(), value);
+    }
+    auto contact = New(QStringLiteral("TTestContact"));
+    contact->SetValue(QStringLiteral("Rating"), std::numeric_limits<double>::quiet_NaN());
+    try {
+        contact->Store();
+        ADD_FAILURE() << "stored";
+    } catch (const EPersistenceError& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("Rating"))) << e.what();
+    }
+    EXPECT_EQ(contact->UpdateCount(), 0);
+}
+
+// A text longer than its attribute's size is refused on both engines with
+// the attribute named (SQLite would keep it whole, PostgreSQL refuse it);
+// the size counts characters, not halves of surrogate pairs.
+TEST_P(DatabaseTest, TextLongerThanItsSizeIsRefusedOnBothEngines)
+{
+    const QString fits = QString(49, QLatin1Char('\'')) + QStringLiteral("\U0001F600");
+    auto contact = New(QStringLiteral("TTestContact"));
+    contact->SetValue(QStringLiteral("Name"), fits);
+    contact->Store();
+    auto reader = NewBroker();
+    EXPECT_EQ(reader->RetrieveObject(QStringLiteral("TTestContact"), contact->Id())->Value(QStringLiteral("Name")).toString(),
+              fits);
+
+    for (const QString& tooLong : {fits + QLatin1Char('x'), QString(10000, QLatin1Char('x'))}) {
+        contact->SetValue(QStringLiteral("Name"), tooLong);
+        try {
+            contact->Store();
+            ADD_FAILURE() << "stored";
+        } catch (const EPersistenceError& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String("Name")) && e.Message().contains(QLatin1String("50"))) << e.what();
+        }
+        EXPECT_EQ(contact->UpdateCount(), 1);
+        EXPECT_TRUE(contact->IsChanged());
+    }
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE UpdateCount = 1")), 1);
+}

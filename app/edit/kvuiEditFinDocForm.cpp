@@ -26,7 +26,6 @@
 #include "qlboFinDocRules.h"
 #include "qlboHardNumbers.h"
 #include "qlboLineItem.h"
-#include "qlboRecentDocuments.h"
 #include "qlboSystemSettings.h"
 
 #include <QApplication>
@@ -49,20 +48,10 @@
 namespace {
 
 TEditFinDocForm::THardNumbersViewer gHardNumbersViewer;
-TEditFinDocForm::TListBrowser gListBrowser;
 
 QString Link(const QString& aText)
 {
     return QStringLiteral("<a href=\"#\">%1</a>").arg(aText.toHtmlEscaped());
-}
-
-QLabel* MoneyLabel(const char* aName, QWidget* aParent)
-{
-    auto* label = new QLabel(aParent);
-    label->setObjectName(QString::fromLatin1(aName));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setMinimumWidth(100);
-    return label;
 }
 
 } // namespace
@@ -70,16 +59,6 @@ QLabel* MoneyLabel(const char* aName, QWidget* aParent)
 void TEditFinDocForm::SetHardNumbersViewer(THardNumbersViewer aViewer)
 {
     gHardNumbersViewer = std::move(aViewer);
-}
-
-void TEditFinDocForm::SetListBrowser(TListBrowser aBrowser)
-{
-    gListBrowser = std::move(aBrowser);
-}
-
-const TEditFinDocForm::TListBrowser& TEditFinDocForm::ListBrowser()
-{
-    return gListBrowser;
 }
 
 QColor TEditFinDocForm::TotalColor(bool aGeneralUser, bool aProfitable)
@@ -90,110 +69,51 @@ QColor TEditFinDocForm::TotalColor(bool aGeneralUser, bool aProfitable)
 }
 
 TEditFinDocForm::TEditFinDocForm(QWidget* aParent)
-    : TBasicEditForm(aParent)
+    : TBasicEditDocumentForm(QStringLiteral("TQLboFinDoc"), aParent)
 {
-    Exposer()->SetSubjectClass(QStringLiteral("TQLboFinDoc"));
     QWidget* panel = MainPanel();
-
-    EJCaptionLabel = new QLabel(panel);
-    EJCaptionLabel->setObjectName(QStringLiteral("EJCaptionLabel"));
-    QFont big = EJCaptionLabel->font();
-    big.setPointSizeF(big.pointSizeF() * 1.8);
-    big.setBold(true);
-    EJCaptionLabel->setFont(big);
     lblSpellCheck = new QLabel(Link(tr("Spell Check")), panel);
     lblSpellCheck->setObjectName(QStringLiteral("lblSpellCheck"));
     // Without a dictionary there is nothing to check with.
     lblSpellCheck->setVisible(kvSpellChecker().Available());
     connect(lblSpellCheck, &QLabel::linkActivated, this, kvGuarded([this] { SpellCheck(); }));
 
-    auto* header = new QGridLayout;
-    const auto combo = [&](const char* aName) {
-        auto* c = new TkvLookupCombo(panel);
-        c->setObjectName(QString::fromLatin1(aName));
-        c->setMinimumWidth(180);
-        return c;
-    };
-    const auto listButton = [&](int aIndex, const QString& aList) {
-        auto* b = new QToolButton(panel);
-        b->setObjectName(QStringLiteral("ListEditButton%1").arg(aIndex));
-        b->setText(QStringLiteral("..."));
-        b->setToolTip(tr("Edit list"));
-        connect(b, &QToolButton::clicked, this, kvGuarded([this, aList] { BrowseList(aList); }));
-        return b;
-    };
-    const auto caption = [&](const QString& aText, QWidget* aBuddy) {
-        auto* l = new QLabel(aText, panel);
-        l->setBuddy(aBuddy);
-        return l;
-    };
-    CustomerCombo = combo("CustomerCombo");
+    CustomerCombo = LookupCombo("CustomerCombo");
     btnEditCustomer = new QToolButton(panel);
     btnEditCustomer->setObjectName(QStringLiteral("btnEditCustomer"));
     btnEditCustomer->setText(QStringLiteral("..."));
     btnEditCustomer->setToolTip(tr("Edit this customer"));
-    SalespersonCombo = combo("SalespersonCombo");
-    TermsCombo = combo("TermsCombo");
-    StatusCombo = combo("StatusCombo");
-    DiscountCombo = combo("DiscountCombo");
-    NumberEdit = new QLineEdit(panel);
-    NumberEdit->setObjectName(QStringLiteral("NumberEdit"));
-    DateEdit = new TkvDateEdit(panel);
-    DateEdit->setObjectName(QStringLiteral("DateEdit"));
+    SalespersonCombo = LookupCombo("SalespersonCombo");
     CustomerPOEdit = new QLineEdit(panel);
     CustomerPOEdit->setObjectName(QStringLiteral("CustomerPOEdit"));
     cbNoTax = new QCheckBox(tr("No Tax"), panel);
     cbNoTax->setObjectName(QStringLiteral("cbNoTax"));
+    QGridLayout* header = HeaderGrid(tr("Number:"), tr("Customer PO:"), CustomerPOEdit);
 
-    lblCustomer = caption(tr("Customer:"), CustomerCombo);
+    lblCustomer = Caption(tr("Customer:"), CustomerCombo);
     lblCustomer->setObjectName(QStringLiteral("lblCustomer"));
     auto* customerRow = new QHBoxLayout;
     customerRow->addWidget(CustomerCombo, 1);
     customerRow->addWidget(btnEditCustomer);
-    customerRow->addWidget(listButton(1, QStringLiteral("Customers")));
+    customerRow->addWidget(ListButton(1, QStringLiteral("Customers")));
     header->addWidget(lblCustomer, 0, 0);
     header->addLayout(customerRow, 0, 1);
-    const auto comboRow = [&](int aRow, const QString& aCaption, TkvLookupCombo* aCombo, int aButton,
-                              const QString& aList) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(aCombo, 1);
-        row->addWidget(listButton(aButton, aList));
-        header->addWidget(caption(aCaption, aCombo), aRow, 0);
-        header->addLayout(row, aRow, 1);
-    };
-    comboRow(1, tr("Salesperson:"), SalespersonCombo, 2, QStringLiteral("Salespeople"));
-    comboRow(2, tr("Terms:"), TermsCombo, 3, QStringLiteral("Terms"));
-    comboRow(3, tr("Status:"), StatusCombo, 5, QStringLiteral("JobStatusFlags"));
-    header->addWidget(caption(tr("Number:"), NumberEdit), 0, 2);
-    header->addWidget(NumberEdit, 0, 3);
-    header->addWidget(caption(tr("Date:"), DateEdit), 1, 2);
-    header->addWidget(DateEdit, 1, 3);
-    header->addWidget(caption(tr("Customer PO:"), CustomerPOEdit), 2, 2);
-    header->addWidget(CustomerPOEdit, 2, 3);
-    auto* discountRow = new QHBoxLayout;
-    discountRow->addWidget(DiscountCombo, 1);
-    discountRow->addWidget(listButton(4, QStringLiteral("Discounts")));
-    header->addWidget(caption(tr("Discount:"), DiscountCombo), 3, 2);
-    header->addLayout(discountRow, 3, 3);
+    AddComboRow(header, 1, 0, tr("Salesperson:"), SalespersonCombo, 2, QStringLiteral("Salespeople"));
+    AddComboRow(header, 2, 0, tr("Terms:"), TermsCombo, 3, QStringLiteral("Terms"));
+    AddComboRow(header, 3, 0, tr("Status:"), StatusCombo, 5, QStringLiteral("JobStatusFlags"));
+    AddComboRow(header, 3, 2, tr("Discount:"), DiscountCombo, 4, QStringLiteral("Discounts"));
     header->addWidget(cbNoTax, 4, 1);
     fExtraFields = new QFormLayout;
     header->addLayout(fExtraFields, 4, 2, 1, 2);
-    header->setColumnStretch(1, 1);
-    header->setColumnStretch(3, 1);
 
     pcDescription = new QTabWidget(panel);
     pcDescription->setObjectName(QStringLiteral("pcDescription"));
-    const auto memo = [&](const char* aName, const QString& aPage) {
-        auto* m = new QPlainTextEdit;
-        m->setObjectName(QString::fromLatin1(aName));
-        m->setTabChangesFocus(true);
-        pcDescription->addTab(m, aPage);
-        return m;
-    };
-    DescriptionMemo = memo("DescriptionMemo", tr("Description"));
-    ProdNotesMemo = memo("ProdNotesMemo", tr("Production Notes"));
-    BillToMemo = memo("BillToMemo", tr("Bill To"));
-    ShipToMemo = memo("ShipToMemo", tr("Ship To"));
+    DescriptionMemo = Memo("DescriptionMemo");
+    ProdNotesMemo = Memo("ProdNotesMemo");
+    pcDescription->addTab(DescriptionMemo, tr("Description"));
+    pcDescription->addTab(ProdNotesMemo, tr("Production Notes"));
+    pcDescription->addTab(BillToMemo, tr("Bill To"));
+    pcDescription->addTab(ShipToMemo, tr("Ship To"));
     // As tall as the header beside it, never asking for more.
     pcDescription->setMinimumHeight(110);
     // Every page's tab in sight, none behind the scroll arrows.
@@ -219,14 +139,7 @@ TEditFinDocForm::TEditFinDocForm(QWidget* aParent)
     PageControl->addTab(tsItems, tr("Items"));
     PageControl->addTab(tsAttachments, tr("File Attachments"));
 
-    SubtotalLabel = MoneyLabel("SubtotalLabel", panel);
-    DiscountLabel = MoneyLabel("DiscountLabel", panel);
-    TaxLabel = MoneyLabel("TaxLabel", panel);
-    TotalLabel = MoneyLabel("TotalLabel", panel);
     TotalLabel->setAutoFillBackground(true);
-    QFont bold = TotalLabel->font();
-    bold.setBold(true);
-    TotalLabel->setFont(bold);
     lblTotal = new QLabel(Link(tr("Total:")), panel);
     lblTotal->setObjectName(QStringLiteral("lblTotal"));
     lblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -244,10 +157,6 @@ TEditFinDocForm::TEditFinDocForm(QWidget* aParent)
     total(1, 2, lblTotal, TotalLabel);
     totals->setColumnMinimumWidth(2, 60);
 
-    SaveButton = new QPushButton(panel);
-    SaveButton->setObjectName(QStringLiteral("SaveButton"));
-    CloseButton = new QPushButton(panel);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
     PrintButton = new QToolButton(panel);
     PrintButton->setObjectName(QStringLiteral("PrintButton"));
     PrintButton->setText(tr("Print"));
@@ -258,13 +167,6 @@ TEditFinDocForm::TEditFinDocForm(QWidget* aParent)
     PrintButton->setPopupMode(QToolButton::MenuButtonPopup);
     ConvertButton = new QPushButton(panel);
     ConvertButton->setObjectName(QStringLiteral("ConvertButton"));
-    SaveButton->setDefault(true);
-    connect(SaveButton, &QPushButton::clicked, this, kvGuarded([this] {
-                QApplication::setOverrideCursor(Qt::WaitCursor);
-                const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-                SaveDocument();
-            }));
-    connect(CloseButton, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(PrintButton, &QToolButton::clicked, this, kvGuarded([this] { PrintButtonClick(); }));
     connect(ConvertButton, &QPushButton::clicked, this, kvGuarded([this] { ConvertButtonClick(); }));
     // The platform's Save and Print keys do what the buttons do.
@@ -300,10 +202,6 @@ TEditFinDocForm::TEditFinDocForm(QWidget* aParent)
     top->addWidget(EJCaptionLabel);
     top->addStretch();
     top->addWidget(lblSpellCheck);
-    auto* bottom = new QHBoxLayout;
-    bottom->addLayout(buttons);
-    bottom->addStretch();
-    bottom->addLayout(totals);
     // The caption and the description beside the header, where the width
     // is: the lines below take the height.
     auto* aside = new QVBoxLayout;
@@ -315,15 +213,12 @@ TEditFinDocForm::TEditFinDocForm(QWidget* aParent)
     auto* layout = new QVBoxLayout(panel);
     layout->addLayout(headerRow);
     layout->addWidget(PageControl, 1);
-    layout->addLayout(bottom);
+    layout->addLayout(BottomRow(buttons, totals));
 
     // The customer is applied by hand (its defaults reach the document);
     // the other look-ups are bound.
     fCustomerLookup = new TkvListLookup(this, CustomerCombo, QStringLiteral("Customers"), false);
     fSalespersonLookup = new TkvListLookup(this, SalespersonCombo, QStringLiteral("Salespeople"), true);
-    fTermsLookup = new TkvListLookup(this, TermsCombo, QStringLiteral("Terms"), true);
-    fDiscountLookup = new TkvListLookup(this, DiscountCombo, QStringLiteral("Discounts"), false);
-    fStatusLookup = new TkvListLookup(this, StatusCombo, QStringLiteral("JobStatusFlags"), true);
     connect(CustomerCombo, &TkvLookupCombo::KeyChanged, this, kvGuarded([this] {
                 if (!Initializing() && !fApplyingCustomer)
                     ApplyCustomer();
@@ -332,21 +227,12 @@ TEditFinDocForm::TEditFinDocForm(QWidget* aParent)
     TkvObjectBinding* x = Exposer();
     x->Bind(SalespersonCombo, QStringLiteral("Salesperson"), TkvPostMode::AtOnce);
     x->Bind(TermsCombo, QStringLiteral("Terms"), TkvPostMode::AtOnce);
-    x->Bind(DiscountCombo, QStringLiteral("Discount"), TkvPostMode::AtOnce);
-    x->Bind(StatusCombo, QStringLiteral("Status"), TkvPostMode::AtOnce);
-    x->Bind(NumberEdit, QStringLiteral("Number"));
-    x->Bind(DateEdit, QStringLiteral("Date"));
     x->Bind(CustomerPOEdit, QStringLiteral("CustomerPO"));
     x->Bind(DescriptionMemo, QStringLiteral("Description"));
     x->Bind(ProdNotesMemo, QStringLiteral("ProductionNotes"));
     x->Bind(BillToMemo, QStringLiteral("BAddress"));
     x->Bind(ShipToMemo, QStringLiteral("SAddress"));
     x->Bind(cbNoTax, QStringLiteral("TaxExempt"), TkvPostMode::AtOnce);
-    const QString money = QString::fromLatin1(kvMoneyDisplayFormat);
-    x->Bind(SubtotalLabel, QStringLiteral("Subtotal"), TkvPostMode::OnApply, money);
-    x->Bind(TaxLabel, QStringLiteral("SalesTaxAmount"), TkvPostMode::OnApply, money);
-    x->Bind(TotalLabel, QStringLiteral("Total"), TkvPostMode::OnApply, money);
-    connect(x, &TkvObjectBinding::Changed, this, kvGuarded([this] { UpdateButtonStates(); }));
 
     connect(NumberEdit, &QLineEdit::editingFinished, this, kvGuarded([this] { NumberEditExit(); }));
     DateEdit->installEventFilter(this);
@@ -373,7 +259,7 @@ TQLboFinDoc* TEditFinDocForm::FinDoc() const
 
 void TEditFinDocForm::InitializeDefaults()
 {
-    TBasicEditForm::InitializeDefaults();
+    TBasicEditDocumentForm::InitializeDefaults();
     TQLboFinDoc* doc = FinDoc();
     if (!doc)
         return;
@@ -395,8 +281,7 @@ void TEditFinDocForm::InitializeDefaults()
     SaveButton->setText(tr("Save %1").arg(singular));
     CloseButton->setText(tr("Close %1").arg(singular));
     if (doc->Archived()) {
-        EJCaptionLabel->setText(EJCaptionLabel->text() + tr(" - Archived"));
-        Exposer()->SetReadOnly(true);
+        ShowArchived();
         ApplyArchivedMode();
     }
     // Totals, tab captions and colours follow every change of the document.
@@ -422,32 +307,20 @@ void TEditFinDocForm::InitializeDefaults()
         NumberEdit->setEnabled(false);
 }
 
-void TEditFinDocForm::AfterShow()
+void TEditFinDocForm::FocusOnShow(bool aNew)
 {
-    TBasicEditForm::AfterShow();
-    TQLboFinDoc* doc = FinDoc();
-    if (!doc)
-        return;
     if (CustomerCombo->isEnabled() && CustomerCombo->isVisible())
         CustomerCombo->setFocus(Qt::OtherFocusReason);
-    if (!doc->IsPersistent()) {
-        fFinDocIsNew = true;
-    } else {
-        if (btnEditCustomer->isVisible())
-            btnEditCustomer->setFocus(Qt::OtherFocusReason);
-        RememberDocument();
-    }
+    if (!aNew && btnEditCustomer->isVisible())
+        btnEditCustomer->setFocus(Qt::OtherFocusReason);
 }
 
 void TEditFinDocForm::RememberDocument()
 {
-    TQLboFinDoc* doc = FinDoc();
-    const auto& remember = qlRememberRecentDocument();
-    if (!doc || !remember)
-        return;
-    TQLboCustomer* customer = doc->Customer();
-    remember(doc->ClassName(), doc->Id(), doc->Number(), customer ? customer->UniqueListName() : QString(),
-             doc->Description());
+    if (TQLboFinDoc* doc = FinDoc()) {
+        TQLboCustomer* customer = doc->Customer();
+        RememberRecent(doc->Number(), customer ? customer->UniqueListName() : QString(), doc->Description());
+    }
 }
 
 void TEditFinDocForm::ApplyCustomer()
@@ -502,12 +375,6 @@ void TEditFinDocForm::SpellCheck()
     LineItemsFrame1->SpellCheckLineItems();
 }
 
-void TEditFinDocForm::BrowseList(const QString& aListName)
-{
-    if (gListBrowser)
-        gListBrowser(aListName, !IsModeless());
-}
-
 void TEditFinDocForm::NumberEditExit()
 {
     TQLboFinDoc* doc = FinDoc();
@@ -540,7 +407,7 @@ bool TEditFinDocForm::eventFilter(QObject* aWatched, QEvent* aEvent)
             return true;
         }
     }
-    return TBasicEditForm::eventFilter(aWatched, aEvent);
+    return TBasicEditDocumentForm::eventFilter(aWatched, aEvent);
 }
 
 void TEditFinDocForm::StepDate(int aDays)
@@ -550,31 +417,20 @@ void TEditFinDocForm::StepDate(int aDays)
     QCoreApplication::sendEvent(DateEdit, &step);
 }
 
-bool TEditFinDocForm::SaveDocument()
+void TEditFinDocForm::DocumentStored()
 {
     TQLboFinDoc* doc = FinDoc();
-    if (!doc || Exposer()->ReadOnly())
-        return false;
-    if (!PostObject())
-        return false;
-    TBasicEditForm::SaveFormData();
-    if (fFinDocIsNew)
+    if (!doc)
+        return;
+    if (DocumentIsNew())
         RememberDocument();
     FOriginalNumber = doc->Number();
     CSVars.Send(QStringLiteral("FinDoc after being added to the MRU"), doc->Id());
-    ApplyFormCaption();
-    UpdateButtonStates();
-    return true;
-}
-
-void TEditFinDocForm::SaveFormData()
-{
-    SaveDocument();
 }
 
 void TEditFinDocForm::CancelFormData()
 {
-    TBasicEditForm::CancelFormData();
+    TBasicEditDocumentForm::CancelFormData();
     Exposer()->CancelChanges();
     TQLboFinDoc* doc = FinDoc();
     // Only a stored document has anything to read again.
@@ -587,7 +443,7 @@ void TEditFinDocForm::CancelFormData()
 
 bool TEditFinDocForm::HoldsUnsavedWork()
 {
-    if (FormDataHasChanged() || Exposer()->IsModified())
+    if (TBasicEditDocumentForm::HoldsUnsavedWork())
         return true;
     // A new document that already holds lines (a quick quote, a copy) is
     // priced work that exists nowhere else yet.
@@ -595,37 +451,20 @@ bool TEditFinDocForm::HoldsUnsavedWork()
     return doc && !doc->IsPersistent() && doc->LineItem()->LineItemCount() > 0;
 }
 
-bool TEditFinDocForm::CloseQuery()
+QString TEditFinDocForm::SaveBeforeClosingQuestion()
 {
-    if (!HoldsUnsavedWork() || Exposer()->ReadOnly())
-        return true;
-    const int answer = DialogService->MessageDlg(tr("Would you like to save %1 before closing?").arg(windowTitle()),
-                                                 mtConfirmation, mbYes | mbNo | mbCancel);
-    if (answer == mrYes)
-        return SaveDocument();
-    if (answer == mrNo) {
-        CancelFormData();
-        return true;
-    }
-    return false;
-}
-
-void TEditFinDocForm::FormDataChanged()
-{
-    TBasicEditForm::FormDataChanged();
-    UpdateButtonStates();
+    return tr("Would you like to save %1 before closing?").arg(windowTitle());
 }
 
 void TEditFinDocForm::UpdateFormState()
 {
-    TBasicEditForm::UpdateFormState();
-    UpdateButtonStates();
+    TBasicEditDocumentForm::UpdateFormState();
     UpdateTabCaptions();
 }
 
 void TEditFinDocForm::SetPermissionLevel(TkvUserPermissionLevel aLevel)
 {
-    TBasicEditForm::SetPermissionLevel(aLevel);
+    TBasicEditDocumentForm::SetPermissionLevel(aLevel);
     if (SystemSettings && SystemSettings->CheckedOut())
         ConvertButton->hide();
     if (aLevel == plGeneralUser) {
@@ -637,8 +476,8 @@ void TEditFinDocForm::SetPermissionLevel(TkvUserPermissionLevel aLevel)
 
 void TEditFinDocForm::UpdateButtonStates()
 {
+    TBasicEditDocumentForm::UpdateButtonStates();
     TQLboFinDoc* doc = FinDoc();
-    SaveButton->setEnabled(doc && !Exposer()->ReadOnly() && HoldsUnsavedWork());
     const bool hasCustomer = doc && doc->Customer();
     btnEditCustomer->setVisible(hasCustomer);
     if (hasCustomer && doc->Customer()->FlashNotesIcon())
@@ -688,7 +527,7 @@ void TEditFinDocForm::ApplyArchivedMode()
 
 void TEditFinDocForm::ObserveEvent(const TkvEvent& aEvent)
 {
-    TBasicEditForm::ObserveEvent(aEvent);
+    TBasicEditDocumentForm::ObserveEvent(aEvent);
     if (aEvent.Code() == kvecObjectStored) {
         const QString cls = aEvent.InstantObjectInfo().InstantClassName;
         if (cls == QLatin1String("TQLboTerms"))

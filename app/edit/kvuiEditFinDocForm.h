@@ -9,31 +9,28 @@
 // when the hard numbers no longer add up to the total, and shows an
 // archived document read-only. The estimate and job editors derive from it.
 
-#include "kvuiBasicEditForm.h"
+#include "kvuiBasicEditDocumentForm.h"
 
 #include <QColor>
 
 #include <functional>
 
 class QFormLayout;
-class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
-class QPushButton;
 class QCheckBox;
 class QTabWidget;
 class QToolButton;
 class TFileAttachmentsFrame;
-class TkvDateEdit;
 class TkvListLookup;
 class TkvLookupCombo;
 class TLineItemsFrame;
 class TQLboFinDoc;
 class TQLboLineItem;
 
-class TEditFinDocForm : public TBasicEditForm
+class TEditFinDocForm : public TBasicEditDocumentForm
 {
     Q_OBJECT
 public:
@@ -42,10 +39,6 @@ public:
 
     TQLboFinDoc* FinDoc() const;
 
-    // Stores the document and keeps the window open; false (the reason
-    // shown, the user's edits kept) when it was refused.
-    bool SaveDocument();
-    void SaveFormData() override;
     // Puts the document back as it was stored (a document never stored
     // stays as it was attached).
     void CancelFormData() override;
@@ -62,13 +55,6 @@ public:
     // Where the hard numbers are shown (the program's dialog unless set).
     using THardNumbersViewer = std::function<void(TEditFinDocForm* aForm)>;
     static void SetHardNumbersViewer(THardNumbersViewer aViewer);
-    // Opens a named list for editing ("Customers", "Salespeople"...); the
-    // shell installs it.
-    using TListBrowser = std::function<void(const QString& aListName, bool aModal)>;
-    static void SetListBrowser(TListBrowser aBrowser);
-    // The one installed (empty without a shell); other editors open lists
-    // through it too.
-    static const TListBrowser& ListBrowser();
 
     void ApplyCustomer();
     void RecalculateDocument();
@@ -82,14 +68,16 @@ public:
 
 protected:
     void InitializeDefaults() override;
-    void AfterShow() override;
     void ObserveEvent(const TkvEvent& aEvent) override;
     void SetPermissionLevel(TkvUserPermissionLevel aLevel) override;
     void UpdateFormState() override;
-    void FormDataChanged() override;
     // Changes, or a new document that already holds lines.
-    bool HoldsUnsavedWork();
-    bool CloseQuery() override;
+    bool HoldsUnsavedWork() override;
+    QString SaveBeforeClosingQuestion() override;
+    void DocumentStored() override;
+    void FocusOnShow(bool aNew) override;
+    void RememberDocument() override;
+    void UpdateButtonStates() override;
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
     virtual void ApplyArchivedMode();
     virtual void ConvertButtonClick() {}
@@ -99,35 +87,18 @@ protected:
     QMenu* PrintMenu() const { return pmPrint; }
     QString OriginalNumber() const { return FOriginalNumber; }
     void SetOriginalNumber(const QString& aNumber) { FOriginalNumber = aNumber; }
-    bool FinDocIsNew() const { return fFinDocIsNew; }
-    // Puts the document on the recent-documents list.
-    void RememberDocument();
 
-    QLabel* EJCaptionLabel;
     QLabel* lblCustomer;
     TkvLookupCombo* CustomerCombo;
     QToolButton* btnEditCustomer;
     TkvLookupCombo* SalespersonCombo;
-    TkvLookupCombo* TermsCombo;
-    TkvLookupCombo* DiscountCombo;
-    TkvLookupCombo* StatusCombo;
-    QLineEdit* NumberEdit;
-    TkvDateEdit* DateEdit;
     QLineEdit* CustomerPOEdit;
     QTabWidget* pcDescription;
     QPlainTextEdit* DescriptionMemo;
     QPlainTextEdit* ProdNotesMemo;
-    QPlainTextEdit* BillToMemo;
-    QPlainTextEdit* ShipToMemo;
     QCheckBox* cbNoTax;
-    QLabel* SubtotalLabel;
-    QLabel* DiscountLabel;
-    QLabel* TaxLabel;
-    QLabel* TotalLabel;
     QLabel* lblTotal;
     QLabel* lblSpellCheck;
-    QPushButton* SaveButton;
-    QPushButton* CloseButton;
     QToolButton* PrintButton;
     QMenu* pmPrint;
     QPushButton* ConvertButton;
@@ -136,21 +107,15 @@ protected:
     QWidget* tsAttachments;
     TLineItemsFrame* LineItemsFrame1;
     TFileAttachmentsFrame* FileAttachmentsFrame1;
-    TkvListLookup* fCustomerLookup = nullptr;
-    TkvListLookup* fSalespersonLookup = nullptr;
-    TkvListLookup* fTermsLookup = nullptr;
-    TkvListLookup* fDiscountLookup = nullptr;
-    TkvListLookup* fStatusLookup = nullptr;
+    TkvListLookup* fCustomerLookup;
+    TkvListLookup* fSalespersonLookup;
 
 private:
     void NumberEditExit();
     void StepDate(int aDays);
-    void UpdateButtonStates();
     void UpdateTabCaptions();
     void EditCustomer();
-    void BrowseList(const QString& aListName);
 
-    bool fFinDocIsNew = false;
     QString FOriginalNumber;
     bool fApplyingCustomer = false;
     int fRepricedLines = 0;

@@ -6,9 +6,7 @@
 #include "kvError.h"
 #include "kvLists.h"
 #include "kvuiDateEdit.h"
-#include "kvuiDialogService.h"
 #include "kvuiDisplayFormats.h"
-#include "kvuiEditFinDocForm.h"
 #include "kvuiEditFormFactory.h"
 #include "kvuiEditPOLineItemForm.h"
 #include "kvuiGuard.h"
@@ -19,11 +17,9 @@
 #include "kvuiObjectBinding.h"
 #include "loPOLineItemFrame.h"
 #include "qlboPurchaseOrder.h"
-#include "qlboRecentDocuments.h"
 #include "qlboSalesTax.h"
 #include "qlboVendor.h"
 
-#include <QApplication>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -36,112 +32,41 @@
 #include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTableView>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
 
-namespace {
-
-QLabel* OrderMoneyLabel(const char* aName, QWidget* aParent)
-{
-    auto* label = new QLabel(aParent);
-    label->setObjectName(QString::fromLatin1(aName));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setMinimumWidth(100);
-    return label;
-}
-
-QPlainTextEdit* Memo(const char* aName, QWidget* aParent)
-{
-    auto* memo = new QPlainTextEdit(aParent);
-    memo->setObjectName(QString::fromLatin1(aName));
-    memo->setTabChangesFocus(true);
-    return memo;
-}
-
-} // namespace
-
 TEditPurchaseOrderForm::TEditPurchaseOrderForm(QWidget* aParent)
-    : TBasicEditForm(aParent)
+    : TBasicEditDocumentForm(QStringLiteral("TQLboPurchaseOrder"), aParent)
 {
     SetHelpContext(1370);
-    Exposer()->SetSubjectClass(QStringLiteral("TQLboPurchaseOrder"));
     QWidget* panel = MainPanel();
-
-    EJCaptionLabel = new QLabel(tr("Purchase Order"), panel);
-    EJCaptionLabel->setObjectName(QStringLiteral("EJCaptionLabel"));
-    QFont big = EJCaptionLabel->font();
-    big.setPointSizeF(big.pointSizeF() * 1.8);
-    big.setBold(true);
-    EJCaptionLabel->setFont(big);
-
-    const auto combo = [&](const char* aName) {
-        auto* c = new TkvLookupCombo(panel);
-        c->setObjectName(QString::fromLatin1(aName));
-        c->setMinimumWidth(180);
-        return c;
-    };
-    cbVendor = combo("cbVendor");
-    TermsCombo = combo("TermsCombo");
-    DiscountCombo = combo("DiscountCombo");
-    StatusCombo = combo("StatusCombo");
-    cbSalesTax = combo("cbSalesTax");
-    NumberEdit = new QLineEdit(panel);
-    NumberEdit->setObjectName(QStringLiteral("NumberEdit"));
-    DateEdit = new TkvDateEdit(panel);
-    DateEdit->setObjectName(QStringLiteral("DateEdit"));
+    EJCaptionLabel->setText(tr("Purchase Order"));
+    cbVendor = LookupCombo("cbVendor");
+    cbSalesTax = LookupCombo("cbSalesTax");
     AccountNumberEdit = new QLineEdit(panel);
     AccountNumberEdit->setObjectName(QStringLiteral("AccountNumberEdit"));
 
-    auto* header = new QGridLayout;
-    const auto caption = [&](const QString& aText, QWidget* aBuddy) {
-        auto* l = new QLabel(aText, panel);
-        l->setBuddy(aBuddy);
-        return l;
-    };
-    const auto comboRow = [&](int aRow, int aColumn, const QString& aCaption, TkvLookupCombo* aCombo, int aButton,
-                              const QString& aList) {
-        auto* button = new QToolButton(panel);
-        button->setObjectName(QStringLiteral("ListEditButton%1").arg(aButton));
-        button->setText(QStringLiteral("..."));
-        button->setToolTip(tr("Edit list"));
-        connect(button, &QToolButton::clicked, this, kvGuarded([this, aList] { BrowseList(aList); }));
-        auto* row = new QHBoxLayout;
-        row->addWidget(aCombo, 1);
-        row->addWidget(button);
-        header->addWidget(caption(aCaption, aCombo), aRow, aColumn);
-        header->addLayout(row, aRow, aColumn + 1);
-    };
-    comboRow(0, 0, tr("Vendor:"), cbVendor, 1, QStringLiteral("Vendors"));
-    comboRow(1, 0, tr("Terms:"), TermsCombo, 3, QStringLiteral("Terms"));
-    comboRow(2, 0, tr("Discount:"), DiscountCombo, 4, QStringLiteral("Discounts"));
-    comboRow(3, 0, tr("Status:"), StatusCombo, 5, QStringLiteral("JobStatusFlags"));
-    header->addWidget(caption(tr("PO Number:"), NumberEdit), 0, 2);
-    header->addWidget(NumberEdit, 0, 3);
-    header->addWidget(caption(tr("Date:"), DateEdit), 1, 2);
-    header->addWidget(DateEdit, 1, 3);
-    header->addWidget(caption(tr("Your Account #:"), AccountNumberEdit), 2, 2);
-    header->addWidget(AccountNumberEdit, 2, 3);
-    comboRow(3, 2, tr("Sales Tax:"), cbSalesTax, 2, QStringLiteral("SalesTaxes"));
-    header->setColumnStretch(1, 1);
-    header->setColumnStretch(3, 1);
+    QGridLayout* header = HeaderGrid(tr("PO Number:"), tr("Your Account #:"), AccountNumberEdit);
+    AddComboRow(header, 0, 0, tr("Vendor:"), cbVendor, 1, QStringLiteral("Vendors"));
+    AddComboRow(header, 1, 0, tr("Terms:"), TermsCombo, 3, QStringLiteral("Terms"));
+    AddComboRow(header, 2, 0, tr("Discount:"), DiscountCombo, 4, QStringLiteral("Discounts"));
+    AddComboRow(header, 3, 0, tr("Status:"), StatusCombo, 5, QStringLiteral("JobStatusFlags"));
+    AddComboRow(header, 3, 2, tr("Sales Tax:"), cbSalesTax, 2, QStringLiteral("SalesTaxes"));
 
     // The three addresses and the notes, side by side.
     auto* vendorBox = new QGroupBox(tr("Vendor Address"), panel);
     vendorBox->setObjectName(QStringLiteral("gbVendorAddress"));
-    VendorAddressMemo = Memo("VendorAddressMemo", vendorBox);
+    VendorAddressMemo = Memo("VendorAddressMemo");
     auto* vendorLayout = new QVBoxLayout(vendorBox);
     vendorLayout->addWidget(VendorAddressMemo);
     pcAddresses = new QTabWidget(panel);
     pcAddresses->setObjectName(QStringLiteral("pcAddresses"));
-    BillToMemo = Memo("BillToMemo", nullptr);
-    ShipToMemo = Memo("ShipToMemo", nullptr);
     pcAddresses->addTab(BillToMemo, tr("Bill To"));
     pcAddresses->addTab(ShipToMemo, tr("Ship To"));
     auto* notesBox = new QGroupBox(tr("Notes / Instructions:"), panel);
     notesBox->setObjectName(QStringLiteral("gbNotes"));
-    NotesMemo = Memo("NotesMemo", notesBox);
+    NotesMemo = Memo("NotesMemo");
     NotesMemo->setAccessibleName(tr("Notes / Instructions"));
     auto* notesLayout = new QVBoxLayout(notesBox);
     notesLayout->addWidget(NotesMemo);
@@ -157,13 +82,6 @@ TEditPurchaseOrderForm::TEditPurchaseOrderForm(QWidget* aParent)
     POLineItemFrame1 = new TPOLineItemFrame(panel);
     POLineItemFrame1->setObjectName(QStringLiteral("POLineItemFrame1"));
 
-    SubtotalLabel = OrderMoneyLabel("SubtotalLabel", panel);
-    DiscountLabel = OrderMoneyLabel("DiscountLabel", panel);
-    TaxLabel = OrderMoneyLabel("TaxLabel", panel);
-    TotalLabel = OrderMoneyLabel("TotalLabel", panel);
-    QFont bold = TotalLabel->font();
-    bold.setBold(true);
-    TotalLabel->setFont(bold);
     auto* totals = new QFormLayout;
     totals->setLabelAlignment(Qt::AlignRight);
     totals->addRow(tr("Subtotal:"), SubtotalLabel);
@@ -171,42 +89,30 @@ TEditPurchaseOrderForm::TEditPurchaseOrderForm(QWidget* aParent)
     totals->addRow(tr("Sales Tax:"), TaxLabel);
     totals->addRow(tr("Total:"), TotalLabel);
 
-    SaveButton = new QPushButton(tr("Save"), panel);
-    SaveButton->setObjectName(QStringLiteral("SaveButton"));
-    SaveButton->setDefault(true);
+    SaveButton->setText(tr("Save"));
     PrintButton = new QPushButton(tr("Print..."), panel);
     PrintButton->setObjectName(QStringLiteral("PrintButton"));
     PrintButton->setAutoDefault(false);
-    CloseButton = new QPushButton(tr("Close"), panel);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
+    CloseButton->setText(tr("Close"));
     CloseButton->setAutoDefault(false);
-    connect(SaveButton, &QPushButton::clicked, this, kvGuarded([this] { SaveButtonClick(); }));
     connect(PrintButton, &QPushButton::clicked, this, kvGuarded([this] { PrintButtonClick(); }));
-    connect(CloseButton, &QPushButton::clicked, this, [this] { CloseButtonClick(); });
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(SaveButton);
     buttons->addWidget(PrintButton);
     buttons->addWidget(CloseButton);
     buttons->addStretch();
-    auto* bottom = new QHBoxLayout;
-    bottom->addLayout(buttons);
-    bottom->addStretch();
-    bottom->addLayout(totals);
 
     auto* layout = new QVBoxLayout(panel);
     layout->addWidget(EJCaptionLabel);
     layout->addLayout(header);
     layout->addLayout(texts);
     layout->addWidget(POLineItemFrame1, 1);
-    layout->addLayout(bottom);
+    layout->addLayout(BottomRow(buttons, totals));
 
     // The vendor and the sales tax are applied by hand (the order takes the
     // vendor's address); the other look-ups are bound. Terms, discounts and
     // status flags are offered whether active or not.
     fVendorLookup = new TkvListLookup(this, cbVendor, QStringLiteral("Vendors"), false);
-    fTermsLookup = new TkvListLookup(this, TermsCombo, QStringLiteral("Terms"), true);
-    fDiscountLookup = new TkvListLookup(this, DiscountCombo, QStringLiteral("Discounts"), false);
-    fStatusLookup = new TkvListLookup(this, StatusCombo, QStringLiteral("JobStatusFlags"), true);
     mtblSalesTaxes = new TkvMemTableModel(this);
     LoadSalesTaxes();
     connect(cbVendor, &TkvLookupCombo::KeyChanged, this, kvGuarded([this] { VendorChanged(); }));
@@ -215,22 +121,14 @@ TEditPurchaseOrderForm::TEditPurchaseOrderForm(QWidget* aParent)
             kvGuarded([this](const QString& aText) { SalesTaxNotInList(aText); }));
 
     TkvObjectBinding* x = Exposer();
-    x->Bind(NumberEdit, QStringLiteral("Number"));
-    x->Bind(DateEdit, QStringLiteral("Date"));
     x->Bind(TermsCombo, QStringLiteral("Terms"));
-    x->Bind(DiscountCombo, QStringLiteral("Discount"), TkvPostMode::AtOnce);
-    x->Bind(StatusCombo, QStringLiteral("Status"), TkvPostMode::AtOnce);
     x->Bind(AccountNumberEdit, QStringLiteral("AccountNumber"));
     x->Bind(NotesMemo, QStringLiteral("Description"));
     x->Bind(VendorAddressMemo, QStringLiteral("VendorAddress"));
     x->Bind(BillToMemo, QStringLiteral("BillingAddress"));
     x->Bind(ShipToMemo, QStringLiteral("ShippingAddress"));
-    const QString money = QString::fromLatin1(kvMoneyDisplayFormat);
-    x->Bind(SubtotalLabel, QStringLiteral("Subtotal"), TkvPostMode::OnApply, money);
-    x->Bind(DiscountLabel, QStringLiteral("DiscountAmount"), TkvPostMode::OnApply, money);
-    x->Bind(TaxLabel, QStringLiteral("SalesTaxAmount"), TkvPostMode::OnApply, money);
-    x->Bind(TotalLabel, QStringLiteral("Total"), TkvPostMode::OnApply, money);
-    connect(x, &TkvObjectBinding::Changed, this, kvGuarded([this] { UpdateButtonStates(); }));
+    x->Bind(DiscountLabel, QStringLiteral("DiscountAmount"), TkvPostMode::OnApply,
+            QString::fromLatin1(kvMoneyDisplayFormat));
     connect(POLineItemFrame1, &TPOLineItemFrame::LinesChanged, this, kvGuarded([this] { UpdateButtonStates(); }));
     SetDesignSize(820, 620);
 }
@@ -249,7 +147,7 @@ QString TEditPurchaseOrderForm::GetFormCaption()
 
 void TEditPurchaseOrderForm::InitializeDefaults()
 {
-    TBasicEditForm::InitializeDefaults();
+    TBasicEditDocumentForm::InitializeDefaults();
     TQLboPurchaseOrder* order = PurchaseOrder();
     if (!order)
         return;
@@ -274,8 +172,7 @@ void TEditPurchaseOrderForm::InitializeDefaults()
 
 void TEditPurchaseOrderForm::ApplyArchivedMode()
 {
-    EJCaptionLabel->setText(EJCaptionLabel->text() + tr(" - Archived"));
-    Exposer()->SetReadOnly(true);
+    ShowArchived();
     for (QWidget* w : std::initializer_list<QWidget*>{SaveButton, DiscountCombo, TermsCombo, pcAddresses,
                                                       VendorAddressMemo, BillToMemo, ShipToMemo, DateEdit, NumberEdit,
                                                       cbVendor})
@@ -283,31 +180,20 @@ void TEditPurchaseOrderForm::ApplyArchivedMode()
     POLineItemFrame1->SetReadOnly(true);
 }
 
-void TEditPurchaseOrderForm::AfterShow()
+void TEditPurchaseOrderForm::FocusOnShow(bool aNew)
 {
-    TBasicEditForm::AfterShow();
-    TQLboPurchaseOrder* order = PurchaseOrder();
-    if (!order)
-        return;
-    if (!order->IsPersistent()) {
-        fPurchaseOrderIsNew = true;
-        if (cbVendor->isEnabled())
-            cbVendor->setFocus(Qt::OtherFocusReason);
-    } else {
+    if (!aNew)
         POLineItemFrame1->Grid()->setFocus(Qt::OtherFocusReason);
-        RememberOrder();
-    }
+    else if (cbVendor->isEnabled())
+        cbVendor->setFocus(Qt::OtherFocusReason);
 }
 
-void TEditPurchaseOrderForm::RememberOrder()
+void TEditPurchaseOrderForm::RememberDocument()
 {
-    TQLboPurchaseOrder* order = PurchaseOrder();
-    const auto& remember = qlRememberRecentDocument();
-    if (!order || !remember)
-        return;
-    const TQLboVendor* vendor = order->Vendor();
-    remember(order->ClassName(), order->Id(), order->Number(), vendor ? vendor->UniqueListName() : QString(),
-             order->Description());
+    if (const TQLboPurchaseOrder* order = PurchaseOrder()) {
+        const TQLboVendor* vendor = order->Vendor();
+        RememberRecent(order->Number(), vendor ? vendor->UniqueListName() : QString(), order->Description());
+    }
 }
 
 void TEditPurchaseOrderForm::LoadSalesTaxes()
@@ -389,8 +275,7 @@ void TEditPurchaseOrderForm::SalesTaxNotInList(const QString& aText)
 
 void TEditPurchaseOrderForm::BrowseList(const QString& aListName)
 {
-    if (const auto& browser = TEditFinDocForm::ListBrowser())
-        browser(aListName, !IsModeless());
+    TBasicEditDocumentForm::BrowseList(aListName);
     if (aListName == QLatin1String("SalesTaxes")) {
         LoadSalesTaxes();
         ShowSalesTax();
@@ -399,33 +284,22 @@ void TEditPurchaseOrderForm::BrowseList(const QString& aListName)
 
 bool TEditPurchaseOrderForm::SaveOrder()
 {
-    TQLboPurchaseOrder* order = PurchaseOrder();
-    if (!order || Exposer()->ReadOnly())
-        return false;
-    if (!PostObject())
-        return false;
-    TBasicEditForm::SaveFormData();
-    // Only a stored order goes on the recent documents, with the number
-    // its store gave it.
-    if (fPurchaseOrderIsNew) {
-        fPurchaseOrderIsNew = false;
-        RememberOrder();
-    }
-    ApplyFormCaption();
-    UpdateButtonStates();
-    return true;
+    return SaveDocument();
 }
 
-void TEditPurchaseOrderForm::SaveFormData()
+void TEditPurchaseOrderForm::DocumentStored()
 {
-    SaveOrder();
+    // Only a stored order goes on the recent documents, with the number
+    // its store gave it.
+    if (DocumentIsNew()) {
+        SetDocumentIsNew(false);
+        RememberDocument();
+    }
 }
 
 void TEditPurchaseOrderForm::SaveButtonClick()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    SaveOrder();
+    SaveWithWaitCursor();
 }
 
 void TEditPurchaseOrderForm::CloseButtonClick()
@@ -435,26 +309,16 @@ void TEditPurchaseOrderForm::CloseButtonClick()
 
 void TEditPurchaseOrderForm::CancelFormData()
 {
-    TBasicEditForm::CancelFormData();
+    TBasicEditDocumentForm::CancelFormData();
     Exposer()->CancelChanges();
     POLineItemFrame1->Refresh();
     ShowSalesTax();
     UpdateButtonStates();
 }
 
-bool TEditPurchaseOrderForm::CloseQuery()
+QString TEditPurchaseOrderForm::SaveBeforeClosingQuestion()
 {
-    if (!(FormDataHasChanged() || Exposer()->IsModified()) || Exposer()->ReadOnly())
-        return true;
-    const int answer = DialogService->MessageDlg(tr("Would you like to save before closing?"), mtConfirmation,
-                                                 mbYes | mbNo | mbCancel);
-    if (answer == mrYes)
-        return SaveOrder();
-    if (answer == mrNo) {
-        CancelFormData();
-        return true;
-    }
-    return false;
+    return tr("Would you like to save before closing?");
 }
 
 void TEditPurchaseOrderForm::PrintButtonClick()
@@ -470,24 +334,6 @@ void TEditPurchaseOrderForm::PrintButtonClick()
     const auto resume = qScopeGuard([this] { Exposer()->ResumeControls(); });
     form->Created();
     form->GoModal(order);
-}
-
-void TEditPurchaseOrderForm::FormDataChanged()
-{
-    TBasicEditForm::FormDataChanged();
-    UpdateButtonStates();
-}
-
-void TEditPurchaseOrderForm::UpdateFormState()
-{
-    TBasicEditForm::UpdateFormState();
-    UpdateButtonStates();
-}
-
-void TEditPurchaseOrderForm::UpdateButtonStates()
-{
-    const TQLboPurchaseOrder* order = PurchaseOrder();
-    SaveButton->setEnabled(order && !Exposer()->ReadOnly() && (FormDataHasChanged() || Exposer()->IsModified()));
 }
 
 void kvuiEditPurchaseOrderFormRegister()

@@ -8,22 +8,19 @@
 // Closing with unsaved changes asks first. An archived order is shown
 // read-only.
 
-#include "kvuiBasicEditForm.h"
+#include "kvuiBasicEditDocumentForm.h"
 
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-class QToolButton;
-class TkvDateEdit;
 class TkvListLookup;
 class TkvLookupCombo;
 class TkvMemTableModel;
 class TPOLineItemFrame;
 class TQLboPurchaseOrder;
 
-class TEditPurchaseOrderForm : public TBasicEditForm
+class TEditPurchaseOrderForm : public TBasicEditDocumentForm
 {
     Q_OBJECT
 public:
@@ -35,7 +32,6 @@ public:
     // Stores the order and keeps the window open; false (the reason shown,
     // the user's edits kept) when it was refused.
     bool SaveOrder();
-    void SaveFormData() override;
     void CancelFormData() override;
 
     void SaveButtonClick();
@@ -48,10 +44,12 @@ public:
 protected:
     QString GetFormCaption() override;
     void InitializeDefaults() override;
-    void AfterShow() override;
-    void UpdateFormState() override;
-    void FormDataChanged() override;
-    bool CloseQuery() override;
+    QString SaveBeforeClosingQuestion() override;
+    void DocumentStored() override;
+    void FocusOnShow(bool aNew) override;
+    void RememberDocument() override;
+    // Reads the sales taxes again after their list was edited.
+    void BrowseList(const QString& aListName) override;
 
 private:
     void ApplyArchivedMode();
@@ -59,39 +57,18 @@ private:
     void SalesTaxChanged();
     void SalesTaxNotInList(const QString& aText);
     void ShowSalesTax();
-    void RememberOrder();
-    void BrowseList(const QString& aListName);
-    void UpdateButtonStates();
 
-    bool fPurchaseOrderIsNew = false;
     bool fShowingTax = false;
-    QLabel* EJCaptionLabel;
     TkvLookupCombo* cbVendor;
-    QLineEdit* NumberEdit;
-    TkvDateEdit* DateEdit;
-    TkvLookupCombo* TermsCombo;
-    TkvLookupCombo* DiscountCombo;
-    TkvLookupCombo* StatusCombo;
     TkvLookupCombo* cbSalesTax;
     QLineEdit* AccountNumberEdit;
     QPlainTextEdit* NotesMemo;
     QPlainTextEdit* VendorAddressMemo;
     QTabWidget* pcAddresses;
-    QPlainTextEdit* BillToMemo;
-    QPlainTextEdit* ShipToMemo;
-    QLabel* SubtotalLabel;
-    QLabel* DiscountLabel;
-    QLabel* TaxLabel;
-    QLabel* TotalLabel;
-    QPushButton* SaveButton;
     QPushButton* PrintButton;
-    QPushButton* CloseButton;
     TPOLineItemFrame* POLineItemFrame1;
-    TkvListLookup* fVendorLookup = nullptr;
-    TkvListLookup* fTermsLookup = nullptr;
-    TkvListLookup* fDiscountLookup = nullptr;
-    TkvListLookup* fStatusLookup = nullptr;
-    TkvMemTableModel* mtblSalesTaxes = nullptr;
+    TkvListLookup* fVendorLookup;
+    TkvMemTableModel* mtblSalesTaxes;
 };
 
 void kvuiEditPurchaseOrderFormRegister();

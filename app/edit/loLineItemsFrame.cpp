@@ -14,6 +14,7 @@
 #include "kvuiSpellCheckDialog.h"
 #include "kvuiValidators.h"
 #include "loEditLineItemGroupForm.h"
+#include "loLineGridView.h"
 #include "loLineItemsModel.h"
 #include "loPluginListDisplayController.h"
 #include "loSelectItemsToGroupForm.h"
@@ -44,8 +45,6 @@ namespace {
 
 const char* const cTemplateIdProperty = "kvTemplateID";
 const char* const cPluginIdProperty = "kvPluginID";
-const QAbstractItemView::EditTriggers cGridEditTriggers =
-    QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed;
 
 // The cell editors: several lines for a description, numbers through the
 // number validator, the sales taxes in a combo that also takes a new name.
@@ -175,23 +174,12 @@ TLineItemsFrame::TLineItemsFrame(QWidget* aParent)
     setObjectName(QStringLiteral("LineItemsFrame"));
     fModel = new TLineItemsModel(this);
 
-    fGrid = new QTableView(this);
-    fGrid->setObjectName(QStringLiteral("ItemsGrid"));
-    fGrid->setAccessibleName(TrFrame("Line items"));
+    fGrid = TLineGridView::NewGrid(this, "ItemsGrid", TrFrame("Line items"));
     fGrid->setModel(fModel);
     fGrid->setItemDelegate(new TLineItemsDelegate(fModel, fGrid));
-    fGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    fGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    fGrid->setEditTriggers(cGridEditTriggers);
-    fGrid->setDragEnabled(true);
-    fGrid->setAcceptDrops(true);
-    fGrid->setDropIndicatorShown(true);
-    fGrid->setDragDropMode(QAbstractItemView::DragDrop);
     fGrid->setDragDropOverwriteMode(true);
-    fGrid->setDefaultDropAction(Qt::CopyAction);
     fGrid->setWordWrap(true);
     fGrid->setTextElideMode(Qt::ElideRight);
-    fGrid->verticalHeader()->hide();
     fGrid->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     fGrid->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background-color: #666666; color: white; border: 1px solid #808080; "
@@ -209,7 +197,6 @@ TLineItemsFrame::TLineItemsFrame(QWidget* aParent)
     fGrid->setColumnWidth(TLineItemsModel::TaxColumn, 120);
     new TkvColumnCursor(fGrid, TLineItemsModel::TaxColumn, kvCheckMarkCursor());
     kvFitColumnsToCaptions(header);
-    fGrid->setContextMenuPolicy(Qt::CustomContextMenu);
 
     // Commands.
     const auto command = [this](const char* aName, const QString& aText, void (TLineItemsFrame::*aHandler)()) {
@@ -232,42 +219,22 @@ TLineItemsFrame::TLineItemsFrame(QWidget* aParent)
     // The Add menu.
     pmAddItems = new QMenu(this);
     pmAddItems->setObjectName(QStringLiteral("pmAddItems"));
-    btnAddItem = new QToolButton(this);
-    btnAddItem->setObjectName(QStringLiteral("btnAddItem"));
-    btnAddItem->setText(TrFrame("Add Item"));
-    btnAddItem->setPopupMode(QToolButton::InstantPopup);
-    btnAddItem->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    btnAddItem->setMenu(pmAddItems);
+    btnAddItem = TLineGridView::AddItemButton(this, TrFrame("Add Item"), pmAddItems);
     connect(pmAddItems, &QMenu::aboutToShow, this, kvGuarded([this] { UpdateActionStates(); }));
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->addWidget(btnAddItem);
-    const auto button = [this, buttons](const char* aName, QAction* aAction) {
-        buttons->addWidget(TLineGridCommands::Button(this, aName, aAction));
-    };
-    button("btnEditItem", acEditItem);
-    button("btnCopyItem", acCopyItem);
-    button("btnDeleteItem", acDeleteItem);
-    buttons->addStretch();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(buttons);
-    layout->addWidget(fGrid, 1);
+    TLineGridView::LayOut(this,
+                          {btnAddItem, TLineGridCommands::Button(this, "btnEditItem", acEditItem),
+                           TLineGridCommands::Button(this, "btnCopyItem", acCopyItem),
+                           TLineGridCommands::Button(this, "btnDeleteItem", acDeleteItem)},
+                          fGrid);
 
     // A double click opens the line; a click on the focused cell, F2 or
     // typing edits the cell in place.
     connect(fGrid, &QTableView::doubleClicked, this, kvGuarded([this] { acEditItemExecute(); }));
-    connect(fGrid, &QWidget::customContextMenuRequested, this,
-            kvGuarded([this](const QPoint& aPosition) { ShowContextMenu(aPosition); }));
-    connect(fGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            kvGuarded([this] { UpdateActionStates(); }));
+    TLineGridView::Connect(
+        fGrid, this, [this](const QPoint& aPosition) { ShowContextMenu(aPosition); },
+        [this] { UpdateActionStates(); });
     connect(fModel, &TLineItemsModel::LineEdited, this, kvGuarded([this] { emit LinesChanged(); }));
     connect(fModel, &TLineItemsModel::LineDropped, this, kvGuarded([this](int aRow) { LinesChangedAt(aRow); }));
-    connect(fModel, &QAbstractItemModel::modelReset, this, kvGuarded([this] { UpdateActionStates(); }));
-    connect(fModel, &QAbstractItemModel::rowsInserted, this, kvGuarded([this] { UpdateActionStates(); }));
-    connect(fModel, &QAbstractItemModel::rowsRemoved, this, kvGuarded([this] { UpdateActionStates(); }));
 
     fEventObserver = std::make_unique<TkvEventObserver>(
         [this](const TkvEvent& aEvent) { kvRunGuarded([&] { ObserveTemplateEvent(aEvent); }); });
@@ -320,8 +287,7 @@ void TLineItemsFrame::DisableAllControls()
             action->setEnabled(false);
     // The lines can still be looked through, but not changed or dragged.
     fModel->SetReadOnly(true);
-    fGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    fGrid->setDragDropMode(QAbstractItemView::NoDragDrop);
+    TLineGridView::SetEditable(fGrid, false);
 }
 
 void TLineItemsFrame::UpdateActionStates()
@@ -331,8 +297,7 @@ void TLineItemsFrame::UpdateActionStates()
         return;
     }
     fModel->SetReadOnly(false);
-    fGrid->setEditTriggers(cGridEditTriggers);
-    fGrid->setDragDropMode(QAbstractItemView::DragDrop);
+    TLineGridView::SetEditable(fGrid, true);
     btnAddItem->setEnabled(true);
     const TQLboLineItem* focused = FocusedLineItem();
     const bool one = focused && fGrid->selectionModel()->hasSelection();
@@ -690,18 +655,10 @@ void TLineItemsFrame::acCreateLineItemGroupExecute()
 void TLineItemsFrame::ShowContextMenu(const QPoint& aPosition)
 {
     UpdateActionStates();
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("GridPopupMenu"));
-    menu.addAction(acMoveItemUp);
-    menu.addAction(acMoveItemDown);
-    menu.addSeparator();
-    menu.addAction(acEditItem);
-    menu.addAction(acCopyItem);
-    menu.addAction(acDeleteItem);
-    menu.addSeparator();
-    menu.addAction(acCreateLineItemGroup);
+    QList<QAction*> actions{acMoveItemUp, acMoveItemDown, nullptr,   acEditItem,
+                            acCopyItem,   acDeleteItem,   nullptr,   acCreateLineItemGroup};
     const TQLboLineItem* focused = FocusedLineItem();
     if (focused && focused->IsGroupItem())
-        menu.addAction(acUngroupLineItem);
-    menu.exec(fGrid->viewport()->mapToGlobal(aPosition));
+        actions << acUngroupLineItem;
+    TLineGridView::PopupMenu(this, fGrid, aPosition, actions);
 }

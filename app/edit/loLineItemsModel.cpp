@@ -166,7 +166,7 @@ bool TDragLineItem::Decode(const QMimeData* aData, TDragLineItem& aItem)
 // TLineItemsModel
 
 TLineItemsModel::TLineItemsModel(QObject* aParent)
-    : QAbstractTableModel(aParent)
+    : TLineDragModel<QAbstractTableModel>(MimeType, aParent)
     , fSalesTaxes(std::make_unique<MemTable>())
 {
 }
@@ -520,22 +520,13 @@ void TLineItemsModel::WriteTax(TQLboLineItem* aLine, const QString& aText)
 
 // ---- dragging
 
-QStringList TLineItemsModel::mimeTypes() const
+bool TLineItemsModel::WriteDragged(int aRow, QDataStream& aOut) const
 {
-    return {MimeType};
-}
-
-QMimeData* TLineItemsModel::mimeData(const QModelIndexList& aIndexes) const
-{
-    const TQLboLineItem* line = aIndexes.isEmpty() ? nullptr : LineAt(aIndexes.first().row());
+    const TQLboLineItem* line = LineAt(aRow);
     if (!line)
-        return nullptr;
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << fRoot->Id() << line->Id() << kvInstantObjectToXML(line);
-    auto* data = new QMimeData;
-    data->setData(MimeType, bytes);
-    return data;
+        return false;
+    aOut << fRoot->Id() << line->Id() << kvInstantObjectToXML(line);
+    return true;
 }
 
 int TLineItemsModel::DropRow(int aRow, const QModelIndex& aParent) const
@@ -548,7 +539,7 @@ int TLineItemsModel::DropRow(int aRow, const QModelIndex& aParent) const
 bool TLineItemsModel::canDropMimeData(const QMimeData* aData, Qt::DropAction aAction, int aRow, int,
                                       const QModelIndex& aParent) const
 {
-    if (fReadOnly || !fRoot || !(aAction & (Qt::CopyAction | Qt::MoveAction)))
+    if (fReadOnly || !fRoot || !TakesDropAction(aAction))
         return false;
     TDragLineItem item;
     if (!TDragLineItem::Decode(aData, item))
@@ -590,16 +581,4 @@ bool TLineItemsModel::dropMimeData(const QMimeData* aData, Qt::DropAction aActio
         }
         emit LineDropped(rowCount() - 1);
     });
-}
-
-Qt::DropActions TLineItemsModel::supportedDragActions() const
-{
-    // The source never takes a row away itself: a move within the grid is
-    // the drop's work, and a line dragged to another document stays here.
-    return Qt::CopyAction;
-}
-
-Qt::DropActions TLineItemsModel::supportedDropActions() const
-{
-    return Qt::CopyAction | Qt::MoveAction;
 }

@@ -16,6 +16,7 @@
 // at the end, whichever way the command ends.
 
 #include "PersistentObject.h"
+#include "loLineDragModel.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -51,7 +52,7 @@ private:
     int fUncaught = 0;
 };
 
-class TLineItemsModel : public QAbstractTableModel
+class TLineItemsModel : public TLineDragModel<QAbstractTableModel>
 {
     Q_OBJECT
 public:
@@ -123,14 +124,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& aIndex) const override;
     QVariant headerData(int aSection, Qt::Orientation aOrientation, int aRole = Qt::DisplayRole) const override;
 
-    QStringList mimeTypes() const override;
-    QMimeData* mimeData(const QModelIndexList& aIndexes) const override;
     bool canDropMimeData(const QMimeData* aData, Qt::DropAction aAction, int aRow, int aColumn,
                          const QModelIndex& aParent) const override;
     bool dropMimeData(const QMimeData* aData, Qt::DropAction aAction, int aRow, int aColumn,
                       const QModelIndex& aParent) override;
-    Qt::DropActions supportedDragActions() const override;
-    Qt::DropActions supportedDropActions() const override;
 
     // The cell rules, also for a caller that writes without a view: raises
     // EkvError with the reason when the text is no value of the cell.
@@ -143,6 +140,9 @@ signals:
     void LineEdited(int aRow);
     // A drop moved or added a line; aRow is its row now.
     void LineDropped(int aRow);
+
+protected:
+    bool WriteDragged(int aRow, QDataStream& aOut) const override;
 
 private:
     // The row the drop lands on: the row under the mouse, or the end.

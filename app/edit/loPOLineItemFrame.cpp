@@ -13,6 +13,7 @@
 #include "kvuiGuard.h"
 #include "kvuiObjectSnapshot.h"
 #include "kvuiValidators.h"
+#include "loLineGridView.h"
 #include "qlboMaterialItem.h"
 #include "qlboPurchaseOrder.h"
 #include "qlboPurchaseOrderLineItem.h"
@@ -157,7 +158,7 @@ bool TDragPOLineItemObject::Decode(const QMimeData* aData, TDragPOLineItemObject
 // TPOLineItemsModel
 
 TPOLineItemsModel::TPOLineItemsModel(QObject* aParent)
-    : TkvPartsTableModel(aParent)
+    : TLineDragModel<TkvPartsTableModel>(TDragPOLineItemObject::MimeType, aParent)
 {
     SetColumns({
         {QStringLiteral("Quantity"), TrPOFrame("Quan."), QString(), true},
@@ -228,29 +229,20 @@ Qt::ItemFlags TPOLineItemsModel::flags(const QModelIndex& aIndex) const
     return result;
 }
 
-QStringList TPOLineItemsModel::mimeTypes() const
+bool TPOLineItemsModel::WriteDragged(int aRow, QDataStream& aOut) const
 {
-    return {TDragPOLineItemObject::MimeType};
-}
-
-QMimeData* TPOLineItemsModel::mimeData(const QModelIndexList& aIndexes) const
-{
-    const TQLboPOLineItem* line = aIndexes.isEmpty() ? nullptr : LineAt(aIndexes.first().row());
+    const TQLboPOLineItem* line = LineAt(aRow);
     const TQLboPurchaseOrder* order = Order();
     if (!line || !order)
-        return nullptr;
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << order->Id() << kvInstantObjectToXML(line);
-    auto* data = new QMimeData;
-    data->setData(TDragPOLineItemObject::MimeType, bytes);
-    return data;
+        return false;
+    aOut << order->Id() << kvInstantObjectToXML(line);
+    return true;
 }
 
 bool TPOLineItemsModel::canDropMimeData(const QMimeData* aData, Qt::DropAction aAction, int, int,
                                         const QModelIndex&) const
 {
-    if (ReadOnly() || !Order() || !(aAction & (Qt::CopyAction | Qt::MoveAction)))
+    if (ReadOnly() || !Order() || !TakesDropAction(aAction))
         return false;
     TDragPOLineItemObject item;
     return TDragPOLineItemObject::Decode(aData, item) && item.OrderID != Order()->Id();
@@ -278,16 +270,6 @@ bool TPOLineItemsModel::dropMimeData(const QMimeData* aData, Qt::DropAction aAct
     return dropped;
 }
 
-Qt::DropActions TPOLineItemsModel::supportedDragActions() const
-{
-    return Qt::CopyAction;
-}
-
-Qt::DropActions TPOLineItemsModel::supportedDropActions() const
-{
-    return Qt::CopyAction | Qt::MoveAction;
-}
-
 // ---------------------------------------------------------------------------
 // TPOLineItemFrame
 
@@ -306,22 +288,9 @@ TPOLineItemFrame::TPOLineItemFrame(QWidget* aParent)
 {
     setObjectName(QStringLiteral("POLineItemFrame"));
     fModel = new TPOLineItemsModel(this);
-    LineItemGrid = new QTableView(this);
-    LineItemGrid->setObjectName(QStringLiteral("LineItemGrid"));
-    LineItemGrid->setAccessibleName(TrPOFrame("Order lines"));
+    LineItemGrid = TLineGridView::NewGrid(this, "LineItemGrid", TrPOFrame("Order lines"));
     fModel->AttachView(LineItemGrid);
     LineItemGrid->setItemDelegate(new TPOLineItemsDelegate(LineItemGrid));
-    LineItemGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LineItemGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    LineItemGrid->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
-                                  | QAbstractItemView::AnyKeyPressed);
-    LineItemGrid->setDragEnabled(true);
-    LineItemGrid->setAcceptDrops(true);
-    LineItemGrid->setDropIndicatorShown(true);
-    LineItemGrid->setDragDropMode(QAbstractItemView::DragDrop);
-    LineItemGrid->setDefaultDropAction(Qt::CopyAction);
-    LineItemGrid->verticalHeader()->hide();
-    LineItemGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     QHeaderView* header = LineItemGrid->horizontalHeader();
     header->setSectionResizeMode(TPOLineItemsModel::DescriptionColumn, QHeaderView::Stretch);
     LineItemGrid->setColumnWidth(TPOLineItemsModel::QuantityColumn, 60);
@@ -343,34 +312,16 @@ TPOLineItemFrame::TPOLineItemFrame(QWidget* aParent)
     miAddBlankItem->setObjectName(QStringLiteral("miAddBlankItem"));
     connect(miAddBlankItem, &QAction::triggered, this, kvGuarded([this] { AddBlankItem(); }));
     pmAddItem->addSeparator();
-    btnAddItem = new QToolButton(this);
-    btnAddItem->setObjectName(QStringLiteral("btnAddItem"));
-    btnAddItem->setText(TrPOFrame("Add Item"));
-    btnAddItem->setPopupMode(QToolButton::InstantPopup);
-    btnAddItem->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    btnAddItem->setMenu(pmAddItem);
-
+    btnAddItem = TLineGridView::AddItemButton(this, TrPOFrame("Add Item"), pmAddItem);
     btnCopyItem = TLineGridCommands::Button(this, "btnCopyItem", acCopyItem);
     btnDeleteItem = TLineGridCommands::Button(this, "btnDeleteItem", acDeleteItem);
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->addWidget(btnAddItem);
-    buttons->addWidget(btnCopyItem);
-    buttons->addWidget(btnDeleteItem);
-    buttons->addStretch();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(buttons);
-    layout->addWidget(LineItemGrid, 1);
+    TLineGridView::LayOut(this, {btnAddItem, btnCopyItem, btnDeleteItem}, LineItemGrid);
 
-    connect(LineItemGrid, &QWidget::customContextMenuRequested, this,
-            kvGuarded([this](const QPoint& aPosition) { ShowContextMenu(aPosition); }));
-    connect(LineItemGrid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            kvGuarded([this] { UpdateActionStates(); }));
+    TLineGridView::Connect(
+        LineItemGrid, this, [this](const QPoint& aPosition) { ShowContextMenu(aPosition); },
+        [this] { UpdateActionStates(); });
     connect(fModel, &TPOLineItemsModel::LineEdited, this, kvGuarded([this] { emit LinesChanged(); }));
     connect(fModel, &TPOLineItemsModel::LineDropped, this, kvGuarded([this](int aRow) { LinesChangedAt(aRow); }));
-    connect(fModel, &QAbstractItemModel::modelReset, this, kvGuarded([this] { UpdateActionStates(); }));
-    connect(fModel, &QAbstractItemModel::rowsRemoved, this, kvGuarded([this] { UpdateActionStates(); }));
     UpdateActionStates();
 }
 
@@ -438,10 +389,7 @@ void TPOLineItemFrame::SetReadOnly(bool aReadOnly)
 {
     fReadOnly = aReadOnly;
     fModel->SetReadOnly(aReadOnly);
-    LineItemGrid->setEditTriggers(aReadOnly ? QAbstractItemView::NoEditTriggers
-                                            : QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
-                                                  | QAbstractItemView::AnyKeyPressed);
-    LineItemGrid->setDragDropMode(aReadOnly ? QAbstractItemView::NoDragDrop : QAbstractItemView::DragDrop);
+    TLineGridView::SetEditable(LineItemGrid, !aReadOnly);
     LineItemGrid->setEnabled(!aReadOnly);
     UpdateActionStates();
 }
@@ -551,12 +499,6 @@ void TPOLineItemFrame::acMoveItemDownExecute()
 void TPOLineItemFrame::ShowContextMenu(const QPoint& aPosition)
 {
     UpdateActionStates();
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("GridPopupMenu"));
-    menu.addAction(acMoveItemUp);
-    menu.addAction(acMoveItemDown);
-    menu.addSeparator();
-    menu.addAction(acCopyItem);
-    menu.addAction(acDeleteItem);
-    menu.exec(LineItemGrid->viewport()->mapToGlobal(aPosition));
+    TLineGridView::PopupMenu(this, LineItemGrid, aPosition,
+                             {acMoveItemUp, acMoveItemDown, nullptr, acCopyItem, acDeleteItem});
 }

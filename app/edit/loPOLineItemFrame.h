@@ -11,6 +11,7 @@
 // the order is removed from the database when the order is saved.
 
 #include "kvuiPartsTableModel.h"
+#include "loLineDragModel.h"
 #include "loLineGridCommands.h"
 
 #include "PersistentObject.h"
@@ -59,7 +60,7 @@ struct TDragPOLineItemObject
     static bool Decode(const QMimeData* aData, TDragPOLineItemObject& aItem);
 };
 
-class TPOLineItemsModel : public TkvPartsTableModel
+class TPOLineItemsModel : public TLineDragModel<TkvPartsTableModel>
 {
     Q_OBJECT
 public:
@@ -76,15 +77,11 @@ public:
     // Without a view: raises EkvError with the reason for a refused text.
     void WriteCell(int aRow, int aColumn, const QString& aText);
 
-    QStringList mimeTypes() const override;
-    QMimeData* mimeData(const QModelIndexList& aIndexes) const override;
     // Only lines of another order are taken, appended at the end.
     bool canDropMimeData(const QMimeData* aData, Qt::DropAction aAction, int aRow, int aColumn,
                          const QModelIndex& aParent) const override;
     bool dropMimeData(const QMimeData* aData, Qt::DropAction aAction, int aRow, int aColumn,
                       const QModelIndex& aParent) override;
-    Qt::DropActions supportedDragActions() const override;
-    Qt::DropActions supportedDropActions() const override;
     Qt::ItemFlags flags(const QModelIndex& aIndex) const override;
 
 signals:
@@ -92,6 +89,9 @@ signals:
     void LineEdited(int aRow);
     // A line dragged from another order was appended at aRow.
     void LineDropped(int aRow);
+
+protected:
+    bool WriteDragged(int aRow, QDataStream& aOut) const override;
 };
 
 class TPOLineItemFrame : public QWidget

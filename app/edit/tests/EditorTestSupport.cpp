@@ -7,7 +7,32 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
+
+TCountedNumbers::TCountedNumbers(int aFirst)
+    : Next(aFirst)
+    , fSaved(qlDBServices())
+{
+    qlDBServices().PlaceholderNumber = [this](const QString&) { return QString::number(Next); };
+    qlDBServices().ReliableNumber = [this](const QString&) { return QString::number(Next++); };
+}
+
+TCountedNumbers::~TCountedNumbers()
+{
+    qlDBServices() = fSaved;
+}
+
+void CancelItemNotInList(bool& aAsked)
+{
+    aAsked = false;
+    kvWhenModal([&aAsked] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        aAsked = dialog->windowTitle() == QStringLiteral("Item Not In List");
+        QTest::mouseClick(Child<QPushButton>(dialog, "CancelButton"), Qt::LeftButton);
+    });
+}
 
 void TypeInto(QLineEdit* aEdit, const QString& aText)
 {

@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QLineEdit;
+class TQLboObject;
 
 // Numbers and the clock without a database.
 struct TNoDatabaseServices
@@ -26,6 +29,23 @@ struct TNoDatabaseServices
     ~TNoDatabaseServices() { qlDBServices() = Saved; }
 };
 
+// Document numbers counted up without the database's counters while it
+// lives: the placeholder is Next, a reliable number takes Next and counts
+// on. The services installed before come back after.
+class TCountedNumbers
+{
+public:
+    explicit TCountedNumbers(int aFirst);
+    ~TCountedNumbers();
+    TCountedNumbers(const TCountedNumbers&) = delete;
+    TCountedNumbers& operator=(const TCountedNumbers&) = delete;
+
+    int Next;
+
+private:
+    TqlDBServices fSaved;
+};
+
 // The control of that object name inside aParent; a test failure when none.
 template <class T>
 T* Child(QWidget* aParent, const char* aName)
@@ -35,8 +55,33 @@ T* Child(QWidget* aParent, const char* aName)
     return child;
 }
 
+// A new editor of that class on aObject, modeless and the active window.
+template <class TForm>
+TForm* OpenEditor(TQLboObject* aObject)
+{
+    auto* editor = new TForm;
+    editor->Created();
+    editor->GoModeless(aObject);
+    QApplication::setActiveWindow(editor);
+    return editor;
+}
+
+// A row command of a grid of lines: the row focused, the command's action
+// name, the lines' descriptions after it and the row focused after it.
+struct TLineCommandCase
+{
+    int Row;
+    const char* Command;
+    QStringList Expected;
+    int Focus;
+};
+
 // Focuses the field, selects its text and types aText over it.
 void TypeInto(QLineEdit* aEdit, const QString& aText);
+
+// Answers the "Item Not In List" question, which typing a name that no
+// list holds asks, with Cancel once it comes; aAsked says whether it came.
+void CancelItemNotInList(bool& aAsked);
 
 // Empties every cached list, so that a test on another database (the other
 // engine's) never sees the members of the one before.

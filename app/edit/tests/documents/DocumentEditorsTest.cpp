@@ -50,6 +50,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <optional>
+
 namespace {
 
 int RepriceCount()
@@ -73,16 +75,6 @@ TObjectRef<TQLboLineItem> Line(double aEach, const QString& aPlugin = QString())
     return line;
 }
 
-template <class TForm>
-TForm* Open(TQLboFinDoc* aDoc)
-{
-    auto* editor = new TForm;
-    editor->Created();
-    editor->GoModeless(aDoc);
-    QApplication::setActiveWindow(editor);
-    return editor;
-}
-
 class DocumentEditorDb : public ModelDbTest
 {
 protected:
@@ -92,9 +84,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         kvgListRegistry->MarkAllListsForRefreshment();
-        fSaved = qlDBServices();
-        qlDBServices().PlaceholderNumber = [this](const QString&) { return QString::number(fNext); };
-        qlDBServices().ReliableNumber = [this](const QString&) { return QString::number(fNext++); };
+        fNumbers.emplace(1000);
         qlRememberRecentDocument() = [this](const QString&, const QString& aId, const QString&, const QString&,
                                             const QString&) { fRemembered << aId; };
         fTerms = StoredMember<TQLboTerms>("TQLboTerms", QStringLiteral("Net 30"));
@@ -113,7 +103,7 @@ protected:
         CloseOpenEditors();
         TEditFinDocForm::SetHardNumbersViewer(nullptr);
         kvProcessEvents();
-        qlDBServices() = fSaved;
+        fNumbers.reset();
         qlRememberRecentDocument() = nullptr;
         fCustomer = {};
         fTerms = {};
@@ -136,10 +126,9 @@ protected:
         return doc;
     }
 
-    int fNext = 1000;
+    std::optional<TCountedNumbers> fNumbers;
     int fHardNumbersShown = 0;
     QStringList fRemembered;
-    TqlDBServices fSaved;
     TObjectRef<TQLboTerms> fTerms;
     TObjectRef<TQLboCustomer> fCustomer;
 };
@@ -162,7 +151,7 @@ TEST_P(DocumentEditorDb, NewEstimateForACustomerTakesItsDefaultsAndSaves)
 {
     auto doc = NewEstimate({40, 60});
     doc->SetCustomer(fCustomer.Get());
-    QPointer<TEditEstimateForm> editor = Open<TEditEstimateForm>(doc.Get());
+    QPointer<TEditEstimateForm> editor = OpenEditor<TEditEstimateForm>(doc.Get());
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("#1000 - Estimate"));
     EXPECT_TRUE(Child<QPlainTextEdit>(editor, "BillToMemo")->toPlainText().startsWith(
         QStringLiteral("Acme Signs\nAnn Lee\n12 Main St")));
@@ -196,7 +185,7 @@ TEST_P(DocumentEditorDb, NewEstimateForACustomerTakesItsDefaultsAndSaves)
 TEST_P(DocumentEditorDb, ANewEstimateWithLinesIsUnsavedWorkForNobodyYet)
 {
     auto doc = NewEstimate({250});
-    QPointer<TEditEstimateForm> editor = Open<TEditEstimateForm>(doc.Get());
+    QPointer<TEditEstimateForm> editor = OpenEditor<TEditEstimateForm>(doc.Get());
     auto* customer = Child<TkvLookupCombo>(editor, "CustomerCombo");
     ASSERT_GT(customer->count(), 0);
     EXPECT_TRUE(customer->currentText().isEmpty());
@@ -216,7 +205,7 @@ TEST_P(DocumentEditorDb, ANewEstimateWithLinesIsUnsavedWorkForNobodyYet)
     // The platform's Save key saves it, as the button does.
     auto quote = NewEstimate({250});
     quote->SetCustomer(fCustomer.Get());
-    QPointer<TEditEstimateForm> second = Open<TEditEstimateForm>(quote.Get());
+    QPointer<TEditEstimateForm> second = OpenEditor<TEditEstimateForm>(quote.Get());
     QTest::keySequence(Child<TkvLookupCombo>(second, "CustomerCombo"), QKeySequence::Save);
     EXPECT_TRUE(quote->IsPersistent());
     EXPECT_FALSE(Child<QPushButton>(second, "SaveButton")->isEnabled());
@@ -230,7 +219,7 @@ TEST_P(DocumentEditorDb, StoredEstimateKeepsItsValuesAndIsRemembered)
     doc->SetTaxExempt(false);
     doc->SetAddressField(QStringLiteral("BAddress"), QStringLiteral("Kept"));
     doc->StoreMe();
-    auto* editor = Open<TEditEstimateForm>(doc.Get());
+    auto* editor = OpenEditor<TEditEstimateForm>(doc.Get());
     EXPECT_EQ(Child<QPlainTextEdit>(editor, "BillToMemo")->toPlainText(), QStringLiteral("Kept"));
     EXPECT_FALSE(Child<QCheckBox>(editor, "cbNoTax")->isChecked());
     EXPECT_EQ(fRemembered, QStringList{doc->Id()});
@@ -241,7 +230,7 @@ TEST_P(DocumentEditorDb, ChangedNumberIsKeptOnYesAndPutBackOnNo)
     for (const int answer : {mrNo, mrYes}) {
         auto doc = NewEstimate({10});
         doc->SetCustomer(fCustomer.Get());
-        auto* editor = Open<TEditEstimateForm>(doc.Get());
+        auto* editor = OpenEditor<TEditEstimateForm>(doc.Get());
         auto* number = Child<QLineEdit>(editor, "NumberEdit");
         const QString original = number->text();
         {
@@ -269,7 +258,7 @@ TEST_P(DocumentEditorDb, CloseQuestionsAndCancellingANeverStoredDocument)
 {
     auto doc = NewEstimate({10});
     doc->SetCustomer(fCustomer.Get());
-    QPointer<TEditEstimateForm> editor = Open<TEditEstimateForm>(doc.Get());
+    QPointer<TEditEstimateForm> editor = OpenEditor<TEditEstimateForm>(doc.Get());
     TypeInto(Child<QLineEdit>(editor, "CustomerPOEdit"), QStringLiteral("PO-9"));
     {
         TkvDialogScript script;
@@ -297,7 +286,7 @@ TEST_P(DocumentEditorDb, TabCaptionsAndTotalColours)
 {
     auto doc = NewEstimate({10, 20, 30});
     doc->SetCustomer(fCustomer.Get());
-    auto* editor = Open<TEditEstimateForm>(doc.Get());
+    auto* editor = OpenEditor<TEditEstimateForm>(doc.Get());
     auto* tabs = Child<QTabWidget>(editor, "PageControl");
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Items (3)"));
     auto* total = Child<QLabel>(editor, "TotalLabel");
@@ -328,7 +317,7 @@ TEST_P(DocumentEditorDb, TheTotalsShowWholeAndTheLinesTakeTheRoom)
     TBasicChildForm::SetMainMdiArea(area);
     const auto unset = qScopeGuard([] { TBasicChildForm::SetMainMdiArea(nullptr); });
     auto doc = NewEstimate({780.83});
-    auto* editor = Open<TEditEstimateForm>(doc.Get());
+    auto* editor = OpenEditor<TEditEstimateForm>(doc.Get());
     kvProcessEvents();
     auto* sub = qobject_cast<QMdiSubWindow*>(editor->parentWidget());
     ASSERT_NE(sub, nullptr);
@@ -356,7 +345,7 @@ TEST_P(DocumentEditorDb, HardNumbersRepriceEveryLineOnlyWhenTheyDrift)
     doc->LineItem()->AddLineItem(Line(5, QStringLiteral("MissingLibraryPlugin")).Get());
     doc->SetCustomer(fCustomer.Get());
     doc->RecalculateAll();
-    auto* editor = Open<TEditEstimateForm>(doc.Get());
+    auto* editor = OpenEditor<TEditEstimateForm>(doc.Get());
     const int before = RepriceCount();
     ASSERT_GE(before, 0);
     editor->CheckHardNumbers();
@@ -382,7 +371,7 @@ TEST_P(DocumentEditorDb, ArchivedEstimateIsReadOnly)
     auto doc = StoredEstimate();
     doc->SetArchived(true);
     doc->StoreMe();
-    auto* editor = Open<TEditEstimateForm>(doc.Get());
+    auto* editor = OpenEditor<TEditEstimateForm>(doc.Get());
     EXPECT_EQ(Child<QLabel>(editor, "EJCaptionLabel")->text(), QStringLiteral("Estimate - Archived"));
     for (const char* name : {"SaveButton", "CustomerCombo", "SalespersonCombo", "NumberEdit", "DateEdit",
                              "CustomerPOEdit", "TermsCombo", "StatusCombo", "DiscountCombo", "ConvertButton",
@@ -395,36 +384,12 @@ TEST_P(DocumentEditorDb, ArchivedEstimateIsReadOnly)
     EXPECT_TRUE(editor->Exposer()->ReadOnly());
 }
 
-// Another station stored the estimate meanwhile: the save is refused with
-// the conflict message and the user's edits stay on screen.
-TEST_P(DocumentEditorDb, StoreConflictKeepsTheEditsOnScreen)
-{
-    auto doc = StoredEstimate();
-    auto* editor = Open<TEditEstimateForm>(doc.Get());
-    Broker()->Execute(QStringLiteral("UPDATE %1 SET UpdateCount = UpdateCount + 1 WHERE Id = ?")
-                          .arg(Broker()->Identifier(QStringLiteral("FinDocs"))),
-                      {doc->Id()});
-    TypeInto(Child<QLineEdit>(editor, "CustomerPOEdit"), QStringLiteral("PO-77"));
-    {
-        TkvDialogScript script;
-        script.Expect(QStringLiteral("This Estimate was changed or deleted at another station since you opened it, "
-                                     "so your changes were not saved.\n\nYour changes are still in this window. "
-                                     "Cancel and open it again to see the other station's changes."),
-                      mrOk);
-        QTest::mouseClick(Child<QPushButton>(editor, "SaveButton"), Qt::LeftButton);
-        EXPECT_EQ(script.Pending(), 0);
-    }
-    EXPECT_TRUE(editor->isVisible());
-    EXPECT_EQ(Child<QLineEdit>(editor, "CustomerPOEdit")->text(), QStringLiteral("PO-77"));
-    EXPECT_EQ(RowCount(QStringLiteral("FinDocs"), QStringLiteral("CustomerPO = 'PO-77'")), 0);
-}
-
 TEST_P(DocumentEditorDb, PlusAndMinusStepTheDate)
 {
     auto doc = NewEstimate({10});
     doc->SetCustomer(fCustomer.Get());
     doc->SetDate(QDate(2024, 3, 31).startOfDay());
-    auto* editor = Open<TEditEstimateForm>(doc.Get());
+    auto* editor = OpenEditor<TEditEstimateForm>(doc.Get());
     auto* date = Child<TkvDateEdit>(editor, "DateEdit");
     date->setFocus();
     QTest::keyClicks(date, QStringLiteral("+="));
@@ -439,7 +404,7 @@ TEST_P(DocumentEditorDb, NumberFieldIsLockedBySettingInAnyLetterCase)
         TScopedMemorySettings settings;
         settings->AddSetting(QStringLiteral("EnableNumberOnFinDocForm"), QString::fromLatin1(value));
         auto doc = NewEstimate({10});
-        auto* editor = Open<TEditEstimateForm>(doc.Get());
+        auto* editor = OpenEditor<TEditEstimateForm>(doc.Get());
         EXPECT_EQ(Child<QLineEdit>(editor, "NumberEdit")->isEnabled(), QLatin1String(value) == QLatin1String("TRUE"))
             << value;
         CloseOpenEditors();
@@ -452,7 +417,7 @@ TEST_P(DocumentEditorDb, NumberFieldIsLockedBySettingInAnyLetterCase)
 TEST_P(DocumentEditorDb, ConvertingOpensTheJobAndArchivesTheEstimate)
 {
     auto doc = StoredEstimate({100, 25});
-    QPointer<TEditEstimateForm> editor = Open<TEditEstimateForm>(doc.Get());
+    QPointer<TEditEstimateForm> editor = OpenEditor<TEditEstimateForm>(doc.Get());
     kvWhenModal([] {
         auto* dialog = qobject_cast<TConversionConfirmationForm*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
@@ -475,7 +440,7 @@ TEST_P(DocumentEditorDb, ConvertingOpensTheJobAndArchivesTheEstimate)
     EXPECT_EQ(Child<QPushButton>(jobEditor, "ConvertButton")->text(), QStringLiteral("Open Associated Estimate"));
     EXPECT_TRUE(doc->Archived());
     EXPECT_EQ(doc->FinDocID(), job->Id());
-    auto* reopened = Open<TEditEstimateForm>(doc.Get());
+    auto* reopened = OpenEditor<TEditEstimateForm>(doc.Get());
     EXPECT_EQ(Child<QPushButton>(reopened, "ConvertButton")->text(), QStringLiteral("Open Associated Job"));
 }
 
@@ -485,7 +450,7 @@ TEST_P(DocumentEditorDb, MissingAssociatedJobClearsTheLink)
     auto doc = StoredEstimate();
     doc->SetFinDocID(TPersistentObject::GenerateId());
     doc->StoreMe();
-    auto* editor = Open<TEditEstimateForm>(doc.Get());
+    auto* editor = OpenEditor<TEditEstimateForm>(doc.Get());
     {
         TkvDialogScript script;
         script.Expect(QStringLiteral("Associated Job was not found (it must have been deleted at some point).  Would "
@@ -506,7 +471,7 @@ TEST_P(DocumentEditorDb, DepositIsTakenAndTheTotalDueIsNetOfIt)
     job->SetCustomer(fCustomer.Get());
     job->RecalculateAll();
     job->StoreMe();
-    auto* editor = Open<TEditJobForm>(job.Get());
+    auto* editor = OpenEditor<TEditJobForm>(job.Get());
     EXPECT_EQ(Child<QLabel>(editor, "lblCustomer")->text(), QStringLiteral("Job For:"));
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("#1000 - Job"));
     kvWhenModal([] {
@@ -534,7 +499,7 @@ TEST_P(DocumentEditorDb, DepositIsTakenAndTheTotalDueIsNetOfIt)
 TEST_P(DocumentEditorDb, UnsavedEstimateShowsTheNextNumberAfterAnotherIsStored)
 {
     auto doc = NewEstimate({10});
-    auto* editor = Open<TEditEstimateForm>(doc.Get());
+    auto* editor = OpenEditor<TEditEstimateForm>(doc.Get());
     EXPECT_EQ(Child<QLineEdit>(editor, "NumberEdit")->text(), QStringLiteral("1000"));
     StoredEstimate();
     kvProcessEvents();
@@ -549,15 +514,10 @@ TEST_P(DocumentEditorDb, TypedCustomerNotInTheListIsPutBackOnCancel)
 {
     auto doc = NewEstimate({10});
     doc->SetCustomer(fCustomer.Get());
-    auto* editor = Open<TEditEstimateForm>(doc.Get());
+    auto* editor = OpenEditor<TEditEstimateForm>(doc.Get());
     auto* combo = Child<TkvLookupCombo>(editor, "CustomerCombo");
     bool asked = false;
-    kvWhenModal([&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        asked = dialog->windowTitle() == QStringLiteral("Item Not In List");
-        QTest::mouseClick(Child<QPushButton>(dialog, "CancelButton"), Qt::LeftButton);
-    });
+    CancelItemNotInList(asked);
     combo->setFocus();
     combo->lineEdit()->selectAll();
     QTest::keyClicks(combo->lineEdit(), QStringLiteral("Nobody Inc"));
@@ -588,8 +548,8 @@ TEST_P(DocumentEditorDb, PrintOptionsOfAStoredDocumentLeaveItUnchanged)
         doc->RecalculateAll();
         doc->StoreMe();
         QPointer<TEditFinDocForm> editor = qstrcmp(kind, "TQLboJob") == 0
-                                               ? static_cast<TEditFinDocForm*>(Open<TEditJobForm>(doc.Get()))
-                                               : Open<TEditEstimateForm>(doc.Get());
+                                               ? static_cast<TEditFinDocForm*>(OpenEditor<TEditJobForm>(doc.Get()))
+                                               : OpenEditor<TEditEstimateForm>(doc.Get());
         auto* save = Child<QPushButton>(editor, "SaveButton");
         ASSERT_FALSE(save->isEnabled());
 

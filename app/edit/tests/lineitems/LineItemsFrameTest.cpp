@@ -3,6 +3,7 @@
 // within a grid and between two documents' grids, archived documents, a
 // line whose plug-in is not installed, and a line priced by the real
 // flatbed plug-in through the Add menu.
+#include "EditorTestSupport.h"
 #include "LineItemsTestSupport.h"
 
 #include "kvObjectXML.h"
@@ -56,21 +57,14 @@ TEST_P(LineItemsFrame, CopyPlacesTheCopyAboveTheLineAndFocusesIt)
 
 TEST_P(LineItemsFrame, MovingLinesUpAndDownKeepsTheFocusOnTheLine)
 {
-    struct TCase
-    {
-        int Row;
-        const char* Command;
-        QStringList Expected;
-        int Focus;
-    };
-    const TCase cases[] = {
+    const TLineCommandCase cases[] = {
         {0, "acMoveItemUp", {"A", "B", "C", "D"}, 0},
         {3, "acMoveItemDown", {"A", "B", "C", "D"}, 3},
         {1, "acMoveItemUp", {"B", "A", "C", "D"}, 0},
         {1, "acMoveItemDown", {"A", "C", "B", "D"}, 2},
         {2, "acMoveItemDown", {"A", "B", "D", "C"}, 3},
     };
-    for (const TCase& c : cases) {
+    for (const TLineCommandCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.Row) + c.Command);
         Root()->ClearLineItems();
         Show(4);

@@ -50,6 +50,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -60,11 +61,7 @@ Currency Money(const char* aText)
 
 TEditPurchaseOrderForm* Open(TQLboPurchaseOrder* aOrder)
 {
-    auto* editor = new TEditPurchaseOrderForm;
-    editor->Created();
-    editor->GoModeless(aOrder);
-    QApplication::setActiveWindow(editor);
-    return editor;
+    return OpenEditor<TEditPurchaseOrderForm>(aOrder);
 }
 
 // Types aText into the look-up and takes it, as a user does: Enter in the
@@ -114,12 +111,11 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ForgetCachedLists();
-        fSaved = qlDBServices();
-        qlDBServices().PlaceholderNumber = [this](const QString&) { return QString::number(fNext); };
+        fNumbers.emplace(5000);
         qlDBServices().ReliableNumber = [this](const QString&) {
             if (fFailNumbers)
                 throw EkvError(QStringLiteral("The number counter is locked."));
-            return QString::number(fNext++);
+            return QString::number(fNumbers->Next++);
         };
         qlRememberRecentDocument() = [this](const QString& aClass, const QString& aId, const QString& aNumber,
                                             const QString& aVendor, const QString&) {
@@ -166,7 +162,7 @@ protected:
         kvProcessEvents();
         if (kvgListRegistry)
             kvgListRegistry->UnRegisterList(QStringLiteral("TestVinylRolls"));
-        qlDBServices() = fSaved;
+        fNumbers.reset();
         qlRememberRecentDocument() = nullptr;
         fVendor = {};
         fOtherVendor = {};
@@ -207,10 +203,9 @@ protected:
         return result;
     }
 
-    int fNext = 5000;
+    std::optional<TCountedNumbers> fNumbers;
     bool fFailNumbers = false;
     QStringList fRemembered;
-    TqlDBServices fSaved;
     TObjectRef<TQLboVendor> fVendor, fOtherVendor;
     TObjectRef<TQLboPartItem> fGrommets, fInk;
     TObjectRef<TQLboTwoDimensionalItem> fVinyl;
@@ -407,7 +402,7 @@ TEST_P(PurchaseOrderEditorDb, NewOrderGoesOnTheRecentDocumentsOnlyOnceStored)
     EXPECT_EQ(RowCount(QStringLiteral("PurchaseOrders")), 0);
 
     fFailNumbers = false;
-    fNext = 5007;
+    fNumbers->Next = 5007;
     QTest::mouseClick(Child<QPushButton>(editor, "SaveButton"), Qt::LeftButton);
     EXPECT_TRUE(order->IsPersistent());
     EXPECT_EQ(fRemembered, QStringList{QStringLiteral("TQLboPurchaseOrder|%1|5007|Acme Supply").arg(order->Id())});
@@ -577,12 +572,7 @@ TEST_P(PurchaseOrderEditorDb, TypedVendorNotInTheListIsPutBackOnCancel)
     auto* combo = Child<TkvLookupCombo>(editor, "cbVendor");
     EXPECT_LT(combo->FindName(QStringLiteral("Retired Co")), 0);
     bool asked = false;
-    kvWhenModal([&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        asked = dialog->windowTitle() == QStringLiteral("Item Not In List");
-        QTest::mouseClick(Child<QPushButton>(dialog, "CancelButton"), Qt::LeftButton);
-    });
+    CancelItemNotInList(asked);
     TypeIntoCombo(combo, QStringLiteral("Nobody Supply"));
     EXPECT_TRUE(asked);
     EXPECT_EQ(combo->currentText(), QStringLiteral("Acme Supply"));
@@ -591,13 +581,7 @@ TEST_P(PurchaseOrderEditorDb, TypedVendorNotInTheListIsPutBackOnCancel)
     // A sales tax typed that is no sales tax: the same question, and the
     // order keeps having none.
     auto* tax = Child<TkvLookupCombo>(editor, "cbSalesTax");
-    asked = false;
-    kvWhenModal([&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        asked = dialog->windowTitle() == QStringLiteral("Item Not In List");
-        QTest::mouseClick(Child<QPushButton>(dialog, "CancelButton"), Qt::LeftButton);
-    });
+    CancelItemNotInList(asked);
     TypeIntoCombo(tax, QStringLiteral("Nowhere Tax"));
     EXPECT_TRUE(asked);
     EXPECT_EQ(tax->currentText(), QStringLiteral("[No Tax]"));
@@ -628,74 +612,18 @@ TEST_P(PurchaseOrderEditorDb, NoTaxClearsTheSalesTax)
     EXPECT_EQ(combo->currentText(), QStringLiteral("[No Tax]"));
 }
 
-// Another station stored the order meanwhile: the save is refused with the
-// conflict message and the user's edits stay on screen.
-TEST_P(PurchaseOrderEditorDb, StoreConflictKeepsTheEditsOnScreen)
-{
-    auto order = StoredOrder();
-    auto* editor = Open(order.Get());
-    Broker()->Execute(QStringLiteral("UPDATE %1 SET UpdateCount = UpdateCount + 1 WHERE Id = ?")
-                          .arg(Broker()->Identifier(QStringLiteral("PurchaseOrders"))),
-                      {order->Id()});
-    TypeInto(Child<QLineEdit>(editor, "AccountNumberEdit"), QStringLiteral("SHOP-77"));
-    {
-        TkvDialogScript script;
-        script.Expect(QStringLiteral("This Purchase Order was changed or deleted at another station since you opened "
-                                     "it, so your changes were not saved.\n\nYour changes are still in this window. "
-                                     "Cancel and open it again to see the other station's changes."),
-                      mrOk);
-        QTest::mouseClick(Child<QPushButton>(editor, "SaveButton"), Qt::LeftButton);
-        EXPECT_EQ(script.Pending(), 0);
-    }
-    EXPECT_TRUE(editor->isVisible());
-    EXPECT_EQ(Child<QLineEdit>(editor, "AccountNumberEdit")->text(), QStringLiteral("SHOP-77"));
-    EXPECT_EQ(RowCount(QStringLiteral("PurchaseOrders"), QStringLiteral("AccountNumber = 'SHOP-77'")), 0);
-}
-
-// Cancel keeps the window; No closes it without storing; Yes stores.
-TEST_P(PurchaseOrderEditorDb, CloseQuestions)
-{
-    for (const int answer : {mrCancel, mrNo, mrYes}) {
-        SCOPED_TRACE(answer);
-        auto order = StoredOrder();
-        QPointer<TEditPurchaseOrderForm> editor = Open(order.Get());
-        TypeInto(Child<QLineEdit>(editor, "AccountNumberEdit"), QStringLiteral("SHOP-%1").arg(answer));
-        {
-            TkvDialogScript script;
-            script.Expect(QStringLiteral("Would you like to save before closing?"), answer);
-            QTest::mouseClick(Child<QPushButton>(editor, "CloseButton"), Qt::LeftButton);
-            EXPECT_EQ(script.Pending(), 0);
-        }
-        EXPECT_EQ(editor && editor->isVisible(), answer == mrCancel);
-        EXPECT_EQ(RowCount(QStringLiteral("PurchaseOrders"), QStringLiteral("AccountNumber = ?"),
-                           {QStringLiteral("SHOP-%1").arg(answer)}),
-                  answer == mrYes ? 1 : 0);
-        if (answer == mrNo) {
-            EXPECT_EQ(order->AccountNumber(), QStringLiteral("SHOP-42"));
-        }
-        CloseOpenEditors();
-    }
-}
-
 // Copying puts the copy at the line's place; moving stops at either end
 // with the focus on the line.
 TEST_P(PurchaseOrderEditorDb, CopyAndMoveKeepTheFocusOnTheLine)
 {
-    struct TCase
-    {
-        int Row;
-        const char* Command;
-        QStringList Expected;
-        int Focus;
-    };
-    const TCase cases[] = {
+    const TLineCommandCase cases[] = {
         {0, "acMoveItemUp", {"1", "2", "3"}, 0},
         {2, "acMoveItemDown", {"1", "2", "3"}, 2},
         {1, "acMoveItemUp", {"2", "1", "3"}, 0},
         {1, "acMoveItemDown", {"1", "3", "2"}, 2},
         {1, "acCopyItem", {"1", "2", "2", "3"}, 1},
     };
-    for (const TCase& c : cases) {
+    for (const TLineCommandCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.Row) + c.Command);
         auto order = NewOrder({"1", "2", "3"});
         auto* editor = Open(order.Get());

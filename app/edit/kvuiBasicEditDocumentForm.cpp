@@ -35,7 +35,8 @@ const TBasicEditDocumentForm::TListBrowser& TBasicEditDocumentForm::ListBrowser(
     return gListBrowser;
 }
 
-TBasicEditDocumentForm::TBasicEditDocumentForm(const QString& aSubjectClass, QWidget* aParent)
+TBasicEditDocumentForm::TBasicEditDocumentForm(const QString& aSubjectClass, const char* aPartyComboName,
+                                               QWidget* aParent)
     : TBasicEditForm(aParent)
 {
     Exposer()->SetSubjectClass(aSubjectClass);
@@ -47,6 +48,7 @@ TBasicEditDocumentForm::TBasicEditDocumentForm(const QString& aSubjectClass, QWi
     big.setPointSizeF(big.pointSizeF() * 1.8);
     big.setBold(true);
     EJCaptionLabel->setFont(big);
+    PartyCombo = LookupCombo(aPartyComboName);
 
     NumberEdit = new QLineEdit(panel);
     NumberEdit->setObjectName(QStringLiteral("NumberEdit"));

@@ -28,8 +28,10 @@ class TBasicEditDocumentForm : public TBasicEditForm
 {
     Q_OBJECT
 public:
-    // aSubjectClass: the model class of the documents edited.
-    TBasicEditDocumentForm(const QString& aSubjectClass, QWidget* aParent);
+    // aSubjectClass: the model class of the documents edited;
+    // aPartyComboName: the object name of the look-up of the customer or
+    // vendor, the window's first control (see PartyCombo).
+    TBasicEditDocumentForm(const QString& aSubjectClass, const char* aPartyComboName, QWidget* aParent);
     ~TBasicEditDocumentForm() override;
 
     // Stores the document and keeps the window open; false (the reason
@@ -101,6 +103,10 @@ protected:
     QLabel* MoneyLabel(const char* aName);
 
     QLabel* EJCaptionLabel;
+    // Made before every other control: an editor opened in the main
+    // window's area takes the focus on it before it is shown, and no
+    // field is left (and so written) when the focus moves on.
+    TkvLookupCombo* PartyCombo;
     QLineEdit* NumberEdit;
     TkvDateEdit* DateEdit;
     TkvLookupCombo* TermsCombo;

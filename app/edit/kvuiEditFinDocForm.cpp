@@ -69,7 +69,7 @@ QColor TEditFinDocForm::TotalColor(bool aGeneralUser, bool aProfitable)
 }
 
 TEditFinDocForm::TEditFinDocForm(QWidget* aParent)
-    : TBasicEditDocumentForm(QStringLiteral("TQLboFinDoc"), aParent)
+    : TBasicEditDocumentForm(QStringLiteral("TQLboFinDoc"), "CustomerCombo", aParent)
 {
     QWidget* panel = MainPanel();
     lblSpellCheck = new QLabel(Link(tr("Spell Check")), panel);
@@ -78,7 +78,7 @@ TEditFinDocForm::TEditFinDocForm(QWidget* aParent)
     lblSpellCheck->setVisible(kvSpellChecker().Available());
     connect(lblSpellCheck, &QLabel::linkActivated, this, kvGuarded([this] { SpellCheck(); }));
 
-    CustomerCombo = LookupCombo("CustomerCombo");
+    CustomerCombo = PartyCombo;
     btnEditCustomer = new QToolButton(panel);
     btnEditCustomer->setObjectName(QStringLiteral("btnEditCustomer"));
     btnEditCustomer->setText(QStringLiteral("..."));

@@ -37,12 +37,12 @@
 #include <memory>
 
 TEditPurchaseOrderForm::TEditPurchaseOrderForm(QWidget* aParent)
-    : TBasicEditDocumentForm(QStringLiteral("TQLboPurchaseOrder"), aParent)
+    : TBasicEditDocumentForm(QStringLiteral("TQLboPurchaseOrder"), "cbVendor", aParent)
 {
     SetHelpContext(1370);
     QWidget* panel = MainPanel();
     EJCaptionLabel->setText(tr("Purchase Order"));
-    cbVendor = LookupCombo("cbVendor");
+    cbVendor = PartyCombo;
     cbSalesTax = LookupCombo("cbSalesTax");
     AccountNumberEdit = new QLineEdit(panel);
     AccountNumberEdit->setObjectName(QStringLiteral("AccountNumberEdit"));

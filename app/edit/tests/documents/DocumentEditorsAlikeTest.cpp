@@ -8,6 +8,7 @@
 #include "ModelTestSupport.h"
 #include "PeopleTestSupport.h"
 #include "UiTestSupport.h"
+#include "kvuiBasicChildForm.h"
 #include "kvuiDialogScript.h"
 #include "kvuiEditEstimateJobForms.h"
 #include "kvuiEditPurchaseOrderForm.h"
@@ -22,8 +23,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -40,6 +44,8 @@ protected:
         const char* Name;
         // A stored document whose Field holds "PO-1".
         std::function<TObjectRef<TQLboBaseDoc>(DocumentEditorsAlikeDb*)> Stored;
+        // A new document, never stored.
+        std::function<TObjectRef<TQLboBaseDoc>()> New;
         std::function<TBasicEditForm*(TQLboBaseDoc*)> Open;
         // A text field the user types into, the document's value of it, its
         // table and its column.
@@ -87,6 +93,7 @@ protected:
                  doc->StoreMe();
                  return TObjectRef<TQLboBaseDoc>(doc.Get());
              },
+             [] { return TObjectRef<TQLboBaseDoc>(NewBo<TQLboEstimate>("TQLboEstimate").Get()); },
              [](TQLboBaseDoc* aDoc) -> TBasicEditForm* { return OpenEditor<TEditEstimateForm>(aDoc); }, "CustomerPOEdit",
              [](TQLboBaseDoc* aDoc) { return static_cast<TQLboEstimate*>(aDoc)->GetCustomerPO(); }, "FinDocs", "CustomerPO", QStringLiteral("Estimate"),
              [](TQLboBaseDoc* aDoc) {
@@ -101,6 +108,7 @@ protected:
                  order->StoreMe();
                  return TObjectRef<TQLboBaseDoc>(order.Get());
              },
+             [] { return TObjectRef<TQLboBaseDoc>(TQLboPurchaseOrder::Create(nullptr).Get()); },
              [](TQLboBaseDoc* aDoc) -> TBasicEditForm* { return OpenEditor<TEditPurchaseOrderForm>(aDoc); },
              "AccountNumberEdit",
              [](TQLboBaseDoc* aDoc) { return static_cast<TQLboPurchaseOrder*>(aDoc)->AccountNumber(); },
@@ -180,6 +188,31 @@ TEST_P(DocumentEditorsAlikeDb, CloseAsksBeforeUnsavedWorkIsLost)
         QPointer<TBasicEditForm> editor = e.Open(doc.Get());
         QTest::mouseClick(Child<QPushButton>(editor, "CloseButton"), Qt::LeftButton); // a question fails
         EXPECT_FALSE(editor && editor->isVisible());
+    }
+}
+
+// A new document opened in the main window's area, as its command opens
+// it, and closed untouched is closed without a question: the focus it
+// takes before it is shown writes no field when it moves on.
+TEST_P(DocumentEditorsAlikeDb, ANewDocumentClosedUntouchedAsksNothing)
+{
+    QMainWindow main;
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    main.resize(1200, 700);
+    main.show();
+    TBasicChildForm::SetMainMdiArea(area);
+    const auto unset = qScopeGuard([] { TBasicChildForm::SetMainMdiArea(nullptr); });
+    for (const TEditor& e : Editors()) {
+        SCOPED_TRACE(e.Name);
+        auto doc = e.New();
+        QPointer<TBasicEditForm> editor = e.Open(doc.Get());
+        kvProcessEvents();
+        EXPECT_FALSE(doc->IsChanged());
+        QTest::mouseClick(Child<QPushButton>(editor, "CloseButton"), Qt::LeftButton); // a question fails
+        kvProcessEvents();
+        EXPECT_FALSE(editor && editor->isVisible());
+        CloseOpenEditors();
     }
 }
 

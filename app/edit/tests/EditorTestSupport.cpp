@@ -5,6 +5,7 @@
 #include "UiTestSupport.h"
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -21,6 +22,20 @@ TCountedNumbers::TCountedNumbers(int aFirst)
 TCountedNumbers::~TCountedNumbers()
 {
     qlDBServices() = fSaved;
+}
+
+TEditorArea::TEditorArea(int aWidth, int aHeight)
+    : fArea(new QMdiArea)
+{
+    fMain.setCentralWidget(fArea);
+    fMain.resize(aWidth, aHeight);
+    fMain.show();
+    TBasicChildForm::SetMainMdiArea(fArea);
+}
+
+TEditorArea::~TEditorArea()
+{
+    TBasicChildForm::SetMainMdiArea(nullptr);
 }
 
 void CancelItemNotInList(bool& aAsked)

@@ -10,11 +10,13 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QMainWindow>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 class QLineEdit;
+class QMdiArea;
 class TQLboObject;
 
 // Numbers and the clock without a database.
@@ -65,6 +67,23 @@ TForm* OpenEditor(TQLboObject* aObject)
     QApplication::setActiveWindow(editor);
     return editor;
 }
+
+// A main window of aWidth x aHeight, shown, whose work area the editors
+// open in while it lives.
+class TEditorArea
+{
+public:
+    TEditorArea(int aWidth, int aHeight);
+    ~TEditorArea();
+    TEditorArea(const TEditorArea&) = delete;
+    TEditorArea& operator=(const TEditorArea&) = delete;
+
+    QMdiArea* Area() const { return fArea; }
+
+private:
+    QMainWindow fMain;
+    QMdiArea* fArea;
+};
 
 // A row command of a grid of lines: the row focused, the command's action
 // name, the lines' descriptions after it and the row focused after it.

@@ -8,7 +8,6 @@
 #include "ModelTestSupport.h"
 #include "PeopleTestSupport.h"
 #include "UiTestSupport.h"
-#include "kvuiBasicChildForm.h"
 #include "kvuiDialogScript.h"
 #include "kvuiEditEstimateJobForms.h"
 #include "kvuiEditPurchaseOrderForm.h"
@@ -23,11 +22,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -196,13 +192,7 @@ TEST_P(DocumentEditorsAlikeDb, CloseAsksBeforeUnsavedWorkIsLost)
 // takes before it is shown writes no field when it moves on.
 TEST_P(DocumentEditorsAlikeDb, ANewDocumentClosedUntouchedAsksNothing)
 {
-    QMainWindow main;
-    auto* area = new QMdiArea;
-    main.setCentralWidget(area);
-    main.resize(1200, 700);
-    main.show();
-    TBasicChildForm::SetMainMdiArea(area);
-    const auto unset = qScopeGuard([] { TBasicChildForm::SetMainMdiArea(nullptr); });
+    const TEditorArea main(1200, 700);
     for (const TEditor& e : Editors()) {
         SCOPED_TRACE(e.Name);
         auto doc = e.New();

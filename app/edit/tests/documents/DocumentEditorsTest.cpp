@@ -309,13 +309,8 @@ TEST_P(DocumentEditorDb, TabCaptionsAndTotalColours)
 // maximised its lines take the room.
 TEST_P(DocumentEditorDb, TheTotalsShowWholeAndTheLinesTakeTheRoom)
 {
-    QMainWindow main;
-    auto* area = new QMdiArea;
-    main.setCentralWidget(area);
-    main.resize(1366, 560);
-    main.show();
-    TBasicChildForm::SetMainMdiArea(area);
-    const auto unset = qScopeGuard([] { TBasicChildForm::SetMainMdiArea(nullptr); });
+    const TEditorArea main(1366, 560);
+    QMdiArea* area = main.Area();
     auto doc = NewEstimate({780.83});
     auto* editor = OpenEditor<TEditEstimateForm>(doc.Get());
     kvProcessEvents();

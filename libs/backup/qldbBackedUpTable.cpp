@@ -11,11 +11,13 @@ void TBackedUpTable::Start(QThreadPool& aWorkers, const std::atomic<bool>& aStop
 {
     // The first part and the last are open-ended.
     const qint64 rows = Table.Rows;
-    const int parts =
-        Filled ? int(std::clamp<qint64>(rows / std::max<qint64>(aPartRows, 1), 1, aWorkers.maxThreadCount())) : 0;
+    const int parts = Filled && !CheckedAsFilled
+        ? int(std::clamp<qint64>(rows / std::max<qint64>(aPartRows, 1), 1, aWorkers.maxThreadCount()))
+        : 0;
     fParts.clear();
     fParts.resize(size_t(parts));
-    Read = TEntryRows();
+    if (!CheckedAsFilled)
+        Read = TEntryRows();
     fJobsLeft = parts + 1;
     for (int p = 0; p < parts; ++p) {
         const qint64 first = p == 0 ? std::numeric_limits<qint64>::min() : 1 + rows * p / parts;

@@ -2,8 +2,8 @@
 
 // One table of a backup on its way into the archive: its entry is packed
 // by a worker while the next table is read, and an entry that one
-// statement filled is checked meanwhile, in parts of its rows on other
-// workers.
+// statement filled without checking its rows is checked meanwhile, in
+// parts of its rows on other workers.
 
 #include "qldbBackupArchive.h"
 #include "qldbBackupEntry.h"
@@ -24,9 +24,12 @@ public:
     qint64 Rows = 0;
     QString ContentSha256;
     std::unique_ptr<TPackedEntry> Entry;
-    // One statement filled the entry: its rows are checked by the workers.
+    // One statement filled the entry: its rows are checked by the workers,
+    // unless the filler checked them as they went in.
     bool Filled = false;
-    // The checked parts put together, once every job is done.
+    bool CheckedAsFilled = false;
+    // What the filler's check found, or the checked parts put together
+    // once every job is done.
     TEntryRows Read;
 
     // Queues the check of the parts (aPartRows rows or more each, by rowid)

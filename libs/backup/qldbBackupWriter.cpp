@@ -204,13 +204,13 @@ TBackedUpTable& TBackupRun::NewTable(const QString& aLiveTable)
 void TBackupRun::BackUpTable(const QString& aLiveTable, bool aEmpty)
 {
     TBackedUpTable& b = NewTable(aLiveTable);
-    if (!aEmpty) {
+    if (aEmpty) {
+        MakeEntry(b.Table);
+    } else {
         QSqlQuery n = fBroker->Execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(fBroker->Identifier(b.Table.Name)));
         b.Table.Rows = n.next() ? n.value(0).toLongLong() : 0;
-    }
-    MakeEntry(b.Table);
-    if (!aEmpty)
         FillEntry(b);
+    }
     fProgress.Item(100);
     b.Start(fWorkers, fStop, fPartRows);
 }
@@ -221,23 +221,22 @@ void TBackupRun::FillEntry(TBackedUpTable& aTable)
     QStringList select;
     for (const QString& c : t.Columns)
         select << fBroker->Identifier(c);
-    const std::optional<qint64> filled =
-        fFiller ? fFiller->Fill(t.EntryFile, fBroker->Identifier(t.LiveName), select, t.EntryColumns, t.Rows,
-                                fItemProgress)
-                : std::nullopt;
+    std::optional<TFilledRows> filled =
+        fFiller ? fFiller->Fill(t, fBroker->Identifier(t.LiveName), select, fItemProgress) : std::nullopt;
     aTable.Filled = filled.has_value();
     if (filled) {
-        t.Rows = *filled;
+        t.Rows = filled->Rows;
+        aTable.CheckedAsFilled = filled->Checked.has_value();
+        if (filled->Checked)
+            aTable.Read = std::move(*filled->Checked);
         return;
     }
-    // The engine failed: this table starts again, it and the rest row by
-    // row (through the filler's connection while its read transaction
-    // holds the moment).
-    if (fFiller) {
-        MakeEntry(t);
-        if (!fFiller->Reading())
-            fFiller.reset();
-    }
+    // No filler, or the engine failed: this table starts again, it and the
+    // rest row by row (through the filler's connection while its read
+    // transaction holds the moment).
+    MakeEntry(t);
+    if (fFiller && !fFiller->Reading())
+        fFiller.reset();
     CopyRowByRow(aTable);
 }
 
@@ -246,6 +245,7 @@ void TBackupRun::CopyRowByRow(TBackedUpTable& aTable)
     sqlite3* reading = fFiller && fFiller->Reading() ? fFiller->Connection() : nullptr;
     const TRowsWritten w = WriteRowByRow(fBroker, aTable.Table, fServerTypes, fItemProgress, reading);
     aTable.Filled = false;
+    aTable.CheckedAsFilled = false;
     aTable.Rows = w.Rows;
     aTable.ContentSha256 = w.Digest;
 }

@@ -32,6 +32,15 @@ struct TTableToBackUp
     qint64 Rows = 0;
 };
 
+// Begins a table's new entry on its own connection: unjournalled, in one
+// transaction (each statement would otherwise write the file), with its
+// name, its columns with their logical types and an empty data table.
+void StartEntry(TEntryFile& aEntry, const TTableToBackUp& aTable);
+// Makes a table's entry afresh, its data table empty.
+void MakeEntry(const TTableToBackUp& aTable);
+// The insert of a row of aColumns values into an entry's data table.
+std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> PrepareDataInsert(TEntryFile& aEntry, int aColumns);
+
 // What a table's rows gave on their way into its entry.
 struct TRowsWritten
 {

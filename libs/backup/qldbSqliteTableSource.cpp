@@ -247,66 +247,85 @@ TEntryFiller::~TEntryFiller()
     sqlite3_close_v2(fDb);
 }
 
-std::optional<qint64> TEntryFiller::Fill(const QString& aEntryFile, const QString& aTable, const QStringList& aColumns,
-                                         const std::vector<TEntryColumn>& aTypes, qint64 aRows,
-                                         const TItemProgress& aProgress)
+std::optional<TFilledRows> TEntryFiller::Fill(const TTableToBackUp& aTable, const QString& aLiveTable,
+                                              const QStringList& aColumns, const TItemProgress& aProgress)
 {
     if (fFailed)
         return std::nullopt;
     QStringList values;
     for (qsizetype c = 0; c < aColumns.size(); ++c)
-        values << NeutralSql(aColumns[c], aTypes[size_t(c)].Type);
-    const QString select = QStringLiteral("SELECT %1 FROM main.%2").arg(values.join(QLatin1Char(',')), aTable);
-    const std::optional<qint64> filled = fReading
-        ? FillByValue(aEntryFile, select, int(aColumns.size()), aRows, aProgress)
-        : FillAttached(aEntryFile, select, aRows, aProgress);
+        values << NeutralSql(aColumns[c], aTable.EntryColumns[size_t(c)].Type);
+    const QString select = QStringLiteral("SELECT %1 FROM main.%2").arg(values.join(QLatin1Char(',')), aLiveTable);
+    std::optional<TFilledRows> filled;
+    if (fReading) {
+        filled = FillByValue(aTable, select, aProgress);
+    } else if (const std::optional<qint64> rows = FillAttached(aTable, select, aProgress)) {
+        filled.emplace();
+        filled->Rows = *rows;
+    }
     fFailed = !filled;
     return filled;
 }
 
-std::optional<qint64> TEntryFiller::FillAttached(const QString& aEntryFile, const QString& aSelect, qint64 aRows,
+std::optional<qint64> TEntryFiller::FillAttached(const TTableToBackUp& aTable, const QString& aSelect,
                                                  const TItemProgress& aProgress)
 {
-    if (RunSql(fDb, QStringLiteral("ATTACH DATABASE ? AS backup_entry"), aEntryFile) != SQLITE_OK)
+    try {
+        MakeEntry(aTable);
+    } catch (const EPersistenceError&) {
+        return std::nullopt;
+    }
+    if (RunSql(fDb, QStringLiteral("ATTACH DATABASE ? AS backup_entry"), aTable.EntryFile) != SQLITE_OK)
         return std::nullopt;
     const auto detach = qScopeGuard([this] { RunSql(fDb, QStringLiteral("DETACH DATABASE backup_entry")); });
     if (RunSql(fDb, QStringLiteral("PRAGMA backup_entry.journal_mode=OFF")) != SQLITE_OK
         || RunSql(fDb, QStringLiteral("PRAGMA backup_entry.synchronous=OFF")) != SQLITE_OK)
         return std::nullopt;
-    if (RunFill(fDb, QStringLiteral("INSERT INTO backup_entry.data ") + aSelect, aRows, aProgress) != SQLITE_OK)
+    if (RunFill(fDb, QStringLiteral("INSERT INTO backup_entry.data ") + aSelect, aTable.Rows, aProgress) != SQLITE_OK)
         return std::nullopt;
     return sqlite3_changes64(fDb);
 }
 
-std::optional<qint64> TEntryFiller::FillByValue(const QString& aEntryFile, const QString& aSelect, int aColumns,
-                                                qint64 aRows, const TItemProgress& aProgress)
+std::optional<TFilledRows> TEntryFiller::FillByValue(const TTableToBackUp& aTable, const QString& aSelect,
+                                                     const TItemProgress& aProgress)
 {
     // No database can be attached within the read transaction: the entry
-    // is a connection of its own, and the values go across unchanged.
+    // is a connection of its own, made and filled in one transaction, and
+    // the values go across unchanged.
     const QByteArray sql = aSelect.toUtf8();
     sqlite3_stmt* raw = nullptr;
     const int prepared = sqlite3_prepare_v2(fDb, sql.constData(), int(sql.size()), &raw, nullptr);
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> read(raw, &sqlite3_finalize);
     if (prepared != SQLITE_OK)
         return std::nullopt;
+    const std::vector<TEntryColumn>& types = aTable.EntryColumns;
+    const int columns = int(types.size());
     try {
-        TEntryFile entry(aEntryFile, true);
-        entry.Execute("PRAGMA journal_mode=OFF");
-        entry.Execute("PRAGMA synchronous=OFF");
-        entry.Execute("BEGIN");
-        QStringList marks;
-        for (int c = 0; c < aColumns; ++c)
-            marks << QStringLiteral("?");
-        auto insert = entry.Prepare(QStringLiteral("INSERT INTO data VALUES (%1)").arg(marks.join(QLatin1Char(','))));
-        qint64 rows = 0;
+        QFile::remove(aTable.EntryFile);
+        TEntryFile entry(aTable.EntryFile, true);
+        StartEntry(entry, aTable);
+        auto insert = PrepareDataInsert(entry, columns);
+        TFilledRows filled;
+        TEntryRows& checked = filled.Checked.emplace();
+        TValueTexts texts;
         int lastPercent = 0;
         int rc;
         while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
-            for (int c = 0; c < aColumns; ++c)
+            for (int c = 0; c < columns; ++c)
                 BindAsRead(insert.get(), c + 1, read.get(), c);
             entry.Step(insert.get());
-            if (++rows % 4096 == 0) {
-                const int percent = std::clamp(kvProgressPercent(rows, aRows), 0, 100);
+            // The row as the entry now holds it, read from the statement
+            // once the insert has it (a text that is no UTF-8 is turned
+            // for its checksum).
+            checked.Digest.BeginRow();
+            for (int c = 0; c < columns; ++c) {
+                const int kind = DigestEntryValue(read.get(), c, checked.Digest, texts);
+                if (checked.Passed && !IsNeutralValue(read.get(), c, types[size_t(c)].Type, kind))
+                    checked.Passed = false;
+            }
+            checked.Digest.EndRow();
+            if (++checked.Rows % 4096 == 0) {
+                const int percent = std::clamp(kvProgressPercent(checked.Rows, aTable.Rows), 0, 100);
                 if (percent != lastPercent)
                     aProgress(lastPercent = percent);
             }
@@ -315,7 +334,8 @@ std::optional<qint64> TEntryFiller::FillByValue(const QString& aEntryFile, const
             return std::nullopt;
         insert.reset();
         entry.Execute("COMMIT");
-        return rows;
+        filled.Rows = checked.Rows;
+        return filled;
     } catch (const EPersistenceError&) {
         return std::nullopt;
     }

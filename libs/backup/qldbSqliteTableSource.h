@@ -2,9 +2,10 @@
 
 // The table sources of a single-user SQLite file. The backup's own
 // connection to the live file fills each table entry (TEntryFiller), its
-// values checked afterwards (IsNeutralValue); when that fails, the rows go
-// one at a time from a connection in the backup's read transaction
-// (ReadFromEngine), their values copied as the engine holds them.
+// values checked (IsNeutralValue) as they go in or afterwards; when that
+// fails, the rows go one at a time from a connection in the backup's read
+// transaction (ReadFromEngine), their values copied as the engine holds
+// them.
 
 #include "qldbEntryRowsOut.h"
 
@@ -31,12 +32,23 @@ int RunFill(sqlite3* aDatabase, const QString& aSql, qint64 aRows, const TItemPr
 // the live value it came from.
 bool IsNeutralValue(sqlite3_stmt* aRow, int aColumn, TColumnType aType, int aKind);
 
+// What a fill put into a table entry: the count of its rows (their rowids
+// from 1 on) and, when their values were checked and summed on their way
+// in, what that found (else the entry is read again for it).
+struct TFilledRows
+{
+    qint64 Rows = 0;
+    std::optional<TEntryRows> Checked;
+};
+
 // The backup's own connection to a live single-user file. With write-ahead
 // logging it reads every table in one read transaction of its own, begun
 // when it opens: other stations go on writing meanwhile, and what it reads
 // is the database as it was at that moment. Each table's rows go from its
 // statement into the entry's insert value by value, as the engine holds
-// them. In any other journal mode a reader would keep writers out all the
+// them, each row summed and its values checked as it goes in (the values
+// the entry holds are the ones the statement gave). In any other journal
+// mode a reader would keep writers out all the
 // same, so there the caller's transaction holds the write lock instead and
 // each table entry is attached and filled in one INSERT ... SELECT. Either
 // way the live values come out in their neutral forms (NeutralSql).
@@ -55,21 +67,20 @@ public:
     bool Reading() const { return fReading; }
     sqlite3* Connection() const { return fDb; }
 
-    // Fills the data table of the entry aEntryFile with the rows of the
-    // live table aTable (quoted, as are aColumns, of aTypes), reporting its
-    // progress against aRows; gives the count of rows in, their rowids from
-    // 1 on. Nothing when the engine fails (the entry then holds any part of
-    // the rows, and every later fill gives nothing too); raises what the
-    // progress raised.
-    std::optional<qint64> Fill(const QString& aEntryFile, const QString& aTable, const QStringList& aColumns,
-                               const std::vector<TEntryColumn>& aTypes, qint64 aRows, const TItemProgress& aProgress);
+    // Makes the entry of aTable and fills it with the rows of the live
+    // table aLiveTable (quoted, as are aColumns), reporting its progress
+    // against its rows counted; gives the rows in. Nothing when the engine
+    // fails (the entry then holds any part of the rows, and every later
+    // fill gives nothing too); raises what the progress raised.
+    std::optional<TFilledRows> Fill(const TTableToBackUp& aTable, const QString& aLiveTable,
+                                    const QStringList& aColumns, const TItemProgress& aProgress);
 
 private:
     explicit TEntryFiller(sqlite3* aDb) : fDb(aDb) {}
-    std::optional<qint64> FillAttached(const QString& aEntryFile, const QString& aSelect, qint64 aRows,
+    std::optional<qint64> FillAttached(const TTableToBackUp& aTable, const QString& aSelect,
                                        const TItemProgress& aProgress);
-    std::optional<qint64> FillByValue(const QString& aEntryFile, const QString& aSelect, int aColumns, qint64 aRows,
-                                      const TItemProgress& aProgress);
+    std::optional<TFilledRows> FillByValue(const TTableToBackUp& aTable, const QString& aSelect,
+                                           const TItemProgress& aProgress);
 
     sqlite3* fDb;
     bool fReading = false;

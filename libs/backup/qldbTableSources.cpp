@@ -6,7 +6,6 @@
 
 #include "Broker.h"
 
-#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -51,37 +50,6 @@ void ReadThroughCursor(TBroker* aBroker, const QString& aSelect, TEntryRowsOut& 
 }
 
 } // namespace
-
-// Makes a table's entry afresh: its name, its columns with their logical
-// types and an empty data table.
-void MakeEntry(const TTableToBackUp& aTable)
-{
-    QFile::remove(aTable.EntryFile);
-    TEntryFile entry(aTable.EntryFile, true);
-    entry.Execute("PRAGMA journal_mode=OFF");
-    entry.Execute("PRAGMA synchronous=OFF");
-    // One transaction: each statement would otherwise write the file.
-    entry.Execute("BEGIN");
-    entry.Execute("CREATE TABLE info (name TEXT PRIMARY KEY, value TEXT)");
-    {
-        auto info = entry.Prepare(QStringLiteral("INSERT INTO info VALUES ('table', ?)"));
-        TEntryFile::BindText(info.get(), 1, aTable.Name.toUtf8());
-        entry.Step(info.get());
-    }
-    entry.Execute("CREATE TABLE columns (position INTEGER PRIMARY KEY, name TEXT, type TEXT)");
-    QStringList defs;
-    auto column = entry.Prepare(QStringLiteral("INSERT INTO columns VALUES (?,?,?)"));
-    for (int c = 0; c < int(aTable.EntryColumns.size()); ++c) {
-        sqlite3_bind_int64(column.get(), 1, c);
-        TEntryFile::BindText(column.get(), 2, aTable.EntryColumns[size_t(c)].Name.toUtf8());
-        TEntryFile::BindText(column.get(), 3, QByteArray(TypeName(aTable.EntryColumns[size_t(c)].Type)));
-        entry.Step(column.get());
-        defs << QStringLiteral("c%1").arg(c);
-    }
-    entry.Execute(QStringLiteral("CREATE TABLE data (%1)").arg(defs.join(QLatin1Char(','))).toUtf8().constData());
-    column.reset();
-    entry.Execute("COMMIT");
-}
 
 TRowsWritten WriteRowByRow(TBroker* aBroker, const TTableToBackUp& aTable, const TServerTypes& aServerTypes,
                            const TItemProgress& aProgress, sqlite3* aLive)

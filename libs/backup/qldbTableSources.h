@@ -13,9 +13,6 @@
 
 class TBroker;
 
-// Makes a table's entry afresh: its name, its columns with their logical
-// types and an empty data table.
-void MakeEntry(const TTableToBackUp& aTable);
 
 // Writes the rows of a live table into its (empty) entry one at a time,
 // summing their checksum on the way; a single-user file's rows are read on

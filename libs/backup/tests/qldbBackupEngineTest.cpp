@@ -4,7 +4,8 @@
 // archive of a newer model is refused before the database is touched; a
 // store by another connection while the backup reads goes on at once (or,
 // on a file without write-ahead logging, is kept out) and is not in the
-// archive.
+// archive; rows summed as they go into their entries give the checksums of
+// the entries read back.
 #include "EngineTestSupport.h"
 #include "qldbBackupArchive.h"
 #include "qldbBackupRestorer.h"
@@ -231,6 +232,43 @@ TEST_P(BackupEngineTest, WithoutWriteAheadLoggingTheBackupKeepsWritersOut)
     fBroker->Execute(QStringLiteral("DELETE FROM Things WHERE Count > 30"));
     Restorer(2.5).RestoreInPlace(archive);
     EXPECT_EQ(Dump(), before);
+}
+
+// With write-ahead logging each row is summed and its values checked on
+// its way into the entry; in rollback-journal mode one statement fills the
+// entry and the workers read it back for that, in parts. Both give the
+// same rows and checksums.
+TEST_P(BackupEngineTest, RowsSummedOnTheirWayInGiveTheChecksumsOfTheEntryReadBack)
+{
+    if (fDatabase.IsPostgres())
+        GTEST_SKIP() << "a SQLite file's journal mode";
+    // Prices of whole ten-thousandths, as the program stores them: every
+    // value as the row-by-row copy writes it, so no table goes again that
+    // way.
+    fBroker->Execute(QStringLiteral("UPDATE Things SET Price = Count * 0.25"));
+    TBackupWriter summing(fBroker.get(), &fModel, 2.5);
+    QStringList steps;
+    summing.Progress.OnProgress = [&](const QString& aMessage, int, bool&) {
+        if (aMessage.startsWith(QLatin1String("Backing up")))
+            steps << aMessage;
+    };
+    summing.Write(Archive(QStringLiteral("summed.zip")));
+    EXPECT_EQ(steps.count(QStringLiteral("Backing up Things...")), 1) << steps.join(QLatin1Char(' ')).toStdString();
+    fBroker->Execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    TBackupWriter parts(fBroker.get(), &fModel, 2.5);
+    parts.CheckPartRows = 7;
+    parts.Write(Archive(QStringLiteral("readback.zip")));
+
+    const TBackupManifest summed = ReadBackupManifest(Archive(QStringLiteral("summed.zip")), 2.5);
+    const TBackupManifest readBack = ReadBackupManifest(Archive(QStringLiteral("readback.zip")), 2.5);
+    ASSERT_EQ(summed.Tables.size(), readBack.Tables.size());
+    for (size_t i = 0; i < summed.Tables.size(); ++i) {
+        EXPECT_EQ(summed.Tables[i].Name.toStdString(), readBack.Tables[i].Name.toStdString());
+        EXPECT_EQ(summed.Tables[i].Rows, readBack.Tables[i].Rows) << summed.Tables[i].Name.toStdString();
+        EXPECT_EQ(summed.Tables[i].ContentSha256.toStdString(), readBack.Tables[i].ContentSha256.toStdString())
+            << summed.Tables[i].Name.toStdString();
+    }
+    EXPECT_EQ(ArchivedRows(Archive(QStringLiteral("summed.zip")), QStringLiteral("Things")), 60);
 }
 
 INSTANTIATE_BOTH_ENGINES(BackupEngineTest);

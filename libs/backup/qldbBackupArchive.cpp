@@ -13,6 +13,7 @@
 
 #include <botan/hash.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 
@@ -55,14 +56,16 @@ QString Sha256OfFile(const QString& aFile)
     if (!f.open(QIODevice::ReadOnly))
         throw EkvBackupError(QStringLiteral("Cannot read %1: %2").arg(aFile, f.errorString()));
     const std::unique_ptr<Botan::HashFunction> hash = Botan::HashFunction::create_or_throw("SHA-256");
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    // A buffer that stays in the processor's cache, on the stack: a large
+    // one on the heap came as fresh pages from the system for every file.
+    std::array<char, 1 << 16> buffer;
     for (;;) {
-        const qint64 n = f.read(buffer.data(), buffer.size());
+        const qint64 n = f.read(buffer.data(), qint64(buffer.size()));
         if (n < 0)
             throw EkvBackupError(QStringLiteral("Cannot read %1: %2").arg(aFile, f.errorString()));
         if (n == 0)
             break;
-        hash->update(reinterpret_cast<const uint8_t*>(buffer.constData()), size_t(n));
+        hash->update(reinterpret_cast<const uint8_t*>(buffer.data()), size_t(n));
     }
     uint8_t digest[32];
     hash->final(digest);

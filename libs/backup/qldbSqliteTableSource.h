@@ -48,10 +48,10 @@ struct TFilledRows
 // statement into the entry's insert value by value, as the engine holds
 // them, each row summed and its values checked as it goes in (the values
 // the entry holds are the ones the statement gave). In any other journal
-// mode a reader would keep writers out all the
-// same, so there the caller's transaction holds the write lock instead and
-// each table entry is attached and filled in one INSERT ... SELECT. Either
-// way the live values come out in their neutral forms (NeutralSql).
+// mode a reader would keep writers out all the same, so there the caller's
+// transaction holds the write lock instead and each table entry is
+// attached and filled in one INSERT ... SELECT. Either way the live values
+// come out in their neutral forms (NeutralSql).
 class TEntryFiller
 {
 public:

@@ -192,27 +192,23 @@ QByteArray JournalMode(sqlite3* aDatabase)
     return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0))).toLower();
 }
 
-// Binds column aColumn of aRead's current row to parameter aIndex of
-// aInsert as the engine holds it; texts and bytes stay where the row has
-// them, for an insert run before aRead steps on.
-void BindAsRead(sqlite3_stmt* aInsert, int aIndex, sqlite3_stmt* aRead, int aColumn)
+// Puts column aColumn of aRead's current row into an entry's rows as the
+// engine holds it.
+void PutAsRead(TEntryWriter& aTo, sqlite3_stmt* aRead, int aColumn)
 {
     switch (sqlite3_column_type(aRead, aColumn)) {
-    case SQLITE_INTEGER: sqlite3_bind_int64(aInsert, aIndex, sqlite3_column_int64(aRead, aColumn)); break;
-    case SQLITE_FLOAT: sqlite3_bind_double(aInsert, aIndex, sqlite3_column_double(aRead, aColumn)); break;
-    case SQLITE_TEXT: {
-        const unsigned char* text = sqlite3_column_text(aRead, aColumn);
-        sqlite3_bind_text64(aInsert, aIndex, reinterpret_cast<const char*>(text),
-                            sqlite3_uint64(sqlite3_column_bytes(aRead, aColumn)), SQLITE_STATIC, SQLITE_UTF8);
+    case SQLITE_INTEGER: aTo.Integer(sqlite3_column_int64(aRead, aColumn)); break;
+    case SQLITE_FLOAT: aTo.Double(sqlite3_column_double(aRead, aColumn)); break;
+    case SQLITE_TEXT:
+        aTo.Text(reinterpret_cast<const char*>(sqlite3_column_text(aRead, aColumn)),
+                 sqlite3_column_bytes(aRead, aColumn));
         break;
-    }
     case SQLITE_BLOB: {
-        const void* bytes = sqlite3_column_blob(aRead, aColumn);
-        const int size = sqlite3_column_bytes(aRead, aColumn);
-        sqlite3_bind_blob64(aInsert, aIndex, bytes ? bytes : "", sqlite3_uint64(size), SQLITE_STATIC);
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(aRead, aColumn));
+        aTo.Blob(bytes ? bytes : "", sqlite3_column_bytes(aRead, aColumn));
         break;
     }
-    default: sqlite3_bind_null(aInsert, aIndex); break;
+    default: aTo.Null(); break;
     }
 }
 
@@ -310,33 +306,40 @@ std::optional<TFilledRows> TEntryFiller::FillByValue(const TTableToBackUp& aTabl
         TValueTexts texts;
         int lastPercent = 0;
         int rc;
-        while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
-            for (int c = 0; c < columns; ++c)
-                BindAsRead(insert.get(), c + 1, read.get(), c);
-            entry.Step(insert.get());
-            // The row as the entry now holds it, read from the statement
-            // once the insert has it (a text that is no UTF-8 is turned
-            // for its checksum).
-            checked.Digest.BeginRow();
-            for (int c = 0; c < columns; ++c) {
-                const int kind = DigestEntryValue(read.get(), c, checked.Digest, texts);
-                if (checked.Passed && !IsNeutralValue(read.get(), c, types[size_t(c)].Type, kind))
-                    checked.Passed = false;
+        {
+            // Inserted by a thread of its own while this one reads and sums.
+            TEntryWriter writer(entry, insert.get(), columns, aTable.Name);
+            while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
+                for (int c = 0; c < columns; ++c)
+                    PutAsRead(writer, read.get(), c);
+                writer.EndRow();
+                // The row as the entry takes it, summed once its values are
+                // put (a text that is no UTF-8 is turned for its checksum).
+                checked.Digest.BeginRow();
+                for (int c = 0; c < columns; ++c) {
+                    const int kind = DigestEntryValue(read.get(), c, checked.Digest, texts);
+                    if (checked.Passed && !IsNeutralValue(read.get(), c, types[size_t(c)].Type, kind))
+                        checked.Passed = false;
+                }
+                checked.Digest.EndRow();
+                if (++checked.Rows % 4096 == 0) {
+                    const int percent = std::clamp(kvProgressPercent(checked.Rows, aTable.Rows), 0, 100);
+                    if (percent != lastPercent)
+                        aProgress(lastPercent = percent);
+                }
             }
-            checked.Digest.EndRow();
-            if (++checked.Rows % 4096 == 0) {
-                const int percent = std::clamp(kvProgressPercent(checked.Rows, aTable.Rows), 0, 100);
-                if (percent != lastPercent)
-                    aProgress(lastPercent = percent);
-            }
+            if (rc != SQLITE_DONE)
+                return std::nullopt;
+            writer.Finish();
         }
-        if (rc != SQLITE_DONE)
-            return std::nullopt;
         insert.reset();
         entry.Execute("COMMIT");
         filled.Rows = checked.Rows;
         return filled;
     } catch (const EPersistenceError&) {
+        return std::nullopt;
+    } catch (const EkvBackupError&) {
+        // The entry's writer failed.
         return std::nullopt;
     }
 }

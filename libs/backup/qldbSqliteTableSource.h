@@ -45,7 +45,7 @@ struct TFilledRows
 // logging it reads every table in one read transaction of its own, begun
 // when it opens: other stations go on writing meanwhile, and what it reads
 // is the database as it was at that moment. Each table's rows go from its
-// statement into the entry's insert value by value, as the engine holds
+// statement to the entry's writer value by value, as the engine holds
 // them, each row summed and its values checked as it goes in (the values
 // the entry holds are the ones the statement gave). In any other journal
 // mode a reader would keep writers out all the same, so there the caller's

@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QSqlQuery>
 
+#include <optional>
+
 namespace {
 
 constexpr int kDocuments = 100000;
@@ -78,16 +80,21 @@ void BM_OpenListPageAt(benchmark::State& state)
     if (!gDatabases->Use(state))
         return;
     const int depth = int(state.range(1));
+    // The list outlives the iteration: letting go of the rows read before
+    // the page is no part of reading it (the last list goes once the loop
+    // is timed no more).
+    std::optional<TkvFinDocOpenList> list;
     for (auto _ : state) {
         state.PauseTiming();
-        TkvFinDocOpenList list;
-        list.SetSort(QStringLiteral("Customer"), Qt::AscendingOrder);
-        list.SetPageSize(depth);
-        list.RefreshList();
-        list.SetPageSize(200);
+        list.reset();
+        list.emplace();
+        list->SetSort(QStringLiteral("Customer"), Qt::AscendingOrder);
+        list->SetPageSize(depth);
+        list->RefreshList();
+        list->SetPageSize(200);
         state.ResumeTiming();
-        list.FetchMore();
-        state.counters["rows"] = list.GetMemTable()->rowCount();
+        list->FetchMore();
+        state.counters["rows"] = list->GetMemTable()->rowCount();
     }
 }
 

@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -44,8 +45,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -227,6 +230,19 @@ QStringList TGalleryWindows::RenderAll()
     // Last: it logs in and out of the sample database and leaves it closed.
     MainWindows();
     return fWritten;
+}
+
+void TGalleryWindows::Settle(QWidget* aWindow, int aAtLeastMs)
+{
+    const auto pending = [aWindow] {
+        const QList<QTimer*> timers = aWindow->findChildren<QTimer*>();
+        return std::any_of(timers.cbegin(), timers.cend(),
+                           [](const QTimer* aTimer) { return aTimer->isSingleShot() && aTimer->isActive(); });
+    };
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < aAtLeastMs || (pending() && settling.elapsed() < 10000))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
 void TGalleryWindows::Save(const QString& aName, QWidget* aWindow)

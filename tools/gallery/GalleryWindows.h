@@ -29,6 +29,11 @@ public:
 private:
     // Shows the window, lets it lay itself out and paint, and saves it.
     void Save(const QString& aName, QWidget* aWindow);
+    // Runs events for at least aAtLeastMs, then until none of the window's
+    // one-shot timers is pending (a plug-in window finishes its set-up on
+    // such timers), ten seconds at the most: a slow machine waits longer,
+    // it never grabs a window half set up.
+    static void Settle(QWidget* aWindow, int aAtLeastMs);
 
     void MessageDialogs();
     void ProgressWindow();

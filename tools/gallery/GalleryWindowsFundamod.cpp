@@ -12,7 +12,6 @@
 #include "kvuiDialogScript.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTabWidget>
 
 void TGalleryWindows::FundamodWindows()
@@ -40,10 +39,7 @@ void TGalleryWindows::FundamodWindows()
     auto* tabs = form->findChild<QTabWidget*>(QStringLiteral("pcWizard"));
     for (int i = 0; i < 4 && tabs; ++i) {
         tabs->setCurrentIndex(i);
-        QElapsedTimer settling;
-        settling.start();
-        while (settling.elapsed() < 100)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        Settle(form, 100);
         Save(QStringLiteral("hourly-rate-wizard-%1").arg(QLatin1String(pages[i])), form);
     }
     visual = nullptr; // before the window goes

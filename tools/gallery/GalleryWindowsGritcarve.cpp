@@ -13,7 +13,6 @@
 #include "qlboLineItem.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 namespace {
 
@@ -78,10 +77,7 @@ void TGalleryWindows::GritcarveWindows()
     QWidget* form = plugin->GetForm();
     form->resize(plugin->GetDesiredClientWidth(), plugin->GetDesiredClientHeight());
     form->show();
-    QElapsedTimer settling;
-    settling.start();
-    while (settling.elapsed() < 400)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    Settle(form, 400);
     Save(QStringLiteral("gritcarve-pricing"), form);
     TkvIntfPtr<IHYVisualPlugin> visual = kvQuery<IHYVisualPlugin>(plugin);
     plugin = nullptr;

@@ -10,23 +10,10 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTreeView>
-
-namespace {
-
-void Settle()
-{
-    QElapsedTimer settling;
-    settling.start();
-    while (settling.elapsed() < 100)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-}
-
-} // namespace
 
 void TGalleryWindows::LedgerbridgeWindows()
 {
@@ -44,12 +31,12 @@ void TGalleryWindows::LedgerbridgeWindows()
     QWidget* form = visual->GetForm();
     form->resize(visual->GetDesiredClientWidth(), visual->GetDesiredClientHeight());
     form->show();
-    Settle();
+    Settle(form, 100);
     Save(QStringLiteral("qb-configure-introduction"), form);
 
     auto* next = form->findChild<QPushButton*>(QStringLiteral("btnNext"));
     next->click();
-    Settle();
+    Settle(form, 100);
     auto* pages = form->findChild<QStackedWidget*>(QStringLiteral("pcWizard"));
     if (!pages || pages->currentWidget()->objectName() != QLatin1String("tsItemMap"))
         fProblems << QStringLiteral("ledgerbridge: the wizard did not reach its item maps");
@@ -58,13 +45,13 @@ void TGalleryWindows::LedgerbridgeWindows()
         members && members->model()->rowCount() > 0 && members->model()->rowCount(members->model()->index(0, 0)) > 0)
         members->selectionModel()->select(members->model()->index(0, 0, members->model()->index(0, 0)),
                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    Settle();
+    Settle(form, 100);
     Save(QStringLiteral("qb-configure-item-map"), form);
 
     next->click();
     if (auto* own = form->findChild<QCheckBox*>(QStringLiteral("cbUseOwnNumbering")))
         own->setChecked(true);
-    Settle();
+    Settle(form, 100);
     Save(QStringLiteral("qb-configure-settings"), form);
 
     visual = nullptr; // before the window goes

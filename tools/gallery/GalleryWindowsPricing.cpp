@@ -19,7 +19,6 @@
 #include "qlboMachine.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -111,10 +110,7 @@ void TGalleryWindows::PricingWindows()
         // As the user sees it once the window has settled (the layout
         // pictures are drawn a moment after their page is shown).
         form->show();
-        QElapsedTimer settling;
-        settling.start();
-        while (settling.elapsed() < 400)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        Settle(form, 400);
         Save(c.Name, form);
         TkvIntfPtr<IHYVisualPlugin> visual = kvQuery<IHYVisualPlugin>(plugin);
         plugin = nullptr;

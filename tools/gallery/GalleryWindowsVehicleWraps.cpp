@@ -13,7 +13,6 @@
 #include "qlboLineItem.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -91,10 +90,7 @@ void TGalleryWindows::VehicleWrapWindows()
         QWidget* form = plugin->GetForm();
         form->resize(plugin->GetDesiredClientWidth(), plugin->GetDesiredClientHeight());
         form->show();
-        QElapsedTimer settling;
-        settling.start();
-        while (settling.elapsed() < 300)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        Settle(form, 300);
         Save(QStringLiteral("autofoil-pricing"), form);
 
         // The settings dialog, opened by the window's "Configure" button.

@@ -10,10 +10,12 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <map>
+#include <typeinfo>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -104,10 +106,43 @@ private:
 };
 
 TAskedPasses gAskedPasses;
+
 // The depth of open batches, and whether the passes are being run: while
 // they are, a pass's own batch leaves what it asks for to that one loop.
 int gBatchDepth = 0;
 bool gRunningPasses = false;
+
+// Whether an object is a business object, by its class: a change on its
+// way up asks this of every owner, and a cast down a deep class tree costs
+// hundreds of instructions. The answer for a class is the same for all its
+// objects (the business base derives from the persistent base once and not
+// virtually), so each thread keeps the last few classes it cast.
+const TQLboObject* AsBusinessObject(const TPersistentObject* aObject)
+{
+    if (!aObject)
+        return nullptr;
+    struct TKnownClass
+    {
+        const std::type_info* Type = nullptr;
+        bool Business = false;
+    };
+    constexpr size_t kKnown = 8;
+    thread_local std::array<TKnownClass, kKnown> known{};
+    thread_local size_t next = 0;
+    const std::type_info* type = &typeid(*aObject);
+    for (const TKnownClass& k : known)
+        if (k.Type == type)
+            return k.Business ? static_cast<const TQLboObject*>(aObject) : nullptr;
+    const auto* business = dynamic_cast<const TQLboObject*>(aObject);
+    known[next] = {type, business != nullptr};
+    next = (next + 1) % kKnown;
+    return business;
+}
+
+TQLboObject* AsBusinessObject(TPersistentObject* aObject)
+{
+    return const_cast<TQLboObject*>(AsBusinessObject(static_cast<const TPersistentObject*>(aObject)));
+}
 
 QHash<QString, QString>& PluralNames()
 {
@@ -504,7 +539,7 @@ void TQLboObject::AttributeChanged(TAttribute* aAttribute)
     fChangedSinceRecalculation = true;
     if (FRecalcOnAnyChangingAttribute || IsRecalcTrigger(aAttribute))
         AskRecalculation();
-    if (auto* owner = dynamic_cast<TQLboObject*>(Owner()))
+    if (TQLboObject* owner = AsBusinessObject(Owner()))
         owner->AskRecalculation();
 }
 
@@ -517,7 +552,7 @@ void TQLboObject::Changed()
     if (gAskedPasses.Empty() || gBatchDepth > 0 || gRunningPasses)
         return;
     for (const TPersistentObject* o = Owner(); o && !o->ChangesDisabled(); o = o->Owner())
-        if (dynamic_cast<const TQLboObject*>(o))
+        if (AsBusinessObject(o))
             return;
     RunAskedRecalculations();
 }

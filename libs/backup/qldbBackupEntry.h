@@ -211,6 +211,22 @@ struct TEntryRows
     bool Passed = true;
 };
 
+// Sums aRow, a row as an entry holds it, into aRows' checksum and counts it
+// failed when a value of a column marked in aChecked does not pass aCheck
+// (row, column, logical type, kind as DigestEntryValue gives it).
+template <typename TCheck>
+void DigestEntryRow(sqlite3_stmt* aRow, const std::vector<TEntryColumn>& aColumns, const std::vector<char>& aChecked,
+                    const TCheck& aCheck, TEntryRows& aRows, TValueTexts& aTexts)
+{
+    aRows.Digest.BeginRow();
+    for (int c = 0; c < int(aColumns.size()); ++c) {
+        const int kind = DigestEntryValue(aRow, c, aRows.Digest, aTexts);
+        if (aRows.Passed && aChecked[size_t(c)] && !aCheck(aRow, c, aColumns[size_t(c)].Type, kind))
+            aRows.Passed = false;
+    }
+    aRows.Digest.EndRow();
+}
+
 // Reads the rows of an entry (those whose rowid lies from aFirst to aLast,
 // or all): counts them, sums their checksum and checks the values of the
 // columns aChecked, each passing when aCheck(row, column, logical type,
@@ -233,20 +249,13 @@ TEntryRows ReadEntryRows(const QString& aFile, const std::vector<TEntryColumn>& 
             result.Readable = false;
             return result;
         }
-        TRowsDigest& digest = result.Digest;
         TValueTexts texts;
         std::vector<char> checked(aColumns.size(), 0);
         for (const int c : aChecked)
             checked[size_t(c)] = 1;
         int rc;
         while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
-            digest.BeginRow();
-            for (int c = 0; c < int(aColumns.size()); ++c) {
-                const int kind = DigestEntryValue(rows.get(), c, digest, texts);
-                if (result.Passed && checked[size_t(c)] && !aCheck(rows.get(), c, aColumns[size_t(c)].Type, kind))
-                    result.Passed = false;
-            }
-            digest.EndRow();
+            DigestEntryRow(rows.get(), aColumns, checked, aCheck, result, texts);
             if (++result.Rows % 4096 == 0 && aStop.load(std::memory_order_relaxed))
                 return result;
         }

@@ -304,6 +304,7 @@ std::optional<TFilledRows> TEntryFiller::FillByValue(const TTableToBackUp& aTabl
         TFilledRows filled;
         TEntryRows& checked = filled.Checked.emplace();
         TValueTexts texts;
+        const std::vector<char> everyColumn(types.size(), 1);
         int lastPercent = 0;
         int rc;
         {
@@ -315,13 +316,7 @@ std::optional<TFilledRows> TEntryFiller::FillByValue(const TTableToBackUp& aTabl
                 writer.EndRow();
                 // The row as the entry takes it, summed once its values are
                 // put (a text that is no UTF-8 is turned for its checksum).
-                checked.Digest.BeginRow();
-                for (int c = 0; c < columns; ++c) {
-                    const int kind = DigestEntryValue(read.get(), c, checked.Digest, texts);
-                    if (checked.Passed && !IsNeutralValue(read.get(), c, types[size_t(c)].Type, kind))
-                        checked.Passed = false;
-                }
-                checked.Digest.EndRow();
+                DigestEntryRow(read.get(), types, everyColumn, IsNeutralValue, checked, texts);
                 if (++checked.Rows % 4096 == 0) {
                     const int percent = std::clamp(kvProgressPercent(checked.Rows, aTable.Rows), 0, 100);
                     if (percent != lastPercent)

@@ -143,14 +143,17 @@ TEST_F(ServerTest, AStationThatFloodsTheDatabaseQueueIsDropped)
     TSessionsLocker locker(Server(), QStringLiteral("flood-locker"));
     ASSERT_TRUE(locker.Locked());
 
-    // Calls of 8 MiB each, never waited for: far more than one station's
-    // bound (48 MiB), bounded here at 160 MiB.
+    // Calls of 1 MiB each, never waited for: far more than one station's
+    // bound (48 MiB), bounded here at 160 MiB. Behind the lock the database
+    // thread answers one call in its lock time-out whatever its size, so
+    // small calls fill the queue even when a loaded machine moves the bytes
+    // slowly (calls of 8 MiB needed more than 1.6 MiB a second).
     auto flood = RawStation(true);
-    const QString padding(8 * 1024 * 1024, QLatin1Char('p'));
+    const QString padding(1024 * 1024, QLatin1Char('p'));
     bool dropped = false;
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; i < 20 && !dropped; ++i) {
+    for (int i = 0; i < 160 && !dropped; ++i) {
         flood->write(kvEncodeFrame({{"type", "call"},
                                     {"id", i},
                                     {"op", "GetSessionCount"},

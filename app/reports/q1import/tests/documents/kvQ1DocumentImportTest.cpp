@@ -9,6 +9,7 @@
 #include "DatabaseBuilder.h"
 #include "EngineTestSupport.h"
 #include "PersistentModel.h"
+#include "TestObjects.h"
 #include "fgDatabase.h"
 #include "fgFixtureDocumentTables.h"
 #include "kvLists.h"
@@ -35,13 +36,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <class T>
-TObjectRef<T> NewObject(const char* aClass)
-{
-    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
-    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
-}
 
 Currency Money(const char* aText) { return Currency::FromString(QString::fromLatin1(aText)).value(); }
 

@@ -8,6 +8,7 @@
 
 #include <botan/hash.h>
 
+#include <charconv>
 #include <cstring>
 
 const char* TypeName(TColumnType aType)
@@ -57,6 +58,13 @@ void TRowsDigest::EndRow()
             words[word] |= quint64(digest[word * 8 + b]) << (8 * b);
     }
     AddWords(words);
+}
+
+void TRowsDigest::AddWhole(qint64 aValue)
+{
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), aValue);
+    AddValue('V', digits, end.ptr - digits);
 }
 
 QString TRowsDigest::Hex() const
@@ -180,6 +188,14 @@ void TEntryWriter::Finish()
         Fail();
 }
 
+void TEntryWriter::SumInto(const std::vector<TEntryColumn>& aColumns, TValueCheck aCheck, TEntryRows& aRows)
+{
+    const std::lock_guard<std::mutex> lock(fMutex);
+    fSumColumns = &aColumns;
+    fCheck = aCheck;
+    fSummed = &aRows;
+}
+
 void TEntryWriter::Fail() const
 {
     throw EkvBackupError(QStringLiteral("Cannot write the backup of %1: %2").arg(fTable, fError));
@@ -211,6 +227,8 @@ void TEntryWriter::Run()
             fQueue.pop_front();
         }
         fChanged.notify_all();
+        if (fSummed)
+            Sum(batch);
         if (!Insert(batch)) {
             {
                 const std::lock_guard<std::mutex> lock(fMutex);
@@ -234,6 +252,34 @@ T Take(const char*& p)
     return value;
 }
 
+// A value of a batch as its row put it.
+struct TBatchValue
+{
+    char Tag = 'N';
+    qint64 Integer = 0;
+    double Double = 0;
+    // A text's or bytes' own; never null, even for none.
+    const char* Bytes = nullptr;
+    qsizetype Size = 0;
+};
+
+// The value at p in a batch; p moves past it.
+TBatchValue NextValue(const char*& p)
+{
+    TBatchValue v;
+    v.Tag = *p++;
+    switch (v.Tag) {
+    case 'N': break;
+    case 'I': v.Integer = Take<qint64>(p); break;
+    case 'D': v.Double = Take<double>(p); break;
+    default:
+        v.Size = qsizetype(Take<quint64>(p));
+        v.Bytes = p;
+        p += v.Size;
+    }
+    return v;
+}
+
 } // namespace
 
 bool TEntryWriter::Insert(const std::string& aBatch)
@@ -242,22 +288,16 @@ bool TEntryWriter::Insert(const std::string& aBatch)
     const char* const end = p + aBatch.size();
     int column = 0;
     while (p < end) {
-        const char tag = *p++;
+        const TBatchValue v = NextValue(p);
         const int i = column + 1;
-        switch (tag) {
+        switch (v.Tag) {
         case 'N': sqlite3_bind_null(fInsert, i); break;
-        case 'I': sqlite3_bind_int64(fInsert, i, Take<qint64>(p)); break;
-        case 'D': sqlite3_bind_double(fInsert, i, Take<double>(p)); break;
-        default: {
-            const quint64 size = Take<quint64>(p);
-            // p points into the batch even for no bytes: never the
-            // null pointer that would bind NULL.
-            if (tag == 'T')
-                sqlite3_bind_text64(fInsert, i, p, size, SQLITE_STATIC, SQLITE_UTF8);
-            else
-                sqlite3_bind_blob64(fInsert, i, p, size, SQLITE_STATIC);
-            p += size;
-        }
+        case 'I': sqlite3_bind_int64(fInsert, i, v.Integer); break;
+        case 'D': sqlite3_bind_double(fInsert, i, v.Double); break;
+        // Bytes that point into the batch even for none: never the null
+        // pointer that would bind NULL.
+        case 'T': sqlite3_bind_text64(fInsert, i, v.Bytes, sqlite3_uint64(v.Size), SQLITE_STATIC, SQLITE_UTF8); break;
+        default: sqlite3_bind_blob64(fInsert, i, v.Bytes, sqlite3_uint64(v.Size), SQLITE_STATIC);
         }
         if (++column == fColumns) {
             column = 0;
@@ -270,13 +310,53 @@ bool TEntryWriter::Insert(const std::string& aBatch)
     return true;
 }
 
+void TEntryWriter::Sum(const std::string& aBatch)
+{
+    TEntryRows& rows = *fSummed;
+    const char* p = aBatch.data();
+    const char* const end = p + aBatch.size();
+    int column = 0;
+    while (p < end) {
+        if (column == 0)
+            rows.Digest.BeginRow();
+        const TBatchValue v = NextValue(p);
+        int kind = SQLITE_NULL;
+        switch (v.Tag) {
+        case 'N': rows.Digest.AddValue('N', nullptr, 0); break;
+        case 'I':
+            rows.Digest.AddWhole(v.Integer);
+            kind = SQLITE_INTEGER;
+            break;
+        case 'D':
+            rows.Digest.AddValue('V', fTexts.OfDouble(v.Double));
+            kind = SQLITE_FLOAT;
+            break;
+        case 'T':
+            // A text that is not UTF-8 fails every column's check, and its
+            // table goes again row by row: its sum here counts for nothing.
+            rows.Digest.AddValue('V', v.Bytes, v.Size);
+            kind = QUtf8StringView(v.Bytes, v.Size).isValidUtf8() ? SQLITE_TEXT : kNotUtf8;
+            break;
+        default:
+            rows.Digest.AddValue('B', v.Bytes, v.Size);
+            kind = SQLITE_BLOB;
+        }
+        if (rows.Passed && !fCheck((*fSumColumns)[size_t(column)].Type, kind, v.Bytes, v.Size))
+            rows.Passed = false;
+        if (++column == fColumns) {
+            column = 0;
+            rows.Digest.EndRow();
+            ++rows.Rows;
+        }
+    }
+}
+
 int DigestEntryValue(sqlite3_stmt* aStatement, int aColumn, TRowsDigest& aDigest, TValueTexts& aTexts)
 {
     QByteArray& scratch = aTexts.Scratch;
     switch (sqlite3_column_type(aStatement, aColumn)) {
     case SQLITE_INTEGER:
-        scratch.setNum(qlonglong(sqlite3_column_int64(aStatement, aColumn)));
-        aDigest.AddValue('V', scratch);
+        aDigest.AddWhole(sqlite3_column_int64(aStatement, aColumn));
         return SQLITE_INTEGER;
     case SQLITE_FLOAT:
         aDigest.AddValue('V', aTexts.OfDouble(sqlite3_column_double(aStatement, aColumn)));

@@ -67,6 +67,8 @@ public:
             fRow.append(aBytes, size_t(aSize));
     }
     void AddValue(char aKind, const QByteArray& aBytes) { AddValue(aKind, aBytes.constData(), aBytes.size()); }
+    // A whole number counts as its decimal digits.
+    void AddWhole(qint64 aValue);
     void EndRow();
     // Adds the rows that another digest summed: rows summed in parts give
     // the sum of the whole.
@@ -131,10 +133,25 @@ private:
 // The kind of a text value whose bytes are not UTF-8.
 constexpr int kNotUtf8 = 0;
 
+// Whether a value of kind aKind (as DigestEntryValue gives it; aText and
+// aBytes the text of a text value) passes the check of a column of type
+// aType.
+using TValueCheck = bool (*)(TColumnType aType, int aKind, const char* aText, qsizetype aBytes);
+
 // Adds column aColumn of an entry's current row to the row's checksum;
 // gives the value's kind as the engine holds it, kNotUtf8 for a text that
 // is not UTF-8.
 int DigestEntryValue(sqlite3_stmt* aStatement, int aColumn, TRowsDigest& aDigest, TValueTexts& aTexts);
+
+// What a read of an entry's rows on a connection of its own found.
+struct TEntryRows
+{
+    bool Readable = true;
+    qint64 Rows = 0;
+    TRowsDigest Digest;
+    // Every value checked passed the check.
+    bool Passed = true;
+};
 
 // The rows of a table entry inserted by a thread of their own, while the
 // reader goes on with the next rows: each row's neutral values go into a
@@ -162,6 +179,10 @@ public:
         if (qsizetype(fBatch.size()) >= kBatchBytes)
             Hand();
     }
+    // Has the writer's thread sum each row as it is inserted, as
+    // DigestEntryRow sums it read back from the entry, and check its values
+    // with aCheck, into aRows (theirs from Finish on); before the first row.
+    void SumInto(const std::vector<TEntryColumn>& aColumns, TValueCheck aCheck, TEntryRows& aRows);
     // Waits for every row to be inserted; raises the writer's error.
     void Finish();
 
@@ -186,6 +207,8 @@ private:
     void Run();
     // Inserts the rows of a batch; false when the engine fails.
     bool Insert(const std::string& aBatch);
+    // Sums and checks the rows of a batch.
+    void Sum(const std::string& aBatch);
 
     TEntryFile& fEntry;
     sqlite3_stmt* fInsert;
@@ -198,17 +221,11 @@ private:
     bool fDone = false;
     bool fStop = false;
     QString fError;
+    const std::vector<TEntryColumn>* fSumColumns = nullptr;
+    TValueCheck fCheck = nullptr;
+    TEntryRows* fSummed = nullptr;
+    TValueTexts fTexts;
     std::thread fThread;
-};
-
-// What a read of an entry's rows on a connection of its own found.
-struct TEntryRows
-{
-    bool Readable = true;
-    qint64 Rows = 0;
-    TRowsDigest Digest;
-    // Every value checked passed the check.
-    bool Passed = true;
 };
 
 // Sums aRow, a row as an entry holds it, into aRows' checksum and counts it

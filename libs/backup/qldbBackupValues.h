@@ -39,11 +39,10 @@ struct TStatementTarget
 // Puts a whole number into a target and adds it, as its digits, to the
 // row's checksum.
 template <typename TTarget>
-void PutWhole(TTarget& aTo, qint64 aValue, TRowsDigest& aDigest, QByteArray& aScratch)
+void PutWhole(TTarget& aTo, qint64 aValue, TRowsDigest& aDigest)
 {
     aTo.Integer(aValue);
-    aScratch.setNum(qlonglong(aValue));
-    aDigest.AddValue('V', aScratch);
+    aDigest.AddWhole(aValue);
 }
 
 // Puts a neutral value into a target (an entry's insert, or the rows a
@@ -64,7 +63,7 @@ void PutNeutral(TTarget& aTo, const QVariant& aValue, TRowsDigest& aDigest, QByt
         return;
     }
     case QMetaType::LongLong: {
-        PutWhole(aTo, *static_cast<const qlonglong*>(aValue.constData()), aDigest, aScratch);
+        PutWhole(aTo, *static_cast<const qlonglong*>(aValue.constData()), aDigest);
         return;
     }
     case QMetaType::Double:

@@ -152,7 +152,7 @@ void CopyServerValue(const TPostgresCopyOut& aRow, int aField, TColumnType aType
     case TColumnType::Integer: {
         qint64 n = 0;
         if (ParseWhole(f, n)) {
-            PutWhole(aTo, n, aDigest, aScratch);
+            PutWhole(aTo, n, aDigest);
             return;
         }
         break;
@@ -160,7 +160,7 @@ void CopyServerValue(const TPostgresCopyOut& aRow, int aField, TColumnType aType
     case TColumnType::Money: {
         qint64 raw = 0;
         if (ParseAmount(f, raw)) {
-            PutWhole(aTo, raw, aDigest, aScratch);
+            PutWhole(aTo, raw, aDigest);
             return;
         }
         break;

@@ -32,7 +32,7 @@ void CopyLiveValue(sqlite3_stmt* aFrom, int aColumn, TColumnType aType, TEntryWr
             return;
         }
     } else if (aType == TColumnType::Integer && kind == SQLITE_INTEGER) {
-        PutWhole(aTo, sqlite3_column_int64(aFrom, aColumn), aDigest, aScratch);
+        PutWhole(aTo, sqlite3_column_int64(aFrom, aColumn), aDigest);
         return;
     } else if (aType == TColumnType::Blob && kind == SQLITE_BLOB) {
         const auto* data = static_cast<const char*>(sqlite3_column_blob(aFrom, aColumn));
@@ -159,6 +159,14 @@ QString NeutralSql(const QString& aColumn, TColumnType aType)
 // turns exactly.
 bool IsNeutralValue(sqlite3_stmt* aRow, int aColumn, TColumnType aType, int aKind)
 {
+    if (aType != TColumnType::DateTime || aKind != SQLITE_TEXT)
+        return IsNeutralKind(aType, aKind, nullptr, 0);
+    return IsNeutralKind(aType, aKind, reinterpret_cast<const char*>(sqlite3_column_text(aRow, aColumn)),
+                         sqlite3_column_bytes(aRow, aColumn));
+}
+
+bool IsNeutralKind(TColumnType aType, int aKind, const char* aText, qsizetype aBytes)
+{
     if (aKind == SQLITE_NULL)
         return true;
     switch (aType) {
@@ -168,13 +176,10 @@ bool IsNeutralValue(sqlite3_stmt* aRow, int aColumn, TColumnType aType, int aKin
     case TColumnType::Float: return aKind == SQLITE_FLOAT;
     case TColumnType::Blob: return aKind == SQLITE_BLOB;
     case TColumnType::Text: return aKind == SQLITE_TEXT;
-    case TColumnType::DateTime: {
-        if (aKind != SQLITE_TEXT)
-            return false;
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(aRow, aColumn));
-        const int bytes = sqlite3_column_bytes(aRow, aColumn);
-        return Neutral(QString::fromUtf8(text, bytes), aType).toString().toUtf8() == QByteArray::fromRawData(text, bytes);
-    }
+    case TColumnType::DateTime:
+        return aKind == SQLITE_TEXT
+            && Neutral(QString::fromUtf8(aText, aBytes), aType).toString().toUtf8()
+            == QByteArray::fromRawData(aText, aBytes);
     }
     return false;
 }
@@ -303,22 +308,20 @@ std::optional<TFilledRows> TEntryFiller::FillByValue(const TTableToBackUp& aTabl
         auto insert = PrepareDataInsert(entry, columns);
         TFilledRows filled;
         TEntryRows& checked = filled.Checked.emplace();
-        TValueTexts texts;
-        const std::vector<char> everyColumn(types.size(), 1);
+        qint64 rows = 0;
         int lastPercent = 0;
         int rc;
         {
-            // Inserted by a thread of its own while this one reads and sums.
+            // Inserted, summed and checked by a thread of its own while this
+            // one reads on.
             TEntryWriter writer(entry, insert.get(), columns, aTable.Name);
+            writer.SumInto(types, IsNeutralKind, checked);
             while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
                 for (int c = 0; c < columns; ++c)
                     PutAsRead(writer, read.get(), c);
                 writer.EndRow();
-                // The row as the entry takes it, summed once its values are
-                // put (a text that is no UTF-8 is turned for its checksum).
-                DigestEntryRow(read.get(), types, everyColumn, IsNeutralValue, checked, texts);
-                if (++checked.Rows % 4096 == 0) {
-                    const int percent = std::clamp(kvProgressPercent(checked.Rows, aTable.Rows), 0, 100);
+                if (++rows % 4096 == 0) {
+                    const int percent = std::clamp(kvProgressPercent(rows, aTable.Rows), 0, 100);
                     if (percent != lastPercent)
                         aProgress(lastPercent = percent);
                 }

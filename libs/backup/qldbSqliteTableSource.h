@@ -31,6 +31,9 @@ int RunFill(sqlite3* aDatabase, const QString& aSql, qint64 aRows, const TItemPr
 // DigestEntryValue gives it), is the one the row-by-row backup writes for
 // the live value it came from.
 bool IsNeutralValue(sqlite3_stmt* aRow, int aColumn, TColumnType aType, int aKind);
+// The same for a value of kind aKind, aText and aBytes the text of a text
+// value (a TValueCheck).
+bool IsNeutralKind(TColumnType aType, int aKind, const char* aText, qsizetype aBytes);
 
 // What a fill put into a table entry: the count of its rows (their rowids
 // from 1 on) and, when their values were checked and summed on their way

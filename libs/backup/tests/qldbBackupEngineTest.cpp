@@ -36,6 +36,12 @@ const char kModel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Attribute Name="Active" Kind="Boolean"/>
     <Attribute Name="Count" Kind="Integer"/>
   </Class>
+  <Class Name="TNote" Storage="Stored" Table="Notes">
+    <Attribute Name="Body" Kind="Memo"/>
+    <Attribute Name="Weight" Kind="Float"/>
+    <Attribute Name="Taken" Kind="DateTime"/>
+    <Attribute Name="Picture" Kind="Blob"/>
+  </Class>
   <!-- Every archive holds these two. -->
   <Class Name="TShopInfo" Storage="Stored" Table="ShopInfo">
     <Attribute Name="ShopName" Kind="String" Size="40"/>
@@ -246,6 +252,14 @@ TEST_P(BackupEngineTest, RowsSummedOnTheirWayInGiveTheChecksumsOfTheEntryReadBac
     // value as the row-by-row copy writes it, so no table goes again that
     // way.
     fBroker->Execute(QStringLiteral("UPDATE Things SET Price = Count * 0.25"));
+    // Values of every other kind: empty and accented text beside none, a
+    // whole weight and a fraction, a date-time, bytes and no bytes.
+    const QString note = QStringLiteral("INSERT INTO Notes (Class, Id, UpdateCount, Body, Weight, Taken, Picture) "
+                                        "VALUES ('TNote', ?, 1, ?, ?, ?, ?)");
+    fBroker->Execute(note, {QStringLiteral("n1"), QString(""), 0.1, QStringLiteral("2024-02-29T13:45:00.000"),
+                            QByteArray("\0\x01\xff", 3)});
+    fBroker->Execute(note, {QStringLiteral("n2"), QStringLiteral("Crème brûlée ✓"), 2, QVariant(), QByteArray("")});
+    fBroker->Execute(note, {QStringLiteral("n3"), QVariant(), -1e300, QVariant(), QVariant()});
     TBackupWriter summing(fBroker.get(), &fModel, 2.5);
     QStringList steps;
     summing.Progress.OnProgress = [&](const QString& aMessage, int, bool&) {
@@ -253,7 +267,8 @@ TEST_P(BackupEngineTest, RowsSummedOnTheirWayInGiveTheChecksumsOfTheEntryReadBac
             steps << aMessage;
     };
     summing.Write(Archive(QStringLiteral("summed.zip")));
-    EXPECT_EQ(steps.count(QStringLiteral("Backing up Things...")), 1) << steps.join(QLatin1Char(' ')).toStdString();
+    for (const char* table : {"Backing up Things...", "Backing up Notes..."})
+        EXPECT_EQ(steps.count(QLatin1String(table)), 1) << steps.join(QLatin1Char(' ')).toStdString();
     fBroker->Execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
     TBackupWriter parts(fBroker.get(), &fModel, 2.5);
     parts.CheckPartRows = 7;

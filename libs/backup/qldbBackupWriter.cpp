@@ -21,10 +21,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -50,6 +55,30 @@ QString StagingBeside(const QString& aTarget)
     return BackupStagingTemplate(folder);
 }
 
+// The helpers that fill large tables.
+constexpr int kHelpers = 3;
+
+// A table filled by a helper on a thread of its own, through a filler
+// whose read transaction sees the backup's moment.
+struct THelperFill
+{
+    std::unique_ptr<TEntryFiller> Filler;
+    // The table it fills, until its fill is taken.
+    TBackedUpTable* Table = nullptr;
+    std::optional<TFilledRows> Filled;
+    std::exception_ptr Error;
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Done = false;
+    std::thread Thread;
+
+    bool IsDone()
+    {
+        const std::lock_guard<std::mutex> lock(Lock);
+        return Done;
+    }
+};
+
 // One backup from its staging folder to the archive. The workers are done
 // before their entries (and the staging folder) go; once the backup is
 // given up they stop early.
@@ -57,7 +86,7 @@ class TBackupRun
 {
 public:
     TBackupRun(TBroker* aBroker, const TPersistentModel* aModel, const TBackupProgress& aProgress,
-               qint64 aPartRows, const QString& aTarget);
+               qint64 aPartRows, qint64 aHelperRows, qint64 aHelperFileBytes, const QString& aTarget);
     ~TBackupRun();
     TBackupRun(const TBackupRun&) = delete;
     TBackupRun& operator=(const TBackupRun&) = delete;
@@ -74,7 +103,16 @@ private:
     void OpenFiller();
     void BackUpTable(const QString& aLiveTable, bool aEmpty);
     TBackedUpTable& NewTable(const QString& aLiveTable);
-    void FillEntry(TBackedUpTable& aTable);
+    // Fills the entry; false when a helper does.
+    bool FillEntry(TBackedUpTable& aTable);
+    // Hands a large table to an idle helper; false when none is idle.
+    bool HandOff(TBackedUpTable& aTable, const QString& aLiveTable, const QStringList& aColumns);
+    // Waits for a helper's fill, calling the progress meanwhile, and
+    // queues the table's pack.
+    void TakeHelperFill(THelperFill& aHelper);
+    // A table's entry as a filler left it, or written row by row where the
+    // engine failed.
+    void TakeFilled(TBackedUpTable& aTable, std::optional<TFilledRows>& aFilled);
     // A table filled in one statement whose values did not all come out
     // as the row-by-row copy gives them goes again that way.
     void RedoUnchecked();
@@ -84,12 +122,15 @@ private:
     TBroker* fBroker;
     const TBackupProgress& fProgress;
     const qint64 fPartRows;
+    const qint64 fHelperRows;
+    const qint64 fHelperFileBytes;
     const TModelTypes fTypes;
     const TItemProgress fItemProgress;
     QTemporaryDir fStaging;
     TBackupWorkLock fWorking;
     TServerTypes fServerTypes;
     std::unique_ptr<TEntryFiller> fFiller;
+    std::vector<std::unique_ptr<THelperFill>> fHelpers;
     // The tables backed up, in order.
     std::deque<TBackedUpTable> fBackedUp;
     QThreadPool fWorkers;
@@ -97,10 +138,12 @@ private:
 };
 
 TBackupRun::TBackupRun(TBroker* aBroker, const TPersistentModel* aModel, const TBackupProgress& aProgress,
-                       qint64 aPartRows, const QString& aTarget)
+                       qint64 aPartRows, qint64 aHelperRows, qint64 aHelperFileBytes, const QString& aTarget)
     : fBroker(aBroker)
     , fProgress(aProgress)
     , fPartRows(aPartRows)
+    , fHelperRows(aHelperRows)
+    , fHelperFileBytes(aHelperFileBytes)
     , fTypes(ModelTypes(aModel))
     , fItemProgress([&aProgress](int aPercent) { aProgress.Item(aPercent); })
     , fStaging(StagingBeside(aTarget))
@@ -115,6 +158,9 @@ TBackupRun::TBackupRun(TBroker* aBroker, const TPersistentModel* aModel, const T
 TBackupRun::~TBackupRun()
 {
     fStop = true;
+    for (const std::unique_ptr<THelperFill>& h : fHelpers)
+        if (h->Thread.joinable())
+            h->Thread.join();
     fWorkers.waitForDone();
 }
 
@@ -156,8 +202,19 @@ void TBackupRun::OpenFiller()
     // row by row.)
     if (sqlite3* live = LiveSqlite(fBroker)) {
         const char* file = sqlite3_db_filename(live, "main");
-        if (file && *file)
-            fFiller = TEntryFiller::Open(QFile::decodeName(file));
+        if (!file || !*file)
+            return;
+        const QString name = QFile::decodeName(file);
+        std::vector<std::unique_ptr<TEntryFiller>> fillers =
+            TEntryFiller::OpenAtOneMoment(name, QFileInfo(name).size() >= fHelperFileBytes ? kHelpers : 0);
+        for (std::unique_ptr<TEntryFiller>& f : fillers) {
+            if (!fFiller) {
+                fFiller = std::move(f);
+                continue;
+            }
+            fHelpers.push_back(std::make_unique<THelperFill>());
+            fHelpers.back()->Filler = std::move(f);
+        }
     }
 }
 
@@ -177,6 +234,9 @@ void TBackupRun::ReadAll(bool aExcludeFileAttachments)
                        kvProgressPercent(i + 1, tables.size()));
         BackUpTable(tables[i], aExcludeFileAttachments && IsAttachmentTable(model.Name.isEmpty() ? tables[i] : model.Name));
     }
+    for (const std::unique_ptr<THelperFill>& h : fHelpers)
+        if (h->Table)
+            TakeHelperFill(*h);
     fWorkers.waitForDone();
     RedoUnchecked();
 }
@@ -209,26 +269,90 @@ void TBackupRun::BackUpTable(const QString& aLiveTable, bool aEmpty)
     } else {
         QSqlQuery n = fBroker->Execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(fBroker->Identifier(b.Table.Name)));
         b.Table.Rows = n.next() ? n.value(0).toLongLong() : 0;
-        FillEntry(b);
+        if (!FillEntry(b))
+            return;
     }
     fProgress.Item(100);
     b.Start(fWorkers, fStop, fPartRows);
 }
 
-void TBackupRun::FillEntry(TBackedUpTable& aTable)
+bool TBackupRun::FillEntry(TBackedUpTable& aTable)
 {
     TTableToBackUp& t = aTable.Table;
     QStringList select;
     for (const QString& c : t.Columns)
         select << fBroker->Identifier(c);
-    std::optional<TFilledRows> filled =
-        fFiller ? fFiller->Fill(t, fBroker->Identifier(t.LiveName), select, fItemProgress) : std::nullopt;
-    aTable.Filled = filled.has_value();
-    if (filled) {
-        t.Rows = filled->Rows;
-        aTable.CheckedAsFilled = filled->Checked.has_value();
-        if (filled->Checked)
-            aTable.Read = std::move(*filled->Checked);
+    const QString live = fBroker->Identifier(t.LiveName);
+    if (HandOff(aTable, live, select))
+        return false;
+    std::optional<TFilledRows> filled = fFiller ? fFiller->Fill(t, live, select, fItemProgress) : std::nullopt;
+    TakeFilled(aTable, filled);
+    return true;
+}
+
+bool TBackupRun::HandOff(TBackedUpTable& aTable, const QString& aLiveTable, const QStringList& aColumns)
+{
+    if (aTable.Table.Rows < fHelperRows)
+        return false;
+    for (const std::unique_ptr<THelperFill>& h : fHelpers) {
+        if (h->Table && h->IsDone())
+            TakeHelperFill(*h);
+        if (h->Table)
+            continue;
+        h->Table = &aTable;
+        h->Done = false;
+        h->Thread = std::thread([this, helper = h.get(), aLiveTable, aColumns] {
+            try {
+                // Its progress is the backup's cancel only.
+                const TItemProgress stop = [this](int) {
+                    if (fStop)
+                        throw EkvSilentAbort();
+                };
+                helper->Filled = helper->Filler->Fill(helper->Table->Table, aLiveTable, aColumns, stop);
+            } catch (...) {
+                helper->Error = std::current_exception();
+            }
+            const std::lock_guard<std::mutex> lock(helper->Lock);
+            helper->Done = true;
+            helper->Changed.notify_all();
+        });
+        return true;
+    }
+    return false;
+}
+
+void TBackupRun::TakeHelperFill(THelperFill& aHelper)
+{
+    {
+        // A cancel stops the helper at its next rows.
+        std::unique_lock<std::mutex> lock(aHelper.Lock);
+        while (!aHelper.Changed.wait_for(lock, std::chrono::milliseconds(100), [&aHelper] { return aHelper.Done; })) {
+            lock.unlock();
+            if (!fStop && !fProgress.ItemGoesOn(-1))
+                fStop = true;
+            lock.lock();
+        }
+    }
+    aHelper.Thread.join();
+    TBackedUpTable& table = *aHelper.Table;
+    aHelper.Table = nullptr;
+    if (fStop)
+        throw EkvSilentAbort();
+    if (aHelper.Error)
+        std::rethrow_exception(std::exchange(aHelper.Error, nullptr));
+    TakeFilled(table, aHelper.Filled);
+    table.Start(fWorkers, fStop, fPartRows);
+}
+
+void TBackupRun::TakeFilled(TBackedUpTable& aTable, std::optional<TFilledRows>& aFilled)
+{
+    TTableToBackUp& t = aTable.Table;
+    aTable.Filled = aFilled.has_value();
+    if (aFilled) {
+        t.Rows = aFilled->Rows;
+        aTable.CheckedAsFilled = aFilled->Checked.has_value();
+        if (aFilled->Checked)
+            aTable.Read = std::move(*aFilled->Checked);
         return;
     }
     // No filler, or the engine failed: this table starts again, it and the
@@ -309,7 +433,7 @@ TBackupWriter::TBackupWriter(TBroker* aBroker, const TPersistentModel* aModel, d
 
 void TBackupWriter::Write(const QString& aZipFileName, bool aExcludeFileAttachments)
 {
-    TBackupRun run(fBroker, fModel, Progress, CheckPartRows, aZipFileName);
+    TBackupRun run(fBroker, fModel, Progress, CheckPartRows, HelperRows, HelperFileBytes, aZipFileName);
     run.ReadTables(aExcludeFileAttachments);
     run.WriteArchive(aZipFileName, fModelVersion);
     Progress.Step(QStringLiteral("Done."), 100);

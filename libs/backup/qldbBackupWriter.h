@@ -5,7 +5,9 @@
 // table source into its entry, the entries packed and checked by a pool of
 // workers while the next table is read, then the manifest and the entries
 // written into the archive, which replaces an earlier one of its name only
-// once it is complete.
+// once it is complete. On a large single-user file with write-ahead
+// logging, helpers whose read transactions begin at the same moment fill
+// the large tables while the backup's own connection reads the others.
 
 #include "qldbBackupProgress.h"
 
@@ -25,6 +27,13 @@ public:
     // The fewest rows of each part in which a table filled by one statement
     // is checked on a worker of its own.
     qint64 CheckPartRows = 20000;
+    // The fewest rows of a table that a helper fills on a connection of its
+    // own while the next tables are read (a single-user file with
+    // write-ahead logging).
+    qint64 HelperRows = 10000;
+    // The smallest file that helpers read: on a smaller one their
+    // connections cost more than they save.
+    qint64 HelperFileBytes = qint64(32) * 1024 * 1024;
 
     // Writes the archive; with aExcludeFileAttachments the attachment
     // tables are written empty.

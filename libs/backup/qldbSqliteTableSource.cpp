@@ -219,27 +219,62 @@ void PutAsRead(TEntryWriter& aTo, sqlite3_stmt* aRead, int aColumn)
 
 } // namespace
 
-std::unique_ptr<TEntryFiller> TEntryFiller::Open(const QString& aFile)
+namespace {
+
+// A connection of the backup's own to the live file; null when it cannot
+// be opened.
+sqlite3* OpenLive(const QString& aFile)
 {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(aFile).constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(aFile).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr)
+        != SQLITE_OK) {
         sqlite3_close_v2(db);
         return nullptr;
     }
     sqlite3_busy_timeout(db, 5000);
-    std::unique_ptr<TEntryFiller> filler(new TEntryFiller(db));
+    return db;
+}
+
+// Begins a read transaction: its first read fixes the moment it sees, for
+// every table of the file, until it ends.
+bool BeginRead(sqlite3* aDatabase)
+{
+    return RunSql(aDatabase, QStringLiteral("BEGIN")) == SQLITE_OK
+        && RunSql(aDatabase, QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) == SQLITE_OK;
+}
+
+} // namespace
+
+std::vector<std::unique_ptr<TEntryFiller>> TEntryFiller::OpenAtOneMoment(const QString& aFile, int aHelpers)
+{
+    std::vector<std::unique_ptr<TEntryFiller>> fillers;
+    sqlite3* db = OpenLive(aFile);
+    if (!db)
+        return fillers;
+    fillers.emplace_back(new TEntryFiller(db));
     // The journal mode is the file's own, set by the broker.
-    if (JournalMode(db) == "wal") {
-        // The first read fixes the moment the read transaction sees, for
-        // every table of the file, until it ends.
-        if (RunSql(db, QStringLiteral("BEGIN")) != SQLITE_OK
-            || RunSql(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) != SQLITE_OK)
-            return nullptr;
-        filler->fReading = true;
-    }
-    return filler;
+    if (JournalMode(db) != "wal")
+        return fillers;
+    // Every read begins while a connection of the backup's holds the write
+    // lock, so that no store comes between them; the lock goes as soon as
+    // they have begun. Without the lock, one reads alone.
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> gate(aHelpers > 0 ? OpenLive(aFile) : nullptr,
+                                                           &sqlite3_close_v2);
+    const bool locked = gate && RunSql(gate.get(), QStringLiteral("BEGIN IMMEDIATE")) == SQLITE_OK;
+    for (int i = 0; locked && i < aHelpers; ++i)
+        if (sqlite3* helper = OpenLive(aFile))
+            fillers.emplace_back(new TEntryFiller(helper));
+    if (!BeginRead(db))
+        fillers.clear();
+    for (size_t i = fillers.size(); i > 1; --i)
+        if (!BeginRead(fillers[i - 1]->fDb))
+            fillers.erase(fillers.begin() + qsizetype(i - 1));
+    for (const std::unique_ptr<TEntryFiller>& f : fillers)
+        f->fReading = true;
+    if (locked)
+        RunSql(gate.get(), QStringLiteral("ROLLBACK"));
+    return fillers;
 }
 
 TEntryFiller::~TEntryFiller()

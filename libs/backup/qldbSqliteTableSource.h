@@ -58,9 +58,12 @@ struct TFilledRows
 class TEntryFiller
 {
 public:
-    // Null when the file cannot be opened (or its read transaction not
-    // begun): the rows then go row by row.
-    static std::unique_ptr<TEntryFiller> Open(const QString& aFile);
+    // The backup's filler and, with write-ahead logging, up to aHelpers
+    // more whose read transactions see the same moment, to fill other
+    // entries at once. None when the file cannot be opened (or the read
+    // transaction not begun): the rows then go row by row; no helpers when
+    // the moment cannot be shared.
+    static std::vector<std::unique_ptr<TEntryFiller>> OpenAtOneMoment(const QString& aFile, int aHelpers);
     ~TEntryFiller();
     TEntryFiller(const TEntryFiller&) = delete;
     TEntryFiller& operator=(const TEntryFiller&) = delete;

@@ -93,7 +93,7 @@ protected:
     // store said, empty when it went through. A SQLite connection of its
     // own waits for no lock (no busy time-out): the store fails at once
     // where the backup keeps writers out.
-    QString BackUpWhileStoring(const QString& aArchive)
+    QString BackUpWhileStoring(const QString& aArchive, qint64 aHelperRows = 10000)
     {
         const QString things = QStringLiteral("INSERT INTO Things (Class, Id, UpdateCount, Name, Price, Active, Count) "
                                               "VALUES ('TThing', 'id-60', 1, 'Thing 60', 1.5, TRUE, 60)");
@@ -110,6 +110,8 @@ protected:
         }
         QString said = QStringLiteral("not stored");
         TBackupWriter writer(fBroker.get(), &fModel, 2.5);
+        writer.HelperRows = aHelperRows;
+        writer.HelperFileBytes = 0;
         writer.Progress.OnProgress = [&](const QString& aMessage, int, bool&) {
             // Things comes again when its values want the row-by-row copy.
             if (aMessage != QLatin1String("Backing up Things...") || said != QLatin1String("not stored"))
@@ -224,6 +226,26 @@ TEST_P(BackupEngineTest, AStoreWhileTheBackupReadsGoesOnAndStaysOutOfTheArchive)
     EXPECT_EQ(Rows(QStringLiteral("ShopInfo")), 0);
 }
 
+TEST_P(BackupEngineTest, TablesFilledAtOnceSeeTheBackupsMoment)
+{
+    if (fDatabase.IsPostgres())
+        GTEST_SKIP() << "a SQLite file's helpers";
+    TBackupWriter(fBroker.get(), &fModel, 2.5).Write(Archive(QStringLiteral("alone.zip")));
+    // Every table filled by the helpers that are free, the rest by the
+    // backup's own connection, while another station stores.
+    const QString archive = Archive(QStringLiteral("helpers.zip"));
+    EXPECT_EQ(BackUpWhileStoring(archive, 1), QString());
+    EXPECT_EQ(Rows(QStringLiteral("Things")), 61);
+
+    const TBackupManifest alone = ReadBackupManifest(Archive(QStringLiteral("alone.zip")), 2.5);
+    const TBackupManifest helped = ReadBackupManifest(archive, 2.5);
+    ASSERT_EQ(alone.Tables.size(), helped.Tables.size());
+    for (size_t i = 0; i < alone.Tables.size(); ++i) {
+        EXPECT_EQ(alone.Tables[i].Rows, helped.Tables[i].Rows) << alone.Tables[i].Name.toStdString();
+        EXPECT_EQ(alone.Tables[i].ContentSha256, helped.Tables[i].ContentSha256) << alone.Tables[i].Name.toStdString();
+    }
+}
+
 TEST_P(BackupEngineTest, WithoutWriteAheadLoggingTheBackupKeepsWritersOut)
 {
     if (fDatabase.IsPostgres())
@@ -252,6 +274,12 @@ TEST_P(BackupEngineTest, RowsSummedOnTheirWayInGiveTheChecksumsOfTheEntryReadBac
     // value as the row-by-row copy writes it, so no table goes again that
     // way.
     fBroker->Execute(QStringLiteral("UPDATE Things SET Price = Count * 0.25"));
+    // Forms the engine may hold that the backup turns: money of whole
+    // units, a negative amount, a boolean stored as 2 (false) and -1.
+    fBroker->Execute(QStringLiteral("UPDATE Things SET Price = 7 WHERE Count = 3"));
+    fBroker->Execute(QStringLiteral("UPDATE Things SET Price = -12.3456 WHERE Count = 5"));
+    fBroker->Execute(QStringLiteral("UPDATE Things SET Active = 2 WHERE Count = 4"));
+    fBroker->Execute(QStringLiteral("UPDATE Things SET Active = -1 WHERE Count = 6"));
     // Values of every other kind: empty and accented text beside none, a
     // whole weight and a fraction, a date-time, bytes and no bytes.
     const QString note = QStringLiteral("INSERT INTO Notes (Class, Id, UpdateCount, Body, Weight, Taken, Picture) "

@@ -158,8 +158,6 @@ const QByteArray& TValueTexts::OfDouble(double aValue)
 TEntryWriter::TEntryWriter(TEntryFile& aEntry, sqlite3_stmt* aInsert, int aColumns, const QString& aTable)
     : fEntry(aEntry), fInsert(aInsert), fColumns(aColumns), fTable(aTable)
 {
-    fBatch.reserve(kBatchBytes + 4096);
-    fThread = std::thread([this] { Run(); });
 }
 
 TEntryWriter::~TEntryWriter()
@@ -176,6 +174,18 @@ TEntryWriter::~TEntryWriter()
 
 void TEntryWriter::Finish()
 {
+    if (!fThread.joinable()) {
+        // Rows that fit in one batch go in on this thread: most tables are
+        // small, and a thread of their own would cost them more.
+        if (fSummed)
+            Sum(fBatch);
+        if (!Insert(fBatch)) {
+            fError = fEntry.ErrorText();
+            Fail();
+        }
+        fBatch.clear();
+        return;
+    }
     if (!fBatch.empty())
         Hand();
     {
@@ -203,6 +213,9 @@ void TEntryWriter::Fail() const
 
 void TEntryWriter::Hand()
 {
+    // The thread starts with the first full batch.
+    if (!fThread.joinable())
+        fThread = std::thread([this] { Run(); });
     std::unique_lock<std::mutex> lock(fMutex);
     fChanged.wait(lock, [this] { return fQueue.size() < kWaiting || !fError.isEmpty(); });
     if (!fError.isEmpty())

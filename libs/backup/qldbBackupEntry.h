@@ -156,8 +156,9 @@ struct TEntryRows
 // The rows of a table entry inserted by a thread of their own, while the
 // reader goes on with the next rows: each row's neutral values go into a
 // batch, and full batches are handed over, a few at most waiting, so that
-// memory stays flat. Until Finish or its end, the entry and its insert
-// belong to the writer.
+// memory stays flat. Rows that fit in one batch go in when they are
+// finished, on the reader's thread. Until Finish or its end, the entry and
+// its insert belong to the writer.
 class TEntryWriter
 {
 public:

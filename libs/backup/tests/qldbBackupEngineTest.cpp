@@ -230,11 +230,16 @@ TEST_P(BackupEngineTest, TablesFilledAtOnceSeeTheBackupsMoment)
 {
     if (fDatabase.IsPostgres())
         GTEST_SKIP() << "a SQLite file's helpers";
+    // Prices as the program stores them, so that no table goes again row by
+    // row on the backup's own connection (which would hide what a helper
+    // saw).
+    fBroker->Execute(QStringLiteral("UPDATE Things SET Price = Count * 0.25"));
     TBackupWriter(fBroker.get(), &fModel, 2.5).Write(Archive(QStringLiteral("alone.zip")));
-    // Every table filled by the helpers that are free, the rest by the
-    // backup's own connection, while another station stores.
+    // Things, counted after another station stored its 61st row, goes to a
+    // helper that has read nothing yet: it must still see the 60 rows of
+    // the backup's moment.
     const QString archive = Archive(QStringLiteral("helpers.zip"));
-    EXPECT_EQ(BackUpWhileStoring(archive, 1), QString());
+    EXPECT_EQ(BackUpWhileStoring(archive, 61), QString());
     EXPECT_EQ(Rows(QStringLiteral("Things")), 61);
 
     const TBackupManifest alone = ReadBackupManifest(Archive(QStringLiteral("alone.zip")), 2.5);

@@ -62,12 +62,26 @@ void TQLboDiscountLineItem::FetchSalesTaxShares(TQLSalesTaxDetails& aShares, boo
         for (const TQLSalesTaxDetail& d : std::as_const(line))
             qlAddSalesTaxDetail(aShares, d.SalesTaxID, d.Amount);
     }
-    // The same share of the tax as DoRecalculate takes of the totals.
+    TakeShareOf(aShares);
+}
+
+// The same share of the tax as DoRecalculate takes of the totals.
+void TQLboDiscountLineItem::TakeShareOf(TQLSalesTaxDetails& aShares) const
+{
     const double each = Each();
     for (TQLSalesTaxDetail& d : aShares) {
         const Currency share = d.Amount.Percent(std::fabs(each));
         d.Amount = each < 0 ? -share : share;
     }
+}
+
+Currency TQLboDiscountLineItem::SalesTaxAmtOf(TQLSalesTaxDetails aAbove) const
+{
+    TakeShareOf(aAbove);
+    Currency sum;
+    for (const TQLSalesTaxDetail& d : std::as_const(aAbove))
+        sum += d.Amount;
+    return sum;
 }
 
 Currency TQLboDiscountLineItem::GetSalesTaxAmt()

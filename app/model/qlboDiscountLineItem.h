@@ -25,9 +25,14 @@ public:
     void FetchSalesTaxShares(TQLSalesTaxDetails& aShares, bool aPrintingOnly = false) override;
     // The sum of its shares.
     Currency GetSalesTaxAmt() override;
+    // The same sum from the shares of the lines above it, already summed
+    // per sales tax (a group's walk gathers them as it goes).
+    Currency SalesTaxAmtOf(TQLSalesTaxDetails aAbove) const;
 
 protected:
     void InitializeDefaults() override;
+    // Each share of aShares becomes the discount's percentage of it.
+    void TakeShareOf(TQLSalesTaxDetails& aShares) const;
     void DoRecalculate() override;
 };
 

@@ -49,7 +49,7 @@ Currency TaxLessDiscount(Currency aTax, double aDiscountPercent)
 
 } // namespace
 
-TQLboFinDoc::TQLboFinDoc(const TClassMetadata* aClass) : TQLboBaseDoc(aClass)
+TQLboFinDoc::TQLboFinDoc(const TClassMetadata* aClass) : TQLboBaseDoc(aClass), fLineItem(Attribute(kLineItem))
 {
 }
 
@@ -262,7 +262,8 @@ void TQLboFinDoc::AttributeChanged(TAttribute* aAttribute)
 void TQLboFinDoc::OwnedObjectChanged(TPersistentObject* aPart)
 {
     TQLboBaseDoc::OwnedObjectChanged(aPart);
-    if (aPart == Attribute(kLineItem)->ValueObject())
+    // The root line is the part held by the LineItem attribute.
+    if (aPart && aPart->Owner() == this && aPart->OwnerAttribute() == fLineItem)
         AskRecalculation();
 }
 

@@ -158,6 +158,7 @@ protected:
     void AfterCommitTransaction() override;
 
 private:
+    TAttribute* fLineItem;
     bool FAutoNumber = false;
     bool FIgnoreNonPrintingLineItemsWhenRecalculating = false;
 };

@@ -4,6 +4,7 @@
 #include "Broker.h"
 #include "PersistentModel.h"
 #include "kvUtils.h"
+#include "qlboDiscountLineItem.h"
 #include "qlboHardNumbers.h"
 #include "qlboHardNumbers2.h"
 #include "qlboObjectList.h"
@@ -260,11 +261,31 @@ Currency TQLboLineItem::GetSalesTaxAmt()
         return tax ? tax->TaxTotalFor(Total().ToDouble()) : Currency();
     }
     const bool printingOnly = IgnoreNonPrintingSubItems();
+    const int count = LineItemCount();
+    // A discount line's tax is a share of the tax of the lines above it: the
+    // lines of a section that ends with one give their shares per sales tax
+    // (which sum to their tax), gathered for it on the way, so that each
+    // line's tax is worked out once.
+    int lastDiscount = -1;
+    for (int i = count - 1; i >= 0 && lastDiscount < 0; --i)
+        if (GetLineItems(i)->IsDiscountLine())
+            lastDiscount = i;
+    TQLSalesTaxDetails section;
     Currency sum;
-    for (int i = 0; i < LineItemCount(); ++i) {
+    for (int i = 0; i < count; ++i) {
         TQLboLineItem* child = GetLineItems(i);
+        Currency amount;
+        if (child->IsDiscountLine()) {
+            const auto* discount = dynamic_cast<const TQLboDiscountLineItem*>(child);
+            amount = discount ? discount->SalesTaxAmtOf(section) : child->GetSalesTaxAmt();
+            section.clear();
+        } else if (i < lastDiscount) {
+            amount = child->AddSalesTaxShares(section);
+        } else {
+            amount = child->GetSalesTaxAmt();
+        }
         if (!printingOnly || child->Print())
-            sum += child->GetSalesTaxAmt();
+            sum += amount;
     }
     return GroupTaxFrom(sum);
 }
@@ -314,6 +335,22 @@ void TQLboLineItem::FetchSalesTaxShares(TQLSalesTaxDetails& aShares, bool aPrint
             largest = i;
     }
     aShares[largest].Amount += GroupTaxFrom(childrenTax) - sum;
+}
+
+Currency TQLboLineItem::AddSalesTaxShares(TQLSalesTaxDetails& aShares)
+{
+    if (!IsGroupItem()) {
+        TQLboSalesTax* tax = STaxID().isEmpty() ? nullptr : SalesTax();
+        return tax ? tax->AddTaxSharesFor(aShares, Total().ToDouble()) : Currency();
+    }
+    TQLSalesTaxDetails mine;
+    FetchSalesTaxShares(mine);
+    Currency sum;
+    for (const TQLSalesTaxDetail& d : std::as_const(mine)) {
+        qlAddSalesTaxDetail(aShares, d.SalesTaxID, d.Amount);
+        sum += d.Amount;
+    }
+    return sum;
 }
 
 void TQLboLineItem::FetchSalesTaxDetails(TQLSalesTaxDetails& aDetails, double aDiscountPercent,

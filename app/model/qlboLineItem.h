@@ -109,6 +109,9 @@ public:
     // ten-thousandths). aPrintingOnly leaves out a group's children that do
     // not print, as IgnoreNonPrintingSubItems does.
     virtual void FetchSalesTaxShares(TQLSalesTaxDetails& aShares, bool aPrintingOnly = false);
+    // The same shares added to aShares (summed per tax); returns their sum,
+    // the line's sales tax.
+    Currency AddSalesTaxShares(TQLSalesTaxDetails& aShares);
     // The line's shares times aForceQuantity and less aDiscountPercent, to
     // four decimals. aIgnoreNonPrintingLineItems: none for a line
     // that does not print, and a group leaves out its children that do not

@@ -324,11 +324,19 @@ void TQLboObject::AddValidationError(bool aCondition, const QString& aMessage)
 void TQLboObject::AddRecalcTriggers(const QStringList& aAttributeNames)
 {
     fAttributesThatTriggerRecalc.append(aAttributeNames);
+    for (const QString& name : aAttributeNames)
+        if (const TAttribute* a = FindAttribute(name))
+            fTriggerAttributes.push_back(a);
 }
 
 bool TQLboObject::IsRecalcTrigger(const TAttribute* aAttribute) const
 {
-    return aAttribute && IsRecalcTrigger(aAttribute->Name());
+    if (!aAttribute)
+        return false;
+    if (aAttribute->Object() == this)
+        return std::find(fTriggerAttributes.cbegin(), fTriggerAttributes.cend(), aAttribute) !=
+               fTriggerAttributes.cend();
+    return IsRecalcTrigger(aAttribute->Name());
 }
 
 bool TQLboObject::IsRecalcTrigger(const QString& aAttributeName) const
@@ -470,6 +478,7 @@ void TQLboObject::Initialize()
 void TQLboObject::InitializeDefaults()
 {
     fAttributesThatTriggerRecalc.clear();
+    fTriggerAttributes.clear();
     fAttributeNamesAvailableForExport.clear();
     FBeforeRecalculate = nullptr;
     FAfterRecalculate = nullptr;
@@ -612,5 +621,6 @@ void TQLboObject::Finalize()
     FValidationResults.clear();
     fAttributeNamesAvailableForExport.clear();
     fAttributesThatTriggerRecalc.clear();
+    fTriggerAttributes.clear();
     TPersistentObject::Finalize();
 }

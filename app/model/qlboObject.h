@@ -13,6 +13,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <vector>
 
 class TQLboObject;
 
@@ -159,6 +160,9 @@ private:
 
     QStringList FValidationResults;
     QStringList fAttributesThatTriggerRecalc;
+    // The same triggers as the object's own attributes: a change asks this
+    // of every attribute set on its way up.
+    std::vector<const TAttribute*> fTriggerAttributes;
     QStringList fAttributeNamesAvailableForExport; // sorted
     bool FCanRecalculate = false;
     bool Recalculating = false;

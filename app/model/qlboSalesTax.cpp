@@ -139,6 +139,21 @@ TQLSalesTaxDetails TQLboSalesTax::TaxSharesFor(double aTotal)
     return shares;
 }
 
+Currency TQLboSalesTax::AddTaxSharesFor(TQLSalesTaxDetails& aShares, double aTotal)
+{
+    if (TaxType() != stGroup) {
+        const Currency amount = TaxTotalFor(aTotal);
+        qlAddSalesTaxDetail(aShares, Id(), amount);
+        return amount;
+    }
+    Currency sum;
+    for (const TQLSalesTaxDetail& d : TaxSharesFor(aTotal)) {
+        qlAddSalesTaxDetail(aShares, d.SalesTaxID, d.Amount);
+        sum += d.Amount;
+    }
+    return sum;
+}
+
 void TQLboSalesTax::FetchAmountsForTotal(TQLSalesTaxDetails& aDetails, double aTotal, double aDiscountPercent)
 {
     aDetails.clear();

@@ -47,6 +47,8 @@ public:
     // rounded to cents as TaxTotalFor rounds them. The lines add up to
     // TaxTotalFor(aTotal).
     TQLSalesTaxDetails TaxSharesFor(double aTotal);
+    // The same shares added to aShares (summed per tax); returns their sum.
+    Currency AddTaxSharesFor(TQLSalesTaxDetails& aShares, double aTotal);
     // One line per rate (a group lists its members'): the tax on the total
     // less aDiscountPercent, rounded to cents.
     void FetchAmountsForTotal(TQLSalesTaxDetails& aDetails, double aTotal, double aDiscountPercent);

@@ -30,6 +30,11 @@ QString OperationInCapitals(TkvCheckoutOperation aOperation)
 
 } // namespace
 
+TkvCheckoutObserver::TkvCheckoutObserver()
+{
+    ObserveOnly({kvecObjectStored, kvecObjectDisposed});
+}
+
 void TkvCheckoutObserver::InternalObserveEvent(const TkvEvent& Event)
 {
     TkvObject::InternalObserveEvent(Event);

@@ -24,6 +24,7 @@ public:
 class TkvCheckoutObserver : public TkvObject
 {
 public:
+    TkvCheckoutObserver();
     void InternalObserveEvent(const TkvEvent& Event) override;
 };
 

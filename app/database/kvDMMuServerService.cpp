@@ -63,6 +63,8 @@ TDMMuServerService::TDMMuServerService()
     : fSessionID(TPersistentObject::GenerateId().toLatin1())
     , fEventObserver(std::make_unique<TkvEventObserver>([this](const TkvEvent& e) { ObserveEvent(e); }))
 {
+    // The codes IsRelayed passes on.
+    fEventObserver->ObserveOnly({kvecObjectStored, kvecObjectDisposed, kvecTransactionCommitted, kvecQueryTimeoutChanged});
     MUServerEventTimer.setInterval(EventDelayMS);
     MUServerEventTimer.callOnTimeout([this] { MUServerEventTimerTimer(); });
     fReconnectTimer.setSingleShot(true);

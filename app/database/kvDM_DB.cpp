@@ -59,6 +59,7 @@ TDM_DB::TDM_DB()
     : fEventObserver(std::make_unique<TkvEventObserver>([this](const TkvEvent& e) { ObserveEvent(e); }))
     , fHost(std::make_unique<TkvDatabaseHost>())
 {
+    fEventObserver->ObserveOnly({kvecQueryTimeoutChanged, kvecLoggedIn});
     QDir().mkpath(BackupFolder());
 }
 

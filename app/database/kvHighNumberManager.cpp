@@ -236,6 +236,11 @@ void TkvHighNumberManager::Clear(bool aDoYouReallyMeanIt)
             counter->Dispose(TConflictAction::Ignore);
 }
 
+TkvHighNumberManager::TkvHighNumberManager()
+{
+    ObserveOnly({kvecLoggedIn});
+}
+
 void TkvHighNumberManager::InternalObserveEvent(const TkvEvent& Event)
 {
     TkvObject::InternalObserveEvent(Event);

@@ -30,6 +30,7 @@ public:
 class TkvHighNumberManager : public TkvObject
 {
 public:
+    TkvHighNumberManager();
     // The counter's next number; stores nothing.
     QString PlaceholderNumber(const QString& aHighNumbersID);
     // Takes the counter's next number and records it as the counter's value

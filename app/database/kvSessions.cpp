@@ -343,8 +343,10 @@ void TSessionManager::Login(const TConnectionInfo* aConnectionInfo, bool aQuiet,
     fFailedHeartbeatCount = 0;
     KeepAliveTimer.start();
     // Told when the multi-user server is back after a restart.
-    if (!fEventObserver)
+    if (!fEventObserver) {
         fEventObserver = std::make_unique<TkvEventObserver>([this](const TkvEvent& e) { ObserveEvent(e); });
+        fEventObserver->ObserveOnly({kvecServerLinkRestored});
+    }
 }
 
 void TSessionManager::LoadSystemSettings()

@@ -163,6 +163,7 @@ TkvCachedList::TkvCachedList(const QString& AName, const QString& ADisplayNameSi
     , FListMemberEditorPluginName(aListMemberEditorPluginName)
     , fHelpContext(aHelpContext)
 {
+    ObserveOnly({kvecObjectStored, kvecObjectDisposed});
     if (!aPluginID.isEmpty())
         fPluginIDList.append(aPluginID);
     const bool hasName = std::any_of(AColumns.begin(), AColumns.end(), [](const TkvDisplayFieldMap& m) {
@@ -620,6 +621,7 @@ void TkvCachedList::InternalObserveEvent(const TkvEvent& Event)
 
 TkvListRegistry::TkvListRegistry()
 {
+    ObserveOnly({kvecLoggedIn, kvecLoggedOut});
     RegisterBuiltInLists();
 }
 

@@ -115,6 +115,13 @@ TkvEventObserver::~TkvEventObserver()
         kvEventDispatcher->Detach(this);
 }
 
+void TkvEventObserver::ObserveOnly(std::vector<quint16> aCodes)
+{
+    fCodes = std::move(aCodes);
+    if (kvEventDispatcher)
+        kvEventDispatcher->ObservedCodesChanged();
+}
+
 void TkvEventObserver::ObserveEvent(const TkvEvent& aEvent)
 {
     if (FOnObserveEvent)
@@ -134,6 +141,7 @@ void TkvEventDispatcher::Attach(TkvEventObserver* aObserver)
         return;
     FEventObservers.push_back(aObserver);
     ++fObserverCount;
+    fObservedCodesKnown = false;
 }
 
 void TkvEventDispatcher::Detach(TkvEventObserver* aObserver)
@@ -144,10 +152,33 @@ void TkvEventDispatcher::Detach(TkvEventObserver* aObserver)
     if (it == FEventObservers.end())
         return;
     --fObserverCount;
+    fObservedCodesKnown = false;
     if (fDispatchDepth > 0)
         *it = nullptr;
     else
         FEventObservers.erase(it);
+}
+
+bool TkvEventDispatcher::IsObserved(quint16 aCode) const
+{
+    if (fObserverCount == 0)
+        return false;
+    if (!fObservedCodesKnown) {
+        fEverythingObserved = false;
+        fObservedCodes.clear();
+        for (const TkvEventObserver* o : FEventObservers) {
+            if (!o)
+                continue;
+            if (o->ObservesEverything()) {
+                fEverythingObserved = true;
+                break;
+            }
+            fObservedCodes.insert(fObservedCodes.end(), o->ObservedCodes().cbegin(), o->ObservedCodes().cend());
+        }
+        fObservedCodesKnown = true;
+    }
+    return fEverythingObserved
+        || std::find(fObservedCodes.cbegin(), fObservedCodes.cend(), aCode) != fObservedCodes.cend();
 }
 
 void TkvEventDispatcher::CompactObservers()
@@ -221,7 +252,7 @@ void TkvEventDispatcher::DispatchEvent(std::shared_ptr<TkvEvent> aEvent)
     if (!aEvent)
         return;
     // Nobody listens: the event is dropped, not recorded.
-    if (fObserverCount == 0)
+    if (!IsObserved(aEvent->Code()))
         return;
 
     FEvents.push_back(aEvent);
@@ -241,7 +272,7 @@ void TkvEventDispatcher::DispatchEvent(std::shared_ptr<TkvEvent> aEvent)
     const TkvEvent& event = *aEvent;
     for (size_t i = 0; i < count; ++i) {
         TkvEventObserver* observer = FEventObservers[i];
-        if (!observer || !observer->Enabled())
+        if (!observer || !observer->Enabled() || !observer->Observes(event.Code()))
             continue;
         try {
             // The handler may destroy its own observer: nothing here touches
@@ -292,6 +323,9 @@ void TkvEvent::SetObject(const TPersistentObject* aObject)
 
 void TkvEventDispatcher::SendEvent(quint16 aEventCode, const TPersistentObject* aObject)
 {
+    // Nothing to build for an event nobody would receive.
+    if (!IsObserved(aEventCode))
+        return;
     DispatchEvent(std::make_shared<TkvEvent>(aEventCode, aObject));
 }
 

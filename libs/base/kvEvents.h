@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -154,10 +155,21 @@ public:
     void SetEnabled(bool aEnabled) { fEnabled = aEnabled; }
     const TObserveEventEvent& OnObserveEvent() const { return FOnObserveEvent; }
 
+    // From now on only events with these codes reach the observer; every
+    // event again when the list is empty (as at the start).
+    void ObserveOnly(std::vector<quint16> aCodes);
+    bool Observes(quint16 aCode) const
+    {
+        return fCodes.empty() || std::find(fCodes.cbegin(), fCodes.cend(), aCode) != fCodes.cend();
+    }
+    bool ObservesEverything() const { return fCodes.empty(); }
+    const std::vector<quint16>& ObservedCodes() const { return fCodes; }
+
     void ObserveEvent(const TkvEvent& aEvent);
 
 private:
     bool fEnabled = true;
+    std::vector<quint16> fCodes;
     TObserveEventEvent FOnObserveEvent;
 };
 
@@ -197,12 +209,19 @@ public:
                    qint32 aIntegerData, qint32 aInstantUpdateCount, const QString& aInstantClassName,
                    const QString& aInstantID);
 
-    // Drops the event when nobody listens; else records it and delivers it
-    // to every observer attached when the dispatch began that is still
-    // attached when its turn comes, whatever the handlers attach, detach or
-    // destroy meanwhile; swallows what they throw and trims the history.
+    // Drops the event when nobody listens for its code; else records it and
+    // delivers it to every observer of its code attached when the dispatch
+    // began that is still attached when its turn comes, whatever the
+    // handlers attach, detach or destroy meanwhile; swallows what they throw
+    // and trims the history.
     void DispatchEvent(TkvEvent* aEvent);
     void DispatchEvent(std::shared_ptr<TkvEvent> aEvent);
+
+    // Whether an attached observer listens for events of aCode (enabled or
+    // not): a sender may skip building an event nobody would receive.
+    bool IsObserved(quint16 aCode) const;
+    // An attached observer changed the codes it listens for.
+    void ObservedCodesChanged() { fObservedCodesKnown = false; }
 
     // Writes the event's code (and object class and Id) to the
     // miscellaneous log channel.
@@ -228,6 +247,11 @@ private:
     // dispatch ends.
     std::vector<TkvEventObserver*> FEventObservers;
     int fObserverCount = 0;
+    // The codes the attached observers listen for, gathered again after an
+    // attach, a detach or a change of an observer's codes.
+    mutable bool fObservedCodesKnown = false;
+    mutable bool fEverythingObserved = false;
+    mutable std::vector<quint16> fObservedCodes;
     int fDispatchDepth = 0;
     std::deque<std::shared_ptr<TkvEvent>> FEvents;
 };

@@ -15,3 +15,8 @@ TkvObject::~TkvObject() = default;
 void TkvObject::InternalObserveEvent(const TkvEvent&)
 {
 }
+
+void TkvObject::ObserveOnly(std::vector<quint16> aCodes)
+{
+    fObserver->ObserveOnly(std::move(aCodes));
+}

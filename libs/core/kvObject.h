@@ -5,7 +5,10 @@
 // sent through kvEventDispatcher reaches InternalObserveEvent of every live
 // object, synchronously, while the sender waits.
 
+#include <QtGlobal>
+
 #include <memory>
+#include <vector>
 
 class TkvEvent;
 class TkvEventObserver;
@@ -20,6 +23,12 @@ public:
 
     // Overrides call the inherited one first. The event is not owned.
     virtual void InternalObserveEvent(const TkvEvent& Event);
+
+protected:
+    // Only events with these codes reach InternalObserveEvent: a class that
+    // reacts to a few codes says which, so that events of other codes that
+    // nobody else listens for are not even built.
+    void ObserveOnly(std::vector<quint16> aCodes);
 
 private:
     std::unique_ptr<TkvEventObserver> fObserver;

@@ -191,6 +191,40 @@ private:
 };
 } // namespace
 
+TEST(TkvEventDispatcher, ObserversOfSomeCodesGetOnlyThoseAndAnEventNobodyTakesIsDropped)
+{
+    ASSERT_EQ(kvEventDispatcher->ObserverCount(), 0);
+    QList<int> first, second, all;
+    TkvEventObserver a([&](const TkvEvent& e) { first << e.Code(); });
+    TkvEventObserver b([&](const TkvEvent& e) { second << e.Code(); });
+    a.ObserveOnly({4006, 4007});
+    b.ObserveOnly({4007});
+    // Whether the event was recorded (the history may be full).
+    const auto send = [](quint16 aCode) {
+        const auto& history = kvEventDispatcher->Events();
+        const TkvEvent* last = history.empty() ? nullptr : history.back().get();
+        kvEventDispatcher->SendEvent(aCode, static_cast<const TPersistentObject*>(nullptr));
+        return !history.empty() && history.back().get() != last;
+    };
+    EXPECT_TRUE(send(4006));
+    EXPECT_TRUE(send(4007));
+    EXPECT_FALSE(kvEventDispatcher->IsObserved(5001));
+    EXPECT_FALSE(send(5001)) << "no observer takes it: not even recorded";
+    EXPECT_EQ(first, QList<int>({4006, 4007}));
+    EXPECT_EQ(second, QList<int>({4007}));
+    {
+        TkvEventObserver c([&](const TkvEvent& e) { all << e.Code(); });
+        EXPECT_TRUE(kvEventDispatcher->IsObserved(5001));
+        EXPECT_TRUE(send(5001));
+    }
+    EXPECT_FALSE(send(5001)) << "its only observer has gone";
+    b.ObserveOnly({});
+    EXPECT_TRUE(send(5001)) << "an empty list takes every event again";
+    EXPECT_EQ(all, QList<int>({5001}));
+    EXPECT_EQ(first, QList<int>({4006, 4007}));
+    EXPECT_EQ(second, QList<int>({4007, 5001}));
+}
+
 TEST(TkvEventDispatcher, NestedSendsThatTrimTheHistoryLeaveTheOuterEventValid)
 {
     bool freed = false;

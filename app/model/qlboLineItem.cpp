@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 
 #include <cmath>
+#include <typeinfo>
 
 namespace {
 
@@ -64,6 +65,7 @@ TQLboLineItem::TQLboLineItem(const TClassMetadata* aClass)
     , fPluginName(Attribute(QStringLiteral("PluginName")))
     , fLineItems(Attribute(QStringLiteral("LineItems")))
     , fHardNumbers(Attribute(QStringLiteral("HardNumbers")))
+    , fIsDiscountLine(ClassName() == kvDiscountLineItemClassName)
 {
 }
 
@@ -162,7 +164,12 @@ void TQLboLineItem::SetCopyAndColors(const QString& aValue) { SetStringValue(QSt
 
 TQLboHardNumbers* TQLboLineItem::HardNumbers() const
 {
-    return dynamic_cast<TQLboHardNumbers*>(fHardNumbers->ValueObject());
+    TPersistentObject* part = fHardNumbers->ValueObject();
+    // The breakdown is made of this class: the cast down the class tree is
+    // left for any other.
+    if (part && typeid(*part) == typeid(TQLboHardNumbers))
+        return static_cast<TQLboHardNumbers*>(part);
+    return dynamic_cast<TQLboHardNumbers*>(part);
 }
 
 TQLboHardNumbers2* TQLboLineItem::HardNumbers2() const
@@ -220,7 +227,7 @@ TQLboLineItem* TQLboLineItem::ParentLineItem() const
 
 bool TQLboLineItem::IsDiscountLine() const
 {
-    return ClassName() == kvDiscountLineItemClassName;
+    return fIsDiscountLine;
 }
 
 std::vector<TQLboLineItem*> TQLboLineItem::LinesAboveInSection() const

@@ -175,6 +175,8 @@ protected:
     TAttribute* const fPluginName;
     TAttribute* const fLineItems;
     TAttribute* const fHardNumbers;
+    // Taken once from the class name.
+    const bool fIsDiscountLine;
 
 private:
     // Resolves a reference from its Id attribute; false when the change is

@@ -175,10 +175,11 @@ bool TkvEventDispatcher::IsObserved(quint16 aCode) const
             }
             fObservedCodes.insert(fObservedCodes.end(), o->ObservedCodes().cbegin(), o->ObservedCodes().cend());
         }
+        std::sort(fObservedCodes.begin(), fObservedCodes.end());
+        fObservedCodes.erase(std::unique(fObservedCodes.begin(), fObservedCodes.end()), fObservedCodes.end());
         fObservedCodesKnown = true;
     }
-    return fEverythingObserved
-        || std::find(fObservedCodes.cbegin(), fObservedCodes.cend(), aCode) != fObservedCodes.cend();
+    return fEverythingObserved || std::binary_search(fObservedCodes.cbegin(), fObservedCodes.cend(), aCode);
 }
 
 void TkvEventDispatcher::CompactObservers()

@@ -171,7 +171,24 @@ void TAttribute::SetAsString(const QString& aValue)
         SetAsText(aValue);
 }
 
-qint32 TAttribute::AsInteger() const { return fValue.toInt(); }
+namespace {
+
+// The value when it is held as exactly T (as the setters store it), else
+// null: read without QVariant's conversions.
+template <class T>
+const T* Held(const QVariant& aValue)
+{
+    return aValue.metaType() == QMetaType::fromType<T>() ? static_cast<const T*>(aValue.constData()) : nullptr;
+}
+
+} // namespace
+
+qint32 TAttribute::AsInteger() const
+{
+    if (const int* held = Held<int>(fValue))
+        return *held;
+    return fValue.toInt();
+}
 void TAttribute::SetAsInteger(qint32 aValue)
 {
     CheckKind(Kind() == TAttributeKind::Integer, "an integer");
@@ -182,6 +199,8 @@ double TAttribute::AsFloat() const
 {
     if (Kind() == TAttributeKind::Currency)
         return AsCurrency().ToDouble();
+    if (const double* held = Held<double>(fValue))
+        return *held;
     return fValue.toDouble();
 }
 void TAttribute::SetAsFloat(double aValue)
@@ -194,18 +213,32 @@ void TAttribute::SetAsFloat(double aValue)
 
 Currency TAttribute::AsCurrency() const
 {
-    return Kind() == TAttributeKind::Currency ? Currency::FromRaw(fValue.toLongLong()) : AmountOf(fValue.toDouble());
+    if (Kind() != TAttributeKind::Currency)
+        return AmountOf(fValue.toDouble());
+    if (const qint64* held = Held<qint64>(fValue))
+        return Currency::FromRaw(*held);
+    return Currency::FromRaw(fValue.toLongLong());
 }
 void TAttribute::SetAsCurrency(Currency aValue)
 {
     CheckKind(Kind() == TAttributeKind::Currency, "an amount");
+    // The same amount again changes nothing.
+    if (const qint64* held = Held<qint64>(fValue); held && *held == aValue.Raw())
+        return;
     Assign(QVariant::fromValue<qint64>(aValue.Raw()));
 }
 
-bool TAttribute::AsBoolean() const { return fValue.toBool(); }
+bool TAttribute::AsBoolean() const
+{
+    if (const bool* held = Held<bool>(fValue))
+        return *held;
+    return fValue.toBool();
+}
 void TAttribute::SetAsBoolean(bool aValue)
 {
     CheckKind(Kind() == TAttributeKind::Boolean, "a yes/no value");
+    if (const bool* held = Held<bool>(fValue); held && *held == aValue)
+        return;
     Assign(aValue);
 }
 

@@ -49,7 +49,10 @@ Currency TaxLessDiscount(Currency aTax, double aDiscountPercent)
 
 } // namespace
 
-TQLboFinDoc::TQLboFinDoc(const TClassMetadata* aClass) : TQLboBaseDoc(aClass), fLineItem(Attribute(kLineItem))
+TQLboFinDoc::TQLboFinDoc(const TClassMetadata* aClass)
+    : TQLboBaseDoc(aClass)
+    , fLineItem(Attribute(kLineItem))
+    , fCustomer(Attribute(QStringLiteral("Customer")))
 {
 }
 
@@ -252,7 +255,7 @@ void TQLboFinDoc::AfterCreate()
 void TQLboFinDoc::AttributeChanged(TAttribute* aAttribute)
 {
     TQLboBaseDoc::AttributeChanged(aAttribute);
-    if (aAttribute->Name() != QLatin1String("Customer"))
+    if (aAttribute != fCustomer)
         return;
     if (TQLboCustomer* customer = Customer())
         if (TQLboSalesperson* salesperson = customer->DefaultSalesperson())

@@ -159,6 +159,7 @@ protected:
 
 private:
     TAttribute* fLineItem;
+    TAttribute* fCustomer;
     bool FAutoNumber = false;
     bool FIgnoreNonPrintingLineItemsWhenRecalculating = false;
 };

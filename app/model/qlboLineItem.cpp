@@ -15,7 +15,6 @@
 #include <QScopeGuard>
 
 #include <cmath>
-#include <typeinfo>
 
 namespace {
 
@@ -121,7 +120,7 @@ void TQLboLineItem::SetTaxable(bool aValue)
         fTaxable->SetAsBoolean(aValue);
 }
 
-TQLboSalesTax* TQLboLineItem::SalesTax() const { return dynamic_cast<TQLboSalesTax*>(fSalesTax->ValueObject()); }
+TQLboSalesTax* TQLboLineItem::SalesTax() const { return qlCast<TQLboSalesTax>(fSalesTax->ValueObject()); }
 
 void TQLboLineItem::SetSalesTax(TQLboSalesTax* aTax)
 {
@@ -162,15 +161,7 @@ void TQLboLineItem::SetPluginDataObject(const QString& aValue) { SetStringValue(
 QString TQLboLineItem::CopyAndColors() const { return StringValue(QStringLiteral("CopyAndColors")); }
 void TQLboLineItem::SetCopyAndColors(const QString& aValue) { SetStringValue(QStringLiteral("CopyAndColors"), aValue); }
 
-TQLboHardNumbers* TQLboLineItem::HardNumbers() const
-{
-    TPersistentObject* part = fHardNumbers->ValueObject();
-    // The breakdown is made of this class: the cast down the class tree is
-    // left for any other.
-    if (part && typeid(*part) == typeid(TQLboHardNumbers))
-        return static_cast<TQLboHardNumbers*>(part);
-    return dynamic_cast<TQLboHardNumbers*>(part);
-}
+TQLboHardNumbers* TQLboLineItem::HardNumbers() const { return qlCast<TQLboHardNumbers>(fHardNumbers->ValueObject()); }
 
 TQLboHardNumbers2* TQLboLineItem::HardNumbers2() const
 {

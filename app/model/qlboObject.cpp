@@ -16,7 +16,6 @@
 #include <functional>
 #include <map>
 #include <typeinfo>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -42,17 +41,18 @@ int Depth(const TPersistentObject* aObject)
 class TAskedPasses
 {
 public:
-    bool Empty() const { return fAsked.empty(); }
+    bool Empty() const { return fCount == 0; }
 
+    // Once for an object (its own flag says whether it waits already).
     void Add(TQLboObject* aObject)
     {
-        if (fAsked.insert(aObject).second)
-            fByDepth[Depth(aObject)].push_back({fNextOrder++, TObjectRef<TQLboObject>(aObject)});
+        fByDepth[Depth(aObject)].push_back({fNextOrder++, TObjectRef<TQLboObject>(aObject)});
+        ++fCount;
     }
 
     // The tree's shape changed: the depths are taken again before the next
     // pass runs.
-    void Reshaped() { fReshaped = !fAsked.empty(); }
+    void Reshaped() { fReshaped = fCount > 0; }
 
     TObjectRef<TQLboObject> TakeDeepest()
     {
@@ -63,17 +63,22 @@ public:
         deepest->second.pop_front();
         if (deepest->second.empty())
             fByDepth.erase(deepest);
-        fAsked.erase(next.Get());
+        --fCount;
         return next;
     }
 
-    void Clear()
+    // Calls aDropped for each object waiting, once the list is empty.
+    template <class TDropped>
+    void Clear(TDropped aDropped)
     {
         // The last reference of an object may go with the list: the list is
         // empty before any of them is released.
         const auto dropped = std::exchange(fByDepth, {});
-        fAsked.clear();
+        fCount = 0;
         fReshaped = false;
+        for (const auto& [depth, asked] : dropped)
+            for (const TAsked& a : asked)
+                aDropped(a.Object.Get());
     }
 
 private:
@@ -87,7 +92,7 @@ private:
     {
         fReshaped = false;
         std::vector<TAsked> all;
-        all.reserve(fAsked.size());
+        all.reserve(fCount);
         for (auto& [depth, asked] : fByDepth)
             for (TAsked& a : asked)
                 all.push_back(std::move(a));
@@ -100,7 +105,7 @@ private:
     }
 
     std::map<int, std::deque<TAsked>, std::greater<>> fByDepth;
-    std::unordered_set<const TQLboObject*> fAsked;
+    size_t fCount = 0;
     quint64 fNextOrder = 0;
     bool fReshaped = false;
 };
@@ -569,9 +574,15 @@ void TQLboObject::Changed()
 void TQLboObject::AskRecalculation()
 {
     // As a pass would return at once: nothing to ask.
-    if (Recalculating || !FCanRecalculate || !gModelRegistered)
+    if (Recalculating || !FCanRecalculate || !gModelRegistered || fRecalculationAsked)
         return;
+    fRecalculationAsked = true;
     gAskedPasses.Add(this);
+}
+
+void TQLboObject::DropAskedRecalculations()
+{
+    gAskedPasses.Clear([](TQLboObject* aObject) { aObject->fRecalculationAsked = false; });
 }
 
 // Deepest first, from this one loop: what a pass asks for joins the list
@@ -587,10 +598,13 @@ void TQLboObject::RunAskedRecalculations()
     const auto done = qScopeGuard([uncaught] {
         gRunningPasses = false;
         if (std::uncaught_exceptions() > uncaught)
-            gAskedPasses.Clear();
+            DropAskedRecalculations();
     });
-    while (!gAskedPasses.Empty())
-        gAskedPasses.TakeDeepest()->Recalculate();
+    while (!gAskedPasses.Empty()) {
+        const TObjectRef<TQLboObject> next = gAskedPasses.TakeDeepest();
+        next->fRecalculationAsked = false;
+        next->Recalculate();
+    }
 }
 
 TQLboRecalculationBatch::TQLboRecalculationBatch() : fUncaught(std::uncaught_exceptions())
@@ -603,7 +617,7 @@ TQLboRecalculationBatch::~TQLboRecalculationBatch() noexcept(false)
     if (--gBatchDepth > 0)
         return;
     if (std::uncaught_exceptions() > fUncaught) {
-        gAskedPasses.Clear();
+        TQLboObject::DropAskedRecalculations();
         return;
     }
     TQLboObject::RunAskedRecalculations();

@@ -13,9 +13,21 @@
 #include <QUuid>
 
 #include <functional>
+#include <typeinfo>
 #include <vector>
 
 class TQLboObject;
+
+// aObject as T, null when it is none: an object made of class T itself is
+// told by its type alone; the cast down the class tree (hundreds of
+// instructions) is left for objects of other classes.
+template <class T>
+T* qlCast(TPersistentObject* aObject)
+{
+    if (aObject && typeid(*aObject) == typeid(T))
+        return static_cast<T*>(aObject);
+    return dynamic_cast<T*>(aObject);
+}
 
 using TQLboNotifyEvent = std::function<void(TQLboObject* aSender)>;
 
@@ -148,7 +160,7 @@ protected:
     template <class T>
     T* ObjectValue(const QString& aName) const
     {
-        return dynamic_cast<T*>(Attribute(aName)->ValueObject());
+        return qlCast<T>(Attribute(aName)->ValueObject());
     }
     void SetObjectValue(const QString& aName, TPersistentObject* aValue);
 
@@ -156,6 +168,8 @@ private:
     friend class TQLboRecalculationBatch;
     void InternalRecalculate();
     static void RunAskedRecalculations();
+    // Forgets the passes asked for (after a failure).
+    static void DropAskedRecalculations();
     QString CSVWalk(bool aHeader, const QString& aPrefix) const;
 
     QStringList FValidationResults;
@@ -168,6 +182,8 @@ private:
     bool Recalculating = false;
     bool FRecalcOnAnyChangingAttribute = false;
     bool fChangedSinceRecalculation = false;
+    // Waiting in the list of passes asked for.
+    bool fRecalculationAsked = false;
     TQLboNotifyEvent FBeforeRecalculate;
     TQLboNotifyEvent FAfterRecalculate;
 };

@@ -497,8 +497,9 @@ void TQLboLineItem::RebuildGroupHardNumbers()
     mine->SetAmounts(sum);
 }
 
-// Plain lines now; groups (which recalculate their discount lines) when the
-// batch closes, deepest first.
+// Each line once, a group (which recalculates its discount lines) right
+// after its children, while they are at hand; the passes their changes ask
+// of the group answered by then.
 void TQLboLineItem::RecalculateTree()
 {
     TQLboRecalculationBatch batch;
@@ -507,9 +508,9 @@ void TQLboLineItem::RecalculateTree()
             Recalculate();
         return;
     }
-    AskRecalculation();
     for (int i = 0; i < LineItemCount(); ++i)
         GetLineItems(i)->RecalculateTree();
+    Recalculate();
 }
 
 void qlboLineItemRegister()

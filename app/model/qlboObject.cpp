@@ -43,7 +43,8 @@ class TAskedPasses
 public:
     bool Empty() const { return fCount == 0; }
 
-    // Once for an object (its own flag says whether it waits already).
+    // Not while the object waits already (its own flag says so); an entry
+    // whose pass has run meanwhile is passed over when its turn comes.
     void Add(TQLboObject* aObject)
     {
         fByDepth[Depth(aObject)].push_back({fNextOrder++, TObjectRef<TQLboObject>(aObject)});
@@ -275,6 +276,8 @@ void TQLboObject::InternalRecalculate()
     {
         RecalculateOff();
         Recalculating = true;
+        // This pass answers the passes asked for it so far.
+        fRecalculationAsked = false;
         DisableChanges();
         // Also when the pass fails: the object is never left with
         // recalculation off or marked as running.
@@ -602,6 +605,10 @@ void TQLboObject::RunAskedRecalculations()
     });
     while (!gAskedPasses.Empty()) {
         const TObjectRef<TQLboObject> next = gAskedPasses.TakeDeepest();
+        // A pass run since (directly, or from an earlier place in the list)
+        // has answered it.
+        if (!next->fRecalculationAsked)
+            continue;
         next->fRecalculationAsked = false;
         next->Recalculate();
     }

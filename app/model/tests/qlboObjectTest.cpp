@@ -94,6 +94,31 @@ TEST(QLboObject, ChangeInsideAPartRecalculatesTheOwner)
     EXPECT_DOUBLE_EQ(order->Total(), 15);
 }
 
+// A pass run directly answers what was asked of the object before it; what
+// is asked after it runs again when the batch closes.
+TEST(QLboObject, ADirectPassAnswersTheAskedPassesBeforeIt)
+{
+    auto order = NewOrder();
+    {
+        TQLboRecalculationBatch batch;
+        order->SetPrice(2);
+        order->SetQuantity(3);
+        order->Recalculate();
+        EXPECT_EQ(order->Passes, 1);
+    }
+    EXPECT_EQ(order->Passes, 1);
+    EXPECT_DOUBLE_EQ(order->Total(), 6);
+    {
+        TQLboRecalculationBatch batch;
+        order->SetPrice(4);
+        order->Recalculate();
+        order->SetQuantity(5);
+        EXPECT_EQ(order->Passes, 2);
+    }
+    EXPECT_EQ(order->Passes, 3);
+    EXPECT_DOUBLE_EQ(order->Total(), 20);
+}
+
 TEST(QLboObject, DisplayNamesFromTheClassName)
 {
     struct TCase

@@ -303,6 +303,9 @@ void TQLboFinDoc::DoRecalculate()
 
 void TQLboFinDoc::RecalculateAll()
 {
+    // Out of the batch: the document's pass, when the batch closes, takes
+    // the groups' taxes their passes worked out.
+    const TQLboLineItem::TTreeTaxScope taxes;
     TQLboRecalculationBatch batch;
     LineItem()->RecalculateTree();
     AskRecalculation();

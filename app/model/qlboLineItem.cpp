@@ -252,12 +252,40 @@ Currency TQLboLineItem::GroupTaxFrom(Currency aChildrenTax) const
     return amount;
 }
 
+namespace {
+
+// The tree scopes open, and the generation of the outermost: a group's
+// kept tax is good inside the scope it was worked out in only.
+int gTreeTaxScopes = 0;
+quint64 gTreeTaxGeneration = 0;
+
+} // namespace
+
+TQLboLineItem::TTreeTaxScope::TTreeTaxScope()
+{
+    if (gTreeTaxScopes++ == 0)
+        ++gTreeTaxGeneration;
+}
+
+TQLboLineItem::TTreeTaxScope::~TTreeTaxScope()
+{
+    if (--gTreeTaxScopes == 0)
+        ++gTreeTaxGeneration;
+}
+
 Currency TQLboLineItem::GetSalesTaxAmt()
 {
     if (!IsGroupItem()) {
         TQLboSalesTax* tax = STaxID().isEmpty() ? nullptr : SalesTax();
         return tax ? tax->TaxTotalFor(Total().ToDouble()) : Currency();
     }
+    if (gTreeTaxScopes > 0 && fKeptTaxGeneration == gTreeTaxGeneration && !ChangedSinceRecalculation())
+        return fKeptTax;
+    return WalkGroupSalesTax();
+}
+
+Currency TQLboLineItem::WalkGroupSalesTax()
+{
     const bool printingOnly = IgnoreNonPrintingSubItems();
     const int count = LineItemCount();
     // A discount line's tax is a share of the tax of the lines above it: the
@@ -473,8 +501,14 @@ void TQLboLineItem::DoRecalculate()
         }
     }
     fTotal->SetAsCurrency(Currency::FromDouble(kvRoundTo2(static_cast<long double>(Quantity()) * Each())));
-    if (IsGroupItem())
+    if (IsGroupItem()) {
         RebuildGroupHardNumbers();
+        fKeptTaxGeneration = 0;
+        if (gTreeTaxScopes > 0) {
+            fKeptTax = WalkGroupSalesTax();
+            fKeptTaxGeneration = gTreeTaxGeneration;
+        }
+    }
 }
 
 // The children's breakdowns summed (printing or not), times the group's

@@ -97,6 +97,17 @@ public:
     // discount, each product rounded to four decimals.
     virtual Currency GetSalesTaxAmt();
     Currency SalesTaxAmt() { return GetSalesTaxAmt(); }
+    // While one is alive (a document's whole tree recalculated), each
+    // group's pass works out the group's sales tax while its lines are at
+    // hand, and the group answers with it until it changes again.
+    class TTreeTaxScope
+    {
+    public:
+        TTreeTaxScope();
+        ~TTreeTaxScope();
+        TTreeTaxScope(const TTreeTaxScope&) = delete;
+        TTreeTaxScope& operator=(const TTreeTaxScope&) = delete;
+    };
     // The earlier form: a group applies quantity and discount only when it
     // names a quantity-discount rule.
     Currency GetSalesTaxAmtOld();
@@ -186,6 +197,12 @@ private:
     // A group's tax from its children's: times the quantity, less the
     // quantity discount when it applies, each step to four decimals.
     Currency GroupTaxFrom(Currency aChildrenTax) const;
+    Currency WalkGroupSalesTax();
+
+    // The group's tax worked out by its last pass inside the tree scope of
+    // generation fKeptTaxGeneration (0: none).
+    Currency fKeptTax;
+    quint64 fKeptTaxGeneration = 0;
 };
 
 void qlboLineItemRegister();

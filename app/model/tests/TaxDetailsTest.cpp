@@ -304,4 +304,28 @@ TEST(TaxDetails, EachTaxGetsItsOwnShareInGeneratedDocuments)
     }
 }
 
+// The groups' taxes worked out while the whole tree was recalculated do not
+// outlive it: a pass of the document after a change of rate takes the new
+// rate.
+TEST(TaxDetails, ADocumentPassAfterTheWholeTreeTakesTheRateOfTheMoment)
+{
+    auto tax = NewObject<TQLboSalesTax>("TQLboSalesTax");
+    tax->SetPercentage(6.25);
+    auto doc = NewObject<TQLboEstimate>("TQLboEstimate");
+    doc->SetTaxExempt(false);
+    auto group = NewObject<TQLboLineItem>("TQLboLineItem");
+    group->SetIsGroupItem(true);
+    auto line = NewObject<TQLboLineItem>("TQLboLineItem");
+    line->SetSalesTax(tax.Get());
+    line->SetQuantityDiscount(nullptr);
+    line->SetEach(100);
+    group->AddLineItem(line.Get());
+    doc->LineItem()->AddLineItem(group.Get());
+    doc->RecalculateAll();
+    EXPECT_EQ(doc->SalesTaxAmount(), Currency::FromRaw(62500)); // 6.25 % of 100.00
+    tax->SetPercentage(10);
+    doc->Recalculate();
+    EXPECT_EQ(doc->SalesTaxAmount(), Currency::FromRaw(100000)); // 10 % of 100.00
+}
+
 } // namespace

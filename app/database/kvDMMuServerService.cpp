@@ -64,7 +64,8 @@ TDMMuServerService::TDMMuServerService()
     , fEventObserver(std::make_unique<TkvEventObserver>([this](const TkvEvent& e) { ObserveEvent(e); }))
 {
     // The codes IsRelayed passes on.
-    fEventObserver->ObserveOnly({kvecObjectStored, kvecObjectDisposed, kvecTransactionCommitted, kvecQueryTimeoutChanged});
+    fEventObserver->ObserveOnly(
+        {kvecObjectStored, kvecObjectDisposed, kvecTransactionCommitted, kvecQueryTimeoutChanged});
     MUServerEventTimer.setInterval(EventDelayMS);
     MUServerEventTimer.callOnTimeout([this] { MUServerEventTimerTimer(); });
     fReconnectTimer.setSingleShot(true);

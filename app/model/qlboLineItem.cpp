@@ -254,10 +254,11 @@ Currency TQLboLineItem::GroupTaxFrom(Currency aChildrenTax) const
 
 namespace {
 
-// The tree scopes open, and the generation of the outermost: a group's
-// kept tax is good inside the scope it was worked out in only.
-int gTreeTaxScopes = 0;
-quint64 gTreeTaxGeneration = 0;
+// The tree scopes open on this thread, and the generation of the
+// outermost: a group's kept tax is good inside the scope it was worked out
+// in only. A document's objects live on one thread.
+thread_local int gTreeTaxScopes = 0;
+thread_local quint64 gTreeTaxGeneration = 0;
 
 } // namespace
 

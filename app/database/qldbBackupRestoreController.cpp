@@ -160,6 +160,7 @@ void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
     TBackupRestorer restorer(fBroker, kvCurrentModelVersion);
     restorer.Progress = Progress();
     restorer.Limits.MaxEntryBytes = MaxEntryBytes;
+    restorer.CheckPartRows = CheckPartRows;
     restorer.Limits.MaxCompressionRatio = MaxCompressionRatio;
     restorer.OnBeforeRestoreTable = OnBeforeRestoreTable;
     // The station's database tells the windows of the schema it builds.

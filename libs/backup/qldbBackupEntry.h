@@ -151,6 +151,15 @@ struct TEntryRows
     TRowsDigest Digest;
     // Every value checked passed the check.
     bool Passed = true;
+
+    // Adds what a read of other rows of the same entry found.
+    void Add(const TEntryRows& aOther)
+    {
+        Readable = Readable && aOther.Readable;
+        Passed = Passed && aOther.Passed;
+        Rows += aOther.Rows;
+        Digest.Add(aOther.Digest);
+    }
 };
 
 // The rows of a table entry inserted by a thread of their own, while the

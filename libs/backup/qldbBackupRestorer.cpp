@@ -213,7 +213,7 @@ void TBackupRestorer::FillNewFile(const QString& AZipFileName, const TBackupMani
         ForEachTable(aManifest, [&](int aIndex) {
             extractor.WaitFor(aIndex, [&] { progress(-1); });
             FillNewTable(AZipFileName, aManifest.Tables[size_t(aIndex)], StagedEntry(aStaging, aIndex), &target, db,
-                         progress);
+                         CheckPartRows, progress);
         });
     } catch (const EkvSilentAbort&) {
         throw;

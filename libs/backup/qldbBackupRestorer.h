@@ -47,6 +47,9 @@ public:
 
     TBackupProgress Progress;
     TBackupArchiveLimits Limits;
+    // The fewest rows of each part in which a table filled by one statement
+    // is checked on a worker of its own.
+    qint64 CheckPartRows = 20000;
     // Builds the model's tables and indexes in an emptied database (the
     // live one, or the new file); required.
     std::function<void(TBroker* aBroker)> BuildSchema;

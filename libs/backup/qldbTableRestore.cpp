@@ -13,12 +13,17 @@
 #include <QSqlQuery>
 
 #include <atomic>
+#include <algorithm>
 #include <future>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace {
+
+// The most workers that check the parts of one entry's rows.
+constexpr qint64 kReadParts = 3;
 
 // The columns an entry describes, in their order; raises
 // EkvBackupArchiveError for an entry that cannot be read or names a column
@@ -253,7 +258,7 @@ void RestoreTableInPlace(const QString& aArchive, const TBackupTableInfo& aTable
 }
 
 void FillNewTable(const QString& aArchive, const TBackupTableInfo& aTable, const QString& aEntryFile,
-                  TBroker* aTarget, sqlite3* aDatabase, const TItemProgress& aProgress)
+                  TBroker* aTarget, sqlite3* aDatabase, qint64 aPartRows, const TItemProgress& aProgress)
 {
     TOpenedEntry entry(aArchive, aTable, aEntryFile, aTarget);
     auto rowByRow = [&] {
@@ -262,30 +267,44 @@ void FillNewTable(const QString& aArchive, const TBackupTableInfo& aTable, const
             sink = MakeSqliteSink(aTarget, aDatabase, aTable.Name, entry.Kept.Names);
         CopyRows(aArchive, aTable, entry, sink.get(), aProgress);
     };
-    if (!FillsInOneStatement(aArchive, aTable, entry)) {
+    // A table the manifest says is empty (most of a shop's are) costs no
+    // attach and no reader of its own: its entry is read row by row, which
+    // still refuses any row it holds.
+    if (aTable.Rows == 0 || !FillsInOneStatement(aArchive, aTable, entry)) {
         rowByRow();
         return;
     }
     // The rows' checksum and the check of their values are read meanwhile
-    // on a connection of their own; the reader is stopped and waited for on
-    // every way out.
+    // on connections of their own, a large table in parts that sum to the
+    // whole; the readers are stopped and waited for on every way out.
     std::atomic<bool> stop{false};
-    std::future<TEntryRows> reader = std::async(std::launch::async, [&] {
-        return ReadEntryRows(aEntryFile, entry.Columns, entry.Kept.Positions,
-                             [aTarget](sqlite3_stmt* aRow, int aColumn, TColumnType aType, int) {
-                                 return CopiesAsBound(aRow, aColumn, aType, aTarget);
-                             },
-                             stop);
-    });
+    const int parts = int(std::clamp<qint64>(aTable.Rows / std::max<qint64>(aPartRows, 1), 1, kReadParts));
+    std::vector<std::future<TEntryRows>> readers;
+    for (int p = 0; p < parts; ++p) {
+        // The first part and the last are open-ended.
+        const qint64 first = p == 0 ? std::numeric_limits<qint64>::min() : 1 + aTable.Rows * p / parts;
+        const qint64 last = p == parts - 1 ? std::numeric_limits<qint64>::max() : aTable.Rows * (p + 1) / parts;
+        readers.push_back(std::async(std::launch::async, [&, first, last] {
+            return ReadEntryRows(
+                aEntryFile, entry.Columns, entry.Kept.Positions,
+                [aTarget](sqlite3_stmt* aRow, int aColumn, TColumnType aType, int) {
+                    return CopiesAsBound(aRow, aColumn, aType, aTarget);
+                },
+                stop, first, last);
+        }));
+    }
     auto join = qScopeGuard([&] {
         stop = true;
-        reader.wait();
+        for (auto& reader : readers)
+            reader.wait();
     });
     const QString table = aTarget->Identifier(aTable.Name);
     const QString failure =
         RunAttachedFill(aArchive, aTable, aEntryFile, aDatabase, FillSql(table, entry), aProgress);
     join.dismiss();
-    const TEntryRows rows = reader.get();
+    TEntryRows rows;
+    for (auto& reader : readers)
+        rows.Add(reader.get());
     if (!rows.Readable)
         NotABackup(aArchive, QStringLiteral("the table %1 cannot be read").arg(aTable.Name));
     if (!rows.Passed) {

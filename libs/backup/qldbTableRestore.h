@@ -20,6 +20,7 @@ void RestoreTableInPlace(const QString& aArchive, const TBackupTableInfo& aTable
 
 // Into the new SQLite file aDatabase (aTarget's connection): in one
 // INSERT ... SELECT when the entry's values go in as the row-by-row insert
-// binds them (checked meanwhile), else row by row.
+// binds them (checked meanwhile, in parts of at least aPartRows rows on
+// workers of their own), else row by row.
 void FillNewTable(const QString& aArchive, const TBackupTableInfo& aTable, const QString& aEntryFile,
-                  TBroker* aTarget, sqlite3* aDatabase, const TItemProgress& aProgress);
+                  TBroker* aTarget, sqlite3* aDatabase, qint64 aPartRows, const TItemProgress& aProgress);

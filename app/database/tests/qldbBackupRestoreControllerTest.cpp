@@ -379,6 +379,15 @@ TEST_P(BackupRestoreTest, HostileArchivesAreRefused)
              });
          },
          "holds 1 rows, not 7"},
+        // A table said to be empty is read all the same.
+        {"rows in a table said empty",
+         [&](const QString& f) {
+             EditArchive(f, [&](zip_t* z) {
+                 AddBuffer(z, "manifest.json",
+                           editManifest([&](QJsonObject& o) { setTable(o, QStringLiteral("Terms"), "rows", 0); }));
+             });
+         },
+         "holds 1 rows, not 0"},
         // A table that fails as it goes in does not hide a damaged entry
         // further on, however far the restore got.
         {"damaged after a wrong count",
@@ -764,8 +773,9 @@ TEST_P(BackupRestoreTest, OneStatementGivesTheValuesOfTheRowByRowCopy)
 }
 
 // A long table filled by one statement is checked in parts on several
-// workers; the parts give the rows and checksums of the whole, and a value
-// the statement gives wrongly in a later part sends the table row by row.
+// workers, by the backup and by the restore into a new file; the parts give
+// the rows and checksums of the whole, and a value the statement gives
+// wrongly in a later part sends the table row by row.
 TEST_P(BackupRestoreTest, ATableCheckedInPartsGivesTheRowsOfTheWholeCheck)
 {
     TBroker* b = DB()->Broker();
@@ -791,7 +801,12 @@ TEST_P(BackupRestoreTest, ATableCheckedInPartsGivesTheRowsOfTheWholeCheck)
     const TBackupManifest whole = backup(QStringLiteral("whole.zip"), 20000);
     sameRows(backup(QStringLiteral("parts.zip"), 7), whole);
     const QStringList before = Dump();
-    TBackupRestoreControllerDM(DB()).Restore(Archive(QStringLiteral("parts.zip")));
+    const auto restore = [&](const QString& aName, qint64 aPartRows) {
+        TBackupRestoreControllerDM c(DB());
+        c.CheckPartRows = aPartRows;
+        c.Restore(Archive(aName));
+    };
+    restore(QStringLiteral("parts.zip"), 7);
     EXPECT_EQ(Dump(), before);
 
     if (IsPostgres())
@@ -804,6 +819,12 @@ TEST_P(BackupRestoreTest, ATableCheckedInPartsGivesTheRowsOfTheWholeCheck)
     const TBackupManifest rowByRow = backup(QStringLiteral("rows.zip"), 20000);
     b->RollbackTransaction();
     sameRows(backup(QStringLiteral("late.zip"), 7), rowByRow);
+    // Restored in parts, the value in the last part sends the table row by
+    // row as the whole check does.
+    restore(QStringLiteral("late.zip"), 20000);
+    const QStringList checkedWhole = Dump(true);
+    restore(QStringLiteral("late.zip"), 7);
+    EXPECT_EQ(Dump(true), checkedWhole);
 }
 
 // What a backup or restore killed half-way left (its staging folders, the

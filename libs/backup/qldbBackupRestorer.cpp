@@ -171,7 +171,7 @@ void TBackupRestorer::RestoreInPlace(const QString& AZipFileName)
     const TItemProgress progress = [this](int aPercent) { Progress.Item(aPercent); };
     ForEachTable(manifest, [&](int aIndex) {
         RestoreTableInPlace(AZipFileName, manifest.Tables[size_t(aIndex)], StagedEntry(staging.Path(), aIndex), broker,
-                            progress);
+                            CheckPartRows, progress);
     });
     Progress.Step(QStringLiteral("Building the indexes..."), 100);
     for (const auto& index : indexes)

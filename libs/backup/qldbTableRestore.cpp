@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <algorithm>
+#include <functional>
 #include <future>
 #include <limits>
 #include <memory>
@@ -24,6 +25,58 @@ namespace {
 
 // The most workers that check the parts of one entry's rows.
 constexpr qint64 kReadParts = 3;
+
+using TValueCheck = std::function<bool(sqlite3_stmt* aRow, int aColumn, TColumnType aType, int aKind)>;
+
+// The rows of an entry counted, summed and checked (the columns aChecked,
+// by aCheck) while the restore puts them in, on connections of their own:
+// a long entry in parts by rowid, of at least aPartRows rows each, that
+// sum to the whole. The readers are stopped and waited for on every way
+// out.
+class TEntryReaders
+{
+public:
+    TEntryReaders(const QString& aFile, const std::vector<TEntryColumn>& aColumns, const std::vector<int>& aChecked,
+                  const TValueCheck& aCheck, qint64 aRows, qint64 aPartRows)
+        : fFile(aFile), fColumns(aColumns), fChecked(aChecked), fCheck(aCheck)
+    {
+        const int parts = int(std::clamp<qint64>(aRows / std::max<qint64>(aPartRows, 1), 1, kReadParts));
+        for (int p = 0; p < parts; ++p) {
+            // The first part and the last are open-ended.
+            const qint64 first = p == 0 ? std::numeric_limits<qint64>::min() : 1 + aRows * p / parts;
+            const qint64 last = p == parts - 1 ? std::numeric_limits<qint64>::max() : aRows * (p + 1) / parts;
+            fReaders.push_back(std::async(std::launch::async, [this, first, last] {
+                return ReadEntryRows(fFile, fColumns, fChecked, fCheck, fStop, first, last);
+            }));
+        }
+    }
+    ~TEntryReaders()
+    {
+        fStop = true;
+        for (auto& reader : fReaders)
+            if (reader.valid())
+                reader.wait();
+    }
+    TEntryReaders(const TEntryReaders&) = delete;
+    TEntryReaders& operator=(const TEntryReaders&) = delete;
+
+    // What the readers found, once they are done.
+    TEntryRows Rows()
+    {
+        TEntryRows rows;
+        for (auto& reader : fReaders)
+            rows.Add(reader.get());
+        return rows;
+    }
+
+private:
+    const QString fFile;
+    const std::vector<TEntryColumn> fColumns;
+    const std::vector<int> fChecked;
+    const TValueCheck fCheck;
+    std::atomic<bool> fStop{false};
+    std::vector<std::future<TEntryRows>> fReaders;
+};
 
 // The columns an entry describes, in their order; raises
 // EkvBackupArchiveError for an entry that cannot be read or names a column
@@ -157,9 +210,11 @@ void CheckRows(const QString& aArchive, const TBackupTableInfo& aTable, const QS
 }
 
 // An entry's rows, one at a time, into aSink (when there is one) and
-// their checksum; then the check of both against the manifest.
-void CopyRows(const QString& aArchive, const TBackupTableInfo& aTable, TOpenedEntry& aEntry, TRowSink* aSink,
-              const TItemProgress& aProgress)
+// their checksum; then the check of both against the manifest. A long
+// table's checksum is summed meanwhile by readers of their own, in parts
+// of at least aPartRows rows.
+void CopyRows(const QString& aArchive, const TBackupTableInfo& aTable, const QString& aEntryFile,
+              TOpenedEntry& aEntry, TRowSink* aSink, qint64 aPartRows, const TItemProgress& aProgress)
 {
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> rows(nullptr, &sqlite3_finalize);
     try {
@@ -171,6 +226,9 @@ void CopyRows(const QString& aArchive, const TBackupTableInfo& aTable, TOpenedEn
     const std::vector<int>& kept = aEntry.Kept.Positions;
     if (sqlite3_column_count(rows.get()) < int(columns.size()))
         NotABackup(aArchive, QStringLiteral("the table %1 cannot be read").arg(aTable.Name));
+    std::optional<TEntryReaders> readers;
+    if (aSink && aTable.Rows >= aPartRows)
+        readers.emplace(aEntryFile, columns, std::vector<int>(), TValueCheck(), aTable.Rows, aPartRows);
     qint64 restored = 0;
     TRowsDigest digest;
     TValueTexts texts;
@@ -180,10 +238,12 @@ void CopyRows(const QString& aArchive, const TBackupTableInfo& aTable, TOpenedEn
             break;
         if (rc != SQLITE_ROW)
             NotABackup(aArchive, QStringLiteral("the table %1 cannot be read").arg(aTable.Name));
-        digest.BeginRow();
-        for (int c = 0; c < int(columns.size()); ++c)
-            DigestEntryValue(rows.get(), c, digest, texts);
-        digest.EndRow();
+        if (!readers) {
+            digest.BeginRow();
+            for (int c = 0; c < int(columns.size()); ++c)
+                DigestEntryValue(rows.get(), c, digest, texts);
+            digest.EndRow();
+        }
         if (aSink) {
             for (int k = 0; k < int(kept.size()); ++k)
                 aSink->Put(k, rows.get(), kept[size_t(k)], columns[size_t(kept[size_t(k)])].Type);
@@ -194,7 +254,14 @@ void CopyRows(const QString& aArchive, const TBackupTableInfo& aTable, TOpenedEn
     }
     if (aSink)
         aSink->Finish();
-    CheckRows(aArchive, aTable, digest.Hex(), restored);
+    if (!readers) {
+        CheckRows(aArchive, aTable, digest.Hex(), restored);
+        return;
+    }
+    const TEntryRows read = readers->Rows();
+    if (!read.Readable)
+        NotABackup(aArchive, QStringLiteral("the table %1 cannot be read").arg(aTable.Name));
+    CheckRows(aArchive, aTable, read.Digest.Hex(), read.Rows);
 }
 
 // Whether the entry's columns have the names the backup gives them, so
@@ -246,7 +313,7 @@ QString RunAttachedFill(const QString& aArchive, const TBackupTableInfo& aTable,
 } // namespace
 
 void RestoreTableInPlace(const QString& aArchive, const TBackupTableInfo& aTable, const QString& aEntryFile,
-                         TBroker* aBroker, const TItemProgress& aProgress)
+                         TBroker* aBroker, qint64 aPartRows, const TItemProgress& aProgress)
 {
     TOpenedEntry entry(aArchive, aTable, aEntryFile, aBroker);
     // The rows go in through the engine's fastest way in: one INSERT run
@@ -254,7 +321,7 @@ void RestoreTableInPlace(const QString& aArchive, const TBackupTableInfo& aTable
     std::unique_ptr<TRowSink> sink;
     if (!entry.Kept.Positions.empty())
         sink = MakeLiveSink(aBroker, aTable.Name, entry.Kept.Names);
-    CopyRows(aArchive, aTable, entry, sink.get(), aProgress);
+    CopyRows(aArchive, aTable, aEntryFile, entry, sink.get(), aPartRows, aProgress);
 }
 
 void FillNewTable(const QString& aArchive, const TBackupTableInfo& aTable, const QString& aEntryFile,
@@ -265,7 +332,7 @@ void FillNewTable(const QString& aArchive, const TBackupTableInfo& aTable, const
         std::unique_ptr<TRowSink> sink;
         if (!entry.Kept.Positions.empty())
             sink = MakeSqliteSink(aTarget, aDatabase, aTable.Name, entry.Kept.Names);
-        CopyRows(aArchive, aTable, entry, sink.get(), aProgress);
+        CopyRows(aArchive, aTable, aEntryFile, entry, sink.get(), aPartRows, aProgress);
     };
     // A table the manifest says is empty (most of a shop's are) costs no
     // attach and no reader of its own: its entry is read row by row, which
@@ -274,37 +341,16 @@ void FillNewTable(const QString& aArchive, const TBackupTableInfo& aTable, const
         rowByRow();
         return;
     }
-    // The rows' checksum and the check of their values are read meanwhile
-    // on connections of their own, a large table in parts that sum to the
-    // whole; the readers are stopped and waited for on every way out.
-    std::atomic<bool> stop{false};
-    const int parts = int(std::clamp<qint64>(aTable.Rows / std::max<qint64>(aPartRows, 1), 1, kReadParts));
-    std::vector<std::future<TEntryRows>> readers;
-    for (int p = 0; p < parts; ++p) {
-        // The first part and the last are open-ended.
-        const qint64 first = p == 0 ? std::numeric_limits<qint64>::min() : 1 + aTable.Rows * p / parts;
-        const qint64 last = p == parts - 1 ? std::numeric_limits<qint64>::max() : aTable.Rows * (p + 1) / parts;
-        readers.push_back(std::async(std::launch::async, [&, first, last] {
-            return ReadEntryRows(
-                aEntryFile, entry.Columns, entry.Kept.Positions,
-                [aTarget](sqlite3_stmt* aRow, int aColumn, TColumnType aType, int) {
-                    return CopiesAsBound(aRow, aColumn, aType, aTarget);
-                },
-                stop, first, last);
-        }));
-    }
-    auto join = qScopeGuard([&] {
-        stop = true;
-        for (auto& reader : readers)
-            reader.wait();
-    });
+    // The rows' checksum and the check of their values are read meanwhile.
+    TEntryReaders readers(aEntryFile, entry.Columns, entry.Kept.Positions,
+                          [aTarget](sqlite3_stmt* aRow, int aColumn, TColumnType aType, int) {
+                              return CopiesAsBound(aRow, aColumn, aType, aTarget);
+                          },
+                          aTable.Rows, aPartRows);
     const QString table = aTarget->Identifier(aTable.Name);
     const QString failure =
         RunAttachedFill(aArchive, aTable, aEntryFile, aDatabase, FillSql(table, entry), aProgress);
-    join.dismiss();
-    TEntryRows rows;
-    for (auto& reader : readers)
-        rows.Add(reader.get());
+    const TEntryRows rows = readers.Rows();
     if (!rows.Readable)
         NotABackup(aArchive, QStringLiteral("the table %1 cannot be read").arg(aTable.Name));
     if (!rows.Passed) {

@@ -14,9 +14,11 @@
 
 class TBroker;
 
-// Into a live database, through its restore target (MakeLiveSink).
+// Into a live database, through its restore target (MakeLiveSink), with a
+// long table's checksum summed meanwhile in parts of at least aPartRows
+// rows on workers of their own.
 void RestoreTableInPlace(const QString& aArchive, const TBackupTableInfo& aTable, const QString& aEntryFile,
-                         TBroker* aBroker, const TItemProgress& aProgress);
+                         TBroker* aBroker, qint64 aPartRows, const TItemProgress& aProgress);
 
 // Into the new SQLite file aDatabase (aTarget's connection): in one
 // INSERT ... SELECT when the entry's values go in as the row-by-row insert

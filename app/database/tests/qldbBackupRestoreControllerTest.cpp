@@ -808,6 +808,26 @@ TEST_P(BackupRestoreTest, ATableCheckedInPartsGivesTheRowsOfTheWholeCheck)
     };
     restore(QStringLiteral("parts.zip"), 7);
     EXPECT_EQ(Dump(), before);
+    // Rows whose parts do not sum to the manifest's checksum are refused.
+    QFile::copy(Archive(QStringLiteral("parts.zip")), Archive(QStringLiteral("tampered.zip")));
+    QJsonObject manifest = QJsonDocument::fromJson(ReadEntry(Archive(QStringLiteral("parts.zip")), "manifest.json")).object();
+    QJsonArray tables = manifest.value(QStringLiteral("tables")).toArray();
+    for (int i = 0; i < tables.size(); ++i)
+        if (tables[i].toObject().value(QStringLiteral("name")).toString() == QLatin1String("Terms")) {
+            QJsonObject t = tables[i].toObject();
+            t[QStringLiteral("content_sha256")] = QString(64, QLatin1Char('0'));
+            tables[i] = t;
+        }
+    manifest[QStringLiteral("tables")] = tables;
+    EditArchive(Archive(QStringLiteral("tampered.zip")),
+                [&](zip_t* z) { AddBuffer(z, "manifest.json", QJsonDocument(manifest).toJson()); });
+    try {
+        restore(QStringLiteral("tampered.zip"), 7);
+        ADD_FAILURE() << "restored";
+    } catch (const EkvBackupArchiveError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("do not match their checksum"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(Dump(), before);
 
     if (IsPostgres())
         return; // the server's tables come out row by row: no parts to check

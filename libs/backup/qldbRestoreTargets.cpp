@@ -8,6 +8,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -137,6 +138,34 @@ private:
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> fInsert{nullptr, &sqlite3_finalize};
 };
 
+// The texts of values lately seen, by their bits: a table's quantities,
+// prices and rates repeat, and the text of a double or an amount is costly
+// to make.
+class TRecentTexts
+{
+public:
+    template <typename TMake>
+    const QByteArray& Of(quint64 aBits, const TMake& aMake)
+    {
+        TSeen& seen = fSeen[size_t((aBits * 0x9E3779B97F4A7C15ull) >> 58)];
+        if (!seen.Used || seen.Bits != aBits) {
+            seen.Text = aMake();
+            seen.Bits = aBits;
+            seen.Used = true;
+        }
+        return seen.Text;
+    }
+
+private:
+    struct TSeen
+    {
+        quint64 Bits = 0;
+        bool Used = false;
+        QByteArray Text;
+    };
+    std::array<TSeen, 64> fSeen;
+};
+
 // Rows into a PostgreSQL database: one COPY per table.
 class TCopySink : public TRowSink
 {
@@ -171,6 +200,26 @@ public:
                 fCopy.AddPlain(sqlite3_column_int64(aRow, aColumn) != 0 ? "t" : "f", 1);
                 return;
             }
+            if (aType == TColumnType::Money) {
+                // The amount as the broker binds it.
+                const qint64 n = sqlite3_column_int64(aRow, aColumn);
+                if (fBroker->KeepsAmount(n)) {
+                    const QByteArray& text =
+                        fAmounts.Of(quint64(n), [&] { return fBroker->BindCurrency(n).toString().toUtf8(); });
+                    fCopy.AddText(text.constData(), text.size());
+                    return;
+                }
+            }
+            break;
+        case SQLITE_FLOAT:
+            if (aType == TColumnType::Float) {
+                const double d = sqlite3_column_double(aRow, aColumn);
+                quint64 bits = 0;
+                std::memcpy(&bits, &d, sizeof bits);
+                const QByteArray& text = fDoubles.Of(bits, [d] { return TPostgresCopyIn::DoubleText(d); });
+                fCopy.AddPlain(text.constData(), text.size());
+                return;
+            }
             break;
         case SQLITE_BLOB:
             if (aType == TColumnType::Blob) {
@@ -196,6 +245,8 @@ public:
 private:
     TPostgresCopyIn fCopy;
     QByteArray fScratch;
+    TRecentTexts fAmounts;
+    TRecentTexts fDoubles;
 };
 
 // Rows through the broker's own prepared statements, one INSERT per row:

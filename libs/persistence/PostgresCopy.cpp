@@ -45,7 +45,7 @@ TPostgresCopyIn::TPostgresCopyIn(TBroker* aBroker, const QString& aSql) : fConne
     if (!started)
         throw EPersistenceError(QStringLiteral("%1\n%2").arg(why, aSql));
     fOpen = true;
-    fBuffer.reserve(kSendBytes + 4096);
+    fBuffer.reserve(size_t(kSendBytes) + 4096);
 }
 
 TPostgresCopyIn::~TPostgresCopyIn()
@@ -61,7 +61,7 @@ TPostgresCopyIn::~TPostgresCopyIn()
 void TPostgresCopyIn::Separate()
 {
     if (!fFirstInRow)
-        fBuffer.append('\t');
+        fBuffer.push_back('\t');
     fFirstInRow = false;
 }
 
@@ -74,7 +74,7 @@ void TPostgresCopyIn::AddNull()
 void TPostgresCopyIn::AddPlain(const char* aText, qsizetype aSize)
 {
     Separate();
-    fBuffer.append(aText, aSize);
+    fBuffer.append(aText, size_t(aSize));
 }
 
 void TPostgresCopyIn::AddText(const char* aUtf8, qsizetype aSize)
@@ -92,11 +92,11 @@ void TPostgresCopyIn::AddText(const char* aUtf8, qsizetype aSize)
         case '\t': escape = "\\t"; break;
         default: continue;
         }
-        fBuffer.append(run, p - run);
+        fBuffer.append(run, size_t(p - run));
         fBuffer.append(escape, 2);
         run = p + 1;
     }
-    fBuffer.append(run, end - run);
+    fBuffer.append(run, size_t(end - run));
 }
 
 void TPostgresCopyIn::AddBytes(const char* aData, qsizetype aSize)
@@ -105,8 +105,8 @@ void TPostgresCopyIn::AddBytes(const char* aData, qsizetype aSize)
     static const char digits[] = "0123456789abcdef";
     // BYTEA's hex input, its backslash doubled for COPY.
     fBuffer.append("\\\\x", 3);
-    const qsizetype at = fBuffer.size();
-    fBuffer.resize(at + 2 * aSize);
+    const size_t at = fBuffer.size();
+    fBuffer.resize(at + 2 * size_t(aSize));
     char* out = fBuffer.data() + at;
     for (qsizetype i = 0; i < aSize; ++i) {
         const auto b = static_cast<unsigned char>(aData[i]);
@@ -148,14 +148,7 @@ void TPostgresCopyIn::AddValue(const QVariant& aValue)
     }
     case QMetaType::Double:
     case QMetaType::Float: {
-        const double d = aValue.toDouble();
-        QByteArray n;
-        if (std::isnan(d))
-            n = QByteArrayLiteral("NaN");
-        else if (std::isinf(d))
-            n = d > 0 ? QByteArrayLiteral("Infinity") : QByteArrayLiteral("-Infinity");
-        else // the shortest text that reads back as the same double
-            n = QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1();
+        const QByteArray n = DoubleText(aValue.toDouble());
         AddPlain(n.constData(), n.size());
         return;
     }
@@ -174,21 +167,30 @@ void TPostgresCopyIn::AddValue(const QVariant& aValue)
     }
 }
 
+QByteArray TPostgresCopyIn::DoubleText(double aValue)
+{
+    if (std::isnan(aValue))
+        return QByteArrayLiteral("NaN");
+    if (std::isinf(aValue))
+        return aValue > 0 ? QByteArrayLiteral("Infinity") : QByteArrayLiteral("-Infinity");
+    return QString::number(aValue, 'g', QLocale::FloatingPointShortest).toLatin1();
+}
+
 void TPostgresCopyIn::EndRow()
 {
-    fBuffer.append('\n');
+    fBuffer.push_back('\n');
     fFirstInRow = true;
-    if (fBuffer.size() >= kSendBytes)
+    if (fBuffer.size() >= size_t(kSendBytes))
         Send();
 }
 
 void TPostgresCopyIn::Send()
 {
-    if (fBuffer.isEmpty())
+    if (fBuffer.empty())
         return;
-    if (PQputCopyData(fConnection, fBuffer.constData(), int(fBuffer.size())) != 1)
+    if (PQputCopyData(fConnection, fBuffer.data(), int(fBuffer.size())) != 1)
         Fail(QString::fromUtf8(PQerrorMessage(fConnection)).trimmed());
-    fBuffer.resize(0);
+    fBuffer.clear();
 }
 
 void TPostgresCopyIn::Fail(const QString& aWhy)

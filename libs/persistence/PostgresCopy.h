@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <string>
 #include <vector>
 
 struct pg_conn;
@@ -47,6 +48,9 @@ public:
     // A value as the broker's prepared statements bind it (null, text,
     // numbers, booleans, date-times, bytes).
     void AddValue(const QVariant& aValue);
+    // The text a double goes as: the shortest that reads back as the same
+    // double, or NaN, Infinity, -Infinity.
+    static QByteArray DoubleText(double aValue);
     void EndRow();
 
     // Sends what is left and ends the COPY; returns the rows the server
@@ -59,7 +63,7 @@ private:
     [[noreturn]] void Fail(const QString& aWhy);
 
     pg_conn* fConnection = nullptr;
-    QByteArray fBuffer;
+    std::string fBuffer;
     bool fFirstInRow = true;
     bool fOpen = false;
 };

@@ -169,8 +169,9 @@ void TBackupRestorer::RestoreInPlace(const QString& AZipFileName)
     BuildSchema(broker);
     const auto indexes = DropSecondaryIndexes(broker);
     const TItemProgress progress = [this](int aPercent) { Progress.Item(aPercent); };
+    TLiveTables live(broker);
     ForEachTable(manifest, [&](int aIndex) {
-        RestoreTableInPlace(AZipFileName, manifest.Tables[size_t(aIndex)], StagedEntry(staging.Path(), aIndex), broker,
+        RestoreTableInPlace(AZipFileName, manifest.Tables[size_t(aIndex)], StagedEntry(staging.Path(), aIndex), live,
                             CheckPartRows, progress);
     });
     Progress.Step(QStringLiteral("Building the indexes..."), 100);
@@ -209,10 +210,11 @@ void TBackupRestorer::FillNewFile(const QString& AZipFileName, const TBackupMani
     BuildSchema(&target);
     const auto indexes = DropSecondaryIndexes(&target);
     const TItemProgress progress = [this](int aPercent) { Progress.Item(aPercent); };
+    TLiveTables live(&target);
     try {
         ForEachTable(aManifest, [&](int aIndex) {
             extractor.WaitFor(aIndex, [&] { progress(-1); });
-            FillNewTable(AZipFileName, aManifest.Tables[size_t(aIndex)], StagedEntry(aStaging, aIndex), &target, db,
+            FillNewTable(AZipFileName, aManifest.Tables[size_t(aIndex)], StagedEntry(aStaging, aIndex), live, db,
                          CheckPartRows, progress);
         });
     } catch (const EkvSilentAbort&) {

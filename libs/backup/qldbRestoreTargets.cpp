@@ -292,6 +292,44 @@ std::unique_ptr<TRowSink> MakeLiveSink(TBroker* aBroker, const QString& aTable, 
     return std::make_unique<TStatementSink>(aBroker, aTable, InsertSql(aBroker, aTable, aColumns));
 }
 
+TLiveTables::TLiveTables(TBroker* aBroker) : fBroker(aBroker)
+{
+    for (const QString& table : aBroker->TableNames())
+        fTables.insert(table.toLower());
+    if (aBroker->EngineName() != QLatin1String("PostgreSQL"))
+        return;
+    // The columns of the tables the schema's search finds first, as the
+    // driver reads one table's.
+    QSqlQuery q = aBroker->Execute(QStringLiteral(
+        "SELECT c.relname, a.attname FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
+        "JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE n.nspname NOT IN ('pg_catalog', 'information_schema') AND pg_table_is_visible(c.oid) "
+        "AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND a.attnum > 0 AND NOT a.attisdropped "
+        "ORDER BY c.relname, a.attnum"));
+    while (q.next())
+        fColumns[q.value(0).toString().toLower()] << q.value(1).toString();
+    fAllColumns = true;
+}
+
+bool TLiveTables::Has(const QString& aTable) const
+{
+    return fTables.contains(aTable.toLower());
+}
+
+QStringList TLiveTables::Columns(const QString& aTable) const
+{
+    const auto found = fColumns.constFind(aTable.toLower());
+    if (found != fColumns.constEnd())
+        return *found;
+    return fAllColumns ? QStringList() : fBroker->ColumnNames(aTable);
+}
+
+void TLiveTables::Added(const QString& aTable, const QStringList& aColumns)
+{
+    fTables.insert(aTable.toLower());
+    fColumns.insert(aTable.toLower(), aColumns);
+}
+
 QString InsertSql(TBroker* aBroker, const QString& aTable, const QStringList& aColumns)
 {
     QStringList marks;

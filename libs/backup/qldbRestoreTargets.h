@@ -8,6 +8,8 @@
 #include "qldbBackupEntry.h"
 #include "qldbBackupValues.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -53,6 +55,27 @@ std::unique_ptr<TRowSink> MakeSqliteSink(TBroker* aBroker, sqlite3* aDatabase, c
 // Rows into a live database: one INSERT run per row on SQLite's own
 // connection, one COPY on PostgreSQL, else a statement per row.
 std::unique_ptr<TRowSink> MakeLiveSink(TBroker* aBroker, const QString& aTable, const QStringList& aColumns);
+
+// The tables of a restore's target database and their columns, read once
+// (on PostgreSQL in one query, where each look-up costs round trips); a
+// table the restore makes is added.
+class TLiveTables
+{
+public:
+    explicit TLiveTables(TBroker* aBroker);
+
+    TBroker* Broker() const { return fBroker; }
+    bool Has(const QString& aTable) const;
+    QStringList Columns(const QString& aTable) const;
+    void Added(const QString& aTable, const QStringList& aColumns);
+
+private:
+    TBroker* fBroker;
+    // By lower-case name.
+    QHash<QString, QStringList> fColumns;
+    QSet<QString> fTables;
+    bool fAllColumns = false;
+};
 
 // The INSERT of one row of aTable's aColumns.
 QString InsertSql(TBroker* aBroker, const QString& aTable, const QStringList& aColumns);

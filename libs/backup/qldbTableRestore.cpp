@@ -105,25 +105,29 @@ std::vector<TEntryColumn> ReadEntryColumns(TEntryFile& aEntry, const QString& aA
 
 // A table the model does not know (kept by an older program) is made as
 // the entry describes it.
-void MakeMissingTable(TBroker* aBroker, const QString& aTable, const std::vector<TEntryColumn>& aColumns)
+void MakeMissingTable(TLiveTables& aTables, const QString& aTable, const std::vector<TEntryColumn>& aColumns)
 {
-    if (aBroker->HasTable(aTable))
+    if (aTables.Has(aTable))
         return;
+    TBroker* broker = aTables.Broker();
     QStringList defs;
+    QStringList names;
     for (const TEntryColumn& c : aColumns) {
         QString type;
         switch (c.Type) {
-        case TColumnType::Text: type = aBroker->TextType(); break;
+        case TColumnType::Text: type = broker->TextType(); break;
         case TColumnType::Integer: type = QStringLiteral("BIGINT"); break;
         case TColumnType::Float: type = QStringLiteral("DOUBLE PRECISION"); break;
         case TColumnType::Money: type = QStringLiteral("NUMERIC(19,4)"); break;
         case TColumnType::Boolean: type = QStringLiteral("BOOLEAN"); break;
-        case TColumnType::DateTime: type = aBroker->DateTimeType(); break;
-        case TColumnType::Blob: type = aBroker->BinaryType(); break;
+        case TColumnType::DateTime: type = broker->DateTimeType(); break;
+        case TColumnType::Blob: type = broker->BinaryType(); break;
         }
-        defs << aBroker->Identifier(c.Name) + QLatin1Char(' ') + type;
+        defs << broker->Identifier(c.Name) + QLatin1Char(' ') + type;
+        names << c.Name;
     }
-    aBroker->Execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(aBroker->Identifier(aTable), defs.join(QStringLiteral(", "))));
+    broker->Execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(broker->Identifier(aTable), defs.join(QStringLiteral(", "))));
+    aTables.Added(aTable, names);
 }
 
 // The entry's columns that the live table has (by position in the entry),
@@ -134,13 +138,14 @@ struct TKeptColumns
     QStringList Names;
 };
 
-TKeptColumns KeptColumns(TBroker* aBroker, const QString& aTable, const std::vector<TEntryColumn>& aColumns)
+TKeptColumns KeptColumns(const TLiveTables& aTables, const QString& aTable, const std::vector<TEntryColumn>& aColumns)
 {
-    const QStringList live = aBroker->ColumnNames(aTable);
+    TBroker* broker = aTables.Broker();
+    const QStringList live = aTables.Columns(aTable);
     TKeptColumns kept;
     for (int c = 0; c < int(aColumns.size()); ++c)
         if (live.contains(aColumns[size_t(c)].Name, Qt::CaseInsensitive)) {
-            kept.Names << aBroker->Identifier(aColumns[size_t(c)].Name);
+            kept.Names << broker->Identifier(aColumns[size_t(c)].Name);
             kept.Positions.push_back(c);
         }
     return kept;
@@ -154,7 +159,8 @@ struct TOpenedEntry
     std::vector<TEntryColumn> Columns;
     TKeptColumns Kept;
 
-    TOpenedEntry(const QString& aArchive, const TBackupTableInfo& aTable, const QString& aEntryFile, TBroker* aTarget)
+    TOpenedEntry(const QString& aArchive, const TBackupTableInfo& aTable, const QString& aEntryFile,
+                 TLiveTables& aTarget)
     {
         try {
             File.emplace(aEntryFile, false);
@@ -313,25 +319,27 @@ QString RunAttachedFill(const QString& aArchive, const TBackupTableInfo& aTable,
 } // namespace
 
 void RestoreTableInPlace(const QString& aArchive, const TBackupTableInfo& aTable, const QString& aEntryFile,
-                         TBroker* aBroker, qint64 aPartRows, const TItemProgress& aProgress)
+                         TLiveTables& aTables, qint64 aPartRows, const TItemProgress& aProgress)
 {
-    TOpenedEntry entry(aArchive, aTable, aEntryFile, aBroker);
+    TBroker* broker = aTables.Broker();
+    TOpenedEntry entry(aArchive, aTable, aEntryFile, aTables);
     // The rows go in through the engine's fastest way in: one INSERT run
     // per row on SQLite's own connection, one COPY on PostgreSQL.
     std::unique_ptr<TRowSink> sink;
     if (!entry.Kept.Positions.empty())
-        sink = MakeLiveSink(aBroker, aTable.Name, entry.Kept.Names);
+        sink = MakeLiveSink(broker, aTable.Name, entry.Kept.Names);
     CopyRows(aArchive, aTable, aEntryFile, entry, sink.get(), aPartRows, aProgress);
 }
 
 void FillNewTable(const QString& aArchive, const TBackupTableInfo& aTable, const QString& aEntryFile,
-                  TBroker* aTarget, sqlite3* aDatabase, qint64 aPartRows, const TItemProgress& aProgress)
+                  TLiveTables& aTables, sqlite3* aDatabase, qint64 aPartRows, const TItemProgress& aProgress)
 {
-    TOpenedEntry entry(aArchive, aTable, aEntryFile, aTarget);
+    TBroker* target = aTables.Broker();
+    TOpenedEntry entry(aArchive, aTable, aEntryFile, aTables);
     auto rowByRow = [&] {
         std::unique_ptr<TRowSink> sink;
         if (!entry.Kept.Positions.empty())
-            sink = MakeSqliteSink(aTarget, aDatabase, aTable.Name, entry.Kept.Names);
+            sink = MakeSqliteSink(target, aDatabase, aTable.Name, entry.Kept.Names);
         CopyRows(aArchive, aTable, aEntryFile, entry, sink.get(), aPartRows, aProgress);
     };
     // A table the manifest says is empty (most of a shop's are) costs no
@@ -343,11 +351,11 @@ void FillNewTable(const QString& aArchive, const TBackupTableInfo& aTable, const
     }
     // The rows' checksum and the check of their values are read meanwhile.
     TEntryReaders readers(aEntryFile, entry.Columns, entry.Kept.Positions,
-                          [aTarget](sqlite3_stmt* aRow, int aColumn, TColumnType aType, int) {
-                              return CopiesAsBound(aRow, aColumn, aType, aTarget);
+                          [target](sqlite3_stmt* aRow, int aColumn, TColumnType aType, int) {
+                              return CopiesAsBound(aRow, aColumn, aType, target);
                           },
                           aTable.Rows, aPartRows);
-    const QString table = aTarget->Identifier(aTable.Name);
+    const QString table = target->Identifier(aTable.Name);
     const QString failure =
         RunAttachedFill(aArchive, aTable, aEntryFile, aDatabase, FillSql(table, entry), aProgress);
     const TEntryRows rows = readers.Rows();

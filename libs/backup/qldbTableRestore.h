@@ -12,17 +12,17 @@
 
 #include <sqlite3.h>
 
-class TBroker;
+class TLiveTables;
 
 // Into a live database, through its restore target (MakeLiveSink), with a
 // long table's checksum summed meanwhile in parts of at least aPartRows
 // rows on workers of their own.
 void RestoreTableInPlace(const QString& aArchive, const TBackupTableInfo& aTable, const QString& aEntryFile,
-                         TBroker* aBroker, qint64 aPartRows, const TItemProgress& aProgress);
+                         TLiveTables& aTables, qint64 aPartRows, const TItemProgress& aProgress);
 
-// Into the new SQLite file aDatabase (aTarget's connection): in one
+// Into the new SQLite file aDatabase (the connection of aTables' broker): in one
 // INSERT ... SELECT when the entry's values go in as the row-by-row insert
 // binds them (checked meanwhile, in parts of at least aPartRows rows on
 // workers of their own), else row by row.
 void FillNewTable(const QString& aArchive, const TBackupTableInfo& aTable, const QString& aEntryFile,
-                  TBroker* aTarget, sqlite3* aDatabase, qint64 aPartRows, const TItemProgress& aProgress);
+                  TLiveTables& aTables, sqlite3* aDatabase, qint64 aPartRows, const TItemProgress& aProgress);

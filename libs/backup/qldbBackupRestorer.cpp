@@ -64,12 +64,17 @@ protected:
     }
 };
 
-// Drops the indexes beyond the keys, so that the rows go into tables that
-// keep only their keys; the caller makes them again once every row is in,
-// each in one pass.
-std::vector<std::pair<QString, QString>> DropSecondaryIndexes(TBroker* aBroker)
+// Drops the indexes beyond the keys of the tables that get rows, so that
+// the rows go into tables that keep only their keys; the caller makes them
+// again once every row is in, each in one pass. An empty table's indexes
+// stay: they cost its rows nothing.
+std::vector<std::pair<QString, QString>> DropSecondaryIndexes(TBroker* aBroker, const TBackupManifest& aManifest)
 {
-    auto indexes = SecondaryIndexes(aBroker);
+    QStringList filled;
+    for (const TBackupTableInfo& t : aManifest.Tables)
+        if (t.Rows > 0)
+            filled << t.Name;
+    auto indexes = SecondaryIndexes(aBroker, filled);
     for (const auto& index : indexes)
         aBroker->Execute(QStringLiteral("DROP INDEX %1").arg(aBroker->QuoteIdentifier(index.first)));
     return indexes;
@@ -167,7 +172,7 @@ void TBackupRestorer::RestoreInPlace(const QString& AZipFileName)
                                  broker->EngineName() == QLatin1String("PostgreSQL") ? QStringLiteral(" CASCADE")
                                                                                      : QString()));
     BuildSchema(broker);
-    const auto indexes = DropSecondaryIndexes(broker);
+    const auto indexes = DropSecondaryIndexes(broker, manifest);
     const TItemProgress progress = [this](int aPercent) { Progress.Item(aPercent); };
     TLiveTables live(broker);
     ForEachTable(manifest, [&](int aIndex) {
@@ -208,7 +213,7 @@ void TBackupRestorer::FillNewFile(const QString& AZipFileName, const TBackupMani
         throw EkvBackupError(QStringLiteral("Cannot write a new database in %1")
                                  .arg(QDir::toNativeSeparators(QFileInfo(aNewFile).absolutePath())));
     BuildSchema(&target);
-    const auto indexes = DropSecondaryIndexes(&target);
+    const auto indexes = DropSecondaryIndexes(&target, aManifest);
     const TItemProgress progress = [this](int aPercent) { Progress.Item(aPercent); };
     TLiveTables live(&target);
     try {

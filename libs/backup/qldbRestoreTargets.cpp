@@ -339,18 +339,20 @@ QString InsertSql(TBroker* aBroker, const QString& aTable, const QStringList& aC
         .arg(aBroker->Identifier(aTable), aColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 }
 
-std::vector<std::pair<QString, QString>> SecondaryIndexes(TBroker* aBroker)
+std::vector<std::pair<QString, QString>> SecondaryIndexes(TBroker* aBroker, const QStringList& aTables)
 {
     const QString sql = aBroker->EngineName() == QLatin1String("PostgreSQL")
-        ? QStringLiteral("SELECT c.relname, pg_get_indexdef(c.oid) FROM pg_index x "
+        ? QStringLiteral("SELECT c.relname, pg_get_indexdef(c.oid), t.relname FROM pg_index x "
                          "JOIN pg_class c ON c.oid = x.indexrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                         "JOIN pg_class t ON t.oid = x.indrelid "
                          "WHERE n.nspname = current_schema() "
                          "AND NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = x.indexrelid)")
-        : QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
+        : QStringLiteral("SELECT name, sql, tbl_name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
     std::vector<std::pair<QString, QString>> indexes;
     QSqlQuery q = aBroker->Execute(sql);
     while (q.next())
-        indexes.emplace_back(q.value(0).toString(), q.value(1).toString());
+        if (aTables.contains(q.value(2).toString(), Qt::CaseInsensitive))
+            indexes.emplace_back(q.value(0).toString(), q.value(1).toString());
     return indexes;
 }
 

@@ -79,8 +79,8 @@ private:
 
 // The INSERT of one row of aTable's aColumns.
 QString InsertSql(TBroker* aBroker, const QString& aTable, const QStringList& aColumns);
-// The indexes of a database beyond the ones that keep its keys: their
-// names and the SQL that makes each again.
-std::vector<std::pair<QString, QString>> SecondaryIndexes(TBroker* aBroker);
+// The indexes of aTables beyond the ones that keep their keys: their names
+// and the SQL that makes each again.
+std::vector<std::pair<QString, QString>> SecondaryIndexes(TBroker* aBroker, const QStringList& aTables);
 // A live SQLite database's own connection, or null on another engine.
 sqlite3* LiveSqlite(TBroker* aBroker);

@@ -80,6 +80,21 @@ std::vector<std::pair<QString, QString>> DropSecondaryIndexes(TBroker* aBroker, 
     return indexes;
 }
 
+// The primary keys of the tables of at least aRows rows go until their rows
+// are in; the caller makes them again.
+std::vector<TTableKey> DropKeysOfLongTables(TBroker* aBroker, const TBackupManifest& aManifest, qint64 aRows)
+{
+    QStringList tables;
+    for (const TBackupTableInfo& t : aManifest.Tables)
+        if (t.Rows >= aRows)
+            tables << t.Name;
+    auto keys = LaterKeys(aBroker, tables);
+    for (const TTableKey& key : keys)
+        aBroker->Execute(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2")
+                             .arg(aBroker->Identifier(key.Table), aBroker->QuoteIdentifier(key.Name)));
+    return keys;
+}
+
 void CopyPermissions(const QString& aFrom, const QString& aTo, const QString& aFolder)
 {
     std::error_code ec;
@@ -173,6 +188,7 @@ void TBackupRestorer::RestoreInPlace(const QString& AZipFileName)
                                                                                      : QString()));
     BuildSchema(broker);
     const auto indexes = DropSecondaryIndexes(broker, manifest);
+    const auto keys = DropKeysOfLongTables(broker, manifest, KeyLaterRows);
     const TItemProgress progress = [this](int aPercent) { Progress.Item(aPercent); };
     TLiveTables live(broker);
     ForEachTable(manifest, [&](int aIndex) {
@@ -180,6 +196,15 @@ void TBackupRestorer::RestoreInPlace(const QString& AZipFileName)
                             CheckPartRows, progress);
     });
     Progress.Step(QStringLiteral("Building the indexes..."), 100);
+    for (const TTableKey& key : keys) {
+        // A key that the rows break refuses them as their copy would have.
+        try {
+            broker->Execute(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 %3")
+                                .arg(broker->Identifier(key.Table), broker->QuoteIdentifier(key.Name), key.Definition));
+        } catch (const EPersistenceError& e) {
+            throw EkvBackupError(QStringLiteral("Cannot restore the table %1: %2").arg(key.Table, e.Message()));
+        }
+    }
     for (const auto& index : indexes)
         broker->Execute(index.second);
     broker->CommitTransaction();

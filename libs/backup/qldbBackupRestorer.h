@@ -50,6 +50,11 @@ public:
     // The fewest rows of each part in which a table filled by one statement
     // is checked on a worker of its own.
     qint64 CheckPartRows = 20000;
+    // The fewest rows of a table whose primary key a restore in place on
+    // PostgreSQL makes once the rows are in: one sorted build, where the
+    // copy would insert each key into an index outgrowing the server's
+    // memory.
+    qint64 KeyLaterRows = 1000000;
     // Builds the model's tables and indexes in an emptied database (the
     // live one, or the new file); required.
     std::function<void(TBroker* aBroker)> BuildSchema;

@@ -356,6 +356,21 @@ std::vector<std::pair<QString, QString>> SecondaryIndexes(TBroker* aBroker, cons
     return indexes;
 }
 
+std::vector<TTableKey> LaterKeys(TBroker* aBroker, const QStringList& aTables)
+{
+    std::vector<TTableKey> keys;
+    if (aBroker->EngineName() != QLatin1String("PostgreSQL"))
+        return keys;
+    for (const QString& table : aTables) {
+        QSqlQuery q = aBroker->Execute(QStringLiteral("SELECT conname, pg_get_constraintdef(oid) FROM pg_constraint "
+                                                      "WHERE conrelid = to_regclass(?) AND contype = 'p'"),
+                                       {aBroker->Identifier(table)});
+        while (q.next())
+            keys.push_back({table, q.value(0).toString(), q.value(1).toString()});
+    }
+    return keys;
+}
+
 sqlite3* LiveSqlite(TBroker* aBroker)
 {
     if (aBroker->EngineName() != QLatin1String("SQLite") || !aBroker->Database().driver())

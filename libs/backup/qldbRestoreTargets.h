@@ -82,5 +82,17 @@ QString InsertSql(TBroker* aBroker, const QString& aTable, const QStringList& aC
 // The indexes of aTables beyond the ones that keep their keys: their names
 // and the SQL that makes each again.
 std::vector<std::pair<QString, QString>> SecondaryIndexes(TBroker* aBroker, const QStringList& aTables);
+// A table's primary key: its table, its name and the SQL that makes it
+// again on the table.
+struct TTableKey
+{
+    QString Table;
+    QString Name;
+    QString Definition;
+};
+// The primary keys of aTables on PostgreSQL, where a key made once the rows
+// are in is built in one sorted pass; none on another engine, whose keys
+// stay with their tables.
+std::vector<TTableKey> LaterKeys(TBroker* aBroker, const QStringList& aTables);
 // A live SQLite database's own connection, or null on another engine.
 sqlite3* LiveSqlite(TBroker* aBroker);

@@ -196,6 +196,52 @@ TEST_P(BackupEngineTest, RowsComeBackWholeOrInParts)
     EXPECT_EQ(Dump(), before);
 }
 
+// On PostgreSQL the key of a long table is made once its rows are in: the
+// rows and the key come back, and rows that break the key are refused as
+// the copy into the keyed table refuses them, the database as it was.
+TEST_P(BackupEngineTest, AKeyMadeAfterTheRowsHoldsThemAsTheKeyedTableDoes)
+{
+    if (!fDatabase.IsPostgres())
+        GTEST_SKIP() << "an embedded database keeps each key with its table";
+    const QStringList before = Dump();
+    const auto keys = [this] {
+        QSqlQuery q = fBroker->Execute(
+            QStringLiteral("SELECT conname FROM pg_constraint WHERE conrelid = 'things'::regclass AND contype = 'p'"));
+        QStringList names;
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    };
+    const QStringList key = keys();
+    ASSERT_EQ(key.size(), 1);
+    TBackupWriter(fBroker.get(), &fModel, 2.5).Write(Archive(QStringLiteral("keyed.zip")));
+    // The same rows with an Id twice, backed up from the table without its
+    // key.
+    fBroker->Execute(QStringLiteral("ALTER TABLE things DROP CONSTRAINT ") + key.first());
+    fBroker->Execute(QStringLiteral("UPDATE Things SET Id = 'id-00' WHERE Id = 'id-01'"));
+    TBackupWriter(fBroker.get(), &fModel, 2.5).Write(Archive(QStringLiteral("twice.zip")));
+
+    for (const qint64 keyLater : {qint64(1000000), qint64(10)}) {
+        SCOPED_TRACE(keyLater);
+        TBackupRestorer keyed = Restorer(2.5);
+        keyed.KeyLaterRows = keyLater;
+        keyed.RestoreInPlace(Archive(QStringLiteral("keyed.zip")));
+        EXPECT_EQ(Dump(), before);
+        EXPECT_EQ(keys(), key);
+        TBackupRestorer twice = Restorer(2.5);
+        twice.KeyLaterRows = keyLater;
+        try {
+            twice.RestoreInPlace(Archive(QStringLiteral("twice.zip")));
+            ADD_FAILURE() << "restored";
+        } catch (const EkvError& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot restore the table Things: ")))
+                << e.Message().toStdString();
+        }
+        EXPECT_EQ(Dump(), before);
+        EXPECT_EQ(keys(), key);
+    }
+}
+
 TEST_P(BackupEngineTest, AnArchiveOfANewerModelIsRefusedUntouched)
 {
     TBackupWriter(fBroker.get(), &fModel, 2.5).Write(Archive(QStringLiteral("newer.zip")));

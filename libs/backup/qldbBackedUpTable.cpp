@@ -43,12 +43,8 @@ void TBackedUpTable::JobDone()
 {
     if (fJobsLeft.fetch_sub(1) != 1)
         return;
-    for (const TEntryRows& p : fParts) {
-        Read.Readable = Read.Readable && p.Readable;
-        Read.Passed = Read.Passed && p.Passed;
-        Read.Rows += p.Rows;
-        Read.Digest.Add(p.Digest);
-    }
+    for (const TEntryRows& p : fParts)
+        Read.Add(p);
     if (Filled && Read.Readable && Read.Passed) {
         Rows = Read.Rows;
         ContentSha256 = Read.Digest.Hex();

@@ -146,13 +146,7 @@ const QByteArray& TValueTexts::OfDouble(double aValue)
 {
     quint64 bits = 0;
     std::memcpy(&bits, &aValue, sizeof bits);
-    TSeen& seen = fSeen[size_t((bits * 0x9E3779B97F4A7C15ull) >> 58)];
-    if (!seen.Used || seen.Bits != bits) {
-        seen.Text = QVariant(aValue).toString().toUtf8();
-        seen.Bits = bits;
-        seen.Used = true;
-    }
-    return seen.Text;
+    return fDoubles.Of(bits, [aValue] { return QVariant(aValue).toString().toUtf8(); });
 }
 
 TEntryWriter::TEntryWriter(TEntryFile& aEntry, sqlite3_stmt* aInsert, int aColumns, const QString& aTable)

@@ -108,6 +108,34 @@ private:
     sqlite3* fDb = nullptr;
 };
 
+// The texts of values lately seen, by their bits: a table's quantities,
+// prices and rates repeat, and the text of a double or an amount is costly
+// to make.
+class TRecentTexts
+{
+public:
+    template <typename TMake>
+    const QByteArray& Of(quint64 aBits, const TMake& aMake)
+    {
+        TSeen& seen = fSeen[size_t((aBits * 0x9E3779B97F4A7C15ull) >> 58)];
+        if (!seen.Used || seen.Bits != aBits) {
+            seen.Text = aMake();
+            seen.Bits = aBits;
+            seen.Used = true;
+        }
+        return seen.Text;
+    }
+
+private:
+    struct TSeen
+    {
+        quint64 Bits = 0;
+        bool Used = false;
+        QByteArray Text;
+    };
+    std::array<TSeen, 64> fSeen;
+};
+
 // What the checksum of an entry's values keeps from value to value: room
 // for a value's text, and the texts of the doubles lately seen (the
 // shortest text of a double is costly to make, and a table's quantities,
@@ -121,13 +149,7 @@ public:
     const QByteArray& OfDouble(double aValue);
 
 private:
-    struct TSeen
-    {
-        quint64 Bits = 0;
-        bool Used = false;
-        QByteArray Text;
-    };
-    std::array<TSeen, 64> fSeen;
+    TRecentTexts fDoubles;
 };
 
 // The kind of a text value whose bytes are not UTF-8.

@@ -8,7 +8,6 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 
-#include <array>
 #include <cstring>
 
 namespace {
@@ -136,34 +135,6 @@ private:
 
     sqlite3* fDatabase;
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> fInsert{nullptr, &sqlite3_finalize};
-};
-
-// The texts of values lately seen, by their bits: a table's quantities,
-// prices and rates repeat, and the text of a double or an amount is costly
-// to make.
-class TRecentTexts
-{
-public:
-    template <typename TMake>
-    const QByteArray& Of(quint64 aBits, const TMake& aMake)
-    {
-        TSeen& seen = fSeen[size_t((aBits * 0x9E3779B97F4A7C15ull) >> 58)];
-        if (!seen.Used || seen.Bits != aBits) {
-            seen.Text = aMake();
-            seen.Bits = aBits;
-            seen.Used = true;
-        }
-        return seen.Text;
-    }
-
-private:
-    struct TSeen
-    {
-        quint64 Bits = 0;
-        bool Used = false;
-        QByteArray Text;
-    };
-    std::array<TSeen, 64> fSeen;
 };
 
 // Rows into a PostgreSQL database: one COPY per table.

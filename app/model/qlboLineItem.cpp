@@ -518,18 +518,35 @@ void TQLboLineItem::RebuildGroupHardNumbers()
 {
     TQLboHardNumbers* mine = HardNumbers();
     const Currency jobDiscount = mine->GetJobDiscount();
-    TQLboHardNumbers::TAmounts sum{};
-    for (int i = 0; i < LineItemCount(); ++i) {
-        const TQLboHardNumbers::TAmounts child = GetLineItems(i)->HardNumbers()->Amounts();
-        for (size_t k = 0; k < sum.size(); ++k)
-            sum[k] += child[k];
-    }
+    TQLboHardNumbers::TAmounts sum = ChildrenHardNumbers();
     const double quantity = Quantity();
     if (kvFloatCompare(quantity, 1, 0.0001) != 0)
         for (Currency& a : sum)
             a = a * quantity;
     sum[TQLboHardNumbers::hnJobDiscount] = jobDiscount;
     mine->SetAmounts(sum);
+}
+
+const TQLboHardNumbers::TAmounts& TQLboLineItem::ChildrenHardNumbers()
+{
+    const int count = LineItemCount();
+    if (!fChildrenSum)
+        fChildrenSum = std::make_unique<TChildrenSum>();
+    TChildrenSum& kept = *fChildrenSum;
+    bool same = kept.Count == count;
+    for (int i = 0; i < count && same; ++i)
+        same = GetLineItems(i)->ValueStamp() <= kept.Stamp;
+    if (same)
+        return kept.Amounts;
+    kept.Stamp = TPersistentObject::LatestValueStamp();
+    kept.Count = count;
+    kept.Amounts = {};
+    for (int i = 0; i < count; ++i) {
+        const TQLboHardNumbers::TAmounts child = GetLineItems(i)->HardNumbers()->Amounts();
+        for (size_t k = 0; k < child.size(); ++k)
+            kept.Amounts[k] += child[k];
+    }
+    return kept.Amounts;
 }
 
 // Each line once, a group (which recalculates its discount lines) right

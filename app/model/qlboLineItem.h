@@ -9,9 +9,11 @@
 // breakdown, and every change reaches the lines above it and the document.
 
 #include "qlboObject.h"
+#include "qlboHardNumbers.h"
 #include "qlboSalesTax.h"
 
-class TQLboHardNumbers;
+#include <memory>
+
 class TQLboHardNumbers2;
 class TQLboQuantityDiscount;
 
@@ -194,6 +196,10 @@ private:
     // handled (nothing more to do for it).
     bool FollowIdChange(TAttribute* aIdAttribute, TAttribute* aReference, const QString& aClassName);
     void RebuildGroupHardNumbers();
+    // The group's children's breakdowns summed, kept while no child (nor
+    // any part of one) changes and the children stay the same: a child
+    // that comes in is stamped anew, one that goes changes the count.
+    const TQLboHardNumbers::TAmounts& ChildrenHardNumbers();
     // A group's tax from its children's: times the quantity, less the
     // quantity discount when it applies, each step to four decimals.
     Currency GroupTaxFrom(Currency aChildrenTax) const;
@@ -203,6 +209,14 @@ private:
     // generation fKeptTaxGeneration (0: none).
     Currency fKeptTax;
     quint64 fKeptTaxGeneration = 0;
+
+    struct TChildrenSum
+    {
+        TQLboHardNumbers::TAmounts Amounts{};
+        quint64 Stamp = 0; // LatestValueStamp() before the children were read
+        int Count = -1;
+    };
+    std::unique_ptr<TChildrenSum> fChildrenSum;
 };
 
 void qlboLineItemRegister();

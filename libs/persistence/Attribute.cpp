@@ -88,6 +88,14 @@ void TAttribute::Bind(const TAttributeMetadata* aMetadata, TPersistentObject* aO
 void TAttribute::CreateValue()
 {
     fValue = fMetadata->DefaultValue();
+    Restamp();
+}
+
+void TAttribute::Restamp()
+{
+    fObject->Restamp();
+    if (TPersistentObject* owner = fObject->Owner())
+        owner->Restamp();
 }
 
 void TAttribute::CheckKind(bool aOk, const char* aWhat) const
@@ -138,6 +146,7 @@ void TAttribute::Assign(const QVariant& aValue)
         return;
     fValue = aValue;
     fModified = true;
+    Restamp();
     fObject->ValueChanged(this);
 }
 
@@ -345,6 +354,8 @@ TAttribute::TItem TAttribute::MakeItem(TPersistentObject* aObject, bool aOwned)
                 throw EPersistenceError(QStringLiteral("An object cannot own itself"));
         aObject->SetOwner(fObject, this);
     }
+    aObject->Restamp();
+    Restamp();
     aObject->AddRef();
     return TItem{aObject->ClassName(), aObject->Id(), aObject};
 }
@@ -364,12 +375,15 @@ void TAttribute::ClearItemsQuietly()
     for (auto& item : fItems)
         ReleaseItem(item);
     fItems.clear();
+    Restamp();
 }
 
 void TAttribute::LoadItem(const QString& aClassName, const QString& aId, TPersistentObject* aObject)
 {
     TItem item{aClassName, aId, nullptr};
+    Restamp();
     if (aObject) {
+        aObject->Restamp();
         if (fMetadata->IsPartKind())
             aObject->SetOwner(fObject, this);
         aObject->AddRef();
@@ -522,6 +536,7 @@ void TAttribute::AddReference(const QString& aClassName, const QString& aId)
     fObject->ContentChanging(this);
     fItems.push_back(TItem{aClassName, aId, nullptr});
     fModified = true;
+    Restamp();
     fObject->ContentChanged(this);
 }
 
@@ -544,6 +559,7 @@ void TAttribute::RemoveAt(int aIndex)
     fItems.erase(fItems.begin() + aIndex);
     ReleaseItem(item);
     fModified = true;
+    Restamp();
     fObject->ContentChanged(this);
 }
 

@@ -103,10 +103,16 @@ private:
     void ReleaseItem(TItem& aItem);
     void CheckKind(bool aOk, const char* aWhat) const;
     // Used while loading: no hooks, no change marks.
-    void LoadValue(const QVariant& aValue) { fValue = aValue; }
+    void LoadValue(const QVariant& aValue)
+    {
+        fValue = aValue;
+        Restamp();
+    }
     void LoadItem(const QString& aClassName, const QString& aId, TPersistentObject* aObject);
     void ClearItemsQuietly();
     const QVariant& Materialized() const;
+    // The object and its owner take new value stamps.
+    void Restamp();
     void MarkStored();
 
     const TAttributeMetadata* fMetadata = nullptr;

@@ -10,10 +10,26 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 
+#include <atomic>
 #include <exception>
+
+namespace {
+std::atomic<quint64> gValueStamp{0};
+}
+
+quint64 TPersistentObject::LatestValueStamp()
+{
+    return gValueStamp.load(std::memory_order_relaxed);
+}
+
+void TPersistentObject::Restamp()
+{
+    fValueStamp = gValueStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 TPersistentObject::TPersistentObject(const TClassMetadata* aClass) : fClass(aClass)
 {
+    Restamp();
     const auto& attributes = aClass->AllAttributes();
     fAttributeCount = int(attributes.size());
     if (fAttributeCount > 0) {

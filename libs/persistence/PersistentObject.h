@@ -136,6 +136,14 @@ public:
     bool ChangesDisabled() const { return fDisableCount > 0; }
     // Whether a value was set since the object was created, loaded or stored.
     bool IsChanged() const { return fChanged; }
+    // Taken from one counter for the whole program when the object is made
+    // and whenever a value, an object or a list of it or of one of its
+    // parts changes (set, loaded or reset; also when it is put into a list
+    // or a part), quietly or not. An object whose stamp is not above
+    // LatestValueStamp() as read at some moment has not changed since.
+    quint64 ValueStamp() const { return fValueStamp; }
+    static quint64 LatestValueStamp();
+    void Restamp();
     void SetChanged(bool aChanged) { fChanged = aChanged; }
     // Raises the object's change notification as a value set by code would,
     // for changes made while change handling was off: marks the object
@@ -205,6 +213,7 @@ private:
     bool fChanged = false;
     bool fLoading = false;
     bool fInMap = false;
+    quint64 fValueStamp;
     TPersistentObject* fOwner = nullptr;
     TAttribute* fOwnerAttribute = nullptr;
     TBroker* fBroker = nullptr;

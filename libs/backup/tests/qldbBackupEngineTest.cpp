@@ -339,6 +339,11 @@ TEST_P(BackupEngineTest, RowsSummedOnTheirWayInGiveTheChecksumsOfTheEntryReadBac
                             QByteArray("\0\x01\xff", 3)});
     fBroker->Execute(note, {QStringLiteral("n2"), QStringLiteral("Crème brûlée ✓"), 2, QVariant(), QByteArray("")});
     fBroker->Execute(note, {QStringLiteral("n3"), QVariant(), -1e300, QVariant(), QVariant()});
+    // Bodies long enough to fill more than one of the entry writer's
+    // batches (1 MiB): rows handed over are summed as those left for the end.
+    for (const char* id : {"long1", "long2", "long3"})
+        fBroker->Execute(note, {QString::fromLatin1(id), QString(600 * 1024, QLatin1Char(id[4])), 1.5, QVariant(),
+                                QVariant()});
     TBackupWriter summing(fBroker.get(), &fModel, 2.5);
     QStringList steps;
     summing.Progress.OnProgress = [&](const QString& aMessage, int, bool&) {
@@ -363,6 +368,7 @@ TEST_P(BackupEngineTest, RowsSummedOnTheirWayInGiveTheChecksumsOfTheEntryReadBac
             << summed.Tables[i].Name.toStdString();
     }
     EXPECT_EQ(ArchivedRows(Archive(QStringLiteral("summed.zip")), QStringLiteral("Things")), 60);
+    EXPECT_EQ(ArchivedRows(Archive(QStringLiteral("summed.zip")), QStringLiteral("Notes")), 6);
 }
 
 INSTANTIATE_BOTH_ENGINES(BackupEngineTest);

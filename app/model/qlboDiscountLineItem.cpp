@@ -59,8 +59,7 @@ void TQLboDiscountLineItem::FetchSalesTaxShares(TQLSalesTaxDetails& aShares, boo
     TQLSalesTaxDetails line;
     for (TQLboLineItem* above : LinesAboveInSection()) {
         above->FetchSalesTaxShares(line);
-        for (const TQLSalesTaxDetail& d : std::as_const(line))
-            qlAddSalesTaxDetail(aShares, d.SalesTaxID, d.Amount);
+        qlAddSalesTaxDetails(aShares, line);
     }
     TakeShareOf(aShares);
 }
@@ -78,20 +77,14 @@ void TQLboDiscountLineItem::TakeShareOf(TQLSalesTaxDetails& aShares) const
 Currency TQLboDiscountLineItem::SalesTaxAmtOf(TQLSalesTaxDetails aAbove) const
 {
     TakeShareOf(aAbove);
-    Currency sum;
-    for (const TQLSalesTaxDetail& d : std::as_const(aAbove))
-        sum += d.Amount;
-    return sum;
+    return qlSalesTaxDetailsSum(aAbove);
 }
 
 Currency TQLboDiscountLineItem::GetSalesTaxAmt()
 {
     TQLSalesTaxDetails shares;
     FetchSalesTaxShares(shares);
-    Currency sum;
-    for (const TQLSalesTaxDetail& d : std::as_const(shares))
-        sum += d.Amount;
-    return sum;
+    return qlSalesTaxDetailsSum(shares);
 }
 
 void qlboDiscountLineItemRegister()

@@ -303,7 +303,7 @@ Currency TQLboLineItem::WalkGroupSalesTax()
         TQLboLineItem* child = GetLineItems(i);
         Currency amount;
         if (child->IsDiscountLine()) {
-            const auto* discount = dynamic_cast<const TQLboDiscountLineItem*>(child);
+            const auto* discount = qlCast<TQLboDiscountLineItem>(child);
             amount = discount ? discount->SalesTaxAmtOf(section) : child->GetSalesTaxAmt();
             section.clear();
         } else if (i < lastDiscount) {
@@ -345,10 +345,7 @@ void TQLboLineItem::FetchSalesTaxShares(TQLSalesTaxDetails& aShares, bool aPrint
         if (printingOnly && !line->Print())
             continue;
         line->FetchSalesTaxShares(child);
-        for (const TQLSalesTaxDetail& d : std::as_const(child)) {
-            qlAddSalesTaxDetail(aShares, d.SalesTaxID, d.Amount);
-            childrenTax += d.Amount;
-        }
+        childrenTax += qlAddSalesTaxDetails(aShares, child);
     }
     if (aShares.isEmpty())
         return;
@@ -372,12 +369,7 @@ Currency TQLboLineItem::AddSalesTaxShares(TQLSalesTaxDetails& aShares)
     }
     TQLSalesTaxDetails mine;
     FetchSalesTaxShares(mine);
-    Currency sum;
-    for (const TQLSalesTaxDetail& d : std::as_const(mine)) {
-        qlAddSalesTaxDetail(aShares, d.SalesTaxID, d.Amount);
-        sum += d.Amount;
-    }
-    return sum;
+    return qlAddSalesTaxDetails(aShares, mine);
 }
 
 void TQLboLineItem::FetchSalesTaxDetails(TQLSalesTaxDetails& aDetails, double aDiscountPercent,

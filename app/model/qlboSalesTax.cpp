@@ -146,12 +146,7 @@ Currency TQLboSalesTax::AddTaxSharesFor(TQLSalesTaxDetails& aShares, double aTot
         qlAddSalesTaxDetail(aShares, Id(), amount);
         return amount;
     }
-    Currency sum;
-    for (const TQLSalesTaxDetail& d : TaxSharesFor(aTotal)) {
-        qlAddSalesTaxDetail(aShares, d.SalesTaxID, d.Amount);
-        sum += d.Amount;
-    }
-    return sum;
+    return qlAddSalesTaxDetails(aShares, TaxSharesFor(aTotal));
 }
 
 void TQLboSalesTax::FetchAmountsForTotal(TQLSalesTaxDetails& aDetails, double aTotal, double aDiscountPercent)
@@ -248,6 +243,21 @@ void qlAddSalesTaxDetail(TQLSalesTaxDetails& aDetails, const QString& aSalesTaxI
             return;
         }
     aDetails.append({aSalesTaxID, aAmount});
+}
+
+Currency qlAddSalesTaxDetails(TQLSalesTaxDetails& aDetails, const TQLSalesTaxDetails& aMore)
+{
+    for (const TQLSalesTaxDetail& d : aMore)
+        qlAddSalesTaxDetail(aDetails, d.SalesTaxID, d.Amount);
+    return qlSalesTaxDetailsSum(aMore);
+}
+
+Currency qlSalesTaxDetailsSum(const TQLSalesTaxDetails& aDetails)
+{
+    Currency sum;
+    for (const TQLSalesTaxDetail& d : aDetails)
+        sum += d.Amount;
+    return sum;
 }
 
 QString qlSalesTaxDetailText(const TQLSalesTaxDetail& aDetail)

@@ -18,6 +18,10 @@ using TQLSalesTaxDetails = QList<TQLSalesTaxDetail>;
 
 // Adds aAmount to the line of that tax, or appends a line for it.
 void qlAddSalesTaxDetail(TQLSalesTaxDetails& aDetails, const QString& aSalesTaxID, Currency aAmount);
+// Adds every line of aMore to aDetails; returns what they add up to.
+Currency qlAddSalesTaxDetails(TQLSalesTaxDetails& aDetails, const TQLSalesTaxDetails& aMore);
+// What the lines of a breakdown add up to.
+Currency qlSalesTaxDetailsSum(const TQLSalesTaxDetails& aDetails);
 
 // A tax line as text: the Id, "=" and the amount as an invariant decimal
 // with every decimal it has and none more ("A=0.63", "B=9"), whatever the

@@ -9,7 +9,8 @@
 #include "Broker.h"
 #include "DatabaseBuilder.h"
 #include "PersistentModel.h"
-#include "QuillaryReports.h"
+#include "QuillaryModel.h"
+#include "Quillui.h"
 #include "SqliteBroker.h"
 #include "kvContactConduitImpl.h"
 #include "kvCoreModel.h"
@@ -110,7 +111,7 @@ int main(int argc, char** argv)
 {
     TBenchRun run;
     QApplication app(argc, argv);
-    TkvStartup startup{QuillaryReportsLibrary};
+    TkvStartup startup{QuillUiLibrary, QuillaryModelLibrary};
     BuildCoreModel();
 
     gRun = &run;

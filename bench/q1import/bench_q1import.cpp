@@ -13,7 +13,7 @@
 #include "DatabaseBuilder.h"
 #include "PersistentModel.h"
 #include "QuillaryDatabase.h"
-#include "QuillaryReports.h"
+#include "Quillui.h"
 #include "SqliteBroker.h"
 #include "fgDatabase.h"
 #include "fgFixtureDocumentTables.h"
@@ -143,7 +143,7 @@ int main(int argc, char** argv)
 {
     TBenchRun run;
     QApplication app(argc, argv);
-    TkvStartup startup{QuillaryDatabaseLibrary, QuillaryReportsLibrary};
+    TkvStartup startup{QuillaryDatabaseLibrary, QuillUiLibrary};
     BuildCoreModel();
 
     gRun = &run;

@@ -2,6 +2,7 @@
 // becomes, with the built-in Ids, the rows passed over and the cut titles.
 #include "Q1ImportTestSupport.h"
 
+#include "kvLists.h"
 #include "kvRegistry.h"
 #include "qlboCompanyLogo.h"
 #include "qlboDiscount.h"

@@ -7,6 +7,7 @@
 #include "fgFixtureTables.h"
 #include "fgError.h"
 #include "kvHighNumberManager.h"
+#include "kvLists.h"
 #include "qlboCustomer.h"
 #include "qlboEstimate.h"
 #include "qlboSystemSettings.h"

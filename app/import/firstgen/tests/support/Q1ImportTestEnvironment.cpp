@@ -4,8 +4,8 @@
 #include "Q1ImportTestSupport.h"
 
 #include "QuillaryDatabase.h"
-#include "QuillaryReports.h"
 #include "Quillmods.h"
+#include "Quillui.h"
 #include "kvuiDialogScript.h"
 
 #include <QLocale>
@@ -25,7 +25,7 @@ public:
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        fStartup.emplace({QuillmodsLibrary, QuillaryDatabaseLibrary, QuillaryReportsLibrary});
+        fStartup.emplace({QuillmodsLibrary, QuillaryDatabaseLibrary, QuillUiLibrary});
         TkvDialogScript::SetFailureHandler([](const QString& aFailure) { ADD_FAILURE() << aFailure.toStdString(); });
         fStrict = std::make_unique<TkvDialogScript>();
         Q1Plugins = new TkvModuleManager;

@@ -3,6 +3,7 @@
 #include "fgBlobFile.h"
 #include "fgCodePage.h"
 #include "fgError.h"
+#include "fgTableHeader.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -14,6 +15,7 @@ extern "C" {
 }
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -25,6 +27,25 @@ thread_local QString tLastPxError;
 void PxErrorHandler(pxdoc_t*, int, const char* aMessage, void*)
 {
     tLastPxError = QString::fromLocal8Bit(aMessage);
+}
+
+// pxlib's memory, handed out zeroed: it fills its index of the data blocks
+// only as far as the chain of blocks goes, and a table whose header counts
+// more blocks than the chain links would otherwise leave it reading the
+// rest of that index uninitialised.
+void* PxAlloc(pxdoc_t*, size_t aSize, const char*)
+{
+    return calloc(1, aSize ? aSize : 1);
+}
+
+void* PxRealloc(pxdoc_t*, void* aMemory, size_t aSize, const char*)
+{
+    return realloc(aMemory, aSize);
+}
+
+void PxFree(pxdoc_t*, void* aMemory)
+{
+    free(aMemory);
 }
 
 TFirstGenFieldType TypeOf(char aType)
@@ -120,8 +141,11 @@ TFirstGenTable::TFirstGenTable(const QString& aFileName) : FFileName(aFileName)
     const QString table = QFileInfo(aFileName).completeBaseName();
     if (!QFileInfo(aFileName).isFile())
         throw EFirstGenError(QStringLiteral("The table %1 of Quillary 1 was not found (%2).").arg(table, aFileName));
+    // pxlib believes the header; a damaged one is refused before it reads
+    // a block.
+    TFirstGenTableHeader::Check(aFileName);
     tLastPxError.clear();
-    FDoc = PX_new2(PxErrorHandler, nullptr, nullptr, nullptr);
+    FDoc = PX_new2(PxErrorHandler, PxAlloc, PxRealloc, PxFree);
     if (!FDoc)
         throw EFirstGenError(QStringLiteral("Out of memory opening the table %1 of Quillary 1.").arg(table));
     if (PX_open_file(FDoc, QFile::encodeName(aFileName).constData()) < 0) {
@@ -148,6 +172,17 @@ TFirstGenTable::TFirstGenTable(const QString& aFileName) : FFileName(aFileName)
         offset += field.Size;
     }
     FNames = std::make_shared<const QStringList>(names);
+    // Decode reads every field within the record's buffer.
+    if (offset != FRecordSize) {
+        PX_close(FDoc);
+        PX_delete(FDoc);
+        FDoc = nullptr;
+        throw EFirstGenError(QStringLiteral("The table %1 of Quillary 1 is damaged and cannot be read: its fields "
+                                            "take %2 bytes, but its records have %3.")
+                                 .arg(table)
+                                 .arg(offset)
+                                 .arg(FRecordSize));
+    }
 }
 
 TFirstGenTable::~TFirstGenTable()

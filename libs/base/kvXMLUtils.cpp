@@ -48,7 +48,7 @@ void kvXMLAddTag(QString& aXML, const QString& aName, const QVariant& aValue)
 
 QString kvXMLMakeCDATATag(const QString& aName, const QString& aValue)
 {
-    QString value = aValue;
+    QString value = kvXMLAllowedText(aValue);
     value.replace(QStringLiteral("]]>"), QStringLiteral("]]]]><![CDATA[>"));
     return kvXMLStartTag(aName) + QStringLiteral("<![CDATA[") + value + QStringLiteral("]]>") + kvXMLEndTag(aName);
 }
@@ -93,11 +93,41 @@ QString kvXMLValueText(const QVariant& aValue)
     }
 }
 
+namespace {
+
+// Whether XML 1.0 allows the character at aText[aAt]: no control character
+// but tab, line feed and carriage return, no U+FFFE or U+FFFF, a surrogate
+// only as half of a pair.
+bool XmlAllows(const QString& aText, qsizetype aAt)
+{
+    const char16_t c = aText[aAt].unicode();
+    if (c < 0x20)
+        return c == u'\t' || c == u'\n' || c == u'\r';
+    if (QChar::isHighSurrogate(c))
+        return aAt + 1 < aText.size() && QChar::isLowSurrogate(aText[aAt + 1].unicode());
+    if (QChar::isLowSurrogate(c))
+        return aAt > 0 && QChar::isHighSurrogate(aText[aAt - 1].unicode());
+    return c != 0xFFFE && c != 0xFFFF;
+}
+
+} // namespace
+
+QString kvXMLAllowedText(const QString& S)
+{
+    QString result;
+    result.reserve(S.size());
+    for (qsizetype i = 0; i < S.size(); ++i)
+        if (XmlAllows(S, i))
+            result += S[i];
+    return result;
+}
+
 QString kvXMLSafeString(const QString& S)
 {
     QString result;
     result.reserve(S.size() + S.size() / 8);
-    for (const QChar c : S) {
+    for (qsizetype i = 0; i < S.size(); ++i) {
+        const QChar c = S[i];
         switch (c.unicode()) {
         case '"':
             result += QStringLiteral("&quot;");
@@ -115,7 +145,8 @@ QString kvXMLSafeString(const QString& S)
             result += QStringLiteral("&gt;");
             break;
         default:
-            result += c;
+            if (XmlAllows(S, i))
+                result += c;
         }
     }
     return result;

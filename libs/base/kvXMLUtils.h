@@ -36,7 +36,8 @@ QString kvXMLMakeTag(const QString& aName, const QString& aValue, bool aEscape =
 // Appends kvXMLMakeTag of the value's text, escaped.
 void kvXMLAddTag(QString& aXML, const QString& aName, const QVariant& aValue);
 // Start tag + CDATA section + end tag; the value is not escaped (a "]]>"
-// inside it is split across two sections so that it survives).
+// inside it is split across two sections so that it survives), only the
+// characters XML does not allow are left out.
 QString kvXMLMakeCDATATag(const QString& aName, const QString& aValue);
 void kvXMLAddCDATATag(QString& aXML, const QString& aName, const QVariant& aValue);
 
@@ -47,8 +48,14 @@ void kvXMLAddCDATATag(QString& aXML, const QString& aName, const QVariant& aValu
 // decimal amount.
 QString kvXMLValueText(const QVariant& aValue);
 
-// Replaces " & ' < > by their entities.
+// Replaces " & ' < > by their entities and leaves out the characters XML
+// does not allow (kvXMLAllowedText), so that every text written between
+// tags keeps the XML well-formed.
 QString kvXMLSafeString(const QString& S);
+// S without the characters XML 1.0 does not allow: control characters
+// other than tab, line feed and carriage return, U+FFFE, U+FFFF and
+// unpaired surrogates.
+QString kvXMLAllowedText(const QString& S);
 // Joins the lines of the text with the two characters \ and n, then
 // replaces &apos; &amp; &quot; &lt; &gt; (in that order) by their
 // characters.

@@ -24,6 +24,30 @@ TEST(kvXMLUtils, EscapesAndUnescapes)
     EXPECT_EQ(kvLinarizeXML(QStringLiteral("<r>\n  <a>1</a>\n\t<b/>\n</r>\n")), QStringLiteral("<r><a>1</a><b/></r>"));
 }
 
+// A text from older data may hold control characters; the tags written
+// from it stay well-formed, with every character XML allows kept.
+TEST(kvXMLUtils, LeavesOutWhatXmlDoesNotAllow)
+{
+    const QString pair = QString::fromUcs4(U"\U0001F600");
+    const QString text = QStringLiteral("Install\x01 sign\x0b\x1f\tbay 2\r\n") + QChar(0xFFFE) + QChar(0xD800) +
+                         QStringLiteral("x") + QChar(0xDC00) + pair + QStringLiteral(" \u00e9 <&>");
+    const QString kept = QStringLiteral("Install sign\tbay 2\r\nx") + pair + QStringLiteral(" \u00e9 <&>");
+    EXPECT_EQ(kvXMLAllowedText(text), kept);
+
+    QString xml = QStringLiteral("<R>");
+    kvXMLAddTag(xml, QStringLiteral("S"), text);
+    kvXMLAddCDATATag(xml, QStringLiteral("C"), text);
+    AddDetailLine(xml, text, text);
+    xml += QStringLiteral("</R>");
+    QDomDocument doc;
+    QString error;
+    ASSERT_TRUE(doc.setContent(xml, &error)) << error.toStdString();
+    // The parser reads a carriage return and line feed as one line feed.
+    const QString read = QString(kept).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    EXPECT_EQ(doc.documentElement().firstChildElement(QStringLiteral("S")).text(), read);
+    EXPECT_EQ(doc.documentElement().firstChildElement(QStringLiteral("C")).text(), read);
+}
+
 TEST(kvXMLUtils, WritesTagsWithInvariantValues)
 {
     QString xml;

@@ -111,6 +111,22 @@ qint32 kvLaborItemMinutes(const QString& aPluginXml)
     return RoundHalfEven(minutes ? value : value * 60);
 }
 
+QString kvLineXmlFault(const QString& aXml)
+{
+    if (aXml.trimmed().isEmpty())
+        return QString();
+    QDomDocument doc;
+    QString error;
+    int line = 0;
+    int column = 0;
+    if (doc.setContent(aXml, &error, &line, &column))
+        return QString();
+    return QStringLiteral("This line's details cannot be read: its XML is damaged (%1 at line %2, column %3).")
+        .arg(error)
+        .arg(line)
+        .arg(column);
+}
+
 // ---------------------------------------------------------------------------
 
 TkvWorkOrderRow TWorkOrderReportDM::RowOf(TQLboLineItem* aLine, int aRecNo)
@@ -124,8 +140,14 @@ TkvWorkOrderRow TWorkOrderReportDM::RowOf(TQLboLineItem* aLine, int aRecNo)
     const TkvPluginDetailsSource& plugins = kvPluginDetailsSource();
     const QString caption = plugins.Caption ? plugins.Caption(aLine->PluginName()) : QString();
     row.PrettyPluginName = QString(caption).replace(QLatin1String("&&"), QLatin1String("&"));
+    // A line whose stored XML is damaged says so rather than budgeting no
+    // time or printing no details as if there were none.
+    row.DetailsFault = kvLineXmlFault(aLine->PluginDataObject());
     if (aLine->PluginName() == QLatin1String("LaborItemsPlugin")) {
-        row.DesignTimeMin = row.ProductionTimeMin = kvLaborItemMinutes(aLine->PluginDataObject());
+        if (row.DetailsFault.isEmpty())
+            row.DesignTimeMin = row.ProductionTimeMin = kvLaborItemMinutes(aLine->PluginDataObject());
+        else
+            row.TimesKnown = false;
     } else if (TQLboHardNumbers* numbers = aLine->HardNumbers()) {
         auto minutes = [&](Currency aLabor, const char* aRateID) -> qint32 {
             const Currency rate = RatePerMinute ? RatePerMinute(QString::fromLatin1(aRateID)) : Currency();
@@ -134,9 +156,13 @@ TkvWorkOrderRow TWorkOrderReportDM::RowOf(TQLboLineItem* aLine, int aRecNo)
         row.DesignTimeMin = minutes(numbers->GetDesignLabor(), kqlDesignLaborRateID);
         row.ProductionTimeMin = minutes(numbers->GetProductionLabor(), kqlProductionLaborRateID);
     }
-    if (!caption.isEmpty() && plugins.Details)
-        row.LineItemDetails =
-            kvWorkOrderDetailsText(plugins.Details(aLine->PluginName(), aLine, TkvPluginDetailsSource::WorkOrderDetails));
+    if (!caption.isEmpty() && plugins.Details) {
+        const QString details =
+            plugins.Details(aLine->PluginName(), aLine, TkvPluginDetailsSource::WorkOrderDetails);
+        row.LineItemDetails = kvWorkOrderDetailsText(details);
+        if (row.DetailsFault.isEmpty())
+            row.DetailsFault = kvLineXmlFault(details);
+    }
     return row;
 }
 
@@ -190,6 +216,10 @@ void TWorkOrderReportDM::AddItemBlock(TkvReport& aReport, const TkvWorkOrderRow&
         block.AddText(QRectF(indent, y, w, kWorkOrderRow), aRow.LineItemDetails.chopped(1), kvReportFont(9));
         y = block.MeasuredHeight() + 1;
     }
+    if (!aRow.DetailsFault.isEmpty()) {
+        block.AddText(QRectF(indent, y, w, kWorkOrderRow), aRow.DetailsFault, kvReportFont(9, true));
+        y = block.MeasuredHeight() + 1;
+    }
     block.Height = y;
     aReport.AddBand(std::move(block));
 }
@@ -241,12 +271,15 @@ void TWorkOrderReportDM::BuildBody(TkvReport& aReport)
     aReport.AddBand(std::move(notes));
 
     auto addTimes = [&](const TkvWorkOrderRow& aRow, double aIndent) {
+        const auto time = [&aRow](qint32 aMinutes) {
+            return aRow.TimesKnown ? kvBudgetedTime(aMinutes) : QStringLiteral("not known");
+        };
         TkvBand band(TkvBandKind::DetailData, 2 * kWorkOrderRow + 1);
         band.AddText(QRectF(aIndent, 0, 80, kWorkOrderRow), QStringLiteral("Design Time Budgeted For This Item:"), kvReportFont(9, true));
-        band.AddText(QRectF(aIndent + 80, 0, 60, kWorkOrderRow), kvBudgetedTime(aRow.DesignTimeMin), kvReportFont(9));
+        band.AddText(QRectF(aIndent + 80, 0, 60, kWorkOrderRow), time(aRow.DesignTimeMin), kvReportFont(9));
         band.AddText(QRectF(aIndent, kWorkOrderRow, 80, kWorkOrderRow), QStringLiteral("Production Time Budgeted For This Item:"),
                      kvReportFont(9, true));
-        band.AddText(QRectF(aIndent + 80, kWorkOrderRow, 60, kWorkOrderRow), kvBudgetedTime(aRow.ProductionTimeMin), kvReportFont(9));
+        band.AddText(QRectF(aIndent + 80, kWorkOrderRow, 60, kWorkOrderRow), time(aRow.ProductionTimeMin), kvReportFont(9));
         aReport.AddBand(std::move(band));
     };
     for (const TkvWorkOrderRow& row : std::as_const(fLines)) {

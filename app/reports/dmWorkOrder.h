@@ -53,6 +53,11 @@ QString kvWorkOrderDetailsText(const QString& aXml);
 // EkvReportError when the quantity is not a number.
 qint32 kvLaborItemMinutes(const QString& aPluginXml);
 
+// Why a line's XML cannot be read, for the work order to print in place of
+// what it would have read from it; empty when the text is empty or
+// well-formed.
+QString kvLineXmlFault(const QString& aXml);
+
 struct TkvWorkOrderRow
 {
     QString Id;
@@ -63,6 +68,10 @@ struct TkvWorkOrderRow
     QString LineItemDetails;
     qint32 DesignTimeMin = 0;
     qint32 ProductionTimeMin = 0;
+    // False when the times come from XML that cannot be read.
+    bool TimesKnown = true;
+    // Why the line's XML or its details cannot be read (kvLineXmlFault).
+    QString DetailsFault;
     int RecNo = 0;
     QString PrettyPluginName;
 };

@@ -141,6 +141,44 @@ TEST(WorkOrder, PrintsEachLineWithDetailsMinutesAndOneLevelOfGroups)
     EXPECT_FALSE(without.contains(QStringLiteral("Job Completed By:")));
 }
 
+// A labour line whose stored XML is not well-formed (a control character
+// written raw by an older import) says so on the work order, its times
+// "not known" rather than a budget of no time; its neighbours print as
+// ever.
+TEST(WorkOrder, ALineWhoseXmlCannotBeReadSaysSo)
+{
+    auto damaged = WorkOrderLine(QStringLiteral("Installation"), QStringLiteral("LaborItemsPlugin"));
+    damaged->SetPluginDataObject(QStringLiteral("<TQLboLaborLineItem><Description>Bay\x01 2</Description>"
+                                                "<Quantity>150</Quantity><IsMinutes>True</IsMinutes>"
+                                                "</TQLboLaborLineItem>"));
+    auto sound = WorkOrderLine(QStringLiteral("Removal"), QStringLiteral("LaborItemsPlugin"));
+    sound->SetPluginDataObject(QStringLiteral("<TQLboLaborLineItem><Quantity>0.5</Quantity></TQLboLaborLineItem>"));
+    auto job = NewObject<TQLboJob>("TQLboJob");
+    job->SetNumber(QStringLiteral("1002"));
+    job->LineItem()->AddLineItem(damaged.Get());
+    job->LineItem()->AddLineItem(sound.Get());
+
+    TWorkOrderReportDM dm;
+    dm.Initialize(job.Get());
+    TQLWorkOrderReportSettings settings;
+    settings.IncludeProofImages = false;
+    const QString file = QDir(QuillaryTest::NewTempFolder()).filePath(QStringLiteral("wo.pdf"));
+    dm.ExportReport(&settings, file);
+
+    ASSERT_EQ(dm.LineItems().size(), 2);
+    EXPECT_FALSE(dm.LineItems()[0].TimesKnown);
+    EXPECT_TRUE(dm.LineItems()[0].DetailsFault.startsWith(QStringLiteral("This line's details cannot be read")));
+    EXPECT_TRUE(dm.LineItems()[1].TimesKnown);
+    EXPECT_EQ(dm.LineItems()[1].ProductionTimeMin, 30);
+    const QString text = Squeezed(PdfText(file));
+    EXPECT_TRUE(text.contains(QStringLiteral("Line Item 1 Detail:"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("This line's details cannot be read: its XML is damaged")));
+    EXPECT_EQ(Occurrences(text, QStringLiteral("Design Time Budgeted For This Item: not known")), 1);
+    EXPECT_EQ(Occurrences(text, QStringLiteral("Production Time Budgeted For This Item: not known")), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("Production Time Budgeted For This Item: 0 hrs., 30 min.")));
+    EXPECT_FALSE(text.contains(QStringLiteral("0 hrs., 0 min.")));
+}
+
 // The job's address blocks, as the customer rule writes them when the user
 // chooses the customer, print under "Billing Address" and "Shipping
 // Address".

@@ -4,6 +4,7 @@
 #include "Q1ImportTestSupport.h"
 
 #include "fgFixtureDocumentTables.h"
+#include "fgFixtureImportTables.h"
 #include "fgFixtureTables.h"
 #include "fgError.h"
 #include "kvHighNumberManager.h"
@@ -202,6 +203,41 @@ TEST_F(Q1ImportTest, CancelDuringTheEstimatesStepStillSetsTheCounterToWhatWasImp
     EXPECT_TRUE(LogLines(QStringLiteral("Importing Jobs")).isEmpty());
     // The old estimates were replaced: the counter follows the new ones.
     EXPECT_EQ(Counter(), QStringLiteral("1300"));
+}
+
+// A cancel asked for while a step begins, whichever step it is, is heard
+// before that step does anything: the run ends there, its closing actions
+// done. One asked for during a row ends the step after that row.
+TEST_F(Q1ImportTest, CancelIsHeardAtTheNextStepOrRowWhateverTheStep)
+{
+    fgWriteMachinesFixture(fFolder, false, 1);
+    const std::vector<TkvQ1Importer::TStep>& steps = TkvQ1Importer::Steps();
+    for (int cancelAt = 1; cancelAt <= int(steps.size()); ++cancelAt) {
+        SCOPED_TRACE(steps[size_t(cancelAt - 1)].Caption.toStdString());
+        fLog.clear();
+        const auto importer = Importer();
+        importer->SetProgress([&](const TkvQ1Progress& aWhere) {
+            if (aWhere.Step == cancelAt && aWhere.Row == 0)
+                importer->Cancel();
+        });
+        importer->Run();
+        // Only the steps before it logged their start.
+        EXPECT_EQ(LogLines(QStringLiteral("Importing ")).size(), cancelAt); // with the run's own line
+        EXPECT_FALSE(importer->Processing());
+    }
+
+    fLog.clear();
+    fgWriteImportTable(fFolder, QStringLiteral("terms"),
+                       {{{QStringLiteral("Terms"), QStringLiteral("Net 30")}},
+                        {{QStringLiteral("Terms"), QStringLiteral("Net 60")}}});
+    const auto importer = Importer();
+    importer->SetProgress([&](const TkvQ1Progress& aWhere) {
+        if (aWhere.Caption == QStringLiteral("Estimate Terms") && aWhere.Row == 1)
+            importer->Cancel();
+    });
+    importer->Run();
+    EXPECT_EQ(LogLines(QStringLiteral("Imported Net")), QStringList{QStringLiteral("Imported Net 30")});
+    EXPECT_TRUE(LogLines(QStringLiteral("Importing Invoice Terms")).isEmpty());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "fgTable.h"
 #include "kvQ1ItemPluginXml.h"
 
+#include <QDomDocument>
 #include <QLocale>
 #include <QMap>
 #include <QScopeGuard>
@@ -311,6 +312,20 @@ TEST(Q1ItemPluginXml, EachOfAZeroQuantityIsTheSubtotal)
     }
     const QString third = BuildItemPluginXML(11, Row({{"Quantity", 3.0}, {"Subtotal", 1.0}}), Lookups());
     EXPECT_TRUE(third.contains("<Each>0.333333333333333")) << third.toStdString();
+}
+
+// A control character in a first-generation text is left out of the XML,
+// which stays well-formed, its hours (2.5, the work order's 150 minutes)
+// readable.
+TEST(Q1ItemPluginXml, ControlCharactersInTextsKeepTheXmlWellFormed)
+{
+    const QString xml = BuildItemPluginXML(
+        11, Row({{"Description", "Install\x01 bay\x1b 2"}, {"Quantity", 2.5}, {"Subtotal", 150.0}}), Lookups());
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(xml)) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<Description>Install bay 2</Description>")) << xml.toStdString();
+    EXPECT_EQ(doc.elementsByTagName(QStringLiteral("Quantity")).item(0).toElement().text(), QStringLiteral("2.5"))
+        << xml.toStdString();
 }
 
 TEST(Q1ItemPluginXml, NumbersAreTheSameUnderAGermanLocale)

@@ -57,3 +57,9 @@ private:
 
 // Whole number nearest to aValue, halves to the even neighbour.
 qint32 kvRoundEven(double aValue);
+
+// Whole number nearest to aLength x aHundredths / 100, halves to the even
+// neighbour, worked out in integers from the decimal the length reads as
+// (its shortest digits): 255 x 0.30 is the true tie 76.5 and gives 76, where
+// the binary product of 255 and 0.2 x 1.5 lies just above the tie.
+qint32 kvRoundEvenShare(double aLength, qint32 aHundredths);

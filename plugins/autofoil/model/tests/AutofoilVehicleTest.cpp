@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 TObjectRef<TkvpboVehicle> NewVehicle()
@@ -82,6 +85,52 @@ TEST(AutofoilVehicle, EachBodyStyleSetsHoodRoofWindowsAndDifficulty)
         EXPECT_EQ(vehicle->Corrugation(), row.Corrugation);
         EXPECT_EQ(vehicle->CompoundCurves(), row.Curves);
     }
+}
+
+TEST(AutofoilVehicle, HoodAndRoofLengthsThatAreHalvesGoToTheEvenNeighbour)
+{
+    struct TTie
+    {
+        TkvBodyStyle Style;
+        double Length;
+        double Hood, Roof;
+    };
+    const TTie ties[] = {
+        {bsCoupe, 255, 76, 76},          // 76.5 and 76.5
+        {bsPickupExtended, 255, 64, 76}, // 63.75; 255 x 0.2 x 1.5 = 76.5, as the coupe's roof
+        {bsPickupExtended, 15, 4, 4},    // 3.75; 4.5
+        {bsWagon, 45, 14, 32},           // 13.5; 31.5
+        {bsPickup, 210, 52, 42},         // 52.5; 42
+        {bsPickup, 12.5, 3, 2},          // 3.125; 2.5
+        {bsVan, 170, 26, 144},           // 25.5; 144.5
+        {bsBox, 15, 8, 14},              // 7.5; 14.25
+    };
+    for (const TTie& tie : ties) {
+        SCOPED_TRACE(testing::Message() << int(tie.Style) << " at " << tie.Length);
+        auto vehicle = NewVehicle();
+        vehicle->SetLength(tie.Length);
+        vehicle->SetBodyStyle(tie.Style);
+        vehicle->UpdateDimensionsForBodyStyle();
+        EXPECT_EQ(vehicle->HoodLength(), tie.Hood);
+        EXPECT_EQ(vehicle->RoofLength(), tie.Roof);
+    }
+}
+
+TEST(AutofoilVehicle, AShareOfALengthIsRoundedOnceFromItsDecimalDigits)
+{
+    struct TCase
+    {
+        double Length;
+        qint32 Hundredths;
+        qint32 Rounded;
+    };
+    const TCase cases[] = {
+        {255, 30, 76}, {257, 30, 77}, {0.1, 30, 0}, {1.5, 30, 0}, {1.7, 30, 1}, {-255, 30, -76}, {-45, 70, -32},
+        {0, 95, 0}, {1e-300, 95, 0}, {3e9, 50, 1500000000}, {1e300, 95, std::numeric_limits<qint32>::max()},
+        {-1e300, 95, std::numeric_limits<qint32>::min()}, {std::nan(""), 30, 0},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(kvRoundEvenShare(c.Length, c.Hundredths), c.Rounded) << c.Length << " x " << c.Hundredths;
 }
 
 TEST(AutofoilVehicle, WithoutABodyStyleItKeepsItsValues)

@@ -1,14 +1,17 @@
 #pragma once
 
 // The work files of a backup or restore: the staging folder of a backup
-// beside its archive (".backup-XXXXXX"), a restore's staging folder in the
-// temporary folder ("quillary-restore-XXXXXX") and the new database file a
-// restore builds beside the live one ("<database>.restore-XXXXXX").
+// beside its archive (".backup-XXXXXX"), a restore's staging folder in a
+// folder private to the user ("quillary-restore-XXXXXX" in the data root's
+// "Temp", mode 0700) and the new database file a restore builds beside the
+// live one ("<database>.restore-XXXXXX").
 //
 // Their owner holds an advisory lock on each while it works, which dies with
 // it; so a file or folder of these names that nobody holds was left by a
 // backup or restore that died, and the next one (or the next start) removes
-// it. Nothing else of those folders is touched.
+// it. Only this user's own folders and plain files count: a link, a FIFO, a
+// device or another account's entry of such a name is left alone and never
+// opened. Nothing else of those folders is touched.
 
 #include <QString>
 
@@ -30,7 +33,10 @@ private:
     int fHandle = -1;
 };
 
-// The template of a restore's staging folder in the temporary folder.
+// The folder that holds restores' staging folders, made private to this
+// user when needed; EkvBackupError when it is not this user's own folder.
+QString RestoreStagingFolder();
+// The template of a restore's staging folder in that folder.
 QString RestoreStagingTemplate();
 // The template of a backup's staging folder in aFolder, the archive's.
 QString BackupStagingTemplate(const QString& aFolder);
@@ -39,7 +45,7 @@ QString RestoreFileTemplate(const QString& aDatabaseFile);
 
 // Each removes what dead backups or restores left and returns how many
 // files and folders went: the staging folders of backups in aFolder; the
-// staging folders of restores in the temporary folder; the new files of
+// staging folders of restores in their private folder; the new files of
 // restores of aDatabaseFile (with their journals).
 int RemoveDeadBackupStaging(const QString& aFolder);
 int RemoveDeadRestoreStaging();

@@ -8,6 +8,7 @@
 #include "qlboCustomer.h"
 #include "qlboNote.h"
 #include "qlboUser.h"
+#include "qldbBackupLeftovers.h"
 #include "qldbBackupRestoreController.h"
 #include "qlboErrors.h"
 
@@ -852,10 +853,8 @@ TEST_P(BackupRestoreTest, ATableCheckedInPartsGivesTheRowsOfTheWholeCheck)
 // restore; only that.
 TEST_P(BackupRestoreTest, LeftoversOfADeadBackupOrRestoreGoNextTime)
 {
-    const QString temp = QuillaryTest::NewTempFolder(QStringLiteral("tmp"));
-    const QByteArray oldTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(temp));
-    const auto restoreTemp = qScopeGuard([&] { qputenv("TMPDIR", oldTemp); });
+    // A restore stages in a folder private to the user.
+    const QString temp = RestoreStagingFolder();
     const QString live = IsPostgres() ? QString() : static_cast<TSqliteBroker*>(DB()->Broker())->FileName();
     const auto plant = [&] {
         QDir(fFolder).mkpath(QStringLiteral(".backup-Ab12Cd/tables"));

@@ -1,5 +1,6 @@
 #include "kvuiEditLaborRateForm.h"
 
+#include "kvUtils.h"
 #include "kvuiDialogService.h"
 #include "kvuiDisplayFormats.h"
 #include "kvuiEditFormFactory.h"
@@ -58,7 +59,7 @@ void TEditLaborRateForm::OKButtonClick()
     if (!rate || !ApplyEdits())
         return;
     const Currency amount = rate->BaseRate();
-    const QString shown = QLocale().toCurrencyString(amount.ToDouble());
+    const QString shown = kvCurrencyString(amount);
     const QString updated = tr("The rate has been updated for you.");
     // A rate just switched is not questioned the other way round.
     if (rate->BaseRateInterval() == briHour && amount < Currency::FromUnits(20)

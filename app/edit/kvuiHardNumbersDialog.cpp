@@ -1,6 +1,7 @@
 #include "kvuiHardNumbersDialog.h"
 
 #include "dmHardNumbers.h"
+#include "kvUtils.h"
 #include "kvuiGuard.h"
 #include "qlboCustomer.h"
 #include "qlboFinDoc.h"
@@ -9,7 +10,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -138,11 +138,12 @@ QLabel* THardNumbersDialog::MoneyLabel(const char* aName)
 
 QString THardNumbersDialog::MoneyText(const Currency& aValue)
 {
-    const QLocale locale;
-    const double amount = aValue.ToDouble();
-    if (aValue < Currency())
-        return QStringLiteral("-") + locale.toCurrencyString(-amount);
-    return locale.toCurrencyString(amount);
+    // Negative amounts put the minus sign before the currency symbol,
+    // whatever the locale's own negative pattern.
+    const Currency cents = aValue.RoundedToCentsHalfAwayFromZero();
+    if (cents < Currency())
+        return QStringLiteral("-") + kvCurrencyString(-cents);
+    return kvCurrencyString(cents);
 }
 
 void THardNumbersDialog::SetMoney(QLabel* aLabel, const Currency& aValue)

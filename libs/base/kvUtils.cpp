@@ -45,9 +45,24 @@ int kvFloatCompare(long double A, long double B, long double aTolerance)
     return A < B ? -1 : 1;
 }
 
-QString kvCurrencyString(long double aValue)
+QString kvCurrencyString(Currency aValue)
 {
-    return QLocale().toCurrencyString(static_cast<double>(aValue));
+    // Whole cents from the exact amount, then the digits from the integers:
+    // no amount passes through a binary fraction on its way to the screen.
+    const qint64 cents = aValue.RoundedToCentsHalfAwayFromZero().Raw() / 100;
+    const bool negative = cents < 0;
+    const quint64 magnitude = negative ? quint64(-cents) : quint64(cents);
+    const QLocale locale;
+    const QString digits = locale.toString(qulonglong(magnitude / 100)) + locale.decimalPoint()
+        + locale.toString(qulonglong(magnitude / 10 % 10)) + locale.toString(qulonglong(magnitude % 10));
+    // The locale's own pattern (the symbol, the sign and their places), as
+    // it writes one whole unit; the unit's digit makes way for the amount.
+    const QString one = locale.toString(qlonglong(1));
+    QString text = locale.toCurrencyString(qlonglong(negative ? -1 : 1));
+    const qsizetype at = text.lastIndexOf(one);
+    if (at < 0)
+        return (negative ? locale.negativeSign() : QString()) + locale.currencySymbol() + digits;
+    return text.replace(at, one.size(), digits);
 }
 
 Currency kvHardNumbersTotal(IkvHardNumbers* aHardNumbers)

@@ -49,8 +49,11 @@ long double kvRoundTo4(long double aValue);
 // 0 when |A - B| <= aTolerance, else -1 when A < B and 1 when A > B.
 int kvFloatCompare(long double A, long double B, long double aTolerance);
 
-// The value in the user's currency format.
-QString kvCurrencyString(long double aValue);
+// The amount in the user's currency format with two decimals, rounded to
+// the cent from its exact value, a half cent going away from zero
+// (9,928.0150 is "$9,928.02", -0.0050 is "($0.01)" in the United States);
+// an amount that rounds to nothing carries no sign.
+QString kvCurrencyString(Currency aValue);
 
 // The sum of the ten cost and price amounts of a breakdown; the
 // miscellaneous adjustments are not part of it. No breakdown sums to 0.

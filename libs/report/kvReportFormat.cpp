@@ -23,15 +23,7 @@ QString Digits(qint64 aRaw, int aDecimals)
 
 Currency kvReportRoundToCents(Currency aValue)
 {
-    const qint64 raw = aValue.Raw();
-    const qint64 step = 100;
-    qint64 q = raw / step;
-    const qint64 r = raw % step;
-    if (r >= 50)
-        ++q;
-    else if (r <= -50)
-        --q;
-    return Currency::FromRaw(q * step);
+    return aValue.RoundedToCentsHalfAwayFromZero();
 }
 
 QString kvReportMoney(Currency aValue)

@@ -4,6 +4,7 @@
 #include "kvListLookup.h"
 #include "kvuiLookupCombo.h"
 #include "kvSalesTaxFrame.h"
+#include "kvUtils.h"
 #include "kvuiGuard.h"
 #include "kvuiObjectBinding.h"
 
@@ -246,10 +247,8 @@ void TBasePluginSettingsForm::RefreshExamplePrices()
 {
     if (!fMarketLevelItem1)
         return;
-    mlbl1->setText(QLocale().toCurrencyString(
-        ExamplePriceAtLevel1(fMarketLevelItem1.Get(), Slider1->Position()).ToDouble(), QString(), 2));
-    mlbl2->setText(QLocale().toCurrencyString(
-        ExamplePriceAtLevel2(fMarketLevelItem2.Get(), Slider2->Position()).ToDouble(), QString(), 2));
+    mlbl1->setText(kvCurrencyString(ExamplePriceAtLevel1(fMarketLevelItem1.Get(), Slider1->Position())));
+    mlbl2->setText(kvCurrencyString(ExamplePriceAtLevel2(fMarketLevelItem2.Get(), Slider2->Position())));
 }
 
 void TBasePluginSettingsForm::done(int aResult)

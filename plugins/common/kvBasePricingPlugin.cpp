@@ -4,6 +4,7 @@
 #include "kvBasePluginSettingsForm.h"
 #include "kvError.h"
 #include "kvListLookup.h"
+#include "kvUtils.h"
 #include "kvObjectXML.h"
 #include "kvXMLUtils.h"
 #include "kvQ1WorkOrderDetailsXML.h"
@@ -31,14 +32,6 @@ const QString FreeFormClassName = QStringLiteral("TkvpboFreeFormItem");
 bool IsFreeForm(const TPersistentObject* aItem)
 {
     return aItem && aItem->ClassName().compare(FreeFormClassName, Qt::CaseInsensitive) == 0;
-}
-
-// "Name..." without its trailing dots.
-QString kvRemoveEllipsis(QString aText)
-{
-    while (aText.endsWith(QLatin1Char('.')))
-        aText.chop(1);
-    return aText;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "kvError.h"
 #include "kvListLookup.h"
 #include "kvSalesTaxFrame.h"
+#include "kvUtils.h"
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
 #include "kvuiObjectBinding.h"
@@ -271,7 +272,7 @@ void TBaseSubjectivesPricingPlugin::RefreshControls()
         return;
     Currency perSF;
     if (item->Final_Total_Per_SF(perSF)) {
-        lblSFPrice->setText(tr("Price per SF (for reference): %1").arg(QLocale().toCurrencyString(perSF.ToDouble(), QString(), 2)));
+        lblSFPrice->setText(tr("Price per SF (for reference): %1").arg(kvCurrencyString(perSF)));
         lblSFPrice->show();
     } else {
         lblSFPrice->hide();

@@ -57,15 +57,21 @@ TEST(Currency, ParsesAndPrintsInvariantText)
     EXPECT_EQ(Currency::FromRaw(120007).ToString(3), QStringLiteral("12.000"));
 }
 
-TEST(Currency, CentRoundingSendsExactHalvesToTheEvenCent)
+TEST(Currency, TheTwoCentRoundingsDifferOnlyOnExactHalves)
 {
-    struct Case { qint64 raw; qint64 rounded; };
+    // raw, half to even, half away from zero
+    struct Case { qint64 raw; qint64 even; qint64 away; };
     const Case cases[] = {
-        {10050, 10000}, {10150, 10200}, {10051, 10100}, {10049, 10000},
-        {-10050, -10000}, {-10150, -10200}, {-10051, -10100}, {0, 0},
+        {10050, 10000, 10100}, {10150, 10200, 10200}, {10051, 10100, 10100}, {10049, 10000, 10000},
+        {-10050, -10000, -10100}, {-10150, -10200, -10200}, {-10051, -10100, -10100}, {-10049, -10000, -10000},
+        {50, 0, 100}, {-50, 0, -100}, {49, 0, 0}, {-49, 0, 0}, {0, 0, 0},
+        {Currency::MaxRaw, Currency::MaxRaw - 7, Currency::MaxRaw - 7},
+        {Currency::MinRaw, Currency::MinRaw + 7, Currency::MinRaw + 7},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Currency::FromRaw(c.raw).RoundedToCentsHalfEven().Raw(), c.rounded) << c.raw;
+    for (const Case& c : cases) {
+        EXPECT_EQ(Currency::FromRaw(c.raw).RoundedToCentsHalfEven().Raw(), c.even) << c.raw;
+        EXPECT_EQ(Currency::FromRaw(c.raw).RoundedToCentsHalfAwayFromZero().Raw(), c.away) << c.raw;
+    }
 }
 
 TEST(Currency, RangeEdgesAreHeldAndOnePastThemIsRefused)

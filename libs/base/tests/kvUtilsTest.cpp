@@ -138,6 +138,38 @@ TEST(Versions, ComparesFourPartVersionTexts)
     EXPECT_EQ(GetModuleVersionStr(QStringLiteral("/no/such/module.so")), QString());
 }
 
+TEST(TextHelpers, CurrencyStringRoundsTheExactAmountToTheCent)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    struct Case { const char* amount; const char* text; };
+    const Case cases[] = {
+        {"9928.0150", "$9,928.02"}, {"9928.0149", "$9,928.01"}, {"9928.0250", "$9,928.03"},
+        {"1.0050", "$1.01"}, {"2.6750", "$2.68"}, {"0.0050", "$0.01"}, {"0.0049", "$0.00"},
+        // The locale's own negative pattern: brackets in the United States.
+        {"-9928.0150", "($9,928.02)"}, {"-0.0050", "($0.01)"}, {"-0.0049", "$0.00"}, {"-1234.5", "($1,234.50)"},
+        {"0", "$0.00"}, {"1234567.8", "$1,234,567.80"},
+        // Beyond what a double carries to the cent.
+        {"922337203685477.5807", "$922,337,203,685,477.58"}, {"-922337203685477.5807", "($922,337,203,685,477.58)"},
+        {"90071992547409.9950", "$90,071,992,547,410.00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kvCurrencyString(Currency::Parse(QString::fromLatin1(c.amount))), QString::fromUtf8(c.text)) << c.amount;
+    // Other locales keep their own symbol, sign, separators and order: an
+    // amount a double holds exactly reads as the locale itself writes it.
+    for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::French, QLocale::France),
+                                  QLocale(QLocale::Dutch, QLocale::Netherlands), QLocale(QLocale::English, QLocale::India),
+                                  QLocale(QLocale::German, QLocale::Switzerland), QLocale(QLocale::Arabic, QLocale::Egypt),
+                                  QLocale::c()}) {
+        QLocale::setDefault(locale);
+        for (const char* amount : {"1234567.25", "-1234567.25", "0.5", "-0.75"})
+            EXPECT_EQ(kvCurrencyString(Currency::Parse(QString::fromLatin1(amount))),
+                      locale.toCurrencyString(QString::fromLatin1(amount).toDouble(), QString(), 2))
+                << locale.name().toStdString() << " " << amount;
+    }
+    QLocale::setDefault(saved);
+}
+
 TEST(TextHelpers, FormatTimesSizesAndAddresses)
 {
     const QLocale saved;
@@ -150,7 +182,6 @@ TEST(TextHelpers, FormatTimesSizesAndAddresses)
     };
     for (const SizeCase& c : sizes)
         EXPECT_EQ(kvFileSizeToString(c.bytes), QString::fromUtf8(c.text)) << c.bytes;
-    EXPECT_EQ(kvCurrencyString(1234.5L), QStringLiteral("$1,234.50"));
     // The C locale leaves group separators out of its numbers by default.
     QLocale::setDefault(QLocale::c());
     EXPECT_EQ(kvFileSizeToString(1023), QStringLiteral("1,023 bytes"));

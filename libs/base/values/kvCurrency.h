@@ -92,6 +92,20 @@ public:
         return FromRaw(q * step);
     }
 
+    // The exact value brought to whole cents, a remainder of exactly half a
+    // cent going away from zero (-0.005 gives -0.01).
+    constexpr Currency RoundedToCentsHalfAwayFromZero() const
+    {
+        const qint64 step = 100;
+        qint64 q = fRaw / step;
+        const qint64 r = fRaw % step;
+        if (r >= 50)
+            ++q;
+        else if (r <= -50)
+            --q;
+        return FromRaw(q * step);
+    }
+
     // This amount x aNumerator / aDenominator (aDenominator > 0), computed
     // exactly and rounded once, halves to even: to four decimals, or to
     // whole cents.

@@ -471,8 +471,7 @@ void THourlyRateWizard::RefreshControls()
     TkvVisualPlugin::RefreshControls();
     btnPrev->setEnabled(ActivePage() != 0);
     btnNext->setEnabled(ActivePage() != PageCount - 1);
-    lblTotal->setText(fHRW ? kvCurrencyString(fHRW->AnnualOverhead().RoundedToCentsHalfEven().ToLongDouble())
-                           : QString());
+    lblTotal->setText(fHRW ? kvCurrencyString(fHRW->AnnualOverhead()) : QString());
 }
 
 void THourlyRateWizard::PageChanged()
@@ -503,7 +502,7 @@ void THourlyRateWizard::UpdateSummary()
         hours == 0 ? Currency()
                    : Currency::FromDouble(fHRW->HourlyRate().ToLongDouble() -
                                           overhead.ToLongDouble() / static_cast<long double>(hours));
-    const auto money = [](Currency aValue) { return kvCurrencyString(aValue.ToLongDouble()); };
+    const auto money = [](Currency aValue) { return kvCurrencyString(aValue); };
     const QStringList texts = {
         tr("Your annual overhead is %1").arg(money(overhead)),
         tr("You can bill your customers %1 hours per year").arg(hours),
@@ -600,7 +599,7 @@ void THourlyRateWizard::Save()
     const Currency rate = fHRW->HourlyRate();
     const QString question = tr("Would you also like to update your Design and Production hourly rates with the "
                                 "calculated hourly rate of %1 ?")
-                                 .arg(kvCurrencyString(rate.ToLongDouble()));
+                                 .arg(kvCurrencyString(rate));
     if (DialogService->MessageDlg(question, mtConfirmation, mbYes | mbNo) == mrYes) {
         const auto lists = host->GetListManager();
         const auto design = kvQuery<IkvLaborRate>(

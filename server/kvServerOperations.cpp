@@ -191,7 +191,10 @@ QJsonObject TkvServerOperations::AddUserSession(const QJsonObject& aParams, qint
     QStringList present;
     while (columns.next())
         present << columns.value(0).toString();
-    const QString id = TPersistentObject::GenerateId();
+    // The server made the session, so it holds its secret and hands it to
+    // the caller, who alone can bind the session again later.
+    const QByteArray secret = kvNewSessionSecret();
+    const QString id = kvSessionIdOf(secret);
     const std::pair<const char*, QVariant> values[] = {
         {"class", QStringLiteral("TQLboUserSession")}, {"id", id},
         {"updatecount", 1},                            {"hasexclusivelock", false},
@@ -213,7 +216,7 @@ QJsonObject TkvServerOperations::AddUserSession(const QJsonObject& aParams, qint
         QStringLiteral("INSERT INTO sessions (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
         params);
     fBoundSessions[aStation] = id;
-    return {{QStringLiteral("aSessionID"), id}};
+    return {{QStringLiteral("aSessionID"), id}, {QStringLiteral("aSessionSecret"), QString::fromLatin1(secret.toBase64())}};
 }
 
 QString TkvServerOperations::BoundSession(qint64 aStation) const
@@ -229,9 +232,17 @@ QJsonObject TkvServerOperations::BindUserSession(const QJsonObject& aParams, qin
         || !Run(ShopConnection(), QStringLiteral("SELECT 1 FROM sessions WHERE id = ? AND ") + kSessionsLive, {id})
                 .next())
         throw EkvError(QStringLiteral("There is no live session %1.").arg(id));
-    for (const auto& [station, session] : fBoundSessions)
-        if (station != aStation && session == id)
-            throw EkvError(QStringLiteral("The session %1 belongs to another station's connection.").arg(id));
+    // Anyone can read the id in Sessions; only the station that made the
+    // session holds the secret the id was made from. That proof needs no
+    // memory of earlier bindings, so it holds after a restart too.
+    const QByteArray::FromBase64Result secret = QByteArray::fromBase64Encoding(
+        Text(aParams, "aSessionSecret").toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!secret || !kvSessionSecretProves(*secret, id))
+        throw EkvError(QStringLiteral("The session %1 belongs to another station.").arg(id));
+    // The holder of the secret takes its session over from a connection of
+    // its own that the server still counts (one that broke without a word).
+    for (auto i = fBoundSessions.begin(); i != fBoundSessions.end();)
+        i = i->first != aStation && i->second == id ? fBoundSessions.erase(i) : std::next(i);
     fBoundSessions[aStation] = id;
     return {};
 }

@@ -17,8 +17,11 @@
 //   names an archive only by such a name, never by a path. Only the station
 //   of a logged-in administrator may run them: the connection must have
 //   bound its live session (BindUserSession, or the session AddUserSession
-//   made for it), of a user of the highest permission level; a session
-//   bound to one connection is refused to every other. A restore runs only
+//   made for it), of a user of the highest permission level. Binding takes
+//   the session's secret, which only the station that made the session
+//   holds (the session's id is derived from it, kvSessionIdOf), so no other
+//   connection can bind it, before or after a restart of the server; a
+//   session is bound to one connection at a time. A restore runs only
 //   while no other session is live. The server keeps at most MaxArchives
 //   archives, and an upload grows to MaxArchiveBytes() at most;
 // - the other file work of an upgrade (copies, relocation, roll-back) takes

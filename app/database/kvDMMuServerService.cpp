@@ -143,6 +143,7 @@ void TDMMuServerService::Disconnect()
 {
     AbandonAttempt();
     fBoundSession.clear();
+    fBoundSessionSecret.clear();
     fEventQueue.clear();
     fOutbox.clear();
     MUServerEventTimer.stop();
@@ -297,9 +298,10 @@ void TDMMuServerService::Reconnected()
         kvEventDispatcher->SendEvent(kvecServerLinkRestored, reopened ? 1 : 0);
 }
 
-void TDMMuServerService::BindSession(const QByteArray& aSessionID)
+void TDMMuServerService::BindSession(const QByteArray& aSessionID, const QByteArray& aSessionSecret)
 {
     fBoundSession = aSessionID;
+    fBoundSessionSecret = aSessionSecret;
     SendBinding();
 }
 
@@ -308,7 +310,7 @@ void TDMMuServerService::SendBinding()
     if (fBoundSession.isEmpty() || !fService || !fChannel || !fChannel->IsOpen())
         return;
     try {
-        fService->BindUserSession(fBoundSession);
+        fService->BindUserSession(fBoundSession, fBoundSessionSecret);
     } catch (const EkvError& e) {
         CSErrors.SendError(QStringLiteral("The multi-user server did not take this station's session: %1")
                                .arg(e.Message()));

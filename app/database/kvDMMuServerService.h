@@ -95,9 +95,11 @@ public:
 
     // Ties the logged-in session (its row of Sessions) to the connection, now
     // and after each reconnection, so that the server's archive operations
-    // answer this station for it; empty: none. A refusal is reported on the
-    // error channel, never raised (the archive operations then refuse).
-    void BindSession(const QByteArray& aSessionID);
+    // answer this station for it; empty: none. aSessionSecret, the secret
+    // the session's id was made from, shows the server the session is this
+    // station's. A refusal is reported on the error channel, never raised
+    // (the archive operations then refuse).
+    void BindSession(const QByteArray& aSessionID, const QByteArray& aSessionSecret);
 
     // Queues an event from another station; this station's own are dropped.
     void OnServerEvent(const TkvServerEvent& aEvent);
@@ -148,6 +150,7 @@ private:
     std::deque<TkvServerEvent> fOutbox;
     QByteArray fSessionID;
     QByteArray fBoundSession;
+    QByteArray fBoundSessionSecret;
     std::unique_ptr<TkvEventObserver> fEventObserver;
     std::vector<std::unique_ptr<TQueuedEvent>> fEventQueue;
     std::function<qint64()> fClock;

@@ -13,6 +13,7 @@
 #include "qlboErrors.h"
 #include "qlboSystemSettings.h"
 #include "qlboUser.h"
+#include "MUServerLibrary_Intf.h"
 #include "kvDMMuServerService.h"
 #include "qlboUserSession.h"
 
@@ -64,9 +65,15 @@ std::vector<TObjectRef<TPersistentObject>> OpenUsers(const QString& aCondition, 
     return selector.Open();
 }
 
-TObjectRef<TQLboUserSession> NewSession()
+// A new session whose id is made from a fresh secret, which only this
+// station holds: the server binds the session to the station that shows it.
+TObjectRef<TQLboUserSession> NewSession(QByteArray& aSecret)
 {
-    return TObjectRef<TQLboUserSession>(dynamic_cast<TQLboUserSession*>(TPersistentObject::Create(kUserSessionClass).Get()));
+    TObjectRef<TQLboUserSession> session(
+        dynamic_cast<TQLboUserSession*>(TPersistentObject::Create(kUserSessionClass).Get()));
+    aSecret = kvNewSessionSecret();
+    session->SetId(kvSessionIdOf(aSecret));
+    return session;
 }
 
 TObjectRef<TQLboUser> AsUser(const TObjectRef<TPersistentObject>& aObject)
@@ -278,7 +285,7 @@ void TSessionManager::Login(const TConnectionInfo* aConnectionInfo, bool aQuiet,
     if (const std::optional<QString> holder = ExclusiveLockHolder())
         throw EQLboError(LockHeldBy(*holder));
 
-    FUserSession = NewSession();
+    FUserSession = NewSession(fSessionSecret);
     // From here on a failure leaves no session behind and says so (4002).
     auto failed = qScopeGuard([this] {
         if (FUserSession->HasExclusiveLock())
@@ -334,7 +341,7 @@ void TSessionManager::Login(const TConnectionInfo* aConnectionInfo, bool aQuiet,
     // The server answers its archive operations for this session to this
     // station's connection only.
     if (!IsLocalSession() && DMMuServerService)
-        DMMuServerService->BindSession(FUserSession->Id().toUtf8());
+        DMMuServerService->BindSession(FUserSession->Id().toUtf8(), fSessionSecret);
 
     if (kvEventDispatcher)
         kvEventDispatcher->SendEvent(kvecLoggedIn, aWelcomeWizard ? -1 : 1);
@@ -382,7 +389,7 @@ void TSessionManager::Logout()
     KeepAliveTimer.stop();
     DisposeSessionNoThrow();
     if (DMMuServerService)
-        DMMuServerService->BindSession({});
+        DMMuServerService->BindSession({}, {});
     FUserSession = {};
     kvgIsLoggedIn = false;
     if (kvEventDispatcher)
@@ -702,12 +709,12 @@ void TSessionManager::RestoreSessionOnNewConnection()
     SessionQuery(QStringLiteral("DELETE FROM Sessions WHERE Id = :Id"), {{QStringLiteral("Id"), FUserSession->Id()}});
     // The old row is gone (or was purged meanwhile): the same session again
     // as a new row.
-    TObjectRef<TQLboUserSession> healed = NewSession();
+    TObjectRef<TQLboUserSession> healed = NewSession(fSessionSecret);
     healed->Assign(*FUserSession);
     FUserSession = healed;
     FUserSession->Store();
     if (!IsLocalSession() && DMMuServerService)
-        DMMuServerService->BindSession(FUserSession->Id().toUtf8());
+        DMMuServerService->BindSession(FUserSession->Id().toUtf8(), fSessionSecret);
     // The lock of a server database went with the old connection, and
     // another station may have come in meanwhile: it is taken again, as
     // AcquireExclusiveLock takes it, only while this station is still alone.

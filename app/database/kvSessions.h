@@ -178,6 +178,8 @@ private:
     TConnectionInfo FConnectionInfo;
     int fFailedHeartbeatCount = 0;
     TObjectRef<TQLboUserSession> FUserSession;
+    // The secret the session's id was made from; kept here only.
+    QByteArray fSessionSecret;
     QTimer KeepAliveTimer;
     std::unique_ptr<TkvSessionHost> fHost;
     std::function<QDateTime()> fClock;

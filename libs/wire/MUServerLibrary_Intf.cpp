@@ -1,5 +1,6 @@
 #include "MUServerLibrary_Intf.h"
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QMessageAuthenticationCode>
@@ -197,6 +198,24 @@ QByteArray kvServerProof(const QByteArray& aSecret, const QByteArray& aStationNo
     return kvAccessProof(aSecret, QByteArrayLiteral("server") + aStationNonce);
 }
 
+QByteArray kvNewSessionSecret()
+{
+    return kvNewNonce();
+}
+
+QString kvSessionIdOf(const QByteArray& aSecret)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayView("quillary-session-id:"));
+    hash.addData(aSecret);
+    return QString::fromLatin1(hash.result().left(16).toHex().toUpper());
+}
+
+bool kvSessionSecretProves(const QByteArray& aSecret, const QString& aSessionID)
+{
+    return !aSecret.isEmpty() && kvSameProof(kvSessionIdOf(aSecret).toLatin1(), aSessionID.toLatin1());
+}
+
 bool kvSameProof(const QByteArray& a, const QByteArray& b)
 {
     if (a.size() != b.size())
@@ -256,9 +275,10 @@ public:
     {
         Call("RemoveUserSession", {{"aSessionID", Text(aSessionID)}});
     }
-    void BindUserSession(const QByteArray& aSessionID) override
+    void BindUserSession(const QByteArray& aSessionID, const QByteArray& aSessionSecret) override
     {
-        Call("BindUserSession", {{"aSessionID", Text(aSessionID)}});
+        Call("BindUserSession",
+             {{"aSessionID", Text(aSessionID)}, {"aSessionSecret", QString::fromLatin1(aSessionSecret.toBase64())}});
     }
     qint32 GetSessionCount() override { return Call("GetSessionCount", {}).value("Result").toInt(); }
     bool AcquireExclusiveDBLock(const QByteArray& aSessionID) override

@@ -155,6 +155,20 @@ QByteArray kvServerProof(const QByteArray& aSecret, const QByteArray& aStationNo
 // Compares two proofs in time that does not depend on where they differ.
 bool kvSameProof(const QByteArray& a, const QByteArray& b);
 
+// --- the secret of a session
+
+// A fresh secret for a session (32 random bytes). The station that makes a
+// session keeps it to itself: the table Sessions, which every station of
+// the shop reads, never holds it.
+QByteArray kvNewSessionSecret();
+// The id of the session that aSecret belongs to: the first 16 bytes of
+// SHA-256 over a fixed label and the secret, as 32 upper-case hexadecimal
+// digits (the form of every object's Id).
+QString kvSessionIdOf(const QByteArray& aSecret);
+// Whether aSecret is the secret of the session aSessionID; false for an
+// empty secret.
+bool kvSessionSecretProves(const QByteArray& aSecret, const QString& aSessionID);
+
 // A name that is one file or folder name and nothing else: not empty, not
 // "." or "..", no "/" or "\", no control character.
 bool kvIsBareName(const QString& aName);
@@ -177,8 +191,11 @@ class IMUServerService : public IInterface
     virtual void RemoveUserSession(const QByteArray& aSessionID) = 0;
     // Ties the station's live session (its row of Sessions) to this
     // connection: the server's archive operations answer for that session
-    // only, and no other connection can take it while this one lasts.
-    virtual void BindUserSession(const QByteArray& aSessionID) = 0;
+    // only. aSessionSecret proves the session is the caller's own
+    // (kvSessionIdOf); without it the server refuses, also after a restart.
+    // AddUserSession's results carry the secret of the session the server
+    // made as "aSessionSecret".
+    virtual void BindUserSession(const QByteArray& aSessionID, const QByteArray& aSessionSecret) = 0;
     virtual qint32 GetSessionCount() = 0;
     virtual bool AcquireExclusiveDBLock(const QByteArray& aSessionID) = 0;
     virtual void ReleaseExclusiveDBLock(const QByteArray& aSessionID) = 0;

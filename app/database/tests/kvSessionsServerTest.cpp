@@ -29,9 +29,12 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTest>
 #include <QThread>
 
 #include <cmath>
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -334,7 +337,7 @@ TEST_F(SessionsServerTest, ArchiveCallsAnswerOnlyForTheCallersOwnSession)
                         .contains(QLatin1String("only an administrator who is logged in")))
             << operation;
     EXPECT_TRUE(Refusal(*intruder, QStringLiteral("BindUserSession"), naming)
-                    .contains(QLatin1String("belongs to another station's connection")));
+                    .contains(QLatin1String("belongs to another station")));
     EXPECT_TRUE(Refusal(*intruder, QStringLiteral("RemoveUserSession"), naming)
                     .contains(QLatin1String("belongs to another station's connection")));
 
@@ -346,6 +349,63 @@ TEST_F(SessionsServerTest, ArchiveCallsAnswerOnlyForTheCallersOwnSession)
     EXPECT_TRUE(Refusal(*intruder, QStringLiteral("BindUserSession"), naming).contains(QLatin1String("no live session")));
     EXPECT_TRUE(Refusal(*intruder, QStringLiteral("BackupDatabase"), naming)
                     .contains(QLatin1String("only an administrator who is logged in")));
+}
+
+// The server keeps no memory of bindings over a restart: what binds a
+// session is its secret, which only the station that made it holds. A
+// connection that read the administrator's session id in Sessions (as any
+// station of the shop can) and comes in first after a restart is refused;
+// the station itself binds again and is answered.
+TEST_F(SessionsServerTest, AfterARestartOnlyTheStationWithTheSecretBindsItsSession)
+{
+    Login();
+    ASSERT_TRUE(DMMuServerService->Connected());
+    const QString admin = SessionManager()->UserSession()->Id();
+    DMMuServerService->ReconnectFirstDelayMS = 50;
+    DMMuServerService->ReconnectMaxDelayMS = 200;
+    const auto delays = qScopeGuard([] {
+        DMMuServerService->ReconnectFirstDelayMS = 1000;
+        DMMuServerService->ReconnectMaxDelayMS = 30000;
+    });
+    const auto waitFor = [](TMUServerLinkState aState) {
+        return QTest::qWaitFor([aState] { return DMMuServerService->State() == aState; }, 20000);
+    };
+
+    ASSERT_EQ(gServer->Terminate(SIGTERM), 0);
+    ASSERT_TRUE(waitFor(TMUServerLinkState::Reconnecting));
+    QString error;
+    ASSERT_TRUE(gServer->Start(error)) << error.toStdString();
+    // Nothing here runs the event loop, so the intruder is first.
+    auto intruder = OpenChannel();
+    const QJsonObject naming{{QStringLiteral("aSessionID"), admin}};
+    const QByteArray guessed = kvNewSessionSecret();
+    for (const QJsonObject& bind :
+         {naming, QJsonObject{{QStringLiteral("aSessionID"), admin}, {QStringLiteral("aSessionSecret"), QString()}},
+          QJsonObject{{QStringLiteral("aSessionID"), admin},
+                      {QStringLiteral("aSessionSecret"), QString::fromLatin1(guessed.toBase64())}},
+          QJsonObject{{QStringLiteral("aSessionID"), admin}, {QStringLiteral("aSessionSecret"), admin}}})
+        EXPECT_TRUE(Refusal(*intruder, QStringLiteral("BindUserSession"), bind)
+                        .contains(QLatin1String("belongs to another station")))
+            << QJsonDocument(bind).toJson(QJsonDocument::Compact).toStdString();
+    for (const char* operation : {"BackupDatabase", "CreateArchive", "RestoreDatabase"})
+        EXPECT_TRUE(Refusal(*intruder, QLatin1String(operation), naming)
+                        .contains(QLatin1String("only an administrator who is logged in")))
+            << operation;
+
+    // The station is back and has bound its session (a new row on its new
+    // database connection): its archive calls are answered, the intruder's
+    // are not.
+    ASSERT_TRUE(waitFor(TMUServerLinkState::Connected));
+    const QString renewed = SessionManager()->UserSession()->Id();
+    const QByteArray name = DMMuServerService->Service()->BackupDatabase(renewed.toUtf8(), false);
+    EXPECT_FALSE(name.isEmpty());
+    DMMuServerService->Service()->DeleteArchive(renewed.toUtf8(), name);
+    const QJsonObject namingRenewed{{QStringLiteral("aSessionID"), renewed}};
+    EXPECT_TRUE(Refusal(*intruder, QStringLiteral("BindUserSession"), namingRenewed)
+                    .contains(QLatin1String("belongs to another station")));
+    EXPECT_TRUE(Refusal(*intruder, QStringLiteral("BackupDatabase"), namingRenewed)
+                    .contains(QLatin1String("only an administrator who is logged in")));
+    SessionManager()->Logout();
 }
 
 // Offsets and lengths are whole numbers within range; uploads are bounded in

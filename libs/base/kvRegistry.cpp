@@ -263,6 +263,8 @@ TRegistryGateway::TRegistryGateway(const QString& aConfigRoot)
     FRegLMQuillary1 = std::make_unique<TkvRegIniFile>(TkvRegRoot::LocalMachine,
                                                       root.filePath(QStringLiteral("machine-1.0.ini")),
                                                       QStringLiteral("SOFTWARE\\Quillary"));
+    FRegLMPlain = std::make_unique<TkvRegIniFile>(TkvRegRoot::LocalMachine,
+                                                  root.filePath(QStringLiteral("machine.ini")), QString());
     SetBasePath(QStringLiteral("Quillary\\3.0"));
 }
 

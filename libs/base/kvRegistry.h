@@ -85,6 +85,9 @@ public:
     TkvRegIniFile* RegLM() const { return FRegLM.get(); }
     // Machine, the first generation's "SOFTWARE\Quillary".
     TkvRegIniFile* RegLMQuillary1() const { return FRegLMQuillary1.get(); }
+    // Machine, machine.ini's own top-level sections, under no key: the
+    // settings a user writes into the file by hand (e.g. "[QuickBooks]").
+    TkvRegIniFile* RegLMPlain() const { return FRegLMPlain.get(); }
 
 private:
     QString FBasePath;
@@ -92,6 +95,7 @@ private:
     std::unique_ptr<TkvRegIniFile> FRegCU_V2;
     std::unique_ptr<TkvRegIniFile> FRegLM;
     std::unique_ptr<TkvRegIniFile> FRegLMQuillary1;
+    std::unique_ptr<TkvRegIniFile> FRegLMPlain;
 };
 
 // The global gateway: created by QuillbaseInitialize, freed by

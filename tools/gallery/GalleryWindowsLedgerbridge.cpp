@@ -25,7 +25,7 @@ void TGalleryWindows::LedgerbridgeWindows()
                          .arg(HydraHostDatamodule->PluginFolder());
         return;
     }
-    RegGate->RegLM()->WriteString(QStringLiteral("QuickBooks"), QStringLiteral("Company"), QStringLiteral("Simulated"));
+    RegGate->RegLMPlain()->WriteString(QStringLiteral("QuickBooks"), QStringLiteral("Company"), QStringLiteral("Simulated"));
     auto plugin = PluginModuleManager->CreateVisualPlugin(wizard);
     auto visual = kvQuery<IkvVisualPlugin>(plugin.Get());
     QWidget* form = visual->GetForm();
@@ -56,5 +56,5 @@ void TGalleryWindows::LedgerbridgeWindows()
 
     visual = nullptr; // before the window goes
     PluginModuleManager->ReleaseInstance(plugin);
-    RegGate->RegLM()->DeleteKey(QStringLiteral("QuickBooks"), QStringLiteral("Company"));
+    RegGate->RegLMPlain()->DeleteKey(QStringLiteral("QuickBooks"), QStringLiteral("Company"));
 }

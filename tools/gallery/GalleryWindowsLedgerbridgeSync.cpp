@@ -86,7 +86,7 @@ void TGalleryWindows::LedgerbridgeSyncWindows()
                          .arg(HydraHostDatamodule->PluginFolder());
         return;
     }
-    RegGate->RegLM()->WriteString(QStringLiteral("QuickBooks"), QStringLiteral("Company"), QStringLiteral("Simulated"));
+    RegGate->RegLMPlain()->WriteString(QStringLiteral("QuickBooks"), QStringLiteral("Company"), QStringLiteral("Simulated"));
     {
         TGalleryWizard wizard(QStringLiteral("LedgerbridgeCustomerImportPlugin"));
         Save(QStringLiteral("ledgerbridge-customers-introduction"), wizard.Form());
@@ -121,5 +121,5 @@ void TGalleryWindows::LedgerbridgeSyncWindows()
         wizard.Click("btnNext");
         Save(QStringLiteral("ledgerbridge-export-log"), wizard.Form());
     }
-    RegGate->RegLM()->DeleteKey(QStringLiteral("QuickBooks"), QStringLiteral("Company"));
+    RegGate->RegLMPlain()->DeleteKey(QStringLiteral("QuickBooks"), QStringLiteral("Company"));
 }

@@ -102,7 +102,7 @@ namespace QuillaryDay {
 
 void UseTheSimulatedAccountingCompany()
 {
-    RegGate->RegLM()->WriteString(QStringLiteral("QuickBooks"), QStringLiteral("Company"), QStringLiteral("Simulated"));
+    RegGate->RegLMPlain()->WriteString(QStringLiteral("QuickBooks"), QStringLiteral("Company"), QStringLiteral("Simulated"));
 }
 
 } // namespace QuillaryDay

@@ -9,7 +9,8 @@
 
 namespace {
 
-// Where this machine's link is told which company file it works with.
+// Where this machine's link is told which company file it works with: a
+// section of machine.ini's own, written by hand as the README shows.
 const QString cSection = QStringLiteral("QuickBooks");
 const QString cCompanyIdent = QStringLiteral("Company");
 
@@ -51,7 +52,7 @@ private:
 
 std::unique_ptr<TkvQBSession> TkvQBSession::Open()
 {
-    const QString company = RegGate ? RegGate->RegLM()->ReadString(cSection, cCompanyIdent, QString()) : QString();
+    const QString company = RegGate ? RegGate->RegLMPlain()->ReadString(cSection, cCompanyIdent, QString()) : QString();
     if (!company.trimmed().isEmpty())
         return std::make_unique<TkvQBConnectionSession>(qbConnectionFactory().Connection(company));
     // The accounting program runs only on its own platform: without a

@@ -27,8 +27,8 @@ public:
     // The text every request to the accounting program is opened with.
     static QString ConnectionString() { return QStringLiteral("ApplicationName=\"Quillary Software\""); }
     // A session on the company file this machine is set up for, reached
-    // through the link's connection factory: the machine setting
-    // QuickBooks\Company says "Simulated" for the simulated company in
+    // through the link's connection factory: "Company" in machine.ini's
+    // "[QuickBooks]" section says "Simulated" for the simulated company in
     // memory or names the file of a simulated company; without it none can
     // be reached and Open raises.
     static std::unique_ptr<TkvQBSession> Open();

@@ -89,12 +89,12 @@ protected:
         kvgListRegistry->MarkAllListsForRefreshment();
         Services = HydraHostDatamodule->HostServices();
         ASSERT_TRUE(Services);
-        RegGate->RegLM()->WriteString(QStringLiteral("QuickBooks"), QStringLiteral("Company"),
+        RegGate->RegLMPlain()->WriteString(QStringLiteral("QuickBooks"), QStringLiteral("Company"),
                                       QStringLiteral("Simulated"));
     }
     void TearDown() override
     {
-        RegGate->RegLM()->DeleteKey(QStringLiteral("QuickBooks"), QStringLiteral("Company"));
+        RegGate->RegLMPlain()->DeleteKey(QStringLiteral("QuickBooks"), QStringLiteral("Company"));
         Services = {};
         ModelDbTest::TearDown();
     }
@@ -312,7 +312,7 @@ TEST_P(LedgerbridgeConfiguration, TheExportLogIsSavedToTheFileTheUserNames)
     QDir(folder).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString companyFile = QDir(folder).filePath(QStringLiteral("company.qbx"));
-    RegGate->RegLM()->WriteString(QStringLiteral("QuickBooks"), QStringLiteral("Company"), companyFile);
+    RegGate->RegLMPlain()->WriteString(QStringLiteral("QuickBooks"), QStringLiteral("Company"), companyFile);
     RunWizard([&](QWidget* aWindow) {
         Click(aWindow, "btnNext");
         ChooseItem(Find<QTreeView>(aWindow, "grdAssociations"), QStringLiteral("Default Association"),

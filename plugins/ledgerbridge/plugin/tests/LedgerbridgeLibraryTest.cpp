@@ -9,6 +9,8 @@
 #include "kvuiModalResult.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -189,7 +191,7 @@ TEST_F(LedgerbridgeLibrary, NextTestsTheConnectionAndAFailureKeepsTheIntroductio
 {
     const QString section = QStringLiteral("QuickBooks");
     const QString company = QStringLiteral("Company");
-    RegGate->RegLM()->DeleteKey(section, company);
+    RegGate->RegLMPlain()->DeleteKey(section, company);
     Open(QStringLiteral("ConfigureLedgerbridgePlugin"));
     {
         TkvDialogScript script;
@@ -204,8 +206,13 @@ TEST_F(LedgerbridgeLibrary, NextTestsTheConnectionAndAFailureKeepsTheIntroductio
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(Buttons(), QStringLiteral("dEdE-"));
 
-    // The company file opened: "Next >>" again goes on.
-    RegGate->RegLM()->WriteString(section, company, QStringLiteral("Simulated"));
+    // The company named as the README tells a user to, by hand in
+    // machine.ini while the program runs: "Next >>" again goes on.
+    {
+        QFile ini(QDir(TRegistryGateway::ConfigRoot()).filePath(QStringLiteral("machine.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::Append | QIODevice::Text));
+        ini.write("\n[QuickBooks]\nCompany=Simulated\n");
+    }
     QTest::mouseClick(Child<QPushButton>("btnNext"), Qt::LeftButton);
     EXPECT_EQ(Child<QLabel>("lblStep")->text(), QStringLiteral("Map Quillary Items with QuickBooks Items"));
     EXPECT_FALSE(Child<QLabel>("lblStatus")->isVisible());
@@ -220,7 +227,7 @@ TEST_F(LedgerbridgeLibrary, NextTestsTheConnectionAndAFailureKeepsTheIntroductio
     QTest::mouseClick(Child<QPushButton>("btnNext"), Qt::LeftButton);
     EXPECT_EQ(Child<QLabel>("lblStep")->text(), QStringLiteral("Additional Settings"));
     EXPECT_EQ(Buttons(), QStringLiteral("--d-E"));
-    RegGate->RegLM()->DeleteKey(section, company);
+    RegGate->RegLMPlain()->DeleteKey(section, company);
 }
 
 } // namespace

@@ -72,7 +72,7 @@ protected:
     {
         Host = TkvIntfPtr<TDocumentsHost>(new TDocumentsHost);
         Manager->SetHost(Host->AsInterface());
-        RegGate->RegLM()->WriteString(QStringLiteral("QuickBooks"), QStringLiteral("Company"),
+        RegGate->RegLMPlain()->WriteString(QStringLiteral("QuickBooks"), QStringLiteral("Company"),
                                       QStringLiteral("Simulated"));
     }
     void TearDown() override
@@ -80,7 +80,7 @@ protected:
         Visual = {};
         Manager->ReleaseInstance(Plugin);
         Manager->SetHost(nullptr);
-        RegGate->RegLM()->DeleteKey(QStringLiteral("QuickBooks"), QStringLiteral("Company"));
+        RegGate->RegLMPlain()->DeleteKey(QStringLiteral("QuickBooks"), QStringLiteral("Company"));
     }
 
     QWidget* Open(const QString& aName)

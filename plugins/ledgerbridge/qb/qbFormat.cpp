@@ -7,19 +7,26 @@
 
 #include <cmath>
 
+qsizetype qbCharacterCount(const QString& aText)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < aText.size(); ++i, ++n)
+        if (aText.at(i).isHighSurrogate() && i + 1 < aText.size() && aText.at(i + 1).isLowSurrogate())
+            ++i;
+    return n;
+}
+
 QString qbCut(const QString& aText, const TqbField& aField)
 {
-    if (aText.size() <= aField.MaxLength)
-        return aText;
-    qsizetype n = aField.MaxLength;
-    if (n > 0 && aText.at(n - 1).isHighSurrogate())
-        --n;
-    return aText.left(n);
+    qsizetype i = 0;
+    for (int kept = 0; i < aText.size() && kept < aField.MaxLength; ++kept)
+        i += aText.at(i).isHighSurrogate() && i + 1 < aText.size() && aText.at(i + 1).isLowSurrogate() ? 2 : 1;
+    return aText.left(i);
 }
 
 bool qbFits(const QString& aText, const TqbField& aField)
 {
-    return aText.size() <= aField.MaxLength;
+    return qbCharacterCount(aText) <= aField.MaxLength;
 }
 
 void qbCheckLength(const QString& aText, const TqbField& aField)
@@ -32,7 +39,25 @@ void qbCheckLength(const QString& aText, const TqbField& aField)
                                   "characters, and this one has %5.")
                        .arg(caption, aText, QString::fromLatin1(aField.Element))
                        .arg(aField.MaxLength)
-                       .arg(aText.size()));
+                       .arg(qbCharacterCount(aText)));
+}
+
+void qbCheckDigits(const QString& aNumber, const TqbField& aField)
+{
+    QStringView whole(aNumber);
+    if (whole.startsWith(QLatin1Char('-')))
+        whole = whole.mid(1);
+    const qsizetype point = whole.indexOf(QLatin1Char('.'));
+    if (point >= 0)
+        whole = whole.left(point);
+    if (whole.size() <= aField.MaxLength)
+        return;
+    QString caption = QString::fromLatin1(aField.Caption);
+    caption[0] = caption[0].toUpper();
+    throw EqbError(QStringLiteral("%1 %2 is too large for QuickBooks: its field %3 holds at most %4 digits "
+                                  "before the decimal point.")
+                       .arg(caption, aNumber, QString::fromLatin1(aField.Element))
+                       .arg(aField.MaxLength));
 }
 
 QString qbQuantityText(double aQuantity)

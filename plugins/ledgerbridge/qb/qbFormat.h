@@ -11,8 +11,9 @@
 #include <QDateTime>
 #include <QString>
 
-// A text field of the accounting program: its element name, the most
-// characters it holds, and what the user calls it.
+// A field of the accounting program: its element name, the most
+// characters it holds (for a number, the most digits before its decimal
+// point), and what the user calls it.
 struct TqbField
 {
     const char* Element;
@@ -41,16 +42,26 @@ inline constexpr TqbField PONumber{"PONumber", 25, "purchase order number"};
 inline constexpr TqbField Memo{"Memo", 4095, "memo"};
 inline constexpr TqbField Desc{"Desc", 4095, "line description"};
 inline constexpr TqbField ItemDesc{"ItemDesc", 4095, "item description"};
+inline constexpr TqbField Quantity{"Quantity", 10, "quantity"};
+inline constexpr TqbField Rate{"Rate", 10, "rate"};
+inline constexpr TqbField Amount{"Amount", 10, "amount"};
 } // namespace qbFields
 
-// At most aField.MaxLength characters of aText (a character outside the
-// basic plane is kept whole or left out whole).
+// The characters of a text as the accounting program counts them: a
+// character outside the basic plane (an emoji) is one, not two.
+qsizetype qbCharacterCount(const QString& aText);
+// At most aField.MaxLength characters of aText, a character outside the
+// basic plane counting as one (kept whole or left out whole).
 QString qbCut(const QString& aText, const TqbField& aField);
 // Whether aText fits aField.
 bool qbFits(const QString& aText, const TqbField& aField);
 // Raises EqbError naming the field, its limit and the value when aText
 // does not fit: such a value is never sent.
 void qbCheckLength(const QString& aText, const TqbField& aField);
+// Raises EqbError naming the field, its limit and the value when the
+// number written as aNumber (as the functions below write it) has more
+// digits before its decimal point than aField holds.
+void qbCheckDigits(const QString& aNumber, const TqbField& aField);
 
 // A quantity: plain decimal, at most five decimals (what the accounting
 // program keeps). A NaN or infinite quantity raises EqbError.

@@ -269,10 +269,20 @@ QByteArray qbTxnAddRq(TqbTxnKind aKind, const TqbTransaction& t)
     qbCheckLength(t.Memo, qbFields::Memo);
     for (const TqbTxnLine& line : t.Lines)
         qbCheckLength(line.Desc, qbFields::Desc);
-    // Quantities are checked (and written) before anything goes out.
-    QStringList quantities;
-    for (const TqbTxnLine& line : t.Lines)
-        quantities.append(line.Quantity ? qbQuantityText(*line.Quantity) : QString());
+    // Numbers are checked (and written) before anything goes out.
+    QStringList quantities, rates, amounts;
+    const auto number = [](const auto& aValue, auto aText, const TqbField& aField) {
+        if (!aValue)
+            return QString();
+        const QString text = aText(*aValue);
+        qbCheckDigits(text, aField);
+        return text;
+    };
+    for (const TqbTxnLine& line : t.Lines) {
+        quantities.append(number(line.Quantity, qbQuantityText, qbFields::Quantity));
+        rates.append(number(line.Rate, qbPriceText, qbFields::Rate));
+        amounts.append(number(line.Amount, qbAmountText, qbFields::Amount));
+    }
 
     const QString stem = qbTxnElement(aKind);
     TRequestDocument d(stem + QStringLiteral("Add"));
@@ -292,9 +302,9 @@ QByteArray qbTxnAddRq(TqbTxnKind aKind, const TqbTransaction& t)
         d.Optional(QStringLiteral("Desc"), line.Desc);
         d.Optional(QStringLiteral("Quantity"), quantities.at(i));
         if (line.Rate)
-            d.Text(QStringLiteral("Rate"), qbPriceText(*line.Rate));
+            d.Text(QStringLiteral("Rate"), rates.at(i));
         if (line.Amount)
-            d.Text(QStringLiteral("Amount"), qbAmountText(*line.Amount));
+            d.Text(QStringLiteral("Amount"), amounts.at(i));
         d.End();
     }
     d.End();

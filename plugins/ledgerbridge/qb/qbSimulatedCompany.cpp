@@ -85,7 +85,7 @@ void CheckLengths(const TqbXmlElement& aElement, const TqbField& aNameField)
         for (const TqbField& f : cFields)
             if (child.Name == QLatin1String(f.Element))
                 limit = f.MaxLength;
-        if (limit >= 0 && child.Text.size() > limit)
+        if (limit >= 0 && qbCharacterCount(child.Text) > limit)
             Refuse(3070, QStringLiteral("The string \"%1\" in the field \"%2\" is too long.").arg(child.Text, child.Name));
     }
 }

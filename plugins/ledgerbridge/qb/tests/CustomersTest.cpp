@@ -70,8 +70,9 @@ TEST(Customers, TextsAreCutToTheirFieldsButTheNameIsNot)
     c.Phone = QStringLiteral("+1 (207) 555-0100 ext. 2219");
     c.BillAddress.Addr3 = QString(60, QLatin1Char('A'));
     c.BillAddress.PostalCode = QStringLiteral("04101-1234-5678");
-    // A character outside the basic plane at the limit stays whole or goes.
-    c.BillAddress.City = QString(30, QLatin1Char('x')) + QString::fromUtf8("\xF0\x9F\x9A\xA2");
+    // A character outside the basic plane counts as one and stays whole.
+    const QString ship = QString::fromUtf8("\xF0\x9F\x9A\xA2");
+    c.BillAddress.City = QString(30, QLatin1Char('x')) + ship + ship;
 
     const TqbCustomer cut = qbCustomerCutToLimits(c);
     EXPECT_EQ(cut.Contact, QStringLiteral("Maximilian Alexander Montgomery-Fitzgeral"));
@@ -80,7 +81,7 @@ TEST(Customers, TextsAreCutToTheirFieldsButTheNameIsNot)
     EXPECT_EQ(cut.Phone, QStringLiteral("+1 (207) 555-0100 ext"));
     EXPECT_EQ(cut.BillAddress.Addr3.size(), 41);
     EXPECT_EQ(cut.BillAddress.PostalCode, QStringLiteral("04101-1234-56"));
-    EXPECT_EQ(cut.BillAddress.City, QString(30, QLatin1Char('x')));
+    EXPECT_EQ(cut.BillAddress.City, QString(30, QLatin1Char('x')) + ship);
     EXPECT_EQ(cut.Name, c.Name) << "the name identifies the customer and is never cut";
 }
 

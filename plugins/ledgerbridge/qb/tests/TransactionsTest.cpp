@@ -2,6 +2,7 @@
 // simulated company stores and answers, and what the link refuses to send.
 
 #include "qbError.h"
+#include "qbFormat.h"
 #include "qbSession.h"
 #include "qbSimulatedCompany.h"
 
@@ -83,6 +84,74 @@ TEST(Transactions, AReferenceNumberTooLongIsRefusedNotCut)
                                               "field RefNumber holds at most 11 characters, and this one has 12."));
     }
     EXPECT_TRUE(shop.Company->Transactions().isEmpty());
+}
+
+// The request format holds ten digits before the decimal point: a larger
+// quantity, rate or amount is refused before anything is sent, naming the
+// field, and ten digits still go.
+TEST(Transactions, NumbersOverTenDigitsAreRefusedNamingTheField)
+{
+    const struct
+    {
+        int Line;
+        std::optional<double> Quantity;
+        const char* Rate;
+        const char* Amount;
+        const char* Refused;
+    } cases[] = {
+        {0, 10000000000.0, nullptr, nullptr,
+         "Quantity 10000000000 is too large for QuickBooks: its field Quantity holds at most 10 digits before the "
+         "decimal point."},
+        {0, {}, "12345678901.25", nullptr,
+         "Rate 12345678901.25 is too large for QuickBooks: its field Rate holds at most 10 digits before the decimal "
+         "point."},
+        {2, {}, nullptr, "-10000000000",
+         "Amount -10000000000.00 is too large for QuickBooks: its field Amount holds at most 10 digits before the "
+         "decimal point."},
+        {0, 9999999999.0, "0.0001", nullptr, nullptr},
+        {0, 1.0, "9999999999.9999", nullptr, nullptr},
+        {2, {}, nullptr, "-9999999999.99", nullptr},
+    };
+    for (const auto& c : cases) {
+        TShop shop;
+        TqbTransaction sale = shop.Sale(QString());
+        TqbTxnLine& line = sale.Lines[c.Line];
+        if (c.Quantity)
+            line.Quantity = c.Quantity;
+        if (c.Rate)
+            line.Rate = Currency::Parse(QString::fromLatin1(c.Rate));
+        if (c.Amount)
+            line.Amount = Currency::Parse(QString::fromLatin1(c.Amount));
+        try {
+            shop.Session.AddTransaction(TqbTxnKind::Invoice, sale);
+            EXPECT_EQ(c.Refused, nullptr) << "sent: " << c.Refused;
+            EXPECT_EQ(shop.Company->Transactions().size(), 1);
+        } catch (const EqbError& e) {
+            EXPECT_EQ(e.Message(), QString::fromLatin1(c.Refused ? c.Refused : "(accepted)"));
+            EXPECT_TRUE(shop.Company->Transactions().isEmpty());
+        }
+    }
+}
+
+// Lengths are counted in characters: an emoji is one.
+TEST(Transactions, TextLengthsCountCharactersNotHalves)
+{
+    const QString emoji = QStringLiteral("\U0001F600");
+    EXPECT_TRUE(qbFits(QString(10, QLatin1Char('x')) + emoji, qbFields::RefNumber));
+    EXPECT_FALSE(qbFits(QString(11, QLatin1Char('x')) + emoji, qbFields::RefNumber));
+    EXPECT_EQ(qbCut(QString(10, QLatin1Char('x')) + emoji + QStringLiteral("y"), qbFields::RefNumber),
+              QString(10, QLatin1Char('x')) + emoji);
+    TShop shop;
+    EXPECT_EQ(shop.Session.AddTransaction(TqbTxnKind::Invoice, shop.Sale(QStringLiteral("QLT-1234") + emoji + emoji + emoji))
+                  .RefNumber,
+              QStringLiteral("QLT-1234") + emoji + emoji + emoji);
+    try {
+        shop.Session.AddTransaction(TqbTxnKind::Invoice, shop.Sale(QStringLiteral("QLT-12345") + emoji + emoji + emoji));
+        FAIL() << "a twelve-character reference number was sent";
+    } catch (const EqbError& e) {
+        EXPECT_TRUE(e.Message().endsWith(QStringLiteral("holds at most 11 characters, and this one has 12.")))
+            << e.what();
+    }
 }
 
 TEST(Transactions, RefusedWithoutCustomerOrLinesAndForAnUnreadableQuantity)

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 
 TqbSimulatedCompanyFile::TqbSimulatedCompanyFile(const QString& aPath, TqbSimulatedCompany::TClock aClock)
@@ -12,7 +13,42 @@ TqbSimulatedCompanyFile::TqbSimulatedCompanyFile(const QString& aPath, TqbSimula
 {
 }
 
+TqbSimulatedCompanyFile::~TqbSimulatedCompanyFile() = default;
+
 void TqbSimulatedCompanyFile::Open(const QString& aApplicationName)
+{
+    Lock();
+    try {
+        Read();
+        fCompany.Open(aApplicationName);
+    } catch (...) {
+        fLock.reset();
+        throw;
+    }
+}
+
+void TqbSimulatedCompanyFile::Lock()
+{
+    if (fLock)
+        return;
+    QDir().mkpath(QFileInfo(fPath).absolutePath());
+    auto lock = std::make_unique<QLockFile>(fPath + QStringLiteral(".lock"));
+    // Held for as long as a wizard works with the company, which may be
+    // minutes: only a lock whose program has ended is taken over.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        if (lock->error() == QLockFile::LockFailedError)
+            throw EqbError(QStringLiteral("The simulated QuickBooks company %1 is open in another program. Close it "
+                                          "there and try again.")
+                               .arg(QDir::toNativeSeparators(fPath)));
+        throw EqbError(QStringLiteral("The simulated QuickBooks company %1 could not be opened: its lock file %2 "
+                                      "could not be made.")
+                           .arg(QDir::toNativeSeparators(fPath), QDir::toNativeSeparators(fPath + ".lock")));
+    }
+    fLock = std::move(lock);
+}
+
+void TqbSimulatedCompanyFile::Read()
 {
     QFile file(fPath);
     if (file.exists()) {
@@ -39,7 +75,6 @@ void TqbSimulatedCompanyFile::Open(const QString& aApplicationName)
         fCompany.AddSampleRecords();
         Write();
     }
-    fCompany.Open(aApplicationName);
 }
 
 QByteArray TqbSimulatedCompanyFile::ProcessRequest(const QByteArray& aRequest)
@@ -53,6 +88,7 @@ QByteArray TqbSimulatedCompanyFile::ProcessRequest(const QByteArray& aRequest)
 void TqbSimulatedCompanyFile::Close()
 {
     fCompany.Close();
+    fLock.reset();
 }
 
 void TqbSimulatedCompanyFile::Write()

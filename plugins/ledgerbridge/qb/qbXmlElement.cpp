@@ -47,7 +47,7 @@ TqbXmlElement TqbXmlElement::Parse(const QByteArray& aDocument, const QString& a
     }
     if (reader.hasError() || !found)
         throw EqbError(QStringLiteral("The %1 could not be read: %2")
-                           .arg(aWhat, found ? reader.errorString() : QStringLiteral("the document is empty")));
+                           .arg(aWhat, reader.hasError() ? reader.errorString() : QStringLiteral("the document is empty")));
     return root;
 }
 

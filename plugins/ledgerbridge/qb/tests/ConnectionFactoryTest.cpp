@@ -149,6 +149,74 @@ TEST(ConnectionFactory, ADamagedCompanyFileIsReportedAndLeftAlone)
     EXPECT_EQ(QFileInfo(path).size(), (qint64(64) << 20) + 1);
 }
 
+// Two programs on one company file: while one has it open the other is
+// refused, and each opening reads the file again, so neither side's
+// customers vanish under the other's write.
+TEST(ConnectionFactory, OneProgramAtATimeWritesACompanyFile)
+{
+    const QString path = QDir(QuillaryTest::NewTempFolder()).filePath(QStringLiteral("shared.qbx"));
+    auto first = std::make_shared<TqbSimulatedCompanyFile>(path);
+    auto second = std::make_shared<TqbSimulatedCompanyFile>(path);
+    const auto add = [](TqbSession& aSession, const char* aName) {
+        TqbCustomer c;
+        c.Name = QString::fromLatin1(aName);
+        aSession.AddCustomer(c);
+    };
+    const auto names = [](const std::shared_ptr<TqbSimulatedCompanyFile>& aFile) {
+        QStringList n;
+        for (const TqbCustomer& c : TqbSession(aFile).QueryCustomers(TqbListQuery()))
+            n.append(c.Name);
+        n.sort();
+        return n;
+    };
+    {
+        TqbSession one(first);
+        add(one, "Harbour Lights");
+        try {
+            TqbSession(second).QueryCustomers(TqbListQuery());
+            ADD_FAILURE() << "a second program opened the file while the first had it open";
+        } catch (const EqbError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("The simulated QuickBooks company %1 is open in another program. "
+                                                  "Close it there and try again.")
+                                       .arg(QDir::toNativeSeparators(path)));
+        }
+        EXPECT_FALSE(second->IsOpen());
+    }
+    {
+        TqbSession two(second);
+        add(two, "Quay Cafe");
+    }
+    {
+        TqbSession one(first);
+        add(one, "Bayside Bakery");
+    }
+    // The two sample customers and the three added, whichever side asks.
+    const QStringList seen = names(second);
+    EXPECT_EQ(seen.size(), 5) << seen.join(", ").toStdString();
+    for (const char* added : {"Harbour Lights", "Quay Cafe", "Bayside Bakery"})
+        EXPECT_TRUE(seen.contains(QString::fromLatin1(added))) << added;
+    EXPECT_EQ(names(first), names(second));
+}
+
+// Bytes that are not UTF-8 are reported as what they are.
+TEST(ConnectionFactory, ACompanyFileThatIsNotUtf8SaysSo)
+{
+    const QString path = QDir(QuillaryTest::NewTempFolder()).filePath(QStringLiteral("latin.qbx"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<SimulatedCompany name=\"Caf\xe9\" nextList=\"1\"/>");
+    }
+    TqbSimulatedCompanyFile file(path);
+    try {
+        file.Open(QStringLiteral("Quillary Software"));
+        FAIL() << "opened";
+    } catch (const EqbError& e) {
+        EXPECT_FALSE(e.Message().contains(QStringLiteral("empty"))) << e.what();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("encoded"), Qt::CaseInsensitive)) << e.what();
+    }
+}
+
 TEST(ConnectionFactory, TestsPutAnInMemoryCompanyInPlace)
 {
     TFactoryScope scope;

@@ -413,9 +413,9 @@ void SecondDayInTheShop::EstimateWithEveryPlugin()
         },
         QStringLiteral("second-wrap-pricing")));
     // Two sandblasted signs of 24 x 36 in on the imported sign foam; the
-    // plug-in brings no sample data of its own.
+    // plug-in's first use brings its leafs, paints and mask.
     ASSERT_NO_FATAL_FAILURE(AddLine(
-        QStringLiteral("Sandblasted Signs"), QString(),
+        QStringLiteral("Sandblasted Signs"), QStringLiteral("Sandblasted Signs"),
         [](QWidget* aWindow) {
             Choose(Control<TkvLookupCombo>(aWindow, "cbSubstrate"), SignSubstrate());
             for (const auto& [name, value] :

@@ -236,9 +236,9 @@ TBasePluginSettingsForm* TGritcarvePlugin::CreateSettingsForm()
 
 bool TGritcarvePlugin::HasDefaultData()
 {
-    // The sample data is handed out on request only; the host never
-    // offers it on first use.
-    return false;
+    // Offered on first use, as the other pricing plug-ins offer theirs: a
+    // new shop starts with leafs, paints, a mask and the leaf vendor.
+    return true;
 }
 
 QString TGritcarvePlugin::GetDefaultData()

@@ -33,6 +33,8 @@ const QString Gritcarve = QStringLiteral("GritcarvePlugin");
 const QString GritcarveID = QStringLiteral("95E32A1B8D4E48B9B7F4E4EEE13BF4E5");
 const QString LeafsList = QStringLiteral("AD02C3F3E6934A8D932A38675E8DDBAF");
 const QString MasksList = QStringLiteral("83A0F0D33ED04A63AE0A1FBAE0D86799");
+const QString FirstUse = QStringLiteral("Since this is the first time you are using the Sandblasted Signs plugin, "
+                                        "some default data needs to be added to your database.");
 const QString ConfigureQuestion =
     QStringLiteral("You haven't configured this plugin yet; would you like to configure it's settings now?");
 const QString GoldLeaf = QStringLiteral("23k Gold Leaf - Loose - By The Book");
@@ -157,11 +159,11 @@ void TypeNumber(QWidget* aWindow, const char* aName, const QString& aText)
     QTest::keyClick(spin, Qt::Key_Tab);
 }
 
-TEST_P(GritcarveHost, TheSampleDataIsHandedOutButNeverOffered)
+TEST_P(GritcarveHost, TheSampleDataIsOfferedAndHoldsTheShopsFirstMaterials)
 {
-    bool offered = true;
+    bool offered = false;
     const QString data = SampleData(&offered);
-    EXPECT_FALSE(offered);
+    EXPECT_TRUE(offered);
     EXPECT_EQ(kvImportDefaultsFromString(data), 12);
 
     struct TMember
@@ -208,10 +210,11 @@ TEST_P(GritcarveHost, TheSampleDataIsHandedOutButNeverOffered)
 
 TEST_P(GritcarveHost, TheWindowShowsWhatIsChosenAndWritesTheLineBack)
 {
-    kvImportDefaultsFromString(SampleData());
     AddSubstrate(QStringLiteral("Redwood"), true);
     AddSubstrate(QStringLiteral("Cedar"), false);
     TkvDialogScript script;
+    // The first use offers the sample data the window then chooses from.
+    script.Expect(FirstUse, mrOk);
     script.Expect(ConfigureQuestion, TkvPromptAnswer{mrNo, {}, {}, true});
     WhenModal([&](QWidget* aWindow) {
         // A new line: average detail; coats, coverage and size hidden until
@@ -296,6 +299,7 @@ TEST_P(GritcarveHost, AnOpenedLineKeepsItsOwnSize)
 {
     AddSubstrate(QStringLiteral("Redwood"), true);
     TkvDialogScript script;
+    script.Expect(FirstUse, mrOk);
     script.Expect(ConfigureQuestion, TkvPromptAnswer{mrNo, {}, {}, true});
     WhenModal([](QWidget* aWindow) {
         Choose(aWindow, "cbSubstrate", QStringLiteral("Redwood"));

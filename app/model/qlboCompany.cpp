@@ -47,6 +47,13 @@ QString TQLboCompany::GetBCountry() const { return StringValue(QStringLiteral("B
 QString TQLboCompany::GetBState() const { return StringValue(QStringLiteral("BState")); }
 QString TQLboCompany::GetBZip() const { return StringValue(QStringLiteral("BZip")); }
 QString TQLboCompany::GetCompanyName() const { return StringValue(QStringLiteral("CompanyName")); }
+
+QString TQLboCompany::PrintedName() const
+{
+    const QString company = CompanyName();
+    return company.trimmed().isEmpty() ? UniqueListName() : company;
+}
+
 void TQLboCompany::SetBAddress1(const QString& aValue) { SetStringValue(QStringLiteral("BAddress1"), aValue); }
 void TQLboCompany::SetBAddress2(const QString& aValue) { SetStringValue(QStringLiteral("BAddress2"), aValue); }
 void TQLboCompany::SetBCity(const QString& aValue) { SetStringValue(QStringLiteral("BCity"), aValue); }

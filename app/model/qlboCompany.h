@@ -43,6 +43,9 @@ public:
     virtual QString GetCompanyName() const;
 
     QString CompanyName() const { return GetCompanyName(); }
+    // The name documents print for it: the company name, or its name in
+    // the list when that is blank (a contact brought in without one).
+    QString PrintedName() const;
     // Also fills an empty unique list name with the name; a unique name that
     // is set stays.
     void SetCompanyName(const QString& aValue);

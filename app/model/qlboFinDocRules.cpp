@@ -96,10 +96,10 @@ void qlApplyCustomer(TQLboFinDoc* aDoc, TQLboCustomer* aCustomer)
             QStringList lines;
             aCustomer->FetchBAddress(lines);
             aDoc->SetAddressField(QStringLiteral("BAddress"),
-                                  qlAddressBlock(aCustomer->CompanyName(), aCustomer->ContactName(), lines));
+                                  qlAddressBlock(aCustomer->PrintedName(), aCustomer->ContactName(), lines));
             aCustomer->FetchSAddress(lines);
             aDoc->SetAddressField(QStringLiteral("SAddress"),
-                                  qlAddressBlock(aCustomer->CompanyName(), aCustomer->ContactName(), lines));
+                                  qlAddressBlock(aCustomer->PrintedName(), aCustomer->ContactName(), lines));
             TQLboTerms* terms = dynamic_cast<TQLboJob*>(aDoc) ? aCustomer->DefaultInvoiceTerms()
                                                               : aCustomer->DefaultEstimateTerms();
             if (terms)

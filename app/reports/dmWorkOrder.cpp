@@ -238,7 +238,7 @@ void TWorkOrderReportDM::BuildBody(TkvReport& aReport)
     info.AddLine(0, 7.5, width, 0.3);
     const QPair<QString, QString> rows[] = {
         {QStringLiteral("Salesperson:"), fJob->Salesperson() ? fJob->Salesperson()->Name() : QString()},
-        {QStringLiteral("Customer:"), customer ? customer->CompanyName() : QString()},
+        {QStringLiteral("Customer:"), customer ? customer->PrintedName() : QString()},
         {QStringLiteral("Contact:"), customer ? customer->ContactName() : QString()},
         {QStringLiteral("Phone:"), customer ? customer->Phone1() : QString()},
         {QStringLiteral("Alt. Phone:"), customer ? customer->Phone2() : QString()},

@@ -97,6 +97,15 @@ TEST(FinDocRules, CustomerBringsAddressesTermsDiscountAndExemption)
     EXPECT_TRUE(estimate->TaxExempt());
     EXPECT_EQ(estimate->Discount(), ten.Get());
 
+    // A customer with no company name (brought in by a contact import)
+    // prints under its name in the list.
+    auto imported = NewObject<TQLboCustomer>("TQLboCustomer");
+    imported->SetUniqueListName(QStringLiteral("Bayside Bakery"));
+    imported->SetBAddress1(QStringLiteral("14 Harbor Road"));
+    qlApplyCustomer(estimate.Get(), imported.Get());
+    EXPECT_TRUE(estimate->AddressField(QStringLiteral("BAddress")).startsWith(QStringLiteral("Bayside Bakery\n14 Harbor Road")))
+        << estimate->AddressField(QStringLiteral("BAddress")).toStdString();
+
     // No customer clears it and every address field.
     estimate->SetAddressField(QStringLiteral("BCity"), QStringLiteral("Riverton"));
     qlApplyCustomer(estimate.Get(), nullptr);

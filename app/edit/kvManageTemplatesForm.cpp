@@ -1,5 +1,6 @@
 #include "kvManageTemplatesForm.h"
 
+#include "kvHelpContextIDs.h"
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
 
@@ -13,7 +14,7 @@ TManageTemplatesForm::TManageTemplatesForm(QWidget* aParent)
     : TBasicChildForm(aParent)
 {
     setObjectName(QStringLiteral("ManageTemplatesForm"));
-    SetHelpContext(2020);
+    SetHelpContext(kvHelpContextIDs::HC_TEMPLATES);
     fListBox = new QListWidget(MainPanel());
     fListBox->setObjectName(QStringLiteral("ListBox"));
     fListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -1,5 +1,6 @@
 #include "kvuiEditCustomerForm.h"
 
+#include "kvHelpContextIDs.h"
 #include "kvuiEditFormFactory.h"
 #include "kvuiGuard.h"
 #include "kvuiListLookup.h"
@@ -17,8 +18,8 @@
 TEditCustomerForm::TEditCustomerForm(QWidget* aParent)
     : TBasicEditCompanyForm(QStringLiteral("TQLboCustomer"), aParent)
 {
-    SetHelpContext(1500);
-    SetPageHelp(1500, 1510);
+    SetHelpContext(kvHelpContextIDs::HC_CUSTOMER);
+    SetPageHelp(kvHelpContextIDs::HC_CUSTOMER, kvHelpContextIDs::HC_CUSTOMER_NOTES);
     // The mail program's contact cannot be reached here: the link stays hidden.
     lblGrabContact = new QLabel(tr("Grab Contact From Outlook!"), MainPanel());
     lblGrabContact->setObjectName(QStringLiteral("lblGrabContact"));
@@ -74,7 +75,7 @@ TEditCustomerForm::TEditCustomerForm(QWidget* aParent)
 qint32 TEditCustomerForm::PageHelpContext(int aPage) const
 {
     if (aPage == PageControl()->indexOf(tsAdditionalSettings))
-        return 1520;
+        return kvHelpContextIDs::HC_CUSTOMER_SETTINGS;
     return TBasicEditCompanyForm::PageHelpContext(aPage);
 }
 

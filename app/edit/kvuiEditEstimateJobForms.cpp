@@ -4,6 +4,7 @@
 #include "frmDocumentReports.h"
 #include "frmFinDoc.h"
 #include "kvEvents.h"
+#include "kvHelpContextIDs.h"
 #include "kvHighNumberManager.h"
 #include "kvuiDateEdit.h"
 #include "kvuiDialogService.h"
@@ -108,7 +109,7 @@ bool TConversionConfirmationForm::Execute(TQLboFinDoc* aFinDoc, TConversionConfi
 TEditDepositForm::TEditDepositForm(QWidget* aParent)
     : TBasicEditObjectForm(aParent)
 {
-    SetHelpContext(2450);
+    SetHelpContext(kvHelpContextIDs::HC_DEPOSIT);
     Exposer()->SetSubjectClass(QStringLiteral("TQLboDeposit"));
     auto* amount = new QLineEdit;
     amount->setObjectName(QStringLiteral("edAmount"));
@@ -232,7 +233,7 @@ void TEditConvertibleFinDocForm::RunReport(TBaseReportForm* aForm)
 TEditEstimateForm::TEditEstimateForm(QWidget* aParent)
     : TEditConvertibleFinDocForm(aParent)
 {
-    SetHelpContext(1350);
+    SetHelpContext(kvHelpContextIDs::HC_ESTIMATE);
     Exposer()->SetSubjectClass(QStringLiteral("TQLboEstimate"));
     EJCaptionLabel->setText(tr("Estimate"));
     ConvertButton->setText(tr("Convert To Job"));
@@ -292,7 +293,7 @@ QString TEditEstimateForm::AssociatedMissingQuestion() const
 TEditJobForm::TEditJobForm(QWidget* aParent)
     : TEditConvertibleFinDocForm(aParent)
 {
-    SetHelpContext(1360);
+    SetHelpContext(kvHelpContextIDs::HC_JOB);
     Exposer()->SetSubjectClass(QStringLiteral("TQLboJob"));
     EJCaptionLabel->setText(tr("Job"));
     lblCustomer->setText(tr("Job For:"));

@@ -1,6 +1,7 @@
 #include "kvuiEditFileAttachmentForm.h"
 
 #include "kvError.h"
+#include "kvHelpContextIDs.h"
 #include "kvHooks.h"
 #include "kvIntf.h"
 #include "kvUtils.h"
@@ -21,7 +22,7 @@ TEditFileAttachmentForm::TEditFileAttachmentForm(QWidget* aParent)
     : TBasicEditObjectForm(aParent)
 {
     setWindowTitle(tr("File Attachment"));
-    SetHelpContext(1700);
+    SetHelpContext(kvHelpContextIDs::HC_FILE_ATTACHMENT);
     Exposer()->SetSubjectClass(QStringLiteral("TQLboFileAttachment"));
     edFileName = new QLineEdit(MainPanel());
     edFileName->setObjectName(QStringLiteral("edFileName"));

@@ -1,5 +1,6 @@
 #include "kvuiEditNoteForm.h"
 
+#include "kvHelpContextIDs.h"
 #include "kvuiEditFormFactory.h"
 #include "kvuiObjectBinding.h"
 
@@ -10,7 +11,7 @@ TEditNoteForm::TEditNoteForm(QWidget* aParent)
     : TBasicEditObjectForm(aParent)
 {
     setWindowTitle(tr("Edit Note"));
-    SetHelpContext(1510);
+    SetHelpContext(kvHelpContextIDs::HC_CUSTOMER_NOTES);
     Exposer()->SetSubjectClass(QStringLiteral("TQLboNote"));
     memoNote = new QPlainTextEdit(MainPanel());
     memoNote->setObjectName(QStringLiteral("memoNote"));

@@ -3,6 +3,7 @@
 #include "Broker.h"
 #include "MemTable.h"
 #include "kvError.h"
+#include "kvHelpContextIDs.h"
 #include "kvSQLTunnelNexus.h"
 #include "kvuiDialogService.h"
 #include "kvuiDisplayFormats.h"
@@ -47,7 +48,7 @@ QString VendorItemsQueryText()
 TEditPOLineItemForm::TEditPOLineItemForm(QWidget* aParent)
     : TBasicEditObjectForm(aParent)
 {
-    SetHelpContext(1371);
+    SetHelpContext(kvHelpContextIDs::HC_PO_LINE_ITEM);
     Exposer()->SetSubjectClass(QStringLiteral("TQLboPOLineItem"));
     lblItems = new QLabel(MainPanel());
     lblItems->setObjectName(QStringLiteral("lblItems"));

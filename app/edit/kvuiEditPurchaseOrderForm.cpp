@@ -4,6 +4,7 @@
 #include "frmDocumentReports.h"
 #include "kvDMSalesTaxFactory.h"
 #include "kvError.h"
+#include "kvHelpContextIDs.h"
 #include "kvLists.h"
 #include "kvuiDateEdit.h"
 #include "kvuiDisplayFormats.h"
@@ -39,7 +40,7 @@
 TEditPurchaseOrderForm::TEditPurchaseOrderForm(QWidget* aParent)
     : TBasicEditDocumentForm(QStringLiteral("TQLboPurchaseOrder"), "cbVendor", aParent)
 {
-    SetHelpContext(1370);
+    SetHelpContext(kvHelpContextIDs::HC_PURCHASE_ORDER);
     QWidget* panel = MainPanel();
     EJCaptionLabel->setText(tr("Purchase Order"));
     cbVendor = PartyCombo;

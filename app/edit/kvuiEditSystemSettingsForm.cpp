@@ -2,6 +2,7 @@
 
 #include "kvError.h"
 #include "kvEvents.h"
+#include "kvHelpContextIDs.h"
 #include "kvHighNumberManager.h"
 #include "kvHooks.h"
 #include "kvIntf.h"
@@ -62,7 +63,7 @@ TEditSystemSettingsForm::TEditSystemSettingsForm(QWidget* aParent)
     : TBasicEditSettingsForm(aParent)
 {
     setWindowTitle(tr("System Settings"));
-    SetHelpContext(1090);
+    SetHelpContext(kvHelpContextIDs::HC_SYSTEM_SETTINGS);
     Exposer()->SetSubjectClass(QStringLiteral("TQLboSystemSettings"));
     AddPage(CompanyPage(), tr("Company Name && Address"));
     AddPage(GeneralPage(), tr("General Preferences"));

@@ -1,5 +1,6 @@
 #include "kvuiEditVendorForm.h"
 
+#include "kvHelpContextIDs.h"
 #include "kvuiEditFormFactory.h"
 #include "kvuiObjectBinding.h"
 
@@ -9,8 +10,8 @@
 TEditVendorForm::TEditVendorForm(QWidget* aParent)
     : TBasicEditCompanyForm(QStringLiteral("TQLboVendor"), aParent)
 {
-    SetHelpContext(1530);
-    SetPageHelp(1530, 1540);
+    SetHelpContext(kvHelpContextIDs::HC_VENDOR);
+    SetPageHelp(kvHelpContextIDs::HC_VENDOR, kvHelpContextIDs::HC_VENDOR_NOTES);
     edAccountNumber = new QLineEdit(MainPanel());
     edAccountNumber->setObjectName(QStringLiteral("edAccountNumber"));
     TopLayout()->addRow(tr("Your &Account #:"), edAccountNumber);

@@ -1,6 +1,7 @@
 #include "kvuiHardNumbersDialog.h"
 
 #include "dmHardNumbers.h"
+#include "kvHelpContextIDs.h"
 #include "kvUtils.h"
 #include "kvuiGuard.h"
 #include "qlboCustomer.h"
@@ -42,7 +43,7 @@ THardNumbersDialog::THardNumbersDialog(QWidget* aParent)
     : TBasicDialog(aParent)
     , FReportSettings(std::make_unique<TQLHardNumbersReportSettings>())
 {
-    SetHelpContext(2070);
+    SetHelpContext(kvHelpContextIDs::HC_HARD_NUMBERS);
     FReportDM = new THardNumbersReportDM(this);
     FReportDM->SetDialogParent(this);
 

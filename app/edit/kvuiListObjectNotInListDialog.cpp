@@ -2,6 +2,7 @@
 
 #include "ClassMetadata.h"
 #include "PersistentModel.h"
+#include "kvHelpContextIDs.h"
 #include "kvLists.h"
 #include "kvuiGuard.h"
 #include "kvuiEditFormFactory.h"
@@ -17,7 +18,7 @@ TListObjectNotInListDialog::TListObjectNotInListDialog(QWidget* aParent)
     : TBasicDialog(aParent)
 {
     setWindowTitle(tr("Item Not In List"));
-    SetHelpContext(1000);
+    SetHelpContext(kvHelpContextIDs::HC_GENERAL);
     lblNotInList = new QLabel(MainPanel());
     lblNotInList->setObjectName(QStringLiteral("lblNotInList"));
     lblNotInList->setWordWrap(true);

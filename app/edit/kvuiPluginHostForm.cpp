@@ -12,10 +12,16 @@
 #include "qlboLineItem.h"
 #include "qlboPluginDefaults.h"
 
+#include <QDynamicPropertyChangeEvent>
 #include <QFrame>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QVBoxLayout>
+
+namespace {
+// The property in which a plug-in window keeps its help-context number.
+constexpr char cPluginHelpContext[] = "HelpContext";
+} // namespace
 
 // ---------------------------------------------------------------------------
 // TPluginHostForm
@@ -60,6 +66,18 @@ void TPluginHostForm::CreatePlugin(const QString& aName)
         throw EkvError(tr("The plugin \"%1\" is not installed.").arg(aName));
     fPluginDescriptor = PluginModuleManager->FindPluginDescriptor(aName);
     setWindowTitle(GetFormCaption());
+    if (QWidget* form = fPlugin->GetForm()) {
+        SetHelpContext(form->property(cPluginHelpContext).toInt());
+        form->installEventFilter(this);
+    }
+}
+
+bool TPluginHostForm::eventFilter(QObject* aWatched, QEvent* aEvent)
+{
+    if (aEvent->type() == QEvent::DynamicPropertyChange && fPlugin && aWatched == fPlugin->GetForm()
+        && static_cast<QDynamicPropertyChangeEvent*>(aEvent)->propertyName() == cPluginHelpContext)
+        SetHelpContext(aWatched->property(cPluginHelpContext).toInt());
+    return TBasicChildForm::eventFilter(aWatched, aEvent);
 }
 
 void TPluginHostForm::ShowPlugin()
@@ -107,6 +125,8 @@ void TPluginHostForm::ReleasePlugin()
 {
     if (!fPlugin)
         return;
+    if (QWidget* form = fPlugin->GetForm())
+        form->removeEventFilter(this);
     if (QWidget* form = fPlugin->GetForm(); form && form->parentWidget()) {
         form->hide();
         form->setParent(nullptr);

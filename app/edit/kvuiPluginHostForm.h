@@ -8,6 +8,10 @@
 // existing line back as it was when the edit is cancelled, and offers the
 // plug-in's default data the first time it is used.
 //
+// The host window's help is the plug-in's: it takes over the plug-in
+// window's help-context number and follows it as the plug-in changes it
+// (a wizard page by page), so F1 anywhere in the plug-in opens its page.
+//
 // A host window serves one plug-in and one edit, and frees itself when it
 // closes. The plug-in's window is taken off the host window before that,
 // and the plug-in is released to the module manager.
@@ -46,6 +50,7 @@ protected:
     QString GetFormCaption() override;
     bool CloseQuery() override;
     void FormClose() override;
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
     TkvIntfPtr<IkvVisualPlugin> fPlugin;
     const TkvPluginDescriptor* fPluginDescriptor = nullptr;

@@ -1,5 +1,6 @@
 #include "kvuiShowProofImageForm.h"
 
+#include "kvHelpContextIDs.h"
 #include "qlboProofImage.h"
 
 #include <QLabel>
@@ -9,7 +10,7 @@ TShowProofImageForm::TShowProofImageForm(QWidget* aParent)
     : TBasicDialog(aParent)
 {
     setWindowTitle(tr("Image Preview"));
-    SetHelpContext(1000);
+    SetHelpContext(kvHelpContextIDs::HC_GENERAL);
     Image = new QLabel(MainPanel());
     Image->setObjectName(QStringLiteral("Image"));
     Image->setAlignment(Qt::AlignCenter);

@@ -1,6 +1,7 @@
 #include "loCustomerDashboard.h"
 
 #include "QLEditFormFactoryIntf.h"
+#include "kvHelpContextIDs.h"
 #include "kvListMemberRules.h"
 #include "kvLists.h"
 #include "kvuiDialogService.h"
@@ -58,7 +59,7 @@ TCustomerDashboard::TCustomerDashboard(QWidget* aParent)
 {
     setWindowTitle(tr("Customer Dashboard"));
     TitleLabel()->setText(tr("Customer Dashboard"));
-    SetHelpContext(1500);
+    SetHelpContext(kvHelpContextIDs::HC_CUSTOMER);
     setMinimumSize(860, 560);
     fMetricsTimer.setSingleShot(true);
     fMetricsTimer.setInterval(MetricsDelayMS);

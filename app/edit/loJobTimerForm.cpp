@@ -5,6 +5,7 @@
 #include "QLEditFormFactoryIntf.h"
 #include "Selector.h"
 #include "kvEvents.h"
+#include "kvHelpContextIDs.h"
 #include "kvSQLTunnelNexus.h"
 #include "kvSessions.h"
 #include "kvUtils.h"
@@ -99,7 +100,7 @@ TJobTimerForm::TJobTimerForm(QWidget* aParent)
     : TBasicChildForm(aParent)
 {
     setWindowTitle(tr("Job Timer"));
-    SetHelpContext(1690);
+    SetHelpContext(kvHelpContextIDs::HC_JOB_TIMER);
     setMinimumSize(560, 400);
     JobTimer.setObjectName(QStringLiteral("JobTimer"));
     JobTimer.setInterval(1000);

@@ -1,5 +1,6 @@
 #include "loMergeCustomersWizardForm.h"
 
+#include "kvHelpContextIDs.h"
 #include "kvListMemberRules.h"
 #include "kvLists.h"
 #include "kvuiGuard.h"
@@ -37,7 +38,7 @@ TMergeCustomersWizardForm::TMergeCustomersWizardForm(QWidget* aParent)
     : TBasicWizard(aParent)
 {
     setWindowTitle(tr("Merge Customers"));
-    SetHelpContext(1510);
+    SetHelpContext(kvHelpContextIDs::HC_CUSTOMER_NOTES);
     resize(640, 440);
 
     TabSheet1 = new QWidget;

@@ -3,6 +3,7 @@
 #include "Broker.h"
 #include "PersistentModel.h"
 #include "QLEditFormFactoryIntf.h"
+#include "kvHelpContextIDs.h"
 #include "kvListMemberRules.h"
 #include "kvLists.h"
 #include "kvSQLTunnelNexus.h"
@@ -77,7 +78,7 @@ TVendorDashboard::TVendorDashboard(QWidget* aParent)
 {
     setWindowTitle(tr("Vendor Dashboard"));
     TitleLabel()->setText(tr("Vendor Dashboard"));
-    SetHelpContext(1530);
+    SetHelpContext(kvHelpContextIDs::HC_VENDOR);
     setMinimumSize(860, 560);
 
     actNewVendor = AddCommand(QStringLiteral("actNewVendor"), tr("New Vendor..."), [this] { NewVendor(); },

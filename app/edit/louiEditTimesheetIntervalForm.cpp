@@ -1,5 +1,6 @@
 #include "louiEditTimesheetIntervalForm.h"
 
+#include "kvHelpContextIDs.h"
 #include "kvuiDisplayFormats.h"
 #include "kvuiEditFormFactory.h"
 #include "kvuiGuard.h"
@@ -16,7 +17,7 @@ TEditTimesheetIntervalForm::TEditTimesheetIntervalForm(QWidget* aParent)
     : TBasicEditObjectForm(aParent)
 {
     setWindowTitle(tr("Timesheet Interval"));
-    SetHelpContext(1680);
+    SetHelpContext(kvHelpContextIDs::HC_TIMESHEET_INTERVAL);
     Exposer()->SetSubjectClass(QStringLiteral("TQLboTimesheetInterval"));
     const QString format = kvDateFormat() + QStringLiteral(" ") + QLocale().timeFormat(QLocale::ShortFormat);
     edStart = new QDateTimeEdit(MainPanel());

@@ -3,6 +3,7 @@
 #include "Broker.h"
 #include "ClassMetadata.h"
 #include "PersistentModel.h"
+#include "kvHelpContextIDs.h"
 #include "kvObjectXML.h"
 #include "kvAssert.h"
 #include "kvEvents.h"
@@ -629,6 +630,7 @@ TkvListRegistry::~TkvListRegistry() = default;
 
 void TkvListRegistry::RegisterBuiltInLists()
 {
+    using namespace kvHelpContextIDs;
     const TkvDisplayFieldMapArray company{{QStringLiteral("UniqueListName"), QStringLiteral("Company")},
                                           {QStringLiteral("ContactName"), QStringLiteral("Contact")},
                                           {QStringLiteral("Phone1"), QStringLiteral("Phone")}};
@@ -642,22 +644,22 @@ void TkvListRegistry::RegisterBuiltInLists()
         qint32 Help;
     };
     const TBuiltIn lists[] = {
-        {"Customers", "Customer", "Customers", ltCustomer, company, 1500},
-        {"Upcharges", "Upcharge", "Upcharges", ltUpcharge, {}, 1660},
+        {"Customers", "Customer", "Customers", ltCustomer, company, HC_CUSTOMER},
+        {"Upcharges", "Upcharge", "Upcharges", ltUpcharge, {}, HC_UPCHARGES},
         {"JobStatusFlags", "Job Status Flag", "Job Status Flags", ltJobStatusFlag,
-         {{QStringLiteral("StatusFlagType"), QStringLiteral("Applies To")}}, 1670},
-        {"CoverLetters", "Cover Letter", "Cover Letters", ltCoverLetter, {}, 1640},
-        {"Vendors", "Vendor", "Vendors", ltVendor, company, 1530},
-        {"Users", "User", "Users", ltUser, {}, 1120},
+         {{QStringLiteral("StatusFlagType"), QStringLiteral("Applies To")}}, HC_JOB_STATUS_FLAGS},
+        {"CoverLetters", "Cover Letter", "Cover Letters", ltCoverLetter, {}, HC_COVER_LETTERS},
+        {"Vendors", "Vendor", "Vendors", ltVendor, company, HC_VENDOR},
+        {"Users", "User", "Users", ltUser, {}, HC_USERS},
         {"LaborRates_AcctLink", "Labor Rate", "Labor Rates", ltLaborRate,
-         {{QStringLiteral("BaseRate"), QStringLiteral("Rate")}}, 1570},
-        {"SalesTaxes", "Sales Tax", "Sales Taxes", ltSalesTax, {}, 1580},
+         {{QStringLiteral("BaseRate"), QStringLiteral("Rate")}}, HC_LABOR_RATES},
+        {"SalesTaxes", "Sales Tax", "Sales Taxes", ltSalesTax, {}, HC_SALES_TAXES},
         {"ProductionSpeeds", "Production Speed", "Production Speeds", ltProductionSpeed, {}, 0},
-        {"Terms", "Terms", "Terms", ltTerms, {}, 1620},
-        {"Discounts", "Discount", "Discounts", ltDiscount, {}, 1610},
-        {"QuantityDiscounts", "Quantity Discount", "Quantity Discounts", ltQuantityDiscount, {}, 1650},
-        {"Salespeople", "Salesperson", "Salespeople", ltSalesperson, {}, 1550},
-        {"CustomMessages", "Custom Message", "Custom Messages", ltCustomMessage, {}, 1630},
+        {"Terms", "Terms", "Terms", ltTerms, {}, HC_TERMS},
+        {"Discounts", "Discount", "Discounts", ltDiscount, {}, HC_DISCOUNTS},
+        {"QuantityDiscounts", "Quantity Discount", "Quantity Discounts", ltQuantityDiscount, {}, HC_QUANTITY_DISCOUNTS},
+        {"Salespeople", "Salesperson", "Salespeople", ltSalesperson, {}, HC_SALESPEOPLE},
+        {"CustomMessages", "Custom Message", "Custom Messages", ltCustomMessage, {}, HC_CUSTOM_MESSAGES},
     };
     for (const TBuiltIn& l : lists)
         RegisterList(QString::fromLatin1(l.Name), QString::fromLatin1(l.Singular), QString::fromLatin1(l.Plural),

@@ -4,6 +4,7 @@
 #include "kvShellSessionHost.h"
 #include "kvuiBrowseFormFactory.h"
 #include "kvuiFinDocOpenListFrame.h"
+#include "kvuiHelpWindow.h"
 #include "kvuiPanes.h"
 #include "kvuiPurchaseOrderOpenListFrame.h"
 #include "loDM_MRU_OpenList.h"
@@ -22,6 +23,9 @@ void StartQuillaryShell()
     kvgGodObject = new TkvGodObject;
     DM_MRU_OpenList = new TDM_MRU_OpenList;
     kvgBrowseFormFactory = new TkvBrowseFormFactory;
+    // Every window's F1 and Help button, and Help Contents, open the user
+    // guide in the help window.
+    THelpWindow::Install();
     DM_SearchController = new TDM_SearchController;
     DMOpenEstimates = new TDMOpenEstimates;
     // The customer dashboard shows the follow-up navigator under its
@@ -54,6 +58,7 @@ void StopQuillaryShell()
     kvgBrowseFormFactory = nullptr;
     delete DM_MRU_OpenList;
     DM_MRU_OpenList = nullptr;
+    THelpWindow::Remove();
     delete kvgGodObject;
     kvgGodObject = nullptr;
     TSessionManager::ReleaseInstance();

@@ -2,6 +2,7 @@
 
 #include "kvCheckinCheckoutDlgController.h"
 #include "kvDM_DB.h"
+#include "kvHelpContextIDs.h"
 #include "kvuiDatabaseLifeText.h"
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
@@ -179,7 +180,9 @@ int TCheckinCheckoutDlg::GoModal(TBackupRestoreControllerDM* AController)
 void TCheckinCheckoutDlg::PageShown(int aIndex)
 {
     QWidget* page = Pages->widget(aIndex);
-    SetHelpContext(page == tsCheckIn ? 1290 : page == tsPrepareMerge ? 1280 : 1270);
+    SetHelpContext(page == tsCheckIn        ? kvHelpContextIDs::HC_CHECK_IN
+                   : page == tsPrepareMerge ? kvHelpContextIDs::HC_PREPARE_MERGE_FILE
+                                            : kvHelpContextIDs::HC_CHECK_OUT);
 }
 
 void TCheckinCheckoutDlg::Progress(QProgressBar* aBar, const QString& aMessage, int aPercent, bool& aAbort)

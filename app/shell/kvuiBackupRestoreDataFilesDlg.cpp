@@ -1,6 +1,7 @@
 #include "kvuiBackupRestoreDataFilesDlg.h"
 
 #include "kvDM_DB.h"
+#include "kvHelpContextIDs.h"
 #include "kvIntf.h"
 #include "kvSettingsController.h"
 #include "kvuiDatabaseLifeText.h"
@@ -24,7 +25,7 @@
 TBackupRestoreDataFilesDlg::TBackupRestoreDataFilesDlg(QWidget* aParent) : TBasicDialog(aParent)
 {
     setWindowTitle(tr("Backup / Restore Data Files"));
-    SetHelpContext(1240);
+    SetHelpContext(kvHelpContextIDs::HC_BACKUP_RESTORE);
 
     Pages = new QTabWidget(MainPanel());
     Pages->setObjectName(QStringLiteral("Pages"));

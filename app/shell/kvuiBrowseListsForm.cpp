@@ -2,6 +2,7 @@
 
 #include "PersistentModel.h"
 #include "QLEditFormFactoryIntf.h"
+#include "kvHelpContextIDs.h"
 #include "kvListMemberRules.h"
 #include "kvLists.h"
 #include "kvRegistry.h"
@@ -194,7 +195,7 @@ QVariantList TkvBrowseListSource::Member(const QString& aId) const
 TBrowseListsForm::TBrowseListsForm(QWidget* aParent)
     : TBasicBrowseListForm(aParent)
 {
-    SetHelpContext(1480);
+    SetHelpContext(kvHelpContextIDs::HC_BROWSE_LISTS);
     auto* layout = new QVBoxLayout(MainPanel());
     layout->setContentsMargins(4, 4, 4, 4);
     fToolBar = new QToolBar(MainPanel());

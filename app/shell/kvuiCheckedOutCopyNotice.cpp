@@ -1,5 +1,6 @@
 #include "kvuiCheckedOutCopyNotice.h"
 
+#include "kvHelpContextIDs.h"
 #include "kvuiDatabaseLifeText.h"
 #include "kvuiModalResult.h"
 
@@ -11,7 +12,7 @@
 TCheckedOutCopyNoticeForm::TCheckedOutCopyNoticeForm(QWidget* aParent) : TBasicChildForm(aParent)
 {
     setWindowTitle(tr("Checked Out Copy"));
-    SetHelpContext(1270);
+    SetHelpContext(kvHelpContextIDs::HC_CHECKED_OUT_COPY);
 
     auto* heading = new QLabel(tr("  Checked Out Copy - Please Read"), MainPanel());
     heading->setObjectName(QStringLiteral("lblHeading"));

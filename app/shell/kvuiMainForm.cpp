@@ -5,6 +5,7 @@
 #include "kvError.h"
 #include "kvEvents.h"
 #include "kvGodObject.h"
+#include "kvHelpContextIDs.h"
 #include "kvRegistry.h"
 #include "kvSessions.h"
 #include "kvUpdateMessageDlg.h"
@@ -29,6 +30,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -272,9 +274,10 @@ void TMainForm::BuildCommands()
         auto about = std::unique_ptr<TAboutForm>(kvNewForm<TAboutForm>());
         about->GoModal(poScreenCenter, false);
     });
-    // Links to the web site lead nowhere until a site address is set up;
-    // help does not exist yet.
-    SetNotAvailable(QStringLiteral("acHelpContents"));
+    // The user guide's contents; links to the web site lead nowhere until a
+    // site address is set up.
+    handler("acHelpContents", [] { TBasicForm::ShowHelp(kvHelpContextIDs::HC_CONTENTS); });
+    TBasicForm::DisableWithoutHelp(Command(QStringLiteral("acHelpContents")));
     if (TkvURLGetter::SiteAddress().isEmpty())
         for (const char* name : {"acHomePage", "acDiscussionGroup", "acBusinessTips", "acOnlineHelp"})
             SetNotAvailable(QString::fromLatin1(name));
@@ -465,6 +468,15 @@ void TMainForm::ReconnectTimerTimer()
         TReconnectionController controller;
         controller.Execute();
     });
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* aEvent)
+{
+    if (aEvent->key() == Qt::Key_F1 && aEvent->modifiers() == Qt::NoModifier) {
+        kvGuarded([] { TBasicForm::ShowHelp(kvHelpContextIDs::HC_MAIN_WINDOW); })();
+        return;
+    }
+    QMainWindow::keyPressEvent(aEvent);
 }
 
 void TMainForm::closeEvent(QCloseEvent* aEvent)

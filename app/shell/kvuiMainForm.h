@@ -202,6 +202,9 @@ signals:
 protected:
     void showEvent(QShowEvent* aEvent) override;
     void closeEvent(QCloseEvent* aEvent) override;
+    // F1 that no child window took opens the main window's page of the
+    // guide.
+    void keyPressEvent(QKeyEvent* aEvent) override;
 
 private:
     QAction* MakeCommand(const QString& aObjectName, const QString& aText) { return fCommands.MakeCommand(aObjectName, aText); }

@@ -1,6 +1,7 @@
 #include "kvuiWelcomeWizard.h"
 
 #include "Broker.h"
+#include "kvHelpContextIDs.h"
 #include "kvuiDialogService.h"
 #include "kvuiDatabaseLifeText.h"
 #include "kvuiGuard.h"
@@ -43,7 +44,7 @@ QDoubleSpinBox* RateEditor(const QString& aName, QWidget* aParent)
 TWelcomeWizard::TWelcomeWizard(QWidget* aParent) : TBasicWizard(aParent)
 {
     setWindowTitle(tr("Welcome To Quillary"));
-    SetHelpContext(1080);
+    SetHelpContext(kvHelpContextIDs::HC_WELCOME_WIZARD);
 
     auto* welcome = new QWidget;
     welcome->setObjectName(QStringLiteral("tsWelcome"));

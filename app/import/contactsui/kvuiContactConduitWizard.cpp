@@ -3,6 +3,7 @@
 #include "kvContactPreviewModel.h"
 #include "kvError.h"
 #include "kvEvents.h"
+#include "kvHelpContextIDs.h"
 #include "kvuiDMCodeSite.h"
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
@@ -83,7 +84,7 @@ TContactConduitWizard::TContactConduitWizard(QWidget* aParent)
     : TBasicWizard(aParent)
 {
     setWindowTitle(tr("Import Contacts"));
-    SetHelpContext(1180);
+    SetHelpContext(kvHelpContextIDs::HC_CONTACT_IMPORT);
     resize(760, 560);
     OKButton->setText(tr("OK"));
 

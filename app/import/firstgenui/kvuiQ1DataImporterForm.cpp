@@ -1,6 +1,7 @@
 #include "kvuiQ1DataImporterForm.h"
 
 #include "fgDatabase.h"
+#include "kvHelpContextIDs.h"
 #include "kvQ1Importer.h"
 #include "kvSessions.h"
 #include "kvuiDialogService.h"
@@ -55,7 +56,7 @@ TQ1DataImporterForm::TQ1DataImporterForm(QWidget* aParent) : TBasicDialog(aParen
 {
     setObjectName(QStringLiteral("Q1DataImporterForm"));
     setWindowTitle(tr("Quillary 1.98+ Data Importer"));
-    SetHelpContext(1170);
+    SetHelpContext(kvHelpContextIDs::HC_IMPORT_FIRST_GENERATION);
 
     auto* captionPanel = new QFrame(MainPanel());
     captionPanel->setObjectName(QStringLiteral("CaptionPanel"));

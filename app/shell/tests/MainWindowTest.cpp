@@ -362,8 +362,8 @@ TEST_F(MainWindowTest, CommandsWithoutTheirWindowsArePresentAndDisabled)
         EXPECT_FALSE(action->isEnabled()) << name;
     }
     // Links to a web site that is not set up lead nowhere: disabled, and
-    // their tooltip says so, as for help that does not exist yet.
-    for (const char* name : {"acHomePage", "acDiscussionGroup", "acBusinessTips", "acOnlineHelp", "acHelpContents"}) {
+    // their tooltip says so.
+    for (const char* name : {"acHomePage", "acDiscussionGroup", "acBusinessTips", "acOnlineHelp"}) {
         QAction* action = Form->Command(QString::fromLatin1(name));
         EXPECT_FALSE(action->isEnabled()) << name;
         EXPECT_EQ(action->toolTip(), TMainForm::NotAvailableHint()) << name;

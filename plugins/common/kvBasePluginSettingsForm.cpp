@@ -138,7 +138,7 @@ TBasePluginSettingsForm::TBasePluginSettingsForm(QWidget* aParent)
     buttons->setContentsMargins(8, 0, 8, 8);
     btnHelp = new QPushButton(tr("Help"), MainPanel());
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    connect(btnHelp, &QPushButton::clicked, this, kvGuarded([] { ShowHelp(0); }));
+    connect(btnHelp, &QPushButton::clicked, this, kvGuarded([this] { ShowHelp(HelpContext()); }));
     DisableWithoutHelp(btnHelp);
     btnSave = new QPushButton(tr("Save Settings"), MainPanel());
     btnSave->setObjectName(QStringLiteral("btnSave"));

@@ -3,6 +3,7 @@
 #include "kvAssert.h"
 #include "kvBasePluginSettingsForm.h"
 #include "kvError.h"
+#include "kvHelpContextIDs.h"
 #include "kvListLookup.h"
 #include "kvUtils.h"
 #include "kvObjectXML.h"
@@ -111,7 +112,7 @@ TBasePricingPlugin::TBasePricingPlugin(QWidget* aParent)
     }));
     btnHelp = new QPushButton(tr("Help"), bottom);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    connect(btnHelp, &QPushButton::clicked, this, kvGuarded([] { TBasicForm::ShowHelp(0); }));
+    connect(btnHelp, &QPushButton::clicked, this, kvGuarded([this] { ShowHelp(); }));
     TBasicForm::DisableWithoutHelp(btnHelp);
     btnOK = new QPushButton(tr("OK"), bottom);
     btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -412,7 +413,7 @@ void TBasePricingPlugin::RegisterPluginList()
 {
     if (auto* services = GetHostServices())
         services->GetListManager()->RegisterList(GetPluginID(), QString(), QString(), ltCustom, QString(), QString(),
-                                                 QImage(), false, QString(), 2020);
+                                                 QImage(), false, QString(), kvHelpContextIDs::HC_TEMPLATES);
 }
 
 void TBasePricingPlugin::AskForInitialConfiguration()

@@ -2,6 +2,7 @@
 
 #include "kvError.h"
 #include "kvPluginObject.h"
+#include "kvuiBasicForm.h"
 #include "kvuiFormConventions.h"
 
 #include <QLayout>
@@ -104,4 +105,19 @@ void TkvVisualPlugin::FireCancel()
 {
     if (fOnClickCancel)
         fOnClickCancel(this);
+}
+
+qint32 TkvVisualPlugin::HelpContext() const
+{
+    return property("HelpContext").toInt();
+}
+
+void TkvVisualPlugin::SetHelpContext(qint32 aContext)
+{
+    setProperty("HelpContext", aContext);
+}
+
+void TkvVisualPlugin::ShowHelp() const
+{
+    TBasicForm::ShowHelp(HelpContext());
 }

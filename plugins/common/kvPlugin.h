@@ -43,6 +43,14 @@ public:
     qint32 DesiredClientWidth() const { return fDesiredClientWidth; }
     bool Transparent() const { return fTransparent; }
 
+    // The window's help-context number, kept as its "HelpContext" property:
+    // the window that hosts it takes the number over (and follows it when
+    // it changes), so F1 anywhere in the plug-in opens its page. ShowHelp
+    // is what the plug-in's own Help button does.
+    qint32 HelpContext() const;
+    void SetHelpContext(qint32 aContext);
+    void ShowHelp() const;
+
     // The host's services; empty until a host is assigned.
     IQLHostServices* GetHostServices() const { return fHostServices.Get(); }
     // RefreshControls, then ApplyUserPermissionLevel with the user's level.

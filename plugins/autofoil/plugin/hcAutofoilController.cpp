@@ -3,6 +3,7 @@
 #include "kvAutofoilModel.h"
 #include "kvAutofoilPlugin.h"
 #include "kvEditVehicle2.h"
+#include "kvHelpContextIDs.h"
 #include "kvInkjetPrinterEditor.h"
 #include "kvPlugin.h"
 #include "kvPluginLists.h"
@@ -12,18 +13,20 @@
 
 namespace {
 
+using namespace kvHelpContextIDs;
+
 const TkvPluginListRow cLists[] = {
     {"Vehicles", "Vehicle", "Vehicles", ltCustom, 0, "EditVehicle2"},
     {"PrepSolutions", "Vehicle Prep Solution", "Vehicle Prep Solutions", ltLiquidItem, 0},
     {"LiquidAdhesives", "Liquid Adhesive", "Liquid Adhesives", ltLiquidItem, 0},
-    {"WideFormatPrintMedia_AcctLink", "Print Media", "Print Media", ltTwoDimensionalItem, 1920},
-    {"InkjetInks", "Inkjet Ink", "Inkjet Inks", ltLiquidItem, 1900},
-    {"Laminates", "Laminate", "Laminates", ltTwoDimensionalItem, 1910},
-    {"MountingSubstrates", "Mounting Substrate", "Mounting Substrates", ltTwoDimensionalItem, 1710},
+    {"WideFormatPrintMedia_AcctLink", "Print Media", "Print Media", ltTwoDimensionalItem, HC_PRINT_MEDIA},
+    {"InkjetInks", "Inkjet Ink", "Inkjet Inks", ltLiquidItem, HC_INKJET_INKS},
+    {"Laminates", "Laminate", "Laminates", ltTwoDimensionalItem, HC_LAMINATES},
+    {"MountingSubstrates", "Mounting Substrate", "Mounting Substrates", ltTwoDimensionalItem, HC_SUBSTRATES},
     {"WideFormatPrintSpeeds", "Wide Format Print Speed", "Wide Format Print Speeds", ltProductionSpeed, 0, "", false},
-    {"WideFormatPrinters", "Wide Format Inkjet Printer", "Wide Format Inkjet Printers", ltMachine, 1930,
+    {"WideFormatPrinters", "Wide Format Inkjet Printer", "Wide Format Inkjet Printers", ltMachine, HC_INKJET_PRINTERS,
      "InkjetPrinterEditor"},
-    {"TransferTapes", "Transfer Tape", "Transfer Tapes", ltTwoDimensionalItem, 1720},
+    {"TransferTapes", "Transfer Tape", "Transfer Tapes", ltTwoDimensionalItem, HC_TRANSFER_TAPES},
 };
 
 } // namespace

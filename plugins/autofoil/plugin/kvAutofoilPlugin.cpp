@@ -5,6 +5,7 @@
 #include "kvAutofoilDefaultData.h"
 #include "kvAutofoilModel.h"
 #include "kvAutofoilSettings.h"
+#include "kvHelpContextIDs.h"
 #include "kvListLookup.h"
 #include "kvPrintModes.h"
 #include "kvQuantityBox.h"
@@ -53,6 +54,7 @@ TAutofoilPlugin::TAutofoilPlugin(QWidget* aParent)
     : TBaseSubjectivesPricingPlugin(aParent)
 {
     setObjectName(QStringLiteral("AutofoilPlugin"));
+    SetHelpContext(kvHelpContextIDs::HC_VEHICLE_WRAPS);
     auto* columns = new QHBoxLayout(PluginPage());
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;

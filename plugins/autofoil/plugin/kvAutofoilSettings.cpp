@@ -2,6 +2,7 @@
 
 #include "kvAutofoilExamples.h"
 #include "kvAutofoilModel.h"
+#include "kvHelpContextIDs.h"
 #include "kvListLookup.h"
 #include "kvPrintModes.h"
 #include "kvuiDMCodeSite.h"
@@ -37,6 +38,7 @@ TAutofoilSettings::TAutofoilSettings(QWidget* aParent)
     : TBaseVinylSettingsForm(aParent)
 {
     setObjectName(QStringLiteral("AutofoilSettings"));
+    SetHelpContext(kvHelpContextIDs::HC_VEHICLE_WRAP_SETTINGS);
     ShowInkjetPrintMounting(tr("Indicate the time you think it would take you or your crew to apply a 4'x8' digital "
                                "print to a FLAT prepared surface as in the example below."));
     cbSortByCategory->setText(tr("Sort Drop-Down Lists By Category (Restart Plugin To View)"));

@@ -1,6 +1,7 @@
 #include "kvEditVehicle2.h"
 
 #include "kvAutofoilVehicle.h"
+#include "kvHelpContextIDs.h"
 #include "kvuiDMCodeSite.h"
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
@@ -78,6 +79,7 @@ TEditVehicle2::TEditVehicle2(QWidget* aParent)
     , fExposer(new TkvObjectBinding(this))
 {
     setObjectName(QStringLiteral("EditVehicle2"));
+    SetHelpContext(kvHelpContextIDs::HC_VEHICLES);
     auto* layout = new QVBoxLayout(this);
     auto* unitsRow = new QHBoxLayout;
     cbUnits = new QComboBox(this);

@@ -1,5 +1,6 @@
 #include "kvHourlyRateWizard.h"
 
+#include "kvHelpContextIDs.h"
 #include "kvIntf.h"
 #include "kvUtils.h"
 #include "kvuiBasicForm.h"
@@ -29,7 +30,9 @@
 
 namespace {
 
-const qint32 cHelpContexts[THourlyRateWizard::PageCount] = {1200, 1210, 1220, 1230};
+const qint32 cHelpContexts[THourlyRateWizard::PageCount] = {
+    kvHelpContextIDs::HC_HOURLY_RATE_WELCOME, kvHelpContextIDs::HC_HOURLY_RATE_OVERHEAD,
+    kvHelpContextIDs::HC_HOURLY_RATE_WORK, kvHelpContextIDs::HC_HOURLY_RATE_SUMMARY};
 
 QLabel* Text(const QString& aText, QWidget* aParent, bool aBold = false)
 {
@@ -87,6 +90,7 @@ public:
 THourlyRateWizard::THourlyRateWizard(QWidget* aParent) : TkvVisualPlugin(aParent)
 {
     setObjectName(QStringLiteral("HourlyRateWizard"));
+    SetHelpContext(kvHelpContextIDs::HC_HOURLY_RATE_WELCOME);
     setWindowTitle(tr("Hourly Rate Wizard"));
     fBinding = new TkvObjectBinding(this);
     fBinding->SetSubjectClass(QStringLiteral("TkvpboHRW"));
@@ -130,7 +134,7 @@ void THourlyRateWizard::BuildPages()
     connect(pcWizard, &QTabWidget::currentChanged, this, kvGuarded([this] { PageChanged(); }));
     connect(btnNext, &QPushButton::clicked, this, kvGuarded([this] { SetActivePage(ActivePage() + 1); }));
     connect(btnPrev, &QPushButton::clicked, this, kvGuarded([this] { SetActivePage(ActivePage() - 1); }));
-    connect(btnHelp, &QPushButton::clicked, this, kvGuarded([this] { TBasicForm::ShowHelp(fHelpContext); }));
+    connect(btnHelp, &QPushButton::clicked, this, kvGuarded([this] { ShowHelp(); }));
     TBasicForm::DisableWithoutHelp(btnHelp);
     connect(btnSave, &QPushButton::clicked, this, kvGuarded([this] { Save(); }));
     connect(btnCancel, &QPushButton::clicked, this, kvGuarded([this] { CancelClicked(); }));
@@ -476,7 +480,7 @@ void THourlyRateWizard::RefreshControls()
 
 void THourlyRateWizard::PageChanged()
 {
-    fHelpContext = cHelpContexts[std::clamp(ActivePage(), 0, PageCount - 1)];
+    SetHelpContext(cHelpContexts[std::clamp(ActivePage(), 0, PageCount - 1)]);
     ApplyHostState();
     UpdateSummary();
 }

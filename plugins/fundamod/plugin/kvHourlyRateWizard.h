@@ -42,11 +42,9 @@ public:
     // The opening sequence; runs once, when the wizard is first shown. False
     // (and nothing loaded or stored) when the user may not change rates.
     bool OpenWizard();
-    // The page shown, from 0.
+    // The page shown, from 0; each page sets its own help context.
     int ActivePage() const;
     void SetActivePage(int aPage);
-    // The help context of the page shown (1200, 1210, 1220, 1230).
-    qint32 HelpContext() const { return fHelpContext; }
     // The nine sentences of the summary page.
     QStringList SummaryTexts() const;
     bool Refused() const { return fRefused; }
@@ -84,7 +82,6 @@ private:
     bool fModified = false;
     // The discard question was answered Yes by the Cancel button.
     bool fDiscardAnswered = false;
-    qint32 fHelpContext = 1200;
 
     QTabWidget* pcWizard = nullptr;
     QComboBox* cbFrequency = nullptr;

@@ -2,6 +2,7 @@
 
 #include "kvGritcarveModel.h"
 #include "kvGritcarvePlugin.h"
+#include "kvHelpContextIDs.h"
 #include "kvPlugin.h"
 #include "kvPluginLists.h"
 
@@ -10,12 +11,14 @@
 
 namespace {
 
+using namespace kvHelpContextIDs;
+
 const TkvPluginListRow cLists[] = {
-    {"TransferTapes", "Transfer Tape", "Transfer Tapes", ltTwoDimensionalItem, 1720},
-    {"Paints", "Paint", "Paints", ltLiquidItem, 1880},
-    {"Substrates_AcctLink", "Substrate", "Substrates", ltTwoDimensionalItem, 1710},
-    {"83A0F0D33ED04A63AE0A1FBAE0D86799", "Sandblast Mask", "Sandblast Masks", ltTwoDimensionalItem, 2631},
-    {"AD02C3F3E6934A8D932A38675E8DDBAF", "Leaf", "Leafs", ltTwoDimensionalItem, 2630},
+    {"TransferTapes", "Transfer Tape", "Transfer Tapes", ltTwoDimensionalItem, HC_TRANSFER_TAPES},
+    {"Paints", "Paint", "Paints", ltLiquidItem, HC_PAINTS},
+    {"Substrates_AcctLink", "Substrate", "Substrates", ltTwoDimensionalItem, HC_SUBSTRATES},
+    {"83A0F0D33ED04A63AE0A1FBAE0D86799", "Sandblast Mask", "Sandblast Masks", ltTwoDimensionalItem, HC_SANDBLAST_MASKS},
+    {"AD02C3F3E6934A8D932A38675E8DDBAF", "Leaf", "Leafs", ltTwoDimensionalItem, HC_LEAFS},
 };
 
 } // namespace

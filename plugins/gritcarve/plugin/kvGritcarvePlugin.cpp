@@ -4,6 +4,7 @@
 #include "hcGritcarveLibraryController.h"
 #include "kvGritcarveModel.h"
 #include "kvGritcarveSettingsForm.h"
+#include "kvHelpContextIDs.h"
 #include "kvListLookup.h"
 #include "kvNamedLookup.h"
 #include "kvQuantityBox.h"
@@ -64,6 +65,7 @@ TGritcarvePlugin::TGritcarvePlugin(QWidget* aParent)
     : TBaseSubjectivesPricingPlugin(aParent)
 {
     setObjectName(QStringLiteral("GritcarvePlugin"));
+    SetHelpContext(kvHelpContextIDs::HC_SANDBLASTED_SIGNS);
     auto* columns = new QHBoxLayout(PluginPage());
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;

@@ -3,6 +3,7 @@
 #include "hcGritcarveLibraryController.h"
 #include "kvGritcarveExamples.h"
 #include "kvGritcarveModel.h"
+#include "kvHelpContextIDs.h"
 #include "kvListLookup.h"
 #include "kvNamedLookup.h"
 #include "kvuiLookupCombo.h"
@@ -49,6 +50,7 @@ TGritcarveSettingsForm::TGritcarveSettingsForm(QWidget* aParent)
     : TBaseVinylSettingsForm(aParent)
 {
     setObjectName(QStringLiteral("GritcarveSettingsForm"));
+    SetHelpContext(kvHelpContextIDs::HC_SANDBLASTED_SIGN_SETTINGS);
     VinylGroup()->setTitle(tr("Masking Production Speed"));
     VinylText()->setText(tr("Indicate the time you think it would take you or your crew to cut, weed, mask and apply "
                             "the sandblast mask on this 4x8 sign, plus blast the sign, interruptions and all."));

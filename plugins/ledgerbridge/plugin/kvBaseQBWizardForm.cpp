@@ -112,6 +112,7 @@ TBaseQBWizardForm::~TBaseQBWizardForm() = default;
 
 void TBaseQBWizardForm::showEvent(QShowEvent* aEvent)
 {
+    SetHelpContext(WizardHelpContext());
     TkvVisualPlugin::showEvent(aEvent);
     UpdateWizardButtons();
 }
@@ -164,7 +165,7 @@ void TBaseQBWizardForm::PrevBtnClick()
         SetActivePageIndex(ActivePageIndex() - 1);
 }
 
-void TBaseQBWizardForm::HelpBtnClick() { TBasicForm::ShowHelp(HelpContext()); }
+void TBaseQBWizardForm::HelpBtnClick() { ShowHelp(); }
 
 TkvQBSession* TBaseQBWizardForm::Session() const
 {

@@ -28,7 +28,7 @@ public:
     // Whether "Next >>" may be pressed: on the introduction page only.
     virtual bool CanGoNext();
     // The wizard's help topic.
-    virtual qint32 HelpContext() const = 0;
+    virtual qint32 WizardHelpContext() const = 0;
 
     int ActivePageIndex() const;
     int PageCount() const;

@@ -8,6 +8,7 @@
 // maps and the settings only when the default association has an item.
 
 #include "kvBaseQBWizardForm.h"
+#include "kvHelpContextIDs.h"
 #include "kvLedgerbridgeModel.h"
 
 class QAction;
@@ -27,7 +28,7 @@ public:
     ~TConfigureLedgerbridgePlugin() override;
 
     QString GetPluginID() override { return ConfigureLedgerbridgePluginID; }
-    qint32 HelpContext() const override { return 1310; }
+    qint32 WizardHelpContext() const override { return kvHelpContextIDs::HC_ACCOUNTING_CONFIGURE; }
     void UpdateWizardButtons() override;
     bool CanGoNext() override;
     void CloseQuery(bool& CanClose) override;

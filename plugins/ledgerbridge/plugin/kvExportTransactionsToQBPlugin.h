@@ -8,6 +8,7 @@
 // page while the link has no item for the default association.
 
 #include "kvBaseQBWizardForm.h"
+#include "kvHelpContextIDs.h"
 #include "kvLedgerbridgeModel.h"
 #include "kvQBTransactionExport.h"
 
@@ -27,7 +28,7 @@ public:
     ~TExportTransactionsToQBPlugin() override;
 
     QString GetPluginID() override { return ExportTransactionsToQBPluginID; }
-    qint32 HelpContext() const override { return 1320; }
+    qint32 WizardHelpContext() const override { return kvHelpContextIDs::HC_ACCOUNTING_EXPORT; }
     bool CanGoNext() override;
 
     bool NotConfigured() const { return fNotConfigured; }

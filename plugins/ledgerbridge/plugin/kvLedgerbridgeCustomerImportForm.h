@@ -7,6 +7,7 @@
 // last page shows a line per customer.
 
 #include "kvBaseQBWizardForm.h"
+#include "kvHelpContextIDs.h"
 #include "kvLedgerbridgeModel.h"
 
 #include <memory>
@@ -26,7 +27,7 @@ public:
     ~TLedgerbridgeCustomerImportPlugin() override;
 
     QString GetPluginID() override { return LedgerbridgeCustomerImportPluginID; }
-    qint32 HelpContext() const override { return 1190; }
+    qint32 WizardHelpContext() const override { return kvHelpContextIDs::HC_ACCOUNTING_CUSTOMERS; }
     bool CanGoNext() override;
 
 protected:

@@ -13,14 +13,16 @@
 
 namespace {
 
+using namespace kvHelpContextIDs;
+
 const TkvPluginListRow cLists[] = {
-    {"FlatbedPrinters", "Flatbed Printer", "Flatbed Printers", ltMachine, 2639, "InkjetPrinterEditor"},
-    {"FlatbedInks", "Flatbed Ink", "Flatbed Inks", ltLiquidItem, 2637},
-    {"LiquidAdhesives", "Liquid Adhesive", "Liquid Adhesives", ltLiquidItem, 2627},
-    {"PrepSolutions", "Cleaning Solution", "Cleaning Solutions", ltLiquidItem, 2626},
-    {"Laminates", "Laminate", "Laminates", ltTwoDimensionalItem, 1910},
-    {"FlatbedMedia", "Flatbed Print Media", "Flatbed Print Media", ltTwoDimensionalItem, 2638},
-    {"TransferTapes", "Transfer Tape", "Transfer Tapes", ltTwoDimensionalItem, 1720},
+    {"FlatbedPrinters", "Flatbed Printer", "Flatbed Printers", ltMachine, HC_FLATBED_PRINTERS, "InkjetPrinterEditor"},
+    {"FlatbedInks", "Flatbed Ink", "Flatbed Inks", ltLiquidItem, HC_FLATBED_INKS},
+    {"LiquidAdhesives", "Liquid Adhesive", "Liquid Adhesives", ltLiquidItem, HC_LIQUID_ADHESIVES},
+    {"PrepSolutions", "Cleaning Solution", "Cleaning Solutions", ltLiquidItem, HC_PREP_SOLUTIONS},
+    {"Laminates", "Laminate", "Laminates", ltTwoDimensionalItem, HC_LAMINATES},
+    {"FlatbedMedia", "Flatbed Print Media", "Flatbed Print Media", ltTwoDimensionalItem, HC_FLATBED_MEDIA},
+    {"TransferTapes", "Transfer Tape", "Transfer Tapes", ltTwoDimensionalItem, HC_TRANSFER_TAPES},
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Q2Slider.h"
 #include "hcPlatenjetController.h"
 #include "kvBinPackerRenderFrame.h"
+#include "kvHelpContextIDs.h"
 #include "kvInkjetPrintImageFrame.h"
 #include "kvListLookup.h"
 #include "kvPluginResources.h"
@@ -66,6 +67,7 @@ TPlatenjetPlugin::TPlatenjetPlugin(QWidget* aParent)
     : TBaseSubjectivesPricingPlugin(aParent)
 {
     setObjectName(QStringLiteral("PlatenjetPlugin"));
+    SetHelpContext(kvHelpContextIDs::HC_FLATBED_PRINTING);
     auto* columns = new QHBoxLayout(PluginPage());
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;

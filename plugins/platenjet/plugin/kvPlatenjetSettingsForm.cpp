@@ -38,7 +38,7 @@ TPlatenjetSettingsForm::TPlatenjetSettingsForm(QWidget* aParent)
     : TBaseVinylSettingsForm(aParent)
 {
     setObjectName(QStringLiteral("PlatenjetSettingsForm"));
-    SetHelpContext(2634);
+    SetHelpContext(kvHelpContextIDs::HC_FLATBED_SETTINGS);
     ShowInkjetPrintMounting(tr("Indicate the time you think it would take you or your crew to apply a 4'x8' digital "
                                "print to a prepared surface as in the example below."));
     cbSortByCategory->setText(tr("Sort Drop-Down Lists By Category (Restart Plugin To View)"));

@@ -22,6 +22,7 @@
 #include "kvuiDialogScript.h"
 #include "kvuiEditEstimateJobForms.h"
 #include "kvuiEditPurchaseOrderForm.h"
+#include "kvuiHelpWindow.h"
 #include "kvuiLookupCombo.h"
 #include "kvuiMainForm.h"
 #include "kvuiPluginHostForm.h"
@@ -45,6 +46,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <QTest>
 #include <QDialog>
 #include <QTimer>
@@ -276,16 +278,28 @@ TEST_F(MainWindowCommands, AllowedCommandsOpenTheirWindows)
     EXPECT_EQ(opened, QStringLiteral("TPluginHostForm"));
 }
 
-TEST_F(MainWindowCommands, CommandsWithoutTheirWindowsArePresentDisabledAndSaySo)
+// Help Contents opens the user guide at its contents; F1 on the main window
+// itself opens the main window's page.
+TEST_F(MainWindowCommands, HelpContentsAndF1OpenTheGuide)
 {
     LoginAs(plAdmin);
-    for (const char* name : {"acHelpContents"}) {
-        SCOPED_TRACE(name);
-        QAction* action = Command(QString::fromLatin1(name));
-        ASSERT_NE(action, nullptr);
-        EXPECT_FALSE(action->isEnabled());
-        EXPECT_EQ(action->toolTip(), TMainForm::NotAvailableHint());
-    }
+    THelpWindow::SetHelpFile(QStringLiteral(QUILLARY_HELP_FILE));
+    QAction* contents = Command(QStringLiteral("acHelpContents"));
+    ASSERT_NE(contents, nullptr);
+    ASSERT_TRUE(contents->isEnabled());
+    contents->trigger();
+    THelpWindow* help = THelpWindow::Current();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->CurrentPage().fileName(), QStringLiteral("index.html"));
+    EXPECT_EQ(help->findChild<QTabWidget*>(QStringLiteral("HelpTabs"))->currentWidget()->objectName(),
+              QStringLiteral("HelpContents"));
+    help->close();
+
+    QTest::keyClick(Form.get(), Qt::Key_F1);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->CurrentPage().fileName(), QStringLiteral("main-window.html"));
+    help->close();
 }
 
 // An import that ran ends the program: the user is told, logged out, and

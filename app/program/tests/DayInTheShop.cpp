@@ -14,6 +14,7 @@
 #include "kvuiDialogScript.h"
 #include "kvuiEditEstimateJobForms.h"
 #include "kvuiEditPurchaseOrderForm.h"
+#include "kvuiHelpWindow.h"
 #include "kvuiLookupCombo.h"
 #include "kvuiRibbon.h"
 #include "kvuiWelcomeWizard.h"
@@ -74,6 +75,7 @@ public:
         // The program loads its plug-ins when it starts; here from the
         // build's plug-ins folder.
         HydraHostDatamodule->SetPluginFolder(QStringLiteral(QUILLARY_PLUGIN_DIR));
+        THelpWindow::SetHelpFile(QStringLiteral(QUILLARY_BIN_DIR "/help/quillary.qch"));
         TkvDialogScript::SetFailureHandler([](const QString& aFailure) { ADD_FAILURE() << aFailure.toStdString(); });
         fStrict = std::make_unique<TkvDialogScript>();
     }
@@ -365,6 +367,21 @@ QAction* DayInTheShop::QuickQuoteEntry(const QString& aCaption) const
     return MenuEntry(fForm->QuickQuoteMenu(), aCaption);
 }
 
+// F1 pressed in a control, as a user presses it, shows aPage in the help
+// window; the help window is closed again.
+void DayInTheShop::ExpectHelpOnF1(QWidget* aControl, const QString& aPage)
+{
+    ASSERT_NE(aControl, nullptr);
+    QApplication::setActiveWindow(aControl->window());
+    aControl->setFocus();
+    QTest::keyClick(aControl, Qt::Key_F1);
+    THelpWindow* help = THelpWindow::Current();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([help] { return help->isVisible(); }, cPatience));
+    EXPECT_EQ(help->CurrentPage().fileName(), aPage);
+    help->close();
+}
+
 TEditEstimateForm* DayInTheShop::OpenEstimate()
 {
     return Child<TEditEstimateForm>();
@@ -394,6 +411,9 @@ void DayInTheShop::QuoteAndSave()
                 QTest::keyClick(edit, Qt::Key_Tab);
             }
             Snap(aWindow, QStringLiteral("flatbed-pricing"));
+            // F1 in a field of the plug-in opens the plug-in's page.
+            ExpectHelpOnF1(Control<QLineEdit>(aWindow, "edQuantity"), QStringLiteral("pricing-flatbed.html"));
+            QApplication::setActiveWindow(aWindow);
             QTest::mouseClick(Control<QPushButton>(aWindow, "btnOK"), Qt::LeftButton);
         },
         &priced);
@@ -425,6 +445,8 @@ void DayInTheShop::QuoteAndSave()
     QTest::mouseClick(Control<QPushButton>(editor, "SaveButton"), Qt::LeftButton);
     kvProcessEvents();
     Snap(editor, QStringLiteral("estimate"));
+    ExpectHelpOnF1(Control<TkvLookupCombo>(editor, "CustomerCombo"), QStringLiteral("estimates.html"));
+    QApplication::setActiveWindow(fForm.get());
 
     fEstimateID = editor->eObject()->Id();
     ASSERT_TRUE(editor->eObject()->IsPersistent());

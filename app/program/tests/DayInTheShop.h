@@ -121,6 +121,8 @@ protected:
     // A new main window, wired as the program wires it (not shown yet).
     void NewMainForm();
     TEditEstimateForm* OpenEstimate();
+    // Presses F1 in aControl and expects the help window at aPage.
+    void ExpectHelpOnF1(QWidget* aControl, const QString& aPage);
     QAction* QuickQuoteEntry(const QString& aCaption) const;
     // Answers the welcome wizard once it opens; aDone when it is done.
     void AnswerTheWelcomeWizard(bool* aDone);

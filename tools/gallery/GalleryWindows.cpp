@@ -7,6 +7,7 @@
 #include "Notepad.h"
 #include "QuillaryEdit.h"
 #include "ShadeLine.h"
+#include "kvHelpContextIDs.h"
 #include "kvLists.h"
 #include "kvProgress.h"
 #include "kvuiBasicWizard.h"
@@ -68,7 +69,7 @@ public:
     TSampleWizard()
     {
         setWindowTitle(Tx("Welcome to Quillary"));
-        SetHelpContext(1000);
+        SetHelpContext(kvHelpContextIDs::HC_GENERAL);
         const auto page = [this](const QString& aCaption, const QString& aText) {
             auto* widget = new QWidget;
             auto* label = new QLabel(aText, widget);
@@ -93,7 +94,7 @@ public:
     TSampleEditor(TQLboListMember* aMember, const QString& aPageCaption)
     {
         setWindowTitle(aMember->UniqueListName());
-        SetHelpContext(1620);
+        SetHelpContext(kvHelpContextIDs::HC_TERMS);
         auto* pages = new QTabWidget(MainPanel());
         pages->setObjectName(QStringLiteral("BasePageControl"));
         Page = new QWidget;
@@ -212,6 +213,7 @@ QStringList TGalleryWindows::RenderAll()
         ReportWindows();
         GeneralReportWindows();
         DatabaseLifeWindows();
+        HelpWindow();
     }
     PricingWindows();
     FundamodWindows();

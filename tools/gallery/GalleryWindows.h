@@ -78,6 +78,8 @@ private:
     // The QuickBooks link's configuration wizard (GalleryWindowsLedgerbridge.cpp).
     void LedgerbridgeWindows();
     void ContactImportWindows(); // GalleryWindowsContactImport.cpp
+    // The help window at a page of the guide (GalleryWindowsHelp.cpp).
+    void HelpWindow();
     void FirstGenImportWindows(); // GalleryWindowsFirstGenImport.cpp
     // The check-in/check-out dialog and the notice of a checked-out copy
     // (GalleryWindowsCheckout.cpp).

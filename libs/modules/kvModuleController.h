@@ -7,6 +7,7 @@
 // (reference counted).
 
 #include "kvModuleIntf.h"
+#include "kvModuleVersion.h"
 
 #include <QHash>
 #include <QLayout>
@@ -154,10 +155,17 @@ private:
     TkvIntfPtr<IInterface> FHost;
 };
 
-// Defines the library's exported entry point HYGetModuleController. The
+// Exports the contract version a library is built for. Used once per
+// library, by KV_EXPORT_MODULE_CONTROLLER.
+#define KV_EXPORT_MODULE_CONTRACT_VERSION(aVersion)                                                \
+    extern "C" Q_DECL_EXPORT const quint32 HYModuleContractVersion = (aVersion);
+
+// Defines the library's exported entry point HYGetModuleController and the
+// contract version the library is built for (HYModuleContractVersion). The
 // controller is made on the first call and lives as long as the library;
 // each call hands the caller a reference.
 #define KV_EXPORT_MODULE_CONTROLLER(aControllerClass)                                              \
+    KV_EXPORT_MODULE_CONTRACT_VERSION(HYContractVersion)                                           \
     extern "C" Q_DECL_EXPORT IHYModuleController* HYGetModuleController()                          \
     {                                                                                              \
         static IHYModuleController* const controller = [] {                                        \

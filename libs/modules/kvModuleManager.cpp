@@ -1,5 +1,7 @@
 #include "kvModuleManager.h"
 
+#include "kvModuleVersion.h"
+
 #include "PersistenceError.h"
 #include "PersistentModel.h"
 #include "kvuiDMCodeSite.h"
@@ -135,6 +137,26 @@ bool TkvModuleManager::LoadModule(const QString& aFileName)
     const auto keepLibrary = qScopeGuard([this, &library] { FLibraries.push_back(std::move(library)); });
     if (!library->load()) {
         Fail(aFileName, library->errorString());
+        return false;
+    }
+    // A library built against another contract would be called through
+    // interfaces that no longer match: it is refused before any of its code
+    // runs.
+    // (The loader hands every symbol out as a function's address; this one
+    // names a constant.)
+    const auto* version = reinterpret_cast<const quint32*>(library->resolve(HYModuleContractVersionName));
+    if (!version) {
+        Fail(aFileName, QStringLiteral("%1 exports no plug-in contract version (%2): it was built for another "
+                                       "contract than this program's version %3")
+                            .arg(aFileName, QLatin1String(HYModuleContractVersionName))
+                            .arg(HYContractVersion));
+        return false;
+    }
+    if (*version != HYContractVersion) {
+        Fail(aFileName, QStringLiteral("%1 was built for plug-in contract version %2; this program needs version %3")
+                            .arg(aFileName)
+                            .arg(*version)
+                            .arg(HYContractVersion));
         return false;
     }
     const auto entry = reinterpret_cast<THYGetModuleControllerProc>(library->resolve(HYGetModuleControllerName));

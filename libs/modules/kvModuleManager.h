@@ -2,7 +2,9 @@
 
 // The host side of the plug-in module layer. The module manager loads the
 // plug-in libraries (every *.so of a folder, by default "plugins" beside the
-// program), takes each library's module controller from its exported
+// program), refuses a library built for another contract version (its
+// exported HYModuleContractVersion, read before anything of it is called),
+// takes each library's module controller from its exported
 // HYGetModuleController, hands it the host, keeps the plug-in factories by
 // name with the interfaces their instances answer, and creates and releases
 // plug-in instances. Libraries are never unloaded: code of a library may be

@@ -1,6 +1,7 @@
 // The module manager against real plug-in libraries loaded by the dynamic
 // loader from a real plugins folder (built beside the tests).
 #include "kvModuleManager.h"
+#include "kvModuleVersion.h"
 
 #include "PersistentModel.h"
 #include "QuillaryTest.h"
@@ -72,7 +73,8 @@ TEST_F(ModuleManagerTest, LoadsTheLibrariesOfThePluginsFolderAndSkipsTheBrokenOn
 
     // every *.so is tried in name order, other files are not
     EXPECT_EQ(announced, QStringList({"fixture_garbage.so", "fixture_good.so", "fixture_model.so",
-                                      "fixture_noentry.so", "fixture_throwing.so"}));
+                                      "fixture_newcontract.so", "fixture_noentry.so", "fixture_oldcontract.so",
+                                      "fixture_throwing.so"}));
     EXPECT_EQ(loaded, 2);
     ASSERT_EQ(FManager->Modules().size(), 2u);
     EXPECT_EQ(FManager->Modules()[0].Name, QStringLiteral("FixtureGood.Library"));
@@ -84,7 +86,8 @@ TEST_F(ModuleManagerTest, LoadsTheLibrariesOfThePluginsFolderAndSkipsTheBrokenOn
         EXPECT_TRUE(gMessages.contains(QStringLiteral("Failed to load module %1").arg(file)))
             << gMessages.join('\n').toStdString();
     }
-    EXPECT_EQ(failed, QStringList({"fixture_garbage.so", "fixture_noentry.so", "fixture_throwing.so"}));
+    EXPECT_EQ(failed, QStringList({"fixture_garbage.so", "fixture_newcontract.so", "fixture_noentry.so",
+                                   "fixture_oldcontract.so", "fixture_throwing.so"}));
     // the controller's own error reached the host with its message
     EXPECT_EQ(FManager->FailedModules().back().second, QStringLiteral("controller failed on purpose"));
     EXPECT_TRUE(gMessages.contains(QStringLiteral("Successfully loaded module %1/fixture_good.so").arg(FixtureFolder)));
@@ -123,6 +126,52 @@ TEST_F(ModuleManagerTest, LoadsTheLibrariesOfThePluginsFolderAndSkipsTheBrokenOn
     EXPECT_FALSE(import->Supports(IkvPricingPlugin::IID));
     EXPECT_EQ(FManager->PluginNamesSupporting(IkvPricingPlugin::IID), QStringList({"FixturePricingPlugin"}));
     EXPECT_EQ(FManager->FindPluginDescriptor(QStringLiteral("fixturepricingplugin")), nullptr); // exact names
+}
+
+// A library built for another contract version, or from before the contract
+// carried one, is refused with a message naming it and both versions, and
+// its entry point is never called.
+TEST_F(ModuleManagerTest, ALibraryOfAnotherContractVersionIsRefusedUncalled)
+{
+    const QString current = QString::number(HYContractVersion);
+    const struct
+    {
+        const char* File;
+        QString Reason;
+    } cases[] = {
+        {"fixture_newcontract.so",
+         QStringLiteral("%1 was built for plug-in contract version %2; this program needs version %3")
+             .arg(FixtureFolder + QStringLiteral("/fixture_newcontract.so"), QString::number(HYContractVersion + 1),
+                  current)},
+        {"fixture_oldcontract.so",
+         QStringLiteral("%1 exports no plug-in contract version (HYModuleContractVersion): it was built for another "
+                        "contract than this program's version %2")
+             .arg(FixtureFolder + QStringLiteral("/fixture_oldcontract.so"), current)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        const QString file = FixtureFolder + QLatin1Char('/') + QLatin1String(c.File);
+        const bool wasEnabled = DMCodeSite->Enabled();
+        DMCodeSite->SetEnabled(true);
+        gMessages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(CollectMessage);
+        const bool loaded = FManager->LoadModule(file);
+        qInstallMessageHandler(previous);
+        DMCodeSite->SetEnabled(wasEnabled);
+
+        EXPECT_FALSE(loaded);
+        ASSERT_FALSE(FManager->FailedModules().empty());
+        EXPECT_EQ(FManager->FailedModules().back().first, file);
+        EXPECT_EQ(FManager->FailedModules().back().second, c.Reason);
+        EXPECT_TRUE(gMessages.contains(QStringLiteral("Failed to load module %1").arg(file)));
+        EXPECT_TRUE(gMessages.contains(c.Reason)) << gMessages.join('\n').toStdString();
+        QLibrary library(file);
+        const auto calls = reinterpret_cast<int (*)()>(library.resolve("FixtureEntryCalls"));
+        ASSERT_TRUE(calls);
+        EXPECT_EQ(calls(), 0) << "the entry point was called";
+    }
+    EXPECT_TRUE(FManager->Modules().empty());
+    EXPECT_TRUE(FManager->PluginDescriptors().empty());
 }
 
 TEST_F(ModuleManagerTest, AWindowNoOwnerTookIsFreedByItsOwnModuleOnRelease)

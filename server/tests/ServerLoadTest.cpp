@@ -1,8 +1,11 @@
 // The server under load: a locked table, a flooding station, large frames
 // and idle connections stall no other station's sign-in, relay or discovery.
+// Each verdict is the order of events, never a time: how fast the server
+// answers under load is measured in bench/serverload.
 #include "ServerTestSupport.h"
 
 #include "MUServerLibrary_Intf.h"
+#include "QuillaryWait.h"
 #include "TestServer.h"
 #include "kvMUServerChannel.h"
 #include "kvPgCluster.h"
@@ -62,6 +65,17 @@ public:
     TSessionsLocker(const TSessionsLocker&) = delete;
     TSessionsLocker& operator=(const TSessionsLocker&) = delete;
     bool Locked() const { return fLocked; }
+    // How many connections wait for a lock in the database (seen afresh:
+    // inside the open transaction the view keeps its first snapshot).
+    int LockWaiters() const
+    {
+        QSqlQuery q(QSqlDatabase::database(fName, false));
+        if (!q.exec(QStringLiteral("SELECT pg_stat_clear_snapshot()"))
+            || !q.exec(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'"))
+            || !q.next())
+            return -1;
+        return q.value(0).toInt();
+    }
     void Release() { QSqlDatabase::database(fName, false).rollback(); }
 
 private:
@@ -82,6 +96,7 @@ TEST_F(ServerTest, ALockInTheDatabaseStallsNeitherRelayNorSignInNorDiscovery)
     std::atomic<bool> blockedDone{false};
     QString blockedError;
     blockedFor.start();
+    const int waitingBefore = locker.LockWaiters();
     std::unique_ptr<QThread> blocked(QThread::create([&] {
         TkvMUServerChannel channel;
         channel.RequestTimeoutMS = 60000;
@@ -95,28 +110,25 @@ TEST_F(ServerTest, ALockInTheDatabaseStallsNeitherRelayNorSignInNorDiscovery)
     }));
     blocked->start();
     const auto join = qScopeGuard([&] { blocked->wait(); });
-    QTest::qWait(500);
+    ASSERT_TRUE(QuillaryTest::WaitUntil([&] { return blockedDone || locker.LockWaiters() > waitingBefore; }));
+    ASSERT_FALSE(blockedDone) << "the request did not wait behind the lock: " << blockedError.toStdString();
 
     // Meanwhile a new sign-in, the relay and discovery answer while the
     // request behind the lock still waits: had they queued behind it, they
     // would answer only once the server's lock time-out ended it.
-    QElapsedTimer clock;
-    clock.start();
     auto a = Open(Server().Secret());
     auto b = Open(Server().Secret());
     EXPECT_FALSE(blockedDone) << "sign-in came only after the lock time-out";
-    EXPECT_LT(clock.elapsed(), TkvPgCluster::LockTimeoutMS) << "sign-in";
     std::vector<QByteArray> got;
     b->OnServerEvent = [&](const TkvServerEvent& e) { got.push_back(e.InstantObjectInfoOrNull()->InstantID); };
     TkvServerEvent event;
     event.Code = 1002;
     event.InstantObjectInfo().InstantID = "RELAYED";
-    clock.restart();
     a->SendEvent(event);
-    while (got.empty() && clock.elapsed() < 120000)
+    for (QDeadlineTimer deadline(QuillaryTest::EventCeilingMS); got.empty() && !deadline.hasExpired();)
         b->WaitForData(50);
     EXPECT_EQ(got, std::vector<QByteArray>{"RELAYED"});
-    EXPECT_LT(clock.elapsed(), TkvPgCluster::LockTimeoutMS) << "relay";
+    EXPECT_FALSE(blockedDone) << "relay came only after the lock time-out";
     TkvServerDiscoveryOptions options;
     options.BroadcastOnInterfaces = false;
     options.ExtraTargets << QStringLiteral("127.255.255.255:%1").arg(Server().DiscoveryPort());
@@ -125,13 +137,10 @@ TEST_F(ServerTest, ALockInTheDatabaseStallsNeitherRelayNorSignInNorDiscovery)
 
     // The request behind the lock gives up with the server's time-out, well
     // before the station's own.
-    QDeadlineTimer deadline(120000);
-    while (!blockedDone && !deadline.hasExpired())
-        QTest::qWait(50);
-    EXPECT_TRUE(blockedDone);
-    EXPECT_TRUE(blockedError.contains(QLatin1String("lock"))) << blockedError.toStdString();
+    EXPECT_TRUE(QuillaryTest::WaitUntil([&] { return bool(blockedDone); }));
+    EXPECT_TRUE(blockedError.contains(QLatin1String("lock"))) << "the server's time-out, not the station's: "
+                                                               << blockedError.toStdString();
     EXPECT_GE(blockedFor.elapsed(), TkvPgCluster::LockTimeoutMS);
-    EXPECT_LT(blockedFor.elapsed(), 60000) << "the station's time-out, not the server's";
     locker.Release();
 }
 
@@ -151,22 +160,21 @@ TEST_F(ServerTest, AStationThatFloodsTheDatabaseQueueIsDropped)
     auto flood = RawStation(true);
     const QString padding(1024 * 1024, QLatin1Char('p'));
     bool dropped = false;
-    QElapsedTimer clock;
-    clock.start();
+    const QDeadlineTimer deadline(QuillaryTest::EventCeilingMS);
     for (int i = 0; i < 160 && !dropped; ++i) {
         flood->write(kvEncodeFrame({{"type", "call"},
                                     {"id", i},
                                     {"op", "GetSessionCount"},
                                     {"params", QJsonObject{{"padding", padding}}}}));
-        while (flood->encryptedBytesToWrite() + flood->bytesToWrite() > 0 && clock.elapsed() < 60000 && !dropped) {
+        while (flood->encryptedBytesToWrite() + flood->bytesToWrite() > 0 && !deadline.hasExpired() && !dropped) {
             flood->waitForBytesWritten(100);
             dropped = flood->state() != QAbstractSocket::ConnectedState;
         }
     }
     EXPECT_TRUE(dropped || ClosedByServer(*flood)) << "the station was not dropped";
     // The server's log arrives through its pipe, read while events run.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [] { return SharedServer()->Output().contains(QLatin1String("faster than the database answers them")); }, 10000))
+    EXPECT_TRUE(QuillaryTest::WaitUntil(
+        [] { return SharedServer()->Output().contains(QLatin1String("faster than the database answers them")); }))
         << SharedServer()->Output().toStdString();
     locker.Release();
 
@@ -210,8 +218,8 @@ TEST_F(ServerTest, AStationSignsInWhileAnotherStreamsLargeFrames)
     while (streamer->encryptedBytesToWrite() + streamer->bytesToWrite() > 0
            && streamer->state() == QAbstractSocket::ConnectedState)
         streamer->waitForBytesWritten(100);
-    // Time for the server to take in the rest and start reading it.
-    QTest::qWait(300);
+    // The server has taken in the whole frame and reads it.
+    ASSERT_TRUE(QuillaryTest::WaitUntil([&] { return LoopbackQueuesEmpty(*streamer); }));
 
     const QByteArray nonce = QByteArray::fromBase64(hello.value("nonce").toString().toLatin1());
     newcomer.write(kvEncodeFrame({{"type", "auth"},
@@ -223,13 +231,12 @@ TEST_F(ServerTest, AStationSignsInWhileAnotherStreamsLargeFrames)
     newcomer.write(Frame(small, quint32(small.size())));
     newcomer.flush();
 
-    QDeadlineTimer deadline(60000);
-    while (got.size() < 2 && !deadline.hasExpired())
+    for (QDeadlineTimer deadline(QuillaryTest::EventCeilingMS); got.size() < 2 && !deadline.hasExpired();)
         receiver->WaitForData(50);
     EXPECT_EQ(got, (std::vector<QByteArray>{"SMALL", "LARGE"}));
 }
 
-TEST_F(ServerTest, AStationSignsInPromptlyUnder2000IdleConnections)
+TEST_F(ServerTest, AStationSignsInUnder2000IdleConnections)
 {
     // The test process holds the idle connections: as many descriptors as
     // the system lets it have.
@@ -250,9 +257,6 @@ TEST_F(ServerTest, AStationSignsInPromptlyUnder2000IdleConnections)
     }
     for (auto& socket : idle)
         socket->waitForConnected(5000);
-    QElapsedTimer clock;
-    clock.start();
     auto station = Open(Server().Secret());
-    EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_GE(station->Call(QStringLiteral("GetSessionCount"), {}).value("Result").toInt(-1), 0);
 }

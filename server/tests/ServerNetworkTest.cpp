@@ -7,6 +7,7 @@
 #include "LoopThread.h"
 #include "MUServerLibrary_Intf.h"
 #include "QuillaryTest.h"
+#include "QuillaryWait.h"
 #include "TestServer.h"
 #include "kvDMMuServerService.h"
 #include "kvDM_DB.h"
@@ -204,7 +205,8 @@ TEST(Server, AStationTakesUpTheRelayAgainAfterTheServerRestarts)
     ASSERT_TRUE(server.Start(error)) << error.toStdString();
     auto station = server.StartStation(QStringLiteral("relay"));
     ASSERT_EQ(TTestServer::WaitForLine(*station, QStringLiteral("READY")), QStringLiteral("READY"));
-    auto send = [&](const QByteArray& aId) {
+    // The peer stays until the station heard its event.
+    auto relay = [&](const QByteArray& aId) {
         TkvMUServerChannel peer;
         peer.PinnedFingerprint = server.Fingerprint();
         peer.Open(QStringLiteral("127.0.0.1"), server.ServicePort(), server.Secret());
@@ -214,17 +216,17 @@ TEST(Server, AStationTakesUpTheRelayAgainAfterTheServerRestarts)
         event.InstantObjectInfo().InstantID = aId;
         peer.SendEvent(event);
         peer.Flush();
-        QTest::qWait(200);
+        return TTestServer::WaitForLine(*station, QStringLiteral("EVENT"), QuillaryTest::EventCeilingMS);
     };
-    send("BEFORE");
-    EXPECT_EQ(TTestServer::WaitForLine(*station, QStringLiteral("EVENT")), QStringLiteral("EVENT BEFORE"));
+    EXPECT_EQ(relay("BEFORE"), QStringLiteral("EVENT BEFORE"));
 
     ASSERT_EQ(server.Terminate(SIGTERM), 0);
-    EXPECT_EQ(TTestServer::WaitForLine(*station, QStringLiteral("STATE"), 20000), QStringLiteral("STATE reconnecting"));
+    EXPECT_EQ(TTestServer::WaitForLine(*station, QStringLiteral("STATE"), QuillaryTest::EventCeilingMS),
+              QStringLiteral("STATE reconnecting"));
     ASSERT_TRUE(server.Start(error)) << error.toStdString();
-    EXPECT_EQ(TTestServer::WaitForLine(*station, QStringLiteral("STATE"), 20000), QStringLiteral("STATE connected"));
-    send("AFTER");
-    EXPECT_EQ(TTestServer::WaitForLine(*station, QStringLiteral("EVENT")), QStringLiteral("EVENT AFTER"));
+    EXPECT_EQ(TTestServer::WaitForLine(*station, QStringLiteral("STATE"), QuillaryTest::EventCeilingMS),
+              QStringLiteral("STATE connected"));
+    EXPECT_EQ(relay("AFTER"), QStringLiteral("EVENT AFTER"));
     station->kill();
     station->waitForFinished();
 }

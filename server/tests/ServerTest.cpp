@@ -4,6 +4,7 @@
 
 #include "MUServerLibrary_Intf.h"
 #include "QuillaryTest.h"
+#include "QuillaryWait.h"
 #include "TestServer.h"
 #include "kvDMMuServerService.h"
 #include "kvDM_DB.h"
@@ -13,7 +14,6 @@
 #include "kvServerDiscovery.h"
 #include "qlboTerms.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -96,7 +96,7 @@ TEST_F(ServerTest, StoreReachesTheOtherStationsListAfterTheDelayAndIsNotEchoed)
     t->SetUniqueListName(QStringLiteral("Net 45"));
     t->StoreMe();
 
-    const QString list = WaitForLine(*b, QStringLiteral("LIST"), 20000);
+    const QString list = WaitForLine(*b, QStringLiteral("LIST"), QuillaryTest::EventCeilingMS);
     EXPECT_EQ(list, QStringLiteral("LIST Net 45"));
     EXPECT_GE(clock.elapsed(), TDMMuServerService::EventDelayMS) << "delivered after the queue's delay";
 
@@ -169,14 +169,7 @@ TEST_F(ServerTest, ExclusiveLockRefusedWhileHeldAndFreedWhenTheHolderIsKilled)
 
     holder->kill(); // SIGKILL: no goodbye
     holder->waitForFinished();
-    bool locked = false;
-    QDeadlineTimer deadline(20000);
-    while (!locked && !deadline.hasExpired()) {
-        locked = service->AcquireExclusiveDBLock("me");
-        if (!locked)
-            QTest::qWait(100);
-    }
-    EXPECT_TRUE(locked);
+    EXPECT_TRUE(QuillaryTest::WaitUntil([&] { return service->AcquireExclusiveDBLock("me"); }));
     // Released, another station gets it.
     service->ReleaseExclusiveDBLock("me");
     auto other = Open(Server().Secret());
@@ -287,11 +280,10 @@ TEST_F(ServerTest, StationTextIsLoggedOnOneEscapedLine)
     const QString forged = QStringLiteral("Evil\nquillary-server: forged line\r\x1b[2J");
     EXPECT_THROW(channel->Call(forged, {}), EkvError);
     QString output;
-    QDeadlineTimer deadline(10000);
-    while (!output.contains(QLatin1String("Evil\\nquillary-server: forged line\\r\\x1b[2J")) && !deadline.hasExpired()) {
-        QTest::qWait(50);
+    QuillaryTest::WaitUntil([&] {
         output = SharedServer()->Output();
-    }
+        return output.contains(QLatin1String("Evil\\nquillary-server: forged line\\r\\x1b[2J"));
+    });
     EXPECT_TRUE(output.contains(QLatin1String("Evil\\nquillary-server: forged line\\r\\x1b[2J"))) << output.toStdString();
     for (const QString& line : output.split(QLatin1Char('\n')))
         EXPECT_FALSE(line.startsWith(QLatin1String("quillary-server: forged"))) << line.toStdString();

@@ -1,10 +1,12 @@
 #include "ServerTestSupport.h"
 
 #include "QuillaryTest.h"
+#include "QuillaryWait.h"
 #include "kvSecretStore.h"
 #include "kvServerTls.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QtEndian>
 
 namespace {
@@ -62,7 +64,7 @@ std::unique_ptr<QSslSocket> ServerTest::RawStation(bool aAuthenticate) const
     auto socket = std::make_unique<QSslSocket>();
     socket->setSslConfiguration(kvStationTlsConfiguration());
     socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), Server().ServicePort());
-    EXPECT_TRUE(socket->waitForEncrypted(10000));
+    EXPECT_TRUE(socket->waitForEncrypted(QuillaryTest::EventCeilingMS));
     EXPECT_EQ(kvCertificateFingerprint(socket->peerCertificate()), Server().Fingerprint());
     TkvFrameReader reader;
     const QJsonObject hello = ReadMessage(*socket, reader);
@@ -88,7 +90,7 @@ QByteArray Frame(const QByteArray& aBody, quint32 aLength)
 QJsonObject ReadMessage(QTcpSocket& aSocket, TkvFrameReader& aReader)
 {
     QJsonObject m;
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(QuillaryTest::EventCeilingMS);
     while (!aReader.Next(m) && !deadline.hasExpired()) {
         aSocket.waitForReadyRead(100);
         aReader.Append(aSocket.readAll());
@@ -98,8 +100,33 @@ QJsonObject ReadMessage(QTcpSocket& aSocket, TkvFrameReader& aReader)
 
 bool ClosedByServer(QTcpSocket& aSocket)
 {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(QuillaryTest::EventCeilingMS);
     while (aSocket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired())
         aSocket.waitForDisconnected(100);
     return aSocket.state() != QAbstractSocket::ConnectedState;
+}
+
+bool LoopbackQueuesEmpty(const QAbstractSocket& aSocket)
+{
+    // Lines of "sl local:port remote:port state tx_queue:rx_queue ...", in hex.
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    const quint16 mine = aSocket.localPort();
+    const quint16 theirs = aSocket.peerPort();
+    int ends = 0;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 5)
+            continue;
+        const quint16 local = fields[1].split(':').value(1).toUShort(nullptr, 16);
+        const quint16 remote = fields[2].split(':').value(1).toUShort(nullptr, 16);
+        if (!(local == mine && remote == theirs) && !(local == theirs && remote == mine))
+            continue;
+        ++ends;
+        const QList<QByteArray> queues = fields[4].split(':');
+        if (queues.value(0).toUInt(nullptr, 16) != 0 || queues.value(1).toUInt(nullptr, 16) != 0)
+            return false;
+    }
+    return ends == 2;
 }

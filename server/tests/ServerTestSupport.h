@@ -43,7 +43,11 @@ protected:
 
 // A frame of aBody whose header announces aLength bytes.
 QByteArray Frame(const QByteArray& aBody, quint32 aLength);
-// The next message on aSocket; empty after 10 s without one.
+// The next message on aSocket; empty when none comes (within the tests'
+// ceiling).
 QJsonObject ReadMessage(QTcpSocket& aSocket, TkvFrameReader& aReader);
-// Whether the server closes aSocket within 10 s.
+// Whether the server closes aSocket (waits for it, at most the tests' ceiling).
 bool ClosedByServer(QTcpSocket& aSocket);
+// Whether every byte sent either way over aSocket's loopback connection has
+// been read by its receiver: both ends' kernel queues are empty.
+bool LoopbackQueuesEmpty(const QAbstractSocket& aSocket);

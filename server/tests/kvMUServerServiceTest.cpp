@@ -3,6 +3,7 @@
 // keep-alive of both sides, the session ids it gives, and what it logs.
 #include "MUServerLibrary_Intf.h"
 #include "QuillaryTest.h"
+#include "QuillaryWait.h"
 #include "kvDMMuServerService.h"
 #include "kvDM_DB.h"
 #include "kvEvents.h"
@@ -15,7 +16,6 @@
 #include "qlboTerms.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMutex>
 #include <QScopeGuard>
@@ -95,6 +95,7 @@ public:
     }
     ~TServiceThread()
     {
+        Thaw();
         QMetaObject::invokeMethod(fLoop, [this] { fLoop->quit(); }, Qt::QueuedConnection);
         fThread->wait();
     }
@@ -109,13 +110,21 @@ public:
     }
     quint16 Port() { return Ask([](TMUServerService& s) { return s.Port(); }); }
     int Pending() { return Ask([](TMUServerService& s) { return s.PendingCount(); }); }
-    // The service hears and says nothing for a while, as a hung server.
-    void Freeze(int aMS)
+    // The service hears and says nothing until thawed, as a hung server.
+    void Freeze()
     {
-        QMetaObject::invokeMethod(fLoop, [aMS] { QThread::msleep(aMS); }, Qt::QueuedConnection);
+        fFrozen = true;
+        QMetaObject::invokeMethod(fLoop, [this] { fThaw.acquire(); }, Qt::QueuedConnection);
+    }
+    void Thaw()
+    {
+        if (std::exchange(fFrozen, false))
+            fThaw.release();
     }
 
 private:
+    QSemaphore fThaw;
+    bool fFrozen = false;
     std::unique_ptr<QThread> fThread;
     QSemaphore fReady;
     TMUServerService* fService = nullptr;
@@ -135,7 +144,7 @@ protected:
     static QJsonObject Read(QTcpSocket& aSocket, TkvFrameReader& aReader)
     {
         QJsonObject m;
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline(QuillaryTest::EventCeilingMS);
         while (!aReader.Next(m) && !deadline.hasExpired()) {
             aSocket.waitForReadyRead(50);
             aReader.Append(aSocket.readAll());
@@ -151,12 +160,12 @@ protected:
         auto socket = std::make_unique<QSslSocket>();
         if (!aAuth) {
             socket->connectToHost(QStringLiteral("127.0.0.1"), aPort);
-            EXPECT_TRUE(socket->waitForConnected(5000));
+            EXPECT_TRUE(socket->waitForConnected(QuillaryTest::EventCeilingMS));
             return socket;
         }
         socket->setPeerVerifyMode(QSslSocket::VerifyNone);
         socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), aPort);
-        EXPECT_TRUE(socket->waitForEncrypted(5000)) << socket->errorString().toStdString();
+        EXPECT_TRUE(socket->waitForEncrypted(QuillaryTest::EventCeilingMS)) << socket->errorString().toStdString();
         const QJsonObject hello = Read(*socket, aReader);
         QJsonObject auth = *aAuth;
         auth.insert("type", "auth");
@@ -169,9 +178,9 @@ protected:
         socket->flush();
         return socket;
     }
-    static bool Closed(QTcpSocket& aSocket, int aTimeoutMS = 10000)
+    static bool Closed(QTcpSocket& aSocket)
     {
-        QDeadlineTimer deadline(aTimeoutMS);
+        QDeadlineTimer deadline(QuillaryTest::EventCeilingMS);
         while (aSocket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
             aSocket.waitForReadyRead(50);
             aSocket.readAll();
@@ -183,7 +192,7 @@ protected:
     static bool Logged(const QString& aText)
     {
         QStringList seen;
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(QuillaryTest::EventCeilingMS);
         do {
             seen += TakeLog();
             for (const QString& line : seen)
@@ -282,31 +291,30 @@ TEST_F(ServiceTest, ConnectionsThatDoNotSignInAreBoundedInNumberAndTime)
     TServiceThread service(limits);
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     TkvFrameReader reader;
-    QElapsedTimer clock;
-    clock.start();
     for (int i = 0; i < 20; ++i)
         idle.push_back(Raw(service.Port(), reader));
-    // Long before their time is up, the oldest made room.
-    EXPECT_TRUE(Closed(*idle.front(), 1000));
+    // The oldest made room for the newer ones: never more than the bound.
     EXPECT_LE(service.Pending(), 5);
-    EXPECT_LT(clock.elapsed(), limits.SignInTimeoutMS);
+    EXPECT_TRUE(Closed(*idle.front()));
     auto real = Channel(service.Port());
     EXPECT_TRUE(real->IsOpen());
     // The rest go in time.
-    EXPECT_TRUE(Closed(*idle.back(), 8000));
+    EXPECT_TRUE(Closed(*idle.back()));
     EXPECT_EQ(service.Pending(), 0);
     EXPECT_TRUE(real->IsOpen());
 }
 
 TEST_F(ServiceTest, KeepAliveKeepsAQuietStationAndDropsASilentPeer)
 {
+    // Time-outs of many intervals: a busy machine that stalls a thread for
+    // a while does not make a quiet station silent.
     TkvServiceLimits limits;
     limits.KeepAliveIntervalMS = 100;
-    limits.KeepAliveTimeoutMS = 600;
+    limits.KeepAliveTimeoutMS = 3000;
     TServiceThread service(limits);
     auto station = NewChannel();
     station->KeepAliveIntervalMS = 100;
-    station->KeepAliveTimeoutMS = 600;
+    station->KeepAliveTimeoutMS = 3000;
     QString lost;
     station->OnClosed = [&](const QString& aReason) { lost = aReason; };
     station->Open(QStringLiteral("127.0.0.1"), service.Port(), kSecret);
@@ -316,16 +324,18 @@ TEST_F(ServiceTest, KeepAliveKeepsAQuietStationAndDropsASilentPeer)
     auto silent = Raw(service.Port(), reader, QJsonObject());
     EXPECT_EQ(Read(*silent, reader).value("type").toString(), QStringLiteral("welcome"));
 
-    QTest::qWait(2000); // many times both time-outs, nothing to say
+    // The server drops who it does not hear from, a whole time-out after
+    // its welcome; the quiet station, with nothing to say, stays meanwhile.
+    // (Waited for with the event loop running: the station answers meanwhile.)
+    EXPECT_TRUE(QuillaryTest::WaitUntil([&] { return silent->state() != QAbstractSocket::ConnectedState; }))
+        << "the server drops who it does not hear from";
     EXPECT_TRUE(station->IsOpen()) << lost.toStdString();
     EXPECT_TRUE(lost.isEmpty());
-    EXPECT_TRUE(Closed(*silent, 100)) << "the server drops who it does not hear from";
 
     // A server that hangs: the station notices by itself.
-    service.Freeze(3000);
-    QDeadlineTimer deadline(2500);
-    while (lost.isEmpty() && !deadline.hasExpired())
-        QTest::qWait(20);
+    service.Freeze();
+    QuillaryTest::WaitUntil([&] { return !lost.isEmpty(); });
+    service.Thaw();
     EXPECT_TRUE(lost.contains(QLatin1String("not been heard from"))) << lost.toStdString();
     EXPECT_FALSE(station->IsOpen());
 }
@@ -353,7 +363,7 @@ TEST_F(ServiceTest, TheServerNamesEachSessionAndNoStationPosesAsAnother)
     event.Code = 1002;
     event.SenderID = b->SessionID();
     a->SendEvent(event);
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(QuillaryTest::EventCeilingMS);
     while (senders.empty() && !deadline.hasExpired())
         b->WaitForData(50);
     EXPECT_EQ(senders, std::vector<QByteArray>{a->SessionID()});
@@ -373,10 +383,7 @@ TEST_F(ServiceTest, TheStationTakesUpALostConnectionAgainAndSendsWhatWaited)
     station.Connect(QStringLiteral("127.0.0.1:%1").arg(port - 1));
     const QByteArray firstID = station.SessionID();
     auto waitFor = [&](TMUServerLinkState aState) {
-        QDeadlineTimer deadline(10000);
-        while (station.State() != aState && !deadline.hasExpired())
-            QTest::qWait(20);
-        return station.State() == aState;
+        return QuillaryTest::WaitUntil([&] { return station.State() == aState; });
     };
 
     service.reset(); // the server goes away
@@ -386,7 +393,23 @@ TEST_F(ServiceTest, TheStationTakesUpALostConnectionAgainAndSendsWhatWaited)
     kvEventDispatcher->SendEvent(QByteArray(), kvecObjectStored, QString(), -1, 1, QStringLiteral("TQLboTerms"),
                                  QStringLiteral("STORED-WHILE-AWAY"));
     EXPECT_EQ(station.OutboxCount(), 1);
-    QTest::qWait(500); // a few failed attempts
+    {
+        // A few failed attempts: the address takes the connection and
+        // drops it at once.
+        QTcpServer refusing;
+        ASSERT_TRUE(refusing.listen(QHostAddress::LocalHost, port));
+        int attempts = 0;
+        QObject::connect(&refusing, &QTcpServer::newConnection, [&] {
+            while (QTcpSocket* attempt = refusing.nextPendingConnection()) {
+                ++attempts;
+                attempt->abort();
+                attempt->deleteLater();
+            }
+        });
+        ASSERT_TRUE(QuillaryTest::WaitUntil([&] { return attempts >= 3; }));
+        EXPECT_EQ(station.State(), TMUServerLinkState::Reconnecting);
+        EXPECT_EQ(station.OutboxCount(), 1);
+    }
 
     service = std::make_unique<TServiceThread>(TkvServiceLimits{}, port);
     auto peer = Channel(port);
@@ -395,7 +418,7 @@ TEST_F(ServiceTest, TheStationTakesUpALostConnectionAgainAndSendsWhatWaited)
         got.emplace_back(e.SenderID, e.InstantObjectInfoOrNull() ? e.InstantObjectInfoOrNull()->InstantID : "");
     };
     ASSERT_TRUE(waitFor(TMUServerLinkState::Connected));
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(QuillaryTest::EventCeilingMS);
     while (got.empty() && !deadline.hasExpired())
         peer->WaitForData(50);
     EXPECT_NE(station.SessionID(), firstID) << "a new connection, a new session";
@@ -409,7 +432,7 @@ TEST_F(ServiceTest, TheStationTakesUpALostConnectionAgainAndSendsWhatWaited)
 
 // A reconnection to an address that takes the connection and then says
 // nothing waits out its whole time-out; the window's thread never waits
-// with it.
+// with it: its events go on while the attempt still waits.
 TEST_F(ServiceTest, ReconnectingToAServerThatHangsNeverHoldsTheWindow)
 {
     kvSetServerAccessSecret(kSecret);
@@ -419,27 +442,29 @@ TEST_F(ServiceTest, ReconnectingToAServerThatHangsNeverHoldsTheWindow)
     TDMMuServerService station;
     station.ReconnectFirstDelayMS = 50;
     station.ReconnectMaxDelayMS = 50;
-    station.ReconnectAttemptTimeoutMS = 2000;
+    // The attempt outlasts the test: only the silent address ends it.
+    station.ReconnectAttemptTimeoutMS = QuillaryTest::EventCeilingMS;
     station.Connect(QStringLiteral("127.0.0.1:%1").arg(port - 1));
     service.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return station.State() == TMUServerLinkState::Reconnecting; }, 10000));
+    ASSERT_TRUE(QuillaryTest::WaitUntil([&] { return station.State() == TMUServerLinkState::Reconnecting; }));
 
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, port));
-    // The longest the window's event loop went without a turn.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0, longest = 0;
+    ASSERT_TRUE(QuillaryTest::WaitUntil([&] { return silent.hasPendingConnections(); }));
+    QTcpSocket* attempt = silent.nextPendingConnection();
+    // Turns of the window's event loop while the attempt is still waiting.
+    int turns = 0;
     QTimer tick;
     tick.callOnTimeout([&] {
-        longest = qMax(longest, clock.elapsed() - last);
-        last = clock.elapsed();
+        if (attempt->state() == QAbstractSocket::ConnectedState)
+            ++turns;
     });
     tick.start(10);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.hasPendingConnections(); }, 10000));
-    QTest::qWait(2 * station.ReconnectAttemptTimeoutMS);
+    QuillaryTest::WaitUntil([&] { return turns >= 20 || attempt->state() != QAbstractSocket::ConnectedState; });
+    EXPECT_GE(turns, 20) << "the window waited for the attempt";
     EXPECT_EQ(station.State(), TMUServerLinkState::Reconnecting);
-    EXPECT_LT(longest, station.ReconnectAttemptTimeoutMS / 2) << "the window waited for the attempt";
+    tick.stop();
+    attempt->abort();
 }
 
 TEST_F(ServiceTest, AfterReconnectingTheLoadedListsAreReloaded)
@@ -469,10 +494,7 @@ TEST_F(ServiceTest, AfterReconnectingTheLoadedListsAreReloaded)
     station.ReconnectMaxDelayMS = 200;
     station.Connect(QStringLiteral("127.0.0.1:%1").arg(port - 1));
     auto waitFor = [&](TMUServerLinkState aState) {
-        QDeadlineTimer deadline(10000);
-        while (station.State() != aState && !deadline.hasExpired())
-            QTest::qWait(20);
-        return station.State() == aState;
+        return QuillaryTest::WaitUntil([&] { return station.State() == aState; });
     };
     service.reset();
     ASSERT_TRUE(waitFor(TMUServerLinkState::Reconnecting));

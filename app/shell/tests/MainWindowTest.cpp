@@ -6,6 +6,7 @@
 #include "JustOne.h"
 #include "PersistentModel.h"
 #include "QuillaryTest.h"
+#include "QuillaryWait.h"
 #include "TestObjects.h"
 #include "UiTestSupport.h"
 #include "kvConst.h"
@@ -32,7 +33,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -163,9 +163,10 @@ TEST_F(MainWindowTest, StartsInOrderAndReconnectsOnce)
     TEventRecorder events;
     Form->show();
     EXPECT_EQ(reconnections, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reconnections == 1; }, 5000));
-    QTest::qWait(200);
-    EXPECT_EQ(reconnections, 1) << "the timer fires once";
+    EXPECT_TRUE(QuillaryTest::WaitUntil([&] { return reconnections == 1; }));
+    EXPECT_FALSE(Form->ReconnectTimer()->isActive()) << "the timer fires once";
+    kvProcessEvents();
+    EXPECT_EQ(reconnections, 1);
     EXPECT_TRUE(Form->SystemInitialized());
 
     std::vector<quint16> start;
@@ -194,9 +195,10 @@ TEST_F(MainWindowTest, FailedStartUpIsShownAndLeavesTheWindowUsable)
         TkvDialogScript script;
         script.Expect(QStringLiteral("The plug-ins folder cannot be read."), mrOk);
         Form->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return script.Pending() == 0; }, 5000));
+        EXPECT_TRUE(QuillaryTest::WaitUntil([&] { return script.Pending() == 0; }));
     }
-    QTest::qWait(150);
+    EXPECT_FALSE(Form->ReconnectTimer()->isActive()) << "no reconnection after a failed start";
+    kvProcessEvents();
     EXPECT_EQ(reconnections, 0);
     EXPECT_EQ(events.Count(kvecSystemInitialized), 0);
     EXPECT_FALSE(Form->SystemInitialized());
@@ -244,8 +246,6 @@ TEST_F(MainWindowTest, ASecondCopyEndsQuietlyWithoutAWindow)
     env.insert(QStringLiteral("QUILLARY_DATA_ROOT"), QuillaryTest::NewTempFolder(QStringLiteral("data")));
     env.insert(QStringLiteral("QUILLARY_CONFIG_ROOT"), QuillaryTest::NewTempFolder(QStringLiteral("config")));
     const QString exe = QuillaryTest::BinDir() + QStringLiteral("/quillary");
-    QElapsedTimer clock;
-    clock.start();
     QProcess first;
     first.setProcessEnvironment(env);
     first.start(exe, {});
@@ -255,14 +255,13 @@ TEST_F(MainWindowTest, ASecondCopyEndsQuietlyWithoutAWindow)
     });
     const QString lock = QDir(runtime).filePath(QStringLiteral("quillary.instance.lock"));
     // Each wait is for its event; the ceilings only end a test that hangs.
-    while (!QFile::exists(lock) && first.state() != QProcess::NotRunning && clock.elapsed() < 120000)
-        QTest::qWait(20);
+    QuillaryTest::WaitUntil([&] { return QFile::exists(lock) || first.state() == QProcess::NotRunning; });
     ASSERT_TRUE(QFile::exists(lock)) << first.exitCode() << " " << first.readAllStandardError().toStdString()
                                       << first.readAllStandardOutput().toStdString() << " in " << runtime.toStdString();
     QProcess second;
     second.setProcessEnvironment(env);
     second.start(exe, {});
-    ASSERT_TRUE(second.waitForFinished(120000));
+    ASSERT_TRUE(second.waitForFinished(QuillaryTest::EventCeilingMS));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(second.readAllStandardOutput().isEmpty());

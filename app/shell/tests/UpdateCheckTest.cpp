@@ -1,6 +1,7 @@
 // The update check against a small web site on the loopback interface: the
 // redirector, the version description, the dialog and its notes, the
 // declined version, and the failures said only when the user asked.
+#include "QuillaryWait.h"
 #include "UiTestSupport.h"
 #include "kvRegistry.h"
 #include "kvUpdateMessageDlg.h"
@@ -22,8 +23,8 @@ namespace {
 
 const QString kUpdateSection = QStringLiteral("Update Check");
 
-// Serves fixed pages by path and query; others are 404. Answers after
-// DelayMS when set.
+// Serves fixed pages by path and query; others are 404. A site that is
+// Silent takes the request and never answers.
 class TStubSite
 {
 public:
@@ -38,7 +39,7 @@ public:
     QString Address() const { return QStringLiteral("http://127.0.0.1:%1").arg(fServer.serverPort()); }
 
     QMap<QString, QByteArray> Pages;
-    int DelayMS = 0;
+    bool Silent = false;
     QStringList Requests;
 
 private:
@@ -54,10 +55,10 @@ private:
         const QByteArray answer = (found ? QByteArray("HTTP/1.1 200 OK\r\n") : QByteArray("HTTP/1.1 404 Not Found\r\n")) +
                                   "Content-Type: text/html\r\nConnection: close\r\nContent-Length: " +
                                   QByteArray::number(body.size()) + "\r\n\r\n" + body;
-        QTimer::singleShot(DelayMS, aSocket, [aSocket, answer] {
-            aSocket->write(answer);
-            aSocket->disconnectFromHost();
-        });
+        if (Silent)
+            return;
+        aSocket->write(answer);
+        aSocket->disconnectFromHost();
     }
 
     QTcpServer fServer;
@@ -82,7 +83,7 @@ protected:
         TkvAutoUpdateMgr::SetRunningVersion(QStringLiteral("3.0.0.5"));
         RegGate->RegCU()->EraseSection(kUpdateSection);
         RegGate->RegCU()->WriteString(kUpdateSection, QStringLiteral("Address"), Site.Address());
-        RegGate->RegCU()->WriteInteger(kUpdateSection, QStringLiteral("TimeoutMS"), 2000);
+        RegGate->RegCU()->WriteInteger(kUpdateSection, QStringLiteral("TimeoutMS"), QuillaryTest::EventCeilingMS);
         Site.Pages.insert(QStringLiteral("/go/3.0/geturl.php?_url=files"), (Site.Address() + "/files").toUtf8());
         Site.Pages.insert(QStringLiteral("/files/ReleaseNotes.htm"), "<h1>What is new</h1>");
     }
@@ -233,7 +234,7 @@ TEST_F(UpdateCheckTest, FailuresAreSaidOnlyWhenAsked)
     failsWith(QString());
     Offer(QStringLiteral("3.1.0.0"), QStringLiteral("3.0.0.0"));
     RegGate->RegCU()->WriteInteger(kUpdateSection, QStringLiteral("TimeoutMS"), 300);
-    Site.DelayMS = 1500;
+    Site.Silent = true;
     failsWith(QStringLiteral("did not answer"));
 }
 
@@ -241,10 +242,10 @@ TEST_F(UpdateCheckTest, AReplyPastTheBoundIsRefusedUnread)
 {
     Site.Pages.insert(QStringLiteral("/small"), QByteArray(100, 'x'));
     Site.Pages.insert(QStringLiteral("/huge"), QByteArray(kvMaxHttpReplyBytes + 1, 'x'));
-    EXPECT_EQ(kvHttpGet(Site.Address() + QStringLiteral("/small"), 5000, 100).size(), 100);
+    EXPECT_EQ(kvHttpGet(Site.Address() + QStringLiteral("/small"), QuillaryTest::EventCeilingMS, 100).size(), 100);
     for (const auto& [path, bound] : {std::pair{"/small", qint64(99)}, std::pair{"/huge", kvMaxHttpReplyBytes}}) {
         try {
-            kvHttpGet(Site.Address() + QLatin1String(path), 5000, bound);
+            kvHttpGet(Site.Address() + QLatin1String(path), QuillaryTest::EventCeilingMS, bound);
             ADD_FAILURE() << path;
         } catch (const EkvError& e) {
             EXPECT_TRUE(e.Message().contains(QStringLiteral("more than"))) << e.Message().toStdString();

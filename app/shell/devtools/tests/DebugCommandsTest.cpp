@@ -4,6 +4,7 @@
 #include "DatabaseTestSupport.h"
 #include "PersistentObject.h"
 #include "QuillaryTest.h"
+#include "QuillaryWait.h"
 #include "TestObjects.h"
 #include "kvDM_DB.h"
 #include "kvDebugCommands.h"
@@ -303,12 +304,15 @@ TEST_F(DebugCommands, MessagesOfTheLocaleThePluginsTheSchemaAndTheLists)
     // The browser closes itself after its error; the timer only ends the
     // wait of a browser left open.
     bool leftOpen = false;
-    QTimer::singleShot(5000, [&leftOpen] {
+    QTimer ceiling;
+    ceiling.setSingleShot(true);
+    QObject::connect(&ceiling, &QTimer::timeout, [&leftOpen] {
         if (QWidget* browser = QApplication::activeModalWidget()) {
             leftOpen = true;
             browser->close();
         }
     });
+    ceiling.start(QuillaryTest::EventCeilingMS);
     Run(QStringLiteral("acBrowseGarments"));
     EXPECT_EQ(script.Pending(), 0);
     EXPECT_FALSE(leftOpen);
@@ -317,11 +321,9 @@ TEST_F(DebugCommands, MessagesOfTheLocaleThePluginsTheSchemaAndTheLists)
 TEST_F(DebugCommands, AboutShowsTheAboutBox)
 {
     QString shown;
-    QTimer::singleShot(200, [&shown] {
-        if (QWidget* box = QApplication::activeModalWidget()) {
-            shown = QString::fromLatin1(box->metaObject()->className());
-            box->close();
-        }
+    const QuillaryTest::TWhenModalShows whenShown([&shown](QWidget* aBox) {
+        shown = QString::fromLatin1(aBox->metaObject()->className());
+        aBox->close();
     });
     Run(QStringLiteral("acDebugAbout"));
     EXPECT_EQ(shown, QStringLiteral("TAboutForm"));

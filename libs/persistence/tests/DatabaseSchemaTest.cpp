@@ -3,6 +3,7 @@
 // connection's settings.
 
 #include "PersistenceTestSupport.h"
+#include "QuillaryWait.h"
 
 #include "ClassMetadata.h"
 #include "DatabaseBuilder.h"
@@ -11,7 +12,7 @@
 #include "Selector.h"
 #include "kvCurrency.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QSqlQuery>
 #include <QThread>
 
@@ -222,17 +223,16 @@ TEST_P(DatabaseTest, TwoConnectionsBuildingAtOnceBothSucceed)
             }
             finished = true;
         });
-        // Go on once the other connection waits for the lock (or, where
-        // that cannot be seen, after a while) or has finished.
-        QElapsedTimer waited;
-        waited.start();
+        // Go on once the other connection waits for the lock or has
+        // finished; where the wait cannot be seen, at once (either order
+        // must succeed).
         auto waiting = [&] {
-            return IsPostgres()
-                && CountRows(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+            return CountRows(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
                                             "AND wait_event_type = 'Lock'"))
                 > 0;
         };
-        while (!finished && !waiting() && waited.elapsed() < 1000)
+        const QDeadlineTimer deadline(QuillaryTest::EventCeilingMS);
+        while (IsPostgres() && !finished && !waiting() && !deadline.hasExpired())
             QThread::msleep(20);
     };
     QStringList errors;

@@ -6,6 +6,7 @@
 #include "kvuiBasicDialog.h"
 #include "kvuiDialogScript.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QMainWindow>
@@ -209,10 +210,16 @@ TEST_F(FormTest, TheStatePassRunsOnShowSelectionModelChangeAndMenuShowWithTheUse
     EXPECT_EQ(form.Steps.size(), afterSelection + 2);
     EXPECT_EQ(form.Levels.last(), plManager);
 
-    // Nothing polls: an idle window runs no pass.
+    // Nothing polls: an idle window runs no pass, and no timer of the
+    // window's waits to start one.
     const int idle = form.Steps.size();
-    QTest::qWait(50);
+    kvProcessEvents();
     EXPECT_EQ(form.Steps.size(), idle);
+    QList<QObject*> window = form.findChildren<QObject*>();
+    window << &form;
+    for (QObject* object : window)
+        EXPECT_TRUE(QAbstractEventDispatcher::instance()->registeredTimers(object).isEmpty())
+            << object->metaObject()->className() << " " << object->objectName().toStdString();
 }
 
 TEST_F(FormTest, TheWindowHearsNoEventItSendsWhileHandlingOneAndPlugInControlsFollowTheSession)

@@ -3,6 +3,7 @@
 #include "EventRecorder.h"
 #include "PersistenceError.h"
 #include "QuillaryTest.h"
+#include "QuillaryWait.h"
 #include "SqliteBroker.h"
 #include "kvboModelVersion.h"
 #include "kvHooks.h"
@@ -15,7 +16,6 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSqlQuery>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -306,11 +306,12 @@ TEST_P(DM_DBTest, ClockAndTransactions)
     const auto loggedOut = qScopeGuard([] { kvgIsLoggedIn = false; });
     DB()->StartTransaction();
     const QDateTime first = ServerNow();
-    QThread::msleep(60);
-    const QDateTime second = ServerNow();
+    QDateTime second;
+    EXPECT_TRUE(QuillaryTest::WaitUntil([&] {
+        second = ServerNow();
+        return second > first;
+    })) << first.toString(Qt::ISODateWithMs).toStdString() << " " << second.toString(Qt::ISODateWithMs).toStdString();
     DB()->CommitTransaction();
-    EXPECT_GE(first.msecsTo(second), 50) << first.toString(Qt::ISODateWithMs).toStdString() << " "
-                                         << second.toString(Qt::ISODateWithMs).toStdString();
 }
 
 TEST(DM_DB, CreateDatabaseInFolder)

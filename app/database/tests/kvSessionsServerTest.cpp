@@ -5,6 +5,7 @@
 #include "DatabaseTestSupport.h"
 #include "MUServerLibrary_Intf.h"
 #include "QuillaryTest.h"
+#include "QuillaryWait.h"
 #include "TestServer.h"
 #include "kvDMMuServerService.h"
 #include "kvDM_DB.h"
@@ -27,7 +28,6 @@
 #include <QJsonDocument>
 #include <QSqlQuery>
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
@@ -150,15 +150,14 @@ TEST_F(SessionsServerTest, ExclusiveLockExcludesTheOtherStationsAndDiesWithItsHo
     // The holder dies: its lock goes with it.
     holder->kill();
     holder->waitForFinished();
-    bool taken = false;
-    for (QDeadlineTimer deadline(20000); !taken && !deadline.hasExpired(); QThread::msleep(100)) {
+    EXPECT_TRUE(QuillaryTest::WaitUntil([&] {
         try {
             m->SetSingleUserMode(true);
-            taken = true;
+            return true;
         } catch (const EQLboError&) {
+            return false;
         }
-    }
-    EXPECT_TRUE(taken);
+    }));
     refused->kill();
     refused->waitForFinished();
 

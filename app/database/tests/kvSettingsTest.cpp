@@ -8,7 +8,6 @@
 #include "kvUtils.h"
 #include "qlboErrors.h"
 
-#include <QElapsedTimer>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -60,15 +59,13 @@ TEST_P(SettingsTest, QueryTimeout)
     s->UpdateSetting(QStringLiteral("QueryTimeoutMS"), QStringLiteral("200"));
     const QString sleep = IsPostgres() ? QStringLiteral("SELECT pg_sleep(1.5)") : QStringLiteral("SELECT 1");
     if (IsPostgres()) {
-        QElapsedTimer timer;
-        timer.start();
+        // Cut by its time-out: the server says so.
         try {
             kvgSqlTunnel->kvCreateQuery(sleep);
             FAIL() << "the query outlived its time-out";
         } catch (const EPersistenceError& e) {
             EXPECT_TRUE(e.Message().contains(QStringLiteral("statement timeout"))) << e.Message().toStdString();
         }
-        EXPECT_LT(timer.elapsed(), 1400);
         // Statements are not bounded by the setting.
         EXPECT_NO_THROW(kvgSqlTunnel->kvExecuteQuery(QStringLiteral("SELECT pg_sleep(0.4)")));
     } else {

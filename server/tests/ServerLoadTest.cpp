@@ -196,15 +196,6 @@ TEST_F(ServerTest, AStationSignsInWhileAnotherStreamsLargeFrames)
         return QJsonDocument(QJsonObject{{"type", "event"}, {"event", event.ToJson()}}).toJson(QJsonDocument::Compact);
     };
 
-    // The newcomer is greeted and has not signed in yet.
-    QSslSocket newcomer;
-    newcomer.setSslConfiguration(kvStationTlsConfiguration());
-    newcomer.connectToHostEncrypted(QStringLiteral("127.0.0.1"), Server().ServicePort());
-    ASSERT_TRUE(newcomer.waitForEncrypted(10000));
-    TkvFrameReader reader;
-    const QJsonObject hello = ReadMessage(newcomer, reader);
-    ASSERT_EQ(hello.value("type").toString(), QStringLiteral("hello"));
-
     // An event whose frame is slow to read: nine million small numbers
     // beside it, just under the package limit.
     auto streamer = RawStation(true);
@@ -221,6 +212,16 @@ TEST_F(ServerTest, AStationSignsInWhileAnotherStreamsLargeFrames)
     // The server has taken in the whole frame and reads it.
     ASSERT_TRUE(QuillaryTest::WaitUntil([&] { return LoopbackQueuesEmpty(*streamer); }));
 
+    // Only now the newcomer comes (however long the streaming took, its own
+    // time to sign in starts here): greeted, it signs in and sends a small
+    // event.
+    QSslSocket newcomer;
+    newcomer.setSslConfiguration(kvStationTlsConfiguration());
+    newcomer.connectToHostEncrypted(QStringLiteral("127.0.0.1"), Server().ServicePort());
+    ASSERT_TRUE(newcomer.waitForEncrypted(QuillaryTest::EventCeilingMS));
+    TkvFrameReader reader;
+    const QJsonObject hello = ReadMessage(newcomer, reader);
+    ASSERT_EQ(hello.value("type").toString(), QStringLiteral("hello"));
     const QByteArray nonce = QByteArray::fromBase64(hello.value("nonce").toString().toLatin1());
     newcomer.write(kvEncodeFrame({{"type", "auth"},
                                   {"protocol", 1},

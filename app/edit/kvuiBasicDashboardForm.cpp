@@ -251,6 +251,11 @@ QString TBasicDashboardForm::MemberNameAbove() const
     return row > 0 ? MemberCell(row - 1, cUniqueListName) : QString();
 }
 
+bool TBasicDashboardForm::HasReportOpener()
+{
+    return bool(gReportOpener);
+}
+
 void TBasicDashboardForm::SetReportOpener(TReportOpener aOpener)
 {
     gReportOpener = std::move(aOpener);

@@ -42,6 +42,7 @@ public:
     // the program hands it in, as the reports stand beside the editors.
     using TReportOpener = std::function<void(const QString& aCaption, TPersistentObject* aObject)>;
     static void SetReportOpener(TReportOpener aOpener);
+    static bool HasReportOpener();
 
     // Focuses the member row at that place in the grid.
     void FocusRow(int aRow);

@@ -24,6 +24,7 @@
 #include "kvuiEditPurchaseOrderForm.h"
 #include "kvuiEditQuantityDiscountForm.h"
 #include "kvuiEditUpcharge.h"
+#include "kvuiHardNumbersDialog.h"
 #include "kvuiEditCustomMessageForm.h"
 #include "kvuiEditMachineForm.h"
 #include "kvuiEditSystemSettingsForm.h"
@@ -78,6 +79,11 @@ void kvuiEditFormsInitialize()
             TManageTemplatesForm form;
             form.ShowModal(aPluginID, aManager);
         };
+        // A plug-in's line or a group: numbers without a document.
+        windows.ShowHardNumbers = [](IkvHardNumbers* aHardNumbers) {
+            THardNumbersDialog dialog;
+            dialog.GoModal(aHardNumbers, nullptr);
+        };
     }
 }
 
@@ -88,6 +94,7 @@ void kvuiEditFormsFinalize()
         windows.ItemNotInList = nullptr;
         windows.EditListMember = nullptr;
         windows.ManageTemplates = nullptr;
+        windows.ShowHardNumbers = nullptr;
     }
     kvuiEditFormFactoryFinalize();
 }

@@ -123,6 +123,11 @@ void TContactNotesFrame::SetUserSource(TUserSource aSource)
     gUserSource = std::move(aSource);
 }
 
+bool TContactNotesFrame::HasNotesReport()
+{
+    return bool(gNotesReport);
+}
+
 void TContactNotesFrame::SetNotesReport(TNotesReport aReport)
 {
     gNotesReport = std::move(aReport);

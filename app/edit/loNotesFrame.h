@@ -49,6 +49,7 @@ public:
     // preview in (the reports stand beside the editors, not below them).
     using TNotesReport = std::function<void(const QString& aContactName, const std::vector<TQLboNote*>& aNotes)>;
     static void SetNotesReport(TNotesReport aReport);
+    static bool HasNotesReport();
 
     void AddNote();
     void EditNote();

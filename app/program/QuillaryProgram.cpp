@@ -8,6 +8,7 @@
 #include "frLabelSelector.h"
 #include "frmDocumentReports.h"
 #include "frmFinDoc.h"
+#include "kvIntfImpl.h"
 #include "kvCheckinCheckoutDlg.h"
 #include "kvDM_DB.h"
 #include "kvGodObject.h"
@@ -20,6 +21,7 @@
 #include "kvplHydraHostDatamodule.h"
 #include "kvplPluginDetailsSource.h"
 #include "kvuiBackupRestoreDataFilesDlg.h"
+#include "kvuiBasicEditDocumentForm.h"
 #include "kvuiBrowseFormFactory.h"
 #include "kvuiBrowseListsForm.h"
 #include "kvuiDialogService.h"
@@ -214,6 +216,14 @@ bool RunWelcomeWizard()
     return wizard.GoModal(poScreenCenter, false) == mrOk;
 }
 
+// Opens a list's browser: the list commands, the "..." beside the
+// editors' look-ups and the plug-ins' list-edit buttons.
+void BrowseList(const QString& aListName, bool aModal)
+{
+    if (kvgBrowseFormFactory)
+        kvgBrowseFormFactory->BrowseList(aListName, aModal);
+}
+
 // The lists and the document lists open in single child windows: "Open"
 // the estimates and jobs, "View Purchase Orders..." the purchase orders,
 // "Find Transactions" the search, and each list command ("acCustomers",
@@ -243,16 +253,18 @@ void WireListCommands(TMainForm* aMainForm)
     };
     for (const auto& [command, list] : lists) {
         const QString name = QString::fromLatin1(list);
-        aMainForm->SetCommandHandler(QString::fromLatin1(command), [name] {
-            if (kvgBrowseFormFactory)
-                kvgBrowseFormFactory->BrowseList(name, false);
-        });
+        aMainForm->SetCommandHandler(QString::fromLatin1(command), [name] { BrowseList(name, false); });
     }
 }
 
 // What the layers need of each other, installed once they all run.
 void StartQuillaryProgram()
 {
+    // The windows apply the logged-in user's level.
+    TBasicForm::SetPermissionLevelSource(&TMainForm::LoggedInLevel);
+    // The editors' and the plug-ins' list buttons open the shell's browsers.
+    TBasicEditDocumentForm::SetListBrowser(BrowseList);
+    HydraHostDatamodule->HostWindows().BrowseList = BrowseList;
     kvOpenListServices().Print = PrintDocument;
     // The customer browser merges customers, the document lists time jobs.
     kvBrowseListServices().MergeCustomers = [](TQLboCustomer* aCustomer) {
@@ -312,6 +324,10 @@ void StartQuillaryProgram()
 
 void StopQuillaryProgram()
 {
+    TBasicForm::SetPermissionLevelSource(nullptr);
+    TBasicEditDocumentForm::SetListBrowser(nullptr);
+    if (HydraHostDatamodule)
+        HydraHostDatamodule->HostWindows().BrowseList = nullptr;
     TQ1DataImporterForm::SetMachinesSource({});
     kvOpenListServices().Print = nullptr;
     kvBrowseListServices().MergeCustomers = nullptr;

@@ -14,6 +14,7 @@ public:
     using TPluginLoader = std::function<void()>;
 
     void SetPluginLoader(TPluginLoader aLoader) { fPluginLoader = std::move(aLoader); }
+    bool HasPluginLoader() const { return bool(fPluginLoader); }
 
     // Raises what a step raises; 8001 is then not sent. The cursor is the
     // hourglass while it runs and the default afterwards, also on failure.

@@ -58,6 +58,9 @@ class TMainForm : public QMainWindow
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* aParent = nullptr);
+    // The logged-in user's permission level; none while nobody is logged
+    // in (the level the commands and the windows apply).
+    static std::optional<TkvUserPermissionLevel> LoggedInLevel();
     ~TMainForm() override;
 
     // --- wiring other windows in
@@ -230,7 +233,6 @@ private:
     // single-user mode.
     static bool SingleUserRule(const QString& aWork);
     bool IsCheckedOutCopy() const;
-    static std::optional<TkvUserPermissionLevel> LoggedInLevel();
     // The window menu's Close owns the platform's Close key: a child
     // window's system menu, which claims the same key, lets it go (two
     // owners of one key would make it do nothing).

@@ -264,6 +264,11 @@ std::optional<TkvUserPermissionLevel> TBasicForm::LoggedInPermissionLevel()
     return gPermissionLevelSource ? gPermissionLevelSource() : std::nullopt;
 }
 
+bool TBasicForm::HasPermissionLevelSource()
+{
+    return bool(gPermissionLevelSource);
+}
+
 void TBasicForm::SetHelpViewer(THelpViewer aViewer)
 {
     gHelpViewer = std::move(aViewer);

@@ -76,6 +76,7 @@ public:
     using TPermissionLevelSource = std::function<std::optional<TkvUserPermissionLevel>()>;
     static void SetPermissionLevelSource(TPermissionLevelSource aSource);
     static std::optional<TkvUserPermissionLevel> LoggedInPermissionLevel();
+    static bool HasPermissionLevelSource();
 
     // Opens the help for a help context (F1 on a window); the program
     // installs the help viewer.

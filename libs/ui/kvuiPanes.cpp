@@ -25,3 +25,8 @@ QWidget* kvCreatePane(const QString& aName, QWidget* aParent)
     const auto found = Factories().constFind(aName);
     return found == Factories().constEnd() ? nullptr : (*found)(aParent);
 }
+
+bool kvPaneRegistered(const QString& aName)
+{
+    return Factories().contains(aName);
+}

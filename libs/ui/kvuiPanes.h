@@ -19,6 +19,8 @@ using TkvPaneFactory = std::function<QWidget*(QWidget* aParent)>;
 void kvRegisterPane(const QString& aName, TkvPaneFactory aFactory);
 // A new pane made by the factory of that name, null when there is none.
 QWidget* kvCreatePane(const QString& aName, QWidget* aParent);
+// Whether a factory is registered under the name.
+bool kvPaneRegistered(const QString& aName);
 
 // The follow-up navigator of the open estimates.
 inline const QString kvOpenEstimatesFollowUpPane = QStringLiteral("OpenEstimatesFollowUp");

@@ -84,11 +84,36 @@ QLineEdit* TEditSystemSettingsForm::Line(QWidget* aParent, const char* aName, co
 TkvLookupCombo* TEditSystemSettingsForm::Lookup(QWidget* aParent, const char* aName, const QString& aList,
                                                 const QString& aPath, bool aQuickAdd)
 {
+    return NewLookup(aParent, aName, aList, aPath, aQuickAdd)->Combo();
+}
+
+TkvListLookup* TEditSystemSettingsForm::NewLookup(QWidget* aParent, const char* aName, const QString& aList,
+                                                  const QString& aPath, bool aQuickAdd)
+{
     auto* combo = new TkvLookupCombo(aParent);
     combo->setObjectName(QString::fromLatin1(aName));
-    new TkvListLookup(this, combo, aList, aQuickAdd);
+    auto* lookup = new TkvListLookup(this, combo, aList, aQuickAdd);
     Exposer()->Bind(combo, aPath, TkvPostMode::AtOnce);
-    return combo;
+    return lookup;
+}
+
+TkvLookupCombo* TEditSystemSettingsForm::TermsLookup(QWidget* aParent, const char* aName, const QString& aPath,
+                                                     TQLTermsType aType)
+{
+    const QString list = QStringLiteral("Terms");
+    TkvListLookup* lookup = NewLookup(aParent, aName, list, aPath, true);
+    lookup->MakeTemplate = [list, aType](const QString& aName) -> TQLboListMember* {
+        TObjectRef<TPersistentObject> object = TPersistentObject::Create(QStringLiteral("TQLboTerms"));
+        auto* terms = dynamic_cast<TQLboTerms*>(object.Get());
+        if (!terms)
+            return nullptr;
+        terms->SetUniqueListName(aName);
+        terms->SetListID(list);
+        terms->SetTermsType(aType);
+        object.Detach();
+        return terms;
+    };
+    return lookup->Combo();
 }
 
 QWidget* TEditSystemSettingsForm::CompanyPage()
@@ -136,8 +161,8 @@ QWidget* TEditSystemSettingsForm::GeneralPage()
     page->setObjectName(QStringLiteral("tsGeneral"));
     auto* estimates = new QGroupBox(tr(" Estimates "), page);
     auto* form = new QFormLayout(estimates);
-    TkvLookupCombo* terms = Lookup(estimates, "cbEstimateTerms", QStringLiteral("Terms"),
-                                   QStringLiteral("DefaultEstimateTerms"), true);
+    TkvLookupCombo* terms =
+        TermsLookup(estimates, "cbEstimateTerms", QStringLiteral("DefaultEstimateTerms"), ttEstimateTerms);
     form->addRow(tr("Default Estimate Terms"), terms);
     form->addRow(tr("Default Estimate Title"), Line(estimates, "edEstimateTitle", QStringLiteral("DefaultEstimateTitle")));
     auto* days = new QSpinBox(estimates);
@@ -268,8 +293,8 @@ QWidget* TEditSystemSettingsForm::JobPage()
     }
     auto* invoices = new QGroupBox(tr(" Invoice Settings "), page);
     auto* invoiceForm = new QFormLayout(invoices);
-    invoiceForm->addRow(tr("Default Invoice Terms"), Lookup(invoices, "cbInvoiceTerms", QStringLiteral("Terms"),
-                                                           QStringLiteral("DefaultInvoiceTerms"), true));
+    invoiceForm->addRow(tr("Default Invoice Terms"),
+                        TermsLookup(invoices, "cbInvoiceTerms", QStringLiteral("DefaultInvoiceTerms"), ttInvoiceTerms));
     invoiceForm->addRow(tr("Default Invoice Title"), Line(invoices, "edInvoiceTitle", QStringLiteral("DefaultJobTitle")));
     auto* status = new QGroupBox(tr(" Job Status Tracking "), page);
     auto* statusForm = new QFormLayout(status);

@@ -8,6 +8,8 @@
 
 #include "kvuiBasicEditSettingsForm.h"
 
+#include "kvIntf.h"
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -15,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QMimeData;
 class QSpinBox;
+class TkvListLookup;
 class TkvLookupCombo;
 
 class TEditSystemSettingsForm : public TBasicEditSettingsForm
@@ -43,6 +46,11 @@ private:
     QWidget* AdvancedPage();
     QLineEdit* Line(QWidget* aParent, const char* aName, const QString& aPath);
     TkvLookupCombo* Lookup(QWidget* aParent, const char* aName, const QString& aList, const QString& aPath, bool aQuickAdd);
+    TkvListLookup* NewLookup(QWidget* aParent, const char* aName, const QString& aList, const QString& aPath,
+                             bool aQuickAdd);
+    // A look-up of the terms whose typed new name is offered as terms of
+    // aType (estimate or invoice terms).
+    TkvLookupCombo* TermsLookup(QWidget* aParent, const char* aName, const QString& aPath, TQLTermsType aType);
     void ShowLogo();
     void DropPicture(const QMimeData* aData);
     void UpdateJobNumberState();

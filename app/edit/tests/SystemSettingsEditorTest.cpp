@@ -1,6 +1,7 @@
 // The system-settings editor on a real SQLite database: the settings-store
 // entries it reads and writes on OK, the query time-out event, the logo's
-// printed size and the number counters.
+// printed size, the number counters, and new terms typed into the terms
+// look-ups.
 #include "EditorTestSupport.h"
 #include "kvuiEditSystemSettingsForm.h"
 #include "kvuiShowProofImageForm.h"
@@ -13,10 +14,12 @@
 #include "kvHighNumberManager.h"
 #include "kvLists.h"
 #include "kvuiDialogScript.h"
+#include "kvuiLookupCombo.h"
 #include "qlboCompanyLogo.h"
 #include "qlboMeasure.h"
 #include "qlboProofImage.h"
 #include "qlboSystemSettings.h"
+#include "qlboTerms.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -196,6 +199,47 @@ TEST_P(SettingsEditorDb, ProofImageIsShownScaledOrSaysItCannot)
     form.SetProofImage(proof.Get());
     EXPECT_TRUE(form.Picture().isNull());
     EXPECT_EQ(Child<QLabel>(&form, "Image")->text(), QStringLiteral("This image cannot be shown."));
+}
+
+// A terms name typed into a default-terms look-up is offered as new terms
+// of that look-up's kind, quick-added and chosen.
+TEST_P(SettingsEditorDb, NewTermsTypedIntoALookupAreOfItsKind)
+{
+    struct TCase
+    {
+        const char* Combo;
+        int Page;
+        const char* Name;
+        TQLTermsType Type;
+    };
+    const TCase cases[] = {
+        {"cbEstimateTerms", 1, "Half Down", ttEstimateTerms},
+        {"cbInvoiceTerms", 3, "Net 45", ttInvoiceTerms},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Combo);
+        auto* editor = Open();
+        editor->NavBarLinkPress(c.Page);
+        auto* combo = Child<TkvLookupCombo>(editor, c.Combo);
+        ASSERT_TRUE(combo->isVisible());
+        combo->setFocus();
+        QTest::keyClicks(combo, QString::fromLatin1(c.Name));
+        kvWhenModal([] {
+            auto* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            QTest::mouseClick(Child<QPushButton>(dialog, "QuickAddButton"), Qt::LeftButton);
+        });
+        QTest::mouseClick(editor->OKButton(), Qt::LeftButton);
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(RowCount(QStringLiteral("Terms"), QStringLiteral("UniqueListName=? AND TermsType=?"),
+                           {QString::fromLatin1(c.Name), int(c.Type)}),
+                  1);
+        EXPECT_EQ(combo->currentText(), QString::fromLatin1(c.Name));
+    }
+    ASSERT_NE(Settings->DefaultEstimateTerms(), nullptr);
+    EXPECT_EQ(Settings->DefaultEstimateTerms()->UniqueListName(), QStringLiteral("Half Down"));
+    ASSERT_NE(Settings->DefaultInvoiceTerms(), nullptr);
+    EXPECT_EQ(Settings->DefaultInvoiceTerms()->UniqueListName(), QStringLiteral("Net 45"));
 }
 
 INSTANTIATE_BOTH_ENGINES(SettingsEditorDb);

@@ -40,7 +40,7 @@ public:
     void SaveFormData() override;
 
     // Opens a named list for editing ("Customers", "Salespeople"...); the
-    // shell installs it.
+    // program installs the shell's browsers.
     using TListBrowser = std::function<void(const QString& aListName, bool aModal)>;
     static void SetListBrowser(TListBrowser aBrowser);
     // The one installed (empty without a shell).

@@ -242,11 +242,12 @@ bool TkvContactConduit2::ImportContactRow(TkvCachedList* aList, qint32 aRow)
         const qint32 column = FContactMap.*entry.Column;
         if (column < 0)
             continue;
-        // The company column names the member in its list; the company
-        // name itself stays as it is.
-        if (entry.Column == &TkvContactMap::CompanyCol)
+        // The company column names the member in its list and is the
+        // company name its documents print.
+        if (entry.Column == &TkvContactMap::CompanyCol) {
             company->SetUniqueListName(CellText(aRow, column));
-        else
+            company->SetCompanyName(CellText(aRow, column));
+        } else
             company->SetValue(QLatin1String(entry.Field), CellText(aRow, column));
     }
     company->Store();

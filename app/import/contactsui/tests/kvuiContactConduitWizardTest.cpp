@@ -126,8 +126,9 @@ TEST_P(ContactImport, CheckedRowsBecomeCustomersOnceEach)
     EXPECT_EQ(customer->ContactName(), QStringLiteral("Pat"));
     EXPECT_EQ(customer->Phone1(), QStringLiteral("555-0100"));
     EXPECT_EQ(customer->BCity(), QStringLiteral("Springfield"));
-    // The company column names the member; the company name stays empty.
-    EXPECT_EQ(customer->CompanyName(), QString());
+    // The company column names the member and is its company name, which
+    // documents print.
+    EXPECT_EQ(customer->CompanyName(), QStringLiteral("O'Brien Signs"));
 }
 
 TEST_P(ContactImport, TheWizardImportsOnceAndOnlyOKRemains)

@@ -18,7 +18,9 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -27,6 +29,8 @@ namespace {
 
 const QString kDesignRateID = QStringLiteral("qSystem - Design Labor Rate");
 const QString kProductionRateID = QStringLiteral("qSystem - Production Labor Rate");
+// Set on a rate editor while its typed text waits to be handed over.
+const char* const kPendingEdit = "kvPendingEdit";
 
 QDoubleSpinBox* RateEditor(const QString& aName, QWidget* aParent)
 {
@@ -74,8 +78,12 @@ TWelcomeWizard::TWelcomeWizard(QWidget* aParent) : TBasicWizard(aParent)
     ratesLayout->addWidget(hourly);
     ratesLayout->addStretch();
     connect(hourly, &QLabel::linkActivated, this, kvGuarded([this] {
-                if (RunVisualPlugin)
-                    RunVisualPlugin(QStringLiteral("HourlyRateWizard"));
+                if (!RunVisualPlugin)
+                    return;
+                PostPendingRates();
+                RunVisualPlugin(QStringLiteral("HourlyRateWizard"));
+                // The hourly-rate wizard may have written the rates.
+                ShowRates();
             }));
 
     auto* taxes = new QWidget;
@@ -117,30 +125,57 @@ TWelcomeWizard::TWelcomeWizard(QWidget* aParent) : TBasicWizard(aParent)
 void TWelcomeWizard::InitializeDefaults()
 {
     TBasicWizard::InitializeDefaults();
-    fDesignRate = TPersistentObject::Retrieve(QStringLiteral("TQLboLaborRate"), kDesignRateID);
-    fProductionRate = TPersistentObject::Retrieve(QStringLiteral("TQLboLaborRate"), kProductionRateID);
-    for (const auto& [editor, rate] : {std::pair{edtDesignRate, fDesignRate}, std::pair{edtProductionRate, fProductionRate}}) {
-        editor->setEnabled(bool(rate));
-        if (rate)
-            editor->setValue(
-                double(static_cast<TQLboLaborRate*>(rate.Get())->RatePerHour().Raw()) / double(Currency::Scale));
-        const TObjectRef<TPersistentObject> kept = rate;
-        QDoubleSpinBox* e = editor;
-        connect(editor, &QDoubleSpinBox::valueChanged, this, kvGuarded([this, e, kept] { PostRate(e, kept); }));
+    ShowRates();
+    for (QDoubleSpinBox* editor : {edtDesignRate, edtProductionRate}) {
+        // Typing leaves an edit pending until the editor hands its value
+        // over (Tab, Return, the arrows), which posts it.
+        connect(editor->findChild<QLineEdit*>(), &QLineEdit::textEdited, this,
+                [editor] { editor->setProperty(kPendingEdit, true); });
+        connect(editor, &QDoubleSpinBox::valueChanged, this, kvGuarded([this, editor] {
+                    editor->setProperty(kPendingEdit, false);
+                    PostRate(editor);
+                }));
     }
     RefreshSalesTaxes();
 }
 
-void TWelcomeWizard::PostRate(QDoubleSpinBox* aEditor, const TObjectRef<TPersistentObject>& aRate)
+void TWelcomeWizard::ShowRates()
 {
-    if (!aRate)
+    fDesignRate = TPersistentObject::Retrieve(QStringLiteral("TQLboLaborRate"), kDesignRateID);
+    fProductionRate = TPersistentObject::Retrieve(QStringLiteral("TQLboLaborRate"), kProductionRateID);
+    for (const auto& [editor, rate] : {std::pair{edtDesignRate, fDesignRate}, std::pair{edtProductionRate, fProductionRate}}) {
+        const QSignalBlocker quiet(editor);
+        editor->setEnabled(bool(rate));
+        editor->setProperty(kPendingEdit, false);
+        if (rate)
+            editor->setValue(
+                double(static_cast<TQLboLaborRate*>(rate.Get())->RatePerHour().Raw()) / double(Currency::Scale));
+    }
+}
+
+TQLboLaborRate* TWelcomeWizard::RateOf(const QDoubleSpinBox* aEditor) const
+{
+    const TObjectRef<TPersistentObject>& rate = aEditor == edtDesignRate ? fDesignRate : fProductionRate;
+    return static_cast<TQLboLaborRate*>(rate.Get());
+}
+
+void TWelcomeWizard::PostRate(QDoubleSpinBox* aEditor)
+{
+    TQLboLaborRate* rate = RateOf(aEditor);
+    if (!rate)
         return;
-    auto* rate = static_cast<TQLboLaborRate*>(aRate.Get());
     const Currency value = Currency::Parse(QString::number(aEditor->value(), 'f', 2));
     if (rate->RatePerHour() == value)
         return;
     rate->SetRatePerHour(value);
     rate->Store();
+}
+
+void TWelcomeWizard::PostPendingRates()
+{
+    for (QDoubleSpinBox* editor : {edtDesignRate, edtProductionRate})
+        if (editor->property(kPendingEdit).toBool())
+            editor->interpretText();
 }
 
 void TWelcomeWizard::RefreshSalesTaxes()
@@ -252,11 +287,9 @@ void TWelcomeWizard::done(int aModalResult)
             }
             static_cast<TQLboSystemSettings*>(settings.Get())->SetWelcomeWizardCompleted(true);
             settings->Store();
-            // A rate still being typed is posted too.
-            edtDesignRate->interpretText();
-            edtProductionRate->interpretText();
-            PostRate(edtDesignRate, fDesignRate);
-            PostRate(edtProductionRate, fProductionRate);
+            // A rate still being typed is posted too; one the user left
+            // alone keeps what is stored (the hourly-rate wizard's).
+            PostPendingRates();
             completed = true;
         });
         if (!completed)

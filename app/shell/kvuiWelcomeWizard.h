@@ -13,6 +13,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QTableView;
 class TkvMemTableModel;
+class TQLboLaborRate;
 class TQLboSalesTax;
 
 class TWelcomeWizard : public TBasicWizard
@@ -44,8 +45,13 @@ public:
     void done(int aModalResult) override;
 
 private:
-    // Stores a rate as soon as it is changed.
-    void PostRate(QDoubleSpinBox* aEditor, const TObjectRef<TPersistentObject>& aRate);
+    // The stored rates, read again, in their editors.
+    void ShowRates();
+    TQLboLaborRate* RateOf(const QDoubleSpinBox* aEditor) const;
+    // Stores a rate as soon as the user changed it.
+    void PostRate(QDoubleSpinBox* aEditor);
+    // Hands over what is still being typed in a rate editor.
+    void PostPendingRates();
     QString SelectedSalesTaxId() const;
     bool DefaultEditSalesTax(TPersistentObject* aSalesTax);
 

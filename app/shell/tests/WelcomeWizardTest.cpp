@@ -6,11 +6,13 @@
 #include "kvuiDialogScript.h"
 #include "kvuiSalesTaxDlg.h"
 #include "kvuiWelcomeWizard.h"
+#include "qlboLaborRate.h"
 #include "qlboSalesTax.h"
 #include "qlboSystemSettings.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -25,6 +27,41 @@ QVariant Scalar(TBroker* aBroker, const QString& aSql)
     QSqlQuery q = aBroker->Execute(aSql);
     return q.next() ? q.value(0) : QVariant();
 }
+
+Currency StoredRate(TBroker* aBroker, const QString& aId)
+{
+    return TBroker::ReadMoney(Scalar(aBroker, QStringLiteral("SELECT BaseRate FROM LaborRates WHERE Id='%1'").arg(aId)));
+}
+
+const QString cDesign = QStringLiteral("qSystem - Design Labor Rate");
+const QString cProduction = QStringLiteral("qSystem - Production Labor Rate");
+
+// A new shop's database: the seeded rates (design 65, production 65).
+class WelcomeWizardDb : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fHolder = TkvIntfPtr<IkvDatabase>(new TDM_DB);
+        Db = static_cast<TDM_DB*>(fHolder.Get());
+        DM_DB = Db;
+        ASSERT_TRUE(Db->Connect(QuillaryTest::NewTempFolder(), true));
+        TDefaults().Execute();
+        TObjectRef<TPersistentObject> settings = TPersistentObject::Create(QStringLiteral("TQLboSystemSettings"));
+        settings->SetId(kvSystemSettingsObjectID);
+        settings->Store();
+    }
+    void TearDown() override
+    {
+        Db->Disconnect(false);
+        DM_DB = nullptr;
+    }
+
+    TDM_DB* Db = nullptr;
+
+private:
+    TkvIntfPtr<IkvDatabase> fHolder;
+};
 
 } // namespace
 
@@ -135,9 +172,8 @@ TEST(WelcomeWizard, RatesPostAtOnceTaxesAreListedAndFinishMarksItDone)
 
         // A rate still being typed is posted by Finish.
         auto* production = wizard.findChild<QDoubleSpinBox*>(QStringLiteral("edtProductionRate"));
-        production->blockSignals(true);
-        production->setValue(70);
-        production->blockSignals(false);
+        production->selectAll();
+        QTest::keyClicks(production, QStringLiteral("70"));
         wizard.Next();
         wizard.Next();
         ASSERT_TRUE(wizard.OKButton->isVisible());
@@ -153,4 +189,76 @@ TEST(WelcomeWizard, RatesPostAtOnceTaxesAreListedAndFinishMarksItDone)
               Currency::FromUnits(70));
     db->Disconnect(false);
     DM_DB = nullptr;
+}
+
+// The hourly-rate wizard, run from the link, writes both rates through
+// objects of its own, as the plug-in does: the wizard shows them, and
+// Finish writes back only what the user changed in it afterwards.
+TEST_F(WelcomeWizardDb, RatesTheHourlyRateWizardWroteAreShownAndKeptByFinish)
+{
+    const Currency hourly = Currency::Parse(QStringLiteral("107.4074"));
+    int runs = 0;
+    TWelcomeWizard wizard;
+    wizard.RunVisualPlugin = [&](const QString& aName) {
+        EXPECT_EQ(aName, QStringLiteral("HourlyRateWizard"));
+        ++runs;
+        for (const QString& id : {cDesign, cProduction}) {
+            TObjectRef<TPersistentObject> rate = TPersistentObject::Retrieve(QStringLiteral("TQLboLaborRate"), id);
+            static_cast<TQLboLaborRate*>(rate.Get())->SetRatePerHour(hourly);
+            rate->Store();
+        }
+    };
+    wizard.show();
+    wizard.Next();
+    auto* design = wizard.findChild<QDoubleSpinBox*>(QStringLiteral("edtDesignRate"));
+    auto* production = wizard.findChild<QDoubleSpinBox*>(QStringLiteral("edtProductionRate"));
+    auto* link = wizard.findChild<QLabel*>(QStringLiteral("lblHourlyRateWizard"));
+    ASSERT_TRUE(design && production && link);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+    design->setFocus();
+    design->selectAll();
+    QTest::keyClicks(design, QStringLiteral("75"));
+    QTest::keyClick(design, Qt::Key_Tab);
+    EXPECT_EQ(StoredRate(Db->Broker(), cDesign), Currency::FromUnits(75));
+
+    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(8, link->height() / 2));
+    ASSERT_EQ(runs, 1);
+    EXPECT_DOUBLE_EQ(design->value(), 107.41);
+    EXPECT_DOUBLE_EQ(production->value(), 107.41);
+
+    // Finish with the rates left alone keeps the wizard's exact rate.
+    wizard.Next();
+    QTest::mouseClick(wizard.OKButton, Qt::LeftButton);
+    EXPECT_EQ(wizard.result(), mrOk);
+    EXPECT_EQ(StoredRate(Db->Broker(), cDesign), hourly);
+    EXPECT_EQ(StoredRate(Db->Broker(), cProduction), hourly);
+}
+
+// A rate changed after the hourly-rate wizard ran is stored over the
+// wizard's, the other rate stays as the wizard wrote it.
+TEST_F(WelcomeWizardDb, ARateChangedAfterTheHourlyRateWizardIsStored)
+{
+    const Currency hourly = Currency::Parse(QStringLiteral("107.4074"));
+    TWelcomeWizard wizard;
+    wizard.RunVisualPlugin = [&](const QString&) {
+        for (const QString& id : {cDesign, cProduction}) {
+            TObjectRef<TPersistentObject> rate = TPersistentObject::Retrieve(QStringLiteral("TQLboLaborRate"), id);
+            static_cast<TQLboLaborRate*>(rate.Get())->SetRatePerHour(hourly);
+            rate->Store();
+        }
+    };
+    wizard.show();
+    wizard.Next();
+    auto* production = wizard.findChild<QDoubleSpinBox*>(QStringLiteral("edtProductionRate"));
+    auto* link = wizard.findChild<QLabel*>(QStringLiteral("lblHourlyRateWizard"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(8, link->height() / 2));
+    production->setFocus();
+    production->selectAll();
+    QTest::keyClicks(production, QStringLiteral("90"));
+    wizard.Next();
+    QTest::mouseClick(wizard.OKButton, Qt::LeftButton);
+    EXPECT_EQ(wizard.result(), mrOk);
+    EXPECT_EQ(StoredRate(Db->Broker(), cDesign), hourly);
+    EXPECT_EQ(StoredRate(Db->Broker(), cProduction), Currency::FromUnits(90));
 }

@@ -7,7 +7,6 @@
 #include "kvuiGuard.h"
 #include "kvuiObjectBinding.h"
 #include "kvuiValidators.h"
-#include "louiMessageDlgIntf.h"
 #include "qlboObject.h"
 
 #include <QCoreApplication>
@@ -145,10 +144,9 @@ void TBasicEditForm::showEvent(QShowEvent* aEvent)
     TBasicChildForm::showEvent(aEvent);
 }
 
-bool TBasicEditForm::MayDiscardOnEscape()
+bool TBasicEditForm::HoldsChanges()
 {
-    const bool changed = fEditedOnScreen && (FormDataHasChanged() || fExposer->IsModified());
-    return !changed || fExposer->ReadOnly() || kvAskDiscardChanges();
+    return fEditedOnScreen && (FormDataHasChanged() || fExposer->IsModified()) && !fExposer->ReadOnly();
 }
 
 void TBasicEditForm::AfterShow()

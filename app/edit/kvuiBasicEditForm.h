@@ -77,9 +77,8 @@ protected:
     void FormClose() override;
     // Shows the page that holds aControl and gives it the focus.
     static void FocusControl(QWidget* aControl);
-    // Escape closes without storing: when the window holds changes, only
-    // after the user agrees to discard them.
-    bool MayDiscardOnEscape();
+    // What the user changed in the open window, unless it is read-only.
+    bool HoldsChanges() override;
 
 private:
     void WatchTypedValues();

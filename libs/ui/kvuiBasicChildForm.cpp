@@ -27,6 +27,8 @@ const QString cTop = QStringLiteral("Top");
 const QString cWidth = QStringLiteral("Width");
 const QString cHeight = QStringLiteral("Height");
 const QString cWindowState = QStringLiteral("WindowState");
+// Set once the user changed a value of the followed binding on screen.
+const char* const cEditedOnScreen = "kvEditedOnScreen";
 
 // The stored window states: normal, minimised, maximised.
 enum : qint32 { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
@@ -113,6 +115,16 @@ void TBasicChildForm::FormClose()
         fBinding->CancelChanges();
 }
 
+bool TBasicChildForm::HoldsChanges()
+{
+    if (!fBinding)
+        return FormDataHasChanged();
+    // Only what the user changed in the open window: a new object's
+    // defaults, set before it was shown, are nothing to lose.
+    return property(cEditedOnScreen).toBool() && !fBinding->ReadOnly()
+        && (FormDataHasChanged() || fBinding->IsModified());
+}
+
 void TBasicChildForm::FollowBinding(TkvObjectBinding* aBinding)
 {
     if (fBinding)
@@ -122,6 +134,10 @@ void TBasicChildForm::FollowBinding(TkvObjectBinding* aBinding)
         return;
     connect(aBinding, &TkvObjectBinding::ModifiedChanged, this,
             kvGuarded([this](bool aModified) { SetFormDataHasChanged(aModified); }));
+    connect(aBinding, &TkvObjectBinding::Changed, this, [this] {
+        if (isVisible())
+            setProperty(cEditedOnScreen, true);
+    });
     connect(aBinding, &QObject::destroyed, this, [this, aBinding] {
         if (fBinding == aBinding)
             fBinding = nullptr;

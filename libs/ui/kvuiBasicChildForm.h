@@ -80,6 +80,8 @@ protected:
     void InitializeDefaults() override;
     void AfterShow() override;
     void FormClose() override;
+    // The changed flag, or an edit of the followed binding.
+    bool HoldsChanges() override;
     virtual void FormDataChanged() {}
     virtual void BeforeGoModeless() {}
     // The window itself, or the MDI sub-window that holds it.

@@ -5,6 +5,7 @@
 #include "kvuiDMCodeSite.h"
 #include "kvuiGuard.h"
 #include "kvuiLiveSpelling.h"
+#include "louiMessageDlgIntf.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -202,11 +203,23 @@ void TBasicForm::showEvent(QShowEvent* aEvent)
 
 void TBasicForm::keyPressEvent(QKeyEvent* aEvent)
 {
-    if (aEvent->key() == Qt::Key_Escape && !isModal()) {
-        aEvent->ignore();
+    if (aEvent->key() == Qt::Key_Escape && aEvent->modifiers() == Qt::NoModifier) {
+        if (!isModal()) {
+            aEvent->ignore();
+            return;
+        }
+        kvRunGuarded([this] {
+            if (MayDiscardOnEscape())
+                reject();
+        });
         return;
     }
     QDialog::keyPressEvent(aEvent);
+}
+
+bool TBasicForm::MayDiscardOnEscape()
+{
+    return !HoldsChanges() || kvAskDiscardChanges();
 }
 
 bool TBasicForm::focusNextPrevChild(bool aNext)

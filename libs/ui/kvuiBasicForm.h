@@ -102,6 +102,12 @@ protected:
     virtual void UpdateFormState() {}
     // Whether the window may close now (false keeps it open).
     virtual bool CloseQuery() { return true; }
+    // Whether the window holds changes that Escape would discard (none in
+    // the base).
+    virtual bool HoldsChanges() { return false; }
+    // Escape discards only what the user agrees to lose: true at once when
+    // the window holds no changes, else the answer to "Discard Changes?".
+    bool MayDiscardOnEscape();
     // The show handler: 2006, InitializeDefaults, Initializing over, AfterShow.
     virtual void FormShow();
     // The close handler: 2010.
@@ -110,7 +116,8 @@ protected:
     void SendFormEvent(quint16 aCode);
 
     void showEvent(QShowEvent* aEvent) override;
-    // Escape closes a modal window only.
+    // Escape closes a modal window only, as Cancel does, once the changes
+    // it holds may go.
     void keyPressEvent(QKeyEvent* aEvent) override;
     // Tab and Shift+Tab follow the layout order taken at the first show.
     bool focusNextPrevChild(bool aNext) override;

@@ -259,6 +259,19 @@ void TBasePluginSettingsForm::done(int aResult)
     TBasicChildForm::done(aResult);
 }
 
+void TBasePluginSettingsForm::AfterShow()
+{
+    TBasicChildForm::AfterShow();
+    fShownStamp = TPersistentObject::LatestValueStamp();
+}
+
+bool TBasePluginSettingsForm::HoldsChanges()
+{
+    if (!fSettings || fExposer->ReadOnly())
+        return false;
+    return fExposer->HasPendingEdits() || fSettings->ValueStamp() > fShownStamp;
+}
+
 // ---------------------------------------------------------------------------
 
 TBaseVinylSettingsForm::TBaseVinylSettingsForm(QWidget* aParent)

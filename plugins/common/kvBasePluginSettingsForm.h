@@ -86,6 +86,9 @@ protected:
     QLabel* lblCaption;
 
     void done(int aResult) override;
+    void AfterShow() override;
+    // A setting changed since the dialog was shown, or an edit waits.
+    bool HoldsChanges() override;
 
 private:
     void Shown();
@@ -99,6 +102,8 @@ private:
     QVBoxLayout* fColumn;
     QHBoxLayout* fColumns;
     bool FInitializing = false;
+    // The value stamp of the program when the dialog was shown.
+    quint64 fShownStamp = 0;
 };
 
 // The settings dialog of plug-ins that apply vinyl or prints: adds the

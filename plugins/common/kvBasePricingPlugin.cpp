@@ -13,6 +13,7 @@
 #include "kvuiDMCodeSite.h"
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
+#include "louiMessageDlgIntf.h"
 #include "kvuiObjectBinding.h"
 
 #include <QFrame>
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -119,7 +121,6 @@ TBasePricingPlugin::TBasePricingPlugin(QWidget* aParent)
     btnOK->setDefault(true);
     btnCancel = new QPushButton(tr("Cancel"), bottom);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(btnOK, &QPushButton::clicked, this, kvGuarded([this] { ClickOK(); }));
     connect(btnCancel, &QPushButton::clicked, this, kvGuarded([this] { ClickCancel(); }));
     bottomLayout->addWidget(btnXML);
@@ -146,6 +147,7 @@ TBasePricingPlugin::TBasePricingPlugin(QWidget* aParent)
         AfterShowTimer->stop();
         AfterShow();
         ApplyHostState();
+        fSetUpStamp = TPersistentObject::LatestValueStamp();
     }));
     SetDesignedClientSize(cDesignedWidth, cDesignedHeight);
 }
@@ -184,6 +186,7 @@ void TBasePricingPlugin::EditLineItem(IkvLineItem* aLineItem, bool aIsNew, const
         fPluginItem->Recalculate();
         FInitializing = false;
         ApplyHostState();
+        fSetUpStamp = TPersistentObject::LatestValueStamp();
     });
     auto attach = qScopeGuard([this] {
         BeforeAttachItem();
@@ -339,6 +342,26 @@ void TBasePricingPlugin::ClickCancel()
     FireCancel();
     if (auto* dialog = qobject_cast<QDialog*>(window()))
         dialog->done(2);
+}
+
+void TBasePricingPlugin::keyPressEvent(QKeyEvent* aEvent)
+{
+    if (aEvent->key() != Qt::Key_Escape || aEvent->modifiers() != Qt::NoModifier) {
+        TkvVisualPlugin::keyPressEvent(aEvent);
+        return;
+    }
+    aEvent->accept();
+    kvRunGuarded([this] {
+        if (!HoldsChanges() || kvAskDiscardChanges())
+            ClickCancel();
+    });
+}
+
+bool TBasePricingPlugin::HoldsChanges() const
+{
+    if (!fPluginItem || fExposer->ReadOnly())
+        return false;
+    return fExposer->HasPendingEdits() || fPluginItem->ValueStamp() > fSetUpStamp;
 }
 
 void TBasePricingPlugin::RecalculateLineItem(IkvLineItem* aLineItem)

@@ -117,6 +117,11 @@ protected:
 
     void showEvent(QShowEvent* aEvent) override;
     void hideEvent(QHideEvent* aEvent) override;
+    // Escape is Cancel, once the changes made in the window may go.
+    void keyPressEvent(QKeyEvent* aEvent) override;
+    // The user changed the item since the window set it up, or an edit
+    // waits.
+    bool HoldsChanges() const;
 
 private:
     void RegisterPluginList();
@@ -136,6 +141,8 @@ private:
     QStringList fTemplateNames;
     TObjectRef<TkvpboPluginLineItem> fPluginItem;
     int fItemObserver = 0;
+    // The program's value stamp once the item was set up and priced.
+    quint64 fSetUpStamp = 0;
 
     QLabel* lblIcon;
     QLabel* lblCaption;

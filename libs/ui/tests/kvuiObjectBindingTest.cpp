@@ -11,6 +11,7 @@
 #include "kvuiLookupCombo.h"
 #include "kvuiObjectBinding.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -393,6 +394,68 @@ TEST_F(BindingTest, OkNamesTheFieldAtFaultAndTakesTheUserThere)
     EXPECT_EQ(fRecord->Value(QStringLiteral("UniqueListName")).toString(), QStringLiteral("Net 45"));
     EXPECT_EQ(fRecord->Value(QStringLiteral("Days")).toInt(), 30);
     EXPECT_FALSE(again.FormDataHasChanged());
+}
+
+// Escape in a modal window is Cancel once the changes it holds may go: a
+// window with nothing changed closes at once, one holding an edit asks
+// "Discard Changes?" first (No keeps the window and the edit), and a
+// read-only one has nothing to lose.
+TEST_F(BindingTest, EscapeAsksBeforeAWindowDropsItsChanges)
+{
+    fBinding.SetSubject(nullptr);
+    const struct
+    {
+        const char* Typed;
+        bool ReadOnly;
+        int Answer; // 0: no question expected
+        bool StaysOpen;
+    } rows[] = {
+        {nullptr, false, 0, false},
+        {"Net 45", false, mrNo, true},
+        {"Net 45", false, mrYes, false},
+        {nullptr, true, 0, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(QLatin1String(row.Typed)).arg(row.ReadOnly).arg(row.Answer).toStdString());
+        TRecordEditor editor;
+        editor.Binding.SetSubject(fRecord.Get());
+        editor.Binding.SetReadOnly(row.ReadOnly);
+        kvWhenModal([&] {
+            QApplication::setActiveWindow(&editor);
+            if (row.Typed) {
+                editor.Name->setFocus();
+                editor.Name->selectAll();
+                QTest::keyClicks(editor.Name, QLatin1String(row.Typed));
+            }
+            {
+                TkvDialogScript script;
+                if (row.Answer)
+                    script.Expect(QStringLiteral("Discard Changes?"), row.Answer);
+                QTest::keyClick(editor.Name, Qt::Key_Escape);
+                EXPECT_EQ(script.Pending(), 0);
+            }
+            EXPECT_EQ(editor.isVisible(), row.StaysOpen);
+            if (row.StaysOpen) {
+                EXPECT_EQ(editor.Name->text(), QLatin1String(row.Typed));
+                editor.Binding.CancelChanges();
+                QTest::keyClick(editor.Name, Qt::Key_Escape);
+            }
+        });
+        EXPECT_EQ(editor.GoModal(poScreenCenter, false), mrCancel);
+        EXPECT_EQ(fRecord->Value(QStringLiteral("UniqueListName")).toString(), QStringLiteral("Net 30"));
+    }
+
+    // A window that keeps its own changed flag asks too.
+    TBasicDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Flag"));
+    kvWhenModal([&] {
+        dialog.SetFormDataHasChanged(true);
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Discard Changes?"), mrYes);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        EXPECT_EQ(script.Pending(), 0);
+    });
+    EXPECT_EQ(dialog.GoModal(poScreenCenter, false), mrCancel);
 }
 
 // The locale cases: every locale the program is tried under.

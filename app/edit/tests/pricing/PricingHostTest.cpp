@@ -303,6 +303,48 @@ TEST_P(PlatenjetHost, ADeclinedOfferImportsNothingAndComesAgain)
     EXPECT_EQ(script.Pending(), 0);
 }
 
+// Escape in the settings dialog is Cancel: it closes at once while nothing
+// changed, and asks before it drops a setting just changed.
+TEST_P(PlatenjetHost, EscapeInTheSettingsDialogAsksBeforeDroppingAChange)
+{
+    TkvDialogScript script;
+    script.Expect(FirstUse, mrOk);
+    script.Expect(ConfigureQuestion, mrYes);
+    bool settingsDone = false;
+    bool windowDone = false;
+    WhenModal([&](QWidget* aSettings) {
+        Type(aSettings, "edLaminatorSpeed", QStringLiteral("12"));
+        script.Expect(QStringLiteral("Discard Changes?"), mrNo);
+        QTest::keyClick(Find<QLineEdit>(aSettings, "edLaminatorSpeed"), Qt::Key_Escape);
+        EXPECT_TRUE(aSettings->isVisible());
+        EXPECT_EQ(Find<QLineEdit>(aSettings, "edLaminatorSpeed")->text(), QStringLiteral("12"));
+        script.Expect(QStringLiteral("Discard Changes?"), mrYes);
+        QTest::keyClick(Find<QLineEdit>(aSettings, "edLaminatorSpeed"), Qt::Key_Escape);
+        EXPECT_FALSE(aSettings->isVisible());
+        settingsDone = true;
+        WhenModal([&](QWidget* aWindow) {
+            Click(aWindow, "btnCancel");
+            windowDone = true;
+        });
+    });
+    (new TPricingPluginHostForm)->GoNew(Platenjet, QString(), QString());
+    EXPECT_TRUE(settingsDone);
+    EXPECT_TRUE(windowDone);
+    EXPECT_EQ(script.Pending(), 0);
+
+    // Unchanged, Escape closes it without a question (the script would fail
+    // on one). Not configured yet, the window offers the settings again.
+    script.Expect(ConfigureQuestion, mrYes);
+    bool closed = false;
+    WhenModal([&](QWidget* aSettings) {
+        QTest::keyClick(aSettings, Qt::Key_Escape);
+        closed = !aSettings->isVisible();
+        WhenModal([](QWidget* aWindow) { Click(aWindow, "btnCancel"); });
+    });
+    (new TPricingPluginHostForm)->GoNew(Platenjet, QString(), QString());
+    EXPECT_TRUE(closed);
+}
+
 TEST_P(PlatenjetHost, CancelPutsAnEditedLineBackAsItWas)
 {
     TkvDialogScript script;

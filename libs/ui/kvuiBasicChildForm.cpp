@@ -268,6 +268,12 @@ void TBasicChildForm::RestoreFormState()
             // which may be smaller than when it was closed.
             saved = kvPlaceOnScreens(saved, {QRect(QPoint(0, 0), sub->mdiArea()->viewport()->size())});
         }
+        // Whatever was remembered under the caption (another window of the
+        // same caption, a font since grown), the window never opens smaller
+        // than its content needs.
+        if (layout())
+            layout()->activate();
+        saved.setSize(saved.size().expandedTo(frame->minimumSizeHint()).expandedTo(frame->minimumSize()));
         frame->setGeometry(saved);
     }
     if (reg->ReadInteger(section, cWindowState, wsNormal) == wsMaximized)

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -323,4 +324,34 @@ TEST_F(FormTest, AWindowSavedOffEveryScreenReopensOnOne)
     EXPECT_EQ(lost->size(), QSize(320, 240));
     lost->close();
     kvProcessEvents();
+}
+
+// A size remembered under the caption (by another window of that caption,
+// or at a smaller font) is a wish: the window, alone or in the main
+// window's work area, opens no smaller than its content needs.
+TEST_F(FormTest, ARememberedSizeNeverSqueezesTheContent)
+{
+    for (const bool child : {false, true}) {
+        SCOPED_TRACE(child ? "child window" : "window");
+        const QString caption = QStringLiteral("Squeezed Window");
+        TkvRegIniFile* reg = RegGate->RegCU();
+        const QString section = QStringLiteral("Form States\\%1FormState").arg(caption);
+        reg->WriteInteger(section, QStringLiteral("Left"), 10);
+        reg->WriteInteger(section, QStringLiteral("Top"), 10);
+        reg->WriteInteger(section, QStringLiteral("Width"), 120);
+        reg->WriteInteger(section, QStringLiteral("Height"), 90);
+        auto* form = kvNewForm<TTestChildForm>(caption);
+        auto* content = new QWidget(form->MainPanel());
+        content->setMinimumSize(500, 300);
+        (new QVBoxLayout(form->MainPanel()))->addWidget(content);
+        form->GoModeless(poDefaultPosOnly, child);
+        QWidget* frame = child ? form->parentWidget() : form;
+        ASSERT_NE(frame, nullptr);
+        EXPECT_GE(form->width(), 500);
+        EXPECT_GE(form->height(), 300);
+        EXPECT_GE(content->width(), 500);
+        EXPECT_GE(content->height(), 300);
+        frame->close();
+        kvProcessEvents();
+    }
 }

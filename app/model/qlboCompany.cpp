@@ -1,6 +1,7 @@
 #include "qlboCompany.h"
 
 #include "PersistentModel.h"
+#include "kvUtils.h"
 
 namespace {
 
@@ -20,12 +21,7 @@ QStringList qlboAddressLines(const TQLAddress& aAddress, TQLCountryPlacement aCo
         lines << aAddress.Address1;
     if (!aAddress.Address2.isEmpty())
         lines << aAddress.Address2;
-    QString last;
-    if (!aAddress.City.isEmpty())
-        last += aAddress.City + QStringLiteral(", ");
-    if (!aAddress.State.isEmpty())
-        last += aAddress.State + QLatin1Char(' ');
-    last += aAddress.Zip;
+    QString last = kvCityStateZipString(aAddress.City, aAddress.State, aAddress.Zip);
     if (aCountry == TQLCountryPlacement::OwnLine) {
         lines << last << aAddress.Country;
     } else {

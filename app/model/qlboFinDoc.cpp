@@ -3,6 +3,7 @@
 #include "Attribute.h"
 #include "PersistentModel.h"
 #include "kvUtils.h"
+#include "qlboCompany.h"
 #include "qlboCustomer.h"
 #include "qlboDiscount.h"
 #include "qlboFileAttachment.h"
@@ -25,18 +26,10 @@ const QString kLineItem = QStringLiteral("LineItem");
 // The address block of one side ("B" or "S").
 void FetchAddress(const TQLboFinDoc& aDoc, const QString& aSide, QStringList& aStrings)
 {
-    aStrings.clear();
     const auto field = [&](const char* aName) { return aDoc.AddressField(aSide + QLatin1String(aName)); };
-    for (const char* line : {"Address1", "Address2"})
-        if (!field(line).isEmpty())
-            aStrings << field(line);
-    QString last;
-    if (!field("City").isEmpty())
-        last += field("City") + QStringLiteral(", ");
-    if (!field("State").isEmpty())
-        last += field("State") + QLatin1Char(' ');
-    last += field("Zip");
-    aStrings << last << field("Country");
+    aStrings = qlboAddressLines({field("Address1"), field("Address2"), field("City"), field("State"), field("Zip"),
+                                 field("Country")},
+                                TQLCountryPlacement::OwnLine);
 }
 
 // A tax less the document's discount, to cents. 1 - f in extended

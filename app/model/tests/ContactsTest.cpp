@@ -5,6 +5,7 @@
 #include "kvLists.h"
 #include "qlboCustomer.h"
 #include "qlboDiscount.h"
+#include "qlboEstimate.h"
 #include "qlboErrors.h"
 #include "qlboSalesTax.h"
 #include "qlboSalesperson.h"
@@ -33,6 +34,9 @@ TEST(Company, AddressBlocks)
          {"1 Main St", "Unit 4", "Town, 12345 Land"},
          {"1 Main St", "Unit 4", "Town, 12345", "Land"}},
         {{"", "", "", "", "", "Land"}, {" Land"}, {"", "Land"}},
+        // A city alone ends without a comma.
+        {{"", "", "Bayport", "", "", ""}, {"Bayport"}, {"Bayport", ""}},
+        {{"", "", "Bayport", "", "", "Land"}, {"Bayport Land"}, {"Bayport", "Land"}},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(qlboAddressLines(c.Address, TQLCountryPlacement::SameLine), c.Company) << c.Company.join('|').toStdString();
@@ -50,10 +54,20 @@ TEST(Company, AddressBlocks)
     customer->FetchBAddress(lines);
     EXPECT_EQ(lines, QStringList({"Unit 4", "Town, 12345 Land"}));
     customer->FetchSAddress(lines);
-    EXPECT_EQ(lines, QStringList({"Port, "}));
+    EXPECT_EQ(lines, QStringList({"Port"}));
     customer->CopyBillingAddressToShippingAddress();
     customer->FetchSAddress(lines);
     EXPECT_EQ(lines, QStringList({"Unit 4", "Town, 12345 Land"}));
+
+    // A document's Bill To and Ship To, as its printouts show them.
+    auto estimate = NewObject<TQLboEstimate>("TQLboEstimate");
+    estimate->SetAddressField(QStringLiteral("BCity"), QStringLiteral("Bayport"));
+    estimate->FetchBAddress(lines);
+    EXPECT_EQ(lines, QStringList({"Bayport", ""}));
+    estimate->SetAddressField(QStringLiteral("SState"), QStringLiteral("ST"));
+    estimate->SetAddressField(QStringLiteral("SCountry"), QStringLiteral("Land"));
+    estimate->FetchSAddress(lines);
+    EXPECT_EQ(lines, QStringList({"ST", "Land"}));
 }
 
 TEST(Company, CompanyNameFillsAnEmptyUniqueName)

@@ -5,42 +5,14 @@
 #include "kvUtils.h"
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
+#include "kvuiProgramBadge.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// The program's mark, drawn: a quill stroke on a round badge.
-QPixmap Badge(const QColor& aColor)
-{
-    QPixmap picture(153, 153);
-    picture.fill(Qt::white);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(aColor);
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(QRectF(6, 6, 141, 141));
-    painter.setPen(QPen(Qt::white, 7, Qt::SolidLine, Qt::RoundCap));
-    QPainterPath quill;
-    quill.moveTo(44, 112);
-    quill.cubicTo(62, 84, 86, 58, 112, 40);
-    painter.drawPath(quill);
-    QFont font = painter.font();
-    font.setPixelSize(40);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(QRectF(0, 86, 153, 50), Qt::AlignCenter, QStringLiteral("Q"));
-    return picture;
-}
-
-} // namespace
 
 TAboutForm::TAboutForm(QWidget* aParent)
     : TBasicChildForm(aParent)
@@ -49,11 +21,11 @@ TAboutForm::TAboutForm(QWidget* aParent)
     setStyleSheet(QStringLiteral("TAboutForm { background: white; }"));
     Image = new QLabel(MainPanel());
     Image->setObjectName(QStringLiteral("Image"));
-    Image->setPixmap(Badge(QColor(0x1d, 0x4f, 0x91)));
+    Image->setPixmap(kvProgramBadge(QColor(0x1d, 0x4f, 0x91)));
     Image->setFixedSize(153, 153);
     Image1 = new QLabel(MainPanel());
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(Badge(QColor(0xc0, 0x39, 0x2b)));
+    Image1->setPixmap(kvProgramBadge(QColor(0xc0, 0x39, 0x2b)));
     Image1->setFixedSize(153, 153);
     lblVersion = new QLabel(MainPanel());
     lblVersion->setObjectName(QStringLiteral("lblVersion"));

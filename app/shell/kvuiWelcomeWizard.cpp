@@ -6,6 +6,7 @@
 #include "kvuiDatabaseLifeText.h"
 #include "kvuiGuard.h"
 #include "kvuiMemTableModel.h"
+#include "kvuiProgramBadge.h"
 #include "kvuiSalesTaxDlg.h"
 #include "qlboErrors.h"
 #include "qlboLaborRate.h"
@@ -111,6 +112,7 @@ TWelcomeWizard::TWelcomeWizard(QWidget* aParent) : TBasicWizard(aParent)
     taxesLayout->addWidget(grdSalesTaxes, 1);
     taxesLayout->addLayout(taxButtons);
 
+    ShowSidePicture(kvProgramBadge(QColor(0x1d, 0x4f, 0x91)));
     AddPage(welcome, tr("Welcome!"));
     AddPage(rates, tr("Labor Rates"));
     AddPage(taxes, tr("Sales Taxes"));

@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -15,7 +17,7 @@ TBasicWizard::TBasicWizard(QWidget* aParent)
 {
     resize(388, 280);
 
-    auto* titlePanel = new QFrame(MainPanel());
+    auto* titlePanel = TitlePanel = new QFrame(MainPanel());
     titlePanel->setObjectName(QStringLiteral("TitlePanel"));
     titlePanel->setFrameShape(QFrame::StyledPanel);
     titlePanel->setBackgroundRole(QPalette::Base);
@@ -47,9 +49,16 @@ TBasicWizard::TBasicWizard(QWidget* aParent)
     buttons->addStretch();
     for (QPushButton* b : {BackBtn, NextBtn, OKButton, CancelButton})
         buttons->addWidget(b);
+    imgSide = new QLabel(MainPanel());
+    imgSide->setObjectName(QStringLiteral("imgSide"));
+    imgSide->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    imgSide->hide();
+    auto* pages = new QHBoxLayout;
+    pages->addWidget(imgSide);
+    pages->addWidget(PageControl, 1);
     auto* layout = new QVBoxLayout(MainPanel());
     layout->addWidget(titlePanel);
-    layout->addWidget(PageControl, 1);
+    layout->addLayout(pages, 1);
     layout->addLayout(buttons);
 
     connect(BackBtn, &QPushButton::clicked, this, kvGuarded([this] { Prev(); }));
@@ -98,6 +107,22 @@ void TBasicWizard::Prev()
     if (PageIndex() > 0)
         PageControl->setCurrentIndex(PageIndex() - 1);
     ApplyPermissions();
+}
+
+void TBasicWizard::ShowStepOnBand(const QColor& aBand)
+{
+    QPalette palette = TitlePanel->palette();
+    palette.setColor(QPalette::Window, aBand);
+    palette.setColor(QPalette::WindowText, Qt::white);
+    TitlePanel->setPalette(palette);
+    TitlePanel->setBackgroundRole(QPalette::Window);
+    lblStep->setPalette(palette);
+}
+
+void TBasicWizard::ShowSidePicture(const QPixmap& aPicture)
+{
+    imgSide->setPixmap(aPicture);
+    imgSide->setVisible(!aPicture.isNull());
 }
 
 void TBasicWizard::FormShow()

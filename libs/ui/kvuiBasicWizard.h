@@ -7,7 +7,10 @@
 
 #include "kvuiBasicDialog.h"
 
+class QColor;
+class QFrame;
 class QLabel;
+class QPixmap;
 class QPushButton;
 class QTabWidget;
 
@@ -31,6 +34,12 @@ public:
     void Next();
     void Prev();
 
+    // The band above the pages in a colour of its own, the step's caption
+    // white on it.
+    void ShowStepOnBand(const QColor& aBand);
+    // A picture in a column left of the pages.
+    void ShowSidePicture(const QPixmap& aPicture);
+
     QTabWidget* PageControl;
     QLabel* lblStep;
     QPushButton* BackBtn;
@@ -38,6 +47,8 @@ public:
     QPushButton* OKButton;
     QPushButton* CancelButton;
     QPushButton* HelpButton;
+    QFrame* TitlePanel;
+    QLabel* imgSide;
 
 protected:
     void FormShow() override;

@@ -87,6 +87,7 @@ TContactConduitWizard::TContactConduitWizard(QWidget* aParent)
     SetHelpContext(kvHelpContextIDs::HC_CONTACT_IMPORT);
     resize(760, 560);
     OKButton->setText(tr("OK"));
+    ShowStepOnBand(QColor(128, 0, 0));
 
     fPreviewModel = new TContactPreviewModel(&fConduit2, this);
     AddPage(BuildStartPage(), tr("Select Contacts To Import"));

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,17 @@ Currency StoredRate(TBroker* aBroker, const QString& aId)
 
 const QString cDesign = QStringLiteral("qSystem - Design Labor Rate");
 const QString cProduction = QStringLiteral("qSystem - Production Labor Rate");
+
+// Both rates stored through objects of their own, as the hourly-rate
+// wizard stores them.
+void StoreBothRates(Currency aRate)
+{
+    for (const QString& id : {cDesign, cProduction}) {
+        TObjectRef<TPersistentObject> rate = TPersistentObject::Retrieve(QStringLiteral("TQLboLaborRate"), id);
+        static_cast<TQLboLaborRate*>(rate.Get())->SetRatePerHour(aRate);
+        rate->Store();
+    }
+}
 
 // A new shop's database: the seeded rates (design 65, production 65).
 class WelcomeWizardDb : public ::testing::Test
@@ -82,6 +94,12 @@ TEST(WelcomeWizard, RatesPostAtOnceTaxesAreListedAndFinishMarksItDone)
         wizard.show();
         EXPECT_EQ(wizard.windowTitle(), QStringLiteral("Welcome To Quillary"));
         EXPECT_EQ(wizard.HelpContext(), 1080);
+        // The program's picture on the left of the pages.
+        auto* picture = wizard.findChild<QLabel*>(QStringLiteral("imgSide"));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(picture->isVisible());
+        EXPECT_FALSE(picture->pixmap().isNull());
+        EXPECT_LT(picture->geometry().right(), wizard.PageControl->geometry().left());
         auto* design = wizard.findChild<QDoubleSpinBox*>(QStringLiteral("edtDesignRate"));
         auto* add = wizard.findChild<QPushButton*>(QStringLiteral("btnAdd"));
         auto* edit = wizard.findChild<QPushButton*>(QStringLiteral("btnEdit"));
@@ -202,11 +220,7 @@ TEST_F(WelcomeWizardDb, RatesTheHourlyRateWizardWroteAreShownAndKeptByFinish)
     wizard.RunVisualPlugin = [&](const QString& aName) {
         EXPECT_EQ(aName, QStringLiteral("HourlyRateWizard"));
         ++runs;
-        for (const QString& id : {cDesign, cProduction}) {
-            TObjectRef<TPersistentObject> rate = TPersistentObject::Retrieve(QStringLiteral("TQLboLaborRate"), id);
-            static_cast<TQLboLaborRate*>(rate.Get())->SetRatePerHour(hourly);
-            rate->Store();
-        }
+        StoreBothRates(hourly);
     };
     wizard.show();
     wizard.Next();
@@ -240,13 +254,7 @@ TEST_F(WelcomeWizardDb, ARateChangedAfterTheHourlyRateWizardIsStored)
 {
     const Currency hourly = Currency::Parse(QStringLiteral("107.4074"));
     TWelcomeWizard wizard;
-    wizard.RunVisualPlugin = [&](const QString&) {
-        for (const QString& id : {cDesign, cProduction}) {
-            TObjectRef<TPersistentObject> rate = TPersistentObject::Retrieve(QStringLiteral("TQLboLaborRate"), id);
-            static_cast<TQLboLaborRate*>(rate.Get())->SetRatePerHour(hourly);
-            rate->Store();
-        }
-    };
+    wizard.RunVisualPlugin = [&](const QString&) { StoreBothRates(hourly); };
     wizard.show();
     wizard.Next();
     auto* production = wizard.findChild<QDoubleSpinBox*>(QStringLiteral("edtProductionRate"));

@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -136,6 +137,9 @@ TEST_P(ContactImport, TheWizardImportsOnceAndOnlyOKRemains)
     TContactConduitWizard wizard;
     wizard.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+    // The step's caption, white on a maroon band.
+    const QImage band = wizard.TitlePanel->grab().toImage();
+    EXPECT_EQ(band.pixelColor(4, band.height() / 2), QColor(128, 0, 0));
     EXPECT_FALSE(wizard.FileDetailsPanel->isVisible());
     EXPECT_FALSE(wizard.NextBtn->isEnabled());
 

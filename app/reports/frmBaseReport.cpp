@@ -36,13 +36,14 @@ TBaseReportForm::TBaseReportForm(QWidget* aParent) : TBasicChildForm(aParent)
 
     PreviewButton = new QPushButton(tr("Preview..."), MainPanel());
     PreviewButton->setObjectName(QStringLiteral("PreviewButton"));
+    // Return runs the report; Close is a click away.
+    PreviewButton->setDefault(true);
     PrintButton = new QPushButton(tr("Print..."), MainPanel());
     PrintButton->setObjectName(QStringLiteral("PrintButton"));
     EmailButton = new QPushButton(tr("Email..."), MainPanel());
     EmailButton->setObjectName(QStringLiteral("EmailButton"));
     CloseButton = new QPushButton(tr("Close"), MainPanel());
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    CloseButton->setDefault(true);
     CancelButton = new QPushButton(tr("Cancel"), MainPanel());
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
 

@@ -172,6 +172,25 @@ TEST(ReportForm, PreviewTwiceReusesItsObjectsAndPrintCloses)
     EXPECT_EQ(settings, 1);
 }
 
+// Return runs the report: its default button is the first action, not
+// Close.
+TEST(ReportForm, ReturnPreviewsTheReport)
+{
+    TCapturedOutput output;
+    TTestReportForm form;
+    bool stillOpen = false;
+    WhenShown([&](TTestReportForm* f) {
+        EXPECT_TRUE(f->findChild<QPushButton*>(QStringLiteral("PreviewButton"))->isDefault());
+        QTest::keyClick(f, Qt::Key_Return);
+        stillOpen = f->isVisible();
+        Click(f, "CloseButton");
+    });
+    EXPECT_EQ(form.GoModal(static_cast<TPersistentObject*>(nullptr)), mrOk);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(output.Previews, 1);
+    EXPECT_EQ(output.Prints, 0);
+}
+
 TEST(ReportForm, CloseStoresTheOptionsAndCancelDoesNot)
 {
     TCapturedOutput output;

@@ -49,7 +49,7 @@ QString TListObjectNotInListDialog::Message() const
     if (const auto* item = dynamic_cast<const TQLboItem*>(fTemplateObject.Get()); item && kvgListRegistry)
         if (const TkvCachedList* list = kvgListRegistry->FindList(item->ListID()))
             caption = list->DisplayNameSingular();
-    return fUniqueListName + tr(" is not in  the ") + caption + tr(" list.");
+    return fUniqueListName + tr(" is not in the ") + caption + tr(" list.");
 }
 
 int TListObjectNotInListDialog::GoModal(const QString& aUniqueListName, const TClassMetadata* AListObjectClass,

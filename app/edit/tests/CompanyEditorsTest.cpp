@@ -181,7 +181,7 @@ TEST_P(CompanyEditorDb, UnknownSalespersonIsQuickAddedAndChosen)
         auto* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(Child<QLabel>(dialog, "lblNotInList")->text(),
-                  QStringLiteral("Dana is not in  the Salesperson list."));
+                  QStringLiteral("Dana is not in the Salesperson list."));
         QTest::mouseClick(Child<QPushButton>(dialog, "QuickAddButton"), Qt::LeftButton);
     });
     QTest::mouseClick(editor->OKButton(), Qt::LeftButton);

@@ -474,7 +474,7 @@ TEST_P(EditorDb, NotInListOffersSetUpAndQuickAdd)
         dialog = qobject_cast<TListObjectNotInListDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(Child<QLabel>(dialog, "lblNotInList")->text(),
-                  QStringLiteral("Acme Signs is not in  the Customer list."));
+                  QStringLiteral("Acme Signs is not in the Customer list."));
         EXPECT_FALSE(Child<QPushButton>(dialog, "QuickAddButton")->isVisible());
         EXPECT_TRUE(Child<QPushButton>(dialog, "SetUpButton")->isDefault());
         QTest::mouseClick(Child<QPushButton>(dialog, "CancelButton"), Qt::LeftButton);
@@ -488,7 +488,7 @@ TEST_P(EditorDb, NotInListOffersSetUpAndQuickAdd)
         dialog = qobject_cast<TListObjectNotInListDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(Child<QLabel>(dialog, "lblNotInList")->text(),
-                  QStringLiteral("Dana is not in  the Salesperson list."));
+                  QStringLiteral("Dana is not in the Salesperson list."));
         EXPECT_TRUE(Child<QPushButton>(dialog, "QuickAddButton")->isDefault());
         QTest::keyClick(dialog, Qt::Key_Return);
     });

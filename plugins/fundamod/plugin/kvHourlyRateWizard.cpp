@@ -5,6 +5,7 @@
 #include "kvUtils.h"
 #include "kvuiBasicForm.h"
 #include "kvuiDialogService.h"
+#include "kvuiDisplayFormats.h"
 #include "kvuiGuard.h"
 #include "kvuiModalResult.h"
 #include "kvuiObjectBinding.h"
@@ -506,7 +507,8 @@ void THourlyRateWizard::UpdateSummary()
         hours == 0 ? Currency()
                    : Currency::FromDouble(fHRW->HourlyRate().ToLongDouble() -
                                           overhead.ToLongDouble() / static_cast<long double>(hours));
-    const auto money = [](Currency aValue) { return kvCurrencyString(aValue); };
+    // Money with the currency sign, to cents.
+    const auto money = [](Currency aValue) { return kvFormatCurrency(QStringLiteral("$,0.00"), aValue); };
     const QStringList texts = {
         tr("Your annual overhead is %1").arg(money(overhead)),
         tr("You can bill your customers %1 hours per year").arg(hours),

@@ -30,7 +30,7 @@ TGritcarveLibraryController::TGritcarveLibraryController()
     SetModelResource(GritcarveModelXML());
     AddClassFactory(QStringLiteral("TkvpboGritcarveLineItem"), GritcarveLineItemFactory());
     AddClassFactory(QStringLiteral("TkvpboGritcarveSettings"), GritcarveSettingsFactory());
-    AddPluginFactory<TkvPricingPluginInstance<TGritcarvePlugin>>(GritcarvePluginName);
+    AddPluginFactory<TkvPricingPluginInstance<TGritcarvePlugin>>(GritcarvePluginName, GritcarveCaption);
 }
 
 TGritcarveLibraryController::~TGritcarveLibraryController() = default;

@@ -545,7 +545,7 @@ void TConfigureLedgerbridgePlugin::CloseQuery(bool& CanClose)
     }
     if (DialogService->MessageDlg(tr("You must set the default association before closing.  Do you wish to exit "
                                      "without completing configuration of the QuickBooks link?"),
-                                  mtError, mbOK | mbCancel) == mrOk)
+                                  mtConfirmation, mbOK | mbCancel) == mrOk)
         return;
     CanClose = false;
     SetActivePageIndex(pcWizard->indexOf(tsItemMap));

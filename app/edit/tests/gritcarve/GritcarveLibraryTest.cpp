@@ -70,7 +70,8 @@ TEST(GritcarveLibrary, RegistersItsPluginItsListsAndItsClasses)
     EXPECT_GE(visual->ImageIndex(), 0);
     const TkvPluginDescriptor* pricing = PluginModuleManager->FindPluginDescriptor(Gritcarve);
     ASSERT_TRUE(pricing);
-    EXPECT_EQ(pricing->Description, QString());
+    // The pricing window's title, as the other pricing plug-ins give theirs.
+    EXPECT_EQ(pricing->Description, QStringLiteral("Sandblasted Signs"));
     EXPECT_TRUE(pricing->Supports(IkvPricingPlugin::IID));
 
     struct TRow

@@ -209,7 +209,14 @@ TEST_P(LedgerbridgeConfiguration, AFirstRunShowsTheSystemMapsAndClosingWithoutAD
         }
 
         TkvDialogScript script;
-        script.Expect(cNoDefaultQuestion, mrCancel).Expect(cNoDefaultQuestion, mrOk);
+        // A question, with the question's icon.
+        const auto answer = [](int aResult) {
+            return [aResult](const TkvPrompt& aPrompt) {
+                EXPECT_EQ(aPrompt.Type, mtConfirmation);
+                return TkvPromptAnswer::Result(aResult);
+            };
+        };
+        script.Expect(cNoDefaultQuestion, answer(mrCancel)).Expect(cNoDefaultQuestion, answer(mrOk));
         Click(aWindow, "btnCancel"); // refused: back on the maps
         EXPECT_TRUE(aWindow->isVisible());
         EXPECT_EQ(Find<QLabel>(aWindow, "lblStep")->text(), QStringLiteral("Map Quillary Items with QuickBooks Items"));

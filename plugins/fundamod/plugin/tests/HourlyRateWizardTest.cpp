@@ -263,7 +263,11 @@ TEST_F(HourlyRateWizardTest, SummaryAndProfitModel)
     EXPECT_FALSE(Child<QPushButton>(QStringLiteral("btnNext"))->isEnabled());
     const auto label = [this](int i) { return Child<QLabel>(QStringLiteral("lblSummary%1").arg(i))->text(); };
     EXPECT_EQ(label(2), QStringLiteral("You can bill your customers 1440 hours per year"));
-    EXPECT_TRUE(label(3).contains(QStringLiteral("83.33"))) << label(3).toStdString();
+    // Amounts carry the currency sign, as the rate below them does.
+    EXPECT_EQ(label(1), QStringLiteral("Your annual overhead is $120,000.00"));
+    EXPECT_TRUE(label(3).contains(QStringLiteral("$83.33"))) << label(3).toStdString();
+    EXPECT_EQ(label(9), QStringLiteral("you have to charge your customers a grand total of $107.41 per hour to meet "
+                                       "your goals."));
     EXPECT_TRUE(label(5).startsWith(QStringLiteral("With a tax rate of 25.00 percent, you must then earn an additional ")));
     EXPECT_TRUE(label(5).contains(QStringLiteral("34,666.67"))) << label(5).toStdString();
     // 107.4074 - 120,000 / 1,440 = 24.0741.

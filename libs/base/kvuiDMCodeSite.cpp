@@ -1,8 +1,14 @@
 #include "kvuiDMCodeSite.h"
 
 #include "kvAssert.h"
+#include "kvLogFile.h"
 
+#include <QDateTime>
 #include <QMessageLogger>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcCSFlow, "Method Traces")
 Q_LOGGING_CATEGORY(lcCSErrors, "Errors & Warnings")
@@ -22,7 +28,35 @@ namespace {
 
 // Off until the debug switch turns it on; also covers writes made before the
 // logging module exists.
-bool gLoggingOn = false;
+std::atomic<bool> gLoggingOn = false;
+
+// While logging is on, every message also goes to the day's log file; all
+// go on to the handler that was there before.
+std::unique_ptr<TkvLogFile> gLogFile;
+QtMessageHandler gPreviousHandler = nullptr;
+
+QString TypeName(QtMsgType aType)
+{
+    switch (aType) {
+    case QtWarningMsg: return QStringLiteral("Warning");
+    case QtCriticalMsg: return QStringLiteral("Error");
+    case QtFatalMsg: return QStringLiteral("Fatal");
+    case QtInfoMsg: return QStringLiteral("Info");
+    default: return QStringLiteral("Debug");
+    }
+}
+
+void WriteMessage(QtMsgType aType, const QMessageLogContext& aContext, const QString& aMessage)
+{
+    if (gLoggingOn && gLogFile)
+        gLogFile->Write(QDateTime::currentDateTime(), TypeName(aType) + QStringLiteral(" [")
+                                                          + QString::fromUtf8(aContext.category) + QStringLiteral("] ")
+                                                          + aMessage);
+    if (gPreviousHandler)
+        gPreviousHandler(aType, aContext, aMessage);
+    else
+        std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(aType, aContext, aMessage)));
+}
 
 const TkvLogChannel* const cChannels[] = {&CSFlow, &CSErrors, &CSVars, &CSMisc, &CSComments};
 
@@ -128,9 +162,28 @@ void TkvLogChannel::ExitMethod(const QString& aName) const
 TDMCodeSite::TDMCodeSite()
 {
     UpdateLogSettings();
+    gLogFile = std::make_unique<TkvLogFile>();
+    gPreviousHandler = qInstallMessageHandler(&WriteMessage);
+    // Asked for from the start (for a problem before any window is up).
+    if (qEnvironmentVariableIntValue(SwitchVariable) != 0)
+        SetEnabled(true);
 }
 
-TDMCodeSite::~TDMCodeSite() = default;
+TDMCodeSite::~TDMCodeSite()
+{
+    SetEnabled(false);
+    // Someone who installed a handler after this one keeps theirs.
+    const QtMessageHandler current = qInstallMessageHandler(gPreviousHandler);
+    if (current != &WriteMessage)
+        qInstallMessageHandler(current);
+    gPreviousHandler = nullptr;
+    gLogFile.reset();
+}
+
+QString TDMCodeSite::LogFolder() const
+{
+    return gLogFile ? gLogFile->Folder() : QString();
+}
 
 void TDMCodeSite::UpdateLogSettings()
 {

@@ -2,7 +2,10 @@
 
 // The diagnostic log channels every deliverable writes to. Each channel is a
 // Qt logging category named by its caption; all five are switched off when
-// the logging module starts, and the debug switch turns them on.
+// the logging module starts, and the debug switch (or QUILLARY_LOG=1 in the
+// environment, from the start) turns them on. While logging is on, every
+// message also goes to a file named by its date in the data folder's "Logs"
+// (TkvLogFile), besides the terminal.
 
 #include <QLoggingCategory>
 #include <QObject>
@@ -58,8 +61,16 @@ extern const TkvLogChannel CSComments;
 class TDMCodeSite
 {
 public:
+    // The environment variable that switches logging on at the start ("1").
+    static constexpr const char* SwitchVariable = "QUILLARY_LOG";
+
     TDMCodeSite();
     ~TDMCodeSite();
+    TDMCodeSite(const TDMCodeSite&) = delete;
+    TDMCodeSite& operator=(const TDMCodeSite&) = delete;
+
+    // Where the dated log files go.
+    QString LogFolder() const;
 
     // Switches every channel off.
     void UpdateLogSettings();

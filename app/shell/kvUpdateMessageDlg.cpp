@@ -3,7 +3,10 @@
 #include "kvError.h"
 #include "kvHooks.h"
 #include "kvIntf.h"
+#include "kvUtils.h"
 #include "kvuiDialogService.h"
+#include "kvuiGuard.h"
+#include "kvuiWebGateway.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -24,6 +27,14 @@ QLabel* NewLabel(const QString& aName, const QString& aText, QWidget* aParent)
     label->setObjectName(aName);
     label->setWordWrap(true);
     return label;
+}
+
+// Web links leave the program through the gateway, which asks first and
+// opens only http and https addresses.
+void SurfTo(const QString& aURL)
+{
+    if (WebGate)
+        WebGate->SurfTo(aURL);
 }
 
 } // namespace
@@ -50,8 +61,8 @@ TdlgUpdateMessage::TdlgUpdateMessage(QWidget* aParent)
     title->setFont(bold);
     column->addWidget(title);
     ClientLabel = NewLabel(QStringLiteral("ClientLabel"), QString(), update);
-    ClientLabel->setOpenExternalLinks(true);
     ClientLabel->setTextFormat(Qt::RichText);
+    connect(ClientLabel, &QLabel::linkActivated, this, kvGuarded([](const QString& aLink) { SurfTo(aLink); }));
     column->addWidget(ClientLabel);
     column->addWidget(NewLabel(QStringLiteral("lblClientExplanation"),
                                tr("This is the main Quillary program that you have installed on your computer(s) - "
@@ -59,8 +70,8 @@ TdlgUpdateMessage::TdlgUpdateMessage(QWidget* aParent)
                                   "are using Quillary on."),
                                update));
     ServerLabel = NewLabel(QStringLiteral("ServerLabel"), QString(), update);
-    ServerLabel->setOpenExternalLinks(true);
     ServerLabel->setTextFormat(Qt::RichText);
+    connect(ServerLabel, &QLabel::linkActivated, this, kvGuarded([](const QString& aLink) { SurfTo(aLink); }));
     column->addWidget(ServerLabel);
     column->addWidget(NewLabel(QStringLiteral("lblServerExplanation"),
                                tr("This is the download link for the Quillary Multi-User Server - which, if you are "
@@ -79,7 +90,11 @@ TdlgUpdateMessage::TdlgUpdateMessage(QWidget* aParent)
 
     fReleaseNotes = new QTextBrowser;
     fReleaseNotes->setObjectName(QStringLiteral("ReleaseNotesBrowser"));
-    fReleaseNotes->setOpenExternalLinks(true);
+    // The browser follows no link itself: one within the notes scrolls to
+    // its place, any other goes to the web browser.
+    fReleaseNotes->setOpenLinks(false);
+    connect(fReleaseNotes, &QTextBrowser::anchorClicked, this,
+            kvGuarded([this](const QUrl& aLink) { FollowReleaseNotesLink(aLink); }));
     fPages->addTab(fReleaseNotes, tr("Release Notes"));
 
     cbDontAsk = new QCheckBox(tr("Don't ask me again until the next update."), MainPanel());
@@ -116,7 +131,8 @@ bool TdlgUpdateMessage::DontAskAboutThisVersion() const
     if (!fUpdateInfo || !kvgSettings)
         return false;
     const QString declined = kvgSettings->GetSettingValue(kDontAsk, QString());
-    return !declined.isEmpty() && fUpdateInfo->Version().compare(declined, Qt::CaseInsensitive) <= 0;
+    // Part by part: declining 3.9.0.0 must not silence 3.10.0.0.
+    return !declined.isEmpty() && kvCompareVersionStrings(fUpdateInfo->Version(), declined) <= 0;
 }
 
 void TdlgUpdateMessage::ShowUpdate(std::unique_ptr<TkvUpdateInfo> aUpdateInfo)
@@ -152,6 +168,17 @@ void TdlgUpdateMessage::LoadReleaseNotes()
     } catch (const std::exception&) {
         fReleaseNotes->setPlainText(tr("The release notes could not be loaded from %1.").arg(url));
     }
+}
+
+void TdlgUpdateMessage::FollowReleaseNotesLink(const QUrl& aLink)
+{
+    if (aLink.isRelative() && aLink.path().isEmpty() && aLink.hasFragment()) {
+        fReleaseNotes->scrollToAnchor(aLink.fragment());
+        return;
+    }
+    // Relative links are relative to the notes' own address.
+    const QUrl base(fUpdateInfo ? fUpdateInfo->ReleaseNotesURL() : QString());
+    SurfTo(base.resolved(aLink).toString());
 }
 
 void TdlgUpdateMessage::GoModal(bool aSilent)

@@ -16,6 +16,7 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 class QTextBrowser;
+class QUrl;
 
 class TdlgUpdateMessage : public TBasicDialog
 {
@@ -41,6 +42,7 @@ protected:
 
 private:
     void LoadReleaseNotes();
+    void FollowReleaseNotesLink(const QUrl& aLink);
 
     std::unique_ptr<TkvUpdateInfo> fUpdateInfo;
     QTabWidget* fPages;

@@ -7,15 +7,23 @@
 #include "kvUpdateMessageDlg.h"
 #include "kvuiAutoUpdateManagerDM.h"
 #include "kvuiDialogScript.h"
+#include "kvuiWebGateway.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QMap>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -211,9 +219,65 @@ TEST_F(UpdateCheckTest, ADeclinedVersionIsOfferedOnlyOnRequest)
     EXPECT_EQ(Settings->Values().value(QStringLiteral("DontAskAboutVersion")), QStringLiteral("3.1.0.0"));
     EXPECT_FALSE(Check(true));
     EXPECT_TRUE(Check(false));
-    // A newer one than the declined is offered again.
-    Offer(QStringLiteral("3.2.0.0"), QStringLiteral("3.0.0.0"));
+    // A newer one than the declined is offered again, compared part by
+    // part: 3.10 is newer than 3.9.
+    Offer(QStringLiteral("3.9.0.0"), QStringLiteral("3.0.0.0"));
+    EXPECT_TRUE(Check(true, [](TdlgUpdateMessage& aDialog) {
+        aDialog.findChild<QCheckBox*>(QStringLiteral("cbDontAsk"))->setChecked(true);
+    }));
+    EXPECT_FALSE(Check(true));
+    Offer(QStringLiteral("3.10.0.0"), QStringLiteral("3.0.0.0"));
     EXPECT_TRUE(Check(true));
+}
+
+// Where in the release notes the text aWords lies, for a click.
+QPoint TextPoint(QTextBrowser* aBrowser, const QString& aWords)
+{
+    const QTextCursor found = aBrowser->document()->find(aWords);
+    EXPECT_FALSE(found.isNull()) << aWords.toStdString();
+    QTextCursor inside(aBrowser->document());
+    inside.setPosition(found.selectionStart() + 1);
+    return aBrowser->cursorRect(inside).center();
+}
+
+TEST_F(UpdateCheckTest, LinksOpenThroughTheWebGateway)
+{
+    QStringList opened;
+    TWebGateway::SetOpenFunction([&](const QUrl& aUrl) {
+        opened << aUrl.toString();
+        return true;
+    });
+    const auto restore = qScopeGuard([] { TWebGateway::SetOpenFunction({}); });
+    Site.Pages.insert(QStringLiteral("/files/ReleaseNotes.htm"),
+                      "<p><a href=\"https://example.invalid/more.htm\">Read more</a></p>"
+                      "<p><a href=\"guide.htm\">The guide</a></p>"
+                      "<p><a href=\"file:///etc/passwd\">A local file</a></p>");
+    Offer(QStringLiteral("3.1.0.0"), QStringLiteral("3.0.0.0"));
+    TkvDialogScript script;
+    EXPECT_TRUE(Check(true, [&](TdlgUpdateMessage& aDialog) {
+        // The program's download link, as the user clicks it.
+        auto* client = aDialog.findChild<QLabel*>(QStringLiteral("ClientLabel"));
+        script.Expect(TWebGateway::WarningText, mrOk);
+        QTest::mouseClick(client, Qt::LeftButton, {}, QPoint(8, client->height() / 2));
+        // The release notes' links.
+        auto* tabs = aDialog.findChild<QTabWidget*>(QStringLiteral("pcPages"));
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+        auto* notes = aDialog.findChild<QTextBrowser*>(QStringLiteral("ReleaseNotesBrowser"));
+        ASSERT_TRUE(notes->isVisible());
+        script.Expect(TWebGateway::WarningText, mrCancel);
+        QTest::mouseClick(notes->viewport(), Qt::LeftButton, {}, TextPoint(notes, QStringLiteral("Read more")));
+        script.Expect(TWebGateway::WarningText, mrOk);
+        QTest::mouseClick(notes->viewport(), Qt::LeftButton, {}, TextPoint(notes, QStringLiteral("The guide")));
+        QTest::mouseClick(notes->viewport(), Qt::LeftButton, {}, TextPoint(notes, QStringLiteral("A local file")));
+        // The notes themselves stay where they are.
+        EXPECT_TRUE(notes->toPlainText().contains(QStringLiteral("Read more")));
+    }));
+    // The declined question opened nothing; the local file was not asked
+    // about and not opened.
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_EQ(script.Prompts().size(), 3);
+    EXPECT_EQ(opened, (QStringList{Site.Address() + QStringLiteral("/files/setup.exe"),
+                                   Site.Address() + QStringLiteral("/files/guide.htm")}));
 }
 
 TEST_F(UpdateCheckTest, FailuresAreSaidOnlyWhenAsked)

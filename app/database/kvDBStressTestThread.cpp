@@ -1,6 +1,7 @@
 #include "kvDBStressTestThread.h"
 
 #include "Broker.h"
+#include "kvDM_DB.h"
 #include "kvError.h"
 
 #include <QDateTime>
@@ -40,24 +41,30 @@ void TDBStressTestThread::run()
 {
     Log(QStringLiteral("Hello World!"));
     std::unique_ptr<TBroker> broker;
+    QString connectError;
     try {
         broker = fConnect();
     } catch (const std::exception& e) {
-        fLastError = kvErrorMessage(e);
+        connectError = kvErrorMessage(e);
         broker.reset();
     }
     for (int i = 0; i < Rounds; ++i) {
         Log(QStringLiteral("Updating User Session..."));
         try {
             if (!broker)
-                throw EkvError(QStringLiteral("no connection"));
-            broker->Execute(QStringLiteral("UPDATE Sessions SET KeepAliveDateTime=? WHERE Id=?"),
-                            {broker->BindDateTime(QDateTime::currentDateTime()), fSessionId});
+                throw EkvError(connectError.isEmpty() ? QStringLiteral("There is no database connection") : connectError);
+            // Stamped with the server's clock, as the session's own keep-alive
+            // stamps it.
+            QSqlQuery q = broker->Execute(QStringLiteral("UPDATE Sessions SET KeepAliveDateTime=? WHERE Id=?"),
+                                          {broker->BindDateTime(kvServerClock(*broker)), fSessionId});
+            if (q.numRowsAffected() < 1)
+                throw EkvError(QStringLiteral("The session %1 is not in the database").arg(fSessionId));
+            Log(QStringLiteral("... Updated User Session"));
         } catch (const std::exception& e) {
             fLastError = kvErrorMessage(e);
             ++fFailures;
+            Log(QStringLiteral("... FAILED to update User Session: ") + fLastError);
         }
-        Log(QStringLiteral("... Updated User Session"));
     }
     if (broker)
         broker->Disconnect();

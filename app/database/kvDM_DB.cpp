@@ -357,10 +357,17 @@ QDateTime TDM_DB::ServerDateTime()
 {
     if (!kvgIsLoggedIn || !fRemote || !IsConnected())
         return QDateTime::currentDateTime();
+    return kvServerClock(*fBroker);
+}
+
+QDateTime kvServerClock(TBroker& aBroker)
+{
+    if (aBroker.EngineName() != QLatin1String("PostgreSQL"))
+        return QDateTime::currentDateTime();
     try {
         // The server's wall clock, not the start of the transaction that
         // may be open (what LOCALTIMESTAMP would give), in its local time.
-        QSqlQuery q = fBroker->Execute(QStringLiteral("SELECT CAST(clock_timestamp() AS TIMESTAMP)"));
+        QSqlQuery q = aBroker.Execute(QStringLiteral("SELECT CAST(clock_timestamp() AS TIMESTAMP)"));
         if (q.next()) {
             const QDateTime t = q.value(0).toDateTime();
             if (t.isValid())

@@ -167,3 +167,8 @@ private:
 
 // The module the program runs on (set by the start-up; tests make their own).
 extern TDM_DB* DM_DB;
+
+// The clock of the database behind aBroker, in the server's local time: a
+// PostgreSQL server's wall clock; the workstation's for the embedded
+// database or when the server does not answer.
+QDateTime kvServerClock(TBroker& aBroker);

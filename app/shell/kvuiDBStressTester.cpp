@@ -37,6 +37,9 @@ TDBTesterForm::TDBTesterForm(QWidget* aParent) : QWidget(aParent), fRandom(QRand
     memLog = new QPlainTextEdit(this);
     memLog->setObjectName(QStringLiteral("memLog"));
     memLog->setReadOnly(true);
+    lblFailures = new QLabel(this);
+    lblFailures->setObjectName(QStringLiteral("lblFailures"));
+    ShowFailures();
 
     auto* row = new QHBoxLayout;
     row->addWidget(question);
@@ -47,6 +50,7 @@ TDBTesterForm::TDBTesterForm(QWidget* aParent) : QWidget(aParent), fRandom(QRand
     layout->addWidget(intro);
     layout->addLayout(row);
     layout->addWidget(memLog, 1);
+    layout->addWidget(lblFailures);
     connect(btnStart, &QPushButton::clicked, this, kvGuarded([this] { RunTests(); }));
 }
 
@@ -59,6 +63,20 @@ TDBTesterForm::~TDBTesterForm()
 void TDBTesterForm::AddLine(const QString& aLine)
 {
     memLog->appendPlainText(aLine);
+    ShowFailures();
+}
+
+int TDBTesterForm::Failures() const
+{
+    int failures = 0;
+    for (const auto& t : fThreads)
+        failures += t->Failures();
+    return failures;
+}
+
+void TDBTesterForm::ShowFailures()
+{
+    lblFailures->setText(tr("Failed session updates: %1").arg(Failures()));
 }
 
 void TDBTesterForm::RunTests()

@@ -3,7 +3,8 @@
 // "Database Stress Tester": a developer tool that loads the database (best
 // a multi-user server, from several machines at once) by keeping the
 // logged-in user's session alive from many threads, each on a connection of
-// its own. The threads' lines reach the log on the window's thread.
+// its own. The threads' lines reach the log on the window's thread, and the
+// window counts the keep-alive writes that failed.
 
 #include <QRandomGenerator>
 #include <QWidget>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
@@ -29,13 +31,17 @@ public:
     // Waits for every thread started so far (and delivers their lines).
     void WaitForThreads();
     int RunningThreads() const;
+    // Keep-alive writes of all threads that failed so far.
+    int Failures() const;
 
 private:
     void AddLine(const QString& aLine);
+    void ShowFailures();
 
     QSpinBox* edtThreadCount;
     QPushButton* btnStart;
     QPlainTextEdit* memLog;
+    QLabel* lblFailures;
     QRandomGenerator fRandom;
     std::vector<std::unique_ptr<TDBStressTestThread>> fThreads;
 };

@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModel>
 #include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -108,4 +109,10 @@ TEST_F(ShellDatabaseTest, StressTesterLogsEachThreadsLines)
     EXPECT_EQ(total, 189);
     for (const int n : perThread)
         EXPECT_EQ(n % 63, 0);
+    // No user is logged in, so no session row takes the writes: every round
+    // says it failed, and the window counts them.
+    EXPECT_EQ(lines.filter(QStringLiteral(": ... FAILED to update User Session: ")).size(), 93);
+    EXPECT_EQ(lines.filter(QStringLiteral(": ... Updated User Session")).size(), 0);
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("lblFailures"))->text(),
+              QStringLiteral("Failed session updates: 93"));
 }

@@ -78,8 +78,21 @@ int TkvDuplicateIndexValueRepairTool::RenameDuplicates(const TkvLogger& aLogger)
     return renamed;
 }
 
+void TkvDuplicateIndexValueRepairTool::ReadUnreadLists()
+{
+    if (!kvgListRegistry)
+        return;
+    for (qint32 i = 0; i < kvgListRegistry->ListCount(); ++i) {
+        TkvCachedList* list = kvgListRegistry->Lists(i);
+        if (!list->IsLoaded() || list->MarkedForRefreshment())
+            list->Refresh(true);
+    }
+}
+
 void TkvDuplicateIndexValueRepairTool::Repair(const TkvLogger& aLogger)
 {
+    // Only a list that was read knows whether it holds duplicates.
+    ReadUnreadLists();
     if (!DuplicatesExist()) {
         Log(aLogger, QStringLiteral("No duplicates exist, all is well."));
         Log(aLogger, kDashes);

@@ -25,7 +25,11 @@ public:
     // One pass over one table (names compared over the whole table); the
     // number of rows renamed.
     static int RenameDuplicatesInTable(TBroker* aBroker, const QString& aTable, const TkvLogger& aLogger);
-    // Passes until no list reports duplicates or a pass renames nothing;
-    // the whole repair with its log, as the health check runs it.
+    // Reads every registered list that has not been read (or is marked as
+    // stale), so that its duplicates are known.
+    void ReadUnreadLists();
+    // Reads the unread lists, then passes until no list reports duplicates
+    // or a pass renames nothing; the whole repair with its log, as the
+    // health check runs it.
     void Repair(const TkvLogger& aLogger);
 };

@@ -77,3 +77,22 @@ QByteArray kvStringCipherKeyFromSettings()
         return QByteArray();
     return kvgSettingsStore->GetSettingValue(QString::fromLatin1(kvStringCipherKeySetting), QString()).toUtf8();
 }
+
+void kvInsertSetting(const QString& aName, const QString& aValue)
+{
+    if (aName.trimmed().isEmpty())
+        throw EQLboError(QStringLiteral("A setting needs a name"));
+    if (Find(aName))
+        throw EQLboError(QStringLiteral("There is already a setting named %1").arg(aName));
+    auto created = TPersistentObject::Create(kSettingClass);
+    created->SetId(aName);
+    Store(dynamic_cast<TkvboSetting*>(created.Get()), aValue);
+}
+
+void kvDeleteSetting(const QString& aName)
+{
+    if (auto setting = Find(aName)) {
+        setting->SetBroker(qlBroker());
+        setting->Dispose();
+    }
+}

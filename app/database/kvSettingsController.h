@@ -30,3 +30,8 @@ qint32 kvQueryTimeoutSetting();
 // settings is open. QuillaryDatabaseInitialize installs it as the cipher's
 // key provider. A failing read raises rather than fall back to another key.
 QByteArray kvStringCipherKeyFromSettings();
+
+// A new setting; raises EQLboError when the name is blank or taken.
+void kvInsertSetting(const QString& aName, const QString& aValue);
+// Removes a setting; one that is not there is no error.
+void kvDeleteSetting(const QString& aName);

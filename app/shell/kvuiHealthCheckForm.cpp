@@ -2,12 +2,14 @@
 
 #include "Broker.h"
 #include "kvDM_DB.h"
+#include "kvDirectSql.h"
 #include "kvDuplicateIndexValueRepairTool.h"
 #include "kvHealthCheckRepairs.h"
 #include "kvuiBackupRestoreDataFilesDlg.h"
 #include "kvuiDatabaseLifeText.h"
 #include "kvuiGuard.h"
 #include "kvuiMemTableModel.h"
+#include "kvuiSettingsEditorFrame.h"
 #include "qldbBackupRestoreController.h"
 #include "qlboErrors.h"
 
@@ -15,14 +17,11 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -42,22 +41,6 @@ TBroker* OpenBroker()
     if (!DM_DB || !DM_DB->Broker())
         throw EQLboError(QStringLiteral("There is no database connection"));
     return DM_DB->Broker();
-}
-
-// The rows of a query as a table of texts.
-MemTable ToTable(QSqlQuery& aQuery)
-{
-    MemTable table;
-    const QSqlRecord record = aQuery.record();
-    for (int i = 0; i < record.count(); ++i)
-        table.AddColumn(record.fieldName(i));
-    while (aQuery.next()) {
-        QVariantList row;
-        for (int i = 0; i < record.count(); ++i)
-            row << aQuery.value(i);
-        table.AppendRow(row);
-    }
-    return table;
 }
 
 } // namespace
@@ -125,21 +108,8 @@ THealthCheckForm::THealthCheckForm(QWidget* aParent) : TBasicDialog(aParent)
     Pages->addWidget(sqlPage);
     connect(execute, &QPushButton::clicked, this, kvGuarded([this] { ExecuteStatements(); }));
 
-    auto* settingsPage = new QWidget;
-    settingsPage->setObjectName(QStringLiteral("tsSettings"));
-    settingsPage->setWindowTitle(tr("Settings Editor"));
-    grdSettings = new QTableView(settingsPage);
-    grdSettings->setObjectName(QStringLiteral("grdSettings"));
-    grdSettings->setMinimumHeight(48);
-    fSettings = new TkvMemTableModel(this);
-    grdSettings->setModel(fSettings);
-    grdSettings->horizontalHeader()->setStretchLastSection(true);
-    auto* refresh = NewButton(QStringLiteral("btnRefreshSettings"), tr("Refresh"), settingsPage);
-    auto* settingsLayout = new QVBoxLayout(settingsPage);
-    settingsLayout->addWidget(grdSettings, 1);
-    settingsLayout->addWidget(refresh, 0, Qt::AlignLeft);
-    Pages->addWidget(settingsPage);
-    connect(refresh, &QPushButton::clicked, this, kvGuarded([this] { RefreshSettings(); }));
+    fSettingsEditor = new TkvSettingsEditorFrame;
+    Pages->addWidget(fSettingsEditor);
 
     ProgressBar = new QProgressBar(MainPanel());
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
@@ -205,7 +175,7 @@ void THealthCheckForm::InitializeDefaults()
         cbTool->addItem(Pages->widget(i)->windowTitle());
     cbTool->setCurrentIndex(0);
     if (DM_DB && DM_DB->Broker())
-        RefreshSettings();
+        fSettingsEditor->Refresh();
 }
 
 void THealthCheckForm::RepairDuplicates()
@@ -245,20 +215,11 @@ void THealthCheckForm::CleanUpProofImages()
 void THealthCheckForm::ExecuteStatements()
 {
     try {
-        QSqlQuery q = OpenBroker()->Execute(memSQL->toPlainText());
-        if (q.isSelect()) {
-            fResults->SetTable(ToTable(q));
-            memResults->setPlainText(QStringLiteral("Rows Affected: %1").arg(fResults->rowCount()));
-        } else {
-            memResults->setPlainText(QStringLiteral("Rows Affected: %1").arg(q.numRowsAffected()));
-        }
+        const TkvDirectSqlResult result = kvExecuteDirectSql(OpenBroker(), memSQL->toPlainText());
+        if (result.HasRows)
+            fResults->SetTable(result.Rows);
+        memResults->setPlainText(QStringLiteral("Rows Affected: %1").arg(result.RowsAffected));
     } catch (const std::exception& e) {
         memResults->setPlainText(QStringLiteral("Error: ") + kvErrorMessage(e));
     }
-}
-
-void THealthCheckForm::RefreshSettings()
-{
-    QSqlQuery q = OpenBroker()->Execute(QStringLiteral("SELECT Id AS Setting, Value FROM Settings ORDER BY Id"));
-    fSettings->SetTable(ToTable(q), QStringLiteral("Setting"));
 }

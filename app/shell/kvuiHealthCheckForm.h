@@ -3,7 +3,8 @@
 // "Quillary Health Check": repair tools that technical support may ask a
 // shop to run, one page each, chosen from a drop-down: duplicate unique
 // names, plug-in hard numbers in line-item texts, links to proof images
-// that are gone, direct SQL and a view of the settings table.
+// that are gone, direct SQL (statements run in turn) and an editor of the
+// settings table.
 
 #include "kvuiBasicDialog.h"
 
@@ -17,6 +18,7 @@ class QPushButton;
 class QStackedWidget;
 class QTableView;
 class TkvMemTableModel;
+class TkvSettingsEditorFrame;
 
 class THealthCheckForm : public TBasicDialog
 {
@@ -39,7 +41,6 @@ protected:
 private:
     QWidget* NewRepairPage(const QString& aName, const QString& aText, QPlainTextEdit*& aLog,
                            const std::function<void()>& aRepair);
-    void RefreshSettings();
 
     QComboBox* cbTool;
     QStackedWidget* Pages;
@@ -51,8 +52,7 @@ private:
     QPlainTextEdit* memResults;
     QTableView* grdResults;
     TkvMemTableModel* fResults;
-    QTableView* grdSettings;
-    TkvMemTableModel* fSettings;
+    TkvSettingsEditorFrame* fSettingsEditor;
     QPushButton* btnOK;
     QPushButton* btnCancel;
     QPushButton* btnBackupNow;

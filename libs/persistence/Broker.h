@@ -88,7 +88,9 @@ public:
     virtual QString DateTimeType() const = 0;
     virtual QString BinaryType() const = 0;
     virtual QString TextType() const { return QStringLiteral("TEXT"); }
-    virtual QString IdType() const { return QStringLiteral("VARCHAR(255)"); }
+    // The longest Id an object can have.
+    static constexpr int IdLength = 255;
+    virtual QString IdType() const { return QStringLiteral("VARCHAR(%1)").arg(IdLength); }
     virtual QString ClassType() const { return QStringLiteral("VARCHAR(100)"); }
     // The quoted form of a name in this engine.
     virtual QString QuoteIdentifier(const QString& aName) const = 0;
@@ -116,7 +118,8 @@ public:
     // aSql with each ":Name" made a "?", and the values in their order.
     static QString PositionalSql(const QString& aSql, const QVariantMap& aParams, QVariantList& aValues);
     // Calls aVisit with the position of each character of aSql outside
-    // quoted texts and names and outside comments.
+    // quoted texts and names (PostgreSQL's dollar quotes too) and outside
+    // comments ("--" to the end of the line, "/* ... */").
     static void ForEachSqlCharacter(const QString& aSql, const std::function<void(qsizetype)>& aVisit);
     // Raises EPersistenceError when the value is a text holding a NUL
     // character or half of a surrogate pair; aWhat says whose value it is.

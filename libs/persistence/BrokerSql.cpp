@@ -218,6 +218,26 @@ QSqlQuery TBroker::RunWithValues(const QString& aSql, const QVariantList& aValue
     return q;
 }
 
+namespace {
+
+// The length of the dollar-quote opener ("$$" or "$name$") at aAt; 0 when
+// there is none. A "$" right after a name's character belongs to the name.
+qsizetype DollarQuoteLength(const QString& aSql, qsizetype aAt)
+{
+    if (aSql.at(aAt) != QLatin1Char('$'))
+        return 0;
+    if (aAt > 0 && (aSql.at(aAt - 1).isLetterOrNumber() || aSql.at(aAt - 1) == QLatin1Char('_')))
+        return 0;
+    qsizetype i = aAt + 1;
+    if (i < aSql.size() && (aSql.at(i).isLetter() || aSql.at(i) == QLatin1Char('_'))) {
+        while (i < aSql.size() && (aSql.at(i).isLetterOrNumber() || aSql.at(i) == QLatin1Char('_')))
+            ++i;
+    }
+    return i < aSql.size() && aSql.at(i) == QLatin1Char('$') ? i - aAt + 1 : 0;
+}
+
+} // namespace
+
 void TBroker::ForEachSqlCharacter(const QString& aSql, const std::function<void(qsizetype)>& aVisit)
 {
     const qsizetype n = aSql.size();
@@ -229,6 +249,13 @@ void TBroker::ForEachSqlCharacter(const QString& aSql, const std::function<void(
         } else if (c == QLatin1Char('-') && i + 1 < n && aSql.at(i + 1) == QLatin1Char('-')) {
             const qsizetype end = aSql.indexOf(QLatin1Char('\n'), i);
             i = end < 0 ? n : end;
+        } else if (c == QLatin1Char('/') && i + 1 < n && aSql.at(i + 1) == QLatin1Char('*')) {
+            const qsizetype end = aSql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 1;
+        } else if (const qsizetype tag = DollarQuoteLength(aSql, i); tag > 0) {
+            // PostgreSQL's $$...$$ and $name$...$name$.
+            const qsizetype end = aSql.indexOf(QStringView(aSql).mid(i, tag), i + tag);
+            i = end < 0 ? n : end + tag - 1;
         } else {
             aVisit(i);
         }

@@ -2,6 +2,7 @@
 #include "DatabaseTestSupport.h"
 #include "kvDuplicateIndexValueRepairTool.h"
 #include "kvHealthCheckRepairs.h"
+#include "kvLists.h"
 
 #include <QSqlQuery>
 
@@ -49,6 +50,32 @@ TEST_P(DuplicateRepairTest, PassesRenameUntilEveryNameIsUnique)
     TkvDuplicateIndexValueRepairTool().Repair([&](const QString& aMessage) { repairLog << aMessage; });
     ASSERT_FALSE(repairLog.isEmpty());
     EXPECT_EQ(repairLog.first(), QStringLiteral("No duplicates exist, all is well."));
+}
+
+// A list nobody has read in this session cannot know it holds duplicates:
+// the repair reads it before it answers, and repairs it.
+TEST_P(DuplicateRepairTest, AListNotReadYetIsReadBeforeTheAnswer)
+{
+    ASSERT_TRUE(DB()->Connect(Path(), true));
+    // Data from before names were kept unique in a list.
+    DB()->Broker()->Execute(QStringLiteral("DROP INDEX UQ_Terms_UniqueListName"));
+    for (const char* id : {"A", "B"})
+        DB()->Broker()->Execute(QStringLiteral("INSERT INTO Terms (Class, Id, UpdateCount, UniqueListName, ListID) "
+                                               "VALUES ('TQLboTerms', ?, 1, 'Net 30', 'Terms')"),
+                                {QString::fromLatin1(id)});
+    TkvCachedList* terms = kvgListRegistry->FindList(QStringLiteral("Terms"));
+    ASSERT_TRUE(terms);
+    terms->Clear();
+    ASSERT_FALSE(terms->IsLoaded());
+
+    QStringList log;
+    TkvDuplicateIndexValueRepairTool().Repair([&](const QString& aMessage) { log << aMessage; });
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.first(), QStringLiteral("Repairing duplicate names....."));
+    EXPECT_TRUE(log.contains(QStringLiteral("Duplicates found in Terms list. Repairing...")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Renamed Net 30 to Net 30 2")));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Terms WHERE UniqueListName='Net 30 2'")).toInt(), 1);
+    EXPECT_EQ(terms->ErrorLoadingList(), leNone);
 }
 
 // Plug-in objects in the place of the host's hard numbers are cut out of the

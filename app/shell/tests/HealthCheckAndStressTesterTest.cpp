@@ -3,7 +3,9 @@
 #include "kvDM_DB.h"
 #include "kvuiDBStressTester.h"
 #include "kvuiDialogScript.h"
+#include "kvSettingsController.h"
 #include "kvuiHealthCheckForm.h"
+#include "kvuiSettingsEditorFrame.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -71,6 +74,11 @@ TEST_F(ShellDatabaseTest, HealthCheckToolsRunFromTheirPages)
     sql->setPlainText(QStringLiteral("SELECT nonsense FROM nowhere"));
     QTest::mouseClick(execute, Qt::LeftButton);
     EXPECT_TRUE(results->toPlainText().startsWith(QStringLiteral("Error: ")));
+    // Several statements run one after the other.
+    sql->setPlainText(QStringLiteral("UPDATE Settings SET Value='y' WHERE Id='Joe''s';\n"
+                                     "DELETE FROM Settings WHERE Value='y';"));
+    QTest::mouseClick(execute, Qt::LeftButton);
+    EXPECT_EQ(results->toPlainText(), QStringLiteral("Rows Affected: 2"));
 
     int backups = 0;
     form.OnBackupNow = [&] { ++backups; };
@@ -115,4 +123,127 @@ TEST_F(ShellDatabaseTest, StressTesterLogsEachThreadsLines)
     EXPECT_EQ(lines.filter(QStringLiteral(": ... Updated User Session")).size(), 0);
     EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("lblFailures"))->text(),
               QStringLiteral("Failed session updates: 93"));
+}
+
+namespace {
+
+// The editor open in the grid's current cell.
+QLineEdit* OpenEditor(QTableView* aGrid)
+{
+    return qobject_cast<QLineEdit*>(aGrid->indexWidget(aGrid->currentIndex()));
+}
+
+// The grid's cell as a user reaches it: a click on it, then F2 to edit.
+QLineEdit* EditCell(QTableView* aGrid, int aRow, int aColumn)
+{
+    const QModelIndex cell = aGrid->model()->index(aRow, aColumn);
+    QTest::mouseClick(aGrid->viewport(), Qt::LeftButton, {}, aGrid->visualRect(cell).center());
+    QTest::keyClick(aGrid, Qt::Key_F2);
+    return OpenEditor(aGrid);
+}
+
+QString Cell(QTableView* aGrid, int aRow, int aColumn)
+{
+    return aGrid->model()->index(aRow, aColumn).data().toString();
+}
+
+int RowOf(QTableView* aGrid, const QString& aName)
+{
+    for (int row = 0; row < aGrid->model()->rowCount(); ++row)
+        if (Cell(aGrid, row, 0) == aName)
+            return row;
+    return -1;
+}
+
+} // namespace
+
+TEST_F(ShellDatabaseTest, SettingsEditorInsertsEditsAndDeletes)
+{
+    kvgSettingsStore->UpdateSetting(QStringLiteral("Alpha"), QStringLiteral("1"));
+    kvgSettingsStore->UpdateSetting(QStringLiteral("Beta"), QStringLiteral("2"));
+    THealthCheckForm form;
+    form.show();
+    form.findChild<QComboBox*>(QStringLiteral("cbTool"))->setCurrentIndex(4);
+    auto* grid = form.findChild<QTableView*>(QStringLiteral("grdSettings"));
+    auto* editor = form.findChild<TkvSettingsEditorFrame*>();
+    const auto button = [&](const char* aName) {
+        return form.findChild<QPushButton*>(QString::fromLatin1(aName));
+    };
+    ASSERT_TRUE(grid && editor);
+    const int rows = grid->model()->rowCount();
+    ASSERT_GE(rows, 2);
+    EXPECT_FALSE(button("btnPostSetting")->isEnabled());
+
+    // Insert: the new row's name is being edited; Tab goes on to its value.
+    QTest::mouseClick(button("btnInsertSetting"), Qt::LeftButton);
+    EXPECT_EQ(editor->State(), TkvSettingsEditorFrame::dsInsert);
+    EXPECT_FALSE(button("btnRefreshSettings")->isEnabled());
+    auto* name = OpenEditor(grid);
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->maxLength(), 255);
+    QTest::keyClicks(name, QStringLiteral("Gamma"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    ASSERT_TRUE(OpenEditor(grid));
+    EXPECT_EQ(grid->currentIndex().column(), 1);
+    QTest::keyClicks(OpenEditor(grid), QStringLiteral("three"));
+    QTest::mouseClick(button("btnPostSetting"), Qt::LeftButton);
+    EXPECT_EQ(editor->State(), TkvSettingsEditorFrame::dsBrowse);
+    EXPECT_EQ(kvgSettingsStore->GetSettingValue(QStringLiteral("Gamma"), QString()), QStringLiteral("three"));
+
+    // A name that is taken is refused; the row stays for the user to mend
+    // or cancel.
+    QTest::mouseClick(button("btnInsertSetting"), Qt::LeftButton);
+    ASSERT_TRUE(OpenEditor(grid));
+    QTest::keyClicks(OpenEditor(grid), QStringLiteral("Alpha"));
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("There is already a setting named Alpha"), mrOk);
+        QTest::mouseClick(button("btnPostSetting"), Qt::LeftButton);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(editor->State(), TkvSettingsEditorFrame::dsInsert);
+    QTest::mouseClick(button("btnCancelSetting"), Qt::LeftButton);
+    EXPECT_EQ(grid->model()->rowCount(), rows + 1);
+
+    // A stored value edited and cancelled comes back; edited again and left
+    // for another row, it is posted.
+    const int alpha = RowOf(grid, QStringLiteral("Alpha"));
+    const int beta = RowOf(grid, QStringLiteral("Beta"));
+    ASSERT_TRUE(alpha >= 0 && beta >= 0);
+    QLineEdit* value = EditCell(grid, alpha, 1);
+    ASSERT_TRUE(value);
+    value->setText(QStringLiteral("changed"));
+    // The editor hands its text over once it has handled the key.
+    QTest::keyClick(value, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->State() == TkvSettingsEditorFrame::dsEdit; }, 5000));
+    QTest::mouseClick(button("btnCancelSetting"), Qt::LeftButton);
+    EXPECT_EQ(Cell(grid, alpha, 1), QStringLiteral("1"));
+    value = EditCell(grid, alpha, 1);
+    ASSERT_TRUE(value);
+    value->setText(QStringLiteral("11"));
+    QTest::keyClick(value, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->State() == TkvSettingsEditorFrame::dsEdit; }, 5000));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(beta, 0)).center());
+    EXPECT_EQ(editor->State(), TkvSettingsEditorFrame::dsBrowse);
+    EXPECT_EQ(kvgSettingsStore->GetSettingValue(QStringLiteral("Alpha"), QString()), QStringLiteral("11"));
+    // The stored name cannot be edited.
+    EXPECT_FALSE(grid->model()->flags(grid->model()->index(alpha, 0)).testFlag(Qt::ItemIsEditable));
+
+    // Delete asks first (Beta is the current row).
+    {
+        TkvDialogScript script;
+        script.Expect(TkvSettingsEditorFrame::DeleteQuestion(), mrCancel);
+        script.Expect(TkvSettingsEditorFrame::DeleteQuestion(), mrOk);
+        QTest::mouseClick(button("btnDeleteSetting"), Qt::LeftButton);
+        EXPECT_TRUE(kvgSettingsStore->SettingExists(QStringLiteral("Beta")));
+        QTest::mouseClick(button("btnDeleteSetting"), Qt::LeftButton);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_FALSE(kvgSettingsStore->SettingExists(QStringLiteral("Beta")));
+    EXPECT_EQ(grid->model()->rowCount(), rows);
+
+    // Refresh reads what others changed.
+    kvgSettingsStore->UpdateSetting(QStringLiteral("Alpha"), QStringLiteral("from elsewhere"));
+    QTest::mouseClick(button("btnRefreshSettings"), Qt::LeftButton);
+    EXPECT_EQ(Cell(grid, RowOf(grid, QStringLiteral("Alpha")), 1), QStringLiteral("from elsewhere"));
 }

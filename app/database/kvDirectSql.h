@@ -1,0 +1,34 @@
+#pragma once
+
+// The health check's direct SQL: a text of one or more statements separated
+// by ";" (a ";" inside quotes, names or comments does not separate), run one
+// after the other in one transaction. When one fails, those before it are
+// rolled back and the error names the failing statement.
+
+#include "MemTable.h"
+
+#include <QString>
+#include <QStringList>
+
+class QSqlQuery;
+class TBroker;
+
+// The statements of aSql, each trimmed; empty ones (";;", a trailing ";",
+// a text of only comments) are left out.
+QStringList kvSplitSqlStatements(const QString& aSql);
+
+struct TkvDirectSqlResult
+{
+    // Rows changed by the statements, plus rows read by queries.
+    int RowsAffected = 0;
+    // The rows of the last query, if one was run.
+    bool HasRows = false;
+    MemTable Rows;
+};
+
+// Runs every statement of aSql; raises EQLboError naming the statement's
+// number (when there are several) with the database's message.
+TkvDirectSqlResult kvExecuteDirectSql(TBroker* aBroker, const QString& aSql);
+
+// The rows of a query as a table of texts.
+MemTable kvQueryToTable(QSqlQuery& aQuery);

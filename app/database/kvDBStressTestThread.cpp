@@ -52,7 +52,8 @@ void TDBStressTestThread::run()
         Log(QStringLiteral("Updating User Session..."));
         try {
             if (!broker)
-                throw EkvError(connectError.isEmpty() ? QStringLiteral("There is no database connection") : connectError);
+                throw EkvError(connectError.isEmpty() ? QStringLiteral("There is no database connection")
+                                                      : connectError);
             // Stamped with the server's clock, as the session's own keep-alive
             // stamps it.
             QSqlQuery q = broker->Execute(QStringLiteral("UPDATE Sessions SET KeepAliveDateTime=? WHERE Id=?"),

@@ -3,6 +3,7 @@
 #include "kvuiBackupRestoreDataFilesDlg.h"
 #include "kvuiDBStressTester.h"
 #include "kvuiHealthCheckForm.h"
+#include "kvuiSettingsEditorFrame.h"
 #include "kvuiWelcomeWizard.h"
 #include "kvDBDefaults.h"
 #include "PersistentObject.h"
@@ -11,7 +12,9 @@
 #include "qlboSalesTax.h"
 #include "louiDBEvolverForm.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -31,6 +34,17 @@ void TGalleryWindows::DatabaseLifeWindows()
 
     THealthCheckForm health;
     Save(QStringLiteral("health-check"), &health);
+    {
+        // The Settings Editor with a new setting being typed in.
+        health.findChild<QComboBox*>(QStringLiteral("cbTool"))->setCurrentIndex(4);
+        auto* settings = health.findChild<TkvSettingsEditorFrame*>();
+        health.show();
+        settings->Insert();
+        if (auto* name = settings->findChild<QTableView*>()->findChild<QLineEdit*>())
+            name->setText(QStringLiteral("ShopMotto"));
+        Save(QStringLiteral("health-check-settings-editing"), &health);
+        settings->Cancel();
+    }
 
     // The built-in labour rates a new database is seeded with.
     if (!TPersistentObject::Retrieve(QStringLiteral("TQLboLaborRate"), QStringLiteral("qSystem - Design Labor Rate")))

@@ -162,12 +162,16 @@ QString kvReportMailFolder()
 
 QString kvSafeReportFileName(const QString& aName)
 {
+    // Letters, digits, blanks and a few marks only: the name travels on into
+    // the mail client's compose string, where a quote, a comma or a percent
+    // sign would start a field or an escape of its own.
+    static const QString marks = QStringLiteral(" -_.#()+");
     QString name;
     for (QChar c : aName) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
-            name += QLatin1Char('_');
-        else
+        if (c.isLetterOrNumber() || marks.contains(c))
             name += c;
+        else
+            name += QLatin1Char('_');
     }
     while (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char(' ')))
         name.remove(0, 1);

@@ -49,9 +49,10 @@ struct TkvReportMail
 // only, created when missing.
 QString kvReportMailFolder();
 
-// A name that is safe as one file name inside a folder: no folder
-// separators, no leading dots, no control characters; "Report" when
-// nothing is left.
+// A name that is safe as one file name inside a folder and as an
+// attachment's name in a mail client's compose string: letters, digits,
+// blanks and " -_.#()+" only (anything else becomes "_"), no leading dots;
+// "Report" when nothing is left.
 QString kvSafeReportFileName(const QString& aName);
 
 // Writes the PDF into the mail folder (replacing an earlier file of that

@@ -10,9 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -78,6 +82,73 @@ TEST(ReportMail, ArgumentsKeepOutWhatTheMailProgramCouldTakeForAnOption)
     EXPECT_EQ(kvSafeReportFileName(QStringLiteral("../../etc/Estimate 1.pdf")), QStringLiteral("_.._etc_Estimate 1.pdf"));
     EXPECT_EQ(kvSafeReportFileName(QStringLiteral("..")), QStringLiteral("Report.pdf"));
     EXPECT_EQ(kvSafeReportFileName(QStringLiteral("A/B 7.pdf")), QStringLiteral("A_B 7.pdf"));
+    // A number typed to reach the mail client's compose string as fields of
+    // its own: quotes, commas, percent signs and control characters go.
+    EXPECT_EQ(kvSafeReportFileName(QStringLiteral("Estimate 1000',bcc='spy@evil.example',x='.pdf")),
+              QStringLiteral("Estimate 1000__bcc__spy_evil.example__x__.pdf"));
+    for (const char* bad : {"\"", "'", "`", ",", "%", ";", "&", "=", "\n", "\t", "\x7f", "$", "\\"}) {
+        const QString name = kvSafeReportFileName(QStringLiteral("Job %1 #12.pdf").arg(QString::fromLatin1(bad)));
+        EXPECT_EQ(name, QStringLiteral("Job _ #12.pdf")) << bad;
+    }
+    EXPECT_EQ(kvSafeReportFileName(QStringLiteral("Caf\u00e9 (2) Invoice 1-A.pdf")),
+              QStringLiteral("Caf\u00e9 (2) Invoice 1-A.pdf"));
+}
+
+// The desktop's real mail helper puts the attachment into a mail client's
+// one compose string (Thunderbird's "to='...',attachment='...'"): a
+// document number typed to add a hidden recipient reaches it as one name.
+TEST(ReportMail, AHostileNumberAddsNothingToTheMailClientsComposeString)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty())
+        GTEST_SKIP() << "xdg-email is not installed";
+    const QDir root(QuillaryTest::NewTempFolder(QStringLiteral("mail-client")));
+    for (const char* folder : {"bin", "data/applications", "config"})
+        ASSERT_TRUE(root.mkpath(QString::fromLatin1(folder)));
+    const QString recorded = root.filePath(QStringLiteral("compose.txt"));
+    const auto write = [&](const char* aName, const QByteArray& aText) {
+        QFile f(root.filePath(QString::fromLatin1(aName)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(aText);
+    };
+    // A mail client named as the helper knows it, recording what it is given.
+    write("bin/thunderbird", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + recorded.toUtf8() + ".part'\nmv '" +
+                                 recorded.toUtf8() + ".part' '" + recorded.toUtf8() + "'\n");
+    ASSERT_TRUE(QFile::setPermissions(root.filePath(QStringLiteral("bin/thunderbird")),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    write("data/applications/thunderbird.desktop",
+          "[Desktop Entry]\nType=Application\nName=Mail\nExec=thunderbird %u\nMimeType=x-scheme-handler/mailto;\n");
+    write("config/mimeapps.list", "[Default Applications]\nx-scheme-handler/mailto=thunderbird.desktop\n");
+
+    const QStringList names = {QStringLiteral("PATH"), QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("XDG_DATA_HOME"),
+                               QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("XDG_CURRENT_DESKTOP"),
+                               QStringLiteral("DESKTOP_SESSION"), QStringLiteral("MAILER"),
+                               QStringLiteral("KDE_FULL_SESSION"), QStringLiteral("GNOME_DESKTOP_SESSION_ID")};
+    QList<std::optional<QByteArray>> saved;
+    for (const QString& name : names)
+        saved.append(qEnvironmentVariableIsSet(name.toLatin1()) ? std::optional(qgetenv(name.toLatin1())) : std::nullopt);
+    const auto restore = qScopeGuard([&] {
+        for (qsizetype i = 0; i < names.size(); ++i)
+            saved[i] ? qputenv(names[i].toLatin1(), *saved[i]) : qunsetenv(names[i].toLatin1());
+    });
+    qputenv("PATH", root.filePath(QStringLiteral("bin")).toUtf8() + ":" + qgetenv("PATH"));
+    qputenv("XDG_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_DATA_DIRS", root.filePath(QStringLiteral("data")).toUtf8());
+    for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "MAILER", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+        qunsetenv(name);
+
+    TkvReportMail mail;
+    mail.Subject = QStringLiteral("Estimate");
+    mail.FileName = QStringLiteral("Estimate 1000',bcc='spy@evil.example',x='%27\n.pdf");
+    const QString path = kvMailReport(OneLine(QStringLiteral("Mailed text")), TkvPdfInfo{}, mail);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(recorded); }, 120000)) << "the mail client was not started";
+    QFile f(recorded);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString compose = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(compose.startsWith(QStringLiteral("-compose\n"))) << compose.toStdString();
+    EXPECT_FALSE(compose.contains(QStringLiteral("bcc="))) << compose.toStdString();
+    EXPECT_TRUE(compose.contains(QStringLiteral("attachment='%1'").arg(path))) << compose.toStdString();
+    EXPECT_EQ(compose.count(QLatin1Char('\'')), 2) << compose.toStdString();
 }
 
 TEST(ReportMail, AnAddressThatIsNotPlainIsRefusedNamingIt)

@@ -158,6 +158,17 @@ QStringList TkvContactConduit2::SplitLines(const QString& aText) const
     return lines;
 }
 
+qint32 TkvContactConduit2::ColumnCount(const QString& aFirstLine, const QStringList& aFirstCells) const
+{
+    // A header names as many columns as it has cells: a delimiter inside
+    // quotes makes no column of its own. A first line that is data counts
+    // every delimiter, quoted or not, so that a quoted delimiter there
+    // costs no later line its last cell.
+    if (!fImportFirstRow)
+        return qint32(aFirstCells.size());
+    return qint32(aFirstLine.count(FDelimiter)) + 1;
+}
+
 void TkvContactConduit2::RebuildTable()
 {
     if (kvEventDispatcher)
@@ -170,11 +181,9 @@ void TkvContactConduit2::RebuildTable()
         return;
     }
 
-    // As many columns as the first line has cells; a delimiter inside
-    // quotes makes no column of its own.
     QStringList cells;
     SplitLine(lines.first(), cells);
-    const qint32 columns = qint32(cells.size());
+    const qint32 columns = ColumnCount(lines.first(), cells);
     FMemTable.AddColumn(cImportColumn, QMetaType::fromType<bool>());
     for (qint32 n = 1; n <= columns; ++n) {
         QString name = fImportFirstRow ? QString() : cells.at(n - 1).trimmed();

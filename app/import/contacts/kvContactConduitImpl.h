@@ -124,6 +124,7 @@ public:
     bool ImportContactRow(TkvCachedList* aList, qint32 aRow);
 
 private:
+    qint32 ColumnCount(const QString& aFirstLine, const QStringList& aFirstCells) const;
     QString CellText(qint32 aRow, qint32 aColumn) const;
 
     QString fRawText;

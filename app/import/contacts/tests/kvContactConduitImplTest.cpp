@@ -93,6 +93,18 @@ TEST(ContactConduitTable, RowsFitTheFirstLinesColumns)
     EXPECT_EQ(Row(table, 2), (QStringList{"Gamma\nAnnex", "5"}));
 }
 
+TEST(ContactConduitTable, AQuotedDelimiterInAFirstLineOfDataLosesNoLaterCell)
+{
+    TkvContactConduit2 conduit;
+    conduit.SetImportFirstRow(true);
+    conduit.SetRawText(QStringLiteral("\"Acme, Inc.\",555-1234\nBeta,555-9876,beta@example.com"));
+    const MemTable& table = conduit.GetMemTable();
+    EXPECT_EQ(ColumnNames(table), (QStringList{"Import", "C1", "C2", "C3"}));
+    ASSERT_EQ(table.RowCount(), 2);
+    EXPECT_EQ(Row(table, 0), (QStringList{"Acme, Inc.", "555-1234", ""}));
+    EXPECT_EQ(Row(table, 1), (QStringList{"Beta", "555-9876", "beta@example.com"}));
+}
+
 TEST(ContactConduitTable, OddHeadersAndEmptyText)
 {
     TkvContactConduit2 conduit;

@@ -53,6 +53,7 @@ void MemTable::AddColumn(const QString& aName, QMetaType aType)
 {
     kvAssert(!aName.isEmpty(), QStringLiteral("A column needs a name"));
     kvAssert(ColumnIndex(aName) < 0, QStringLiteral("Duplicate column %1").arg(aName));
+    FColumnPositions.insert(aName.toCaseFolded(), qint32(FColumns.size()));
     FColumns.push_back({aName, aType});
     for (QVariantList& row : FRows)
         row.append(QVariant());
@@ -66,10 +67,7 @@ const MemTable::Column& MemTable::ColumnAt(qint32 aColumn) const
 
 qint32 MemTable::ColumnIndex(const QString& aName) const
 {
-    for (size_t i = 0; i < FColumns.size(); ++i)
-        if (FColumns[i].Name.compare(aName, Qt::CaseInsensitive) == 0)
-            return qint32(i);
-    return -1;
+    return FColumnPositions.value(aName.toCaseFolded(), -1);
 }
 
 qint32 MemTable::RowCount() const
@@ -119,6 +117,7 @@ void MemTable::Clear()
 {
     FRows.clear();
     FColumns.clear();
+    FColumnPositions.clear();
     FIndexes.clear();
     FActiveIndex.clear();
     Invalidate();

@@ -9,6 +9,7 @@
 // Row numbers are positions in the current view: the rows that pass the
 // filter, in the order of the active index (insertion order without one).
 
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -101,6 +102,9 @@ private:
     int CompareKeys(const QVariantList& aRow, const Index& aIndex, const QVariantList& aKeys) const;
 
     std::vector<Column> FColumns;
+    // Column positions by case-folded name, so that adding or finding a
+    // column costs the same however many there are.
+    QHash<QString, qint32> FColumnPositions;
     std::vector<QVariantList> FRows;
     std::vector<Index> FIndexes;
     QString FActiveIndex;

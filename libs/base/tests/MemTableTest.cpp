@@ -44,6 +44,22 @@ TEST(MemTable, ColumnsAreFoundByNameInAnyCase)
     EXPECT_THROW(t.Value(4, 0), EkvAssertionFailed);
 }
 
+TEST(MemTable, ManyColumnsAreAddedAndFoundOneByOne)
+{
+    // A wide table: each column is added and found without a search
+    // through those before it.
+    constexpr qint32 kColumns = 200000;
+    MemTable t;
+    for (qint32 n = 0; n < kColumns; ++n)
+        t.AddColumn(QStringLiteral("C%1").arg(n));
+    EXPECT_EQ(t.ColumnIndex(QStringLiteral("c199999")), kColumns - 1);
+    EXPECT_THROW(t.AddColumn(QStringLiteral("c7")), EkvAssertionFailed);
+    t.Clear();
+    EXPECT_EQ(t.ColumnIndex(QStringLiteral("C7")), -1);
+    t.AddColumn(QStringLiteral("C7"));
+    EXPECT_EQ(t.ColumnIndex(QStringLiteral("C7")), 0);
+}
+
 TEST(MemTable, TheActiveIndexOrdersTheViewAndFindsKeys)
 {
     MemTable t = ListTable();

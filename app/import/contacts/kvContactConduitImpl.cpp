@@ -5,9 +5,12 @@
 #include "kvuiDMCodeSite.h"
 #include "qlboCompany.h"
 
+#include <QFile>
 #include <QScopeGuard>
 #include <QSet>
 #include <QStringDecoder>
+
+#include <limits>
 
 namespace {
 
@@ -70,8 +73,10 @@ QString TkvContactMap::Text() const
     return parts.join(QStringLiteral(", "));
 }
 
-QString kvDecodeContactFile(const QByteArray& aBytes)
+QString kvDecodeContactFile(const QByteArray& aBytes, bool* aWindows1252)
 {
+    if (aWindows1252)
+        *aWindows1252 = false;
     static const QByteArray bom("\xEF\xBB\xBF");
     if (aBytes.startsWith(bom))
         return QString::fromUtf8(aBytes.mid(bom.size()));
@@ -79,7 +84,28 @@ QString kvDecodeContactFile(const QByteArray& aBytes)
     QString text = utf8.decode(aBytes);
     if (!utf8.hasError())
         return text;
+    if (aWindows1252)
+        *aWindows1252 = true;
     return DecodeWindows1252(aBytes);
+}
+
+TkvContactFileText kvReadContactFile(const QString& aFileName)
+{
+    QFile file(aFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EkvError(QStringLiteral("The file %1 cannot be read: %2").arg(aFileName, file.errorString()));
+    // One byte past the bound tells a file that is too large, whatever size
+    // the file system reports.
+    const QByteArray bytes = file.read(cMaxContactFileBytes + 1);
+    if (bytes.size() > cMaxContactFileBytes)
+        throw EkvError(QStringLiteral("The file %1 is larger than %2 MB, more than a contact import takes.")
+                           .arg(aFileName)
+                           .arg(cMaxContactFileBytes / (1024 * 1024)));
+    if (file.error() != QFileDevice::NoError)
+        throw EkvError(QStringLiteral("The file %1 cannot be read: %2").arg(aFileName, file.errorString()));
+    TkvContactFileText result;
+    result.Text = kvDecodeContactFile(bytes, &result.Windows1252);
+    return result;
 }
 
 TkvContactConduit2::TkvContactConduit2() = default;
@@ -110,6 +136,11 @@ void TkvContactConduit2::SetImportFirstRow(bool aValue)
 
 void TkvContactConduit2::SplitLine(const QString& aLine, QStringList& aCells) const
 {
+    SplitLine(aLine, aCells, std::numeric_limits<qint32>::max());
+}
+
+void TkvContactConduit2::SplitLine(const QString& aLine, QStringList& aCells, qint32 aMaxCells) const
+{
     aCells.clear();
     bool quoted = false;
     QString cell;
@@ -119,6 +150,9 @@ void TkvContactConduit2::SplitLine(const QString& aLine, QStringList& aCells) co
         } else if (c == FDelimiter && !quoted) {
             aCells.append(cell);
             cell.clear();
+            // The cells past the table's columns would only be dropped.
+            if (aCells.size() >= aMaxCells)
+                return;
         } else {
             // Apostrophes are kept: nothing on the way to the database
             // builds SQL from the text.
@@ -128,45 +162,83 @@ void TkvContactConduit2::SplitLine(const QString& aLine, QStringList& aCells) co
     aCells.append(cell);
 }
 
-QStringList TkvContactConduit2::SplitLines(const QString& aText) const
+QStringList TkvContactConduit2::SplitLines(const QString& aText, QList<TkvSkippedLine>* aSkipped) const
 {
     QStringList lines;
     QString line;
+    qint32 lineNumber = 1;
+    qint32 recordLine = 1;
+    qsizetype recordStart = 0;
     bool quoted = false;
     const auto endLine = [&] {
-        if (!line.isEmpty())
+        if (line.contains(QChar(0))) {
+            // A NUL ends the text in too many places on its way to the
+            // database; the line is left out rather than cut short.
+            if (aSkipped)
+                aSkipped->append({recordLine, srNulByte});
+        } else if (!line.isEmpty()) {
             lines.append(line);
+        }
         line.clear();
     };
-    for (qsizetype i = 0; i < aText.size(); ++i) {
-        const QChar c = aText.at(i);
-        if (!FSeparator.isNull() && c == FSeparator)
-            quoted = !quoted;
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+    qsizetype i = 0;
+    for (;;) {
+        while (i < aText.size()) {
+            const QChar c = aText.at(i++);
+            if (!FSeparator.isNull() && c == FSeparator)
+                quoted = !quoted;
+            if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
+                line.append(c);
+                continue;
+            }
             // CR LF is one line end.
-            if (c == QLatin1Char('\r') && i + 1 < aText.size() && aText.at(i + 1) == QLatin1Char('\n'))
+            if (c == QLatin1Char('\r') && i < aText.size() && aText.at(i) == QLatin1Char('\n'))
                 ++i;
-            if (quoted)
+            ++lineNumber;
+            if (quoted) {
                 line.append(QLatin1Char('\n'));
-            else
+            } else {
                 endLine();
-            continue;
+                recordLine = lineNumber;
+                recordStart = i;
+            }
         }
-        line.append(c);
+        if (!quoted)
+            break;
+        // The quote opened in this record is never closed: the record goes,
+        // and the lines after its first are split afresh. The quotes left
+        // after that first line pair up, so this happens once at most.
+        if (aSkipped)
+            aSkipped->append({recordLine, srUnclosedQuote});
+        line.clear();
+        quoted = false;
+        i = recordStart;
+        while (i < aText.size() && aText.at(i) != QLatin1Char('\r') && aText.at(i) != QLatin1Char('\n'))
+            ++i;
+        lineNumber = recordLine;
+        recordStart = i;
     }
     endLine();
     return lines;
 }
 
-qint32 TkvContactConduit2::ColumnCount(const QString& aFirstLine, const QStringList& aFirstCells) const
+qint32 TkvContactConduit2::ColumnCount(const QString& aFirstLine) const
 {
+    // A first line that is data counts every delimiter, quoted or not, so
+    // that a quoted delimiter there costs no later line its last cell.
+    if (fImportFirstRow)
+        return qint32(qMin<qsizetype>(aFirstLine.count(FDelimiter) + 1, std::numeric_limits<qint32>::max()));
     // A header names as many columns as it has cells: a delimiter inside
-    // quotes makes no column of its own. A first line that is data counts
-    // every delimiter, quoted or not, so that a quoted delimiter there
-    // costs no later line its last cell.
-    if (!fImportFirstRow)
-        return qint32(aFirstCells.size());
-    return qint32(aFirstLine.count(FDelimiter)) + 1;
+    // quotes makes no column of its own.
+    qsizetype cells = 1;
+    bool quoted = false;
+    for (const QChar c : aFirstLine) {
+        if (!FSeparator.isNull() && c == FSeparator)
+            quoted = !quoted;
+        else if (c == FDelimiter && !quoted)
+            ++cells;
+    }
+    return qint32(qMin<qsizetype>(cells, std::numeric_limits<qint32>::max()));
 }
 
 void TkvContactConduit2::RebuildTable()
@@ -174,29 +246,37 @@ void TkvContactConduit2::RebuildTable()
     if (kvEventDispatcher)
         kvEventDispatcher->SendEvent(kvecContactImportTableRebuilding);
     FMemTable.Clear();
-    const QStringList lines = SplitLines(fRawText);
-    if (lines.isEmpty()) {
+    fSkippedLines.clear();
+    const QStringList lines = SplitLines(fRawText, &fSkippedLines);
+    const qint32 columns = lines.isEmpty() ? 0 : ColumnCount(lines.first());
+    if (lines.isEmpty() || columns > cMaxContactColumns) {
+        // Too wide a file leaves an empty table behind its message.
         if (kvEventDispatcher)
             kvEventDispatcher->SendEvent(kvecContactImportTableRebuilt);
+        if (columns > cMaxContactColumns)
+            throw EkvError(QStringLiteral("The first line of the file has %1 columns; a contact import takes at "
+                                          "most %2.")
+                               .arg(columns)
+                               .arg(cMaxContactColumns));
         return;
     }
 
     QStringList cells;
-    SplitLine(lines.first(), cells);
-    const qint32 columns = ColumnCount(lines.first(), cells);
+    SplitLine(lines.first(), cells, columns);
     FMemTable.AddColumn(cImportColumn, QMetaType::fromType<bool>());
     for (qint32 n = 1; n <= columns; ++n) {
-        QString name = fImportFirstRow ? QString() : cells.at(n - 1).trimmed();
+        QString name = fImportFirstRow || n > cells.size() ? QString() : cells.at(n - 1).trimmed();
         if (name.isEmpty())
             name = QStringLiteral("C%1").arg(n);
-        // Column names are unique: a repeated one gets its position.
-        if (FMemTable.HasColumn(name))
+        // Column names are unique: a repeated one gets its position, as
+        // often as it takes.
+        while (FMemTable.HasColumn(name))
             name = QStringLiteral("%1 (C%2)").arg(name).arg(n);
         FMemTable.AddColumn(name, QMetaType::fromType<QString>());
     }
 
     for (qsizetype i = fImportFirstRow ? 0 : 1; i < lines.size(); ++i) {
-        SplitLine(lines.at(i), cells);
+        SplitLine(lines.at(i), cells, columns);
         QVariantList row;
         row.reserve(columns + 1);
         row.append(false);

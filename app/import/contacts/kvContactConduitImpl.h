@@ -9,6 +9,7 @@
 #include "MemTable.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -68,10 +69,37 @@ struct TkvContactMap
 using TkvImportCallback =
     std::function<void(qint32 aCurrent, qint32 aTotal, qint32 aAdded, qint32 aSkipped, qint32 aMerged)>;
 
+// Bounds on what the import takes, far above any shop's contact list: a
+// larger file or a wider first line is refused with a message saying so.
+constexpr qint64 cMaxContactFileBytes = 50 * 1024 * 1024;
+constexpr qint32 cMaxContactColumns = 1000;
+
 // The text of a file as users save it: UTF-8 with or without a byte-order
 // mark, or, when the bytes are not UTF-8, Windows-1252 (what spreadsheets
-// on that platform write). Decided once for the whole file.
-QString kvDecodeContactFile(const QByteArray& aBytes);
+// on that platform write). Decided once for the whole file; aWindows1252,
+// when given, says which.
+QString kvDecodeContactFile(const QByteArray& aBytes, bool* aWindows1252 = nullptr);
+
+// A contact file read and decoded.
+struct TkvContactFileText
+{
+    QString Text;
+    bool Windows1252 = false;
+};
+
+// Reads and decodes a contact file; EkvError when it cannot be read or is
+// larger than cMaxContactFileBytes.
+TkvContactFileText kvReadContactFile(const QString& aFileName);
+
+// Why a line of the file made no row.
+enum TkvSkipReason : int { srNulByte = 0, srUnclosedQuote = 1 };
+
+struct TkvSkippedLine
+{
+    qint32 Line; // 1-based, where the record began
+    TkvSkipReason Reason;
+    bool operator==(const TkvSkippedLine&) const = default;
+};
 
 class TkvContactConduit2
 {
@@ -109,9 +137,16 @@ public:
     // one cell and a trailing delimiter an empty last one.
     void SplitLine(const QString& aLine, QStringList& aCells) const;
     // The text into lines, a line break inside quotes staying in its line
-    // (a cell that holds one); blank lines are left out.
-    QStringList SplitLines(const QString& aText) const;
+    // (a cell that holds one); blank lines are left out. A line holding a
+    // NUL character is left out, and so is one whose quote is never closed
+    // (the lines after it are split afresh); aSkipped, when given, gets
+    // them.
+    QStringList SplitLines(const QString& aText, QList<TkvSkippedLine>* aSkipped = nullptr) const;
+    // EkvError, leaving the table empty, when the first line has more than
+    // cMaxContactColumns columns.
     void RebuildTable();
+    // The lines the last rebuild left out, and why.
+    const QList<TkvSkippedLine>& SkippedLines() const { return fSkippedLines; }
 
     // Imports the checked rows as members of "Customers" or "Vendors";
     // CompanyCol must be mapped. A name met twice (ignoring case) is
@@ -124,7 +159,8 @@ public:
     bool ImportContactRow(TkvCachedList* aList, qint32 aRow);
 
 private:
-    qint32 ColumnCount(const QString& aFirstLine, const QStringList& aFirstCells) const;
+    qint32 ColumnCount(const QString& aFirstLine) const;
+    void SplitLine(const QString& aLine, QStringList& aCells, qint32 aMaxCells) const;
     QString CellText(qint32 aRow, qint32 aColumn) const;
 
     QString fRawText;
@@ -134,4 +170,5 @@ private:
     TkvContactType fImportType = ctCustomer;
     TkvContactMap FContactMap;
     MemTable FMemTable;
+    QList<TkvSkippedLine> fSkippedLines;
 };

@@ -1,7 +1,11 @@
 // The contact import's splitting of delimited text into rows and cells.
 #include "kvContactConduitImpl.h"
 
+#include "kvError.h"
+
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -137,7 +141,124 @@ TEST(ContactConduitFile, Utf8AndWindows1252ReadAlike)
     const QByteArray utf8 = expected.toUtf8();
     EXPECT_EQ(kvDecodeContactFile(utf8), expected);
     EXPECT_EQ(kvDecodeContactFile(QByteArray("\xEF\xBB\xBF") + utf8), expected);
-    EXPECT_EQ(kvDecodeContactFile(QByteArray("Caf\xE9 \x93N\xFA\xF1" "ez\x94 \x80" "5")), expected);
+    bool windows1252 = true;
+    EXPECT_EQ(kvDecodeContactFile(utf8, &windows1252), expected);
+    EXPECT_FALSE(windows1252);
+    EXPECT_EQ(kvDecodeContactFile(QByteArray("Caf\xE9 \x93N\xFA\xF1" "ez\x94 \x80" "5"), &windows1252), expected);
+    EXPECT_TRUE(windows1252);
+}
+
+struct TSkipCase
+{
+    const char* Name;
+    QString Text;
+    QStringList Lines;
+    QList<TkvSkippedLine> Skipped;
+};
+
+class SkippedLinesTest : public ::testing::TestWithParam<TSkipCase>
+{
+};
+
+TEST_P(SkippedLinesTest, SayWhichLineWentAndWhy)
+{
+    const TSkipCase& c = GetParam();
+    TkvContactConduit2 conduit;
+    QList<TkvSkippedLine> skipped;
+    EXPECT_EQ(conduit.SplitLines(c.Text, &skipped), c.Lines);
+    EXPECT_EQ(skipped, c.Skipped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SkippedLinesTest,
+    ::testing::Values(
+        TSkipCase{"Clean", QStringLiteral("a,b\r\n\"c\nd\",e\r\n"), QStringList{"a,b", "\"c\nd\",e"}, {}},
+        TSkipCase{"NulByte", QStringLiteral("a,b\nc") + QChar(0) + QStringLiteral(",d\ne,f"),
+                  {"a,b", "e,f"}, {{2, srNulByte}}},
+        TSkipCase{"NulInAQuotedLineBreakCountsFromItsFirstLine",
+                  QStringLiteral("a\n\"b\n") + QChar(0) + QStringLiteral("\",c\nd"), {"a", "d"}, {{2, srNulByte}}},
+        TSkipCase{"UnclosedQuoteSwallowsNothingAfterIt", QStringLiteral("a,b\r\n\"Acme,1\r\nBeta,2\r\nGamma,3\r\n"),
+                  {"a,b", "Beta,2", "Gamma,3"}, {{2, srUnclosedQuote}}},
+        TSkipCase{"UnclosedQuoteOnTheLastLine", QStringLiteral("a\nb\"c"), {"a"}, {{2, srUnclosedQuote}}},
+        TSkipCase{"BothInLineOrder",
+                  QStringLiteral("x") + QChar(0) + QStringLiteral("\n\n\"open\n\"closed\",y\nz"),
+                  {"\"closed\",y", "z"}, {{1, srNulByte}, {3, srUnclosedQuote}}}),
+    [](const ::testing::TestParamInfo<TSkipCase>& aInfo) { return std::string(aInfo.param.Name); });
+
+TEST(ContactConduitTable, TheTableShowsOnlyTheLinesThatWereNotSkipped)
+{
+    TkvContactConduit2 conduit;
+    conduit.SetRawText(QStringLiteral("Name,Phone\n\"Acme,1\nBeta,2"));
+    ASSERT_EQ(conduit.GetMemTable().RowCount(), 1);
+    EXPECT_EQ(Row(conduit.GetMemTable(), 0), (QStringList{"Beta", "2"}));
+    EXPECT_EQ(conduit.SkippedLines(), (QList<TkvSkippedLine>{{2, srUnclosedQuote}}));
+    conduit.SetSeparator(QChar());
+    EXPECT_TRUE(conduit.SkippedLines().isEmpty());
+}
+
+TEST(ContactConduitTable, AFirstLineWiderThanTheBoundIsRefusedAndLeavesNoTable)
+{
+    const QString widest = QString(cMaxContactColumns - 1, QLatin1Char(','));
+    for (const bool firstRowIsData : {false, true}) {
+        SCOPED_TRACE(firstRowIsData ? "data" : "header");
+        TkvContactConduit2 conduit;
+        conduit.SetImportFirstRow(firstRowIsData);
+        conduit.SetRawText(widest + QStringLiteral("\n") + widest);
+        EXPECT_EQ(conduit.GetMemTable().ColumnCount(), cMaxContactColumns + 1);
+        // A hostile line of 200,000 delimiters is turned away at once.
+        const QString hostile = QString(200000, QLatin1Char(',')) + QStringLiteral("\na");
+        try {
+            conduit.SetRawText(hostile);
+            ADD_FAILURE() << "no error";
+        } catch (const EkvError& error) {
+            EXPECT_EQ(error.Message(),
+                      QStringLiteral("The first line of the file has 200001 columns; a contact import takes at most "
+                                     "1000."));
+        }
+        EXPECT_EQ(conduit.GetMemTable().ColumnCount(), 0);
+        EXPECT_EQ(conduit.SelectedContactCount(), -1);
+    }
+    // Quoted delimiters in a header make no columns, so they count for
+    // nothing against the bound.
+    TkvContactConduit2 conduit;
+    conduit.SetRawText(QStringLiteral("\"") + QString(5000, QLatin1Char(',')) + QStringLiteral("\",b\n1,2"));
+    EXPECT_EQ(conduit.GetMemTable().ColumnCount(), 3);
+}
+
+TEST(ContactConduitTable, ALaterLineOfManyDelimitersKeepsTheFirstLinesColumns)
+{
+    TkvContactConduit2 conduit;
+    conduit.SetRawText(QStringLiteral("a,b\n1,2") + QString(200000, QLatin1Char(',')));
+    ASSERT_EQ(conduit.GetMemTable().RowCount(), 1);
+    EXPECT_EQ(Row(conduit.GetMemTable(), 0), (QStringList{"1", "2"}));
+}
+
+TEST(ContactConduitFile, ReadingSaysHowItDecodedAndRefusesAnOversizedFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const QString& aName, const QByteArray& aBytes) {
+        QFile file(dir.filePath(aName));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(aBytes);
+        return file.fileName();
+    };
+    const TkvContactFileText utf8 = kvReadContactFile(write(QStringLiteral("u.csv"), "Caf\xC3\xA9,1"));
+    EXPECT_EQ(utf8.Text, QStringLiteral("Caf\u00e9,1"));
+    EXPECT_FALSE(utf8.Windows1252);
+    const TkvContactFileText ansi = kvReadContactFile(write(QStringLiteral("w.csv"), "Caf\xE9,1"));
+    EXPECT_EQ(ansi.Text, QStringLiteral("Caf\u00e9,1"));
+    EXPECT_TRUE(ansi.Windows1252);
+
+    const QString big = write(QStringLiteral("big.csv"), QByteArray(cMaxContactFileBytes + 1, 'x'));
+    try {
+        kvReadContactFile(big);
+        ADD_FAILURE() << "no error";
+    } catch (const EkvError& error) {
+        EXPECT_EQ(error.Message(),
+                  QStringLiteral("The file %1 is larger than 50 MB, more than a contact import takes.").arg(big));
+    }
+    EXPECT_THROW(kvReadContactFile(dir.filePath(QStringLiteral("missing.csv"))), EkvError);
 }
 
 TEST(ContactConduitMap, StartsUnmappedAndNamesEveryProperty)

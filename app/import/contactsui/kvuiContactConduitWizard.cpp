@@ -1,7 +1,6 @@
 #include "kvuiContactConduitWizard.h"
 
 #include "kvContactPreviewModel.h"
-#include "kvError.h"
 #include "kvEvents.h"
 #include "kvHelpContextIDs.h"
 #include "kvuiDMCodeSite.h"
@@ -11,7 +10,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -103,7 +101,12 @@ TContactConduitWizard::TContactConduitWizard(QWidget* aParent)
     });
 }
 
-TContactConduitWizard::~TContactConduitWizard() = default;
+TContactConduitWizard::~TContactConduitWizard()
+{
+    // The dialog hides itself on the way out, after the conduit is gone;
+    // the grid must not ask the table for its header then.
+    grdPreview->setModel(nullptr);
+}
 
 QWidget* TContactConduitWizard::BuildStartPage()
 {
@@ -174,6 +177,16 @@ QWidget* TContactConduitWizard::BuildStartPage()
                             FileDetailsPanel));
     lblStartHint = Text(QString(), FileDetailsPanel, "lblStartHint");
     details->addWidget(lblStartHint);
+    lblEncoding = Text(tr("The file is not UTF-8 text, so it was read as Windows-1252; check that accented "
+                          "letters look right."),
+                       FileDetailsPanel, "lblEncoding");
+    lblEncoding->setWordWrap(true);
+    lblEncoding->hide();
+    details->addWidget(lblEncoding);
+    lblSkippedLines = Text(QString(), FileDetailsPanel, "lblSkippedLines");
+    lblSkippedLines->setWordWrap(true);
+    lblSkippedLines->hide();
+    details->addWidget(lblSkippedLines);
     FileDetailsPanel->hide();
     layout->addWidget(FileDetailsPanel, 1);
     layout->addStretch();
@@ -292,14 +305,16 @@ void TContactConduitWizard::ChooseFile()
 
 void TContactConduitWizard::LoadFile(const QString& aFileName)
 {
-    QFile file(aFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EkvError(tr("The file %1 cannot be read: %2").arg(aFileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    const TkvContactFileText file = kvReadContactFile(aFileName);
     fFileName = aFileName;
-    fConduit2.SetRawText(kvDecodeContactFile(bytes));
-    FileDetailsPanel->show();
-    ApplyPermissions();
+    fWindows1252 = file.Windows1252;
+    // A table that cannot be built leaves the settings open to try another
+    // delimiter or quote character.
+    const auto shown = qScopeGuard([this] {
+        FileDetailsPanel->show();
+        ApplyPermissions();
+    });
+    fConduit2.SetRawText(file.Text);
 }
 
 void TContactConduitWizard::DelimiterChosen()
@@ -427,6 +442,24 @@ QString TContactConduitWizard::StartHint() const
     return QString();
 }
 
+QString TContactConduitWizard::SkippedLinesText() const
+{
+    // A few reasons are enough to find the fault in the file.
+    constexpr qsizetype cShown = 5;
+    const QList<TkvSkippedLine>& skipped = fConduit2.SkippedLines();
+    QStringList lines;
+    for (qsizetype i = 0; i < skipped.size() && i < cShown; ++i) {
+        const TkvSkippedLine& line = skipped.at(i);
+        lines.append(line.Reason == srNulByte ? tr("Line %1 was left out: it holds a NUL character.").arg(line.Line)
+                                              : tr("Line %1 was left out: its quote is never closed.").arg(line.Line));
+    }
+    if (skipped.size() == cShown + 1)
+        lines.append(tr("1 more line was left out."));
+    else if (skipped.size() > cShown)
+        lines.append(tr("%1 more lines were left out.").arg(skipped.size() - cShown));
+    return lines.join(QLatin1Char('\n'));
+}
+
 bool TContactConduitWizard::CanAdvance()
 {
     if (PageControl->currentWidget() == StartPage)
@@ -444,6 +477,9 @@ void TContactConduitWizard::UpdateFormState()
         return;
     lblStartHint->setText(StartHint());
     lblStartHint->setVisible(!lblStartHint->text().isEmpty());
+    lblEncoding->setVisible(!fFileName.isEmpty() && fWindows1252);
+    lblSkippedLines->setText(SkippedLinesText());
+    lblSkippedLines->setVisible(!lblSkippedLines->text().isEmpty());
     ImportBtn->setEnabled(!fImported);
     ImportBtn->setDefault(!fImported && PageControl->currentWidget() == tsImpReview);
     ImpTypeCombo->setEnabled(!fImported);

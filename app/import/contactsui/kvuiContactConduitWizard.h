@@ -47,6 +47,10 @@ public:
     QCheckBox* cbHeaderRow = nullptr;
     QTableView* grdPreview = nullptr;
     QLabel* lblStartHint = nullptr;
+    // Says the file was read as Windows-1252, when it was.
+    QLabel* lblEncoding = nullptr;
+    // The lines of the file that made no row, and why.
+    QLabel* lblSkippedLines = nullptr;
     QWidget* tsMapFields = nullptr;
     QTreeWidget* grdMap = nullptr;
     QWidget* tsImpReview = nullptr;
@@ -72,11 +76,13 @@ private:
     void ShowImportProgress(qint32 aCurrent, qint32 aTotal, qint32 aAdded, qint32 aSkipped);
     void CheckChanged(bool aChecked);
     QString StartHint() const;
+    QString SkippedLinesText() const;
 
     QString fFileName;
     TkvContactConduit2 fConduit2;
     TContactPreviewModel* fPreviewModel = nullptr;
     QList<QComboBox*> fMapCombos;
     qint32 fCheckCount = 0;
+    bool fWindows1252 = false;
     bool fImported = false;
 };

@@ -6,6 +6,7 @@
 #include "PersistentModel.h"
 #include "ReportsTestSupport.h"
 #include "kvContactConduitImpl.h"
+#include "kvError.h"
 #include "kvLists.h"
 #include "kvuiContactConduitWizard.h"
 #include "kvuiDialogScript.h"
@@ -241,6 +242,46 @@ TEST_P(ContactImport, AWindows1252FileAndAUtf8FileGiveTheSameCustomers)
     expected.sort();
     EXPECT_EQ(imported[0], expected);
     EXPECT_EQ(imported[1], imported[0]);
+}
+
+// The notes under the grid: how the file was read and which lines went.
+TEST_P(ContactImport, TheWizardSaysHowTheFileWasReadAndWhichLinesWereLeftOut)
+{
+    TContactConduitWizard wizard;
+    wizard.show();
+    wizard.LoadFile(WriteFile(QByteArray("Name,Phone\nCaf\xE9,1\nBe") + '\0' + "ta,2\n\"Open,3\nDelta,4\n"));
+    EXPECT_TRUE(wizard.lblEncoding->isVisible());
+    EXPECT_TRUE(wizard.lblSkippedLines->isVisible());
+    EXPECT_EQ(wizard.lblSkippedLines->text(),
+              QStringLiteral("Line 3 was left out: it holds a NUL character.\n"
+                             "Line 4 was left out: its quote is never closed."));
+    EXPECT_EQ(wizard.Conduit().GetMemTable().RowCount(), 2);
+
+    // Seven broken lines: five are named, the rest counted.
+    wizard.LoadFile(WriteFile(QByteArray("Name\n") + QByteArray("x\0\n", 3).repeated(7) + "Acme\n"));
+    EXPECT_FALSE(wizard.lblEncoding->isVisible());
+    EXPECT_TRUE(wizard.lblSkippedLines->text().endsWith(
+        QStringLiteral("Line 6 was left out: it holds a NUL character.\n2 more lines were left out.")));
+
+    wizard.LoadFile(WriteFile("Name,Phone\r\nAcme,1\r\n"));
+    EXPECT_FALSE(wizard.lblEncoding->isVisible());
+    EXPECT_FALSE(wizard.lblSkippedLines->isVisible());
+}
+
+TEST_P(ContactImport, AFileTooWideForTheWizardLeavesTheSettingsOpenWithAnEmptyGrid)
+{
+    const QString wide = WriteFile(QByteArray(cMaxContactColumns, ';') + "\n" + QByteArray(cMaxContactColumns, ';'));
+    TContactConduitWizard wizard;
+    wizard.show();
+    wizard.cbDelimiter->setCurrentIndex(2);
+    wizard.edCustomDelimiter->setText(QStringLiteral(";"));
+    EXPECT_THROW(wizard.LoadFile(wide), EkvError);
+    EXPECT_TRUE(wizard.FileDetailsPanel->isVisible());
+    EXPECT_EQ(wizard.grdPreview->model()->columnCount(), 0);
+    EXPECT_FALSE(wizard.NextBtn->isEnabled());
+    // A delimiter the file does not use gives one column again.
+    wizard.edCustomDelimiter->setText(QStringLiteral(","));
+    EXPECT_EQ(wizard.grdPreview->model()->columnCount(), 2);
 }
 
 INSTANTIATE_BOTH_ENGINES(ContactImport);

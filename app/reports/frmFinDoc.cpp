@@ -7,8 +7,10 @@
 #include "kvRichText.h"
 #include "kvWordProcessingFrame.h"
 #include "kvuiDialogService.h"
+#include "kvuiEllipsisDelegate.h"
 #include "kvuiFitToText.h"
 #include "kvuiGuard.h"
+#include "kvuiShowProofImageForm.h"
 #include "qlboCoverLetter.h"
 #include "qlboCustomMessage.h"
 #include "qlboFinDoc.h"
@@ -319,6 +321,8 @@ QWidget* TFinDocReportForm::BuildProofImages()
     auto* remove = new QPushButton(tr("Remove Image"), page);
     remove->setObjectName(QStringLiteral("RemoveImageButton"));
     ProofImagesGrid = Grid(page, "ProofImagesGrid", fProofs);
+    auto* preview = new TkvEllipsisDelegate(ProofImagesGrid);
+    ProofImagesGrid->setItemDelegateForColumn(1, preview);
     cbShowProofOverlay = OptionCheck(page, "cbShowProofOverlay", tr("Show proof overlay"), false);
     auto* row = new QHBoxLayout;
     row->addWidget(add);
@@ -330,6 +334,8 @@ QWidget* TFinDocReportForm::BuildProofImages()
     layout->addWidget(cbShowProofOverlay);
     connect(add, &QPushButton::clicked, this, kvGuarded([this] { AddProofImage(); }));
     connect(remove, &QPushButton::clicked, this, kvGuarded([this] { RemoveProofImage(); }));
+    connect(preview, &TkvEllipsisDelegate::Clicked, this,
+            kvGuarded([this](const QModelIndex& aIndex) { ShowProofImage(aIndex.row()); }));
     return page;
 }
 
@@ -552,6 +558,14 @@ void TFinDocReportForm::RemoveProofImage()
         return;
     Document()->DeleteProofImage(row);
     fProofs->Reload();
+}
+
+void TFinDocReportForm::ShowProofImage(int aRow)
+{
+    if (!Document() || aRow < 0 || aRow >= Document()->ProofImageCount())
+        return;
+    TShowProofImageForm preview(this);
+    preview.GoModal(Document()->GetProofImages(aRow));
 }
 
 // ---------------------------------------------------------------------------

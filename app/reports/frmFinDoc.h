@@ -120,6 +120,8 @@ private:
     void RemoveCustomMessage();
     void AddProofImage();
     void RemoveProofImage();
+    // The "Image Preview" of the proof image in that row of the grid.
+    void ShowProofImage(int aRow);
     void ReloadGrids();
 
     TKind fKind;

@@ -7,6 +7,8 @@
 #include "UiTestSupport.h"
 #include "frmFinDoc.h"
 #include "kvRegistry.h"
+#include "kvuiEllipsisDelegate.h"
+#include "kvuiShowProofImageForm.h"
 #include "kvuiDialogScript.h"
 #include "qlboEstimate.h"
 #include "qlboFinDocCustomMessage.h"
@@ -20,6 +22,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -227,6 +230,84 @@ TEST_F(FinDocDialog, ProofImagesOfTwoMegabytesOrMoreAreRefused)
         script.Expect(QStringLiteral("Remove proof image fits.png from the list?"), mrOk);
         Click(f, "RemoveImageButton");
         EXPECT_EQ(fDoc->ProofImageCount(), 0);
+        Click(f, "CancelButton");
+    });
+}
+
+// The "..." of a proof image's row opens the "Image Preview" of that row's
+// image, by mouse or by the space bar; a click on the file name beside the
+// button only selects the row.
+TEST_F(FinDocDialog, EllipsisOfAProofImageRowOpensItsPreview)
+{
+    const struct
+    {
+        const char* File;
+        QSize Size;
+    } proofs[] = {{"front.png", {120, 80}}, {"back.png", {60, 90}}};
+    for (const auto& p : proofs) {
+        QImage picture(p.Size, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        auto proof = NewObject<TQLboProofImage>("TQLboProofImage");
+        proof->SetFileName(QString::fromLatin1(p.File));
+        proof->SetImage(png);
+        fDoc->AddProofImage(proof.Get());
+    }
+    struct TShown
+    {
+        QString Title;
+        QSize Size;
+    };
+    // What the preview opened by aAction showed; nothing when none opened.
+    auto previewOf = [](const std::function<void()>& aAction) {
+        TShown shown;
+        kvWhenModal([&] {
+            auto* preview = qobject_cast<TShowProofImageForm*>(QApplication::activeModalWidget());
+            if (!preview)
+                return;
+            shown = {preview->windowTitle(), preview->Picture().size()};
+            QTest::keyClick(preview, Qt::Key_Escape);
+        });
+        aAction();
+        kvProcessEvents();
+        return shown;
+    };
+    Run([&](TEstimateReportForm* f) {
+        QTableView* grid = f->ProofImagesGrid;
+        f->PageControl->setCurrentWidget(grid->parentWidget());
+        kvProcessEvents();
+        auto cell = [&](int aRow) { return grid->visualRect(grid->model()->index(aRow, 1)); };
+        auto clickAt = [&](QPoint aAt) {
+            return [grid, aAt] { QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, aAt); };
+        };
+        const struct
+        {
+            const char* How;
+            std::function<void()> Action;
+            int Row;
+        } cases[] = {
+            {"button of the second row", clickAt(TkvEllipsisDelegate::ButtonRect(cell(1)).center()), 1},
+            {"button of the first row", clickAt(TkvEllipsisDelegate::ButtonRect(cell(0)).center()), 0},
+            {"space bar on the second row",
+             [&] {
+                 grid->setCurrentIndex(grid->model()->index(1, 1));
+                 QTest::keyClick(grid, Qt::Key_Space);
+             },
+             1},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.How);
+            const TShown shown = previewOf(c.Action);
+            EXPECT_EQ(shown.Title, QStringLiteral("Image Preview - ") + QString::fromLatin1(proofs[c.Row].File));
+            EXPECT_EQ(shown.Size, proofs[c.Row].Size);
+            EXPECT_EQ(QApplication::activeModalWidget(), f);
+        }
+        const TShown none = previewOf(clickAt(cell(0).topLeft() + QPoint(4, 4)));
+        EXPECT_TRUE(none.Title.isEmpty());
+        EXPECT_EQ(grid->selectionModel()->selectedRows().value(0).row(), 0);
         Click(f, "CancelButton");
     });
 }

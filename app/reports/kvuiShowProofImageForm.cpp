@@ -3,6 +3,7 @@
 #include "kvHelpContextIDs.h"
 #include "qlboProofImage.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -17,6 +18,7 @@ TShowProofImageForm::TShowProofImageForm(QWidget* aParent)
     Image->setMinimumSize(200, 150);
     Image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     Image->setAccessibleName(tr("Proof image"));
+    Image->installEventFilter(this);
     auto* layout = new QVBoxLayout(MainPanel());
     layout->addWidget(Image);
     resize(480, 360);
@@ -39,10 +41,11 @@ int TShowProofImageForm::GoModal(TQLboProofImage* aProofImage)
     return TBasicDialog::GoModal(poScreenCenter, true);
 }
 
-void TShowProofImageForm::resizeEvent(QResizeEvent* aEvent)
+bool TShowProofImageForm::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
-    TBasicDialog::resizeEvent(aEvent);
-    ShowScaled();
+    if (aWatched == Image && aEvent->type() == QEvent::Resize)
+        ShowScaled();
+    return TBasicDialog::eventFilter(aWatched, aEvent);
 }
 
 void TShowProofImageForm::ShowScaled()

@@ -23,7 +23,8 @@ public:
     const QPixmap& Picture() const { return fPicture; }
 
 protected:
-    void resizeEvent(QResizeEvent* aEvent) override;
+    // The picture follows the size the layout gives its control.
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
     void ShowScaled();

@@ -11,22 +11,26 @@
 #include "frmFinDoc.h"
 #include "kvReportEngine.h"
 #include "kvWordProcessingFrame.h"
+#include "kvuiShowProofImageForm.h"
 #include "qlboCustomer.h"
 #include "qlboEstimate.h"
 #include "qlboFinDocCustomMessage.h"
 #include "qlboHardNumbers.h"
 #include "qlboJob.h"
 #include "qlboLineItem.h"
+#include "qlboProofImage.h"
 #include "qlboPurchaseOrder.h"
 #include "qlboPurchaseOrderLineItem.h"
 #include "qlboSalesTax.h"
 #include "qlboShopInfo.h"
 #include "qlboSystemSettings.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -114,6 +118,32 @@ QImage FirstPage(const TkvReportLayout& aLayout)
     return image;
 }
 
+// A made-up proof: a yard sign drawn at that size.
+TObjectRef<TQLboProofImage> SampleProof(const QString& aFileName, const QString& aText, QSize aSize)
+{
+    QImage picture(aSize, QImage::Format_RGB32);
+    picture.fill(QColor(250, 250, 245));
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(180, 20, 30), 6));
+    painter.drawRect(picture.rect().adjusted(8, 8, -8, -8));
+    QFont font = painter.font();
+    font.setPixelSize(aSize.height() / 6);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(picture.rect(), Qt::AlignCenter | Qt::TextWordWrap, aText);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    auto proof = New<TQLboProofImage>("TQLboProofImage");
+    proof->SetFileName(aFileName);
+    proof->SetImage(png);
+    proof->SetPrint(true);
+    return proof;
+}
+
 } // namespace
 
 void TGalleryWindows::SavePage(const QString& aName, const QImage& aPage)
@@ -155,7 +185,22 @@ void TGalleryWindows::ReportWindows()
         estimate.CoverLetterFrame->SetText(
             Tx("<p>Dear Pat,</p><p>Thank you for the chance to quote the signs for your <b>grand opening</b>.</p>"));
         Save(QStringLiteral("report-print-estimate-cover-page"), &estimate);
+        const TObjectRef<TQLboProofImage> proofs[] = {
+            SampleProof(Tx("yard-sign-front.png"), Tx("GRAND OPENING"), QSize(480, 320)),
+            SampleProof(Tx("window-hours.png"), Tx("Open 9 - 6"), QSize(320, 240)),
+        };
+        for (const auto& proof : proofs)
+            docs.Estimate->AddProofImage(proof.Get());
+        qobject_cast<TkvCheckRowsModel*>(estimate.ProofImagesGrid->model())->Reload();
+        estimate.show();
+        estimate.PageControl->setCurrentIndex(4);
+        estimate.ProofImagesGrid->resizeColumnToContents(0);
+        estimate.ProofImagesGrid->selectRow(0);
+        Save(QStringLiteral("report-print-estimate-proof-images"), &estimate);
         estimate.close();
+        TShowProofImageForm preview;
+        preview.SetProofImage(proofs[0].Get());
+        Save(QStringLiteral("report-image-preview"), &preview);
     }
     {
         TInvoiceReportForm invoice;

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -260,6 +261,7 @@ TEST_F(FinDocDialog, EllipsisOfAProofImageRowOpensItsPreview)
     {
         QString Title;
         QSize Size;
+        bool FitsItsControl = false;
     };
     // What the preview opened by aAction showed; nothing when none opened.
     auto previewOf = [](const std::function<void()>& aAction) {
@@ -268,7 +270,9 @@ TEST_F(FinDocDialog, EllipsisOfAProofImageRowOpensItsPreview)
             auto* preview = qobject_cast<TShowProofImageForm*>(QApplication::activeModalWidget());
             if (!preview)
                 return;
-            shown = {preview->windowTitle(), preview->Picture().size()};
+            auto* image = preview->findChild<QLabel*>(QStringLiteral("Image"));
+            const QSize fitted = preview->Picture().size().scaled(image->size(), Qt::KeepAspectRatio);
+            shown = {preview->windowTitle(), preview->Picture().size(), image->pixmap().size() == fitted};
             QTest::keyClick(preview, Qt::Key_Escape);
         });
         aAction();
@@ -303,6 +307,7 @@ TEST_F(FinDocDialog, EllipsisOfAProofImageRowOpensItsPreview)
             const TShown shown = previewOf(c.Action);
             EXPECT_EQ(shown.Title, QStringLiteral("Image Preview - ") + QString::fromLatin1(proofs[c.Row].File));
             EXPECT_EQ(shown.Size, proofs[c.Row].Size);
+            EXPECT_TRUE(shown.FitsItsControl);
             EXPECT_EQ(QApplication::activeModalWidget(), f);
         }
         const TShown none = previewOf(clickAt(cell(0).topLeft() + QPoint(4, 4)));

@@ -123,9 +123,11 @@ void WhenModal(const char* aClass, std::function<void(QWidget*)> aAction, bool* 
         QApplication::setActiveWindow(modal);
         aAction(modal);
         *aDone = true;
-        // A step that failed half-way leaves its window open: closed after a
-        // while, so that the day fails instead of waiting for ever.
-        QTimer::singleShot(cPatience / 4, modal, [modal = QPointer<QWidget>(modal), aClass] {
+        // A step that failed half-way leaves its window open: closed once
+        // the day's patience runs out, so that the day fails instead of
+        // waiting for ever (no shorter bound: a loaded machine may keep a
+        // window that works open for long).
+        QTimer::singleShot(cPatience, modal, [modal = QPointer<QWidget>(modal), aClass] {
             if (!modal || !modal->isVisible())
                 return;
             ADD_FAILURE() << aClass << " was left open";

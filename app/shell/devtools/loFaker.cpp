@@ -195,10 +195,19 @@ void TFaker::ReplaceAllCompaniesInDBWithFakes(const TFakerProgressEvent& aCallba
         if (aCallback)
             aCallback(i + 1, int(ids.size()), QString::number(i + 1));
         auto customer = Get<TQLboCustomer>(QStringLiteral("TQLboCustomer"), ids.at(i));
-        if (!customer || customer->CompanyName().startsWith(QLatin1Char('<')))
+        if (!customer)
             continue;
+        // Notes may name anyone: every customer's go, the internal ones'
+        // (whose names stay) too.
+        if (customer->CompanyName().startsWith(QLatin1Char('<'))) {
+            if (customer->NoteCount() > 0) {
+                customer->ClearNotes();
+                customer->StoreMe();
+            }
+            continue;
+        }
         const TFakerRecord r = FakeRecord();
-        customer->Attribute(QStringLiteral("Notes"))->Clear();
+        customer->ClearNotes();
         customer->SetCompanyName(r.Company);
         customer->SetUniqueListName(r.Company);
         customer->SetDescription(r.Company);

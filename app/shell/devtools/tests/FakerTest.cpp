@@ -13,6 +13,7 @@
 #include "qlboCustomer.h"
 #include "qlboEstimate.h"
 #include "qlboFinDoc.h"
+#include "qlboNote.h"
 #include "qlboSalesperson.h"
 #include "qlboUser.h"
 
@@ -35,6 +36,12 @@ TObjectRef<T> Reread(const char* aClass, const QString& aId)
     if (object)
         object->Refresh();
     return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
+}
+
+int Counted(TBroker* aBroker, const QString& aSql, const QVariantList& aValues = {})
+{
+    QSqlQuery q = aBroker->Execute(aSql, aValues);
+    return q.next() ? q.value(0).toInt() : -1;
 }
 
 TEST(AnonymiserRecords, NamesNumbersAndPhonesAsTheListsMakeThem)
@@ -78,6 +85,17 @@ TEST_P(Anonymiser, RewritesCustomersUsersSalespeopleAndDocuments)
     auto clerk = TPersistentObject::Create(QStringLiteral("TQLboUser"));
     dynamic_cast<TQLboUser*>(clerk.Get())->SetUniqueListName(QStringLiteral("Clerk"));
     dynamic_cast<TQLboUser*>(clerk.Get())->StoreMe();
+    // Notes of a customer and of the walk-in customer, whose name stays.
+    for (TQLboCustomer* customer : {Acme.Get(), keep}) {
+        auto note = TPersistentObject::Create(QStringLiteral("TQLboNote"));
+        dynamic_cast<TQLboNote*>(note.Get())->SetNote(QStringLiteral("Call Pat Doe at home: 555-0199."));
+        dynamic_cast<TQLboNote*>(note.Get())->SetUser(dynamic_cast<TQLboUser*>(clerk.Get()));
+        customer->AddNote(dynamic_cast<TQLboNote*>(note.Get()));
+        customer->StoreMe();
+    }
+    ASSERT_EQ(Counted(Broker(), QStringLiteral("SELECT COUNT(*) FROM Customers_Notes")), 2);
+    Settings->SetCopyrightTextForProof(QStringLiteral("All artwork shown is the copyright of Acme."));
+    Settings->StoreMe();
 
     TFaker faker(Words(), 7);
     int calls = 0;
@@ -93,6 +111,11 @@ TEST_P(Anonymiser, RewritesCustomersUsersSalespeopleAndDocuments)
     EXPECT_EQ(acme->UniqueListName(), acme->CompanyName());
     EXPECT_EQ(acme->Value(QStringLiteral("BState")).toString(), QString::fromLatin1(TFaker::StateCode));
     EXPECT_EQ(Reread<TQLboCustomer>("TQLboCustomer", keep->Id())->Phone1(), QStringLiteral("555-0100"));
+    // Every customer's notes are gone, the walk-in customer's too.
+    EXPECT_EQ(acme->NoteCount(), 0);
+    EXPECT_EQ(Reread<TQLboCustomer>("TQLboCustomer", keep->Id())->NoteCount(), 0);
+    EXPECT_EQ(Counted(Broker(), QStringLiteral("SELECT COUNT(*) FROM Customers_Notes")), 0);
+    EXPECT_EQ(Counted(Broker(), QStringLiteral("SELECT COUNT(*) FROM Notes")), 0);
     auto estimate = Reread<TQLboFinDoc>("TQLboEstimate", e->Id());
     const QString street = acme->Value(QStringLiteral("BAddress1")).toString();
     EXPECT_TRUE(estimate->AddressField(QStringLiteral("BAddress")).startsWith(street + QLatin1Char('\n')));
@@ -117,11 +140,12 @@ TEST_P(Anonymiser, RewritesCustomersUsersSalespeopleAndDocuments)
     faker.ReplaceDescriptions(progress);
     EXPECT_NE(Reread<TQLboFinDoc>("TQLboEstimate", e->Id())->Description(), QStringLiteral("Banner"));
     faker.ReplaceProofCopyrightText(progress);
-    QSqlQuery q = Broker()->Execute(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CopyrightTextForProof = ?")
-                                        .arg(Broker()->Identifier(TPersistentModel::Live()->TableName(
-                                            QStringLiteral("TQLboSystemSettings")))),
-                                    {TFaker::CopyrightNotice()});
-    ASSERT_TRUE(q.next());
+    const QString settings =
+        Broker()->Identifier(TPersistentModel::Live()->TableName(QStringLiteral("TQLboSystemSettings")));
+    EXPECT_EQ(Counted(Broker(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(settings)), 1);
+    EXPECT_EQ(Counted(Broker(), QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CopyrightTextForProof = ?").arg(settings),
+                    {TFaker::CopyrightNotice()}),
+              1);
 }
 
 // A database on a server is the shop's own: the command refuses it.

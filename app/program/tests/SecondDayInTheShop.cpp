@@ -460,6 +460,69 @@ void SecondDayInTheShop::EstimateWithEveryPlugin()
                                     "('PlatenjetPlugin','AutofoilPlugin','GritcarvePlugin')"))
                   .toInt(),
               3);
+
+    // Each line worked by hand from the plug-ins' rules and what the day
+    // brought. Labour: the hourly rate's 107.4074 an hour is 1.79 a minute
+    // (107.4074 / 60 = 1.790123, to the cent). The plug-ins run with their
+    // default settings (no design or base minutes; workload, market level
+    // and margin neutral; mask 15 min per 4 x 8 ft sheet) and the imported
+    // quantity discount gives 0 %. A new database holds the default transfer
+    // tape, 48 in x 3,600 in (172,800 sq in) at 110.00, 220.00 with its
+    // markup, which the wrap and sandblast lines take; the flatbed line
+    // takes none.
+    struct TWorked
+    {
+        const char* Plugin;
+        const char* Total;
+        const char* Each;
+    };
+    for (const TWorked& line : {
+             // 10 prints of 24 x 36 in on 48 x 96 in sheets at 37.00 (100 %
+             // markup: 74.00). Five to a sheet: 2 x 2 pieces across 72 in,
+             // one turned in the 24 in left. 2 sheets: 9,216 sq in, 8,640
+             // printed (93.75 %), 576 waste.
+             // Media cost 9,216 x 37 / 4,608 = 74.00; total 8,640 x 74 /
+             // 4,608 = 138.75 and the waste at cost with the media's 100 %
+             // markup, 2 x 576 x 37 / 4,608 = 9.25: 148.00. No ink, printer,
+             // laminate, tape or liquids chosen.
+             // Minutes: trimming 8,640 / 1,296 x 1.5 = 10, RIP 30, media
+             // setup 15: 55 x 1.79 = 98.45. 148.00 + 98.45 = 246.45; each
+             // 24.645.
+             TWorked{"PlatenjetPlugin", "246.45", "24.645"},
+             // Honda CRV (178 x 67 in sides, 71 in wide, hood 53, roof 125,
+             // windows 65 / 65 / 50 %, medium curves), every surface full
+             // with its windows. Sides 11,926 sq in: windows 7,752, panels
+             // 4,174; rear 4,757: window 2,378 (half to even), panel 2,379;
+             // hood 3,763; roof 8,875. Panels 23,365, windows 17,882.
+             // Panel media 23,365 + 5 % waste (1,168) = 24,533 sq in of
+             // 48 in x 150 ft (86,400 sq in) at 595.00, 1,190.00 with
+             // markup: cost 168.9483, total 337.8966. Tape over panels and
+             // windows, 41,247 + 5 % (2,062) = 43,309 sq in: cost 27.5694,
+             // total 55.1388. Materials 196.5177 and 393.0354; to the cent
+             // 196.52 and 393.04. No window media, ink, laminate or liquids.
+             // Minutes: cleaning 1 h = 60; masking 23,365 x 15 / 4,608 =
+             // 76.0579; application 41,247 x 30 / 4,608 = 268.5352, doubled
+             // for medium curves: 537.0703. 673.1283 x 1.79 = 1,204.8996,
+             // to the cent 1,204.90. 393.04 + 1,204.90 = 1,597.94.
+             TWorked{"AutofoilPlugin", "1597.94", "1597.94"},
+             // 2 signs of 24 x 36 in, one side: 1,728 sq in of the imported
+             // 4 x 8 ft foam (4,608 sq in) at 240.00, 100 % markup (480.00):
+             // 90.00 and 180.00; tape over the face, 1,728 sq in: 1.10 and
+             // 2.20. Materials 91.10 and 182.20. No mask, paint or leaf.
+             // Minutes: masking 1,728 x 15 / 4,608 = 5.625, preparation 60,
+             // blasting max(1,728 x 90 / 4,608 = 33.75, 45) = 45: 110.625 x
+             // 1.79 = 198.0188, to the cent 198.02. 182.20 + 198.02 =
+             // 380.22; each 190.11.
+             TWorked{"GritcarvePlugin", "380.22", "190.11"}}) {
+        const QString where =
+            QStringLiteral(" FROM LineItems WHERE PluginName = '%1'").arg(QLatin1String(line.Plugin));
+        EXPECT_EQ(TBroker::ReadMoney(Scalar(QStringLiteral("SELECT Total") + where)),
+                  Currency::Parse(QLatin1String(line.Total)))
+            << line.Plugin;
+        EXPECT_EQ(TBroker::ReadMoney(Scalar(QStringLiteral("SELECT Each") + where)),
+                  Currency::Parse(QLatin1String(line.Each)))
+            << line.Plugin;
+    }
 }
 
 void SecondDayInTheShop::ConvertAndPrintTheJobPapers()
@@ -649,4 +712,49 @@ void SecondDayInTheShop::BringTheAccountsUpToDate()
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Added invoice # %1 ").arg(fJobNumber))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Cannot add"))) << text.toStdString();
+}
+
+void SecondDayInTheShop::QuoteForAnImportedContact()
+{
+    // The wrap plug-in has been used and configured today: it asks nothing.
+    TkvDialogScript script;
+    bool priced = false;
+    const int lines = fLineTotals.size();
+    PriceInItsWindow(
+        [](QWidget* aWindow) {
+            Choose(Control<TkvLookupCombo>(aWindow, "cbVehicle"), QStringLiteral("Honda CRV"));
+            QTest::mouseClick(Control<QPushButton>(aWindow, "lblFull"), Qt::LeftButton);
+            Choose(Control<TkvLookupCombo>(aWindow, "cbPanelMedia"), QStringLiteral("3M Controltac"));
+        },
+        &priced, QStringLiteral("contact-wrap-pricing"));
+    ASSERT_EQ(OpenEstimate(), nullptr);
+    QAction* wrap = QuickQuoteEntry(QStringLiteral("Vehicle Wraps"));
+    ASSERT_NE(wrap, nullptr);
+    wrap->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return priced && OpenEstimate() && !QApplication::activeModalWidget(); },
+                                cPatience));
+    ASSERT_EQ(fLineTotals.size(), lines + 1);
+
+    TEditEstimateForm* editor = OpenEstimate();
+    QApplication::setActiveWindow(fForm.get());
+    const QString contact = ContactCustomers().at(0);
+    Choose(Control<TkvLookupCombo>(editor, "CustomerCombo"), contact);
+    QTest::mouseClick(Control<QPushButton>(editor, "SaveButton"), Qt::LeftButton);
+    kvProcessEvents();
+    ASSERT_TRUE(editor->eObject()->IsPersistent());
+    Snap(editor, QStringLiteral("contact-estimate"));
+    const QString number = editor->FinDoc()->Number();
+
+    const QString text = PrintThroughPreview(
+        "TEstimateReportForm",
+        [editor] { QTest::mouseClick(Control<QToolButton>(editor, "PrintButton"), Qt::LeftButton); },
+        OutputFile(QStringLiteral("contact-estimate.pdf")), QStringLiteral("contact-estimate"));
+    // Billed to the contact as the file named it: company, contact, city.
+    // The wrap is the estimate's of today (1,597.94, worked out there) with
+    // the imported 5.5 % tax: 87.8867, to the cent 87.89; 1,685.83.
+    for (const QString& words : {number, contact, QStringLiteral("Robin Hale"), QStringLiteral("Riverton"),
+                                 QStringLiteral("$1,597.94"), QStringLiteral("Sales Tax $87.89"),
+                                 QStringLiteral("Total $1,685.83")})
+        EXPECT_TRUE(text.contains(words)) << words.toStdString() << " not in: " << text.toStdString();
+    EXPECT_EQ(script.Pending(), 0);
 }

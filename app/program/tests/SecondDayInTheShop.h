@@ -47,6 +47,10 @@ protected:
     // The customers and the job's invoice sent to the accounting company;
     // the export's log read back.
     void BringTheAccountsUpToDate();
+    // A quick quote of a vehicle wrap for a customer the contact file
+    // brought in, saved and printed through the preview; its name,
+    // contact and city read back from the PDF.
+    void QuoteForAnImportedContact();
 
     // The customers the first generation's data holds, and those of the
     // contact file.

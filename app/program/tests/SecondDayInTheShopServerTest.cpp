@@ -58,6 +58,7 @@ TEST_F(SecondDayInTheShop, OnAServerWithASecondStation)
     ASSERT_NO_FATAL_FAILURE(ConvertAndPrintTheJobPapers());
     ASSERT_NO_FATAL_FAILURE(PrintTheReports());
     ASSERT_NO_FATAL_FAILURE(BringTheAccountsUpToDate());
+    ASSERT_NO_FATAL_FAILURE(QuoteForAnImportedContact());
 }
 
 } // namespace

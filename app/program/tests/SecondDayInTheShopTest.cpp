@@ -14,6 +14,7 @@ TEST_F(SecondDayInTheShop, OnTheLocalDatabase)
     ASSERT_NO_FATAL_FAILURE(ConvertAndPrintTheJobPapers());
     ASSERT_NO_FATAL_FAILURE(PrintTheReports());
     ASSERT_NO_FATAL_FAILURE(BringTheAccountsUpToDate());
+    ASSERT_NO_FATAL_FAILURE(QuoteForAnImportedContact());
 }
 
 } // namespace

@@ -32,6 +32,8 @@ public:
     // -1 when it did not end in time.
     int Terminate(int aSignal);
     bool Running() const { return fProcess.state() != QProcess::NotRunning; }
+    // The program's process id (to stop and continue it), 0 when not running.
+    qint64 ProcessId() const { return fProcess.processId(); }
     // Everything the program has written so far.
     QString Output()
     {

@@ -407,6 +407,54 @@ TEST_F(SessionsServerTest, AfterARestartOnlyTheStationWithTheSecretBindsItsSessi
     SessionManager()->Logout();
 }
 
+// A service that hangs while its database answers: the station's keep-alive
+// gives the connection up and takes a new one once the service is back. The
+// database connection never broke, so the session keeps its row; the server
+// knows nothing of the new connection, so the station binds its session on it
+// again, and its archive calls are answered as before.
+TEST_F(SessionsServerTest, AfterAReconnectionTheStationBindsItsSessionAgain)
+{
+    DMMuServerService->KeepAliveIntervalMS = 100;
+    DMMuServerService->KeepAliveTimeoutMS = 1000;
+    DMMuServerService->ReconnectFirstDelayMS = 50;
+    DMMuServerService->ReconnectMaxDelayMS = 200;
+    const auto restore = qScopeGuard([] {
+        DMMuServerService->KeepAliveIntervalMS = 15000;
+        DMMuServerService->KeepAliveTimeoutMS = 45000;
+        DMMuServerService->ReconnectFirstDelayMS = 1000;
+        DMMuServerService->ReconnectMaxDelayMS = 30000;
+    });
+    Login();
+    ASSERT_TRUE(DMMuServerService->Connected());
+    const QString admin = SessionManager()->UserSession()->Id();
+    const QByteArray firstConnection = DMMuServerService->SessionID();
+    const auto waitFor = [](TMUServerLinkState aState) {
+        return QTest::qWaitFor([aState] { return DMMuServerService->State() == aState; }, 20000);
+    };
+
+    const pid_t server = pid_t(gServer->ProcessId());
+    ASSERT_GT(server, 0);
+    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    {
+        // Continued whatever the wait gives.
+        const auto resume = qScopeGuard([server] { ::kill(server, SIGCONT); });
+        ASSERT_TRUE(waitFor(TMUServerLinkState::Reconnecting));
+    }
+    ASSERT_TRUE(waitFor(TMUServerLinkState::Connected));
+    EXPECT_NE(DMMuServerService->SessionID(), firstConnection) << "a new connection";
+    EXPECT_EQ(SessionManager()->UserSession()->Id(), admin) << "the same session row";
+
+    QByteArray name;
+    ASSERT_NO_THROW(name = DMMuServerService->Service()->BackupDatabase(admin.toUtf8(), false));
+    EXPECT_FALSE(name.isEmpty());
+    DMMuServerService->Service()->DeleteArchive(admin.toUtf8(), name);
+    // Another connection still cannot bind it.
+    auto intruder = OpenChannel();
+    EXPECT_TRUE(Refusal(*intruder, QStringLiteral("BindUserSession"), {{QStringLiteral("aSessionID"), admin}})
+                    .contains(QLatin1String("belongs to another station")));
+    SessionManager()->Logout();
+}
+
 // Offsets and lengths are whole numbers within range; uploads are bounded in
 // number and size and must decode.
 TEST_F(SessionsServerTest, ArchiveTransfersRefuseWhatIsNotWholeOrPastTheirBounds)

@@ -32,7 +32,9 @@
 
 #include <exception>
 #include <functional>
+#include <future>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -182,6 +184,32 @@ TEST(LineItems, NonPrintingChildrenLeaveThePrintedTotalsButNotTheBreakdown)
     EXPECT_EQ(group->Total(), Currency());
     EXPECT_EQ(group->GetSalesTaxAmt(), Currency());
     EXPECT_EQ(group->HardNumbers()->GetMaterialCost(), Money("8.00"));
+}
+
+// A group keeps its worked-out tax only inside a tree pass opened on its
+// own thread: a pass open on another thread meanwhile does not make this
+// thread's kept figure good, so a changed rate shows at once.
+TEST(LineItems, AGroupKeepsItsTaxOnlyInsideAPassOfItsOwnThread)
+{
+    auto tax = Rate(10, "T");
+    auto line = Line(10, 1, tax.Get());
+    auto group = Group({line.Get()});
+    std::promise<void> opened;
+    std::promise<void> finished;
+    std::thread other([&opened, done = finished.get_future()] {
+        const TQLboLineItem::TTreeTaxScope pass;
+        opened.set_value();
+        done.wait();
+    });
+    const auto join = qScopeGuard([&] {
+        finished.set_value();
+        other.join();
+    });
+    opened.get_future().wait();
+    group->Recalculate();
+    EXPECT_EQ(group->GetSalesTaxAmt(), Money("1.00"));
+    tax->SetPercentage(20);
+    EXPECT_EQ(group->GetSalesTaxAmt(), Money("2.00"));
 }
 
 TEST(LineItems, TaxDetailsByTax)

@@ -738,6 +738,12 @@ void SecondDayInTheShop::QuoteForAnImportedContact()
     TEditEstimateForm* editor = OpenEstimate();
     QApplication::setActiveWindow(fForm.get());
     const QString contact = ContactCustomers().at(0);
+    // The import made the file's company the customer's company name, not
+    // only its name in the list.
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT CompanyName FROM Customers WHERE UniqueListName = '%1'").arg(contact))
+                  .toString()
+                  .toStdString(),
+              contact.toStdString());
     Choose(Control<TkvLookupCombo>(editor, "CustomerCombo"), contact);
     QTest::mouseClick(Control<QPushButton>(editor, "SaveButton"), Qt::LeftButton);
     kvProcessEvents();

@@ -1,6 +1,6 @@
 // The user guide as the program opens it: every help-context number the
 // windows and list registrations pass has its page, every page is in the
-// contents, no link of the guide leads nowhere, a number without a page of
+// contents, no link or picture of the guide leads nowhere, a number without a page of
 // its own opens its section's, and the help window shows what it is asked
 // for, through its contents, its index, its search and F1.
 #include "QuillaryTest.h"
@@ -17,6 +17,7 @@
 #include <QHelpSearchEngine>
 #include <QHelpSearchQueryWidget>
 #include <QHelpSearchResultWidget>
+#include <QImage>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -183,11 +184,29 @@ TEST(Help, EveryPageIsInTheContentsAndNoLinkLeadsNowhere)
     const QString ns = QHelpEngineCore::namespaceName(QStringLiteral(QUILLARY_HELP_FILE));
     const QList<QUrl> pages = engine->files(ns, QString(), QStringLiteral("html"));
     ASSERT_GT(pages.size(), 30);
-    static const QRegularExpression link(QStringLiteral(R"re((?:href|src)="([^"]*)")re"));
+    static const QRegularExpression link(QStringLiteral(R"re(href="([^"]*)")re"));
+    static const QRegularExpression picture(QStringLiteral(R"re(<img\b[^>]*>)re"));
+    static const QRegularExpression source(QStringLiteral(R"re(\bsrc="([^"]*)")re"));
+    static const QRegularExpression alt(QStringLiteral(R"re(\balt="([^"]*)")re"));
+    std::set<QString> shown;
     for (const QUrl& page : pages) {
         SCOPED_TRACE(page.fileName().toStdString());
         EXPECT_TRUE(inContents.count(page.toString())) << "not reachable from the contents";
-        auto it = link.globalMatch(QString::fromUtf8(guide->FileData(page)));
+        const QString text = QString::fromUtf8(guide->FileData(page));
+        // A picture is one the guide holds, and says what it shows to those
+        // who cannot see it.
+        auto pictures = picture.globalMatch(text);
+        while (pictures.hasNext()) {
+            const QString tag = pictures.next().captured(0);
+            const QString target = source.match(tag).captured(1);
+            EXPECT_FALSE(alt.match(tag).captured(1).trimmed().isEmpty())
+                << "picture without a text: " << tag.toStdString();
+            const QUrl resolved = page.resolved(QUrl(target));
+            shown.insert(resolved.toString());
+            EXPECT_FALSE(QImage::fromData(guide->FileData(resolved)).isNull())
+                << "missing picture: " << target.toStdString();
+        }
+        auto it = link.globalMatch(text);
         while (it.hasNext()) {
             const QString target = it.next().captured(1);
             const QUrl resolved = page.resolved(QUrl(target));
@@ -200,6 +219,9 @@ TEST(Help, EveryPageIsInTheContentsAndNoLinkLeadsNowhere)
             }
         }
     }
+    // Every picture the guide carries is shown on a page.
+    for (const QUrl& file : engine->files(ns, QString(), QStringLiteral("png")))
+        EXPECT_TRUE(shown.count(file.toString())) << "picture no page shows: " << file.fileName().toStdString();
 }
 
 TEST(Help, TheWindowShowsPagesFromItsContentsIndexAndSearch)

@@ -135,9 +135,13 @@ void THelpWindow::BuildContents(QTabWidget* aTabs)
     connect(contents, &QHelpContentWidget::linkActivated, this, kvGuarded([this](const QUrl& aLink) {
         ShowPage(aLink);
     }));
-    // The contents open on their first level once they are read.
-    connect(fCatalog->Engine()->contentModel(), &QHelpContentModel::contentsCreated, contents,
-            [contents] { contents->expandToDepth(0); });
+    // The contents are read in the background after the guide opens: once
+    // they are, they open on their first level with the page shown chosen.
+    connect(fCatalog->Engine()->contentModel(), &QHelpContentModel::contentsCreated, this,
+            kvGuarded([this, contents] {
+                contents->expandToDepth(0);
+                SyncContents();
+            }));
 }
 
 void THelpWindow::BuildIndex(QTabWidget* aTabs)
@@ -217,8 +221,10 @@ void THelpWindow::SyncContents()
         QUrl page = fBrowser->source();
         page.setFragment(QString());
         const QModelIndex at = contents->indexOf(page);
-        if (at.isValid())
+        if (at.isValid()) {
             contents->setCurrentIndex(at);
+            contents->scrollTo(at);
+        }
     }
     setWindowTitle(CurrentTitle().isEmpty() ? tr("Quillary Help") : tr("Quillary Help - %1").arg(CurrentTitle()));
 }

@@ -264,6 +264,29 @@ TEST(Help, TheWindowShowsPagesFromItsContentsIndexAndSearch)
     EXPECT_TRUE(found.count(QStringLiteral("second-station.html")));
 }
 
+// The contents are read in the background after the guide opens: the
+// window, asked for a page before they are ready (the first F1 after the
+// start), shows them once they are, open on their first level and with
+// that page chosen.
+TEST(Help, TheContentsFillInOnceReadWithThePageShownChosen)
+{
+    THelpWindow window(OpenGuide());
+    QHelpContentModel* model = window.Catalog()->Engine()->contentModel();
+    QSignalSpy created(model, &QHelpContentModel::contentsCreated);
+    window.show();
+    window.ShowContext(kvHelpContextIDs::HC_ESTIMATE);
+    ASSERT_TRUE(created.count() > 0 || created.wait(20000));
+    auto* contents = window.findChild<QHelpContentWidget*>(QStringLiteral("HelpContents"));
+    ASSERT_GT(contents->model()->rowCount(), 0);
+    const QModelIndex guide = contents->model()->index(0, 0);
+    EXPECT_TRUE(contents->isExpanded(guide));
+    EXPECT_GT(contents->model()->rowCount(guide), 5);
+    const QModelIndex current = contents->currentIndex();
+    ASSERT_TRUE(current.isValid()) << "no page chosen in the contents";
+    EXPECT_EQ(model->contentItemAt(current)->url().fileName().toStdString(), "estimates.html");
+    EXPECT_TRUE(contents->isExpanded(current.parent())) << "the chosen page is out of sight";
+}
+
 TEST(Help, AGuideThatIsNotThereIsSaidSo)
 {
     const QString missing = QuillaryTest::NewTempFolder(QStringLiteral("noguide")) + QStringLiteral("/quillary.qch");

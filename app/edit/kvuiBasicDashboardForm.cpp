@@ -6,6 +6,7 @@
 #include "kvuiFitToText.h"
 #include "kvuiGridLayoutState.h"
 #include "kvuiGuard.h"
+#include "kvuiLinkLabel.h"
 #include "kvuiListLookup.h"
 #include "kvuiListModel.h"
 #include "kvuiDialogService.h"
@@ -264,13 +265,7 @@ void TBasicDashboardForm::SetReportOpener(TReportOpener aOpener)
 QLabel* TBasicDashboardForm::Link(QWidget* aParent, const char* aName, const QString& aText,
                                   std::function<void()> aClick)
 {
-    auto* link = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(aText.toHtmlEscaped()), aParent);
-    link->setObjectName(QString::fromLatin1(aName));
-    link->setTextFormat(Qt::RichText);
-    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    link->setFocusPolicy(Qt::StrongFocus);
-    connect(link, &QLabel::linkActivated, this, kvGuarded([aClick] { aClick(); }));
-    return link;
+    return kvNewLinkLabel(aParent, aName, aText, std::move(aClick));
 }
 
 QLabel* TBasicDashboardForm::ReportLink(QWidget* aParent, const char* aName, const QString& aText,

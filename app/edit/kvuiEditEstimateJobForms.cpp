@@ -11,6 +11,7 @@
 #include "kvuiDisplayFormats.h"
 #include "kvuiEditFormFactory.h"
 #include "kvuiGuard.h"
+#include "kvuiLinkLabel.h"
 #include "kvuiLookupCombo.h"
 #include "kvuiObjectBinding.h"
 #include "qlboDeposit.h"
@@ -298,7 +299,7 @@ TEditJobForm::TEditJobForm(QWidget* aParent)
     EJCaptionLabel->setText(tr("Job"));
     lblCustomer->setText(tr("Job For:"));
     ConvertButton->setText(tr("Revert To Estimate"));
-    lblTotal->setText(QStringLiteral("<a href=\"#\">%1</a>").arg(tr("Total Due:")));
+    lblTotal->setText(kvLinkMarkup(tr("Total Due:")));
     edDueDate = new TkvDateEdit(MainPanel());
     edDueDate->setObjectName(QStringLiteral("edDueDate"));
     btnDeposit = new QPushButton(tr("Take Deposit..."), MainPanel());

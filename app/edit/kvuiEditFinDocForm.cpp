@@ -13,6 +13,7 @@
 #include "kvuiDisplayFormats.h"
 #include "kvuiGuard.h"
 #include "kvuiHardNumbersDialog.h"
+#include "kvuiLinkLabel.h"
 #include "kvuiListLookup.h"
 #include "kvuiSpellCheckDialog.h"
 #include "kvSpellChecker.h"
@@ -49,11 +50,6 @@ namespace {
 
 TEditFinDocForm::THardNumbersViewer gHardNumbersViewer;
 
-QString Link(const QString& aText)
-{
-    return QStringLiteral("<a href=\"#\">%1</a>").arg(aText.toHtmlEscaped());
-}
-
 } // namespace
 
 void TEditFinDocForm::SetHardNumbersViewer(THardNumbersViewer aViewer)
@@ -72,11 +68,10 @@ TEditFinDocForm::TEditFinDocForm(QWidget* aParent)
     : TBasicEditDocumentForm(QStringLiteral("TQLboFinDoc"), "CustomerCombo", aParent)
 {
     QWidget* panel = MainPanel();
-    lblSpellCheck = new QLabel(Link(tr("Spell Check")), panel);
-    lblSpellCheck->setObjectName(QStringLiteral("lblSpellCheck"));
+    lblSpellCheck =
+        kvNewLinkLabel(panel, "lblSpellCheck", tr("Spell Check"), [this] { SpellCheck(); }, TkvLinkKeys::MouseOnly);
     // Without a dictionary there is nothing to check with.
     lblSpellCheck->setVisible(kvSpellChecker().Available());
-    connect(lblSpellCheck, &QLabel::linkActivated, this, kvGuarded([this] { SpellCheck(); }));
 
     CustomerCombo = PartyCombo;
     btnEditCustomer = new QToolButton(panel);
@@ -140,10 +135,9 @@ TEditFinDocForm::TEditFinDocForm(QWidget* aParent)
     PageControl->addTab(tsAttachments, tr("File Attachments"));
 
     TotalLabel->setAutoFillBackground(true);
-    lblTotal = new QLabel(Link(tr("Total:")), panel);
-    lblTotal->setObjectName(QStringLiteral("lblTotal"));
+    lblTotal =
+        kvNewLinkLabel(panel, "lblTotal", tr("Total:"), [this] { CheckHardNumbers(); }, TkvLinkKeys::MouseOnly);
     lblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    connect(lblTotal, &QLabel::linkActivated, this, kvGuarded([this] { CheckHardNumbers(); }));
     // Two columns of two: Subtotal and Discount, then Tax and Total.
     auto* totals = new QGridLayout;
     const auto total = [&](int aRow, int aColumn, QLabel* aCaption, QLabel* aValue) {

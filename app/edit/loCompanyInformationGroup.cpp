@@ -1,6 +1,7 @@
 #include "loCompanyInformationGroup.h"
 
 #include "kvuiBasicDashboardForm.h"
+#include "kvuiLinkLabel.h"
 #include "qlboCompany.h"
 
 #include <QAction>
@@ -30,10 +31,8 @@ TCompanyInformationGroup::TCompanyInformationGroup(const QString& aTitle, const 
     lblPhone = AddValue("lblPhone", tr("Phone:"));
     lblFax = AddValue("lblFax", tr("Fax:"));
     lblEmail = AddValue("lblEmail", tr("Email:"));
-    if (fEmailAsLink) {
-        lblEmail->setTextInteractionFlags(Qt::TextBrowserInteraction);
-        lblEmail->setOpenExternalLinks(true);
-    }
+    if (fEmailAsLink)
+        kvFollowMailLinks(lblEmail);
 }
 
 QLabel* TCompanyInformationGroup::AddValue(const char* aName, const QString& aCaption)
@@ -67,8 +66,5 @@ void TCompanyInformationGroup::ShowCompany(const TQLboCompany* aCompany)
     lblPhone->setText(aCompany ? aCompany->Phone1() : QString());
     lblFax->setText(aCompany ? aCompany->Fax() : QString());
     const QString email = aCompany ? aCompany->Email() : QString();
-    if (fEmailAsLink && !email.isEmpty())
-        lblEmail->setText(QStringLiteral("<a href=\"mailto:%1\">%2</a>").arg(email.toHtmlEscaped(), email.toHtmlEscaped()));
-    else
-        lblEmail->setText(email);
+    lblEmail->setText(fEmailAsLink ? kvMailLinkMarkup(email) : email);
 }

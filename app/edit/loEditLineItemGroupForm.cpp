@@ -6,6 +6,7 @@
 #include "kvuiDialogService.h"
 #include "kvuiDisplayFormats.h"
 #include "kvuiGuard.h"
+#include "kvuiLinkLabel.h"
 #include "kvuiListLookup.h"
 #include "kvuiLookupCombo.h"
 #include "kvuiObjectBinding.h"
@@ -61,9 +62,7 @@ TEditLineItemGroupForm::TEditLineItemGroupForm(QWidget* aParent)
     edTotal->setReadOnly(true);
     for (QLineEdit* edit : {edQuantity, edEach, edTotal})
         edit->setAlignment(Qt::AlignRight);
-    lblTotal = new QLabel(this);
-    lblTotal->setObjectName(QStringLiteral("lblTotal"));
-    lblTotal->setText(QStringLiteral("<a href=\"hardnumbers\">%1</a>").arg(tr("Total")));
+    lblTotal = kvNewLinkLabel(this, "lblTotal", tr("Total"), [this] { ShowHardNumbers(); });
     lblTotal->setToolTip(tr("Show the hard numbers of this group"));
     lblTotal->setBuddy(edTotal);
     cbApplyQDisc = new QCheckBox(tr("Apply Quantity Discount"), this);
@@ -125,7 +124,6 @@ TEditLineItemGroupForm::TEditLineItemGroupForm(QWidget* aParent)
                 if (!fShowingQDisc && Group() && Group()->QDiscID() != aKey)
                     Group()->SetQDiscID(aKey);
             }));
-    connect(lblTotal, &QLabel::linkActivated, this, kvGuarded([this] { ShowHardNumbers(); }));
     // The frame's lines change the group: its price and total follow.
     connect(fLineItemsFrame, &TLineItemsFrame::LinesChanged, this, kvGuarded([this] { Exposer()->RefreshControls(); }));
 }
@@ -200,7 +198,7 @@ void TEditLineItemGroupForm::SetPermissionLevel(TkvUserPermissionLevel aLevel)
 {
     // A general user does not see what the work costs.
     const bool link = aLevel != plGeneralUser;
-    lblTotal->setText(link ? QStringLiteral("<a href=\"hardnumbers\">%1</a>").arg(tr("Total")) : tr("Total"));
+    lblTotal->setText(link ? kvLinkMarkup(tr("Total")) : tr("Total"));
     lblTotal->setTextInteractionFlags(link ? Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard
                                            : Qt::NoTextInteraction);
 }

@@ -1,24 +1,11 @@
 #include "frmBasePickListReport.h"
 
-#include "kvuiGuard.h"
+#include "kvuiLinkLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-QLabel* PickLink(QWidget* aParent, const char* aName, const QString& aText)
-{
-    auto* label = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(aText.toHtmlEscaped()), aParent);
-    label->setObjectName(QString::fromLatin1(aName));
-    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    label->setFocusPolicy(Qt::StrongFocus);
-    return label;
-}
-
-} // namespace
 
 TBasePickListReportForm::TBasePickListReportForm(QWidget* aParent) : TBaseReportForm(aParent)
 {
@@ -27,12 +14,10 @@ TBasePickListReportForm::TBasePickListReportForm(QWidget* aParent) : TBaseReport
     PickList = new QListWidget(OptionsPanel());
     PickList->setObjectName(QStringLiteral("PickList"));
     PickList->setMinimumSize(280, 200);
-    lblSelectAll = PickLink(OptionsPanel(), "lblSelectAll", tr("Select All"));
-    lblSelectNone = PickLink(OptionsPanel(), "lblSelectNone", tr("Select None"));
-    lblInvertSelection = PickLink(OptionsPanel(), "lblInvertSelection", tr("Invert Selection"));
-    connect(lblSelectAll, &QLabel::linkActivated, this, kvGuarded([this] { SelectAll(); }));
-    connect(lblSelectNone, &QLabel::linkActivated, this, kvGuarded([this] { SelectNone(); }));
-    connect(lblInvertSelection, &QLabel::linkActivated, this, kvGuarded([this] { InvertSelection(); }));
+    lblSelectAll = kvNewLinkLabel(OptionsPanel(), "lblSelectAll", tr("Select All"), [this] { SelectAll(); });
+    lblSelectNone = kvNewLinkLabel(OptionsPanel(), "lblSelectNone", tr("Select None"), [this] { SelectNone(); });
+    lblInvertSelection =
+        kvNewLinkLabel(OptionsPanel(), "lblInvertSelection", tr("Invert Selection"), [this] { InvertSelection(); });
 
     auto* links = new QHBoxLayout;
     links->addWidget(lblSelectAll);

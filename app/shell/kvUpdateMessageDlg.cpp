@@ -6,6 +6,7 @@
 #include "kvUtils.h"
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
+#include "kvuiLinkLabel.h"
 #include "kvuiWebGateway.h"
 
 #include <QCheckBox>
@@ -61,8 +62,7 @@ TdlgUpdateMessage::TdlgUpdateMessage(QWidget* aParent)
     title->setFont(bold);
     column->addWidget(title);
     ClientLabel = NewLabel(QStringLiteral("ClientLabel"), QString(), update);
-    ClientLabel->setTextFormat(Qt::RichText);
-    connect(ClientLabel, &QLabel::linkActivated, this, kvGuarded([](const QString& aLink) { SurfTo(aLink); }));
+    kvFollowWebLinks(ClientLabel);
     column->addWidget(ClientLabel);
     column->addWidget(NewLabel(QStringLiteral("lblClientExplanation"),
                                tr("This is the main Quillary program that you have installed on your computer(s) - "
@@ -70,8 +70,7 @@ TdlgUpdateMessage::TdlgUpdateMessage(QWidget* aParent)
                                   "are using Quillary on."),
                                update));
     ServerLabel = NewLabel(QStringLiteral("ServerLabel"), QString(), update);
-    ServerLabel->setTextFormat(Qt::RichText);
-    connect(ServerLabel, &QLabel::linkActivated, this, kvGuarded([](const QString& aLink) { SurfTo(aLink); }));
+    kvFollowWebLinks(ServerLabel);
     column->addWidget(ServerLabel);
     column->addWidget(NewLabel(QStringLiteral("lblServerExplanation"),
                                tr("This is the download link for the Quillary Multi-User Server - which, if you are "
@@ -139,10 +138,9 @@ void TdlgUpdateMessage::ShowUpdate(std::unique_ptr<TkvUpdateInfo> aUpdateInfo)
 {
     fUpdateInfo = std::move(aUpdateInfo);
     const TkvUpdateInfo& info = *fUpdateInfo;
-    ClientLabel->setText(QStringLiteral("<a href=\"%1\">Quillary %2</a>")
-                             .arg(info.ClientLink().toHtmlEscaped(), info.Version().toHtmlEscaped()));
-    ServerLabel->setText(QStringLiteral("<a href=\"%1\">Quillary Multi-User Server %2</a>")
-                             .arg(info.ServerLink().toHtmlEscaped(), info.Version().toHtmlEscaped()));
+    ClientLabel->setText(kvLinkMarkup(QStringLiteral("Quillary %1").arg(info.Version()), info.ClientLink()));
+    ServerLabel->setText(
+        kvLinkMarkup(QStringLiteral("Quillary Multi-User Server %1").arg(info.Version()), info.ServerLink()));
     lblBuildNum->setText(tr("You are currently using version %1,\nand the latest version is %2.")
                              .arg(TkvAutoUpdateMgr::RunningVersion(), info.Version()));
     if (info.ServerUpdateIsRequired()) {

@@ -5,6 +5,7 @@
 #include "kvuiDialogService.h"
 #include "kvuiDatabaseLifeText.h"
 #include "kvuiGuard.h"
+#include "kvuiLinkLabel.h"
 #include "kvuiMemTableModel.h"
 #include "kvuiProgramBadge.h"
 #include "kvuiSalesTaxDlg.h"
@@ -65,10 +66,17 @@ TWelcomeWizard::TWelcomeWizard(QWidget* aParent) : TBasicWizard(aParent)
     rates->setObjectName(QStringLiteral("tsLaborRates"));
     edtDesignRate = RateEditor(QStringLiteral("edtDesignRate"), rates);
     edtProductionRate = RateEditor(QStringLiteral("edtProductionRate"), rates);
-    auto* hourly = new QLabel(QStringLiteral("<a href=\"hrw\">%1</a>")
-                                  .arg(tr("Click here to launch the (optional) Hourly Rate Wizard").toHtmlEscaped()),
-                              rates);
-    hourly->setObjectName(QStringLiteral("lblHourlyRateWizard"));
+    auto* hourly = kvNewLinkLabel(
+        rates, "lblHourlyRateWizard", tr("Click here to launch the (optional) Hourly Rate Wizard"),
+        [this] {
+            if (!RunVisualPlugin)
+                return;
+            PostPendingRates();
+            RunVisualPlugin(QStringLiteral("HourlyRateWizard"));
+            // The hourly-rate wizard may have written the rates.
+            ShowRates();
+        },
+        TkvLinkKeys::MouseOnly);
     hourly->setCursor(Qt::PointingHandCursor);
     auto* form = new QFormLayout;
     form->addRow(tr("Design Rate:"), edtDesignRate);
@@ -78,14 +86,6 @@ TWelcomeWizard::TWelcomeWizard(QWidget* aParent) : TBasicWizard(aParent)
     ratesLayout->addLayout(form);
     ratesLayout->addWidget(hourly);
     ratesLayout->addStretch();
-    connect(hourly, &QLabel::linkActivated, this, kvGuarded([this] {
-                if (!RunVisualPlugin)
-                    return;
-                PostPendingRates();
-                RunVisualPlugin(QStringLiteral("HourlyRateWizard"));
-                // The hourly-rate wizard may have written the rates.
-                ShowRates();
-            }));
 
     auto* taxes = new QWidget;
     taxes->setObjectName(QStringLiteral("tsSalesTaxes"));

@@ -2,6 +2,7 @@
 
 #include "QLEditFormFactoryIntf.h"
 #include "kvuiGuard.h"
+#include "kvuiLinkLabel.h"
 #include "kvuiMemTableModel.h"
 #include "loDM_OpenEstimatesController.h"
 #include "qlboEstimate.h"
@@ -92,8 +93,7 @@ TFollowUpFrame::TFollowUpFrame(QWidget* aParent, TDMOpenEstimates* aList)
     lblFUDate = Line(FUPanel, "lblFUDate");
     lblFUContact = Line(FUPanel, "lblFUContact");
     lblFUEmail = Line(FUPanel, "lblFUEmail");
-    lblFUEmail->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    lblFUEmail->setOpenExternalLinks(true);
+    kvFollowMailLinks(lblFUEmail);
     lblFUPhone = Line(FUPanel, "lblFUPhone");
     btnFUOpen = new QToolButton(FUPanel);
     btnFUOpen->setObjectName(QStringLiteral("btnFUOpen"));
@@ -202,10 +202,7 @@ void TFollowUpFrame::ShowFollowUp()
     btnFULast->setEnabled(fCurrent > 0);
     lblFUCustomer->setText(Cell(QStringLiteral("UniqueListName")));
     lblFUContact->setText(Cell(QStringLiteral("ContactName")));
-    const QString email = Cell(QStringLiteral("Email"));
-    lblFUEmail->setText(email.isEmpty() ? QString()
-                                        : QStringLiteral("<a href=\"mailto:%1\">%2</a>")
-                                              .arg(email.toHtmlEscaped(), email.toHtmlEscaped()));
+    lblFUEmail->setText(kvMailLinkMarkup(Cell(QStringLiteral("Email"))));
     lblFUPhone->setText(Cell(QStringLiteral("Phone1")));
     lblFUNumber->setText(tr("Estimate #%1").arg(Cell(QStringLiteral("Number"))));
     const int dateColumn = fList->Table()->ColumnIndex(QStringLiteral("Date"));

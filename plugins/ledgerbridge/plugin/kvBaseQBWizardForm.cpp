@@ -115,6 +115,10 @@ void TBaseQBWizardForm::showEvent(QShowEvent* aEvent)
     SetHelpContext(WizardHelpContext());
     TkvVisualPlugin::showEvent(aEvent);
     UpdateWizardButtons();
+    if (!fShown) {
+        fShown = true;
+        kvRunGuarded([this] { FirstShown(); });
+    }
 }
 
 int TBaseQBWizardForm::AddPage(QWidget* aPage, const QString& aName, const QString& aCaption)

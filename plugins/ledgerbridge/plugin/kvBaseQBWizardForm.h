@@ -40,8 +40,12 @@ public:
     void HideStatus();
 
 protected:
-    // Each wizard opens with its buttons set for its first page.
+    // Each wizard opens with its buttons set for its first page; the first
+    // time it shows, it reads what it works on (FirstShown).
     void showEvent(QShowEvent* aEvent) override;
+    // Called once, when the wizard first shows: the wizard reads its
+    // settings and data here, under the slot guard.
+    virtual void FirstShown() {}
     // Adds a page with its caption (its window title, shown in the band);
     // the first is the introduction.
     int AddPage(QWidget* aPage, const QString& aName, const QString& aCaption);
@@ -76,6 +80,7 @@ private:
 
     QVBoxLayout* fIntroductionLayout = nullptr;
     std::unique_ptr<TkvQBSession> fSession;
+    bool fShown = false;
 };
 
 // Bold text of a wizard page.

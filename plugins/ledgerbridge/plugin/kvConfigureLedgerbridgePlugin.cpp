@@ -247,16 +247,8 @@ QWidget* TConfigureLedgerbridgePlugin::BuildSettingsPage()
     return page;
 }
 
-void TConfigureLedgerbridgePlugin::showEvent(QShowEvent* aEvent)
+void TConfigureLedgerbridgePlugin::FirstShown()
 {
-    TBaseQBWizardForm::showEvent(aEvent);
-    if (!fOpened)
-        kvRunGuarded([this] { OpenSettings(); });
-}
-
-void TConfigureLedgerbridgePlugin::OpenSettings()
-{
-    fOpened = true;
     SetActivePageIndex(0);
     IQLHostServices* host = GetHostServices();
     if (host) {

@@ -44,13 +44,12 @@ public:
     };
 
 protected:
-    void showEvent(QShowEvent* aEvent) override;
+    void FirstShown() override;
     void NextBtnClick() override;
 
 private:
     QWidget* BuildItemMapPage();
     QWidget* BuildSettingsPage();
-    void OpenSettings();
     void RetrieveQBItems();
     void PopulateAvailableQuillaryItemsMemoryTable();
     // Both grids from the maps; member maps whose member is gone are
@@ -74,7 +73,6 @@ private:
     TkvObjectBinding* fBinding = nullptr;
     QList<TMemberRow> fMembers;
     QList<TkvQBItemChoice> fQBItems;
-    bool fOpened = false;
     // Set once this wizard loaded the maps.
     bool fMapsLoaded = false;
     bool fRefreshing = false;

@@ -253,16 +253,8 @@ QWidget* TExportTransactionsToQBPlugin::BuildExportPage()
     return page;
 }
 
-void TExportTransactionsToQBPlugin::showEvent(QShowEvent* aEvent)
+void TExportTransactionsToQBPlugin::FirstShown()
 {
-    TBaseQBWizardForm::showEvent(aEvent);
-    if (!fOpened)
-        kvRunGuarded([this] { OpenWizard(); });
-}
-
-void TExportTransactionsToQBPlugin::OpenWizard()
-{
-    fOpened = true;
     fNotConfigured = false;
     SetActivePageIndex(0);
     IQLHostServices* host = GetHostServices();

@@ -36,7 +36,7 @@ public:
     const QList<TkvQBExportRow>& Rows() const { return fRows; }
 
 protected:
-    void showEvent(QShowEvent* aEvent) override;
+    void FirstShown() override;
     void NextBtnClick() override;
 
 private:
@@ -44,7 +44,6 @@ private:
     QWidget* BuildCustomerPage();
     QWidget* BuildReviewPage();
     QWidget* BuildExportPage();
-    void OpenWizard();
     void LoadTransactions();
     void ApplyFilter();
     void ExportAllAs(TkvQBExportAction aAction);
@@ -60,7 +59,6 @@ private:
     TObjectRef<TkvpboQBSettings> fQBSettings;
     QList<TkvQBExportRow> fRows;
     bool fNotConfigured = false;
-    bool fOpened = false;
     bool fFilling = false;
 
     QWidget* tsSelectTransactions = nullptr;

@@ -1,5 +1,7 @@
 #include "GalleryCheck.h"
 
+#include "kvuiFitToText.h"
+
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -140,23 +142,15 @@ void CheckHeader(const QHeaderView* aHeader, QStringList& aProblems)
 {
     if (aHeader->orientation() != Qt::Horizontal || !aHeader->model())
         return;
-    const int margin = 2 * aHeader->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, aHeader);
     for (int visual = 0; visual < aHeader->count(); ++visual) {
         const int logical = aHeader->logicalIndex(visual);
         if (aHeader->isSectionHidden(logical))
             continue;
-        const QString text = aHeader->model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
-        if (text.isEmpty())
-            continue;
-        QFont font = aHeader->font();
-        if (const QVariant f = aHeader->model()->headerData(logical, Qt::Horizontal, Qt::FontRole); f.isValid())
-            font = f.value<QFont>();
-        int needed = QFontMetrics(font).size(0, text).width() + margin;
-        if (aHeader->isSortIndicatorShown() && aHeader->sortIndicatorSection() == logical)
-            needed += aHeader->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, aHeader) + margin / 2;
+        const int needed = kvHeaderCaptionWidth(aHeader, logical);
         if (aHeader->sectionSize(logical) < needed)
             aProblems << QStringLiteral("%1 cuts its column \"%2\": %3 pixels shown of %4 needed")
-                             .arg(Describe(aHeader->parentWidget()), text.left(40))
+                             .arg(Describe(aHeader->parentWidget()),
+                                  aHeader->model()->headerData(logical, Qt::Horizontal).toString().left(40))
                              .arg(aHeader->sectionSize(logical))
                              .arg(needed);
     }

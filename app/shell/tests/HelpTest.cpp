@@ -1,8 +1,8 @@
 // The user guide as the program opens it: every help-context number the
 // windows and list registrations pass has its page, every page is in the
-// contents, no link or picture of the guide leads nowhere, a number without a page of
-// its own opens its section's, and the help window shows what it is asked
-// for, through its contents, its index, its search and F1.
+// contents, no link or picture of the guide leads nowhere, a number without
+// a page of its own opens its section's, and the help window shows what it
+// is asked for, through its contents, its index, its search and F1.
 #include "QuillaryTest.h"
 #include "kvHelpCatalog.h"
 #include "kvHelpContextIDs.h"

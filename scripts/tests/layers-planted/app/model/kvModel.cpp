@@ -1,0 +1,1 @@
+#include "kvModel.h"

@@ -1,0 +1,2 @@
+// Fault: an upward include in angle brackets.
+#include <kvWindow.h>

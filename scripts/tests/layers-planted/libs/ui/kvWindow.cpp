@@ -1,0 +1,3 @@
+// Fault: an upward include in quotes.
+#include "kvWindow.h"
+#include "kvModel.h"

@@ -1,0 +1,2 @@
+// Fault: the throwaway server reaching into the station's database.
+#include "kvStation.h"

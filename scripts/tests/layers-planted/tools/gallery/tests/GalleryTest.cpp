@@ -1,0 +1,2 @@
+#include "UiTestSupport.h"
+int main() {}

@@ -1,5 +1,0 @@
-#pragma once
-// A header of the shell, above every library.
-struct TShell
-{
-};

@@ -1,0 +1,2 @@
+// A library's tests may use its samples.
+#include "fgSampleWriter.h"

@@ -289,7 +289,13 @@ void TkvObjectBinding::Connect(QWidget* aControl)
             connect(combo, &QComboBox::editTextChanged, this, changed(true));
     } else if (auto* edit = qobject_cast<QLineEdit*>(aControl)) {
         connect(edit, &QLineEdit::textEdited, this, changed(false));
-        connect(edit, &QLineEdit::editingFinished, this, changed(true));
+        // Leaving a field (Tab, a click elsewhere, a menu dropped down) is
+        // no edit while it still shows the object's value.
+        connect(edit, &QLineEdit::editingFinished, this, kvGuarded([this, edit] {
+                    const TBinding* binding = Find(edit);
+                    if (binding && (binding->Pending || edit->text() != binding->ShownText))
+                        ControlChanged(edit, true);
+                }));
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(aControl)) {
         connect(plain, &QPlainTextEdit::textChanged, this, changed(true));
     } else if (auto* rich = qobject_cast<QTextEdit*>(aControl)) {
@@ -427,6 +433,7 @@ void TkvObjectBinding::Show(TBinding& aBinding)
     } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         edit->setText(text);
         edit->setCursorPosition(0);
+        aBinding.ShownText = text;
     } else if (auto* label = qobject_cast<QLabel*>(control)) {
         label->setText(text);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {

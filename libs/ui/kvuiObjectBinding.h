@@ -131,6 +131,7 @@ private:
         QString Format;
         bool Pending = false;
         bool ReadOnlyControl = false; // a line edit the window made read-only
+        QString ShownText;            // what a line edit was last given to show
     };
 
     TAttribute* AttributeOf(const TBinding& aBinding) const;

@@ -119,6 +119,22 @@ TEST_F(BindingTest, ControlsShowTheObjectAndPostAtOnceOrOnApply)
     EXPECT_EQ(fPrice.text(), QStringLiteral("1,234.5678"));
 }
 
+// Leaving a field that still shows the object's value (Tab, a click
+// elsewhere, a menu dropped down) is no edit; leaving it typed in is.
+TEST_F(BindingTest, LeavingAnUntouchedFieldIsNoEdit)
+{
+    QSignalSpy changed(&fBinding, &TkvObjectBinding::Changed);
+    for (QLineEdit* edit : {&fName, &fPrice, static_cast<QLineEdit*>(&fDue)})
+        emit edit->editingFinished();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_FALSE(fBinding.IsModified());
+
+    fPrice.selectAll();
+    QTest::keyClicks(&fPrice, QStringLiteral("13"));
+    emit fPrice.editingFinished();
+    EXPECT_TRUE(fBinding.IsModified());
+}
+
 TEST_F(BindingTest, CancelPutsTheObjectBackWithItsOwnParts)
 {
     TAttribute* lines = fRecord->Attribute(QStringLiteral("Lines"));

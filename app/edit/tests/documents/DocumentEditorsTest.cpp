@@ -48,6 +48,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <optional>
@@ -487,6 +488,54 @@ TEST_P(DocumentEditorDb, DepositIsTakenAndTheTotalDueIsNetOfIt)
         entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(entries, QStringList({"Invoice", "Work Order", "Job Manifest", "Packing Slip", "-",
                                     "Job Jacket (All of the above)"}));
+}
+
+// Opening the Print drop-down of a stored job and closing it again, as a
+// user looking at the printouts offered, changes nothing, wherever the
+// focus was: Save stays off and closing asks nothing.
+TEST_P(DocumentEditorDb, OpeningThePrintMenuLeavesAStoredJobUnchanged)
+{
+    auto job = NewBo<TQLboJob>("TQLboJob");
+    job->LineItem()->AddLineItem(Line(200).Get());
+    job->SetCustomer(fCustomer.Get());
+    job->SetDueDate(QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
+    job->RecalculateAll();
+    job->StoreMe();
+    for (const char* field : {"", "CustomerCombo", "NumberEdit", "DateEdit", "CustomerPOEdit", "edDueDate",
+                              "DescriptionMemo"}) {
+        SCOPED_TRACE(field);
+        QPointer<TEditJobForm> editor = OpenEditor<TEditJobForm>(job.Get());
+        auto* save = Child<QPushButton>(editor, "SaveButton");
+        ASSERT_FALSE(save->isEnabled());
+        if (*field)
+            QTest::mouseClick(Child<QWidget>(editor, field), Qt::LeftButton, {}, QPoint(4, 4));
+
+        auto* print = Child<QToolButton>(editor, "PrintButton");
+        QMenu* shown = nullptr;
+        QTimer closer;
+        closer.setInterval(5);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                shown = menu;
+                menu->close();
+            }
+        });
+        closer.start();
+        // The arrow at the button's right edge drops the menu down.
+        QTest::mouseClick(print, Qt::LeftButton, {}, QPoint(print->width() - 3, print->height() / 2));
+        QTRY_VERIFY(shown != nullptr);
+        closer.stop();
+        EXPECT_EQ(shown, Child<QMenu>(editor, "pmPrint"));
+        kvProcessEvents();
+        EXPECT_FALSE(job->IsChanged());
+        EXPECT_FALSE(save->isEnabled());
+
+        TkvDialogScript noQuestions;
+        QTest::mouseClick(Child<QPushButton>(editor, "CloseButton"), Qt::LeftButton);
+        EXPECT_TRUE(noQuestions.Prompts().isEmpty());
+        EXPECT_FALSE(editor && editor->isVisible());
+        CloseOpenEditors();
+    }
 }
 
 // Another estimate stored meanwhile: the unsaved estimate shows the next

@@ -41,12 +41,7 @@ TBasicEditForm::TBasicEditForm(QWidget* aParent)
     fExposer->setObjectName(QStringLiteral("Exposer"));
     connect(fExposer, &TkvObjectBinding::ModifiedChanged, this,
             kvGuarded([this](bool aModified) { SetFormDataHasChanged(aModified); }));
-    // What the user changed in the open window (not the defaults a new
-    // object took as it opened).
-    connect(fExposer, &TkvObjectBinding::Changed, this, [this] {
-        if (isVisible())
-            fEditedOnScreen = true;
-    });
+    WatchEditsOnScreen(fExposer);
 }
 
 TBasicEditForm::~TBasicEditForm()
@@ -146,7 +141,7 @@ void TBasicEditForm::showEvent(QShowEvent* aEvent)
 
 bool TBasicEditForm::HoldsChanges()
 {
-    return fEditedOnScreen && (FormDataHasChanged() || fExposer->IsModified()) && !fExposer->ReadOnly();
+    return HoldsEditsOnScreen(fExposer);
 }
 
 void TBasicEditForm::AfterShow()

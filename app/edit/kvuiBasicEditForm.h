@@ -89,5 +89,4 @@ private:
     int fClosingResult = 0;
     QSize fDesignSize;
     bool fSized = false;
-    bool fEditedOnScreen = false;
 };

@@ -27,8 +27,6 @@ const QString cTop = QStringLiteral("Top");
 const QString cWidth = QStringLiteral("Width");
 const QString cHeight = QStringLiteral("Height");
 const QString cWindowState = QStringLiteral("WindowState");
-// Set once the user changed a value of the followed binding on screen.
-const char* const cEditedOnScreen = "kvEditedOnScreen";
 
 // The stored window states: normal, minimised, maximised.
 enum : qint32 { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
@@ -117,12 +115,22 @@ void TBasicChildForm::FormClose()
 
 bool TBasicChildForm::HoldsChanges()
 {
-    if (!fBinding)
-        return FormDataHasChanged();
+    return fBinding ? HoldsEditsOnScreen(fBinding) : FormDataHasChanged();
+}
+
+void TBasicChildForm::WatchEditsOnScreen(TkvObjectBinding* aBinding)
+{
+    connect(aBinding, &TkvObjectBinding::Changed, this, [this] {
+        if (isVisible())
+            fEditedOnScreen = true;
+    });
+}
+
+bool TBasicChildForm::HoldsEditsOnScreen(const TkvObjectBinding* aBinding) const
+{
     // Only what the user changed in the open window: a new object's
     // defaults, set before it was shown, are nothing to lose.
-    return property(cEditedOnScreen).toBool() && !fBinding->ReadOnly()
-        && (FormDataHasChanged() || fBinding->IsModified());
+    return fEditedOnScreen && !aBinding->ReadOnly() && (FormDataHasChanged() || aBinding->IsModified());
 }
 
 void TBasicChildForm::FollowBinding(TkvObjectBinding* aBinding)
@@ -134,10 +142,7 @@ void TBasicChildForm::FollowBinding(TkvObjectBinding* aBinding)
         return;
     connect(aBinding, &TkvObjectBinding::ModifiedChanged, this,
             kvGuarded([this](bool aModified) { SetFormDataHasChanged(aModified); }));
-    connect(aBinding, &TkvObjectBinding::Changed, this, [this] {
-        if (isVisible())
-            setProperty(cEditedOnScreen, true);
-    });
+    WatchEditsOnScreen(aBinding);
     connect(aBinding, &QObject::destroyed, this, [this, aBinding] {
         if (fBinding == aBinding)
             fBinding = nullptr;

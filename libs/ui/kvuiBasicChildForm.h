@@ -82,6 +82,13 @@ protected:
     void FormClose() override;
     // The changed flag, or an edit of the followed binding.
     bool HoldsChanges() override;
+    // From now on, a change of aBinding's values while the window is shown
+    // counts as the user's (the defaults a new object took before it was
+    // shown do not).
+    void WatchEditsOnScreen(TkvObjectBinding* aBinding);
+    // What the user changed in the open window and aBinding still holds,
+    // unless aBinding is read-only.
+    bool HoldsEditsOnScreen(const TkvObjectBinding* aBinding) const;
     virtual void FormDataChanged() {}
     virtual void BeforeGoModeless() {}
     // The window itself, or the MDI sub-window that holds it.
@@ -94,4 +101,5 @@ private:
     TPosition fPosition = poDefaultPosOnly;
     TkvObjectBinding* fBinding = nullptr; // cleared when it is destroyed
     int fClosingResult = 0;
+    bool fEditedOnScreen = false;
 };

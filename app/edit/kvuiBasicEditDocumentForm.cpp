@@ -1,5 +1,6 @@
 #include "kvuiBasicEditDocumentForm.h"
 
+#include "Notepad.h"
 #include "kvuiDateEdit.h"
 #include "kvuiDialogService.h"
 #include "kvuiDisplayFormats.h"
@@ -40,6 +41,8 @@ TBasicEditDocumentForm::TBasicEditDocumentForm(const QString& aSubjectClass, con
     : TBasicEditForm(aParent)
 {
     Exposer()->SetSubjectClass(aSubjectClass);
+    Notepad = new TNotepad;
+    SetMainPanel(Notepad);
     QWidget* panel = MainPanel();
 
     EJCaptionLabel = new QLabel(panel);

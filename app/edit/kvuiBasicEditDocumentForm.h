@@ -6,7 +6,8 @@
 // addresses, the money labels of the totals and the Save and Close
 // buttons. Saving keeps the window open; a document already stored goes on
 // the recent documents when shown. Closing with unsaved work asks first.
-// The descendants place the controls and add their own.
+// The descendants place the controls and add their own, on a sheet of
+// paper painted behind them.
 
 #include "kvuiBasicEditForm.h"
 
@@ -21,6 +22,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class TkvDateEdit;
+class TNotepad;
 class TkvListLookup;
 class TkvLookupCombo;
 
@@ -102,6 +104,9 @@ protected:
     // An amount of the totals (object name aName), right-aligned.
     QLabel* MoneyLabel(const char* aName);
 
+    // The sheet of paper behind the controls (the main panel): a yellow
+    // ruled pad unless a descendant chooses another.
+    TNotepad* Notepad;
     QLabel* EJCaptionLabel;
     // Made before every other control: an editor opened in the main
     // window's area takes the focus on it before it is shown, and no

@@ -1,6 +1,7 @@
 #include "kvuiEditPurchaseOrderForm.h"
 
 #include "MemTable.h"
+#include "Notepad.h"
 #include "frmDocumentReports.h"
 #include "kvDMSalesTaxFactory.h"
 #include "kvError.h"
@@ -41,6 +42,7 @@ TEditPurchaseOrderForm::TEditPurchaseOrderForm(QWidget* aParent)
     : TBasicEditDocumentForm(QStringLiteral("TQLboPurchaseOrder"), "cbVendor", aParent)
 {
     SetHelpContext(kvHelpContextIDs::HC_PURCHASE_ORDER);
+    Notepad->SetPadStyle(psPurchaseOrder);
     QWidget* panel = MainPanel();
     EJCaptionLabel->setText(tr("Purchase Order"));
     cbVendor = PartyCombo;

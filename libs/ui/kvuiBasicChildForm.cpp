@@ -1,5 +1,6 @@
 #include "kvuiBasicChildForm.h"
 
+#include "kvAssert.h"
 #include "kvRegistry.h"
 #include "kvuiDM_Assets.h"
 #include "kvuiDMCodeSite.h"
@@ -69,6 +70,15 @@ TBasicChildForm::TBasicChildForm(QWidget* aParent)
 }
 
 TBasicChildForm::~TBasicChildForm() = default;
+
+void TBasicChildForm::SetMainPanel(QFrame* aPanel)
+{
+    kvAssert(fMainPanel->children().isEmpty(), QStringLiteral("The main panel is replaced after use"));
+    aPanel->setParent(this);
+    delete layout()->replaceWidget(fMainPanel, aPanel);
+    delete fMainPanel;
+    fMainPanel = aPanel;
+}
 
 void TBasicChildForm::FormCreated()
 {

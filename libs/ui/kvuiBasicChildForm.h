@@ -93,6 +93,9 @@ protected:
     virtual void BeforeGoModeless() {}
     // The window itself, or the MDI sub-window that holds it.
     QWidget* Frame() const;
+    // Puts aPanel (a panel that paints a background of its own) where the
+    // plain main panel was; before anything is placed on the main panel.
+    void SetMainPanel(QFrame* aPanel);
 
 private:
     QFrame* fMainPanel = nullptr;

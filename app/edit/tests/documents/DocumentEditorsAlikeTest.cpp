@@ -5,6 +5,7 @@
 // document is read-only; a stored document goes on the recent documents
 // when shown.
 #include "EditorTestSupport.h"
+#include "Notepad.h"
 #include "ModelTestSupport.h"
 #include "PeopleTestSupport.h"
 #include "UiTestSupport.h"
@@ -15,6 +16,7 @@
 #include "qlboBaseDoc.h"
 #include "qlboCustomer.h"
 #include "qlboEstimate.h"
+#include "qlboJob.h"
 #include "qlboPurchaseOrder.h"
 #include "qlboRecentDocuments.h"
 #include "qlboVendor.h"
@@ -225,6 +227,42 @@ TEST_P(DocumentEditorsAlikeDb, ArchivedIsReadOnlyAndStoredIsRemembered)
             EXPECT_FALSE(Child<QWidget>(editor, name)->isEnabled()) << name;
         EXPECT_TRUE(Child<QPushButton>(editor, "CloseButton")->isEnabled());
         EXPECT_EQ(fRemembered, QStringList{doc->Id()});
+        CloseOpenEditors();
+    }
+}
+
+// Every document editor shows its document on a sheet of paper that lies
+// behind all its controls: a yellow ruled pad for estimates and jobs, a
+// pale green squared sheet for purchase orders.
+TEST_P(DocumentEditorsAlikeDb, EachDocumentLiesOnItsSheetOfPaper)
+{
+    const TObjectRef<TQLboBaseDoc> estimate(NewBo<TQLboEstimate>("TQLboEstimate").Get());
+    const TObjectRef<TQLboBaseDoc> job(NewBo<TQLboJob>("TQLboJob").Get());
+    const TObjectRef<TQLboBaseDoc> order(TQLboPurchaseOrder::Create(nullptr).Get());
+    const struct
+    {
+        const char* Name;
+        std::function<TBasicEditForm*()> Open;
+        TPadStyle Pad;
+        QColor Paper;
+    } cases[] = {
+        {"estimate", [&] { return OpenEditor<TEditEstimateForm>(estimate.Get()); }, psYellowPad, QColor(255, 255, 220)},
+        {"job", [&] { return OpenEditor<TEditJobForm>(job.Get()); }, psYellowPad, QColor(255, 255, 220)},
+        {"purchase order", [&] { return OpenEditor<TEditPurchaseOrderForm>(order.Get()); }, psPurchaseOrder,
+         QColor(253, 255, 253)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBasicEditForm* editor = c.Open();
+        auto* pad = qobject_cast<TNotepad*>(editor->MainPanel());
+        ASSERT_NE(pad, nullptr);
+        EXPECT_EQ(pad, Child<TNotepad>(editor, "Notepad"));
+        EXPECT_EQ(pad->PadStyle(), c.Pad);
+        for (const char* name : {"EJCaptionLabel", "NumberEdit", "SaveButton", "TotalLabel"})
+            EXPECT_TRUE(pad->isAncestorOf(Child<QWidget>(editor, name))) << name;
+        // The paper shows in the margin around the controls.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+        EXPECT_EQ(pad->grab().toImage().pixelColor(2, 2), c.Paper);
         CloseOpenEditors();
     }
 }

@@ -25,6 +25,7 @@
 #include "qlboTemplateItem.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -146,6 +147,17 @@ QString TrFrame(const char* aText)
     return QCoreApplication::translate("TLineItemsFrame", aText);
 }
 
+bool gDeveloperControls = false;
+
+// Runs aAction under the wait cursor.
+template <class TAction>
+void WithWaitCursor(TAction aAction)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    aAction();
+}
+
 } // namespace
 
 TLineItemsFrame::TLineItemsFrame(QWidget* aParent)
@@ -221,11 +233,25 @@ TLineItemsFrame::TLineItemsFrame(QWidget* aParent)
     pmAddItems->setObjectName(QStringLiteral("pmAddItems"));
     btnAddItem = TLineGridView::AddItemButton(this, TrFrame("Add Item"), pmAddItems);
     connect(pmAddItems, &QMenu::aboutToShow, this, kvGuarded([this] { UpdateActionStates(); }));
-    TLineGridView::LayOut(this,
-                          {btnAddItem, TLineGridCommands::Button(this, "btnEditItem", acEditItem),
-                           TLineGridCommands::Button(this, "btnCopyItem", acCopyItem),
-                           TLineGridCommands::Button(this, "btnDeleteItem", acDeleteItem)},
-                          fGrid);
+    QList<QWidget*> buttons{btnAddItem, TLineGridCommands::Button(this, "btnEditItem", acEditItem),
+                            TLineGridCommands::Button(this, "btnCopyItem", acCopyItem),
+                            TLineGridCommands::Button(this, "btnDeleteItem", acDeleteItem)};
+    if (gDeveloperControls) {
+        const auto button = [this](const char* aName, const QString& aText, void (TLineItemsFrame::*aHandler)()) {
+            auto* b = new QPushButton(aText, this);
+            b->setObjectName(QLatin1String(aName));
+            b->setAutoDefault(false);
+            connect(b, &QPushButton::clicked, this, kvGuarded([this, aHandler] { (this->*aHandler)(); }));
+            return b;
+        };
+        btnRF = button("btnRF", QStringLiteral("RF"), &TLineItemsFrame::RecalculateOwner);
+        btnRL = button("btnRL", QStringLiteral("RL"), &TLineItemsFrame::RecalculateRoot);
+        buttons << btnRF << btnRL;
+        miShowPluginDataObjectXml = command("miShowPluginDataObjectXml",
+                                            QStringLiteral("DEBUG: Show PluginDataObject XML"),
+                                            &TLineItemsFrame::ShowPluginDataObjectXml);
+    }
+    TLineGridView::LayOut(this, buttons, fGrid);
 
     // A double click opens the line; a click on the focused cell, F2 or
     // typing edits the cell in place.
@@ -280,7 +306,9 @@ void TLineItemsFrame::LoadSalesTaxes()
 
 void TLineItemsFrame::DisableAllControls()
 {
-    btnAddItem->setEnabled(false);
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{btnAddItem, btnRF, btnRL})
+        if (button)
+            button->setEnabled(false);
     for (QAction* action : {acEditItem, acCopyItem, acDeleteItem, acMoveItemUp, acMoveItemDown, acUngroupLineItem,
                             acCreateLineItemGroup, miLineItemGroup, miDiscountLineItem})
         if (action)
@@ -298,7 +326,9 @@ void TLineItemsFrame::UpdateActionStates()
     }
     fModel->SetReadOnly(false);
     TLineGridView::SetEditable(fGrid, true);
-    btnAddItem->setEnabled(true);
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{btnAddItem, btnRF, btnRL})
+        if (button)
+            button->setEnabled(true);
     const TQLboLineItem* focused = FocusedLineItem();
     const bool one = focused && fGrid->selectionModel()->hasSelection();
     acEditItem->setEnabled(one);
@@ -660,5 +690,44 @@ void TLineItemsFrame::ShowContextMenu(const QPoint& aPosition)
     const TQLboLineItem* focused = FocusedLineItem();
     if (focused && focused->IsGroupItem())
         actions << acUngroupLineItem;
+    if (miShowPluginDataObjectXml) {
+        miShowPluginDataObjectXml->setEnabled(focused != nullptr);
+        actions << nullptr << miShowPluginDataObjectXml;
+    }
     TLineGridView::PopupMenu(this, fGrid, aPosition, actions);
+}
+
+void TLineItemsFrame::SetDeveloperControls(bool aOn)
+{
+    gDeveloperControls = aOn;
+}
+
+bool TLineItemsFrame::DeveloperControls()
+{
+    return gDeveloperControls;
+}
+
+void TLineItemsFrame::RecalculateOwner()
+{
+    auto* owner = fLineItem ? dynamic_cast<TQLboObject*>(fLineItem->Owner()) : nullptr;
+    if (!owner)
+        return;
+    WithWaitCursor([owner] { owner->Recalculate(); });
+    Refresh();
+    emit LinesChanged();
+}
+
+void TLineItemsFrame::RecalculateRoot()
+{
+    if (!fLineItem)
+        return;
+    WithWaitCursor([this] { fLineItem->Recalculate(); });
+    Refresh();
+    emit LinesChanged();
+}
+
+void TLineItemsFrame::ShowPluginDataObjectXml()
+{
+    if (const TQLboLineItem* line = FocusedLineItem())
+        DialogService->MessageDlg(line->PluginDataObject(), mtInformation, mbOK);
 }

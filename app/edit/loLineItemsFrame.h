@@ -91,6 +91,20 @@ public:
     // Builds the Add menu and its Templates submenu again.
     void BuildAddMenu();
 
+    // The developer's controls in every frame made from now on: the
+    // buttons "RF" and "RL" and, in the grid's context menu, "DEBUG: Show
+    // PluginDataObject XML". Off unless the developer's program switches
+    // them on.
+    static void SetDeveloperControls(bool aOn);
+    static bool DeveloperControls();
+    // "RF": recalculates the root line's owner (the document, or the group
+    // line whose lines these are); "RL": the root line. Each under the wait
+    // cursor.
+    void RecalculateOwner();
+    void RecalculateRoot();
+    // Shows the focused line's plug-in data (its XML) in a message.
+    void ShowPluginDataObjectXml();
+
 signals:
     // A command changed the lines and recalculated them.
     void LinesChanged();
@@ -119,5 +133,9 @@ private:
     QAction* acMoveItemDown = nullptr;
     QAction* acUngroupLineItem = nullptr;
     QAction* acCreateLineItemGroup = nullptr;
+    // The developer's controls, when made.
+    QPushButton* btnRF = nullptr;
+    QPushButton* btnRL = nullptr;
+    QAction* miShowPluginDataObjectXml = nullptr;
     std::unique_ptr<TkvEventObserver> fEventObserver;
 };

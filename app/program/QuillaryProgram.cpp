@@ -61,6 +61,7 @@
 #ifdef QUILLARY_DEV_TOOLS
 #include "kvAssert.h"
 #include "kvDebugCommands.h"
+#include "loLineItemsFrame.h"
 #endif
 
 #include <QCoreApplication>
@@ -449,5 +450,8 @@ void kvWireMainForm(TMainForm* aMainForm)
         return HydraHostDatamodule->HostServices()->GetTemplateManager();
     };
     kvAddDebugCommands(aMainForm, std::move(debug));
+    // The line grids' own developer controls: recalculating by hand and a
+    // line's plug-in data.
+    TLineItemsFrame::SetDeveloperControls(true);
 #endif
 }

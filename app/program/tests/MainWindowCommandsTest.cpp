@@ -30,6 +30,7 @@
 #include "loDBConnectionInfo.h"
 #include "loDM_MRU_OpenList.h"
 #include "loJobTimerForm.h"
+#include "loLineItemsFrame.h"
 #include "loPluginListDisplayController.h"
 #include "qlboCustomer.h"
 #include "qlboEstimate.h"
@@ -636,7 +637,8 @@ TEST_F(MainWindowCommands, HintsShowTheirCaptionAboveTheTextInANarrowBox)
               1000);
 }
 
-// The developer commands exist only in a developer build.
+// The developer commands, and the line grids' developer controls, exist
+// only in a developer build.
 TEST_F(MainWindowCommands, DeveloperCommandsExistOnlyWithTheDeveloperTools)
 {
     const char* const names[] = {"acDebug", "acKillSessions", "acSwitchToCheckedOutMode", "acImportXMLObjects",
@@ -673,6 +675,7 @@ TEST_F(MainWindowCommands, DeveloperCommandsExistOnlyWithTheDeveloperTools)
     EXPECT_EQ(texts.last(), QStringLiteral("Fixture Debug Tool"));
     Command(QStringLiteral("acSwitchToCheckedOutMode"))->trigger();
     EXPECT_TRUE(SystemSettings->CheckedOut());
+    EXPECT_TRUE(TLineItemsFrame::DeveloperControls());
 #else
     for (const char* name : names)
         EXPECT_EQ(Command(QString::fromLatin1(name)), nullptr) << name;
@@ -680,6 +683,7 @@ TEST_F(MainWindowCommands, DeveloperCommandsExistOnlyWithTheDeveloperTools)
     EXPECT_EQ(Form->Ribbon()->Group(QStringLiteral("grpDebug")), nullptr);
     for (QAction* action : Form->findChildren<QAction*>())
         EXPECT_NE(action->text(), QStringLiteral("! Kill Sessions"));
+    EXPECT_FALSE(TLineItemsFrame::DeveloperControls());
 #endif
 }
 

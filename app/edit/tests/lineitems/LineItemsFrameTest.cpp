@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace LineItemsTest;
@@ -280,6 +282,62 @@ TEST_P(LineItemsFrame, AnArchivedDocumentTakesNoCommand)
     Frame->acCopyItemExecute();
     Frame->acMoveItemDownExecute();
     EXPECT_EQ(Descriptions(), QStringList({"A", "B"}));
+}
+
+// The developer's controls are made only once switched on: "RL"
+// recalculates the root line, "RF" the document above it, and the context
+// menu shows the focused line's plug-in data.
+TEST_P(LineItemsFrame, DeveloperControlsRecalculateAndShowALinesPluginData)
+{
+    Show(2);
+    EXPECT_EQ(Frame->findChild<QPushButton*>(QStringLiteral("btnRF")), nullptr);
+    EXPECT_EQ(Frame->findChild<QPushButton*>(QStringLiteral("btnRL")), nullptr);
+    EXPECT_EQ(Frame->findChild<QAction*>(QStringLiteral("miShowPluginDataObjectXml")), nullptr);
+
+    TLineItemsFrame::SetDeveloperControls(true);
+    const auto off = qScopeGuard([] { TLineItemsFrame::SetDeveloperControls(false); });
+    const QString xml = QStringLiteral("<TPlatenjetLineItem><Width>24</Width></TPlatenjetLineItem>");
+    Root()->GetLineItems(1)->SetPluginDataObject(xml);
+    ShowFrame();
+    // A price changed while the root and the document did not follow.
+    Root()->RecalculateOff();
+    Estimate->RecalculateOff();
+    Root()->GetLineItems(0)->SetEach(15);
+    Root()->RecalculateOn();
+    Estimate->RecalculateOn();
+    ASSERT_EQ(Root()->Total(), Money("30.00"));
+
+    QTest::mouseClick(Child<QPushButton>("btnRL"), Qt::LeftButton);
+    EXPECT_EQ(Root()->Total(), Money("35.00"));
+    const int passes = DocumentPasses;
+    QTest::mouseClick(Child<QPushButton>("btnRF"), Qt::LeftButton);
+    EXPECT_EQ(DocumentPasses, passes + 1);
+    EXPECT_EQ(Estimate->Subtotal(), Money("35.00"));
+
+    ClickRow(1);
+    TkvDialogScript script;
+    script.Expect(xml, mrOk);
+    QTimer chooser;
+    chooser.setInterval(5);
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        chooser.stop();
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("DEBUG: Show PluginDataObject XML"))
+                menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    chooser.start();
+    const QRect cell = Grid()->visualRect(Model()->index(1, TLineItemsModel::DescriptionColumn));
+    emit Grid()->customContextMenuRequested(cell.center());
+    EXPECT_EQ(script.Pending(), 0);
+
+    // An archived document's frame takes neither.
+    Frame->SetArchivedMode(true);
+    EXPECT_FALSE(Child<QPushButton>("btnRF")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>("btnRL")->isEnabled());
 }
 
 TEST_P(LineItemsFrame, ALineWhosePluginIsMissingIsShownKeptAndNotOpened)

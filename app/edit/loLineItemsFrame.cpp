@@ -149,15 +149,6 @@ QString TrFrame(const char* aText)
 
 bool gDeveloperControls = false;
 
-// Runs aAction under the wait cursor.
-template <class TAction>
-void WithWaitCursor(TAction aAction)
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    aAction();
-}
-
 } // namespace
 
 TLineItemsFrame::TLineItemsFrame(QWidget* aParent)
@@ -709,19 +700,23 @@ bool TLineItemsFrame::DeveloperControls()
 
 void TLineItemsFrame::RecalculateOwner()
 {
-    auto* owner = fLineItem ? dynamic_cast<TQLboObject*>(fLineItem->Owner()) : nullptr;
-    if (!owner)
-        return;
-    WithWaitCursor([owner] { owner->Recalculate(); });
-    Refresh();
-    emit LinesChanged();
+    RecalculateByHand(fLineItem ? dynamic_cast<TQLboObject*>(fLineItem->Owner()) : nullptr);
 }
 
 void TLineItemsFrame::RecalculateRoot()
 {
-    if (!fLineItem)
+    RecalculateByHand(fLineItem);
+}
+
+void TLineItemsFrame::RecalculateByHand(TQLboObject* aObject)
+{
+    if (!aObject)
         return;
-    WithWaitCursor([this] { fLineItem->Recalculate(); });
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        aObject->Recalculate();
+    }
     Refresh();
     emit LinesChanged();
 }

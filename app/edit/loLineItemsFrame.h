@@ -27,6 +27,7 @@ class TkvEvent;
 class TkvEventObserver;
 class TLineItemsModel;
 class TQLboLineItem;
+class TQLboObject;
 
 // The plug-in ID under which line-item groups and group templates are kept
 // like a plug-in's.
@@ -115,6 +116,9 @@ private:
     void ObserveTemplateEvent(const TkvEvent& aEvent);
     void ShowContextMenu(const QPoint& aPosition);
     void LinesChangedAt(int aFocusRow);
+    // Recalculates aObject (none: nothing) under the wait cursor and shows
+    // the lines again.
+    void RecalculateByHand(TQLboObject* aObject);
 
     TQLboLineItem* fLineItem = nullptr;
     bool FArchivedMode = false;

@@ -171,7 +171,7 @@ void TkvObjectBinding::SetSubject(TPersistentObject* aObject)
 
 void TkvObjectBinding::Bind(QWidget* aControl, const QString& aPath, TkvPostMode aMode, const QString& aDisplayFormat)
 {
-    TBinding binding{aControl, aPath, aMode, aDisplayFormat, false, false};
+    TBinding binding{aControl, aPath, aMode, aDisplayFormat, false, false, QString()};
     if (const auto* edit = qobject_cast<QLineEdit*>(aControl))
         binding.ReadOnlyControl = edit->isReadOnly();
     Configure(binding); // a path the model lacks fails here, bound to nothing

@@ -2,6 +2,7 @@
 
 #include "Attribute.h"
 #include "Broker.h"
+#include "NewObject.h"
 #include "qlboCustomer.h"
 #include "qlboErrors.h"
 #include "qlboEstimate.h"
@@ -22,13 +23,6 @@ const QStringList kAddressFields = {
     QStringLiteral("BState"),    QStringLiteral("BCountry"),  QStringLiteral("BZip"),      QStringLiteral("SAddress"),
     QStringLiteral("SAddress1"), QStringLiteral("SAddress2"), QStringLiteral("SCity"),     QStringLiteral("SState"),
     QStringLiteral("SCountry"),  QStringLiteral("SZip")};
-
-template <class T>
-TObjectRef<T> NewDocument(const char* aClass)
-{
-    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
-    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
-}
 
 } // namespace
 
@@ -139,9 +133,9 @@ TObjectRef<TQLboFinDoc> qlConvertFinDoc(TQLboFinDoc* aSource, const TConversionC
 
     TObjectRef<TQLboFinDoc> target;
     if (sourceEstimate)
-        target = NewDocument<TQLboJob>("TQLboJob");
+        target = NewObject<TQLboJob>("TQLboJob");
     else
-        target = NewDocument<TQLboEstimate>("TQLboEstimate");
+        target = NewObject<TQLboEstimate>("TQLboEstimate");
     const QString targetId = target->Id();
 
     target->DisableChanges();

@@ -5,8 +5,8 @@
 // (a throwaway cluster on loopback, see BenchPostgres.h). Also the editor's
 // Save of that estimate after one change.
 
-#include "BenchObjects.h"
 #include "BenchRun.h"
+#include "NewObject.h"
 #include "QuillaryEdit.h"
 #include "kvEvents.h"
 #include "kvLists.h"

@@ -5,9 +5,9 @@
 // customer with 10,000 documents. PostgreSQL runs on a
 // throwaway cluster on loopback (see BenchPostgres.h).
 
-#include "BenchObjects.h"
 #include "BenchRun.h"
 #include "Broker.h"
+#include "NewObject.h"
 #include "PersistentXML.h"
 #include "QuillaryDatabase.h"
 #include "Quillmods.h"

@@ -5,7 +5,7 @@
 // (every pass sends event 5001 to the registry and its fourteen lists),
 // and with nobody listening, which shows the bus's share.
 
-#include "BenchObjects.h"
+#include "NewObject.h"
 #include "QuillaryModel.h"
 #include "kvLists.h"
 #include "qlboMeasure.h"

@@ -4,8 +4,8 @@
 // customer associated, request built and answered, the link stored back),
 // and 5,000 QuickBooks customers synchronised into the shop.
 
-#include "BenchObjects.h"
 #include "BenchRun.h"
+#include "NewObject.h"
 #include "QuillaryEdit.h"
 #include "kvIntfImpl.h"
 #include "kvLedgerbridgeMaps.h"

@@ -5,7 +5,7 @@
 // group above it, the root line and the document recalculated, and both
 // grids painted again with the new figures.
 
-#include "BenchObjects.h"
+#include "NewObject.h"
 #include "QuillaryModel.h"
 #include "Quillui.h"
 #include "loLineItemsFrame.h"

@@ -7,11 +7,11 @@
 // sessions purged and its model version checked inside the timing too; the
 // logout between iterations is not timed.
 
-#include "BenchObjects.h"
 #include "BenchRun.h"
 #include "BenchSampleShop.h"
 #include "BenchStation.h"
 #include "Broker.h"
+#include "NewObject.h"
 #include "QuillaryDatabase.h"
 #include "kvCoreModel.h"
 #include "kvDM_DB.h"

@@ -2,7 +2,7 @@
 // change of its materials, and the lines of a 500-line estimate recalculated
 // one after another. Host look-ups are served from memory by the test host.
 
-#include "BenchObjects.h"
+#include "NewObject.h"
 #include "Quillmods.h"
 #include "TestHost.h"
 #include "TestLineItem.h"

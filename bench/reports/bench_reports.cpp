@@ -1,6 +1,6 @@
 // What a user waits for when a document becomes a PDF: data, layout,
 // painting and writing the file, all inside the timing.
-#include "BenchObjects.h"
+#include "NewObject.h"
 #include "QuillaryModel.h"
 #include "dmFinDoc.h"
 #include "qlboEstimate.h"

@@ -1,5 +1,6 @@
 #include "GallerySample.h"
 
+#include "NewObject.h"
 #include "PersistentModel.h"
 #include "kvCoreModel.h"
 #include "kvDM_DB.h"
@@ -16,8 +17,7 @@ namespace {
 template <class T>
 TObjectRef<T> New(const char* aClass, const QString& aName, const QString& aCategory = QString())
 {
-    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
-    TObjectRef<T> member(dynamic_cast<T*>(object.Get()));
+    auto member = NewObject<T>(aClass);
     member->SetUniqueListName(aName);
     member->SetCategory(aCategory);
     return member;

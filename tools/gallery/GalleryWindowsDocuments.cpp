@@ -5,6 +5,7 @@
 
 #include "GallerySample.h"
 
+#include "NewObject.h"
 #include "kvLists.h"
 #include "kvuiEditEstimateJobForms.h"
 #include "kvuiHardNumbersDialog.h"
@@ -21,16 +22,9 @@
 
 namespace {
 
-template <class T>
-TObjectRef<T> Make(const char* aClass)
-{
-    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
-    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
-}
-
 TObjectRef<TQLboLineItem> Line(const char* aDescription, double aQuantity, double aEach, const char* aCost)
 {
-    auto line = Make<TQLboLineItem>("TQLboLineItem");
+    auto line = NewObject<TQLboLineItem>("TQLboLineItem");
     line->SetQuantityDiscount(nullptr);
     line->SetSalesTax(nullptr);
     line->SetDescription(QString::fromLatin1(aDescription));
@@ -73,21 +67,21 @@ void TGalleryWindows::DocumentEditors()
     TObjectRef<TQLboCustomer> customer(dynamic_cast<TQLboCustomer*>(
         fSample.List(QStringLiteral("Customers"))->RetrieveListMemberByName(QStringLiteral("Riverton Dental")).Get()));
     if (!customer) {
-        customer = Make<TQLboCustomer>("TQLboCustomer");
+        customer = NewObject<TQLboCustomer>("TQLboCustomer");
         customer->SetUniqueListName(QStringLiteral("Riverton Dental"));
         customer->SetCompanyName(QStringLiteral("Riverton Dental Group"));
         customer->Store();
         kvgListRegistry->RefreshAllLists(true);
     }
 
-    auto estimate = Make<TQLboEstimate>("TQLboEstimate");
+    auto estimate = NewObject<TQLboEstimate>("TQLboEstimate");
     Fill(estimate.Get(), customer.Get());
     {
         TEditEstimateForm editor;
         ShowEditor(editor, estimate.Get());
         Save(QStringLiteral("estimate-editor"), &editor);
     }
-    auto job = Make<TQLboJob>("TQLboJob");
+    auto job = NewObject<TQLboJob>("TQLboJob");
     Fill(job.Get(), customer.Get());
     job->Deposit()->SetTotal(Currency::FromUnits(500));
     job->Deposit()->SetDescription(QStringLiteral("Check 2231"));

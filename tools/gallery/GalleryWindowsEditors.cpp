@@ -5,6 +5,7 @@
 
 #include "GallerySample.h"
 
+#include "NewObject.h"
 #include "kvLists.h"
 #include "kvuiEditCoverLetterForm.h"
 #include "kvuiEditCustomMessageForm.h"
@@ -67,8 +68,7 @@ namespace {
 template <class T>
 TObjectRef<T> Make(const char* aClass, const QString& aName = QString(), const QString& aList = QString())
 {
-    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
-    TObjectRef<T> made(dynamic_cast<T*>(object.Get()));
+    auto made = NewObject<T>(aClass);
     if constexpr (std::is_base_of_v<TQLboListMember, T>) {
         if (!aName.isEmpty())
             made->SetUniqueListName(aName);

@@ -4,6 +4,7 @@
 // group; and the template windows.
 #include "GalleryWindows.h"
 
+#include "NewObject.h"
 #include "PersistentObject.h"
 #include "QuillaryEdit.h"
 #include "kvManageTemplatesForm.h"
@@ -25,17 +26,10 @@
 
 namespace {
 
-template <class T>
-TObjectRef<T> New(const char* aClassName)
-{
-    auto object = TPersistentObject::Create(QString::fromLatin1(aClassName));
-    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
-}
-
 TObjectRef<TQLboLineItem> Line(const QString& aDescription, double aQuantity, double aEach,
                                const QString& aPlugin = QStringLiteral("PlatenjetPlugin"))
 {
-    auto line = New<TQLboLineItem>("TQLboLineItem");
+    auto line = NewObject<TQLboLineItem>("TQLboLineItem");
     line->SetQuantityDiscount(nullptr);
     line->SetPluginName(aPlugin);
     line->SetDescription(aDescription);
@@ -47,7 +41,7 @@ TObjectRef<TQLboLineItem> Line(const QString& aDescription, double aQuantity, do
 
 TObjectRef<TQLboLineItem> Group(const QString& aDescription, std::initializer_list<TQLboLineItem*> aLines)
 {
-    auto group = New<TQLboLineItem>("TQLboLineItem");
+    auto group = NewObject<TQLboLineItem>("TQLboLineItem");
     group->SetQuantityDiscount(nullptr);
     group->SetIsGroupItem(true);
     group->SetDescription(aDescription);
@@ -63,7 +57,7 @@ void TGalleryWindows::LineItemWindows()
     TkvStartup editing{QuillaryEditLibrary};
     HydraHostDatamodule->LoadModules();
     {
-        auto estimate = New<TQLboEstimate>("TQLboEstimate");
+        auto estimate = NewObject<TQLboEstimate>("TQLboEstimate");
         estimate->SetTaxExempt(true);
         TQLboLineItem* root = estimate->LineItem();
         root->AddLineItem(Line(QStringLiteral("36.00 in x 48.00 in corrugated plastic 10 mm\nFull colour, both sides"),
@@ -77,7 +71,7 @@ void TGalleryWindows::LineItemWindows()
                             Line(QStringLiteral("Standoffs, brushed aluminium"), 4, 7).Get()});
         root->AddLineItem(group.Get());
         root->AddLineItem(Line(QStringLiteral("Engraved door plaque"), 2, 45, QStringLiteral("EngraverPlugin")).Get());
-        root->AddLineItem(New<TQLboLineItem>("TQLboDiscountLineItem").Get());
+        root->AddLineItem(NewObject<TQLboLineItem>("TQLboDiscountLineItem").Get());
         root->RecalculateTree();
         estimate->Recalculate();
 

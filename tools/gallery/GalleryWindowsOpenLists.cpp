@@ -6,6 +6,7 @@
 #include "GallerySample.h"
 
 #include "Broker.h"
+#include "NewObject.h"
 #include "PersistentModel.h"
 #include "kvuiFinDocOpenListFrame.h"
 #include "kvuiNewFinDocOpenListForm.h"
@@ -32,16 +33,9 @@
 
 namespace {
 
-template <class T>
-TObjectRef<T> Make(const char* aClass)
-{
-    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
-    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
-}
-
 TObjectRef<TQLboCustomer> Customer(const char* aName)
 {
-    auto customer = Make<TQLboCustomer>("TQLboCustomer");
+    auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
     customer->SetCompanyName(QString::fromLatin1(aName));
     customer->StoreMe();
     return customer;
@@ -51,7 +45,7 @@ TObjectRef<TQLboCustomer> Customer(const char* aName)
 
 void TGalleryWindows::OpenListWindows()
 {
-    auto flag = Make<TQLboJobStatusFlag>("TQLboJobStatusFlag");
+    auto flag = NewObject<TQLboJobStatusFlag>("TQLboJobStatusFlag");
     flag->SetUniqueListName(QStringLiteral("Proof Sent"));
     flag->StoreMe();
     auto harbor = Customer("Harbor Light Marina");
@@ -89,7 +83,7 @@ void TGalleryWindows::OpenListWindows()
                             .arg(broker->Identifier(TPersistentModel::Live()->TableName(QStringLiteral("TQLboFinDoc")))),
                         {broker->BindCurrency(Currency::FromDouble(d.Total).Raw()), doc->Id()});
     }
-    auto vendor = Make<TQLboVendor>("TQLboVendor");
+    auto vendor = NewObject<TQLboVendor>("TQLboVendor");
     vendor->SetCompanyName(QStringLiteral("Allied Sign Supply"));
     vendor->StoreMe();
     for (const char* what : {"Aluminium composite sheets, 4x8", "Cast vinyl, 30 in rolls"}) {

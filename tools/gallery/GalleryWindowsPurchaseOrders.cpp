@@ -5,6 +5,7 @@
 
 #include "GallerySample.h"
 
+#include "NewObject.h"
 #include "QuillaryEdit.h"
 #include "kvLists.h"
 #include "kvuiEditPOLineItemForm.h"
@@ -19,16 +20,9 @@
 
 namespace {
 
-template <class T>
-TObjectRef<T> Make(const char* aClass)
-{
-    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
-    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
-}
-
 TObjectRef<TQLboPartItem> Item(TQLboVendor* aVendor, const char* aName, const char* aPartNumber, const char* aCost)
 {
-    auto item = Make<TQLboPartItem>("TQLboPartItem");
+    auto item = NewObject<TQLboPartItem>("TQLboPartItem");
     item->SetUniqueListName(QString::fromLatin1(aName));
     item->SetVendor(aVendor);
     item->SetPartNumber(QString::fromLatin1(aPartNumber));
@@ -39,7 +33,7 @@ TObjectRef<TQLboPartItem> Item(TQLboVendor* aVendor, const char* aName, const ch
 
 void AddLine(TQLboPurchaseOrder* aOrder, TQLboPartItem* aItem, qint32 aQuantity, bool aTaxable)
 {
-    auto line = Make<TQLboPOLineItem>("TQLboPOLineItem");
+    auto line = NewObject<TQLboPOLineItem>("TQLboPOLineItem");
     line->SetQuantity(aQuantity);
     line->SetDescription(aItem->UniqueListName());
     line->SetEach(aItem->Cost());
@@ -63,7 +57,7 @@ void TGalleryWindows::PurchaseOrderWindows()
     TObjectRef<TQLboVendor> vendor(
         dynamic_cast<TQLboVendor*>(vendors->RetrieveListMemberByName(QStringLiteral("Harbor Sign Supply")).Get()));
     if (!vendor) {
-        vendor = Make<TQLboVendor>("TQLboVendor");
+        vendor = NewObject<TQLboVendor>("TQLboVendor");
         vendor->SetUniqueListName(QStringLiteral("Harbor Sign Supply"));
         vendor->SetCompanyName(QStringLiteral("Harbor Sign Supply Co."));
         vendor->SetBAddress1(QStringLiteral("220 Wharf Street"));

@@ -3,6 +3,7 @@
 // each printout rendered as the paper would show it.
 #include "GalleryWindows.h"
 
+#include "NewObject.h"
 #include "dmFinDoc.h"
 #include "dmHardNumbers.h"
 #include "dmPurchaseOrder.h"
@@ -40,19 +41,12 @@ QString Tx(const char* aText)
     return QCoreApplication::translate("Gallery", aText);
 }
 
-template <class T>
-TObjectRef<T> New(const char* aClass)
-{
-    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
-    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
-}
-
 struct TSampleDocuments
 {
-    TObjectRef<TQLboSalesTax> Tax = New<TQLboSalesTax>("TQLboSalesTax");
-    TObjectRef<TQLboCustomer> Customer = New<TQLboCustomer>("TQLboCustomer");
-    TObjectRef<TQLboEstimate> Estimate = New<TQLboEstimate>("TQLboEstimate");
-    TObjectRef<TQLboJob> Job = New<TQLboJob>("TQLboJob");
+    TObjectRef<TQLboSalesTax> Tax = NewObject<TQLboSalesTax>("TQLboSalesTax");
+    TObjectRef<TQLboCustomer> Customer = NewObject<TQLboCustomer>("TQLboCustomer");
+    TObjectRef<TQLboEstimate> Estimate = NewObject<TQLboEstimate>("TQLboEstimate");
+    TObjectRef<TQLboJob> Job = NewObject<TQLboJob>("TQLboJob");
     std::vector<TObjectRef<TQLboLineItem>> Lines;
 
     TSampleDocuments()
@@ -82,7 +76,7 @@ struct TSampleDocuments
             doc->SetAddressField(QStringLiteral("BState"), QStringLiteral("OH"));
             doc->SetAddressField(QStringLiteral("BZip"), QStringLiteral("45402"));
             for (const auto& l : lines) {
-                auto line = New<TQLboLineItem>("TQLboLineItem");
+                auto line = NewObject<TQLboLineItem>("TQLboLineItem");
                 line->SetQuantityDiscount(nullptr);
                 line->SetSalesTax(l.Taxed ? Tax.Get() : nullptr);
                 line->SetNonDiscountedEachPrice(l.Each);
@@ -93,7 +87,7 @@ struct TSampleDocuments
                 doc->LineItem()->AddLineItem(line.Get());
                 Lines.push_back(line);
             }
-            auto message = New<TQLboFinDocCustomMessage>("TQLboFinDocCustomMessage");
+            auto message = NewObject<TQLboFinDocCustomMessage>("TQLboFinDocCustomMessage");
             message->SetTitle(Tx("Permits"));
             message->SetMessage(Tx("City sign permits are not included and are billed at cost."));
             doc->AddCustomMessage(message.Get());
@@ -137,7 +131,7 @@ TObjectRef<TQLboProofImage> SampleProof(const QString& aFileName, const QString&
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG");
-    auto proof = New<TQLboProofImage>("TQLboProofImage");
+    auto proof = NewObject<TQLboProofImage>("TQLboProofImage");
     proof->SetFileName(aFileName);
     proof->SetImage(png);
     proof->SetPrint(true);
@@ -157,7 +151,7 @@ void TGalleryWindows::SavePage(const QString& aName, const QImage& aPage)
 void TGalleryWindows::ReportWindows()
 {
     TObjectRef<TQLboSystemSettings> previous(SystemSettings);
-    auto settings = New<TQLboSystemSettings>("TQLboSystemSettings");
+    auto settings = NewObject<TQLboSystemSettings>("TQLboSystemSettings");
     TQLboShopInfo* shop = settings->ShopInfo();
     shop->SetCompanyName(Tx("Bright Signs Inc."));
     shop->SetContactName(Tx("Sam Rivera"));
@@ -269,13 +263,13 @@ void TGalleryWindows::ReportWindows()
         SavePage(QStringLiteral("printout-work-order"), FirstPage(dm.LayoutReport(&s)));
     }
     {
-        auto order = New<TQLboPurchaseOrder>("TQLboPurchaseOrder");
+        auto order = NewObject<TQLboPurchaseOrder>("TQLboPurchaseOrder");
         order->SetNumber(QStringLiteral("5001"));
         order->SetVendorAddress(Tx("Vinyl Depot\n9 Mill Lane\nAkron, OH 44308"));
         order->SetShippingAddress(Tx("Bright Signs Inc.\n12 Main Street\nSpringfield, IL 62701"));
         order->SetAccountNumber(QStringLiteral("AC-88"));
         order->SetDescription(Tx("Deliver to the back door & call first."));
-        auto line = New<TQLboPOLineItem>("TQLboPOLineItem");
+        auto line = NewObject<TQLboPOLineItem>("TQLboPOLineItem");
         line->SetQuantity(4);
         line->SetPartNumber(QStringLiteral("V-3M-180"));
         line->SetDescription(Tx("Cast vinyl roll, 54 in x 50 yd"));
@@ -290,7 +284,7 @@ void TGalleryWindows::ReportWindows()
         SavePage(QStringLiteral("printout-purchase-order"), FirstPage(dm.LayoutReport(&s)));
     }
     {
-        auto numbers = New<TQLboHardNumbers>("TQLboHardNumbers");
+        auto numbers = NewObject<TQLboHardNumbers>("TQLboHardNumbers");
         numbers->SetMaterialCost(Currency::Parse(QStringLiteral("412.37")));
         numbers->SetMaterialMarkup(Currency::Parse(QStringLiteral("206.19")));
         numbers->SetDesignLabor(Currency::Parse(QStringLiteral("97.50")));

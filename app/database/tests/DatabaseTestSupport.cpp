@@ -1,12 +1,14 @@
 #include "DatabaseTestSupport.h"
 
 #include "Broker.h"
-#include "TestObjects.h"
+#include "NewObject.h"
 #include "kvLists.h"
 #include "kvRegistry.h"
 #include "kvSecretStore.h"
 
 #include <QSqlQuery>
+
+#include <gtest/gtest.h>
 
 void DatabaseTest::SetUp()
 {

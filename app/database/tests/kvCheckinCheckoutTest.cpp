@@ -3,9 +3,9 @@
 // the shop, with what happens when both ends changed the same object.
 #include "Broker.h"
 #include "DatabaseTestSupport.h"
+#include "NewObject.h"
 #include "PersistentXML.h"
 #include "QuillaryTest.h"
-#include "TestObjects.h"
 #include "kvCheckinCheckoutDlgController.h"
 #include "kvRegistry.h"
 #include "kvSecretStore.h"

@@ -4,7 +4,7 @@
 #include "DatabaseTestSupport.h"
 
 #include "Broker.h"
-#include "TestObjects.h"
+#include "NewObject.h"
 #include "kvListMemberRules.h"
 #include "kvSessions.h"
 #include "loCustomerMetrics.h"

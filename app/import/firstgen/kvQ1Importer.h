@@ -12,6 +12,7 @@
 // a failing store in the shop defaults) ends the run: the later steps do not
 // run, the closing actions still do, and the error goes on to the caller.
 
+#include "NewObject.h"
 #include "fgDatabase.h"
 #include "PersistentObject.h"
 #include "kvError.h"
@@ -224,10 +225,7 @@ QString kvQ1EmbroideryMachineXml(IqEMBPluginConfiguration& aConfiguration, const
 template <class T>
 TObjectRef<T> TkvQ1Importer::NewMember(const char* aClass, const QString& aListName, const QString& aName)
 {
-    const TObjectRef<TPersistentObject> object = TPersistentObject::Create(QString::fromLatin1(aClass));
-    TObjectRef<T> member(dynamic_cast<T*>(object.Get()));
-    if (!member)
-        throw EkvError(QStringLiteral("A %1 cannot be created.").arg(QString::fromLatin1(aClass)));
+    TObjectRef<T> member = NewObject<T>(aClass);
     member->SetListID(aListName);
     member->SetUniqueListName(aName);
     return member;

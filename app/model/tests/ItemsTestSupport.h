@@ -4,7 +4,7 @@
 // share: a stand-in for the loaded system-settings record, objects read
 // back, amounts from text.
 
-#include "TestObjects.h"
+#include "NewObject.h"
 #include "kvAssert.h"
 #include "qlboMeasure.h"
 

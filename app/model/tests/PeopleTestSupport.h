@@ -3,7 +3,7 @@
 // Small helpers of the tests of contacts, users, settings and their
 // attachments: stored list members and files written for a test.
 
-#include "TestObjects.h"
+#include "NewObject.h"
 #include "qlboListMember.h"
 
 #include <QByteArray>

@@ -4,9 +4,9 @@
 // descriptors, documents opened from the recent items in their editors, a
 // new estimate landing on the recent items, and the developer commands.
 #include "DatabaseTestSupport.h"
+#include "NewObject.h"
 #include "QuillaryProgram.h"
 #include "QuillaryTest.h"
-#include "TestObjects.h"
 #include "UiTestSupport.h"
 #include "kvDM_DB.h"
 #include "kvLists.h"

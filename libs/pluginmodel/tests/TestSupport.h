@@ -1,8 +1,8 @@
 #pragma once
 
+#include "NewObject.h"
 #include "TestHost.h"
 #include "TestLineItem.h"
-#include "TestObjects.h"
 
 #include <gtest/gtest.h>
 

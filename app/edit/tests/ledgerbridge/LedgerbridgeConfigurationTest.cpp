@@ -5,7 +5,7 @@
 // drop-down and its fill-in entry, the numbering page, and the close rule
 // that stores the maps and settings only with a default item. Then the
 // export wizard taking a document to the end and its log saved to a file.
-#include "TestObjects.h"
+#include "NewObject.h"
 #include "kvuiPluginHostForm.h"
 
 #include "Attribute.h"

@@ -221,7 +221,7 @@ TEST_P(LineItemGroups, TheGroupEditorChangesTheGroupOnOKAndPutsItBackOnCancel)
 // its lines, with new Ids.
 TEST_P(LineItemGroups, AGroupTemplateReproducesTheGroup)
 {
-    auto rule = New<TQLboQuantityDiscount>("TQLboQuantityDiscount");
+    auto rule = NewObject<TQLboQuantityDiscount>("TQLboQuantityDiscount");
     rule->SetUniqueListName(QStringLiteral("Volume"));
     rule->StoreMe();
     auto group = Group(QStringLiteral("Post kit"),

@@ -399,7 +399,7 @@ TEST_P(LineItemsFrame, LinesAreDraggedWithinAGridAndCopiedToAnother)
     EXPECT_EQ(DocumentPasses, 1);
 
     // Into another document's grid: a copy with new Ids, the source as it was.
-    auto other = New<TQLboEstimate>("TQLboEstimate");
+    auto other = NewObject<TQLboEstimate>("TQLboEstimate");
     other->SetCustomer(Customer.Get());
     other->SetTaxExempt(true);
     TLineItemsFrame otherFrame;

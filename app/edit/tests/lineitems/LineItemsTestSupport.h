@@ -4,6 +4,7 @@
 // line-items frame, and what the tests read back of it.
 
 #include "ModelTestSupport.h"
+#include "NewObject.h"
 #include "PricingTestSupport.h"
 #include "kvLists.h"
 #include "kvuiGuard.h"
@@ -27,13 +28,6 @@
 
 namespace LineItemsTest {
 
-template <class T>
-TObjectRef<T> New(const char* aClassName)
-{
-    auto object = TPersistentObject::Create(QString::fromLatin1(aClassName));
-    return TObjectRef<T>(dynamic_cast<T*>(object.Get()));
-}
-
 inline Currency Money(const char* aText)
 {
     return *Currency::FromString(QString::fromLatin1(aText));
@@ -42,7 +36,7 @@ inline Currency Money(const char* aText)
 // A plain line of that description at aEach, no quantity discount, no tax.
 inline TObjectRef<TQLboLineItem> Line(const QString& aDescription, double aEach, double aQuantity = 1)
 {
-    auto line = New<TQLboLineItem>("TQLboLineItem");
+    auto line = NewObject<TQLboLineItem>("TQLboLineItem");
     line->SetQuantityDiscount(nullptr);
     line->SetSTaxID(QString());
     line->SetDescription(aDescription);
@@ -55,7 +49,7 @@ inline TObjectRef<TQLboLineItem> Line(const QString& aDescription, double aEach,
 
 inline TObjectRef<TQLboLineItem> Group(const QString& aDescription, std::initializer_list<TQLboLineItem*> aChildren)
 {
-    auto group = New<TQLboLineItem>("TQLboLineItem");
+    auto group = NewObject<TQLboLineItem>("TQLboLineItem");
     group->SetQuantityDiscount(nullptr);
     group->SetSTaxID(QString());
     group->SetIsGroupItem(true);
@@ -74,10 +68,10 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         kvgListRegistry->MarkAllListsForRefreshment();
-        Customer = New<TQLboCustomer>("TQLboCustomer");
+        Customer = NewObject<TQLboCustomer>("TQLboCustomer");
         Customer->SetCompanyName(QStringLiteral("Acme Signs"));
         Customer->StoreMe();
-        Estimate = New<TQLboEstimate>("TQLboEstimate");
+        Estimate = NewObject<TQLboEstimate>("TQLboEstimate");
         Estimate->SetCustomer(Customer.Get());
         Estimate->SetTaxExempt(true);
         Estimate->SetAfterRecalculate([this](TQLboObject*) { ++DocumentPasses; });

@@ -3,7 +3,7 @@
 // host's pricing window on a real database: a new line, the first-use
 // import of its sample data, Cancel putting a line back, a quick quote, the
 // printer editor, and what a general user sees.
-#include "TestObjects.h"
+#include "NewObject.h"
 #include "kvuiPluginHostForm.h"
 
 #include "ModelTestSupport.h"

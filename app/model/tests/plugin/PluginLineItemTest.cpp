@@ -1,14 +1,16 @@
 // A pricing plug-in's line item writing its cost breakdown into a document
 // line's hard numbers, and the line and its group taking the price.
+#include "NewObject.h"
 #include "PersistentModel.h"
 #include "QuillaryModel.h"
 #include "Quillmods.h"
-#include "TestObjects.h"
 #include "TestSupport.h"
 #include "qlboHardNumbers.h"
 #include "qlboLineItem.h"
 
 #include <optional>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The program's cost breakdown and quantity discount and the plug-in side's
 // compute the same figures: one table of cases runs over both.
+#include "NewObject.h"
 #include "PersistentModel.h"
-#include "TestObjects.h"
 #include "TestSupport.h"
 #include "kvPluginLineItem.h"
 #include "kvPluginListMembers.h"
@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -2,10 +2,10 @@
 // runs them: what the dialogs say, how big the window gets, what reaches
 // the log, the defaults file and the copied templates.
 #include "DatabaseTestSupport.h"
+#include "NewObject.h"
 #include "PersistentObject.h"
 #include "QuillaryTest.h"
 #include "QuillaryWait.h"
-#include "TestObjects.h"
 #include "kvDM_DB.h"
 #include "kvDebugCommands.h"
 #include "kvDebugDataCommands.h"

@@ -2,8 +2,8 @@
 
 #include "Broker.h"
 #include "DatabaseBuilder.h"
+#include "NewObject.h"
 #include "PersistentModel.h"
-#include "TestObjects.h"
 #include "kvLists.h"
 #include "kvuiBasicForm.h"
 #include "qlboCustomer.h"
@@ -16,6 +16,8 @@
 #include "qlboVendor.h"
 
 #include <QSqlQuery>
+
+#include <gtest/gtest.h>
 
 void DocumentListsTest::SetUp()
 {

@@ -4,8 +4,8 @@
 // button, and reading written PDFs back as a reader would (the text
 // pdftotext lays out page by page, and what pdfinfo says of the document).
 
+#include "NewObject.h"
 #include "PersistentObject.h"
-#include "TestObjects.h"
 
 #include <QByteArray>
 #include <QString>

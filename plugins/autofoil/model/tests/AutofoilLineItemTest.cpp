@@ -1,7 +1,7 @@
 // The wrap line item priced against an in-memory shop: the areas of a
 // line, the settings dialog's wagon and pickup examples worked out by hand
 // to the ten-thousandth, the minute terms, the labour and the texts.
-#include "TestObjects.h"
+#include "NewObject.h"
 #include "kvAutofoilModel.h"
 
 #include "PluginTestShop.h"

@@ -2,7 +2,7 @@
 // style gives it.
 #include "kvAutofoilVehicle.h"
 
-#include "TestObjects.h"
+#include "NewObject.h"
 #include "kvPluginObject.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // window driven as a user would: what shows with and without a vehicle,
 // the coverage shortcuts, the lists sorted by category, a quantity of 0
 // refused, the printer's first print mode, and Cancel.
-#include "TestObjects.h"
+#include "NewObject.h"
 #include "kvuiPluginHostForm.h"
 
 #include "ModelTestSupport.h"

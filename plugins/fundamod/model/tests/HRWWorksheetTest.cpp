@@ -1,7 +1,7 @@
 // The hourly-rate wizard's worksheet: its defaults and rate, recalculation
 // on every change, the conversion of the expense period, and the clean-up
 // of trailing empty employees.
-#include "TestObjects.h"
+#include "NewObject.h"
 #include "kvHRWModel.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // minutes of each step with their floors, the material amounts and what the
 // sides double, the mask's cost, the price per square foot, the texts and
 // the settings dialog's two examples. Every figure is worked out by hand.
-#include "TestObjects.h"
+#include "NewObject.h"
 #include "kvGritcarveModel.h"
 
 #include "GritcarveTestShop.h"

@@ -1,7 +1,7 @@
 // The flatbed line item priced against an in-memory shop: media packed on
 // sheets and along a roll, the money and minute figures, the settings
 // dialog's two examples priced to the ten-thousandth, and the texts.
-#include "TestObjects.h"
+#include "NewObject.h"
 #include "kvPlatenjetModel.h"
 
 #include "Bin.h"

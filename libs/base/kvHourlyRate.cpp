@@ -54,6 +54,19 @@ std::optional<qint32> kvHRWBillableHoursPerYear(double aDailyHours, qint32 aDays
     return qint32(perYear);
 }
 
+qint32 kvHRWBillableHours(double aDailyHours, qint32 aDaysInAWeek, qint32 aWeeksInAYear)
+{
+    const std::optional<qint32> perYear = kvHRWBillableHoursPerYear(aDailyHours, aDaysInAWeek, aWeeksInAYear);
+    if (!perYear)
+        throw EkvHRWRangeError(QStringLiteral("The billable hours per year (the employees' hours per day x %1 days x "
+                                              "%2 weeks) are beyond the %3 hours a worksheet can count: check the "
+                                              "hours entered.")
+                                   .arg(aDaysInAWeek)
+                                   .arg(aWeeksInAYear)
+                                   .arg(std::numeric_limits<qint32>::max()));
+    return *perYear;
+}
+
 Currency kvHRWHourlyRate(Currency aAnnualOverhead, Currency aPreTaxProfit, qint32 aBillableHours)
 {
     if (aBillableHours == 0)

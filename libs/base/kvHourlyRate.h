@@ -3,10 +3,12 @@
 // The arithmetic of the hourly-rate worksheet, which the program's own
 // worksheet (part of the system settings) and the hourly-rate wizard's
 // worksheet both apply: the overhead, profit, pre-tax profit, billable hours
-// and rate steps live here once. Every amount is brought to four decimals,
-// halves to even, where a step produces it.
+// and rate steps live here once (the worksheet itself is kvHRWSheet.h).
+// Every amount is brought to four decimals, halves to even, where a step
+// produces it.
 
 #include "kvCurrency.h"
+#include "kvError.h"
 
 #include <QtGlobal>
 
@@ -53,6 +55,18 @@ Currency kvHRWPreTaxProfit(Currency aAnnualProfit, double aIncomeTax);
 // No value when the count is beyond what an Integer holds.
 std::optional<qint32> kvHRWBillableHoursPerYear(double aDailyHours, qint32 aDaysInAWeek, qint32 aWeeksInAYear);
 
+// A count of billable hours that no Integer holds: the hours, days or weeks
+// entered are absurd. Never a count of 0 or a wrapped one, which would give
+// a wrong rate without a word.
+class EkvHRWRangeError : public EkvError
+{
+public:
+    using EkvError::EkvError;
+};
+
+// The count of kvHRWBillableHoursPerYear; EkvHRWRangeError where it has none.
+qint32 kvHRWBillableHours(double aDailyHours, qint32 aDaysInAWeek, qint32 aWeeksInAYear);
+
 // (overhead + pre-tax profit) per billable hour, to four decimals; 0 without
 // billable hours.
 Currency kvHRWHourlyRate(Currency aAnnualOverhead, Currency aPreTaxProfit, qint32 aBillableHours);
@@ -65,37 +79,3 @@ Currency kvHRWOverheadPerHour(Currency aAnnualOverhead, qint32 aBillableHours);
 // away from zero): (rate - overhead per hour) / rate x 100; 0 for a rate of
 // 0 or no billable hours.
 double kvHRWProfitLaborPercentage(Currency aHourlyRate, Currency aAnnualOverhead, qint32 aBillableHours);
-
-// The walk of a worksheet that both worksheets share: TSheet has its items
-// HRWItem(1 .. TSheet::ItemCount) with their Amount(), and the settings
-// HRWItemsFrequency(), ProfitModel(), ProfitAmount(), ProfitFrequency() and
-// IncomeTax().
-
-// The items' amounts for a whole year.
-template <class TSheet>
-Currency kvHRWAnnualOverheadOf(const TSheet& aSheet)
-{
-    Currency sum;
-    for (int n = 1; n <= TSheet::ItemCount; ++n)
-        sum += aSheet.HRWItem(n)->Amount();
-    return kvHRWAnnualOverhead(sum, aSheet.HRWItemsFrequency());
-}
-
-// The profit to keep after tax for a whole year, the percentage read by aRule.
-template <class TSheet>
-Currency kvHRWAnnualProfitOf(const TSheet& aSheet, TkvHRWPercentageRule aRule)
-{
-    return kvHRWAnnualProfit(aSheet.ProfitModel(), aSheet.ProfitAmount(), aSheet.ProfitFrequency(),
-                             kvHRWAnnualOverheadOf(aSheet), aRule);
-}
-
-// The billable hours of the people aHours(0 .. aCount - 1) hold a day, with
-// the sheet's DaysInAWeek() and WeeksInAYear().
-template <class TSheet, class THours>
-std::optional<qint32> kvHRWBillableHoursOf(const TSheet& aSheet, int aCount, THours aHours)
-{
-    double hours = 0;
-    for (int i = 0; i < aCount; ++i)
-        hours += aHours(i);
-    return kvHRWBillableHoursPerYear(hours, aSheet.DaysInAWeek(), aSheet.WeeksInAYear());
-}

@@ -4,10 +4,8 @@
 #include "ItemsTestSupport.h"
 #include "ModelTestSupport.h"
 #include "PersistentModel.h"
-#include "qlboErrors.h"
 #include "qlboHRW.h"
 
-#include <limits>
 
 namespace {
 
@@ -113,50 +111,16 @@ TEST(QLboHRW, NoHoursOrAFullTaxGiveNoRate)
     EXPECT_EQ(hrw->HourlyRate(), Currency());
 }
 
-// Hours, days or weeks so large that the yearly count leaves the whole
-// numbers are refused with a clear error, never counted as a wrapped number.
-TEST(QLboHRW, AbsurdHoursAreRefused)
+// A worksheet left with hours whose yearly count no Integer holds (the
+// change itself is refused: see the shared worksheet tests) is not stored.
+TEST(QLboHRW, AbsurdHoursAreNotStored)
 {
-    const struct
-    {
-        double Hours;
-        qint32 Days, Weeks;
-        qint64 PerYear; // -1: refused
-    } cases[] = {
-        {6, 5, 48, 1440},
-        {8947848.5, 5, 48, 2147483640}, // the largest that fits, halves to even
-        {8947849, 5, 48, -1},
-        {1e300, 5, 48, -1},
-        {6, 2147483647, 2147483647, -1},
-        {-8947849, 5, 48, -1},
-        {std::numeric_limits<double>::quiet_NaN(), 5, 48, -1},
-        {std::numeric_limits<double>::infinity(), 5, 48, -1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Hours);
-        auto hrw = NewWorksheet();
-        const auto enter = [&] {
-            hrw->SetDaysInAWeek(c.Days);
-            hrw->SetWeeksInAYear(c.Weeks);
-            hrw->GetEmployees(0)->SetHours(c.Hours);
-        };
-        if (c.PerYear >= 0) {
-            enter();
-            EXPECT_EQ(hrw->BillableHoursPerYear(), c.PerYear);
-            EXPECT_TRUE(hrw->IsValid());
-            continue;
-        }
-        // The change that makes the count absurd is refused as it is made...
-        try {
-            enter();
-            FAIL() << "accepted";
-        } catch (const ERangeError& e) {
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("billable hours per year"))) << e.what();
-        }
-        // ... and a worksheet left with it is not stored.
-        EXPECT_THROW(hrw->BillableHoursPerYear(), ERangeError);
-        EXPECT_FALSE(hrw->IsValid());
-    }
+    auto hrw = NewWorksheet();
+    EXPECT_TRUE(hrw->IsValid());
+    EXPECT_THROW(hrw->GetEmployees(0)->SetHours(8947849), EkvHRWRangeError); // x 5 x 48 = 2,147,483,760
+    EXPECT_FALSE(hrw->IsValid());
+    hrw->GetEmployees(0)->SetHours(8947848.5); // 2,147,483,640
+    EXPECT_TRUE(hrw->IsValid());
 }
 
 namespace {

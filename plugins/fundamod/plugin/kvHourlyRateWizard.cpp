@@ -600,6 +600,9 @@ void THourlyRateWizard::Save()
     if (!fHRW || !host || fRefused)
         return;
     fBinding->ApplyChanges();
+    // The rate of what is on screen; hours no count holds raise here, and
+    // nothing is stored.
+    fHRW->Recalculate();
     host->StorePluginObject(HourlyRateWizardID, HourlyRateWizardObjectID, fHRW.Get());
     fModified = false;
     const Currency rate = fHRW->HourlyRate();

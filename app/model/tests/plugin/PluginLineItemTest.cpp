@@ -1,10 +1,13 @@
 // A pricing plug-in's line item writing its cost breakdown into a document
-// line's hard numbers, and the line and its group taking the price.
+// line's hard numbers, and the line and its group taking the price. The
+// environment of the program also adds the Fundamod classes, whose
+// worksheet the shared hourly-rate tests compare with the program's.
 #include "NewObject.h"
 #include "PersistentModel.h"
 #include "QuillaryModel.h"
 #include "Quillmods.h"
 #include "TestSupport.h"
+#include "kvFundamodModel.h"
 #include "qlboHardNumbers.h"
 #include "qlboLineItem.h"
 
@@ -21,6 +24,7 @@ public:
     {
         fStartup.emplace({QuillaryModelLibrary, QuillmodsLibrary});
         RegisterTestClasses();
+        FundamodModelRegister();
     }
     void TearDown() override
     {

@@ -5,6 +5,7 @@
 
 #include "Attribute.h"
 #include "PersistentXML.h"
+#include "kvPluginObject.h"
 #include "kvuiDialogScript.h"
 #include "kvuiModalResult.h"
 
@@ -139,6 +140,32 @@ TEST_F(HourlyRateWizardTest, ADamagedWorksheetIsReplacedByTheDefaults)
     Open();
     ASSERT_TRUE(Stored());
     EXPECT_EQ(Stored()->Attribute(QStringLiteral("HourlyRate"))->AsCurrency(), M("107.4074"));
+}
+
+// A stored worksheet whose hours no count holds (the wizard's own edits
+// cannot enter them) is shown with the error, and is not stored again with
+// a rate that does not follow from it.
+TEST_F(HourlyRateWizardTest, AbsurdStoredHoursAreAnErrorNotAZeroRate)
+{
+    auto worksheet =
+        kvObjectAs<TkvpboPluginObject>(TPersistentObject::Create(QStringLiteral("TkvpboHRW")), "plug-in object");
+    worksheet->SetId(cObjectID);
+    worksheet->RecalculateOff();
+    TPersistentObject* owner = worksheet->Attribute(QStringLiteral("Employees"))->Item(0);
+    owner->Attribute(QStringLiteral("Hours"))->SetAsFloat(9e6); // x 5 x 48 = 2,160,000,000 hours
+    Host->StorePluginObject(cWizardID, cObjectID, worksheet.Get());
+
+    TkvDialogScript script;
+    script.Expect(QString(), mrOk);
+    Open();
+    ASSERT_EQ(script.Prompts().size(), 1);
+    EXPECT_TRUE(TkvDialogScript::Words(script.Prompts()[0]).contains(QStringLiteral("billable hours per year")));
+    Host->PluginObjects.clear(); // so that a store would show
+    script.Expect(QString(), mrOk);
+    QTest::mouseClick(Child<QPushButton>(QStringLiteral("btnSave")), Qt::LeftButton);
+    ASSERT_EQ(script.Prompts().size(), 2);
+    EXPECT_TRUE(TkvDialogScript::Words(script.Prompts()[1]).contains(QStringLiteral("billable hours per year")));
+    EXPECT_TRUE(Host->PluginObjects.isEmpty());
 }
 
 TEST_F(HourlyRateWizardTest, ChangingThePeriodAsksWhetherToConvert)

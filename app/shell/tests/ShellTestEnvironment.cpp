@@ -4,35 +4,19 @@
 // caused it.
 #include "QuillaryEdit.h"
 #include "QuillaryShell.h"
+#include "StrictTestEnvironment.h"
 #include "kvCoreModel.h"
-#include "kvuiDialogScript.h"
-
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <optional>
 
 namespace {
 
-class ShellTestEnvironment : public ::testing::Environment
+class ShellTestEnvironment : public TStrictTestEnvironment
 {
 public:
     void SetUp() override
     {
-        fStartup.emplace({QuillaryEditLibrary, QuillaryShellLibrary});
+        Start({QuillaryEditLibrary, QuillaryShellLibrary});
         BuildCoreModel();
-        TkvDialogScript::SetFailureHandler([](const QString& aFailure) { ADD_FAILURE() << aFailure.toStdString(); });
-        fStrict = std::make_unique<TkvDialogScript>();
     }
-    void TearDown() override
-    {
-        fStrict.reset();
-        fStartup.reset();
-    }
-
-private:
-    std::optional<TkvStartup> fStartup;
-    std::unique_ptr<TkvDialogScript> fStrict;
 };
 
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new ShellTestEnvironment);

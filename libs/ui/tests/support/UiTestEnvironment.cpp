@@ -2,33 +2,14 @@
 // the program's main does, and makes any prompt that no test expected fail
 // the test that caused it.
 #include "Quillui.h"
-#include "kvuiDialogScript.h"
-
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <optional>
+#include "StrictTestEnvironment.h"
 
 namespace {
 
-class UiTestEnvironment : public ::testing::Environment
+class UiTestEnvironment : public TStrictTestEnvironment
 {
 public:
-    void SetUp() override
-    {
-        fStartup.emplace({QuillUiLibrary});
-        TkvDialogScript::SetFailureHandler([](const QString& aFailure) { ADD_FAILURE() << aFailure.toStdString(); });
-        fStrict = std::make_unique<TkvDialogScript>();
-    }
-    void TearDown() override
-    {
-        fStrict.reset();
-        fStartup.reset();
-    }
-
-private:
-    std::optional<TkvStartup> fStartup;
-    std::unique_ptr<TkvDialogScript> fStrict;
+    void SetUp() override { Start({QuillUiLibrary}); }
 };
 
 const auto* const gUiEnvironment = ::testing::AddGlobalTestEnvironment(new UiTestEnvironment);

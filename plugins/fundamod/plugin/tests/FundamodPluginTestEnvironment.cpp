@@ -6,24 +6,18 @@
 #include "PersistentModel.h"
 #include "Quillmods.h"
 #include "Quillui.h"
-#include "kvuiDialogScript.h"
-
-#include <gtest/gtest.h>
-
-#include <optional>
+#include "StrictTestEnvironment.h"
 
 TkvModuleManager* FundamodManager = nullptr;
 
 namespace {
 
-class FundamodPluginTestEnvironment : public ::testing::Environment
+class FundamodPluginTestEnvironment : public TStrictTestEnvironment
 {
 public:
     void SetUp() override
     {
-        fStartup.emplace({QuillmodsLibrary, QuillUiLibrary});
-        TkvDialogScript::SetFailureHandler([](const QString& aFailure) { ADD_FAILURE() << aFailure.toStdString(); });
-        fStrict = std::make_unique<TkvDialogScript>();
+        Start({QuillmodsLibrary, QuillUiLibrary});
         fHost = TkvIntfPtr<TTestHost>(new TTestHost);
         FundamodManager = new TkvModuleManager(fHost->AsInterface());
         ASSERT_TRUE(FundamodManager->LoadModule(QStringLiteral(FUNDAMOD_LIBRARY)));
@@ -34,13 +28,10 @@ public:
         delete FundamodManager;
         FundamodManager = nullptr;
         fHost = {};
-        fStrict.reset();
-        fStartup.reset();
+        TStrictTestEnvironment::TearDown();
     }
 
 private:
-    std::optional<TkvStartup> fStartup;
-    std::unique_ptr<TkvDialogScript> fStrict;
     TkvIntfPtr<TTestHost> fHost;
 };
 

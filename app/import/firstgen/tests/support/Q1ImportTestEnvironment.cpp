@@ -6,28 +6,19 @@
 #include "QuillaryDatabase.h"
 #include "Quillmods.h"
 #include "Quillui.h"
-#include "kvuiDialogScript.h"
-
-#include <QLocale>
-
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <optional>
+#include "StrictTestEnvironment.h"
 
 TkvModuleManager* Q1Plugins = nullptr;
 
 namespace {
 
-class Q1ImportTestEnvironment : public ::testing::Environment
+class Q1ImportTestEnvironment : public TStrictTestEnvironment
 {
 public:
     void SetUp() override
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        fStartup.emplace({QuillmodsLibrary, QuillaryDatabaseLibrary, QuillUiLibrary});
-        TkvDialogScript::SetFailureHandler([](const QString& aFailure) { ADD_FAILURE() << aFailure.toStdString(); });
-        fStrict = std::make_unique<TkvDialogScript>();
+        UseUsEnglish();
+        Start({QuillmodsLibrary, QuillaryDatabaseLibrary, QuillUiLibrary});
         Q1Plugins = new TkvModuleManager;
         ASSERT_TRUE(Q1Plugins->LoadModule(QStringLiteral(FUNDAMOD_LIBRARY)));
     }
@@ -35,13 +26,8 @@ public:
     {
         delete Q1Plugins;
         Q1Plugins = nullptr;
-        fStrict.reset();
-        fStartup.reset();
+        TStrictTestEnvironment::TearDown();
     }
-
-private:
-    std::optional<TkvStartup> fStartup;
-    std::unique_ptr<TkvDialogScript> fStrict;
 };
 
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new Q1ImportTestEnvironment);

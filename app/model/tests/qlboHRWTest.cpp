@@ -6,7 +6,6 @@
 #include "PersistentModel.h"
 #include "qlboHRW.h"
 
-
 namespace {
 
 TObjectRef<TQLboHRW> NewWorksheet()

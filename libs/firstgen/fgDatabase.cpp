@@ -33,6 +33,25 @@ bool TFirstGenDatabase::UseMM()
     return RegGate && RegGate->RegLMQuillary1()->ReadBool(QString(), QStringLiteral("UseMM"), false);
 }
 
+void TFirstGenDatabase::SetUseMM(bool aUseMM)
+{
+    if (RegGate)
+        RegGate->RegLMQuillary1()->WriteBool(QString(), QStringLiteral("UseMM"), aUseMM);
+}
+
+QString TFirstGenDatabase::InvoiceTitle()
+{
+    const QString title =
+        RegGate ? RegGate->RegLMQuillary1()->ReadString(QString(), QStringLiteral("InvoiceTitle"), QString()) : QString();
+    return title.trimmed().isEmpty() ? QStringLiteral("Invoice") : title;
+}
+
+void TFirstGenDatabase::SetInvoiceTitle(const QString& aTitle)
+{
+    if (RegGate)
+        RegGate->RegLMQuillary1()->WriteString(QString(), QStringLiteral("InvoiceTitle"), aTitle);
+}
+
 const QStringList& TFirstGenDatabase::LockFileNames()
 {
     static const QStringList names = {QStringLiteral("PDOXUSRS.LCK"), QStringLiteral("PARADOX.LCK"),

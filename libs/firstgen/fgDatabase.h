@@ -3,7 +3,8 @@
 // The first generation's database: the folder of its Paradox tables. The
 // folder is a per-machine setting (in place of the database engine's alias
 // the first generation used); the first generation's own measurement flag
-// "UseMM" is read beside it.
+// "UseMM" and its "InvoiceTitle" are kept beside it, as the importer's
+// window asks for them.
 
 #include "fgTable.h"
 
@@ -38,6 +39,11 @@ public:
     static void SetDataFolderSetting(const QString& aFolder);
     // The first generation's "UseMM" flag (False when absent).
     static bool UseMM();
+    static void SetUseMM(bool aUseMM);
+    // The title the first generation gave its invoices ("Invoice" when
+    // absent).
+    static QString InvoiceTitle();
+    static void SetInvoiceTitle(const QString& aTitle);
 
     // The lock files by which the first generation's database engine shows
     // that the tables are open.

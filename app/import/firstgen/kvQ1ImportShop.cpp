@@ -3,6 +3,7 @@
 // repeat labour items, discounts and job status flags.
 #include "kvQ1Importer.h"
 
+#include "fgDatabase.h"
 #include "fgTable.h"
 #include "kvCurrency.h"
 #include "kvLists.h"
@@ -26,7 +27,6 @@ const QString cLaborRates = QStringLiteral("LaborRates_AcctLink");
 const QString cSalesTaxes = QStringLiteral("SalesTaxes");
 const QString cQuantityDiscounts = QStringLiteral("QuantityDiscounts");
 const QString cTerms = QStringLiteral("Terms");
-constexpr int cTitleLength = 35;
 
 } // namespace
 
@@ -103,9 +103,7 @@ void TkvQ1Importer::ImportShopDefaults()
 
     LogLine(QStringLiteral("Miscellaneous settings"));
     SystemSettings->SetDefaultEstimateTitle(shop.Text(QStringLiteral("DefEstimateTitle")).left(cTitleLength));
-    const QString jobTitle = RegGate ? RegGate->RegLMQuillary1()->ReadString(QString(), QStringLiteral("InvoiceTitle"),
-                                                                             QStringLiteral("Invoice"))
-                                     : QStringLiteral("Invoice");
+    const QString jobTitle = TFirstGenDatabase::InvoiceTitle();
     SystemSettings->SetDefaultJobTitle(jobTitle.left(cTitleLength));
     SystemSettings->Store();
 

@@ -51,6 +51,9 @@ struct TkvQ1Progress
 class TkvQ1Importer
 {
 public:
+    // The longest document title the system settings keep.
+    static constexpr int cTitleLength = 35;
+
     using TLogFunc = std::function<void(const QString& aLine)>;
     using TPumpFunc = std::function<void()>;
     using TProgressFunc = std::function<void(const TkvQ1Progress& aProgress)>;

@@ -9,6 +9,9 @@
 #include "kvuiModalResult.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -98,6 +101,17 @@ TQ1DataImporterForm::TQ1DataImporterForm(QWidget* aParent) : TBasicDialog(aParen
     lblConnectionSucceeded = new QLabel(tsImportData);
     lblConnectionSucceeded->setObjectName(QStringLiteral("lblConnectionSucceeded"));
     Colour(lblConnectionSucceeded, QColor(0, 128, 0), true);
+    // The old program kept these two settings on its own machine, which is
+    // not here: the user says what they were before the import starts.
+    cbLengthUnits = new QComboBox(tsImportData);
+    cbLengthUnits->setObjectName(QStringLiteral("cbLengthUnits"));
+    cbLengthUnits->addItems({tr("Inches"), tr("Millimetres")});
+    edInvoiceTitle = new QLineEdit(tsImportData);
+    edInvoiceTitle->setObjectName(QStringLiteral("edInvoiceTitle"));
+    edInvoiceTitle->setMaxLength(TkvQ1Importer::cTitleLength);
+    auto* settings = new QFormLayout;
+    settings->addRow(WrappedLabel(tr("Lengths in the old data are in:"), tsImportData), cbLengthUnits);
+    settings->addRow(WrappedLabel(tr("Title of the old data's invoices:"), tsImportData), edInvoiceTitle);
     btnImportNow = NewButton(QStringLiteral("btnImportNow"), tr("Import Data Now"), tsImportData);
     auto* warning = WrappedLabel(tr("NOTE: This will completely overwrite any work you have done in Quillary 2.0."),
                                  tsImportData);
@@ -112,6 +126,7 @@ TQ1DataImporterForm::TQ1DataImporterForm(QWidget* aParent) : TBasicDialog(aParen
     ImportLogMemo->setMinimumSize(480, 160);
     auto* importLayout = new QVBoxLayout(tsImportData);
     importLayout->addWidget(lblConnectionSucceeded);
+    importLayout->addLayout(settings);
     importLayout->addWidget(btnImportNow, 0, Qt::AlignLeft);
     importLayout->addWidget(warning);
     auto* logCaption = new QHBoxLayout;
@@ -207,6 +222,8 @@ void TQ1DataImporterForm::ConnectToData()
     fFolder = folder;
     TFirstGenDatabase::SetDataFolderSetting(folder);
     lblConnectionSucceeded->setText(tr("Successfully connected to Quillary 1.x Data"));
+    cbLengthUnits->setCurrentIndex(TFirstGenDatabase::UseMM() ? 1 : 0);
+    edInvoiceTitle->setText(TFirstGenDatabase::InvoiceTitle());
     PageControl->setCurrentWidget(tsImportData);
     btnSelectDataFile->setDefault(false);
     btnImportNow->setDefault(true);
@@ -225,7 +242,12 @@ void TQ1DataImporterForm::ImportNow()
 {
     if (fImporter)
         return;
+    // The steps read the old program's settings as the user gave them.
+    TFirstGenDatabase::SetUseMM(cbLengthUnits->currentIndex() == 1);
+    TFirstGenDatabase::SetInvoiceTitle(edInvoiceTitle->text().trimmed());
     btnImportNow->setEnabled(false);
+    cbLengthUnits->setEnabled(false);
+    edInvoiceTitle->setEnabled(false);
     ImportLogMemo->clear();
     fImporter = std::make_unique<TkvQ1Importer>(TFirstGenDatabase(fFolder), fMachineFactory);
     fImporter->SetLog([this](const QString& aLine) {

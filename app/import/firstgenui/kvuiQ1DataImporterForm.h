@@ -16,7 +16,9 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
@@ -68,6 +70,8 @@ private:
     QWidget* tsImportData;
     QPushButton* btnSelectDataFile;
     QLabel* lblConnectionSucceeded;
+    QComboBox* cbLengthUnits;
+    QLineEdit* edInvoiceTitle;
     QPushButton* btnImportNow;
     QLabel* lblProgress;
     QPlainTextEdit* ImportLogMemo;

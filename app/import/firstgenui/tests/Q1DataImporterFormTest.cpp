@@ -4,18 +4,23 @@
 #include "Q1ImportTestSupport.h"
 
 #include "fgFixtureTables.h"
+#include "kvRegistry.h"
 #include "kvuiDialogScript.h"
 #include "kvuiModalResult.h"
 #include "kvuiQ1DataImporterForm.h"
 #include "qlboSystemSettings.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -125,6 +130,35 @@ TEST_F(Q1DataImporterFormTest, ARunFillsTheLogAndCloseThenEndsWithOK)
     EXPECT_FALSE(Find<QPushButton>(form, "btnImportNow")->isEnabled());
     close->click();
     EXPECT_EQ(form.result(), mrOk);
+}
+
+// The old program's length unit and invoice title lived on its own
+// machine: the window asks for both (inches and "Invoice" unless told
+// otherwise) and the import uses the answers.
+TEST_F(Q1DataImporterFormTest, TheOldSettingsAreAskedBeforeTheImportAndUsed)
+{
+    const auto restore = qScopeGuard([] {
+        RegGate->RegLMQuillary1()->DeleteKey(QString(), QStringLiteral("UseMM"));
+        RegGate->RegLMQuillary1()->DeleteKey(QString(), QStringLiteral("InvoiceTitle"));
+    });
+    TQ1DataImporterForm form;
+    form.show();
+    Connect(form);
+    auto* units = Find<QComboBox>(form, "cbLengthUnits");
+    auto* title = Find<QLineEdit>(form, "edInvoiceTitle");
+    EXPECT_EQ(units->currentText(), QStringLiteral("Inches"));
+    EXPECT_EQ(title->text(), QStringLiteral("Invoice"));
+    units->setFocus();
+    QTest::keyClick(units, Qt::Key_Down);
+    title->setFocus();
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Work Order"));
+    Find<QPushButton>(form, "btnImportNow")->click();
+
+    EXPECT_TRUE(TFirstGenDatabase::UseMM());
+    EXPECT_EQ(SystemSettings->DefaultJobTitle(), QStringLiteral("Work Order"));
+    EXPECT_FALSE(units->isEnabled());
+    EXPECT_FALSE(title->isEnabled());
 }
 
 TEST_F(Q1DataImporterFormTest, CancelLetsTheRunningStepCompleteAndPassesOverTheRest)

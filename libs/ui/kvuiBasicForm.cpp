@@ -1,6 +1,7 @@
 #include "kvuiBasicForm.h"
 
 #include "kvEvents.h"
+#include "kvuiFitToScreen.h"
 #include "kvuiFormConventions.h"
 #include "kvuiDMCodeSite.h"
 #include "kvuiGuard.h"
@@ -186,8 +187,14 @@ void TBasicForm::showEvent(QShowEvent* aEvent)
     // The window opens on its first stop unless it chose another.
     if (first && !focusWidget())
         first->setFocus(Qt::OtherFocusReason);
-    if (kvRunGuarded([this] { FormShow(); }))
+    if (kvRunGuarded([this] { FormShow(); })) {
+        // However it was sized, a window of its own opens with room for its
+        // content as the show handler filled it: its wrapped texts get the
+        // height they need at its width.
+        if (isWindow())
+            kvFitWindowToContent(this);
         return;
+    }
     // A window that could not set itself up has nothing to show: its error is
     // said by now, and the window goes rather than staying open empty.
     QMetaObject::invokeMethod(

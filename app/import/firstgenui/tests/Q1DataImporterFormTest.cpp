@@ -8,6 +8,8 @@
 #include "kvuiDialogScript.h"
 #include "kvuiModalResult.h"
 #include "kvuiQ1DataImporterForm.h"
+#include "qlboCompanyLogo.h"
+#include "qlboMeasure.h"
 #include "qlboSystemSettings.h"
 
 #include <QComboBox>
@@ -141,6 +143,8 @@ TEST_F(Q1DataImporterFormTest, TheOldSettingsAreAskedBeforeTheImportAndUsed)
         RegGate->RegLMQuillary1()->DeleteKey(QString(), QStringLiteral("UseMM"));
         RegGate->RegLMQuillary1()->DeleteKey(QString(), QStringLiteral("InvoiceTitle"));
     });
+    // A metric shop's logo, 190.5 mm x 50.8 mm: 7.5 in x 2 in.
+    fgWriteImportTable(fFolder, QStringLiteral("shop"), {{{"LogoWidth", 190.5}, {"LogoHeight", 50.8}}});
     TQ1DataImporterForm form;
     form.show();
     Connect(form);
@@ -157,6 +161,10 @@ TEST_F(Q1DataImporterFormTest, TheOldSettingsAreAskedBeforeTheImportAndUsed)
 
     EXPECT_TRUE(TFirstGenDatabase::UseMM());
     EXPECT_EQ(SystemSettings->DefaultJobTitle(), QStringLiteral("Work Order"));
+    TQLboDistanceMeasure* width = SystemSettings->CompanyLogo()->Width();
+    EXPECT_EQ(width->GetUnitType(), euMillimeters);
+    EXPECT_NEAR(width->ValueAsUnit(euInches), 7.5, 1e-9);
+    EXPECT_NEAR(SystemSettings->CompanyLogo()->Height()->ValueAsUnit(euInches), 2.0, 1e-9);
     EXPECT_FALSE(units->isEnabled());
     EXPECT_FALSE(title->isEnabled());
 }

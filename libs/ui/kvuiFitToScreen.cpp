@@ -1,0 +1,95 @@
+#include "kvuiFitToScreen.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLayout>
+#include <QScrollBar>
+#include <QStyle>
+
+QSize kvSmallScreen()
+{
+    return QSize(1366, 768);
+}
+
+void kvFitWindowToContent(QWidget* aWindow)
+{
+    QLayout* layout = aWindow->layout();
+    if (!layout)
+        return;
+    // What changed in the content reaches every layout up to the window.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    layout->activate();
+    QSize size = aWindow->size().expandedTo(aWindow->minimumSize());
+    if (layout->hasHeightForWidth())
+        size.setHeight(qMax(size.height(), layout->totalMinimumHeightForWidth(size.width())));
+    size = size.boundedTo(aWindow->maximumSize());
+    if (size != aWindow->size())
+        aWindow->resize(size);
+}
+
+TkvFittingScrollArea::TkvFittingScrollArea(QWidget* aContent, TRoomAround aAround, QWidget* aParent)
+    : QScrollArea(aParent)
+    , fAround(std::move(aAround))
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setWidget(aContent);
+}
+
+QSize TkvFittingScrollArea::Limit() const
+{
+    const QSize around = fAround ? fAround() : QSize();
+    // Never so small that nothing of the content shows.
+    return (kvSmallScreen() - around).expandedTo(QSize(200, 120));
+}
+
+QSize TkvFittingScrollArea::Fitted(QSize aContent) const
+{
+    const QSize limit = Limit();
+    const int frame = 2 * frameWidth();
+    QSize size = aContent + QSize(frame, frame);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (size.width() > limit.width())
+        size.rheight() += bar;
+    if (size.height() > limit.height())
+        size.rwidth() += bar;
+    return size.boundedTo(limit);
+}
+
+QSize TkvFittingScrollArea::sizeHint() const
+{
+    return widget() ? Fitted(widget()->sizeHint()) : QScrollArea::sizeHint();
+}
+
+QSize TkvFittingScrollArea::minimumSizeHint() const
+{
+    return widget() ? Fitted(widget()->minimumSizeHint()) : QScrollArea::minimumSizeHint();
+}
+
+bool TkvFittingScrollArea::hasHeightForWidth() const
+{
+    return widget() && widget()->hasHeightForWidth();
+}
+
+int TkvFittingScrollArea::heightForWidth(int aWidth) const
+{
+    if (!hasHeightForWidth())
+        return QScrollArea::heightForWidth(aWidth);
+    const int frame = 2 * frameWidth();
+    const int inner = aWidth - frame;
+    const int narrowest = widget()->minimumSizeHint().width();
+    int height = widget()->heightForWidth(qMax(inner, narrowest)) + frame;
+    // Narrower than its content: a horizontal scroll bar below it.
+    if (inner < narrowest)
+        height += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return qMin(height, Limit().height());
+}
+
+bool TkvFittingScrollArea::eventFilter(QObject* aWatched, QEvent* aEvent)
+{
+    if (aWatched == widget() && aEvent->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+    }
+    return QScrollArea::eventFilter(aWatched, aEvent);
+}

@@ -1,0 +1,70 @@
+#include "UiTestSupport.h"
+
+#include "kvuiBasicDialog.h"
+#include "kvuiFitToScreen.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+// A window sized by hand (or as it was last closed) too low for a long
+// wrapped text opens with the height that text needs at its width.
+TEST(FitToScreen, AWindowSizedTooLowOpensWithRoomForItsWrappedText)
+{
+    TBasicDialog dialog;
+    auto* label = new QLabel(QStringLiteral("This utility will import your existing data into your new data files. "
+                                            "You must be running it on a machine that also has the old program "
+                                            "installed on it, and the old program must be closed."),
+                             dialog.MainPanel());
+    label->setWordWrap(true);
+    auto* layout = new QVBoxLayout(dialog.MainPanel());
+    layout->addWidget(label);
+    dialog.resize(260, 40);
+    dialog.show();
+    kvProcessEvents();
+    EXPECT_EQ(dialog.width(), 260);
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+}
+
+// At the texts it was made for the area asks for just its content; a
+// content that would take the window past the small screen scrolls there,
+// the scroll bar's room counted.
+TEST(FitToScreen, TheAreaShowsItsContentWholeUntilTheWindowWouldOutgrowTheScreen)
+{
+    const QSize around(0, 100);
+    const struct
+    {
+        QSize Content;
+        QSize Area;
+        bool Scrolls;
+    } cases[] = {
+        {{400, 300}, {400, 300}, false},
+        {{2000, 300}, {1366, 300}, true},
+        {{400, 1000}, {400, 668}, true},
+    };
+    for (const auto& c : cases) {
+        auto* content = new QWidget;
+        auto* inner = new QWidget(content);
+        inner->setMinimumSize(c.Content);
+        auto* layout = new QVBoxLayout(content);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(inner);
+        TkvFittingScrollArea area(content, [around] { return around; });
+        const int bar = area.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &area);
+        QSize expected = c.Area;
+        if (c.Content.width() > c.Area.width())
+            expected.rheight() += bar;
+        if (c.Content.height() > c.Area.height())
+            expected.rwidth() += bar;
+        expected = expected.boundedTo(kvSmallScreen() - around);
+        EXPECT_EQ(area.minimumSizeHint(), expected) << c.Content.width() << "x" << c.Content.height();
+        area.resize(area.minimumSizeHint());
+        area.show();
+        kvProcessEvents();
+        const bool scrolls = area.horizontalScrollBar()->maximum() > 0 || area.verticalScrollBar()->maximum() > 0;
+        EXPECT_EQ(scrolls, c.Scrolls) << c.Content.width() << "x" << c.Content.height();
+    }
+}

@@ -3,6 +3,7 @@
 #include "QLFileAttachmentsController.h"
 #include "kvUtils.h"
 #include "kvuiDialogService.h"
+#include "kvuiFitToText.h"
 #include "kvuiGuard.h"
 #include "kvuiPartsTableModel.h"
 #include "qlboFileAttachment.h"
@@ -60,6 +61,7 @@ TFileAttachmentsFrame::TFileAttachmentsFrame(QWidget* aParent)
     FileGrid->verticalHeader()->hide();
     FileGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     fModel->AttachView(FileGrid);
+    kvFitColumnsToCaptions(FileGrid->horizontalHeader());
 
     auto* buttons = new QHBoxLayout;
     const auto command = [&](QAction*& aAction, const char* aName, const QString& aText, void (TFileAttachmentsFrame::*aHandler)()) {

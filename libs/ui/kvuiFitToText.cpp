@@ -27,6 +27,10 @@ int kvHeaderCaptionWidth(const QHeaderView* aHeader, int aLogical)
     QFont font = aHeader->font();
     if (const QVariant f = aHeader->model()->headerData(aLogical, aHeader->orientation(), Qt::FontRole); f.isValid())
         font = f.value<QFont>();
+    // A header that highlights the sections of the selection draws their
+    // captions bold (a whole selected row: every caption).
+    if (aHeader->highlightSections())
+        font.setBold(true);
     const int margin = 2 * aHeader->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, aHeader);
     int width = QFontMetrics(font).size(0, text).width() + margin;
     if (aHeader->isSortIndicatorShown())

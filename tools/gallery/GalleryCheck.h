@@ -23,7 +23,8 @@ QStringList kvGalleryLayoutProblems(QWidget* aWindow);
 // What of a window's text the user cannot read, each a sentence:
 // - a label without a buddy that shows a mnemonic's "&" ("&Name");
 // - a combo box whose text is wider than its field ("Square F"), a grid
-//   column header narrower than its caption, a tab cut short or out of
+//   column header narrower than its caption (bold where the selection
+//   covers its column, as the style draws it), a tab cut short or out of
 //   sight.
 QStringList kvGalleryCutTextProblems(QWidget* aWindow);
 

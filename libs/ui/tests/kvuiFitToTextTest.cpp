@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -59,6 +60,26 @@ TEST(FitToText, ColumnsAreWidenedToTheirCaptionsOnly)
     grid.resize(grid.minimumWidth(), 200);
     grid.show();
     EXPECT_GE(header->sectionSize(0), kvHeaderCaptionWidth(header, 0));
+}
+
+// A grid draws the captions of the sections its selection covers in bold
+// (a whole selected row: every caption): a caption fitted to its plain face
+// lost its ends then.
+TEST(FitToText, ACaptionKeepsRoomForItsBoldFaceOnceItsRowIsSelected)
+{
+    QStandardItemModel model(1, 1);
+    model.setHorizontalHeaderLabels({QStringLiteral("Extended Amounts")});
+    QTableView grid;
+    grid.setModel(&model);
+    grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+    QHeaderView* header = grid.horizontalHeader();
+    header->resizeSection(0, 10);
+    kvFitColumnsToCaptions(header);
+    grid.selectRow(0);
+    QFont bold = header->font();
+    bold.setBold(true);
+    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    EXPECT_GE(header->sectionSize(0), QFontMetrics(bold).horizontalAdvance(QStringLiteral("Extended Amounts")) + margin);
 }
 
 // A window cannot be made narrower than its tab bar: every caption stays

@@ -3,7 +3,8 @@
 // A translation that only makes every text longer: each line of each
 // translated text grows by 40 % (at least one character), as texts often do
 // in other languages, so that the gallery shows which windows have room to
-// be translated.
+// be translated. The added characters come in words of their own, so that
+// a long sentence still wraps.
 
 #include <QTranslator>
 

@@ -394,8 +394,12 @@ void THourlyRateWizard::BindWorksheet()
 void THourlyRateWizard::showEvent(QShowEvent* aEvent)
 {
     TkvVisualPlugin::showEvent(aEvent);
-    if (!fOpened)
+    if (!fOpened) {
         kvRunGuarded([this] { OpenWizard(); });
+        // The worksheet's descriptions and figures are in their controls
+        // now: the wizard takes the room its pages need with them.
+        FitDesignedClientSize(QSize(612, 500));
+    }
 }
 
 bool THourlyRateWizard::OpenWizard()

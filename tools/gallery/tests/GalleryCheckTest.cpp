@@ -75,7 +75,7 @@ TEST(GalleryCheck, AWellBuiltWindowPassesAtItsOwnSizeAndWithLongerTexts)
     TGalleryPseudoTranslator pseudo;
     QApplication::installTranslator(&pseudo);
     TSmallEditor longer;
-    EXPECT_EQ(longer.Note->text(), QStringLiteral("The name prints on every estimate.~~~~~~~~~~~~~~"));
+    EXPECT_EQ(longer.Note->text(), QStringLiteral("The name prints on every estimate.~~~~~~~~~~ ~~~"));
     EXPECT_EQ(ProblemsOf(&longer), "");
     QApplication::removeTranslator(&pseudo);
 }
@@ -180,7 +180,9 @@ TEST(GalleryCheck, APseudoTranslationMakesEachLineFortyPercentLonger)
     {
         const char* Text;
         const char* Longer;
-    } cases[] = {{"OK", "OK~"}, {"Cancel", "Cancel~~~"}, {"Last Edited:\n1/2/2024", "Last Edited:~~~~~\n1/2/2024~~~~"}, {"", ""}};
+    } cases[] = {{"OK", "OK~"}, {"Cancel", "Cancel~~~"}, {"Last Edited:\n1/2/2024", "Last Edited:~~~~~\n1/2/2024~~~~"},
+                 {"Select the tape you would like to use", "Select the tape you would like to use~~~~~~~~~~ ~~~~"},
+                 {"", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(TGalleryPseudoTranslator::Lengthen(QString::fromUtf8(c.Text)), QString::fromUtf8(c.Longer)) << c.Text;
 }

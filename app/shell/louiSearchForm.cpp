@@ -6,6 +6,7 @@
 #include "kvuiDM_Assets.h"
 #include "kvuiDialogService.h"
 #include "kvuiDisplayFormats.h"
+#include "kvuiFitToText.h"
 #include "kvuiGuard.h"
 #include "kvuiMemTableModel.h"
 #include "kvuiValidators.h"
@@ -163,6 +164,7 @@ TSearchForm::TSearchForm(QWidget* aParent)
     ResultsView->setColumnHidden(1, true);
     ResultsView->setColumnWidth(2, 28);
     ResultsView->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
+    kvFitColumnsToCaptions(ResultsView->horizontalHeader());
 
     acOpenTransaction = AddCommand(QStringLiteral("acOpenTransaction"), tr("Open..."), [this] { OpenTransaction(); });
     ResultsView->addAction(acOpenTransaction);

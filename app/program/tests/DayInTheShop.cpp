@@ -377,10 +377,25 @@ void DayInTheShop::ExpectHelpOnF1(QWidget* aControl, const QString& aPage)
     QApplication::setActiveWindow(aControl->window());
     aControl->setFocus();
     QTest::keyClick(aControl, Qt::Key_F1);
+    ExpectHelpShown(aPage);
+}
+
+// A window's Help button, clicked, shows aPage in the help window.
+void DayInTheShop::ExpectHelpOnClick(QAbstractButton* aButton, const QString& aPage)
+{
+    ASSERT_NE(aButton, nullptr);
+    ASSERT_TRUE(aButton->isEnabled());
+    QApplication::setActiveWindow(aButton->window());
+    QTest::mouseClick(aButton, Qt::LeftButton);
+    ExpectHelpShown(aPage);
+}
+
+void DayInTheShop::ExpectHelpShown(const QString& aPage)
+{
     THelpWindow* help = THelpWindow::Current();
     ASSERT_NE(help, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([help] { return help->isVisible(); }, cPatience));
-    EXPECT_EQ(help->CurrentPage().fileName(), aPage);
+    EXPECT_EQ(help->CurrentPage().fileName().toStdString(), aPage.toStdString());
     help->close();
 }
 
@@ -415,6 +430,8 @@ void DayInTheShop::QuoteAndSave()
             Snap(aWindow, QStringLiteral("flatbed-pricing"));
             // F1 in a field of the plug-in opens the plug-in's page.
             ExpectHelpOnF1(Control<QLineEdit>(aWindow, "edQuantity"), QStringLiteral("pricing-flatbed.html"));
+            // And so does its Help button.
+            ExpectHelpOnClick(Control<QPushButton>(aWindow, "btnHelp"), QStringLiteral("pricing-flatbed.html"));
             QApplication::setActiveWindow(aWindow);
             QTest::mouseClick(Control<QPushButton>(aWindow, "btnOK"), Qt::LeftButton);
         },

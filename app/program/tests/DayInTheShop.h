@@ -27,6 +27,7 @@
 
 class QAction;
 class QMenu;
+class QAbstractButton;
 class QWidget;
 class TEditEstimateForm;
 class TkvLookupCombo;
@@ -123,6 +124,8 @@ protected:
     TEditEstimateForm* OpenEstimate();
     // Presses F1 in aControl and expects the help window at aPage.
     void ExpectHelpOnF1(QWidget* aControl, const QString& aPage);
+    void ExpectHelpOnClick(QAbstractButton* aButton, const QString& aPage);
+    void ExpectHelpShown(const QString& aPage);
     QAction* QuickQuoteEntry(const QString& aCaption) const;
     // Answers the welcome wizard once it opens; aDone when it is done.
     void AnswerTheWelcomeWizard(bool* aDone);

@@ -17,6 +17,7 @@
 #include "QuillaryDatabase.h"
 #include "Quillui.h"
 #include "kvuiDialogScript.h"
+#include "kvuiFitToScreen.h"
 
 #include <QApplication>
 #include <QDir>
@@ -83,7 +84,7 @@ int main(int argc, char** argv)
         TGalleryWindows windows(sample, folder.absolutePath());
         // At 1x every window opens within a small laptop's screen.
         if (!scaled && !longTexts)
-            windows.SetScreen(QSize(1366, 768));
+            windows.SetScreen(kvSmallScreen());
         written = windows.RenderAll();
         if (check)
             failures << windows.Problems();

@@ -22,7 +22,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTest>
 
 #include <csignal>
 #include <functional>
@@ -84,10 +83,11 @@ TEST_F(ServerTest, StoreReachesTheOtherStationsListAfterTheDelayAndIsNotEchoed)
     auto b = StartStation(QStringLiteral("watch"));
     ASSERT_EQ(WaitForLine(*b, QStringLiteral("READY")), QStringLiteral("READY"));
 
-    std::vector<QByteArray> echoes;
+    // Events from other stations, by their string data.
+    QStringList heard;
     TkvEventObserver echo([&](const TkvEvent& e) {
         if (!e.SenderID().isEmpty())
-            echoes.push_back(e.SenderID());
+            heard << e.StringData();
     });
     QElapsedTimer clock;
     clock.start();
@@ -100,9 +100,18 @@ TEST_F(ServerTest, StoreReachesTheOtherStationsListAfterTheDelayAndIsNotEchoed)
     EXPECT_EQ(list, QStringLiteral("LIST Net 45"));
     EXPECT_GE(clock.elapsed(), TDMMuServerService::EventDelayMS) << "delivered after the queue's delay";
 
-    // Nothing comes back to the station that stored.
-    QTest::qWait(1500);
-    EXPECT_TRUE(echoes.empty());
+    // Nothing comes back to the station that stored. A station hears the
+    // events relayed to it in the order the server relayed them, so once an
+    // event sent after the other station heard the store has come, an echo
+    // of the store would have come before it.
+    const QString later = QStringLiteral("sent after the store");
+    auto third = Open(Server().Secret());
+    TkvServerEvent after;
+    after.Code = kvecObjectStored;
+    after.StringData = later.toUtf8();
+    CoMUServerService::Create(third.get())->SendEvent(after);
+    ASSERT_TRUE(QuillaryTest::WaitUntil([&] { return heard.contains(later); }));
+    EXPECT_EQ(heard.size(), 1) << "the store came back to its station";
     EXPECT_EQ(DMMuServerService->QueuedEventCount(), 0);
     b->kill();
     b->waitForFinished();

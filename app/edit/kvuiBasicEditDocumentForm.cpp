@@ -88,7 +88,7 @@ TBasicEditDocumentForm::TBasicEditDocumentForm(const QString& aSubjectClass, con
     x->Bind(DateEdit, QStringLiteral("Date"));
     x->Bind(DiscountCombo, QStringLiteral("Discount"), TkvPostMode::AtOnce);
     x->Bind(StatusCombo, QStringLiteral("Status"), TkvPostMode::AtOnce);
-    const QString money = QString::fromLatin1(kvMoneyDisplayFormat);
+    const QString money = QString::fromLatin1(kvCentsDisplayFormat);
     x->Bind(SubtotalLabel, QStringLiteral("Subtotal"), TkvPostMode::OnApply, money);
     x->Bind(TaxLabel, QStringLiteral("SalesTaxAmount"), TkvPostMode::OnApply, money);
     x->Bind(TotalLabel, QStringLiteral("Total"), TkvPostMode::OnApply, money);

@@ -480,7 +480,7 @@ void TEditFinDocForm::UpdateButtonStates()
         btnEditCustomer->setStyleSheet(QString());
     // The discount shows as the amount it takes off.
     if (doc)
-        DiscountLabel->setText(kvFormatCurrency(QString::fromLatin1(kvMoneyDisplayFormat), doc->NegativeDiscountAmt()));
+        DiscountLabel->setText(kvFormatCurrency(QString::fromLatin1(kvCentsDisplayFormat), doc->NegativeDiscountAmt()));
 }
 
 void TEditFinDocForm::UpdateTabCaptions()

@@ -131,7 +131,7 @@ TEditPurchaseOrderForm::TEditPurchaseOrderForm(QWidget* aParent)
     x->Bind(BillToMemo, QStringLiteral("BillingAddress"));
     x->Bind(ShipToMemo, QStringLiteral("ShippingAddress"));
     x->Bind(DiscountLabel, QStringLiteral("DiscountAmount"), TkvPostMode::OnApply,
-            QString::fromLatin1(kvMoneyDisplayFormat));
+            QString::fromLatin1(kvCentsDisplayFormat));
     connect(POLineItemFrame1, &TPOLineItemFrame::LinesChanged, this, kvGuarded([this] { UpdateButtonStates(); }));
     SetDesignSize(820, 620);
 }

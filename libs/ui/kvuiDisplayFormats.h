@@ -26,6 +26,9 @@
 
 // Money in grids: at least two decimals, up to four, negatives in brackets.
 inline constexpr char kvMoneyDisplayFormat[] = ",0.00##;(,0.00##)";
+// A document's totals: to the cent, halves away from zero as the printouts
+// round them, negatives in brackets; the amount itself keeps its four decimals.
+inline constexpr char kvCentsDisplayFormat[] = ",0.00;(,0.00)";
 // Two decimals, negatives in brackets.
 inline constexpr char kvTwoDecimalsDisplayFormat[] = "0.00;(0.00)";
 // A percentage (a plain number: 12.5 is 12.5 %).

@@ -323,11 +323,14 @@ TEST_P(PurchaseOrderEditorDb, NewOrderIsMadeSavedAndReadBackFieldByField)
     TypeIntoCombo(Child<TkvLookupCombo>(editor, "cbSalesTax"), QStringLiteral("State 8%"));
     TypeIntoCombo(Child<TkvLookupCombo>(editor, "TermsCombo"), QStringLiteral("Net 30"));
     TypeIntoCombo(Child<TkvLookupCombo>(editor, "StatusCombo"), QStringLiteral("Ordered"));
-    // Discount 10 % of 153.00; tax 8 % of the discounted taxable 108.45.
+    // Discount 10 % of 153.00; tax 8 % of the discounted taxable 108.45:
+    // the order keeps 8.676 and 146.376, the editor shows them to the cent.
+    EXPECT_EQ(order->SalesTaxAmount(), Money("8.676"));
+    EXPECT_EQ(order->Total(), Money("146.376"));
     EXPECT_EQ(Child<QLabel>(editor, "SubtotalLabel")->text(), QStringLiteral("153.00"));
     EXPECT_EQ(Child<QLabel>(editor, "DiscountLabel")->text(), QStringLiteral("15.30"));
-    EXPECT_EQ(Child<QLabel>(editor, "TaxLabel")->text(), QStringLiteral("8.676"));
-    EXPECT_EQ(Child<QLabel>(editor, "TotalLabel")->text(), QStringLiteral("146.376"));
+    EXPECT_EQ(Child<QLabel>(editor, "TaxLabel")->text(), QStringLiteral("8.68"));
+    EXPECT_EQ(Child<QLabel>(editor, "TotalLabel")->text(), QStringLiteral("146.38"));
     TypeInto(Child<QLineEdit>(editor, "AccountNumberEdit"), QStringLiteral("SHOP-43"));
     auto* notes = Child<QPlainTextEdit>(editor, "NotesMemo");
     notes->setFocus();
@@ -361,7 +364,8 @@ TEST_P(PurchaseOrderEditorDb, NewOrderIsMadeSavedAndReadBackFieldByField)
     EXPECT_TRUE(Child<QPlainTextEdit>(again, "VendorAddressMemo")->toPlainText().startsWith(
         QStringLiteral("Acme Supply\n5 Dock Rd\n")));
     EXPECT_EQ(Child<QPlainTextEdit>(again, "BillToMemo")->toPlainText(), QStringLiteral("Our Shop\n1 Main St\n"));
-    EXPECT_EQ(Child<QLabel>(again, "TotalLabel")->text(), QStringLiteral("146.376"));
+    EXPECT_EQ(reread->Total(), Money("146.376"));
+    EXPECT_EQ(Child<QLabel>(again, "TotalLabel")->text(), QStringLiteral("146.38"));
     QAbstractItemModel* rows = Child<TPOLineItemFrame>(again, "POLineItemFrame1")->Grid()->model();
     ASSERT_EQ(rows->rowCount(), 3);
     const auto row = [rows](int aRow) {

@@ -42,6 +42,18 @@ QString JoinedList(const QStringList& aWords)
     return aWords.mid(0, aWords.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + aWords.last();
 }
 
+// "Panel graphics printed on X and laminated with Y.  "; a medium or a
+// laminate not chosen leaves its words out ("Panel graphics printed.  ").
+QString GraphicsSentence(const QString& aWhich, const QString& aMedia, const QString& aLaminate)
+{
+    QString text = aWhich + QStringLiteral(" graphics printed");
+    if (!aMedia.isEmpty())
+        text += QStringLiteral(" on ") + aMedia;
+    if (!aLaminate.isEmpty())
+        text += QStringLiteral(" and laminated with ") + aLaminate;
+    return text + QStringLiteral(".  ");
+}
+
 QString QuantityText(double aValue, TQLUnit aUnit)
 {
     return kvFixedText(aValue) + QLatin1Char(' ') + QLGetQLUnitAbbreviation(aUnit);
@@ -447,20 +459,13 @@ QString TkvpboAutofoilLineItem::GetAutoDescriptionText()
         windows = QStringLiteral("including the ") + JoinedList(windowSides) + QStringLiteral(" windows");
 
     QString text = QStringLiteral("%1 wrapped on %2 %3.  ").arg(Vehicle()->Description(), JoinedList(sides), windows);
-    if (anyCovered) {
-        text += QStringLiteral("Panel graphics printed on ") +
-            (PanelMediaChosen() ? PanelMedia()->Description() : QString());
-        if (PanelLaminateChosen())
-            text += QStringLiteral(" and laminated with ") + PanelLaminate()->Description();
-        text += QStringLiteral(".  ");
-    }
-    if (!windowSides.isEmpty()) {
-        text += QStringLiteral("Window graphics printed on ") +
-            (WindowMediaChosen() ? WindowMedia()->Description() : QString());
-        if (WindowLaminateChosen())
-            text += QStringLiteral(" and laminated with ") + WindowLaminate()->Description();
-        text += QStringLiteral(".  ");
-    }
+    if (anyCovered)
+        text += GraphicsSentence(QStringLiteral("Panel"), PanelMediaChosen() ? PanelMedia()->Description() : QString(),
+                                 PanelLaminateChosen() ? PanelLaminate()->Description() : QString());
+    if (!windowSides.isEmpty())
+        text += GraphicsSentence(QStringLiteral("Window"),
+                                 WindowMediaChosen() ? WindowMedia()->Description() : QString(),
+                                 WindowLaminateChosen() ? WindowLaminate()->Description() : QString());
     const bool prep = PrepSolutionChosen();
     if (CleaningTime() > 0) {
         text += QStringLiteral("Vehicle cleaned");

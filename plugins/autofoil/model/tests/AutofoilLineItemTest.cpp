@@ -384,6 +384,14 @@ TEST_F(AutofoilLineItemTest, DescriptionSentences)
                              "with PLAM vinyl.  Window graphics printed on WINDOW vinyl and laminated with WLAM "
                              "vinyl.  Vehicle cleaned and prepped using PREP liquid.  GLUE liquid used to make "
                              "graphics stick more aggressively."));
+    // A medium or laminate not chosen leaves its words out, never "printed on .".
+    Item->SetWindowMediaID(QString());
+    Item->SetPanelMediaID(QString());
+    Item->SetPanelLaminateID(QString());
+    EXPECT_TRUE(Item->GetAutoDescriptionText().contains(
+        QStringLiteral("windows.  Panel graphics printed.  Window graphics printed and laminated with WLAM vinyl.  "
+                       "Vehicle")))
+        << Item->GetAutoDescriptionText().toStdString();
     Item->SetDS_IncludeWindows(false);
     Item->SetCleaningTime(0);
     EXPECT_TRUE(Item->GetAutoDescriptionText().contains(

@@ -3,12 +3,48 @@
 #include "kvuiGuard.h"
 #include "kvuiWebGateway.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 
 QString kvLinkMarkup(const QString& aCaption, const QString& aTarget)
 {
     return QStringLiteral("<a href=\"%1\">%2</a>").arg(aTarget.toHtmlEscaped(), aCaption.toHtmlEscaped());
 }
+
+namespace {
+
+// A command link that holds the focus is followed by Enter, Return or Space,
+// as a button is pressed: the label itself follows a link only once the
+// keyboard has picked it among its anchors, which Tab into the label does not.
+class TLinkKeys : public QObject
+{
+public:
+    TLinkKeys(QLabel* aLabel, std::function<void()> aFollow) : QObject(aLabel), fFollow(std::move(aFollow))
+    {
+        aLabel->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override
+    {
+        if (aEvent->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(aEvent);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        const bool press = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+        auto* label = static_cast<QLabel*>(aWatched);
+        if (!press || modifiers != Qt::NoModifier || key->isAutoRepeat() ||
+            !label->textInteractionFlags().testFlag(Qt::LinksAccessibleByKeyboard))
+            return false;
+        fFollow();
+        return true;
+    }
+
+private:
+    std::function<void()> fFollow;
+};
+
+} // namespace
 
 QLabel* kvNewLinkLabel(QWidget* aParent, const char* aName, const QString& aCaption, std::function<void()> aClick,
                        TkvLinkKeys aKeys)
@@ -20,7 +56,9 @@ QLabel* kvNewLinkLabel(QWidget* aParent, const char* aName, const QString& aCapt
     label->setTextInteractionFlags(aKeys == TkvLinkKeys::MouseAndKeyboard
                                        ? Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard
                                        : Qt::LinksAccessibleByMouse);
-    QObject::connect(label, &QLabel::linkActivated, label, kvGuarded([click = std::move(aClick)] { click(); }));
+    const auto follow = kvGuarded([click = std::move(aClick)] { click(); });
+    QObject::connect(label, &QLabel::linkActivated, label, follow);
+    new TLinkKeys(label, follow);
     return label;
 }
 

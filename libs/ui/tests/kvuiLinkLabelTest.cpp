@@ -30,13 +30,21 @@ TEST(LinkLabel, ACommandLinkIsReachedByTabAndRunsItsWork)
     EXPECT_TRUE(link->text().contains(QStringLiteral("Select &lt;All&gt;")));
     EXPECT_EQ(mouseOnly->focusPolicy(), Qt::NoFocus);
 
+    // Reached by Tab, the link is followed by Enter, Return or Space, as a
+    // button is pressed, once for each key; other keys do nothing.
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), link);
-    emit link->linkActivated(QStringLiteral("#"));
+    QTest::keyClick(link, Qt::Key_Return);
     EXPECT_EQ(followed, 1);
-    emit mouseOnly->linkActivated(QStringLiteral("#"));
+    QTest::keyClick(link, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(followed, 2);
+    QTest::keyClick(link, Qt::Key_Space);
+    EXPECT_EQ(followed, 3);
+    QTest::keyClick(link, Qt::Key_A);
+    EXPECT_EQ(followed, 3);
+    emit mouseOnly->linkActivated(QStringLiteral("#"));
+    EXPECT_EQ(followed, 4);
 }
 
 TEST(LinkLabel, AMailLinkShowsItsAddressAndNothingForNone)

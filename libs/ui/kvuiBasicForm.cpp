@@ -157,8 +157,11 @@ QAction* TBasicForm::AddCommand(const QString& aObjectName, const QString& aText
 void TBasicForm::FormShow()
 {
     SendFormEvent(kvecFormShown);
-    InitializeDefaults();
-    FInitializing = false;
+    {
+        // Also when the defaults fail: the window is no longer being set up.
+        const auto done = qScopeGuard([this] { FInitializing = false; });
+        InitializeDefaults();
+    }
     AfterShow();
 }
 

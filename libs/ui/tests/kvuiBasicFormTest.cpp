@@ -65,6 +65,17 @@ public:
     TTestDialog() { setWindowTitle(QStringLiteral("Test Dialog")); }
 };
 
+// A window whose set-up fails: its records cannot be read.
+class TFailingDialog : public TBasicDialog
+{
+    Q_OBJECT
+public:
+    TFailingDialog() { setWindowTitle(QStringLiteral("Failing Dialog")); }
+
+protected:
+    void InitializeDefaults() override { throw EkvError(QStringLiteral("The records cannot be read.")); }
+};
+
 // Records the form events of the bus: "code ClassName".
 class FormEvents
 {
@@ -274,6 +285,22 @@ TEST_F(FormTest, CommandsHaveStableNamesAndHelpGoesToTheViewerWithTheContext)
     script.Expect(QStringLiteral("No printer"), mrOk);
     form.AddCommand(QStringLiteral("actPrint"), QStringLiteral("Print"), [] { throw EkvError(QStringLiteral("No printer")); })
         ->trigger();
+}
+
+// A window whose set-up fails says why and goes; it is no longer being set
+// up, so nothing that asks while it closes takes it for a window opening.
+TEST_F(FormTest, AFailedSetUpEndsTheInitializingState)
+{
+    QPointer<TFailingDialog> form = new TFailingDialog;
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("The records cannot be read."), mrOk);
+        form->show();
+    }
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(form->Initializing());
+    QTRY_VERIFY(form.isNull());
 }
 
 TEST_F(FormTest, EscapeDoesNotCloseAModelessWindow)

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
@@ -418,33 +419,38 @@ bool THourlyRateWizard::OpenWizard()
         return false;
     }
     fInitializing = true;
-    fCanClose = true;
-    setWindowTitle(tr("Hourly Rate Wizard"));
-    try {
-        // The host hands over the one reference it returns.
-        const TPersistentObjectRef stored =
-            TPersistentObjectRef::Adopt(host->RetrievePluginObject(HourlyRateWizardID, HourlyRateWizardObjectID));
-        fHRW = kvObjectAs<TkvpboHRW>(stored, "hourly-rate worksheet");
-        if (fHRW)
-            fHRW->DropTrailingEmptyEmployees();
-    } catch (const std::exception&) {
-        // A stored worksheet that cannot be rebuilt is replaced, silently.
-        host->DeletePluginObject(HourlyRateWizardID, HourlyRateWizardObjectID);
-        fHRW = {};
+    {
+        // Also when the worksheet cannot be opened: the wizard never goes on
+        // ignoring what the user does.
+        const auto opened = qScopeGuard([this] { fInitializing = false; });
+        fCanClose = true;
+        setWindowTitle(tr("Hourly Rate Wizard"));
+        try {
+            // The host hands over the one reference it returns.
+            const TPersistentObjectRef stored =
+                TPersistentObjectRef::Adopt(host->RetrievePluginObject(HourlyRateWizardID, HourlyRateWizardObjectID));
+            fHRW = kvObjectAs<TkvpboHRW>(stored, "hourly-rate worksheet");
+            if (fHRW)
+                fHRW->DropTrailingEmptyEmployees();
+        } catch (const std::exception&) {
+            // A stored worksheet that cannot be rebuilt is replaced, silently.
+            host->DeletePluginObject(HourlyRateWizardID, HourlyRateWizardObjectID);
+            fHRW = {};
+        }
+        if (!fHRW) {
+            fHRW = kvObjectAs<TkvpboHRW>(TPersistentObject::Create(QStringLiteral("TkvpboHRW")),
+                                         "hourly-rate worksheet");
+            fHRW->SetId(HourlyRateWizardObjectID);
+            host->StorePluginObject(HourlyRateWizardID, HourlyRateWizardObjectID, fHRW.Get());
+        }
+        fEmployees->SetContainer(fHRW.Get(), QStringLiteral("Employees"));
+        fBinding->SetSubject(fHRW.Get());
+        cbFrequency->setCurrentIndex(fHRW->HRWItemsFrequency());
+        cbProfitFrequency->setCurrentIndex(fHRW->ProfitFrequency());
+        cbProfitModel->setCurrentIndex(fHRW->ProfitModel());
+        ShowProfitModel(fHRW->ProfitModel());
+        fBinding->RefreshControls();
     }
-    if (!fHRW) {
-        fHRW = kvObjectAs<TkvpboHRW>(TPersistentObject::Create(QStringLiteral("TkvpboHRW")), "hourly-rate worksheet");
-        fHRW->SetId(HourlyRateWizardObjectID);
-        host->StorePluginObject(HourlyRateWizardID, HourlyRateWizardObjectID, fHRW.Get());
-    }
-    fEmployees->SetContainer(fHRW.Get(), QStringLiteral("Employees"));
-    fBinding->SetSubject(fHRW.Get());
-    cbFrequency->setCurrentIndex(fHRW->HRWItemsFrequency());
-    cbProfitFrequency->setCurrentIndex(fHRW->ProfitFrequency());
-    cbProfitModel->setCurrentIndex(fHRW->ProfitModel());
-    ShowProfitModel(fHRW->ProfitModel());
-    fBinding->RefreshControls();
-    fInitializing = false;
     ApplyHostState();
     fHRW->Recalculate();
     if (fEmployees->rowCount() > 0)

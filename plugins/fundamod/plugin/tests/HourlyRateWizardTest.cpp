@@ -5,6 +5,7 @@
 
 #include "Attribute.h"
 #include "PersistentXML.h"
+#include "kvError.h"
 #include "kvPluginObject.h"
 #include "kvuiDialogScript.h"
 #include "kvuiModalResult.h"
@@ -21,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 const QString cWizardID = QStringLiteral("F6ECC4AA226249CBBDA35AB30C88B9A8");
@@ -32,6 +35,20 @@ Currency M(const char* aText)
 {
     return Currency::Parse(QString::fromLatin1(aText));
 }
+
+// A host whose first store of a plug-in object fails.
+class TFailingStoreHost : public TTestHost
+{
+public:
+    void StorePluginObject(const QString& aPluginID, const QString& aUniqueID,
+                           TPersistentObject* aPluginObject) override
+    {
+        if (std::exchange(FailNext, false))
+            throw EkvError(QStringLiteral("The database cannot be reached."));
+        TTestHost::StorePluginObject(aPluginID, aUniqueID, aPluginObject);
+    }
+    bool FailNext = true;
+};
 
 class HourlyRateWizardTest : public ::testing::Test
 {
@@ -268,6 +285,25 @@ TEST_F(HourlyRateWizardTest, CancelAsksOnceAndOnlyAfterChanges)
     EXPECT_EQ(changed.Prompts().size(), 2);
     // The stored worksheet is as it was.
     EXPECT_EQ(Stored()->Attribute(QStringLiteral("HourlyRate"))->AsCurrency(), M("107.4074"));
+}
+
+// An opening that fails (its worksheet cannot be stored) is said, and the
+// wizard does not go on ignoring its controls as if it were still opening.
+TEST_F(HourlyRateWizardTest, AFailedOpeningLeavesTheControlsAnswering)
+{
+    Host = TkvIntfPtr<TTestHost>(new TFailingStoreHost);
+    Host->AddLaborRates(M("1"), M("2"));
+    FundamodManager->SetHost(Host->AsInterface());
+    TkvDialogScript script;
+    script.Expect(QStringLiteral("The database cannot be reached."), mrOk);
+    Open();
+    auto* model = Child<QComboBox>(QStringLiteral("cbProfitModel"));
+    auto* amount = Child<QDoubleSpinBox>(QStringLiteral("edProfitAmount"));
+    model->setCurrentIndex(1); // "A Fixed Amount"
+    model->setCurrentIndex(0);
+    EXPECT_EQ(amount->suffix(), QStringLiteral("%"));
+    model->setCurrentIndex(1);
+    EXPECT_EQ(amount->prefix(), QStringLiteral("$"));
 }
 
 TEST_F(HourlyRateWizardTest, SummaryAndProfitModel)

@@ -1,6 +1,7 @@
 #include "kvuiEditFinDocForm.h"
 
 #include "kvEvents.h"
+#include "kvHardNumbersRepricing.h"
 #include "kvHooks.h"
 #include "kvLists.h"
 #include "kvModuleManager.h"
@@ -537,22 +538,6 @@ void TEditFinDocForm::ObserveEvent(const TkvEvent& aEvent)
     }
 }
 
-bool TEditFinDocForm::RecalculateLineItemThroughPlugin(TQLboLineItem* aLineItem)
-{
-    if (!aLineItem || !HydraHostDatamodule || !PluginModuleManager)
-        return false;
-    const TkvVisualPluginDescriptor* descriptor = HydraHostDatamodule->GetDescriptor(aLineItem->PluginName());
-    if (!descriptor)
-        return false;
-    TkvIntfPtr<IHYPlugin> instance = PluginModuleManager->CreateInstance(descriptor->PluginName());
-    const auto release = qScopeGuard([&] { PluginModuleManager->ReleaseInstance(instance); });
-    auto* pricing = dynamic_cast<IkvPricingPlugin*>(instance.Get());
-    if (!pricing)
-        return false;
-    pricing->RecalculateLineItem(static_cast<IkvLineItem*>(aLineItem));
-    return true;
-}
-
 void TEditFinDocForm::CheckHardNumbers()
 {
     TQLboFinDoc* doc = FinDoc();
@@ -563,28 +548,15 @@ void TEditFinDocForm::CheckHardNumbers()
     {
         Exposer()->SuspendControls();
         const auto resume = qScopeGuard([this] { Exposer()->ResumeControls(); });
+        // A check that finds every amount as it was is no change of the
+        // user's: the document keeps its marks (an unchanged one is not
+        // asked to be saved).
+        TChangedMarkGuard keepMarks(doc);
         doc->RecalculateAll();
-        const Currency hardTotal = kvHardNumbersTotal(root->HardNumbers());
-        if (kvFloatCompare(hardTotal.ToLongDouble(), doc->Total().ToLongDouble(), 0.01L) != 0) {
-            const int count = root->LineItemCount();
-            if (ProgressDialog)
-                ProgressDialog->Reset(tr("Recalculating Hard Numbers"));
-            const auto hide = qScopeGuard([] {
-                if (ProgressDialog)
-                    ProgressDialog->hide();
-                QApplication::restoreOverrideCursor();
-            });
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            if (ProgressDialog)
-                ProgressDialog->show();
-            for (int i = 0; i < count; ++i) {
-                if (ProgressDialog)
-                    ProgressDialog->UpdateProgress(QString(), int(i * 100 / count));
-                if (RecalculateLineItemThroughPlugin(root->GetLineItems(i)))
-                    ++fRepricedLines;
-            }
+        fRepricedLines = kvRepriceWhenHardNumbersDrift(root, doc->Total());
+        if (fRepricedLines > 0)
             doc->RecalculateAll();
-        }
+        keepMarks.Finish();
     }
     if (gHardNumbersViewer) {
         gHardNumbersViewer(this);

@@ -48,9 +48,6 @@ public:
     void CheckHardNumbers();
     // The number of lines re-priced by the last CheckHardNumbers.
     int RepricedLineCount() const { return fRepricedLines; }
-    // Re-prices one line through a fresh instance of its pricing plug-in;
-    // false when no loaded plug-in has the line's plug-in name.
-    static bool RecalculateLineItemThroughPlugin(TQLboLineItem* aLineItem);
 
     // Where the hard numbers are shown (the program's dialog unless set).
     using THardNumbersViewer = std::function<void(TEditFinDocForm* aForm)>;

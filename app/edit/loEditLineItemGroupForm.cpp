@@ -2,6 +2,7 @@
 
 #include "kvEvents.h"
 #include "kvError.h"
+#include "kvHardNumbersRepricing.h"
 #include "kvplHydraHostDatamodule.h"
 #include "kvuiDialogService.h"
 #include "kvuiDisplayFormats.h"
@@ -221,6 +222,8 @@ void TEditLineItemGroupForm::ShowHardNumbers()
     if (!group || !HydraHostDatamodule)
         return;
     group->Recalculate();
+    if (kvRepriceWhenHardNumbersDrift(group, group->Total()) > 0)
+        group->Recalculate();
     if (const auto& show = HydraHostDatamodule->HostWindows().ShowHardNumbers)
         show(group->_GetHardNumbers().Get());
 }

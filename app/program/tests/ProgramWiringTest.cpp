@@ -352,10 +352,9 @@ TEST_P(ProgramWiring, ListButtonsAndTotalsOpenTheirWindows)
             QWidget* editor = ActiveChild();
             ASSERT_NE(editor, nullptr);
             pressAll(editor, true);
-            // The hard numbers recalculated the new document: closing it asks.
+            // Looking at the lists and the hard numbers changed nothing:
+            // closing the new document asks nothing.
             TkvDialogScript script;
-            if (window != QLatin1String("acNewPurchaseOrder"))
-                script.Expect(QString(), mrNo);
             editor->close();
             kvProcessEvents();
             EXPECT_EQ(script.Pending(), 0);

@@ -16,6 +16,9 @@
 #include "kvuiDialogScript.h"
 #include "kvuiEditEstimateJobForms.h"
 #include "kvuiEditFormFactory.h"
+#include "kvplHydraHostDatamodule.h"
+#include "kvUtils.h"
+#include "loEditLineItemGroupForm.h"
 #include "kvuiLookupCombo.h"
 #include "kvuiObjectBinding.h"
 #include "loLineItemsFrame.h"
@@ -360,6 +363,73 @@ TEST_P(DocumentEditorDb, HardNumbersRepriceEveryLineOnlyWhenTheyDrift)
     EXPECT_EQ(RepriceCount() - before, 3);
     EXPECT_EQ(editor->RepricedLineCount(), 0);
     EXPECT_EQ(fHardNumbersShown, 2);
+}
+
+// Looking at the hard numbers is no edit: a document whose numbers agree
+// with its total stays unchanged (Save off, nothing asked on closing); a
+// re-pricing that changes numbers is a change to save.
+TEST_P(DocumentEditorDb, TheTotalCheckMarksADocumentChangedOnlyWhenItChangesIt)
+{
+    auto* blank = OpenEditor<TEditEstimateForm>(NewEstimate().Get());
+    ASSERT_FALSE(Child<QPushButton>(blank, "SaveButton")->isEnabled());
+    blank->CheckHardNumbers();
+    EXPECT_FALSE(blank->eObject()->IsChanged());
+    EXPECT_FALSE(Child<QPushButton>(blank, "SaveButton")->isEnabled());
+    EXPECT_TRUE(blank->MayClose()); // no question
+
+    auto doc = NewEstimate({10, 20}, QStringLiteral("DocFixturePricing"));
+    doc->SetCustomer(fCustomer.Get());
+    doc->StoreMe();
+    auto* editor = OpenEditor<TEditEstimateForm>(doc.Get());
+    auto* save = Child<QPushButton>(editor, "SaveButton");
+    ASSERT_FALSE(save->isEnabled());
+    editor->CheckHardNumbers();
+    EXPECT_EQ(editor->RepricedLineCount(), 2);
+    EXPECT_TRUE(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_FALSE(save->isEnabled());
+    editor->CheckHardNumbers();
+    EXPECT_EQ(editor->RepricedLineCount(), 0);
+    EXPECT_FALSE(doc->IsChanged());
+    EXPECT_FALSE(save->isEnabled());
+}
+
+// The group editor's Total checks the group's numbers as the document's
+// Total checks the document's: lines whose numbers drifted from their
+// prices are re-priced through their plug-ins before the numbers show.
+TEST_P(DocumentEditorDb, TheGroupTotalRepricesDriftedLinesBeforeShowingThem)
+{
+    auto doc = NewEstimate();
+    auto group = NewBo<TQLboLineItem>("TQLboLineItem");
+    group->SetQuantityDiscount(nullptr);
+    group->SetSalesTax(nullptr);
+    group->SetIsGroupItem(true);
+    group->SetQuantity(1);
+    group->AddLineItem(Line(10, QStringLiteral("DocFixturePricing")).Get());
+    group->AddLineItem(Line(20, QStringLiteral("DocFixturePricing")).Get());
+    doc->LineItem()->AddLineItem(group.Get());
+    doc->RecalculateAll();
+    ASSERT_EQ(group->Total(), Currency::Parse(QStringLiteral("30")));
+
+    TkvHostWindows& windows = HydraHostDatamodule->HostWindows();
+    const auto previous = windows.ShowHardNumbers;
+    QList<Currency> shown;
+    windows.ShowHardNumbers = [&](IkvHardNumbers*) { shown << kvHardNumbersTotal(group->HardNumbers()); };
+    const auto restore = qScopeGuard([&] { windows.ShowHardNumbers = previous; });
+    const int before = RepriceCount();
+    ASSERT_GE(before, 0);
+    TEditLineItemGroupForm editor;
+    kvWhenModal([&] {
+        auto* total = editor.findChild<QLabel*>(QStringLiteral("lblTotal"));
+        ASSERT_TRUE(total);
+        emit total->linkActivated(QStringLiteral("#"));
+        emit total->linkActivated(QStringLiteral("#"));
+        editor.done(mrCancel);
+    });
+    editor.GoModal(group.Get(), QString());
+    // Once re-priced, the numbers agree and the second look re-prices none.
+    EXPECT_EQ(RepriceCount() - before, 2);
+    EXPECT_EQ(shown, (QList<Currency>{Currency::Parse(QStringLiteral("30")), Currency::Parse(QStringLiteral("30"))}));
 }
 
 TEST_P(DocumentEditorDb, ArchivedEstimateIsReadOnly)

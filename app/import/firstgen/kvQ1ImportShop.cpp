@@ -102,7 +102,12 @@ void TkvQ1Importer::ImportShopDefaults()
     discount->Store();
 
     LogLine(QStringLiteral("Miscellaneous settings"));
-    SystemSettings->SetDefaultEstimateTitle(shop.Text(QStringLiteral("DefEstimateTitle")).left(cTitleLength));
+    // A title the first generation never set keeps the shop's own ("Estimate"
+    // on a new database), as an unset invoice title gives "Invoice": an
+    // estimate is never printed under a bare number.
+    const QString estimateTitle = shop.Text(QStringLiteral("DefEstimateTitle"));
+    if (!estimateTitle.trimmed().isEmpty())
+        SystemSettings->SetDefaultEstimateTitle(estimateTitle.left(cTitleLength));
     const QString jobTitle = TFirstGenDatabase::InvoiceTitle();
     SystemSettings->SetDefaultJobTitle(jobTitle.left(cTitleLength));
     SystemSettings->Store();

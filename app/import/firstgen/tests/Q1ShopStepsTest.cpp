@@ -97,6 +97,8 @@ TEST_F(Q1ShopSteps, ANamedTaxMetricLogoAndTheInvoiceTitleOfTheFirstGeneration)
     EXPECT_EQ(Names(QStringLiteral("SalesTaxes")), QStringList{QStringLiteral("County Tax")});
     EXPECT_EQ(SystemSettings->GetDefaultSalesTax()->Id(), QStringLiteral("Default Sales Tax"));
     EXPECT_EQ(SystemSettings->GetDefaultJobTitle(), QStringLiteral("Work Order"));
+    // No estimate title in the first generation: the shop's own stays.
+    EXPECT_EQ(SystemSettings->GetDefaultEstimateTitle(), QStringLiteral("Estimate"));
     EXPECT_EQ(SystemSettings->CompanyLogo()->Width()->GetUnitType(), euMillimeters);
     EXPECT_DOUBLE_EQ(SystemSettings->CompanyLogo()->Width()->GetValue(), 50.0);
 }

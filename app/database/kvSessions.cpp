@@ -2,6 +2,7 @@
 
 #include "Broker.h"
 #include "ClassMetadata.h"
+#include "NewObject.h"
 #include "PersistentModel.h"
 #include "Selector.h"
 #include "kvConst.h"
@@ -69,8 +70,7 @@ std::vector<TObjectRef<TPersistentObject>> OpenUsers(const QString& aCondition, 
 // station holds: the server binds the session to the station that shows it.
 TObjectRef<TQLboUserSession> NewSession(QByteArray& aSecret)
 {
-    TObjectRef<TQLboUserSession> session(
-        dynamic_cast<TQLboUserSession*>(TPersistentObject::Create(kUserSessionClass).Get()));
+    auto session = NewObject<TQLboUserSession>(kUserSessionClass);
     aSecret = kvNewSessionSecret();
     session->SetId(kvSessionIdOf(aSecret));
     return session;

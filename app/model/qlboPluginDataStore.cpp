@@ -1,5 +1,6 @@
 #include "qlboPluginDataStore.h"
 
+#include "NewObject.h"
 #include "PersistentModel.h"
 #include "Selector.h"
 #include "qlboServices.h"
@@ -32,8 +33,7 @@ TObjectRef<TQLboPluginDataStore> TQLboPluginDataStore::Find(const QString& aPlug
         return TObjectRef<TQLboPluginDataStore>(dynamic_cast<TQLboPluginDataStore*>(found.front().Get()));
     if (!aCreate)
         return {};
-    auto created = TPersistentObject::Create(kDataStoreClass);
-    TObjectRef<TQLboPluginDataStore> row(dynamic_cast<TQLboPluginDataStore*>(created.Get()));
+    auto row = NewObject<TQLboPluginDataStore>(kDataStoreClass);
     row->SetPluginID(aPluginID);
     row->SetUniqueID(aUniqueID);
     return row;

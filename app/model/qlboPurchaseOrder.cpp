@@ -1,6 +1,7 @@
 #include "qlboPurchaseOrder.h"
 
 #include "Attribute.h"
+#include "NewObject.h"
 #include "PersistentModel.h"
 #include "kvUtils.h"
 #include "qlboDiscount.h"
@@ -35,8 +36,7 @@ TQLboPurchaseOrder::TQLboPurchaseOrder(const TClassMetadata* aClass) : TQLboBase
 
 TObjectRef<TQLboPurchaseOrder> TQLboPurchaseOrder::Create(TQLboUser* aCreatedByUser)
 {
-    auto created = TPersistentObject::Create(QStringLiteral("TQLboPurchaseOrder"));
-    TObjectRef<TQLboPurchaseOrder> order(dynamic_cast<TQLboPurchaseOrder*>(created.Get()));
+    auto order = NewObject<TQLboPurchaseOrder>("TQLboPurchaseOrder");
     order->SetCreatedByUser(aCreatedByUser);
     return order;
 }

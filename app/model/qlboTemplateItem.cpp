@@ -1,5 +1,6 @@
 #include "qlboTemplateItem.h"
 
+#include "NewObject.h"
 #include "PersistentModel.h"
 #include "qlboServices.h"
 
@@ -38,8 +39,7 @@ TObjectRef<TQLboTemplateItem> TQLboTemplateItem::Find(const QString& aPluginID, 
     }
     if (!aCreate)
         return {};
-    auto created = TPersistentObject::Create(kTemplateItemClass);
-    TObjectRef<TQLboTemplateItem> item(dynamic_cast<TQLboTemplateItem*>(created.Get()));
+    auto item = NewObject<TQLboTemplateItem>(kTemplateItemClass);
     item->SetPluginID(aPluginID);
     item->SetTemplateName(aTemplateName);
     return item;

@@ -2,6 +2,7 @@
 
 #include "Attribute.h"
 #include "Broker.h"
+#include "NewObject.h"
 #include "PersistentModel.h"
 #include "PersistentXML.h"
 #include "kvConst.h"
@@ -84,8 +85,7 @@ TQLboUser::TQLboUser(const TClassMetadata* aClass) : TQLboListMember(aClass)
 
 TObjectRef<TQLboUser> TQLboUser::CreateDefaultAdmin()
 {
-    auto object = TPersistentObject::Create(QStringLiteral("TQLboUser"));
-    TObjectRef<TQLboUser> user(dynamic_cast<TQLboUser*>(object.Get()));
+    auto user = NewObject<TQLboUser>("TQLboUser");
     user->SetId(kvDefaultAdminUserID);
     user->SetUniqueListName(UNL_ADMIN_USER());
     user->Permission()->SetPermissionLevel(plAdmin);

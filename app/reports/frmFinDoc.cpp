@@ -1,6 +1,7 @@
 #include "frmFinDoc.h"
 
 #include "Broker.h"
+#include "NewObject.h"
 #include "kvHooks.h"
 #include "kvLists.h"
 #include "kvRegistry.h"
@@ -501,10 +502,9 @@ void TFinDocReportForm::AddCustomMessage()
     auto* stored = dynamic_cast<TQLboCustomMessage*>(member.Get());
     if (!stored)
         return;
-    auto object = TPersistentObject::Create(QStringLiteral("TQLboFinDocCustomMessage"));
-    auto* message = dynamic_cast<TQLboFinDocCustomMessage*>(object.Get());
+    const auto message = NewObject<TQLboFinDocCustomMessage>("TQLboFinDocCustomMessage");
     message->CopyFrom(*stored);
-    Document()->AddCustomMessage(message);
+    Document()->AddCustomMessage(message.Get());
     fMessages->Reload();
 }
 
@@ -528,11 +528,10 @@ void TFinDocReportForm::AddProofImageFile(const QString& aFileName)
     QImageReader reader(aFileName);
     if (!reader.canRead())
         throw EkvError(tr("The file \"%1\" is not a picture that can be read.").arg(info.fileName()));
-    auto object = TPersistentObject::Create(QStringLiteral("TQLboProofImage"));
-    auto* proof = dynamic_cast<TQLboProofImage*>(object.Get());
+    const auto proof = NewObject<TQLboProofImage>("TQLboProofImage");
     proof->LoadImageFile(aFileName);
     proof->SetPrint(true);
-    Document()->AddProofImage(proof);
+    Document()->AddProofImage(proof.Get());
     fProofs->Reload();
 }
 
@@ -619,8 +618,7 @@ void TFinDocReportForm::SaveCoverLetter()
         if (DialogService->MessageDlg(tr("Overwrite %1 with new text?").arg(name), mtConfirmation, mbYes | mbNo) != mrYes)
             return;
     } else {
-        member = TObjectRef<TQLboListMember>(
-            dynamic_cast<TQLboListMember*>(TPersistentObject::Create(QStringLiteral("TQLboCoverLetter")).Get()));
+        member = NewObject<TQLboListMember>("TQLboCoverLetter");
         member->SetUniqueListName(name);
     }
     auto* letter = dynamic_cast<TQLboCoverLetter*>(member.Get());

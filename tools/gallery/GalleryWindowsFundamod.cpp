@@ -3,6 +3,7 @@
 // pages, over the worksheet it stores on first opening.
 #include "GalleryWindows.h"
 
+#include "NewObject.h"
 #include "QuillaryEdit.h"
 #include "kvIntfImpl.h"
 #include "kvModuleManager.h"
@@ -25,8 +26,7 @@ void TGalleryWindows::FundamodWindows()
         return;
     }
     // The wizard opens for a manager only.
-    auto manager = TObjectRef<TQLboUser>(
-        dynamic_cast<TQLboUser*>(TPersistentObject::Create(QStringLiteral("TQLboUser")).Get()));
+    auto manager = NewObject<TQLboUser>("TQLboUser");
     manager->Permission()->SetPermissionLevel(plManager);
     if (auto* services = dynamic_cast<TIQLHostServices*>(HydraHostDatamodule->HostServices().Get()))
         services->SetLoggedInUserSource([&manager] { return manager.Get(); });

@@ -3,6 +3,7 @@
 // graphic buttons.
 #include "GalleryWindows.h"
 
+#include "NewObject.h"
 #include "GallerySample.h"
 #include "ListEditButton.h"
 #include "QuillaryEdit.h"
@@ -45,8 +46,7 @@ namespace {
 
 TObjectRef<TQLboUser> NewUser(const QString& aName, TkvUserPermissionLevel aLevel)
 {
-    auto user = TObjectRef<TQLboUser>(
-        dynamic_cast<TQLboUser*>(TPersistentObject::Create(QStringLiteral("TQLboUser")).Get()));
+    auto user = NewObject<TQLboUser>("TQLboUser");
     user->SetUniqueListName(aName);
     user->SetPassword(QStringLiteral("sample"));
     user->Permission()->SetPermissionLevel(aLevel);

@@ -1,5 +1,6 @@
 #include "kvContactConduitImpl.h"
 
+#include "NewObject.h"
 #include "kvEvents.h"
 #include "kvLists.h"
 #include "kvuiDMCodeSite.h"
@@ -323,10 +324,7 @@ bool TkvContactConduit2::ImportContactRow(TkvCachedList* aList, qint32 aRow)
     if (aList->RetrieveListMemberByName(name))
         return true;
     const QString className = fImportType == ctVendor ? QStringLiteral("TQLboVendor") : QStringLiteral("TQLboCustomer");
-    const TObjectRef<TPersistentObject> object = TPersistentObject::Create(className);
-    auto* company = dynamic_cast<TQLboCompany*>(object.Get());
-    if (!company)
-        throw EkvError(QStringLiteral("A %1 cannot be created.").arg(className));
+    const auto company = NewObject<TQLboCompany>(className);
     for (const TkvContactMap::TEntry& entry : TkvContactMap::Entries()) {
         const qint32 column = FContactMap.*entry.Column;
         if (column < 0)

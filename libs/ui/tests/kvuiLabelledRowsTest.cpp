@@ -1,0 +1,106 @@
+#include "kvuiLabelledRows.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString cLongCaption = QStringLiteral("Default Trimming And Cutting Difficulty For Every New Job In Percent");
+
+// Whether aLabel shows all its text at the size it was given.
+bool ShownWhole(const QLabel* aLabel)
+{
+    return aLabel->height() >= aLabel->heightForWidth(aLabel->width()) && aLabel->width() >= aLabel->minimumSizeHint().width();
+}
+
+} // namespace
+
+TEST(LabelledRows, ControlsCarryTheirNamesTitlesAndLimits)
+{
+    QWidget form;
+    QGroupBox* group = kvNewGroupBox(&form, "gbRipTime", QStringLiteral("RIP Time"));
+    QLineEdit* edit = kvNewLineEdit(group, "edWidth", 90);
+    QSpinBox* spin = kvNewSpinBox(group, "edSetup", 1, 9999);
+    EXPECT_EQ(group->objectName(), QStringLiteral("gbRipTime"));
+    EXPECT_EQ(group->title(), QStringLiteral("RIP Time"));
+    EXPECT_EQ(edit->objectName(), QStringLiteral("edWidth"));
+    EXPECT_EQ(edit->minimumWidth(), 90);
+    EXPECT_EQ(spin->objectName(), QStringLiteral("edSetup"));
+    EXPECT_EQ(spin->minimum(), 1);
+    EXPECT_EQ(spin->maximum(), 9999);
+}
+
+// A long caption wraps at its word breaks instead of widening the form; a
+// short one stays on one line beside its field. Each names its field.
+TEST(LabelledRows, ALongCaptionWrapsInsteadOfWideningTheForm)
+{
+    QWidget form;
+    QFormLayout* rows = kvNewCaptionRows(&form);
+    auto* width = new QLineEdit(&form);
+    auto* difficulty = new QSpinBox(&form);
+    QLabel* shortCaption = kvAddCaptionRow(rows, QStringLiteral("Width"), width);
+    auto* line = new QHBoxLayout;
+    auto* more = new QLineEdit(&form);
+    line->addWidget(difficulty);
+    line->addWidget(more);
+    QLabel* longCaption = kvAddCaptionRow(rows, cLongCaption, line, difficulty);
+    form.resize(form.sizeHint());
+    form.show();
+    rows->activate();
+
+    const int oneLine = longCaption->fontMetrics().horizontalAdvance(cLongCaption);
+    EXPECT_LT(form.sizeHint().width(), oneLine);
+    EXPECT_TRUE(ShownWhole(longCaption));
+    EXPECT_TRUE(ShownWhole(shortCaption));
+    EXPECT_GT(longCaption->height(), 2 * shortCaption->fontMetrics().height());
+    EXPECT_LT(shortCaption->height(), 2 * shortCaption->fontMetrics().height());
+    EXPECT_EQ(longCaption->buddy(), difficulty);
+    EXPECT_EQ(shortCaption->buddy(), width);
+    // Side by side: each caption left of its field.
+    EXPECT_LE(shortCaption->geometry().right(), width->geometry().left());
+    EXPECT_LE(longCaption->geometry().right(), difficulty->geometry().left());
+}
+
+// Pressed narrower than caption and field side by side, a row puts its
+// caption above its field rather than overlap or cut either.
+TEST(LabelledRows, ANarrowFormPutsTheCaptionAboveItsField)
+{
+    QWidget form;
+    QFormLayout* rows = kvNewCaptionRows(&form);
+    auto* media = new QLineEdit(&form);
+    media->setMinimumWidth(200);
+    QLabel* caption = kvAddCaptionRow(rows, QStringLiteral("Window Print Media"), media);
+    const int sideBySide = caption->sizeHint().width() + media->minimumWidth();
+    form.setFixedWidth(sideBySide - 20);
+    ASSERT_GT(form.heightForWidth(form.width()), 0);
+    form.resize(form.width(), form.heightForWidth(form.width()));
+    form.show();
+    rows->activate();
+
+    EXPECT_LE(caption->geometry().bottom(), media->geometry().top());
+    EXPECT_TRUE(ShownWhole(caption));
+    EXPECT_GE(media->width(), 200);
+}
+
+TEST(LabelledRows, AFieldIsFollowedByItsUnit)
+{
+    QWidget form;
+    auto* outer = new QVBoxLayout(&form);
+    QSpinBox* minutes = kvNewSpinBox(&form, "edRipTime", 0, 9999);
+    QHBoxLayout* line = kvFieldWithUnit(minutes, QStringLiteral("Minutes"));
+    outer->addLayout(line);
+    form.show();
+    outer->activate();
+    auto* unit = qobject_cast<QLabel*>(line->itemAt(1)->widget());
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->text(), QStringLiteral("Minutes"));
+    EXPECT_EQ(unit->parentWidget(), &form);
+    EXPECT_LE(minutes->geometry().right(), unit->geometry().left());
+}

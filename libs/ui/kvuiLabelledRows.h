@@ -9,6 +9,7 @@
 
 #include <QString>
 
+class QCheckBox;
 class QFormLayout;
 class QGroupBox;
 class QHBoxLayout;
@@ -45,3 +46,8 @@ QLabel* kvAddCaptionRow(QFormLayout* aRows, const QString& aCaption, QLayout* aF
 // aField followed by the unit it is counted in ("Minutes", "Sq Ft Per
 // Min"); the rest of the line stays empty.
 QHBoxLayout* kvFieldWithUnit(QWidget* aField, const QString& aUnit);
+
+// A check box named aName whose caption, like a row's, wraps at its word
+// breaks past a caption column's width instead of widening its window;
+// a click anywhere on the caption checks it.
+QCheckBox* kvNewCheckBox(QWidget* aParent, const char* aName, const QString& aCaption);

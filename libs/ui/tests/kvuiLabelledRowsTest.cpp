@@ -1,11 +1,13 @@
 #include "kvuiLabelledRows.h"
 
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -103,4 +105,29 @@ TEST(LabelledRows, AFieldIsFollowedByItsUnit)
     EXPECT_EQ(unit->text(), QStringLiteral("Minutes"));
     EXPECT_EQ(unit->parentWidget(), &form);
     EXPECT_LE(minutes->geometry().right(), unit->geometry().left());
+}
+
+// A check box with a long caption wraps it instead of widening its column,
+// and shows it whole at the width it is given; a click on the caption's
+// last line checks it, as on a one-line caption.
+TEST(LabelledRows, ACheckBoxWrapsItsLongCaption)
+{
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    QCheckBox* box = kvNewCheckBox(&column, "cbRoundTo2", cLongCaption);
+    auto* edit = new QLineEdit(&column);
+    layout->addWidget(box);
+    layout->addWidget(edit);
+    column.resize(column.sizeHint());
+    column.show();
+    layout->activate();
+
+    EXPECT_EQ(box->objectName(), QStringLiteral("cbRoundTo2"));
+    EXPECT_EQ(box->text(), cLongCaption);
+    EXPECT_LT(column.sizeHint().width(), box->fontMetrics().horizontalAdvance(cLongCaption));
+    EXPECT_GE(box->height(), box->heightForWidth(box->width()));
+    EXPECT_GT(box->height(), 2 * box->fontMetrics().height());
+    EXPECT_LE(box->geometry().bottom(), edit->geometry().top());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() - 3));
+    EXPECT_TRUE(box->isChecked());
 }

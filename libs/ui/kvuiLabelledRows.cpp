@@ -14,7 +14,7 @@ namespace {
 
 // The widest a caption asks to be, in average characters of its font:
 // captions up to about this long stay on one line.
-constexpr int cCaptionCharacters = 26;
+constexpr int cCaptionCharacters = 22;
 
 // The widest a caption asks to be, in pixels of aMetrics' font.
 int CaptionWidth(const QFontMetrics& aMetrics)
@@ -22,8 +22,8 @@ int CaptionWidth(const QFontMetrics& aMetrics)
     return aMetrics.averageCharWidth() * cCaptionCharacters;
 }
 
-// A caption that asks for one line up to a caption column's width and
-// wraps beyond it, instead of widening its form.
+// A caption that takes one line up to a caption column's width and wraps
+// beyond it, instead of widening its form.
 class TkvRowCaption : public QLabel
 {
 public:
@@ -38,11 +38,16 @@ public:
     {
         const QMargins margins = contentsMargins();
         const int extra = margins.left() + margins.right() + 2 * margin();
-        const int oneLine = fontMetrics().horizontalAdvance(text()) + extra;
-        const int widest = CaptionWidth(fontMetrics()) + extra;
-        const int width = qMax(qMin(oneLine, widest), minimumSizeHint().width());
+        // One line as the label lays it out (a mnemonic's "&" takes no room).
+        const int flags = Qt::AlignLeft | (buddy() ? Qt::TextShowMnemonic : 0);
+        const int oneLine = fontMetrics().boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), flags, text()).width();
+        const int width = qMax(qMin(oneLine, CaptionWidth(fontMetrics())) + extra, QLabel::minimumSizeHint().width());
         return {width, heightForWidth(width)};
     }
+
+    // Never narrower than that: a form keeps its caption column whole,
+    // however a layout around it is pressed.
+    QSize minimumSizeHint() const override { return sizeHint(); }
 };
 
 // A check box whose caption wraps: the style draws the box, the caption is
@@ -53,7 +58,11 @@ public:
     TkvWrappingCheckBox(const QString& aCaption, QWidget* aParent)
         : QCheckBox(aCaption, aParent)
     {
-        QSizePolicy policy = sizePolicy();
+        // It takes the width a row gives it (a form's field column too), so
+        // that its caption wraps only where the row is narrow, and the
+        // height its caption needs at that width (a fixed height would be
+        // the one at its hint's width).
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
     }
@@ -65,10 +74,11 @@ public:
         return {width, heightForWidth(width)};
     }
 
+    // As narrow as its longest word, as low as one line (as a wrapped
+    // label's): the height it needs at a width comes from heightForWidth.
     QSize minimumSizeHint() const override
     {
-        const int width = Around(LongestWord());
-        return {width, heightForWidth(width)};
+        return {Around(LongestWord()), OneLineHeight()};
     }
 
     bool hasHeightForWidth() const override { return true; }
@@ -88,14 +98,27 @@ protected:
         option.text.clear();
         painter.drawControl(QStyle::CE_CheckBox, option);
         option.text = caption;
-        const QRect textRect = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
-        painter.drawItemText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic,
-                             option.palette, isEnabled(), caption, QPalette::WindowText);
+        painter.drawItemText(TextRect(option), cTextFlags, option.palette, isEnabled(), caption, QPalette::WindowText);
     }
 
-    bool hitButton(const QPoint& aPos) const override { return rect().contains(aPos); }
+    // The box and the caption's lines take clicks; the rest of the row
+    // does not.
+    bool hitButton(const QPoint& aPos) const override
+    {
+        const QStyleOptionButton option = Option();
+        const QRect box = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+        const QRect caption = fontMetrics().boundingRect(TextRect(option), cTextFlags, text());
+        return box.contains(aPos) || caption.contains(aPos);
+    }
 
 private:
+    static constexpr int cTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
+
+    QRect TextRect(const QStyleOptionButton& aOption) const
+    {
+        return style()->subElementRect(QStyle::SE_CheckBoxContents, &aOption, this);
+    }
+
     QStyleOptionButton Option() const
     {
         QStyleOptionButton option;
@@ -112,6 +135,8 @@ private:
     }
 
     int LongestWord() const { return TextSize(1).width(); }
+
+    int OneLineHeight() const { return FromContents(TextSize(QWIDGETSIZE_MAX)).height(); }
 
     QSize FromContents(const QSize& aText) const
     {
@@ -157,8 +182,11 @@ QLabel* kvNewCaption(QWidget* aParent, const QString& aCaption, QWidget* aBuddy)
 
 QFormLayout* kvNewCaptionRows(QWidget* aParent)
 {
+    // Captions stay beside their fields (a caption above its field, where
+    // a box layout gives a form less than it asks, would change a window's
+    // look with its width): captions wrap instead.
     auto* rows = new QFormLayout(aParent);
-    rows->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    rows->setRowWrapPolicy(QFormLayout::DontWrapRows);
     return rows;
 }
 

@@ -3,9 +3,8 @@
 // The small pieces windows are built of: named group boxes, line edits and
 // spin boxes, forms of "caption / field" rows, and a field followed by the
 // unit it is counted in. Captions keep a form narrow in any language: a
-// caption longer than a row has room for wraps at its word breaks, and a
-// row too narrow for caption and field side by side puts the caption above
-// its field; neither widens the window.
+// caption longer than a caption column takes wraps at its word breaks
+// beside its field instead of widening the window.
 
 #include <QString>
 
@@ -49,5 +48,7 @@ QHBoxLayout* kvFieldWithUnit(QWidget* aField, const QString& aUnit);
 
 // A check box named aName whose caption, like a row's, wraps at its word
 // breaks past a caption column's width instead of widening its window;
-// a click anywhere on the caption checks it.
+// a click anywhere on the caption checks it. For a box layout or a row of
+// its own in a form: a form reserves a field's lines at the field's hint
+// width, before the field grows to the column.
 QCheckBox* kvNewCheckBox(QWidget* aParent, const char* aName, const QString& aCaption);

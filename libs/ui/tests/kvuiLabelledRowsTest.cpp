@@ -70,25 +70,17 @@ TEST(LabelledRows, ALongCaptionWrapsInsteadOfWideningTheForm)
     EXPECT_LE(longCaption->geometry().right(), difficulty->geometry().left());
 }
 
-// Pressed narrower than caption and field side by side, a row puts its
-// caption above its field rather than overlap or cut either.
-TEST(LabelledRows, ANarrowFormPutsTheCaptionAboveItsField)
+// A caption short enough for one line gets the whole line, whatever its
+// width rounds to in pixels.
+TEST(LabelledRows, AShortCaptionKeepsToOneLine)
 {
     QWidget form;
-    QFormLayout* rows = kvNewCaptionRows(&form);
-    auto* media = new QLineEdit(&form);
-    media->setMinimumWidth(200);
-    QLabel* caption = kvAddCaptionRow(rows, QStringLiteral("Window Print Media"), media);
-    const int sideBySide = caption->sizeHint().width() + media->minimumWidth();
-    form.setFixedWidth(sideBySide - 20);
-    ASSERT_GT(form.heightForWidth(form.width()), 0);
-    form.resize(form.width(), form.heightForWidth(form.width()));
-    form.show();
-    rows->activate();
-
-    EXPECT_LE(caption->geometry().bottom(), media->geometry().top());
-    EXPECT_TRUE(ShownWhole(caption));
-    EXPECT_GE(media->width(), 200);
+    for (const QString& text : {QStringLiteral("Print Mode"), QStringLiteral("Panel Laminate"), QStringLiteral("Window Laminate"),
+                                QStringLiteral("Laminator Speed"), QStringLiteral("Sandblast Mask"), QStringLiteral("Prep Solution"),
+                                QStringLiteral("Copy && Colors")}) {
+        QLabel* caption = kvNewCaption(&form, text, &form);
+        EXPECT_EQ(caption->heightForWidth(caption->sizeHint().width()), caption->heightForWidth(1000)) << text.toStdString();
+    }
 }
 
 TEST(LabelledRows, AFieldIsFollowedByItsUnit)
@@ -128,6 +120,22 @@ TEST(LabelledRows, ACheckBoxWrapsItsLongCaption)
     EXPECT_GE(box->height(), box->heightForWidth(box->width()));
     EXPECT_GT(box->height(), 2 * box->fontMetrics().height());
     EXPECT_LE(box->geometry().bottom(), edit->geometry().top());
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() - 3));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 3, box->height() - 3));
     EXPECT_TRUE(box->isChecked());
+}
+
+// Under a field in a form, a check box takes the field column's width and
+// the lines its caption needs there, not one line per word.
+TEST(LabelledRows, ACheckBoxInAFormTakesOnlyTheLinesItNeeds)
+{
+    QWidget form;
+    QFormLayout* rows = kvNewCaptionRows(&form);
+    kvAddCaptionRow(rows, QStringLiteral("Material Setup Charge"), new QSpinBox(&form));
+    QCheckBox* box = kvNewCheckBox(&form, "cbPerSheet", QStringLiteral("Per Sheet (10 sheets required)"));
+    rows->addRow(nullptr, box);
+    form.resize(form.sizeHint());
+    form.show();
+    rows->activate();
+    EXPECT_EQ(box->height(), box->heightForWidth(box->width()));
+    EXPECT_EQ(box->geometry().right(), rows->contentsRect().right());
 }

@@ -8,6 +8,7 @@
 #include "kvUtils.h"
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
+#include "kvuiLabelledRows.h"
 #include "kvuiObjectBinding.h"
 
 #include <QCheckBox>
@@ -97,6 +98,7 @@ TBaseSubjectivesPricingPlugin::TBaseSubjectivesPricingPlugin(QWidget* aParent)
     right->setContentsMargins(4, 0, 0, 0);
     auto* autoRow = new QHBoxLayout;
     auto* autoLabel = new QLabel(tr("Description (uncheck to edit) -->"), RightHandPanel);
+    autoLabel->setWordWrap(true);
     cbAuto = new QCheckBox(tr("Auto"), RightHandPanel);
     cbAuto->setObjectName(QStringLiteral("cbAuto"));
     autoRow->addWidget(autoLabel, 1);
@@ -134,6 +136,7 @@ TBaseSubjectivesPricingPlugin::TBaseSubjectivesPricingPlugin(QWidget* aParent)
             [this] { frProductionTime->setFrameShape(QFrame::NoFrame); });
     lblSFPrice = new QLabel(RightHandPanel);
     lblSFPrice->setObjectName(QStringLiteral("lblSFPrice"));
+    lblSFPrice->setWordWrap(true);
     right->addWidget(lblSFPrice);
 
     gbTimes = new QGroupBox(tr("Design and Production Times"), RightHandPanel);
@@ -174,11 +177,9 @@ TBaseSubjectivesPricingPlugin::TBaseSubjectivesPricingPlugin(QWidget* aParent)
     right->addLayout(prices);
     SalesTaxFrame = new TSalesTaxFrame(RightHandPanel);
     right->addWidget(SalesTaxFrame);
-    cbQuantityDiscount = new QCheckBox(tr("Quantity Discount"), RightHandPanel);
-    cbQuantityDiscount->setObjectName(QStringLiteral("cbQuantityDiscount"));
+    cbQuantityDiscount = kvNewCheckBox(RightHandPanel, "cbQuantityDiscount", tr("Quantity Discount"));
     right->addWidget(cbQuantityDiscount);
-    cbRoundTo2 = new QCheckBox(tr("Round \"each\" to two decimal places"), RightHandPanel);
-    cbRoundTo2->setObjectName(QStringLiteral("cbRoundTo2"));
+    cbRoundTo2 = kvNewCheckBox(RightHandPanel, "cbRoundTo2", tr("Round \"each\" to two decimal places"));
     right->addWidget(cbRoundTo2);
     right->addStretch(1);
     row->addWidget(RightHandPanel);

@@ -17,6 +17,7 @@ TSalesTaxFrame::TSalesTaxFrame(QWidget* aParent)
     layout->setSpacing(2);
     fLabel = new QLabel(tr("Sales Tax To Use For This Plugin"), this);
     fLabel->setObjectName(QStringLiteral("lblSalesTax"));
+    fLabel->setWordWrap(true);
     fLookup = new TkvListLookup(QStringLiteral("SalesTaxes"), this);
     fLabel->setBuddy(fLookup->Combo());
     layout->addWidget(fLabel);

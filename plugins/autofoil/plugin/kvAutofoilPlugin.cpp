@@ -11,9 +11,9 @@
 #include "kvQuantityBox.h"
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
+#include "kvuiLabelledRows.h"
 #include "kvuiLookupCombo.h"
 #include "kvuiObjectBinding.h"
-#include "kvPluginWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,11 +39,10 @@ QComboBox* NewChoice(const QString& aName, const QStringList& aItems, QWidget* a
     return combo;
 }
 
-QLineEdit* NewEdit(const QString& aName, QWidget* aParent)
+// A short number: a time, a speed.
+QLineEdit* NewShortEdit(QWidget* aParent, const char* aName)
 {
-    auto* edit = new QLineEdit(aParent);
-    edit->setObjectName(aName);
-    edit->setMinimumWidth(60);
+    QLineEdit* edit = kvNewLineEdit(aParent, aName, 60);
     edit->setMaximumWidth(90);
     return edit;
 }
@@ -62,15 +61,13 @@ TAutofoilPlugin::TAutofoilPlugin(QWidget* aParent)
     columns->addLayout(right, 1);
 
     // The vehicle, how many, and how hard it is to wrap.
-    gbVehicle = kvNewGroup(QStringLiteral("gbVehicle"), tr("Vehicle Information"), PluginPage());
+    gbVehicle = kvNewGroupBox(PluginPage(), "gbVehicle", tr("Vehicle Information"));
     auto* vehicleLayout = new QGridLayout(gbVehicle);
     cbVehicle = TkvListLookup::Named(QStringLiteral("Vehicles"), QStringLiteral("cbVehicle"), gbVehicle);
     cbVehicle->Combo()->setAccessibleName(tr("Select Vehicle"));
-    auto* vehicleLabel = new QLabel(tr("Select Vehicle"), gbVehicle);
-    vehicleLabel->setBuddy(cbVehicle->Combo());
+    QLabel* vehicleLabel = kvNewCaption(gbVehicle, tr("Select Vehicle"), cbVehicle->Combo());
     edQuan1 = new TkvQuantityBox(QStringLiteral("edQuan1"), gbVehicle);
-    auto* quantityLabel = new QLabel(tr("Quantity"), gbVehicle);
-    quantityLabel->setBuddy(edQuan1);
+    QLabel* quantityLabel = kvNewCaption(gbVehicle, tr("Quantity"), edQuan1);
     vehicleLayout->addWidget(vehicleLabel, 0, 0);
     vehicleLayout->addWidget(cbVehicle, 0, 1, 1, 3);
     vehicleLayout->addWidget(quantityLabel, 1, 0);
@@ -81,8 +78,7 @@ TAutofoilPlugin::TAutofoilPlugin(QWidget* aParent)
     int row = 2;
     for (const auto& [caption, combo] : {std::pair{tr("Compound Curves"), cbCompoundCurves},
                                          std::pair{tr("Corrugation"), cbCorrugation}, std::pair{tr("Rivets"), cbRivets}}) {
-        auto* label = new QLabel(caption, gbVehicle);
-        label->setBuddy(combo);
+        QLabel* label = kvNewCaption(gbVehicle, caption, combo);
         vehicleLayout->addWidget(label, row, 0);
         vehicleLayout->addWidget(combo, row, 1);
         fDifficultyControls << label << combo;
@@ -97,7 +93,7 @@ TAutofoilPlugin::TAutofoilPlugin(QWidget* aParent)
     left->addWidget(gbVehicle);
 
     // The surfaces: a coverage slider each, windows for the sides and rear.
-    gbPanels = kvNewGroup(QStringLiteral("gbPanels"), tr("Panels && Windows To Wrap"), PluginPage());
+    gbPanels = kvNewGroupBox(PluginPage(), "gbPanels", tr("Panels && Windows To Wrap"));
     auto* panelsLayout = new QGridLayout(gbPanels);
     auto* shortcuts = new QHBoxLayout;
     const std::pair<const char*, QString> cuts[] = {{"lblNone", tr("None")},
@@ -131,11 +127,7 @@ TAutofoilPlugin::TAutofoilPlugin(QWidget* aParent)
     RearSlider = newSlider("RearSlider", tr("Rear"));
     HoodSlider = newSlider("HoodSlider", tr("Hood"));
     RoofSlider = newSlider("RoofSlider", tr("Roof"));
-    const auto newWindows = [this](const char* aName) {
-        auto* box = new QCheckBox(tr("Windows too"), gbPanels);
-        box->setObjectName(QLatin1String(aName));
-        return box;
-    };
+    const auto newWindows = [this](const char* aName) { return kvNewCheckBox(gbPanels, aName, tr("Windows too")); };
     cbDSWindows = newWindows("cbDSWindows");
     cbPSWindows = newWindows("cbPSWindows");
     cbRearWindows = newWindows("cbRearWindows");
@@ -152,26 +144,26 @@ TAutofoilPlugin::TAutofoilPlugin(QWidget* aParent)
     left->addStretch(1);
 
     // Cleaning and preparing the vehicle.
-    gbPreProduction = kvNewGroup(QStringLiteral("gbPreProduction"), tr("Pre-Production"), PluginPage());
-    auto* preLayout = new QFormLayout(gbPreProduction);
+    gbPreProduction = kvNewGroupBox(PluginPage(), "gbPreProduction", tr("Pre-Production"));
+    QFormLayout* preLayout = kvNewCaptionRows(gbPreProduction);
     cbPrepSolution = TkvListLookup::Named(QStringLiteral("PrepSolutions"), QStringLiteral("cbPrepSolution"), gbPreProduction);
     cbLiquidAdhesive =
         TkvListLookup::Named(QStringLiteral("LiquidAdhesives"), QStringLiteral("cbLiquidAdhesive"), gbPreProduction);
-    edCleaningTime = NewEdit(QStringLiteral("edCleaningTime"), gbPreProduction);
+    edCleaningTime = NewShortEdit(gbPreProduction, "edCleaningTime");
     cbCleaningTimeUnits = NewChoice(QStringLiteral("cbCleaningTimeUnits"), {tr("Hours"), tr("Minutes")}, gbPreProduction);
     cbCleaningTimeUnits->setAccessibleName(tr("Cleaning Time Units"));
     auto* cleaningRow = new QHBoxLayout;
     cleaningRow->addWidget(edCleaningTime);
     cleaningRow->addWidget(cbCleaningTimeUnits);
     cleaningRow->addStretch(1);
-    preLayout->addRow(tr("Prep Solution"), cbPrepSolution);
-    preLayout->addRow(tr("Liquid Adhesive"), cbLiquidAdhesive);
-    preLayout->addRow(tr("Cleaning Time"), cleaningRow);
+    kvAddCaptionRow(preLayout, tr("Prep Solution"), cbPrepSolution);
+    kvAddCaptionRow(preLayout, tr("Liquid Adhesive"), cbLiquidAdhesive);
+    kvAddCaptionRow(preLayout, tr("Cleaning Time"), cleaningRow, edCleaningTime);
     right->addWidget(gbPreProduction);
 
     // Printing and finishing.
-    gbProduction = kvNewGroup(QStringLiteral("gbProduction"), tr("Production"), PluginPage());
-    auto* productionLayout = new QFormLayout(gbProduction);
+    gbProduction = kvNewGroupBox(PluginPage(), "gbProduction", tr("Production"));
+    QFormLayout* productionLayout = kvNewCaptionRows(gbProduction);
     cbPrinters = TkvListLookup::Named(QStringLiteral("WideFormatPrinters"), QStringLiteral("cbPrinters"), gbProduction);
     cbPrintMode = new QComboBox(gbProduction);
     cbPrintMode->setObjectName(QStringLiteral("cbPrintMode"));
@@ -182,19 +174,17 @@ TAutofoilPlugin::TAutofoilPlugin(QWidget* aParent)
     cbPanelLaminate = TkvListLookup::Named(QStringLiteral("Laminates"), QStringLiteral("cbPanelLaminate"), gbProduction);
     cbWindowLaminate = TkvListLookup::Named(QStringLiteral("Laminates"), QStringLiteral("cbWindowLaminate"), gbProduction);
     cbTransferTape = TkvListLookup::Named(QStringLiteral("TransferTapes"), QStringLiteral("cbTransferTape"), gbProduction);
-    edLaminatorSpeed = NewEdit(QStringLiteral("edLaminatorSpeed"), gbProduction);
-    auto* speedRow = new QHBoxLayout;
-    speedRow->addWidget(edLaminatorSpeed);
-    speedRow->addWidget(new QLabel(tr("Sq Ft/Min"), gbProduction), 1);
-    productionLayout->addRow(tr("Printer"), cbPrinters);
-    productionLayout->addRow(tr("Print Mode"), cbPrintMode);
-    productionLayout->addRow(tr("Ink"), cbInks);
-    productionLayout->addRow(tr("Panel Print Media"), cbPanelMedia);
-    productionLayout->addRow(tr("Window Print Media"), cbWindowMedia);
-    productionLayout->addRow(tr("Panel Laminate"), cbPanelLaminate);
-    productionLayout->addRow(tr("Window Laminate"), cbWindowLaminate);
-    productionLayout->addRow(tr("Transfer Tape"), cbTransferTape);
-    productionLayout->addRow(tr("Laminator Speed"), speedRow);
+    edLaminatorSpeed = NewShortEdit(gbProduction, "edLaminatorSpeed");
+    kvAddCaptionRow(productionLayout, tr("Printer"), cbPrinters);
+    kvAddCaptionRow(productionLayout, tr("Print Mode"), cbPrintMode);
+    kvAddCaptionRow(productionLayout, tr("Ink"), cbInks);
+    kvAddCaptionRow(productionLayout, tr("Panel Print Media"), cbPanelMedia);
+    kvAddCaptionRow(productionLayout, tr("Window Print Media"), cbWindowMedia);
+    kvAddCaptionRow(productionLayout, tr("Panel Laminate"), cbPanelLaminate);
+    kvAddCaptionRow(productionLayout, tr("Window Laminate"), cbWindowLaminate);
+    kvAddCaptionRow(productionLayout, tr("Transfer Tape"), cbTransferTape);
+    kvAddCaptionRow(productionLayout, tr("Laminator Speed"), kvFieldWithUnit(edLaminatorSpeed, tr("Sq Ft/Min")),
+                    edLaminatorSpeed);
     right->addWidget(gbProduction);
     right->addStretch(1);
 

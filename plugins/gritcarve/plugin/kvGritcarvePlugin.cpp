@@ -12,6 +12,7 @@
 #include "kvSBSignsImageFrame.h"
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
+#include "kvuiLabelledRows.h"
 #include "kvuiLookupCombo.h"
 #include "kvuiObjectBinding.h"
 #include "kvPluginWidgets.h"
@@ -73,9 +74,9 @@ TGritcarvePlugin::TGritcarvePlugin(QWidget* aParent)
     columns->addLayout(right, 1);
 
     // The sign: substrate, how many, its size, and its preview.
-    auto* sign = kvNewGroup(QStringLiteral("gbSign"), tr("Sign"), PluginPage());
+    auto* sign = kvNewGroupBox(PluginPage(), "gbSign", tr("Sign"));
     auto* signLayout = new QGridLayout(sign);
-    auto* sizes = new QFormLayout;
+    QFormLayout* sizes = kvNewCaptionRows();
     cbSubstrate = NewNamedLookup(QStringLiteral("Substrates_AcctLink"), QStringLiteral("Substrate"), tr("Substrate"), sign);
     edQuantity = new TkvQuantityBox(QStringLiteral("edQuantity"), sign);
     edSides = new QSpinBox(sign);
@@ -85,13 +86,13 @@ TGritcarvePlugin::TGritcarvePlugin(QWidget* aParent)
     edWidth = NewSize(QStringLiteral("edWidth"), tr("Width"), sign);
     edHeight = NewSize(QStringLiteral("edHeight"), tr("Height"), sign);
     cbUnits = NewFixedList(QStringLiteral("cbUnits"), tr("Units"), sign);
-    sizes->addRow(tr("Quantity"), edQuantity);
-    sizes->addRow(tr("Sides"), edSides);
-    sizes->addRow(tr("Width"), edWidth);
-    sizes->addRow(tr("Height"), edHeight);
-    sizes->addRow(tr("Units"), cbUnits);
-    auto* substrateRow = new QFormLayout;
-    substrateRow->addRow(tr("Substrate"), cbSubstrate);
+    kvAddCaptionRow(sizes, tr("Quantity"), edQuantity);
+    kvAddCaptionRow(sizes, tr("Sides"), edSides);
+    kvAddCaptionRow(sizes, tr("Width"), edWidth);
+    kvAddCaptionRow(sizes, tr("Height"), edHeight);
+    kvAddCaptionRow(sizes, tr("Units"), cbUnits);
+    QFormLayout* substrateRow = kvNewCaptionRows();
+    kvAddCaptionRow(substrateRow, tr("Substrate"), cbSubstrate);
     signLayout->addLayout(substrateRow, 0, 0, 1, 2);
     signLayout->addLayout(sizes, 1, 0);
     SBSignsImageFrame = new TSBSignsImageFrame(sign);
@@ -101,8 +102,8 @@ TGritcarvePlugin::TGritcarvePlugin(QWidget* aParent)
     left->addWidget(sign);
 
     // Masking and preparation.
-    auto* masking = kvNewGroup(QStringLiteral("gbMasking"), tr("Masking and Preparation"), PluginPage());
-    auto* maskingLayout = new QFormLayout(masking);
+    auto* masking = kvNewGroupBox(PluginPage(), "gbMasking", tr("Masking and Preparation"));
+    QFormLayout* maskingLayout = kvNewCaptionRows(masking);
     cbSandblastMask = NewNamedLookup(SandblastMasksList, QStringLiteral("SandblastMask"), tr("Sandblast Mask"), masking);
     cbTransferTape = NewNamedLookup(QStringLiteral("TransferTapes"), QStringLiteral("TransferTape"), tr("Transfer Tape"),
                                masking);
@@ -117,19 +118,18 @@ TGritcarvePlugin::TGritcarvePlugin(QWidget* aParent)
     prepRow->addWidget(edPrepTime);
     prepRow->addWidget(cbPrepTimeUnits, 1);
     prepRow->addWidget(hint);
-    maskingLayout->addRow(tr("Sandblast Mask"), cbSandblastMask);
-    maskingLayout->addRow(tr("Transfer Tape"), cbTransferTape);
-    maskingLayout->addRow(tr("Prep Time (cutting/gluing/etc)"), prepRow);
+    kvAddCaptionRow(maskingLayout, tr("Sandblast Mask"), cbSandblastMask);
+    kvAddCaptionRow(maskingLayout, tr("Transfer Tape"), cbTransferTape);
+    kvAddCaptionRow(maskingLayout, tr("Prep Time (cutting/gluing/etc)"), prepRow, edPrepTime);
     left->addWidget(masking);
     left->addStretch(1);
 
     // Painting.
-    auto* painting = kvNewGroup(QStringLiteral("gbPainting"), tr("Painting"), PluginPage());
+    auto* painting = kvNewGroupBox(PluginPage(), "gbPainting", tr("Painting"));
     auto* paintingLayout = new QGridLayout(painting);
     const auto paintRow = [&](int aRow, TkvListLookup* aLookup, const QString& aCaption, QLabel*& aCoatsLabel,
                               QSpinBox* aCoats) {
-        auto* caption = new QLabel(aCaption, painting);
-        caption->setBuddy(aLookup->Combo());
+        QLabel* caption = kvNewCaption(painting, aCaption, aLookup->Combo());
         aCoatsLabel = new QLabel(tr("# Coats"), painting);
         aCoatsLabel->setBuddy(aCoats);
         paintingLayout->addWidget(caption, aRow, 0);
@@ -147,32 +147,30 @@ TGritcarvePlugin::TGritcarvePlugin(QWidget* aParent)
         NewNamedLookup(QStringLiteral("Paints"), QStringLiteral("DecorativePaint"), tr("Decorative Paint"), painting);
     edDecorativeCoats = NewCoats(QStringLiteral("edDecorativeCoats"), painting);
     paintRow(2, cbDecorativePaint, tr("Decorative Paint"), lblDecorativeCoats, edDecorativeCoats);
-    lblDetailLevel = new QLabel(tr("Detail Level"), painting);
     cbDetailLevel = NewFixedList(QStringLiteral("cbDetailLevel"), tr("Detail Level"), painting);
     cbDetailLevel->addItems({tr("Simple"), tr("Average"), tr("Moderate"), tr("Complicated"), tr("Very Complicated")});
-    lblDetailLevel->setBuddy(cbDetailLevel);
+    lblDetailLevel = kvNewCaption(painting, tr("Detail Level"), cbDetailLevel);
     paintingLayout->addWidget(lblDetailLevel, 3, 0);
     paintingLayout->addWidget(cbDetailLevel, 3, 1);
     paintingLayout->setColumnStretch(1, 1);
     right->addWidget(painting);
 
     // Leafing: coverage and size once a leaf is chosen.
-    auto* leafing = kvNewGroup(QStringLiteral("gbLeafing"), tr("Leafing"), PluginPage());
-    auto* leafingLayout = new QFormLayout(leafing);
+    auto* leafing = kvNewGroupBox(PluginPage(), "gbLeafing", tr("Leafing"));
+    QFormLayout* leafingLayout = kvNewCaptionRows(leafing);
     cbLeaf = NewNamedLookup(LeafsList, QStringLiteral("Leaf"), tr("Leaf (Gold, Silver, etc)"), leafing);
     slCoverage = new TQ2Slider(leafing);
     slCoverage->setObjectName(QStringLiteral("slCoverage"));
     slCoverage->SetCaption(tr("Coverage %"));
     slCoverage->setMinimumWidth(150);
-    lblSize = new QLabel(tr("Size"), leafing);
     cbSize = NewNamedLookup(QStringLiteral("Paints"), QStringLiteral("Size"), tr("Size"), leafing);
-    lblSize->setBuddy(cbSize->Combo());
-    leafingLayout->addRow(tr("Leaf (Gold, Silver, etc)"), cbLeaf);
+    lblSize = kvNewCaption(leafing, tr("Size"), cbSize->Combo());
+    kvAddCaptionRow(leafingLayout, tr("Leaf (Gold, Silver, etc)"), cbLeaf);
     leafingLayout->addRow(slCoverage);
     leafingLayout->addRow(lblSize, cbSize);
     right->addWidget(leafing);
 
-    auto* copy = kvNewGroup(QStringLiteral("gbCopyAndColors"), tr("Copy && Colors"), PluginPage());
+    auto* copy = kvNewGroupBox(PluginPage(), "gbCopyAndColors", tr("Copy && Colors"));
     auto* copyLayout = new QVBoxLayout(copy);
     memCopyAndColors = new QPlainTextEdit(copy);
     memCopyAndColors->setObjectName(QStringLiteral("memCopyAndColors"));

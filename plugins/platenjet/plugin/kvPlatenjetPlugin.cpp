@@ -14,6 +14,7 @@
 #include "kvRollPackerRenderFrame.h"
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
+#include "kvuiLabelledRows.h"
 #include "kvuiObjectBinding.h"
 #include "kvPluginWidgets.h"
 
@@ -36,33 +37,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-QGroupBox* NewGroup(const QString& aName, const QString& aTitle, QWidget* aParent)
-{
-    auto* group = new QGroupBox(aTitle, aParent);
-    group->setObjectName(aName);
-    return group;
-}
-
-QLineEdit* NewEdit(const QString& aName, QWidget* aParent, int aWidth = 70)
-{
-    auto* edit = new QLineEdit(aParent);
-    edit->setObjectName(aName);
-    edit->setMinimumWidth(aWidth);
-    return edit;
-}
-
-QSpinBox* NewSpin(const QString& aName, QWidget* aParent, int aMax)
-{
-    auto* spin = new QSpinBox(aParent);
-    spin->setObjectName(aName);
-    spin->setRange(0, aMax);
-    return spin;
-}
-
-} // namespace
-
 TPlatenjetPlugin::TPlatenjetPlugin(QWidget* aParent)
     : TBaseSubjectivesPricingPlugin(aParent)
 {
@@ -75,70 +49,61 @@ TPlatenjetPlugin::TPlatenjetPlugin(QWidget* aParent)
     columns->addLayout(right, 2);
 
     // What is printed: quantity and size.
-    auto* specs = NewGroup(QStringLiteral("gbPrintSpecifications"), tr("Print Specifications"), PluginPage());
+    auto* specs = kvNewGroupBox(PluginPage(), "gbPrintSpecifications", tr("Print Specifications"));
     auto* specsLayout = new QGridLayout(specs);
-    edQuantity = NewEdit(QStringLiteral("edQuantity"), specs);
-    edWidth = NewEdit(QStringLiteral("edWidth"), specs);
-    edLength = NewEdit(QStringLiteral("edLength"), specs);
+    edQuantity = kvNewLineEdit(specs, "edQuantity");
+    edWidth = kvNewLineEdit(specs, "edWidth");
+    edLength = kvNewLineEdit(specs, "edLength");
     cbUnits = new QComboBox(specs);
     cbUnits->setObjectName(QStringLiteral("cbUnits"));
     cbUnits->setAccessibleName(tr("Units"));
-    auto* sizes = new QFormLayout;
-    sizes->addRow(tr("Quantity"), edQuantity);
-    sizes->addRow(tr("Width"), edWidth);
-    sizes->addRow(tr("Height"), edLength);
-    sizes->addRow(tr("Units"), cbUnits);
+    QFormLayout* sizes = kvNewCaptionRows();
+    kvAddCaptionRow(sizes, tr("Quantity"), edQuantity);
+    kvAddCaptionRow(sizes, tr("Width"), edWidth);
+    kvAddCaptionRow(sizes, tr("Height"), edLength);
+    kvAddCaptionRow(sizes, tr("Units"), cbUnits);
     specsLayout->addLayout(sizes, 0, 0);
     PrintImage = new TInkjetPrintImageFrame(specs);
     specsLayout->addWidget(PrintImage, 0, 1);
-    auto* machine = new QFormLayout;
+    // How it is printed, one row each; the check boxes' captions wrap
+    // rather than hold the column wide.
+    QFormLayout* machine = kvNewCaptionRows();
     cbPrinter = new TkvListLookup(QStringLiteral("FlatbedPrinters"), specs);
     cbPrintMode = new QComboBox(specs);
     cbPrintMode->setObjectName(QStringLiteral("cbPrintMode"));
     cbInk = new TkvListLookup(QStringLiteral("FlatbedInks"), specs);
-    machine->addRow(tr("Printer"), cbPrinter);
-    machine->addRow(tr("Print Mode"), cbPrintMode);
-    machine->addRow(tr("Ink"), cbInk);
-    specsLayout->addLayout(machine, 1, 0, 1, 2);
-    cbDoubleSided = new QCheckBox(tr("Double Sided"), specs);
-    cbDoubleSided->setObjectName(QStringLiteral("cbDoubleSided"));
+    kvAddCaptionRow(machine, tr("Printer"), cbPrinter);
+    kvAddCaptionRow(machine, tr("Print Mode"), cbPrintMode);
+    kvAddCaptionRow(machine, tr("Ink"), cbInk);
+    cbDoubleSided = kvNewCheckBox(specs, "cbDoubleSided", tr("Double Sided"));
+    machine->addRow(cbDoubleSided);
     slCoverage = new TQ2Slider(specs);
     slCoverage->setObjectName(QStringLiteral("slCoverage"));
     slCoverage->SetCaption(tr("Coverage %"));
-    cbDoubleHit = new QCheckBox(tr("Double Hit"), specs);
-    cbDoubleHit->setObjectName(QStringLiteral("cbDoubleHit"));
-    cbWhiteBase = new QCheckBox(tr("White base"), specs);
-    cbWhiteBase->setObjectName(QStringLiteral("cbWhiteBase"));
+    cbDoubleHit = kvNewCheckBox(specs, "cbDoubleHit", tr("Double Hit"));
+    cbWhiteBase = kvNewCheckBox(specs, "cbWhiteBase", tr("White base"));
     auto* inkRow = new QHBoxLayout;
     inkRow->addWidget(slCoverage, 1);
     inkRow->addWidget(cbDoubleHit);
     inkRow->addWidget(cbWhiteBase);
-    specsLayout->addWidget(cbDoubleSided, 2, 0, 1, 2);
-    specsLayout->addLayout(inkRow, 3, 0, 1, 2);
-    auto* setupRow = new QHBoxLayout;
-    auto* setupLabel = new QLabel(tr("Material Setup Charge"), specs);
-    edSetup = NewSpin(QStringLiteral("edSetup"), specs, 9999);
-    setupLabel->setBuddy(edSetup);
-    auto* minutes = new QLabel(tr("Minutes"), specs);
+    machine->addRow(inkRow);
+    edSetup = kvNewSpinBox(specs, "edSetup", 0, 9999);
+    kvAddCaptionRow(machine, tr("Material Setup Charge"), kvFieldWithUnit(edSetup, tr("Minutes")), edSetup);
+    // Under the minutes it counts, on one line however many sheets its
+    // caption comes to show (room for them is kept below).
     cbPerSheet = new QCheckBox(tr("Per Sheet"), specs);
     cbPerSheet->setObjectName(QStringLiteral("cbPerSheet"));
-    setupRow->addWidget(setupLabel);
-    setupRow->addWidget(edSetup);
-    setupRow->addWidget(minutes);
-    setupRow->addWidget(cbPerSheet, 1);
-    specsLayout->addLayout(setupRow, 4, 0, 1, 2);
+    machine->addRow(nullptr, cbPerSheet);
+    edPrintMargin = kvNewLineEdit(specs, "edPrintMargin");
     auto* marginRow = new QHBoxLayout;
-    auto* marginLabel = new QLabel(tr("Print Margin"), specs);
-    edPrintMargin = NewEdit(QStringLiteral("edPrintMargin"), specs);
-    marginLabel->setBuddy(edPrintMargin);
-    marginRow->addWidget(marginLabel);
     marginRow->addWidget(edPrintMargin);
     marginRow->addStretch(1);
-    specsLayout->addLayout(marginRow, 5, 0, 1, 2);
+    kvAddCaptionRow(machine, tr("Print Margin"), marginRow, edPrintMargin);
+    specsLayout->addLayout(machine, 1, 0, 1, 2);
     left->addWidget(specs);
 
     // Print media.
-    auto* media = NewGroup(QStringLiteral("gbPrintMedia"), tr("Print Media"), PluginPage());
+    auto* media = kvNewGroupBox(PluginPage(), "gbPrintMedia", tr("Print Media"));
     auto* mediaLayout = new QVBoxLayout(media);
     cbMedia = new TkvListLookup(QStringLiteral("FlatbedMedia"), media);
     cbMedia->Combo()->setAccessibleName(tr("Print Media"));
@@ -157,24 +122,22 @@ TPlatenjetPlugin::TPlatenjetPlugin(QWidget* aParent)
     left->addStretch(1);
 
     // The finishing groups, shown once a media is chosen.
-    auto* tape = NewGroup(QStringLiteral("gbTransferTape"), tr("Transfer Tape (if used)"), PluginPage());
+    auto* tape = kvNewGroupBox(PluginPage(), "gbTransferTape", tr("Transfer Tape (if used)"));
     auto* tapeLayout = new QVBoxLayout(tape);
     cbTransferTape = new TkvListLookup(QStringLiteral("TransferTapes"), tape);
     cbTransferTape->Combo()->setAccessibleName(tr("Transfer Tape"));
     tapeLayout->addWidget(cbTransferTape);
-    auto* rip = NewGroup(QStringLiteral("gbRipTime"), tr("RIP Time"), PluginPage());
-    auto* ripLayout = new QHBoxLayout(rip);
-    edRipTime = NewSpin(QStringLiteral("edRipTime"), rip, 9999);
+    auto* rip = kvNewGroupBox(PluginPage(), "gbRipTime", tr("RIP Time"));
+    edRipTime = kvNewSpinBox(rip, "edRipTime", 0, 9999);
     edRipTime->setAccessibleName(tr("RIP Time"));
-    ripLayout->addWidget(edRipTime);
-    ripLayout->addWidget(new QLabel(tr("Minutes"), rip), 1);
-    auto* prep = NewGroup(QStringLiteral("gbSurfacePreparation"), tr("Surface Preparation"), PluginPage());
-    auto* prepLayout = new QFormLayout(prep);
+    rip->setLayout(kvFieldWithUnit(edRipTime, tr("Minutes")));
+    auto* prep = kvNewGroupBox(PluginPage(), "gbSurfacePreparation", tr("Surface Preparation"));
+    QFormLayout* prepLayout = kvNewCaptionRows(prep);
     cbPrepSolution = new TkvListLookup(QStringLiteral("PrepSolutions"), prep);
     cbAdhesionPromoter = new TkvListLookup(QStringLiteral("LiquidAdhesives"), prep);
-    prepLayout->addRow(tr("Surface Prep Solution"), cbPrepSolution);
-    prepLayout->addRow(tr("Adhesion Promoter"), cbAdhesionPromoter);
-    auto* trim = NewGroup(QStringLiteral("gbTrimming"), tr("Trimming / Cutting"), PluginPage());
+    kvAddCaptionRow(prepLayout, tr("Surface Prep Solution"), cbPrepSolution);
+    kvAddCaptionRow(prepLayout, tr("Adhesion Promoter"), cbAdhesionPromoter);
+    auto* trim = kvNewGroupBox(PluginPage(), "gbTrimming", tr("Trimming / Cutting"));
     auto* trimLayout = new QHBoxLayout(trim);
     slTrimDifficulty = new TQ2Slider(trim);
     slTrimDifficulty->setObjectName(QStringLiteral("slTrimDifficulty"));
@@ -184,21 +147,19 @@ TPlatenjetPlugin::TPlatenjetPlugin(QWidget* aParent)
     lblTrimMin->setMinimumWidth(80);
     trimLayout->addWidget(slTrimDifficulty, 1);
     trimLayout->addWidget(lblTrimMin);
-    auto* laminating = NewGroup(QStringLiteral("gbLaminating"), tr("Laminating"), PluginPage());
-    auto* laminatingLayout = new QFormLayout(laminating);
+    auto* laminating = kvNewGroupBox(PluginPage(), "gbLaminating", tr("Laminating"));
+    QFormLayout* laminatingLayout = kvNewCaptionRows(laminating);
     cbTopLaminate = new TkvListLookup(QStringLiteral("Laminates"), laminating);
     cbTopLaminate->setObjectName(QStringLiteral("lookupTopLaminate"));
     cbTopLaminate->Combo()->setObjectName(QStringLiteral("cbTopLaminate"));
     cbBottomLaminate = new TkvListLookup(QStringLiteral("Laminates"), laminating);
     cbBottomLaminate->setObjectName(QStringLiteral("lookupBottomLaminate"));
     cbBottomLaminate->Combo()->setObjectName(QStringLiteral("cbBottomLaminate"));
-    edLaminatorSpeed = NewEdit(QStringLiteral("edLaminatorSpeed"), laminating);
-    auto* speedRow = new QHBoxLayout;
-    speedRow->addWidget(edLaminatorSpeed);
-    speedRow->addWidget(new QLabel(tr("Sq Ft Per Min"), laminating), 1);
-    laminatingLayout->addRow(tr("Top Laminate"), cbTopLaminate);
-    laminatingLayout->addRow(tr("Bottom Laminate"), cbBottomLaminate);
-    laminatingLayout->addRow(tr("Laminator Speed"), speedRow);
+    edLaminatorSpeed = kvNewLineEdit(laminating, "edLaminatorSpeed");
+    kvAddCaptionRow(laminatingLayout, tr("Top Laminate"), cbTopLaminate);
+    kvAddCaptionRow(laminatingLayout, tr("Bottom Laminate"), cbBottomLaminate);
+    kvAddCaptionRow(laminatingLayout, tr("Laminator Speed"), kvFieldWithUnit(edLaminatorSpeed, tr("Sq Ft Per Min")),
+                    edLaminatorSpeed);
     for (QGroupBox* group : {tape, rip, prep, trim, laminating})
         right->addWidget(group);
     right->addStretch(1);
@@ -241,7 +202,7 @@ TPlatenjetPlugin::TPlatenjetPlugin(QWidget* aParent)
     pgRollSheet->addWidget(tsRoll);
     pgRollSheet->addWidget(tsNone);
     wasteLayout->addWidget(pgRollSheet, 1);
-    gbWaste = NewGroup(QStringLiteral("gbWaste"), tr("How To Charge For Waste Media And Laminate (Drop)"), tsWaste);
+    gbWaste = kvNewGroupBox(tsWaste, "gbWaste", tr("How To Charge For Waste Media And Laminate (Drop)"));
     auto* chargeLayout = new QHBoxLayout(gbWaste);
     cbWasteMaterialChargeMethod = new QComboBox(gbWaste);
     cbWasteMaterialChargeMethod->setObjectName(QStringLiteral("cbWasteMaterialChargeMethod"));
@@ -250,7 +211,7 @@ TPlatenjetPlugin::TPlatenjetPlugin(QWidget* aParent)
                                            tr("Charge A Different Markup For Scrap Than For Printed Material"),
                                            tr("Do Not Charge Customer For Scrap")});
     lblWasteMarkup = new QLabel(tr("Markup %"), gbWaste);
-    edWasteMarkup = NewSpin(QStringLiteral("edWasteMarkup"), gbWaste, 1000);
+    edWasteMarkup = kvNewSpinBox(gbWaste, "edWasteMarkup", 0, 1000);
     lblWasteMarkup->setBuddy(edWasteMarkup);
     chargeLayout->addWidget(cbWasteMaterialChargeMethod, 1);
     chargeLayout->addWidget(lblWasteMarkup);
@@ -308,8 +269,10 @@ TPlatenjetPlugin::TPlatenjetPlugin(QWidget* aParent)
     exposer->Bind(edWasteMarkup, QStringLiteral("CustomWasteMarkupPercentage"), TkvPostMode::AtOnce);
     exposer->Bind(memCopyAndColors, QStringLiteral("CopyAndColors"), TkvPostMode::AtOnce);
     slCoverage->setMinimumWidth(150);
-    cbPerSheet->setMinimumWidth(
-        cbPerSheet->sizeHint().width() + cbPerSheet->fontMetrics().horizontalAdvance(tr(" (999 sheets required)")));
+    // Room for the number of sheets its caption comes to show.
+    const QFontMetrics metrics = cbPerSheet->fontMetrics();
+    cbPerSheet->setMinimumWidth(cbPerSheet->sizeHint().width() - metrics.horizontalAdvance(cbPerSheet->text())
+                                + metrics.horizontalAdvance(tr("Per Sheet (%1 sheets required)").arg(999)));
     slTrimDifficulty->setMinimumWidth(190);
     // The designed size is a minimum: the window asks for what its
     // controls need at the user's font.

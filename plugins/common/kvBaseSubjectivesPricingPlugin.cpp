@@ -201,6 +201,26 @@ TBaseSubjectivesPricingPlugin::TBaseSubjectivesPricingPlugin(QWidget* aParent)
 
 TBaseSubjectivesPricingPlugin::~TBaseSubjectivesPricingPlugin() = default;
 
+QPlainTextEdit* TBaseSubjectivesPricingPlugin::NewCopyAndColors(QWidget* aParent)
+{
+    auto* memo = new QPlainTextEdit(aParent);
+    memo->setObjectName(QStringLiteral("memCopyAndColors"));
+    memo->setAccessibleName(tr("Copy and Colors"));
+    Exposer()->Bind(memo, QStringLiteral("CopyAndColors"), TkvPostMode::AtOnce);
+    return memo;
+}
+
+QPlainTextEdit* TBaseSubjectivesPricingPlugin::AddCopyAndColorsPage(int aIndex, const QString& aTab)
+{
+    auto* page = new QWidget(fPageControl);
+    page->setObjectName(QStringLiteral("tsCopyAndColors"));
+    auto* layout = new QVBoxLayout(page);
+    QPlainTextEdit* memo = NewCopyAndColors(page);
+    layout->addWidget(memo);
+    fPageControl->insertTab(aIndex, page, aTab);
+    return memo;
+}
+
 bool TBaseSubjectivesPricingPlugin::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
     if (aWatched == lblTotal && aEvent->type() == QEvent::MouseButtonRelease && lblTotal->cursor() == Qt::PointingHandCursor) {

@@ -56,6 +56,10 @@ protected:
     // The plug-in's own page, where it puts its controls.
     QWidget* PluginPage() const { return tsPlugin; }
     QTabWidget* PageControl() const { return fPageControl; }
+    // The memo of the job's copy and colours in aParent, bound to the item.
+    QPlainTextEdit* NewCopyAndColors(QWidget* aParent);
+    // The same memo on a page of its own at aIndex, its tab captioned aTab.
+    QPlainTextEdit* AddCopyAndColorsPage(int aIndex, const QString& aTab);
 
     QLabel* lblSFPrice;
     QLabel* lblTotal;

@@ -188,15 +188,7 @@ TAutofoilPlugin::TAutofoilPlugin(QWidget* aParent)
     right->addWidget(gbProduction);
     right->addStretch(1);
 
-    // Copy and colours.
-    auto* tsCopy = new QWidget(PageControl());
-    tsCopy->setObjectName(QStringLiteral("tsCopyAndColors"));
-    auto* copyLayout = new QVBoxLayout(tsCopy);
-    memCopyAndColors = new QPlainTextEdit(tsCopy);
-    memCopyAndColors->setObjectName(QStringLiteral("memCopyAndColors"));
-    memCopyAndColors->setAccessibleName(tr("Copy and Colors"));
-    copyLayout->addWidget(memCopyAndColors);
-    PageControl()->insertTab(1, tsCopy, tr("Copy && Colors"));
+    memCopyAndColors = AddCopyAndColorsPage(1, tr("Copy && Colors"));
 
     connect(cbVehicle, &TkvListLookup::KeyChanged, this, kvGuarded([this] { VehicleChanged(); }));
     connect(cbPrinters, &TkvListLookup::KeyChanged, this, kvGuarded([this] { PrinterChanged(); }));
@@ -213,7 +205,6 @@ TAutofoilPlugin::TAutofoilPlugin(QWidget* aParent)
     exposer->Bind(edCleaningTime, QStringLiteral("CleaningTime"), TkvPostMode::AtOnce);
     exposer->Bind(cbPrintMode, QStringLiteral("PrintSpeedName"), TkvPostMode::AtOnce);
     exposer->Bind(edLaminatorSpeed, QStringLiteral("LaminatorSqFtPerMin"), TkvPostMode::AtOnce);
-    exposer->Bind(memCopyAndColors, QStringLiteral("CopyAndColors"), TkvPostMode::AtOnce);
     // Material names are long ("Prismatic EJ-ClassicVue EXT Perforated"):
     // the boxes show them whole, and the window makes room once they are
     // filled. The designed size is a minimum: the window asks for what its

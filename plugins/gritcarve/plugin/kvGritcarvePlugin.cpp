@@ -172,9 +172,7 @@ TGritcarvePlugin::TGritcarvePlugin(QWidget* aParent)
 
     auto* copy = kvNewGroupBox(PluginPage(), "gbCopyAndColors", tr("Copy && Colors"));
     auto* copyLayout = new QVBoxLayout(copy);
-    memCopyAndColors = new QPlainTextEdit(copy);
-    memCopyAndColors->setObjectName(QStringLiteral("memCopyAndColors"));
-    memCopyAndColors->setAccessibleName(tr("Copy and Colors"));
+    memCopyAndColors = NewCopyAndColors(copy);
     memCopyAndColors->setTabChangesFocus(true);
     copyLayout->addWidget(memCopyAndColors);
     right->addWidget(copy, 1);
@@ -201,7 +199,6 @@ TGritcarvePlugin::TGritcarvePlugin(QWidget* aParent)
     exposer->Bind(edPrimerCoats, QStringLiteral("PrimerCoats"), TkvPostMode::AtOnce);
     exposer->Bind(edBGCoats, QStringLiteral("BGCoats"), TkvPostMode::AtOnce);
     exposer->Bind(edDecorativeCoats, QStringLiteral("DecorativeCoats"), TkvPostMode::AtOnce);
-    exposer->Bind(memCopyAndColors, QStringLiteral("CopyAndColors"), TkvPostMode::AtOnce);
     // The designed size is a minimum: the window asks for what its
     // controls need at the user's font.
     FitDesignedClientSize(QSize(cDesignedWidth, cDesignedHeight));

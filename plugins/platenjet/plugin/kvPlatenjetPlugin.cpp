@@ -225,15 +225,7 @@ TPlatenjetPlugin::TPlatenjetPlugin(QWidget* aParent)
     wasteLayout->addLayout(printRow);
     PageControl()->insertTab(1, tsWaste, tr("Material Waste Calculations"));
 
-    // Copy and colours.
-    auto* tsCopy = new QWidget(PageControl());
-    tsCopy->setObjectName(QStringLiteral("tsCopyAndColors"));
-    auto* copyLayout = new QVBoxLayout(tsCopy);
-    memCopyAndColors = new QPlainTextEdit(tsCopy);
-    memCopyAndColors->setObjectName(QStringLiteral("memCopyAndColors"));
-    memCopyAndColors->setAccessibleName(tr("Copy and Colors"));
-    copyLayout->addWidget(memCopyAndColors);
-    PageControl()->insertTab(2, tsCopy, tr("Copy And Colors"));
+    memCopyAndColors = AddCopyAndColorsPage(2, tr("Copy And Colors"));
 
     UpdateMWTimer = new QTimer(this);
     UpdateMWTimer->setSingleShot(true);
@@ -267,7 +259,6 @@ TPlatenjetPlugin::TPlatenjetPlugin(QWidget* aParent)
     exposer->Bind(edRipTime, QStringLiteral("RipTimeInMinutes"), TkvPostMode::AtOnce);
     exposer->Bind(edLaminatorSpeed, QStringLiteral("LaminatorSqFtPerMin"), TkvPostMode::AtOnce);
     exposer->Bind(edWasteMarkup, QStringLiteral("CustomWasteMarkupPercentage"), TkvPostMode::AtOnce);
-    exposer->Bind(memCopyAndColors, QStringLiteral("CopyAndColors"), TkvPostMode::AtOnce);
     slCoverage->setMinimumWidth(150);
     // Room for the number of sheets its caption comes to show.
     const QFontMetrics metrics = cbPerSheet->fontMetrics();

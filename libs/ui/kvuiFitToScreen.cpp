@@ -56,29 +56,45 @@ QSize TkvFittingScrollArea::Fitted(QSize aContent) const
     return size.boundedTo(limit);
 }
 
+QWidget* TkvFittingScrollArea::Content() const
+{
+    QWidget* content = widget();
+    // A window's layout brings the layouts nested in it up to date before
+    // it asks for their sizes, but not the content's: the area stands
+    // between them. Without this the content answers with what it needed
+    // when it was last laid out, before texts and lists were filled.
+    if (content && content->layout())
+        content->layout()->activate();
+    return content;
+}
+
 QSize TkvFittingScrollArea::sizeHint() const
 {
-    return widget() ? Fitted(widget()->sizeHint()) : QScrollArea::sizeHint();
+    const QWidget* content = Content();
+    return content ? Fitted(content->sizeHint()) : QScrollArea::sizeHint();
 }
 
 QSize TkvFittingScrollArea::minimumSizeHint() const
 {
-    return widget() ? Fitted(widget()->minimumSizeHint()) : QScrollArea::minimumSizeHint();
+    const QWidget* content = Content();
+    return content ? Fitted(content->minimumSizeHint()) : QScrollArea::minimumSizeHint();
 }
 
 bool TkvFittingScrollArea::hasHeightForWidth() const
 {
-    return widget() && widget()->hasHeightForWidth();
+    const QWidget* content = Content();
+    return content && content->hasHeightForWidth();
 }
 
 int TkvFittingScrollArea::heightForWidth(int aWidth) const
 {
     if (!hasHeightForWidth())
         return QScrollArea::heightForWidth(aWidth);
+    const QWidget* content = Content();
     const int frame = 2 * frameWidth();
     const int inner = aWidth - frame;
-    const int narrowest = widget()->minimumSizeHint().width();
-    int height = widget()->heightForWidth(qMax(inner, narrowest)) + frame;
+    const int narrowest = content->minimumSizeHint().width();
+    int height = content->heightForWidth(qMax(inner, narrowest)) + frame;
     // Narrower than its content: a horizontal scroll bar below it.
     if (inner < narrowest)
         height += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);

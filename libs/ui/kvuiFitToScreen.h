@@ -46,6 +46,8 @@ protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
+    // The content, its layout brought up to date.
+    QWidget* Content() const;
     // The most the area may take.
     QSize Limit() const;
     // aContent's size with the frame, and a scroll bar where the limit

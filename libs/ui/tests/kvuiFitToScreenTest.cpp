@@ -3,6 +3,7 @@
 #include "kvuiBasicDialog.h"
 #include "kvuiFitToScreen.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QScrollBar>
 #include <QStyle>
@@ -67,4 +68,26 @@ TEST(FitToScreen, TheAreaShowsItsContentWholeUntilTheWindowWouldOutgrowTheScreen
         const bool scrolls = area.horizontalScrollBar()->maximum() > 0 || area.verticalScrollBar()->maximum() > 0;
         EXPECT_EQ(scrolls, c.Scrolls) << c.Content.width() << "x" << c.Content.height();
     }
+}
+
+// The window lays out its own nested layouts afresh before it takes its
+// size, but not the content's behind the area: a check box whose text grew
+// after the content was first laid out (a dialog that names its plug-in)
+// must still widen the area.
+TEST(FitToScreen, TheAreaAsksForWhatItsContentNeedsNow)
+{
+    QWidget window;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout;
+    auto* box = new QCheckBox(QStringLiteral("Sort"), content);
+    column->addWidget(box);
+    auto* columns = new QHBoxLayout(content);
+    columns->addLayout(column);
+    auto* area = new TkvFittingScrollArea(content, {}, &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(area);
+    window.adjustSize();
+    box->setText(QStringLiteral("Sort Drop-Down Lists By Category (Restart Plugin To View)"));
+    EXPECT_GE(area->sizeHint().width(), box->sizeHint().width());
+    EXPECT_GE(area->minimumSizeHint().width(), box->minimumSizeHint().width());
 }

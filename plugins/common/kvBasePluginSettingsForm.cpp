@@ -5,6 +5,7 @@
 #include "kvuiLookupCombo.h"
 #include "kvSalesTaxFrame.h"
 #include "kvUtils.h"
+#include "kvuiFitToScreen.h"
 #include "kvuiGuard.h"
 #include "kvuiObjectBinding.h"
 
@@ -58,6 +59,13 @@ TBasePluginSettingsForm::TBasePluginSettingsForm(QWidget* aParent)
     captionLayout->addWidget(lblCaption);
     outer->addWidget(captionPanel);
 
+    // The settings between the caption and the buttons: whole at the texts
+    // the dialog was made for, scrolled where longer ones would take it
+    // past a small laptop's screen.
+    auto* settings = new QWidget;
+    settings->setObjectName(QStringLiteral("SettingsPanel"));
+    auto* settingsLayout = new QVBoxLayout(settings);
+    settingsLayout->setContentsMargins(0, 0, 0, 0);
     auto* columns = new QHBoxLayout;
     fColumns = columns;
     columns->setContentsMargins(8, 8, 8, 8);
@@ -65,7 +73,7 @@ TBasePluginSettingsForm::TBasePluginSettingsForm(QWidget* aParent)
     fColumn = new QVBoxLayout;
     columns->addLayout(fLeftColumn, 1);
     columns->addLayout(fColumn, 1);
-    outer->addLayout(columns, 1);
+    settingsLayout->addLayout(columns, 1);
 
     // Market level against two examples.
     auto* market =
@@ -103,7 +111,7 @@ TBasePluginSettingsForm::TBasePluginSettingsForm(QWidget* aParent)
     lblExample1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblExample2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Across the top, above the columns: the first thing to set.
-    outer->insertWidget(1, market);
+    settingsLayout->insertWidget(0, market);
     connect(Slider1, &TQ2Slider::Changed, this, kvGuarded([this] { RefreshExamplePrices(); }));
     connect(Slider2, &TQ2Slider::Changed, this, kvGuarded([this] { RefreshExamplePrices(); }));
 
@@ -149,6 +157,16 @@ TBasePluginSettingsForm::TBasePluginSettingsForm(QWidget* aParent)
     buttons->addStretch(1);
     buttons->addWidget(btnSave);
     buttons->addWidget(btnCancel);
+    // Around the settings: the caption and the buttons.
+    const auto around = [outer, captionPanel, buttons] {
+        const QMargins margins = outer->contentsMargins();
+        return QSize(margins.left() + margins.right(), margins.top() + margins.bottom()
+                                                           + captionPanel->sizeHint().height()
+                                                           + buttons->sizeHint().height() + 2 * outer->spacing());
+    };
+    auto* area = new TkvFittingScrollArea(settings, around, MainPanel());
+    area->setObjectName(QStringLiteral("SettingsArea"));
+    outer->addWidget(area, 1);
     outer->addLayout(buttons);
     connect(btnSave, &QPushButton::clicked, this, kvGuarded([this] {
         fExposer->ApplyChanges();

@@ -198,22 +198,6 @@ void TAutofoilSettings::SettingsShown()
     }
     cbCleaningTimeUnits->setCurrentIndex(settings->DefCleaningUnits() == euHours ? 0 : 1);
     FillSpeeds();
-    // The examples' texts are in their labels now: the dialog grows to
-    // what they need.
-}
-
-void TAutofoilSettings::showEvent(QShowEvent* aEvent)
-{
-    TBaseVinylSettingsForm::showEvent(aEvent);
-    // The examples' texts wrap at the width the dialog takes: it grows to
-    // the height they need then.
-    if (QLayout* main = layout(); main && main->hasHeightForWidth()) {
-        const int needed = qMin(main->totalHeightForWidth(width()), 768);
-        if (needed > height()) {
-            setMinimumHeight(needed);
-            resize(width(), needed);
-        }
-    }
 }
 
 void TAutofoilSettings::FillSpeeds()

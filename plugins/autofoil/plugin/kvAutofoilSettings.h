@@ -22,7 +22,6 @@ public:
 protected:
     void PrepareExampleItems(TkvpboPluginLineItem* aItem1, TkvpboPluginLineItem* aItem2) override;
     void SettingsShown() override;
-    void showEvent(QShowEvent* aEvent) override;
 
 private:
     void DefaultPrinterChanged();

@@ -3,6 +3,7 @@
 #include "QLEditFormFactoryIntf.h"
 #include "kvListMemberRules.h"
 #include "kvLists.h"
+#include "kvuiCaptionPanel.h"
 #include "kvuiFitToText.h"
 #include "kvuiGridLayoutState.h"
 #include "kvuiGuard.h"
@@ -16,7 +17,6 @@
 #include "qlboListMember.h"
 
 #include <QAction>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -45,23 +45,8 @@ TBasicDashboardForm::TBasicDashboardForm(QWidget* aParent)
     auto* layout = new QVBoxLayout(MainPanel());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* caption = new QFrame(MainPanel());
-    caption->setObjectName(QStringLiteral("CaptionPanel"));
-    caption->setAutoFillBackground(true);
-    QPalette navy = caption->palette();
-    navy.setColor(QPalette::Window, QColor(0, 0, 128));
-    navy.setColor(QPalette::WindowText, Qt::white);
-    caption->setPalette(navy);
-    auto* captionLayout = new QHBoxLayout(caption);
-    captionLayout->setContentsMargins(8, 6, 8, 6);
-    lblTitle = new QLabel(caption);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    QFont font = lblTitle->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.4);
-    lblTitle->setFont(font);
-    captionLayout->addWidget(lblTitle);
-    captionLayout->addStretch(1);
+    auto* caption = new TkvCaptionPanel(MainPanel(), "lblTitle", QString(), QColor(0, 0, 128));
+    lblTitle = caption->Caption();
     layout->addWidget(caption);
     fBody = new QWidget(MainPanel());
     fBody->setObjectName(QStringLiteral("Body"));

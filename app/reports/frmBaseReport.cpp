@@ -1,11 +1,11 @@
 #include "frmBaseReport.h"
 
 #include "dmBaseReport.h"
+#include "kvuiCaptionPanel.h"
 #include "kvuiGuard.h"
 #include "kvuiModalResult.h"
 
 #include <QApplication>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -14,22 +14,8 @@
 
 TBaseReportForm::TBaseReportForm(QWidget* aParent) : TBasicChildForm(aParent)
 {
-    auto* captionPanel = new QFrame(MainPanel());
-    captionPanel->setObjectName(QStringLiteral("CaptionPanel"));
-    captionPanel->setAutoFillBackground(true);
-    QPalette palette = captionPanel->palette();
-    palette.setColor(QPalette::Window, QColor(128, 0, 0));
-    palette.setColor(QPalette::WindowText, Qt::white);
-    captionPanel->setPalette(palette);
-    CaptionLabel = new QLabel(captionPanel);
-    CaptionLabel->setObjectName(QStringLiteral("CaptionLabel"));
-    QFont captionFont = CaptionLabel->font();
-    captionFont.setBold(true);
-    captionFont.setPointSizeF(captionFont.pointSizeF() * 1.5);
-    CaptionLabel->setFont(captionFont);
-    auto* captionLayout = new QHBoxLayout(captionPanel);
-    captionLayout->setContentsMargins(10, 6, 10, 6);
-    captionLayout->addWidget(CaptionLabel);
+    auto* captionPanel = new TkvCaptionPanel(MainPanel(), "CaptionLabel", QString(), QColor(128, 0, 0));
+    CaptionLabel = captionPanel->Caption();
 
     fOptionsPanel = new QWidget(MainPanel());
     fOptionsPanel->setObjectName(QStringLiteral("OptionsPanel"));

@@ -5,13 +5,13 @@
 #include "kvuiLookupCombo.h"
 #include "kvSalesTaxFrame.h"
 #include "kvUtils.h"
+#include "kvuiCaptionPanel.h"
 #include "kvuiFitToScreen.h"
 #include "kvuiGuard.h"
 #include "kvuiObjectBinding.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,20 +43,8 @@ TBasePluginSettingsForm::TBasePluginSettingsForm(QWidget* aParent)
 
     auto* outer = new QVBoxLayout(MainPanel());
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* captionPanel = new QFrame(MainPanel());
-    captionPanel->setObjectName(QStringLiteral("CaptionPanel"));
-    captionPanel->setAutoFillBackground(true);
-    QPalette white = captionPanel->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    captionPanel->setPalette(white);
-    auto* captionLayout = new QHBoxLayout(captionPanel);
-    lblCaption = new QLabel(tr("Configure This Plugin"), captionPanel);
-    lblCaption->setObjectName(QStringLiteral("lblCaption"));
-    QFont large = lblCaption->font();
-    large.setPointSizeF(large.pointSizeF() * 1.4);
-    large.setBold(true);
-    lblCaption->setFont(large);
-    captionLayout->addWidget(lblCaption);
+    auto* captionPanel = new TkvCaptionPanel(MainPanel(), "lblCaption", tr("Configure This Plugin"));
+    lblCaption = captionPanel->Caption();
     outer->addWidget(captionPanel);
 
     // The settings between the caption and the buttons: whole at the texts

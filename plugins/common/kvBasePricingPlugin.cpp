@@ -10,6 +10,7 @@
 #include "kvXMLUtils.h"
 #include "kvQ1WorkOrderDetailsXML.h"
 #include "kvuiBasicForm.h"
+#include "kvuiCaptionPanel.h"
 #include "kvuiDMCodeSite.h"
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
@@ -48,23 +49,12 @@ TBasePricingPlugin::TBasePricingPlugin(QWidget* aParent)
     layout->setSpacing(0);
 
     // The white caption panel.
-    auto* captionPanel = new QFrame(this);
-    captionPanel->setObjectName(QStringLiteral("CaptionPanel"));
-    captionPanel->setAutoFillBackground(true);
-    QPalette white = captionPanel->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    captionPanel->setPalette(white);
+    auto* captionPanel = new TkvCaptionPanel(this, "lblCaption");
+    // Room for the plug-in's icon.
     captionPanel->setMinimumHeight(48);
-    auto* captionLayout = new QHBoxLayout(captionPanel);
-    captionLayout->setContentsMargins(8, 4, 8, 4);
     lblIcon = new QLabel(captionPanel);
     lblIcon->setObjectName(QStringLiteral("lblIcon"));
-    lblCaption = new QLabel(captionPanel);
-    lblCaption->setObjectName(QStringLiteral("lblCaption"));
-    QFont large = lblCaption->font();
-    large.setPointSizeF(large.pointSizeF() * 1.6);
-    large.setBold(true);
-    lblCaption->setFont(large);
+    lblCaption = captionPanel->Caption();
     btnTemplates = new QToolButton(captionPanel);
     btnTemplates->setObjectName(QStringLiteral("btnTemplates"));
     btnTemplates->setText(tr("Templates"));
@@ -88,10 +78,9 @@ TBasePricingPlugin::TBasePricingPlugin(QWidget* aParent)
     btnConfigure->setToolTip(tr("Configure plugin"));
     btnConfigure->setFocusPolicy(Qt::NoFocus);
     connect(btnConfigure, &QToolButton::clicked, this, kvGuarded([this] { Configure(); }));
-    captionLayout->addWidget(lblIcon);
-    captionLayout->addWidget(lblCaption, 1);
-    captionLayout->addWidget(btnTemplates);
-    captionLayout->addWidget(btnConfigure);
+    captionPanel->Row()->insertWidget(0, lblIcon);
+    captionPanel->Row()->addWidget(btnTemplates);
+    captionPanel->Row()->addWidget(btnConfigure);
     layout->addWidget(captionPanel);
 
     auto* client = new QWidget(this);

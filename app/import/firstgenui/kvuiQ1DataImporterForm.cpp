@@ -4,6 +4,7 @@
 #include "kvHelpContextIDs.h"
 #include "kvQ1Importer.h"
 #include "kvSessions.h"
+#include "kvuiCaptionPanel.h"
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
 #include "kvuiModalResult.h"
@@ -13,7 +14,6 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QCoreApplication>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -61,22 +61,8 @@ TQ1DataImporterForm::TQ1DataImporterForm(QWidget* aParent) : TBasicDialog(aParen
     setWindowTitle(tr("Quillary 1.98+ Data Importer"));
     SetHelpContext(kvHelpContextIDs::HC_IMPORT_FIRST_GENERATION);
 
-    auto* captionPanel = new QFrame(MainPanel());
-    captionPanel->setObjectName(QStringLiteral("CaptionPanel"));
-    captionPanel->setAutoFillBackground(true);
-    QPalette palette = captionPanel->palette();
-    palette.setColor(QPalette::Window, QColor(128, 0, 0));
-    palette.setColor(QPalette::WindowText, Qt::white);
-    captionPanel->setPalette(palette);
-    auto* caption = new QLabel(tr("Quillary 1.98+ Data Importer"), captionPanel);
-    caption->setObjectName(QStringLiteral("CaptionLabel"));
-    QFont captionFont = caption->font();
-    captionFont.setBold(true);
-    captionFont.setPointSizeF(captionFont.pointSizeF() * 1.5);
-    caption->setFont(captionFont);
-    auto* captionLayout = new QHBoxLayout(captionPanel);
-    captionLayout->setContentsMargins(10, 6, 10, 6);
-    captionLayout->addWidget(caption);
+    auto* captionPanel =
+        new TkvCaptionPanel(MainPanel(), "CaptionLabel", tr("Quillary 1.98+ Data Importer"), QColor(128, 0, 0));
 
     PageControl = new QStackedWidget(MainPanel());
     PageControl->setObjectName(QStringLiteral("PageControl"));

@@ -101,9 +101,36 @@ int TkvFittingScrollArea::heightForWidth(int aWidth) const
     return qMin(height, Limit().height());
 }
 
+void TkvFittingScrollArea::ChooseScrollBars()
+{
+    const QWidget* content = Content();
+    if (!content)
+        return;
+    // Qt's scroll area measures wrapped texts at the width its viewport
+    // has now: once it showed a scroll bar, the texts wrapped beside it need
+    // one line more, and the bar stays however large the area grows. The
+    // content is measured here at the whole area's width.
+    const QSize room = maximumViewportSize();
+    QSize needed = content->minimumSizeHint();
+    if (content->hasHeightForWidth())
+        needed.setHeight(qMax(needed.height(), content->heightForWidth(qMax(room.width(), needed.width()))));
+    const Qt::ScrollBarPolicy policy =
+        needed.width() <= room.width() && needed.height() <= room.height() ? Qt::ScrollBarAlwaysOff
+                                                                            : Qt::ScrollBarAsNeeded;
+    setHorizontalScrollBarPolicy(policy);
+    setVerticalScrollBarPolicy(policy);
+}
+
+void TkvFittingScrollArea::resizeEvent(QResizeEvent* aEvent)
+{
+    ChooseScrollBars();
+    QScrollArea::resizeEvent(aEvent);
+}
+
 bool TkvFittingScrollArea::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
     if (aWatched == widget() && aEvent->type() == QEvent::LayoutRequest) {
+        ChooseScrollBars();
         updateGeometry();
         QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
     }

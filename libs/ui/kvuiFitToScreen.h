@@ -44,10 +44,13 @@ protected:
     // later): the window around the area and the area's own layout of the
     // content follow.
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+    void resizeEvent(QResizeEvent* aEvent) override;
 
 private:
     // The content, its layout brought up to date.
     QWidget* Content() const;
+    // No scroll bar where the content fits the whole area.
+    void ChooseScrollBars();
     // The most the area may take.
     QSize Limit() const;
     // aContent's size with the frame, and a scroll bar where the limit

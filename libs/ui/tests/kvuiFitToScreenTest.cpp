@@ -91,3 +91,32 @@ TEST(FitToScreen, TheAreaAsksForWhatItsContentNeedsNow)
     EXPECT_GE(area->sizeHint().width(), box->sizeHint().width());
     EXPECT_GE(area->minimumSizeHint().width(), box->minimumSizeHint().width());
 }
+
+// Made larger, the area drops the scroll bars it needed while small, though
+// its wrapped text, measured beside a scroll bar, would need them still.
+TEST(FitToScreen, TheAreaGrownToItsContentShowsNoScrollBar)
+{
+    auto* content = new QWidget;
+    auto* label = new QLabel(QStringLiteral("Indicate the time you think it would take you or your crew to apply a "
+                                            "4'x8' digital print to a prepared surface as in the example below."),
+                             content);
+    label->setWordWrap(true);
+    auto* layout = new QVBoxLayout(content);
+    layout->addWidget(label);
+    TkvFittingScrollArea area(content, {});
+    area.resize(120, 60);
+    area.show();
+    kvProcessEvents();
+    ASSERT_GT(area.verticalScrollBar()->maximum(), 0);
+    // A width at which the text would take one more line beside a scroll
+    // bar.
+    const int bar = area.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &area);
+    int width = content->sizeHint().width();
+    while (content->heightForWidth(width - bar) == content->heightForWidth(width))
+        --width;
+    area.resize(width, content->heightForWidth(width));
+    kvProcessEvents();
+    EXPECT_EQ(area.verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(area.horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(area.viewport()->size(), area.size());
+}

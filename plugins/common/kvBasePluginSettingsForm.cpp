@@ -8,6 +8,7 @@
 #include "kvuiCaptionPanel.h"
 #include "kvuiFitToScreen.h"
 #include "kvuiGuard.h"
+#include "kvuiLabelledRows.h"
 #include "kvuiObjectBinding.h"
 
 #include <QCheckBox>
@@ -20,18 +21,6 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-QSpinBox* NewMinutes(const QString& aName, QWidget* aParent, int aMax = 9999)
-{
-    auto* spin = new QSpinBox(aParent);
-    spin->setObjectName(aName);
-    spin->setRange(0, aMax);
-    return spin;
-}
-
-} // namespace
 
 TBasePluginSettingsForm::TBasePluginSettingsForm(QWidget* aParent)
     : TBasicChildForm(aParent)
@@ -59,14 +48,15 @@ TBasePluginSettingsForm::TBasePluginSettingsForm(QWidget* aParent)
     columns->setContentsMargins(8, 8, 8, 8);
     fLeftColumn = new QVBoxLayout;
     fColumn = new QVBoxLayout;
-    columns->addLayout(fLeftColumn, 1);
-    columns->addLayout(fColumn, 1);
+    // Each column as wide as its settings ask: a column of rows squeezed to
+    // an even share would put its captions above their fields.
+    columns->addLayout(fLeftColumn);
+    columns->addLayout(fColumn);
     settingsLayout->addLayout(columns, 1);
 
     // Market level against two examples.
-    auto* market =
-        new QGroupBox(tr("Market Level: Adjust the sliders so the prices reflect your local prices."), MainPanel());
-    market->setObjectName(QStringLiteral("gbMarketLevel"));
+    auto* market = kvNewGroupBox(MainPanel(), "gbMarketLevel",
+                                 tr("Market Level: Adjust the sliders so the prices reflect your local prices."));
     auto* marketLayout = new QGridLayout(market);
     lblExample1 = new QLabel(market);
     lblExample1->setObjectName(QStringLiteral("lblExample1"));
@@ -103,29 +93,25 @@ TBasePluginSettingsForm::TBasePluginSettingsForm(QWidget* aParent)
     connect(Slider1, &TQ2Slider::Changed, this, kvGuarded([this] { RefreshExamplePrices(); }));
     connect(Slider2, &TQ2Slider::Changed, this, kvGuarded([this] { RefreshExamplePrices(); }));
 
-    auto* times = new QGroupBox(tr("Setup (Base) Times In Minutes"), MainPanel());
-    times->setObjectName(QStringLiteral("gbBaseTimes"));
-    auto* timesLayout = new QFormLayout(times);
-    edDesignTime = NewMinutes(QStringLiteral("edDesignTime"), times);
-    edProductionTime = NewMinutes(QStringLiteral("edProductionTime"), times);
-    timesLayout->addRow(tr("Design Time:"), edDesignTime);
-    timesLayout->addRow(tr("Production Time:"), edProductionTime);
+    auto* times = kvNewGroupBox(MainPanel(), "gbBaseTimes", tr("Setup (Base) Times In Minutes"));
+    QFormLayout* timesLayout = kvNewCaptionRows(times);
+    edDesignTime = kvNewSpinBox(times, "edDesignTime", 0, 9999);
+    edProductionTime = kvNewSpinBox(times, "edProductionTime", 0, 9999);
+    kvAddCaptionRow(timesLayout, tr("Design Time:"), edDesignTime);
+    kvAddCaptionRow(timesLayout, tr("Production Time:"), edProductionTime);
     fLeftColumn->addWidget(times);
 
-    auto* discount = new QGroupBox(tr("Quantity Discount For This Plugin"), MainPanel());
-    discount->setObjectName(QStringLiteral("gbQuantityDiscount"));
+    auto* discount = kvNewGroupBox(MainPanel(), "gbQuantityDiscount", tr("Quantity Discount For This Plugin"));
     auto* discountLayout = new QVBoxLayout(discount);
     cbQuantityDiscount = new TkvListLookup(QStringLiteral("QuantityDiscounts"), discount);
-    cbApplyQD = new QCheckBox(tr("Apply automatically"), discount);
-    cbApplyQD->setObjectName(QStringLiteral("cbApplyQD"));
+    cbApplyQD = kvNewCheckBox(discount, "cbApplyQD", tr("Apply automatically"));
     discountLayout->addWidget(cbQuantityDiscount);
     discountLayout->addWidget(cbApplyQD);
     fLeftColumn->addWidget(discount);
 
     SalesTaxFrame = new TSalesTaxFrame(MainPanel());
     fLeftColumn->addWidget(SalesTaxFrame);
-    cbSortByCategory = new QCheckBox(tr("Sort Drop-Down Lists By Category In This Plugin"), MainPanel());
-    cbSortByCategory->setObjectName(QStringLiteral("cbSortByCategory"));
+    cbSortByCategory = kvNewCheckBox(MainPanel(), "cbSortByCategory", tr("Sort Drop-Down Lists By Category In This Plugin"));
     fLeftColumn->addWidget(cbSortByCategory);
     fLeftColumn->addStretch(1);
     fColumn->addStretch(1);
@@ -174,7 +160,7 @@ TBasePluginSettingsForm::~TBasePluginSettingsForm() = default;
 QVBoxLayout* TBasePluginSettingsForm::AddColumn()
 {
     auto* column = new QVBoxLayout;
-    fColumns->addLayout(column, 1);
+    fColumns->addLayout(column);
     return column;
 }
 
@@ -223,16 +209,16 @@ int TBasePluginSettingsForm::GoModal(const QString& aPluginName, TkvpboPluginSet
 
 void TBasePluginSettingsForm::Shown()
 {
-    // The designed size is a minimum: the dialog takes what its controls
-    // need at the user's font.
-    adjustSize();
-    resize(size().expandedTo(sizeHint()).expandedTo(minimumSize()));
     SalesTaxFrame->InitializeFrame(fHostServices.Get(), fSettings.Get(), QStringLiteral("DefSalesTaxID"));
     RefreshExamplePrices();
     SettingsShown();
     RefreshSettingsControls();
     if (fHostServices)
         ApplySettingsPermissionLevel(fHostServices->UserPermissionLevel());
+    // The designed size is a minimum: the dialog takes what its controls
+    // need at the user's font, once its lists are filled.
+    adjustSize();
+    resize(size().expandedTo(sizeHint()).expandedTo(minimumSize()));
 }
 
 Currency TBasePluginSettingsForm::ExamplePriceAtLevel1(TkvpboPluginLineItem* aItem, int aLevel)
@@ -284,8 +270,7 @@ TBaseVinylSettingsForm::TBaseVinylSettingsForm(QWidget* aParent)
     : TBasePluginSettingsForm(aParent)
 {
     setObjectName(QStringLiteral("BaseVinylSettingsForm"));
-    fVinylGroup = new QGroupBox(tr("Vinyl Production Speed"), MainPanel());
-    fVinylGroup->setObjectName(QStringLiteral("gbVinyl"));
+    fVinylGroup = kvNewGroupBox(MainPanel(), "gbVinyl", tr("Vinyl Production Speed"));
     auto* layout = new QVBoxLayout(fVinylGroup);
     fVinylText = new QLabel(tr("Indicate the time you think it would take you or your crew to cut, weed, mask and "
                                "apply the vinyl on this 4x8 sign, interruptions and all."),
@@ -293,26 +278,23 @@ TBaseVinylSettingsForm::TBaseVinylSettingsForm(QWidget* aParent)
     fVinylText->setObjectName(QStringLiteral("lblVinylText"));
     fVinylText->setWordWrap(true);
     layout->addWidget(fVinylText);
-    auto* form = new QFormLayout;
+    QFormLayout* form = kvNewCaptionRows();
     fVinylTimes = form;
-    edCut = NewMinutes(QStringLiteral("edCut"), fVinylGroup, 100);
-    edWeed = NewMinutes(QStringLiteral("edWeed"), fVinylGroup, 100);
-    edApply = NewMinutes(QStringLiteral("edApply"), fVinylGroup, 100);
-    edMask = NewMinutes(QStringLiteral("edMask"), fVinylGroup, 100);
-    for (QSpinBox* spin : {edCut, edWeed, edApply, edMask})
-        spin->setMinimum(1);
-    form->addRow(tr("Cut"), edCut);
-    form->addRow(tr("Weed"), edWeed);
-    form->addRow(tr("Apply"), edApply);
-    form->addRow(tr("Mask"), edMask);
+    edCut = kvNewSpinBox(fVinylGroup, "edCut", 1, 100);
+    edWeed = kvNewSpinBox(fVinylGroup, "edWeed", 1, 100);
+    edApply = kvNewSpinBox(fVinylGroup, "edApply", 1, 100);
+    edMask = kvNewSpinBox(fVinylGroup, "edMask", 1, 100);
+    kvAddCaptionRow(form, tr("Cut"), edCut);
+    kvAddCaptionRow(form, tr("Weed"), edWeed);
+    kvAddCaptionRow(form, tr("Apply"), edApply);
+    kvAddCaptionRow(form, tr("Mask"), edMask);
     layout->addLayout(form);
     auto* note = new QLabel(tr("All times are in minutes."), fVinylGroup);
     note->setObjectName(QStringLiteral("lblMinutes"));
     layout->addWidget(note);
     ColumnLayout()->insertWidget(0, fVinylGroup);
 
-    auto* tape = new QGroupBox(tr("Default Transfer Tape"), MainPanel());
-    tape->setObjectName(QStringLiteral("gbTransferTape"));
+    auto* tape = kvNewGroupBox(MainPanel(), "gbTransferTape", tr("Default Transfer Tape"));
     auto* tapeLayout = new QVBoxLayout(tape);
     auto* tapeText = new QLabel(tr("Select the transfer tape you would like to use on jobs by default."), tape);
     tapeText->setWordWrap(true);

@@ -7,10 +7,10 @@
 #include "kvPrintModes.h"
 #include "kvuiDMCodeSite.h"
 #include "kvuiGuard.h"
+#include "kvuiLabelledRows.h"
 #include "kvuiLookupCombo.h"
 #include "kvuiObjectBinding.h"
 #include "kvObjectXML.h"
-#include "kvPluginWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,10 +24,9 @@
 
 namespace {
 
-QLineEdit* NewNumber(const QString& aName, QWidget* aParent)
+QLineEdit* NewNumber(QWidget* aParent, const char* aName)
 {
-    auto* edit = new QLineEdit(aParent);
-    edit->setObjectName(aName);
+    QLineEdit* edit = kvNewLineEdit(aParent, aName);
     edit->setMaximumWidth(90);
     return edit;
 }
@@ -44,54 +43,54 @@ TAutofoilSettings::TAutofoilSettings(QWidget* aParent)
     cbSortByCategory->setText(tr("Sort Drop-Down Lists By Category (Restart Plugin To View)"));
 
     QWidget* panel = MainPanel();
-    auto* ink = kvNewGroup(QStringLiteral("gbInkUsage"), tr("Ink Usage Curves"), panel);
-    auto* inkLayout = new QFormLayout(ink);
-    edBaseInk = NewNumber(QStringLiteral("edBaseInk"), ink);
-    edAddlInk = NewNumber(QStringLiteral("edAddlInk"), ink);
-    inkLayout->addRow(tr("Base ml/m²"), edBaseInk);
-    inkLayout->addRow(tr("Additional ml/dpi"), edAddlInk);
+    auto* ink = kvNewGroupBox(panel, "gbInkUsage", tr("Ink Usage Curves"));
+    QFormLayout* inkLayout = kvNewCaptionRows(ink);
+    edBaseInk = NewNumber(ink, "edBaseInk");
+    edAddlInk = NewNumber(ink, "edAddlInk");
+    kvAddCaptionRow(inkLayout, tr("Base ml/m²"), edBaseInk);
+    kvAddCaptionRow(inkLayout, tr("Additional ml/dpi"), edAddlInk);
     auto* inkNote = new QLabel(tr("This has been carefully set based on several printers - unless you wish to "
                                   "calibrate this for one specific printer, it is recommended you do not change these "
                                   "values."),
                                ink);
     inkNote->setWordWrap(true);
     inkLayout->addRow(inkNote);
-    auto* waste = kvNewGroup(QStringLiteral("gbWaste"), tr("Waste Factors"), panel);
-    auto* wasteLayout = new QFormLayout(waste);
-    edMediaWaste = NewNumber(QStringLiteral("edMediaWaste"), waste);
-    edLaminateWaste = NewNumber(QStringLiteral("edLaminateWaste"), waste);
-    wasteLayout->addRow(tr("% waste for Media"), edMediaWaste);
-    wasteLayout->addRow(tr("% waste for Laminates"), edLaminateWaste);
-    auto* laminator = kvNewGroup(QStringLiteral("gbLaminator"), tr("Default Laminator Speed:"), panel);
-    auto* laminatorLayout = new QFormLayout(laminator);
-    edLaminatorSpeed = NewNumber(QStringLiteral("edLaminatorSpeed"), laminator);
-    laminatorLayout->addRow(tr("Sq Ft Per Min:"), edLaminatorSpeed);
+    auto* waste = kvNewGroupBox(panel, "gbWaste", tr("Waste Factors"));
+    QFormLayout* wasteLayout = kvNewCaptionRows(waste);
+    edMediaWaste = NewNumber(waste, "edMediaWaste");
+    edLaminateWaste = NewNumber(waste, "edLaminateWaste");
+    kvAddCaptionRow(wasteLayout, tr("% waste for Media"), edMediaWaste);
+    kvAddCaptionRow(wasteLayout, tr("% waste for Laminates"), edLaminateWaste);
+    auto* laminator = kvNewGroupBox(panel, "gbLaminator", tr("Default Laminator Speed:"));
+    QFormLayout* laminatorLayout = kvNewCaptionRows(laminator);
+    edLaminatorSpeed = NewNumber(laminator, "edLaminatorSpeed");
+    kvAddCaptionRow(laminatorLayout, tr("Sq Ft Per Min:"), edLaminatorSpeed);
     QVBoxLayout* third = AddColumn();
-    auto* printer = kvNewGroup(QStringLiteral("gbDefPrinter"), tr("Default Printer, Mode and Ink"), panel);
-    auto* printerLayout = new QFormLayout(printer);
+    auto* printer = kvNewGroupBox(panel, "gbDefPrinter", tr("Default Printer, Mode and Ink"));
+    QFormLayout* printerLayout = kvNewCaptionRows(printer);
     cbDefPrinter = TkvListLookup::Named(QStringLiteral("WideFormatPrinters"), QStringLiteral("cbDefPrinter"), printer);
     cbDefPrintMode = new QComboBox(printer);
     cbDefPrintMode->setObjectName(QStringLiteral("cbDefPrintMode"));
     cbDefInk = TkvListLookup::Named(QStringLiteral("InkjetInks"), QStringLiteral("cbDefInk"), printer);
-    printerLayout->addRow(tr("Default Printer"), cbDefPrinter);
-    printerLayout->addRow(tr("Default Mode"), cbDefPrintMode);
-    printerLayout->addRow(tr("Default Ink"), cbDefInk);
-    auto* media = kvNewGroup(QStringLiteral("gbDefMedia"), tr("Default Media and Laminate"), panel);
-    auto* mediaLayout = new QFormLayout(media);
+    kvAddCaptionRow(printerLayout, tr("Default Printer"), cbDefPrinter);
+    kvAddCaptionRow(printerLayout, tr("Default Mode"), cbDefPrintMode);
+    kvAddCaptionRow(printerLayout, tr("Default Ink"), cbDefInk);
+    auto* media = kvNewGroupBox(panel, "gbDefMedia", tr("Default Media and Laminate"));
+    QFormLayout* mediaLayout = kvNewCaptionRows(media);
     cbDefPanelMedia = TkvListLookup::Named(QStringLiteral("WideFormatPrintMedia_AcctLink"), QStringLiteral("cbDefPanelMedia"), media);
     cbDefPanelLaminate = TkvListLookup::Named(QStringLiteral("Laminates"), QStringLiteral("cbDefPanelLaminate"), media);
     cbDefWindowMedia =
         TkvListLookup::Named(QStringLiteral("WideFormatPrintMedia_AcctLink"), QStringLiteral("cbDefWindowMedia"), media);
     cbDefWindowLaminate = TkvListLookup::Named(QStringLiteral("Laminates"), QStringLiteral("cbDefWindowLaminate"), media);
-    mediaLayout->addRow(tr("Panel Print Media"), cbDefPanelMedia);
-    mediaLayout->addRow(tr("Panel Laminate"), cbDefPanelLaminate);
-    mediaLayout->addRow(tr("Window Print Media"), cbDefWindowMedia);
-    mediaLayout->addRow(tr("Window Laminate"), cbDefWindowLaminate);
-    auto* prep = kvNewGroup(QStringLiteral("gbDefPreProduction"), tr("Default Pre-Production Settings"), panel);
-    auto* prepLayout = new QFormLayout(prep);
+    kvAddCaptionRow(mediaLayout, tr("Panel Print Media"), cbDefPanelMedia);
+    kvAddCaptionRow(mediaLayout, tr("Panel Laminate"), cbDefPanelLaminate);
+    kvAddCaptionRow(mediaLayout, tr("Window Print Media"), cbDefWindowMedia);
+    kvAddCaptionRow(mediaLayout, tr("Window Laminate"), cbDefWindowLaminate);
+    auto* prep = kvNewGroupBox(panel, "gbDefPreProduction", tr("Default Pre-Production Settings"));
+    QFormLayout* prepLayout = kvNewCaptionRows(prep);
     cbDefPrepSolution = TkvListLookup::Named(QStringLiteral("PrepSolutions"), QStringLiteral("cbDefPrepSolution"), prep);
     cbDefLiquidAdhesive = TkvListLookup::Named(QStringLiteral("LiquidAdhesives"), QStringLiteral("cbDefLiquidAdhesive"), prep);
-    edDefCleaningTime = NewNumber(QStringLiteral("edDefCleaningTime"), prep);
+    edDefCleaningTime = NewNumber(prep, "edDefCleaningTime");
     cbCleaningTimeUnits = new QComboBox(prep);
     cbCleaningTimeUnits->setObjectName(QStringLiteral("cbCleaningTimeUnits"));
     cbCleaningTimeUnits->addItems({tr("Hours"), tr("Minutes")});
@@ -100,11 +99,10 @@ TAutofoilSettings::TAutofoilSettings(QWidget* aParent)
     cleaningRow->addWidget(edDefCleaningTime);
     cleaningRow->addWidget(cbCleaningTimeUnits);
     cleaningRow->addStretch(1);
-    prepLayout->addRow(tr("Default Prep Solution"), cbDefPrepSolution);
-    prepLayout->addRow(tr("Default Liquid Adhesive"), cbDefLiquidAdhesive);
-    prepLayout->addRow(tr("Default Cleaning Time"), cleaningRow);
-    cbRoundTo2 = new QCheckBox(tr("Always round \"each\" prices to two decimal places"), panel);
-    cbRoundTo2->setObjectName(QStringLiteral("cbRoundTo2"));
+    kvAddCaptionRow(prepLayout, tr("Default Prep Solution"), cbDefPrepSolution);
+    kvAddCaptionRow(prepLayout, tr("Default Liquid Adhesive"), cbDefLiquidAdhesive);
+    kvAddCaptionRow(prepLayout, tr("Default Cleaning Time"), cleaningRow, edDefCleaningTime);
+    cbRoundTo2 = kvNewCheckBox(panel, "cbRoundTo2", tr("Always round \"each\" prices to two decimal places"));
     for (QWidget* widget : std::initializer_list<QWidget*>{printer, media, prep})
         third->addWidget(widget);
     // Beside the base's check box about the lists.
@@ -129,7 +127,6 @@ TAutofoilSettings::TAutofoilSettings(QWidget* aParent)
     exposer->Bind(edLaminatorSpeed, QStringLiteral("LaminatorSqFtPerMin"), TkvPostMode::AtOnce);
     exposer->Bind(edDefCleaningTime, QStringLiteral("DefCleaningTime"), TkvPostMode::AtOnce);
     exposer->Bind(cbRoundTo2, QStringLiteral("RoundTo2Places"), TkvPostMode::AtOnce);
-    setMinimumSize(sizeHint().expandedTo(QSize(cDesignedWidth, cDesignedHeight)).boundedTo(QSize(1366, 768)));
 }
 
 TkvpboAutofoilSettings* TAutofoilSettings::VWSettings() const

@@ -6,6 +6,7 @@
 #include "kvHelpContextIDs.h"
 #include "kvListLookup.h"
 #include "kvNamedLookup.h"
+#include "kvuiLabelledRows.h"
 #include "kvuiLookupCombo.h"
 #include "kvuiObjectBinding.h"
 
@@ -20,13 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QGroupBox* NewSettingsGroup(const QString& aName, const QString& aTitle, QWidget* aParent)
-{
-    auto* group = new QGroupBox(aTitle, aParent);
-    group->setObjectName(aName);
-    return group;
-}
 
 // An 8 in capital M in gold, the letter the leafing question asks about.
 QPixmap CapitalM()
@@ -54,15 +48,13 @@ TGritcarveSettingsForm::TGritcarveSettingsForm(QWidget* aParent)
     VinylGroup()->setTitle(tr("Masking Production Speed"));
     VinylText()->setText(tr("Indicate the time you think it would take you or your crew to cut, weed, mask and apply "
                             "the sandblast mask on this 4x8 sign, plus blast the sign, interruptions and all."));
-    edBlasting = new QSpinBox(VinylGroup());
-    edBlasting->setObjectName(QStringLiteral("edBlasting"));
-    edBlasting->setRange(1, 100);
-    VinylTimes()->addRow(tr("Blasting"), edBlasting);
+    edBlasting = kvNewSpinBox(VinylGroup(), "edBlasting", 1, 100);
+    kvAddCaptionRow(VinylTimes(), tr("Blasting"), edBlasting);
     cbSortByCategory->setText(tr("Sort Drop-Down Lists By Category (Restart Plugin To View)"));
 
     QWidget* panel = MainPanel();
     QVBoxLayout* column = ColumnLayout();
-    auto* leafing = NewSettingsGroup(QStringLiteral("gbLeafingSpeed"), tr("Gold Leafing Production Speed"), panel);
+    auto* leafing = kvNewGroupBox(panel, "gbLeafingSpeed", tr("Gold Leafing Production Speed"));
     auto* leafingLayout = new QHBoxLayout(leafing);
     auto* letter = new QLabel(leafing);
     letter->setObjectName(QStringLiteral("imgCapitalM"));
@@ -76,42 +68,38 @@ TGritcarveSettingsForm::TGritcarveSettingsForm(QWidget* aParent)
     edSizeAndLeaf->setAccessibleName(tr("Minutes to size and leaf an 8\" letter M"));
     edSizeAndLeaf->setDecimals(1);
     edSizeAndLeaf->setRange(0.1, 999);
-    auto* answer = new QHBoxLayout;
-    answer->addWidget(edSizeAndLeaf);
-    answer->addWidget(new QLabel(tr("Minutes"), leafing), 1);
     auto* text = new QVBoxLayout;
     text->addWidget(question);
-    text->addLayout(answer);
+    text->addLayout(kvFieldWithUnit(edSizeAndLeaf, tr("Minutes")));
     leafingLayout->addWidget(letter);
     leafingLayout->addLayout(text, 1);
     column->insertWidget(column->count() - 1, leafing);
 
     QVBoxLayout* third = AddColumn();
-    auto* painting = NewSettingsGroup(QStringLiteral("gbPaintingDefaults"), tr("Painting Defaults"), panel);
-    auto* paintingLayout = new QFormLayout(painting);
+    auto* painting = kvNewGroupBox(panel, "gbPaintingDefaults", tr("Painting Defaults"));
+    QFormLayout* paintingLayout = kvNewCaptionRows(painting);
     cbDefPrimer = NewNamedLookup(QStringLiteral("Paints"), QStringLiteral("DefPrimer"), tr("Default Primer"), painting);
     cbDefDecorativePaint = NewNamedLookup(QStringLiteral("Paints"), QStringLiteral("DefDecorativePaint"),
                                       tr("Default Decorative Paint"), painting);
     cbDefBackgroundPaint = NewNamedLookup(QStringLiteral("Paints"), QStringLiteral("DefBackgroundPaint"),
                                       tr("Default Background Paint"), painting);
-    paintingLayout->addRow(tr("Default Primer:"), cbDefPrimer);
-    paintingLayout->addRow(tr("Default Decorative Paint:"), cbDefDecorativePaint);
-    paintingLayout->addRow(tr("Default Background Paint:"), cbDefBackgroundPaint);
-    auto* leafDefaults = NewSettingsGroup(QStringLiteral("gbLeafingDefaults"), tr("Leafing Defaults"), panel);
-    auto* leafDefaultsLayout = new QFormLayout(leafDefaults);
+    kvAddCaptionRow(paintingLayout, tr("Default Primer:"), cbDefPrimer);
+    kvAddCaptionRow(paintingLayout, tr("Default Decorative Paint:"), cbDefDecorativePaint);
+    kvAddCaptionRow(paintingLayout, tr("Default Background Paint:"), cbDefBackgroundPaint);
+    auto* leafDefaults = kvNewGroupBox(panel, "gbLeafingDefaults", tr("Leafing Defaults"));
+    QFormLayout* leafDefaultsLayout = kvNewCaptionRows(leafDefaults);
     cbDefLeaf = NewNamedLookup(LeafsList, QStringLiteral("DefLeaf"), tr("Default Leaf"), leafDefaults);
     cbDefSize = NewNamedLookup(QStringLiteral("Paints"), QStringLiteral("DefSize"), tr("Default Size"), leafDefaults);
-    leafDefaultsLayout->addRow(tr("Default Leaf:"), cbDefLeaf);
-    leafDefaultsLayout->addRow(tr("Default Size:"), cbDefSize);
-    auto* mask = NewSettingsGroup(QStringLiteral("gbDefaultMask"), tr("Default Sandblast Mask"), panel);
+    kvAddCaptionRow(leafDefaultsLayout, tr("Default Leaf:"), cbDefLeaf);
+    kvAddCaptionRow(leafDefaultsLayout, tr("Default Size:"), cbDefSize);
+    auto* mask = kvNewGroupBox(panel, "gbDefaultMask", tr("Default Sandblast Mask"));
     auto* maskLayout = new QVBoxLayout(mask);
     auto* maskText = new QLabel(tr("Select the Sandblast Mask you would like to use on jobs by default."), mask);
     maskText->setWordWrap(true);
     cbDefMask = NewNamedLookup(SandblastMasksList, QStringLiteral("DefMask"), tr("Default Sandblast Mask"), mask);
     maskLayout->addWidget(maskText);
     maskLayout->addWidget(cbDefMask);
-    cbRoundTo2 = new QCheckBox(tr("Always round \"each\" prices to two decimal places"), panel);
-    cbRoundTo2->setObjectName(QStringLiteral("cbRoundTo2"));
+    cbRoundTo2 = kvNewCheckBox(panel, "cbRoundTo2", tr("Always round \"each\" prices to two decimal places"));
     for (QWidget* widget : std::initializer_list<QWidget*>{painting, leafDefaults, mask, cbRoundTo2})
         third->addWidget(widget);
     third->addStretch(1);

@@ -4,12 +4,12 @@
 #include "kvHelpContextIDs.h"
 #include "kvListLookup.h"
 #include "kvPrintModes.h"
+#include "kvuiLabelledRows.h"
 #include "kvuiLookupCombo.h"
 #include "kvPlatenjetModel.h"
 #include "kvSalesTaxFrame.h"
 #include "kvuiGuard.h"
 #include "kvuiObjectBinding.h"
-#include "kvPluginWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,18 +22,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace {
-
-QSpinBox* NewMinutes(const QString& aName, QWidget* aParent)
-{
-    auto* spin = new QSpinBox(aParent);
-    spin->setObjectName(aName);
-    spin->setRange(0, 9999);
-    return spin;
-}
-
-} // namespace
-
 TPlatenjetSettingsForm::TPlatenjetSettingsForm(QWidget* aParent)
     : TBaseVinylSettingsForm(aParent)
 {
@@ -45,31 +33,24 @@ TPlatenjetSettingsForm::TPlatenjetSettingsForm(QWidget* aParent)
 
     QVBoxLayout* column = ColumnLayout();
     QWidget* panel = MainPanel();
-    auto* rip = kvNewGroup(QStringLiteral("gbDefRipTime"), tr("Default RIP Time"), panel);
-    auto* ripLayout = new QHBoxLayout(rip);
-    edDefRipTime = NewMinutes(QStringLiteral("edDefRipTime"), rip);
+    auto* rip = kvNewGroupBox(panel, "gbDefRipTime", tr("Default RIP Time"));
+    edDefRipTime = kvNewSpinBox(rip, "edDefRipTime", 0, 9999);
     edDefRipTime->setAccessibleName(tr("Default RIP Time"));
-    ripLayout->addWidget(edDefRipTime);
-    ripLayout->addWidget(new QLabel(tr("Minutes"), rip), 1);
-    auto* trim = kvNewGroup(QStringLiteral("gbDefTrimming"), tr("Default Trimming Difficulty %"), panel);
+    rip->setLayout(kvFieldWithUnit(edDefRipTime, tr("Minutes")));
+    auto* trim = kvNewGroupBox(panel, "gbDefTrimming", tr("Default Trimming Difficulty %"));
     auto* trimLayout = new QVBoxLayout(trim);
     slDefTrimDifficulty = new TQ2Slider(trim);
     slDefTrimDifficulty->setObjectName(QStringLiteral("slDefTrimDifficulty"));
     slDefTrimDifficulty->SetCaption(tr("Trimming / Cutting Difficulty %"));
     trimLayout->addWidget(slDefTrimDifficulty);
-    auto* laminator = kvNewGroup(QStringLiteral("gbDefLaminator"), tr("Default Laminator Speed"), panel);
-    auto* laminatorLayout = new QHBoxLayout(laminator);
-    edLaminatorSpeed = new QLineEdit(laminator);
-    edLaminatorSpeed->setObjectName(QStringLiteral("edLaminatorSpeed"));
+    auto* laminator = kvNewGroupBox(panel, "gbDefLaminator", tr("Default Laminator Speed"));
+    edLaminatorSpeed = kvNewLineEdit(laminator, "edLaminatorSpeed");
     edLaminatorSpeed->setAccessibleName(tr("Default Laminator Speed"));
-    laminatorLayout->addWidget(edLaminatorSpeed);
-    laminatorLayout->addWidget(new QLabel(tr("Sq Ft Per Minute"), laminator), 1);
-    auto* setup = kvNewGroup(QStringLiteral("gbDefSetup"), tr("Default Media Setup"), panel);
-    auto* setupLayout = new QHBoxLayout(setup);
-    edDefSetup = NewMinutes(QStringLiteral("edDefSetup"), setup);
+    laminator->setLayout(kvFieldWithUnit(edLaminatorSpeed, tr("Sq Ft Per Minute")));
+    auto* setup = kvNewGroupBox(panel, "gbDefSetup", tr("Default Media Setup"));
+    edDefSetup = kvNewSpinBox(setup, "edDefSetup", 0, 9999);
     edDefSetup->setAccessibleName(tr("Default Media Setup"));
-    setupLayout->addWidget(edDefSetup);
-    setupLayout->addWidget(new QLabel(tr("Minutes"), setup), 1);
+    setup->setLayout(kvFieldWithUnit(edDefSetup, tr("Minutes")));
     for (QGroupBox* group : {rip, trim})
         column->insertWidget(column->count() - 1, group);
     // The laminator and the media setup go under the tax, where the first
@@ -79,26 +60,26 @@ TPlatenjetSettingsForm::TPlatenjetSettingsForm(QWidget* aParent)
         left->insertWidget(left->indexOf(cbSortByCategory), group);
 
     QVBoxLayout* third = AddColumn();
-    auto* prep = kvNewGroup(QStringLiteral("gbDefPreProduction"), tr("Default Pre-Production Settings"), panel);
-    auto* prepLayout = new QFormLayout(prep);
+    auto* prep = kvNewGroupBox(panel, "gbDefPreProduction", tr("Default Pre-Production Settings"));
+    QFormLayout* prepLayout = kvNewCaptionRows(prep);
     cbDefPrepSolution = new TkvListLookup(QStringLiteral("PrepSolutions"), prep);
     cbDefAdhesionPromoter = new TkvListLookup(QStringLiteral("LiquidAdhesives"), prep);
-    prepLayout->addRow(tr("Default Cleaning Solution"), cbDefPrepSolution);
-    prepLayout->addRow(tr("Default Adhesion Promoter"), cbDefAdhesionPromoter);
-    auto* printer = kvNewGroup(QStringLiteral("gbDefPrinter"), tr("Default Printer And Speed"), panel);
-    auto* printerLayout = new QFormLayout(printer);
+    kvAddCaptionRow(prepLayout, tr("Default Cleaning Solution"), cbDefPrepSolution);
+    kvAddCaptionRow(prepLayout, tr("Default Adhesion Promoter"), cbDefAdhesionPromoter);
+    auto* printer = kvNewGroupBox(panel, "gbDefPrinter", tr("Default Printer And Speed"));
+    QFormLayout* printerLayout = kvNewCaptionRows(printer);
     cbDefPrinter = new TkvListLookup(QStringLiteral("FlatbedPrinters"), printer);
     cbDefSpeed = new QComboBox(printer);
     cbDefSpeed->setObjectName(QStringLiteral("cbDefSpeed"));
-    printerLayout->addRow(tr("Default Printer"), cbDefPrinter);
-    printerLayout->addRow(tr("Default Speed"), cbDefSpeed);
-    auto* inkMedia = kvNewGroup(QStringLiteral("gbDefInkMedia"), tr("Default Ink and Media"), panel);
-    auto* inkMediaLayout = new QFormLayout(inkMedia);
+    kvAddCaptionRow(printerLayout, tr("Default Printer"), cbDefPrinter);
+    kvAddCaptionRow(printerLayout, tr("Default Speed"), cbDefSpeed);
+    auto* inkMedia = kvNewGroupBox(panel, "gbDefInkMedia", tr("Default Ink and Media"));
+    QFormLayout* inkMediaLayout = kvNewCaptionRows(inkMedia);
     cbDefInk = new TkvListLookup(QStringLiteral("FlatbedInks"), inkMedia);
     cbDefMedia = new TkvListLookup(QStringLiteral("FlatbedMedia"), inkMedia);
-    inkMediaLayout->addRow(tr("Default Ink"), cbDefInk);
-    inkMediaLayout->addRow(tr("Default Media"), cbDefMedia);
-    auto* waste = kvNewGroup(QStringLiteral("gbDefWaste"), tr("How To Charge For Waste Media And Laminate (Drop)"), panel);
+    kvAddCaptionRow(inkMediaLayout, tr("Default Ink"), cbDefInk);
+    kvAddCaptionRow(inkMediaLayout, tr("Default Media"), cbDefMedia);
+    auto* waste = kvNewGroupBox(panel, "gbDefWaste", tr("How To Charge For Waste Media And Laminate (Drop)"));
     auto* wasteLayout = new QVBoxLayout(waste);
     cbDefWasteMethod = new QComboBox(waste);
     cbDefWasteMethod->setObjectName(QStringLiteral("cbDefWasteMethod"));
@@ -107,16 +88,14 @@ TPlatenjetSettingsForm::TPlatenjetSettingsForm(QWidget* aParent)
                                 tr("Charge A Different Markup For Scrap Than For Printed Material"),
                                 tr("Do Not Charge Customer For Scrap")});
     auto* markupRow = new QHBoxLayout;
-    lblDefWasteMarkup = new QLabel(tr("Markup %"), waste);
-    edDefWasteMarkup = NewMinutes(QStringLiteral("edDefWasteMarkup"), waste);
-    lblDefWasteMarkup->setBuddy(edDefWasteMarkup);
+    edDefWasteMarkup = kvNewSpinBox(waste, "edDefWasteMarkup", 0, 9999);
+    lblDefWasteMarkup = kvNewCaption(waste, tr("Markup %"), edDefWasteMarkup);
     markupRow->addWidget(lblDefWasteMarkup);
     markupRow->addWidget(edDefWasteMarkup);
     markupRow->addStretch(1);
     wasteLayout->addWidget(cbDefWasteMethod);
     wasteLayout->addLayout(markupRow);
-    cbRoundTo2 = new QCheckBox(tr("Always round \"each\" prices to two decimal places"), panel);
-    cbRoundTo2->setObjectName(QStringLiteral("cbRoundTo2"));
+    cbRoundTo2 = kvNewCheckBox(panel, "cbRoundTo2", tr("Always round \"each\" prices to two decimal places"));
     for (QWidget* widget : std::initializer_list<QWidget*>{prep, printer, inkMedia, waste, cbRoundTo2})
         third->addWidget(widget);
     third->addStretch(1);

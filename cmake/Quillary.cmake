@@ -202,6 +202,41 @@ function(quillary_test_plugin_folder target)
   target_compile_definitions(${target} PRIVATE QUILLARY_PLUGIN_DIR="${folder}")
 endfunction()
 
+# quillary_add_plugin_host_tests(<target> SOURCES <files>... [PLUGINS <library>...]
+#                                [SAMPLE_HOST] [START <function>]
+#                                [LIBS <deps>...] [FIXTURES <fixture>...])
+# A test program of plug-in libraries as a host meets them, on the host-test
+# fixture (app/edit/tests/support): its environment starts the layers once
+# for the whole program and loads the libraries named from a plug-ins folder
+# of the program's own (quillary_test_plugin_folder), then calls the START
+# function, if any. The host is the program's own (the editing library, the
+# host module loading the folder; the tests get the model's two-engine
+# database fixture and PricingTestSupport.h to drive its windows) or, with
+# SAMPLE_HOST, the in-memory host of the plug-in business objects, the
+# libraries loaded into PluginModules (PluginHostTest.h).
+function(quillary_add_plugin_host_tests target)
+  cmake_parse_arguments(Q "SAMPLE_HOST" "START" "SOURCES;PLUGINS;LIBS;FIXTURES" ${ARGN})
+  set(fixtures)
+  if(Q_FIXTURES)
+    set(fixtures FIXTURES ${Q_FIXTURES})
+  endif()
+  set(libs quillary_hosttestsupport ${Q_LIBS})
+  if(Q_SAMPLE_HOST)
+    list(APPEND libs quillmods_samplehost)
+  endif()
+  quillary_add_tests(${target} WIDGETS LIBS ${libs} ${fixtures}
+    SOURCES ${Q_SOURCES} ${PROJECT_SOURCE_DIR}/app/edit/tests/support/PluginHostTestEnvironment.cpp)
+  if(Q_PLUGINS)
+    quillary_test_plugin_folder(${target} ${Q_PLUGINS})
+  endif()
+  if(Q_SAMPLE_HOST)
+    target_compile_definitions(${target} PRIVATE QUILLARY_SAMPLE_HOST)
+  endif()
+  if(Q_START)
+    target_compile_definitions(${target} PRIVATE QUILLARY_HOST_TEST_START=${Q_START})
+  endif()
+endfunction()
+
 # quillary_install_program(<target> <component>)
 # Installs a program of bin/ into the installation's folder and links it
 # from <prefix>/bin.

@@ -1,7 +1,8 @@
 // The hourly-rate wizard as the host shows it: created by name from the real
 // library, opened against the in-memory host, driven through its controls
 // and the scripted dialog service.
-#include "FundamodPluginTestSupport.h"
+#include "PluginHostTest.h"
+#include "TestHost.h"
 
 #include "Attribute.h"
 #include "PersistentXML.h"
@@ -57,19 +58,19 @@ protected:
     {
         Host = TkvIntfPtr<TTestHost>(new TTestHost);
         Host->AddLaborRates(M("1"), M("2"));
-        FundamodManager->SetHost(Host->AsInterface());
+        PluginModules->SetHost(Host->AsInterface());
     }
     void TearDown() override
     {
         Visual = {};
-        FundamodManager->ReleaseInstance(Plugin);
-        FundamodManager->SetHost(nullptr);
+        PluginModules->ReleaseInstance(Plugin);
+        PluginModules->SetHost(nullptr);
     }
 
     // Creates the wizard and shows it, which opens the worksheet.
     QWidget* Open()
     {
-        Plugin = FundamodManager->CreateVisualPlugin(QStringLiteral("HourlyRateWizard"));
+        Plugin = PluginModules->CreateVisualPlugin(QStringLiteral("HourlyRateWizard"));
         EXPECT_TRUE(Plugin);
         Visual = kvQuery<IkvVisualPlugin>(Plugin.Get());
         Form = Visual->GetForm();

@@ -2,6 +2,7 @@
 // its controller registers, a nil host, and the wizard base's pages and
 // buttons on the in-memory host.
 #include "PersistentModel.h"
+#include "PluginHostTest.h"
 #include "TestHost.h"
 #include "kvModuleManager.h"
 #include "kvRegistry.h"
@@ -60,17 +61,9 @@ public:
 class LedgerbridgeLibrary : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        Manager = new TkvModuleManager;
-        ASSERT_TRUE(Manager->LoadModule(QStringLiteral(LEDGERBRIDGE_LIBRARY)));
-        Manager->MergeModelResources(TPersistentModel::Live());
-    }
-    static void TearDownTestSuite()
-    {
-        delete Manager;
-        Manager = nullptr;
-    }
+    // The library as the test program's environment loaded it.
+    static void SetUpTestSuite() { Manager = PluginModules; }
+    static void TearDownTestSuite() { Manager = nullptr; }
     void SetUp() override
     {
         Host = TkvIntfPtr<TRegistrationHost>(new TRegistrationHost);

@@ -5,7 +5,7 @@
 // default item, and its transaction page with the filters and "Export All
 // As". (The later pages fetch the documents, which this host does not hold:
 // the shop database's tests take them.)
-#include "PersistentModel.h"
+#include "PluginHostTest.h"
 #include "TestHost.h"
 #include "MemTable.h"
 #include "kvModuleManager.h"
@@ -57,17 +57,9 @@ public:
 class LedgerbridgeWizards : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        Manager = new TkvModuleManager;
-        ASSERT_TRUE(Manager->LoadModule(QStringLiteral(LEDGERBRIDGE_LIBRARY)));
-        Manager->MergeModelResources(TPersistentModel::Live());
-    }
-    static void TearDownTestSuite()
-    {
-        delete Manager;
-        Manager = nullptr;
-    }
+    // The library as the test program's environment loaded it.
+    static void SetUpTestSuite() { Manager = PluginModules; }
+    static void TearDownTestSuite() { Manager = nullptr; }
     void SetUp() override
     {
         Host = TkvIntfPtr<TDocumentsHost>(new TDocumentsHost);

@@ -211,7 +211,7 @@ endfunction()
 # of the program's own (quillary_test_plugin_folder), then calls the START
 # function, if any. The host is the program's own (the editing library, the
 # host module loading the folder; the tests get the model's two-engine
-# database fixture and PricingTestSupport.h to drive its windows) or, with
+# database fixture and HostTestSupport.h to drive its windows) or, with
 # SAMPLE_HOST, the in-memory host of the plug-in business objects, the
 # libraries loaded into PluginModules (PluginHostTest.h).
 function(quillary_add_plugin_host_tests target)

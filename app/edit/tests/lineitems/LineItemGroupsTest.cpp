@@ -18,7 +18,7 @@
 #include <QPushButton>
 
 using namespace LineItemsTest;
-using namespace PricingTest;
+using namespace HostTest;
 
 namespace {
 

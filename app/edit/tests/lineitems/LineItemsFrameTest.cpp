@@ -20,7 +20,7 @@
 #include <QToolButton>
 
 using namespace LineItemsTest;
-using namespace PricingTest;
+using namespace HostTest;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "ModelTestSupport.h"
 #include "NewObject.h"
-#include "PricingTestSupport.h"
+#include "HostTestSupport.h"
 #include "kvLists.h"
 #include "kvuiGuard.h"
 #include "loLineItemsFrame.h"

@@ -18,7 +18,7 @@
 #include <QTableView>
 
 using namespace LineItemsTest;
-using namespace PricingTest;
+using namespace HostTest;
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "ModelTestSupport.h"
 #include "PersistentModel.h"
-#include "PricingTestSupport.h"
+#include "HostTestSupport.h"
 #include "kvIntfImpl.h"
 #include "kvLists.h"
 #include "kvModuleManager.h"
@@ -36,7 +36,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace PricingTest;
+using namespace HostTest;
 
 namespace {
 

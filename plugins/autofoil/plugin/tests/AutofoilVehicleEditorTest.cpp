@@ -3,7 +3,7 @@
 // Windows", the unit written on OK, and dimensions that are no size
 // refused with the field named.
 #include "NewObject.h"
-#include "PricingTestSupport.h"
+#include "HostTestSupport.h"
 #include "kvModuleManager.h"
 #include "kvObjectXML.h"
 #include "kvPluginListMembers.h"
@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace PricingTest;
+using namespace HostTest;
 
 namespace {
 

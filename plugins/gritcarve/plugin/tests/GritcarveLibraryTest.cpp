@@ -9,7 +9,7 @@
 #include "ModelTestSupport.h"
 #include "PersistentModel.h"
 #include "PersistentXML.h"
-#include "PricingTestSupport.h"
+#include "HostTestSupport.h"
 #include "kvLists.h"
 #include "kvModuleManager.h"
 #include "kvPluginDefaultData.h"
@@ -25,7 +25,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace PricingTest;
+using namespace HostTest;
 
 namespace {
 

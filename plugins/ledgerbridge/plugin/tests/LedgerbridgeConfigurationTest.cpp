@@ -11,7 +11,7 @@
 #include "Attribute.h"
 #include "ModelTestSupport.h"
 #include "PersistentObject.h"
-#include "PricingTestSupport.h"
+#include "HostTestSupport.h"
 #include "kvLists.h"
 #include "kvRegistry.h"
 #include "kvplHydraHostDatamodule.h"
@@ -33,7 +33,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace PricingTest;
+using namespace HostTest;
 
 namespace {
 

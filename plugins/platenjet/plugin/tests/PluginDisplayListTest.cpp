@@ -4,7 +4,7 @@
 #include "louiPluginListDisplayEditorDlg.h"
 
 #include "ModelTestSupport.h"
-#include "PricingTestSupport.h"
+#include "HostTestSupport.h"
 #include "kvEvents.h"
 #include "kvHooks.h"
 #include "kvIntf.h"
@@ -44,7 +44,7 @@ protected:
 TEST_P(PluginDisplayList, ANewDatabaseShowsEveryPlugin)
 {
     PluginListDisplayController->LoadFromSettings();
-    EXPECT_TRUE(PluginListDisplayController->ShouldShowPluginInLists(PricingTest::PlatenjetID));
+    EXPECT_TRUE(PluginListDisplayController->ShouldShowPluginInLists(HostTest::PlatenjetID));
     TPluginListDisplayEditorDlg dialog;
     QListWidget* box = dialog.PluginListBox();
     QListWidgetItem* flatbed = FlatbedRow(box);
@@ -66,34 +66,34 @@ TEST_P(PluginDisplayList, UntickingWritesAZeroAndKeepsOtherLines)
     FlatbedRow(dialog.PluginListBox())->setCheckState(Qt::Unchecked);
     TkvDialogScript script;
     script.Expect(QStringLiteral("Your changes will be visible the next time you start Quillary."), mrOk);
-    PricingTest::Click(&dialog, "btnOK");
+    HostTest::Click(&dialog, "btnOK");
     EXPECT_EQ(script.Pending(), 0);
     // The other line kept, the flatbed plug-in off, any other plug-in of
     // the folder on.
     const QStringList lines = kvgSettings->GetSettingValue(Setting, QString()).split(QLatin1Char('\n'));
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.front(), OtherID + QStringLiteral("=0"));
-    EXPECT_TRUE(lines.contains(PricingTest::PlatenjetID + QStringLiteral("=0")));
+    EXPECT_TRUE(lines.contains(HostTest::PlatenjetID + QStringLiteral("=0")));
     for (const QString& line : lines) {
-        if (!line.startsWith(OtherID) && !line.startsWith(PricingTest::PlatenjetID)) {
+        if (!line.startsWith(OtherID) && !line.startsWith(HostTest::PlatenjetID)) {
             EXPECT_TRUE(line.endsWith(QStringLiteral("=-1"))) << line.toStdString();
         }
     }
-    EXPECT_FALSE(PluginListDisplayController->ShouldShowPluginInLists(PricingTest::PlatenjetID));
+    EXPECT_FALSE(PluginListDisplayController->ShouldShowPluginInLists(HostTest::PlatenjetID));
 
     // Cancel changes nothing.
     TPluginListDisplayEditorDlg again;
     EXPECT_EQ(FlatbedRow(again.PluginListBox())->checkState(), Qt::Unchecked);
     FlatbedRow(again.PluginListBox())->setCheckState(Qt::Checked);
-    PricingTest::Click(&again, "btnCancel");
-    EXPECT_FALSE(PluginListDisplayController->ShouldShowPluginInLists(PricingTest::PlatenjetID));
+    HostTest::Click(&again, "btnCancel");
+    EXPECT_FALSE(PluginListDisplayController->ShouldShowPluginInLists(HostTest::PlatenjetID));
 }
 
 TEST_P(PluginDisplayList, ADamagedLineIsLoggedAndThePluginStaysOffered)
 {
-    kvgSettings->UpdateSetting(Setting, PricingTest::PlatenjetID + QStringLiteral("=maybe\n") + OtherID + QStringLiteral("=-1"));
+    kvgSettings->UpdateSetting(Setting, HostTest::PlatenjetID + QStringLiteral("=maybe\n") + OtherID + QStringLiteral("=-1"));
     PluginListDisplayController->LoadFromSettings();
-    EXPECT_TRUE(PluginListDisplayController->ShouldShowPluginInLists(PricingTest::PlatenjetID));
+    EXPECT_TRUE(PluginListDisplayController->ShouldShowPluginInLists(HostTest::PlatenjetID));
     EXPECT_TRUE(PluginListDisplayController->ShouldShowPluginInLists(OtherID));
     TPluginListDisplayEditorDlg dialog; // opens all the same
     ASSERT_TRUE(FlatbedRow(dialog.PluginListBox()));

@@ -8,7 +8,7 @@
 
 #include "ModelTestSupport.h"
 #include "PersistentModel.h"
-#include "PricingTestSupport.h"
+#include "HostTestSupport.h"
 #include "kvIntfImpl.h"
 #include "kvLists.h"
 #include "kvModuleManager.h"
@@ -36,7 +36,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace PricingTest;
+using namespace HostTest;
 
 namespace {
 
@@ -57,7 +57,7 @@ TEST(PlatenjetLibrary, RegistersItsPluginItsListsAndItsClasses)
     const TkvVisualPluginDescriptor* visual = HydraHostDatamodule->GetDescriptor(Platenjet);
     ASSERT_TRUE(visual);
     EXPECT_EQ(visual->Caption(), QStringLiteral("Flatbed Digital Printing"));
-    EXPECT_EQ(visual->ID(), PricingTest::PlatenjetID);
+    EXPECT_EQ(visual->ID(), HostTest::PlatenjetID);
     EXPECT_EQ(visual->RootMenu(), kvrmQuickQuote);
     EXPECT_EQ(visual->Category(), QString());
     EXPECT_GE(visual->ImageIndex(), 0);
@@ -102,7 +102,7 @@ TEST(PlatenjetLibrary, RegistersItsPluginItsListsAndItsClasses)
         if (list->PluginIDList().size() == 1) {
             EXPECT_EQ(list->Category(), QStringLiteral("Flatbed Digital Printing"));
         }
-        EXPECT_TRUE(list->PluginIDList().contains(PricingTest::PlatenjetID));
+        EXPECT_TRUE(list->PluginIDList().contains(HostTest::PlatenjetID));
         EXPECT_TRUE(list->ShowInItemsMenu());
     }
     EXPECT_TRUE(TPersistentModel::Live()->FindClass(QStringLiteral("TkvpboPlatenjetLineItem")));
@@ -211,7 +211,7 @@ TEST_P(PlatenjetHost, ANewLineIsPricedAndTheSampleDataIsImportedOnce)
     EXPECT_EQ(line->Total() - line->HardNumbers()->GetQuantityDiscount(), Money("740.00"));
 
     // Marked once; the members are in their lists.
-    EXPECT_TRUE(TPersistentObject::Retrieve(QStringLiteral("TQLboPluginDefaults"), PricingTest::PlatenjetID));
+    EXPECT_TRUE(TPersistentObject::Retrieve(QStringLiteral("TQLboPluginDefaults"), HostTest::PlatenjetID));
     EXPECT_EQ(RowCount(QStringLiteral("TwoDimensionalItems")), 8);
     EXPECT_EQ(RowCount(QStringLiteral("LiquidItems")), 5);
     EXPECT_EQ(RowCount(QStringLiteral("Machines")), 2);
@@ -284,7 +284,7 @@ TEST_P(PlatenjetHost, ADeclinedOfferImportsNothingAndComesAgain)
     script.Expect(ConfigureQuestion, TkvPromptAnswer{mrNo, {}, {}, true});
     WhenModal([](QWidget* aWindow) { Click(aWindow, "btnCancel"); });
     EXPECT_FALSE((new TPricingPluginHostForm)->GoNew(Platenjet, QString(), QString()));
-    EXPECT_FALSE(TPersistentObject::Retrieve(QStringLiteral("TQLboPluginDefaults"), PricingTest::PlatenjetID));
+    EXPECT_FALSE(TPersistentObject::Retrieve(QStringLiteral("TQLboPluginDefaults"), HostTest::PlatenjetID));
     EXPECT_EQ(RowCount(QStringLiteral("TwoDimensionalItems")), 0);
 
     // Asked again; the customer's sales tax given with the new line stays
@@ -534,7 +534,7 @@ TEST_P(PlatenjetHost, ThePrinterEditorKeepsItsSpeedsAsXMLAndRefusesNone)
 TEST_P(PlatenjetHost, TheTemplatesMenuRunsInColumnsOfTwentyAndSavesEachNameOnce)
 {
     for (int i = 1; i <= 45; ++i)
-        Templates()->SaveTemplate(PricingTest::PlatenjetID, QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')),
+        Templates()->SaveTemplate(HostTest::PlatenjetID, QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')),
                                   QStringLiteral("<x/>"), true);
     TkvDialogScript script;
     ExpectFirstUse(script);
@@ -566,7 +566,7 @@ TEST_P(PlatenjetHost, TheTemplatesMenuRunsInColumnsOfTwentyAndSavesEachNameOnce)
     EXPECT_EQ(after.size(), 46);
     EXPECT_EQ(after.back(), QStringLiteral("Seven"));
     QStringList names;
-    Templates()->GetTemplateNames(PricingTest::PlatenjetID, names);
+    Templates()->GetTemplateNames(HostTest::PlatenjetID, names);
     EXPECT_EQ(names.count(QStringLiteral("Seven")), 1);
 }
 
@@ -595,7 +595,7 @@ TEST_P(PlatenjetHost, ALineStartedFromATemplateKeepsItsOwnIdAndSalesTax)
     });
     EXPECT_FALSE((new TPricingPluginHostForm)->GoNew(Platenjet, county->Id(), QString()));
     QString saved;
-    Templates()->LoadTemplate(PricingTest::PlatenjetID, QStringLiteral("Yard signs"), saved);
+    Templates()->LoadTemplate(HostTest::PlatenjetID, QStringLiteral("Yard signs"), saved);
     ASSERT_FALSE(saved.isEmpty());
     EXPECT_TRUE(saved.contains(county->Id()));
     const QString templateId = saved.section(QStringLiteral("<Id>"), 1, 1).section(QStringLiteral("</Id>"), 0, 0);
@@ -615,7 +615,7 @@ TEST_P(PlatenjetHost, ALineStartedFromATemplateKeepsItsOwnIdAndSalesTax)
 
     // Chosen from the menu of an open line: the same, and the menu
     // follows what "Manage Templates..." changed.
-    Templates()->SaveTemplate(PricingTest::PlatenjetID, QStringLiteral("Spare"), saved, true);
+    Templates()->SaveTemplate(HostTest::PlatenjetID, QStringLiteral("Spare"), saved, true);
     Services->Windows().ManageTemplates = [](const QString& aPluginID, IkvTemplateManager* aManager) {
         aManager->DeleteTemplate(aPluginID, QStringLiteral("Spare"));
     };
@@ -640,8 +640,8 @@ TEST_P(PlatenjetHost, ALineStartedFromATemplateKeepsItsOwnIdAndSalesTax)
 
 TEST_P(PlatenjetHost, AVanishedOrUnreadableTemplateIsRefusedAndTheLineKeepsItsValues)
 {
-    Templates()->SaveTemplate(PricingTest::PlatenjetID, QStringLiteral("Gone"), QStringLiteral("<x/>"), true);
-    Templates()->SaveTemplate(PricingTest::PlatenjetID, QStringLiteral("Garbled"), QStringLiteral("not a line at all"), true);
+    Templates()->SaveTemplate(HostTest::PlatenjetID, QStringLiteral("Gone"), QStringLiteral("<x/>"), true);
+    Templates()->SaveTemplate(HostTest::PlatenjetID, QStringLiteral("Garbled"), QStringLiteral("not a line at all"), true);
     TkvDialogScript script;
     ExpectFirstUse(script);
     script.Expect(QStringLiteral("Failed to load template from host!"), mrOk);
@@ -651,7 +651,7 @@ TEST_P(PlatenjetHost, AVanishedOrUnreadableTemplateIsRefusedAndTheLineKeepsItsVa
     });
     WhenModal([&](QWidget* aWindow) {
         Type(aWindow, "edQuantity", QStringLiteral("9"));
-        Templates()->DeleteTemplate(PricingTest::PlatenjetID, QStringLiteral("Gone"));
+        Templates()->DeleteTemplate(HostTest::PlatenjetID, QStringLiteral("Gone"));
         for (const char* name : {"Gone", "Garbled"})
             for (QAction* entry : TemplateEntries(aWindow))
                 if (entry->text() == QLatin1String(name))

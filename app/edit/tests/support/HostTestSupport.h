@@ -13,9 +13,10 @@
 
 #include <functional>
 
-namespace PricingTest {
+namespace HostTest {
 
-// The id of the sheet-printing pricing plug-in the tests load.
+// The id of the sheet-printing pricing plug-in, which the host tests of the
+// flatbed library and of the line windows load.
 inline const QString PlatenjetID = QStringLiteral("4F39B13C4DD9432C96FBA65590D3B790");
 
 // Runs aStep with the modal window as soon as one is shown.
@@ -71,4 +72,4 @@ inline void Click(QWidget* aWindow, const char* aName)
     QTest::mouseClick(Find<QPushButton>(aWindow, aName), Qt::LeftButton);
 }
 
-} // namespace PricingTest
+} // namespace HostTest

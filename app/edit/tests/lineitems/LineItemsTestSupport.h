@@ -3,9 +3,9 @@
 // A stored estimate of plain lines on a real SQLite file, shown in a
 // line-items frame, and what the tests read back of it.
 
+#include "HostTestSupport.h"
 #include "ModelTestSupport.h"
 #include "NewObject.h"
-#include "HostTestSupport.h"
 #include "kvLists.h"
 #include "kvuiGuard.h"
 #include "loLineItemsFrame.h"

@@ -7,9 +7,9 @@
 #include "NewObject.h"
 #include "kvuiPluginHostForm.h"
 
-#include "ModelTestSupport.h"
-#include "PersistentModel.h"
 #include "HostTestSupport.h"
+#include "PersistentModel.h"
+#include "PluginHostDbTest.h"
 #include "kvIntfImpl.h"
 #include "kvLists.h"
 #include "kvModuleManager.h"
@@ -109,19 +109,9 @@ TEST(AutofoilLibrary, RegistersItsPluginItsListsAndItsClasses)
         EXPECT_TRUE(TPersistentModel::Live()->FindClass(QLatin1String(name))) << name;
 }
 
-class AutofoilHost : public ModelDbTest
+class AutofoilHost : public PluginHostDbTest
 {
 protected:
-    void SetUp() override
-    {
-        ModelDbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        for (qint32 i = 0; i < kvgListRegistry->ListCount(); ++i)
-            kvgListRegistry->Lists(i)->Clear();
-        kvgListRegistry->MarkAllListsForRefreshment();
-    }
-
     void ExpectFirstUse(TkvDialogScript& aScript)
     {
         aScript.Expect(FirstUse, mrOk);

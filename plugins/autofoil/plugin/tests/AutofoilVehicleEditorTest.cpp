@@ -2,8 +2,8 @@
 // body style chosen fills the other dimensions, "Convertible" and "No
 // Windows", the unit written on OK, and dimensions that are no size
 // refused with the field named.
-#include "NewObject.h"
 #include "HostTestSupport.h"
+#include "NewObject.h"
 #include "kvModuleManager.h"
 #include "kvObjectXML.h"
 #include "kvPluginListMembers.h"

@@ -6,10 +6,10 @@
 // back on OK.
 #include "kvuiPluginHostForm.h"
 
-#include "ModelTestSupport.h"
+#include "HostTestSupport.h"
 #include "PersistentModel.h"
 #include "PersistentXML.h"
-#include "HostTestSupport.h"
+#include "PluginHostDbTest.h"
 #include "kvLists.h"
 #include "kvModuleManager.h"
 #include "kvPluginDefaultData.h"
@@ -112,17 +112,14 @@ TEST(GritcarveLibrary, RegistersItsPluginItsListsAndItsClasses)
     EXPECT_TRUE(TPersistentModel::Live()->FindClass(QStringLiteral("TkvpboGritcarveSettings")));
 }
 
-class GritcarveHost : public ModelDbTest
+class GritcarveHost : public PluginHostDbTest
 {
 protected:
     void SetUp() override
     {
-        ModelDbTest::SetUp();
+        PluginHostDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        for (qint32 i = 0; i < kvgListRegistry->ListCount(); ++i)
-            kvgListRegistry->Lists(i)->Clear();
-        kvgListRegistry->MarkAllListsForRefreshment();
         Services = HydraHostDatamodule->HostServices();
         ASSERT_TRUE(Services);
     }

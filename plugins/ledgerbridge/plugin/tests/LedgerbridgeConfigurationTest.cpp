@@ -9,9 +9,9 @@
 #include "kvuiPluginHostForm.h"
 
 #include "Attribute.h"
-#include "ModelTestSupport.h"
-#include "PersistentObject.h"
 #include "HostTestSupport.h"
+#include "PersistentObject.h"
+#include "PluginHostDbTest.h"
 #include "kvLists.h"
 #include "kvRegistry.h"
 #include "kvplHydraHostDatamodule.h"
@@ -76,17 +76,14 @@ QModelIndex RowOf(QTreeView* aGrid, const QString& aText, int aColumn = 0)
     throw std::runtime_error("no row " + aText.toStdString());
 }
 
-class LedgerbridgeConfiguration : public ModelDbTest
+class LedgerbridgeConfiguration : public PluginHostDbTest
 {
 protected:
     void SetUp() override
     {
-        ModelDbTest::SetUp();
+        PluginHostDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        for (qint32 i = 0; i < kvgListRegistry->ListCount(); ++i)
-            kvgListRegistry->Lists(i)->Clear();
-        kvgListRegistry->MarkAllListsForRefreshment();
         Services = HydraHostDatamodule->HostServices();
         ASSERT_TRUE(Services);
         RegGate->RegLMPlain()->WriteString(QStringLiteral("QuickBooks"), QStringLiteral("Company"),
@@ -96,7 +93,7 @@ protected:
     {
         RegGate->RegLMPlain()->DeleteKey(QStringLiteral("QuickBooks"), QStringLiteral("Company"));
         Services = {};
-        ModelDbTest::TearDown();
+        PluginHostDbTest::TearDown();
     }
 
     QString AddMember(const QString& aListID, const QString& aName)

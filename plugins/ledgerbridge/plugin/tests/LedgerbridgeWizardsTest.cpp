@@ -5,9 +5,9 @@
 // default item, and its transaction page with the filters and "Export All
 // As". (The later pages fetch the documents, which this host does not hold:
 // the shop database's tests take them.)
+#include "MemTable.h"
 #include "PluginHostTest.h"
 #include "TestHost.h"
-#include "MemTable.h"
 #include "kvModuleManager.h"
 #include "kvRegistry.h"
 #include "kvuiDialogScript.h"

@@ -3,8 +3,8 @@
 // Plugins" dialog that sets them.
 #include "louiPluginListDisplayEditorDlg.h"
 
-#include "ModelTestSupport.h"
 #include "HostTestSupport.h"
+#include "ModelTestSupport.h"
 #include "kvEvents.h"
 #include "kvHooks.h"
 #include "kvIntf.h"

@@ -6,9 +6,9 @@
 #include "NewObject.h"
 #include "kvuiPluginHostForm.h"
 
-#include "ModelTestSupport.h"
-#include "PersistentModel.h"
 #include "HostTestSupport.h"
+#include "PersistentModel.h"
+#include "PluginHostDbTest.h"
 #include "kvIntfImpl.h"
 #include "kvLists.h"
 #include "kvModuleManager.h"
@@ -109,18 +109,14 @@ TEST(PlatenjetLibrary, RegistersItsPluginItsListsAndItsClasses)
     EXPECT_TRUE(TPersistentModel::Live()->FindClass(QStringLiteral("TkvpboPlatenjetSettings")));
 }
 
-class PlatenjetHost : public ModelDbTest
+class PlatenjetHost : public PluginHostDbTest
 {
 protected:
     void SetUp() override
     {
-        ModelDbTest::SetUp();
+        PluginHostDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // Nothing of the other engine's database stays in the lists.
-        for (qint32 i = 0; i < kvgListRegistry->ListCount(); ++i)
-            kvgListRegistry->Lists(i)->Clear();
-        kvgListRegistry->MarkAllListsForRefreshment();
         Services = dynamic_cast<TIQLHostServices*>(HydraHostDatamodule->HostServices().Get());
         ASSERT_TRUE(Services);
     }
@@ -130,7 +126,7 @@ protected:
             Services->SetLoggedInUserSource({});
             Services->Windows().ManageTemplates = {};
         }
-        ModelDbTest::TearDown();
+        PluginHostDbTest::TearDown();
     }
 
     // The first use of the plug-in: its sample data offered and taken, and

@@ -1,0 +1,11 @@
+#include "PluginHostDbTest.h"
+
+#include "EditorTestSupport.h"
+
+void PluginHostDbTest::SetUp()
+{
+    ModelDbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ForgetCachedLists();
+}

@@ -210,9 +210,9 @@ endfunction()
 # for the whole program and loads the libraries named from a plug-ins folder
 # of the program's own (quillary_test_plugin_folder), then calls the START
 # function, if any. The host is the program's own (the editing library, the
-# host module loading the folder; the tests get the model's two-engine
-# database fixture and HostTestSupport.h to drive its windows) or, with
-# SAMPLE_HOST, the in-memory host of the plug-in business objects, the
+# host module loading the folder; the tests get a fresh database of either
+# engine, PluginHostDbTest, and HostTestSupport.h to drive its windows) or,
+# with SAMPLE_HOST, the in-memory host of the plug-in business objects, the
 # libraries loaded into PluginModules (PluginHostTest.h).
 function(quillary_add_plugin_host_tests target)
   cmake_parse_arguments(Q "SAMPLE_HOST" "START" "SOURCES;PLUGINS;LIBS;FIXTURES" ${ARGN})

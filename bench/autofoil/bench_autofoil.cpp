@@ -3,6 +3,7 @@
 // drags it: the areas, the eight materials, the minute terms and the price.
 // Host look-ups are served from memory by the test host.
 
+#include "NewObject.h"
 #include "PluginTestShop.h"
 #include "Quillmods.h"
 #include "kvAutofoilModel.h"
@@ -48,7 +49,7 @@ struct TShop
         printer->Data.UniqueListName = QStringLiteral("Printer");
         printer->Data.PluginDataObject =
             PrinterExtras(QStringLiteral("WideFormatPrinters"), QStringLiteral("1"), 39, euSqFeet, 720, 720);
-        auto vehicle = kvObjectAs<TkvpboVehicle>(TPersistentObject::Create(QStringLiteral("TkvpboVehicle")), "vehicle");
+        auto vehicle = NewObject<TkvpboVehicle>("TkvpboVehicle");
         vehicle->SetLength(207);
         vehicle->SetHeight(56);
         vehicle->SetWidth(76);
@@ -59,10 +60,8 @@ struct TShop
         member->Data.UniqueListName = QStringLiteral("Pickup");
         member->Data.PluginDataObject = kvInstantObjectToXML(vehicle.Get());
 
-        Item = kvObjectAs<TkvpboAutofoilLineItem>(
-            TPersistentObject::Create(QStringLiteral("TkvpboAutofoilLineItem")), "wrap line");
-        HardNumbers = kvObjectAs<TkvpboHardNumbers>(
-            TPersistentObject::Create(QStringLiteral("TkvpboHardNumbers")), "hard numbers");
+        Item = NewObject<TkvpboAutofoilLineItem>("TkvpboAutofoilLineItem");
+        HardNumbers = NewObject<TkvpboHardNumbers>("TkvpboHardNumbers");
         Item->SetHardNumbers(HardNumbers.Get());
         Item->RecalculateOff();
         Item->SetVehicleID(QStringLiteral("V"));

@@ -10,6 +10,7 @@
 
 #include "BenchRun.h"
 #include "Broker.h"
+#include "NewObject.h"
 #include "QuillaryEdit.h"
 #include "QuillaryShell.h"
 #include "kvCoreModel.h"
@@ -81,8 +82,7 @@ void Populate(TBroker* b, bool aPostgres)
     // profit percentage.
     QStringList hardNumbers;
     for (int p = 0; p < 40; ++p) {
-        auto holder = TPersistentObject::Create(QStringLiteral("TQLboLineItem"));
-        auto* line = dynamic_cast<TQLboLineItem*>(holder.Get());
+        auto line = NewObject<TQLboLineItem>("TQLboLineItem");
         line->HardNumbers()->SetMaterialCost(Currency::FromUnits(100 - p));
         line->HardNumbers()->SetMaterialMarkup(Currency::FromUnits(p));
         line->Store();

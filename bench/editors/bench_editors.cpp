@@ -8,13 +8,13 @@
 #include "BenchSampleShop.h"
 #include "BenchStation.h"
 #include "Broker.h"
+#include "NewObject.h"
 #include "PersistentModel.h"
 #include "QuillaryEdit.h"
 #include "kvCoreModel.h"
 #include "kvDM_DB.h"
 #include "kvError.h"
 #include "kvLists.h"
-#include "kvPluginObject.h"
 #include "kvplHydraHostDatamodule.h"
 #include "kvuiBasicEditForm.h"
 #include "kvuiDialogScript.h"
@@ -83,13 +83,13 @@ void AddMembers()
     for (const char* cls : {"TQLboSalesperson", "TQLboTerms", "TQLboSalesTax", "TQLboDiscount",
                             "TQLboCoverLetter", "TQLboCustomMessage", "TQLboLaborRate"})
         for (int i = 0; i < 20; ++i) {
-            auto member = kvObjectAs<TQLboListMember>(TPersistentObject::Create(QLatin1String(cls)), "member");
+            auto member = NewObject<TQLboListMember>(cls);
             member->SetUniqueListName(QStringLiteral("%1 %2").arg(QLatin1String(cls).mid(5)).arg(i));
             member->Store();
         }
     int n = 0;
     for (const auto& m : kMembers) {
-        auto member = kvObjectAs<TQLboListMember>(TPersistentObject::Create(QLatin1String(m.Class)), "member");
+        auto member = NewObject<TQLboListMember>(m.Class);
         if (m.List)
             member->SetListID(QLatin1String(m.List));
         member->SetUniqueListName(QStringLiteral("Bench member %1").arg(++n));

@@ -1,6 +1,7 @@
 // Aims: the worksheet recalculates in under 1 ms; the machines import reads
 // 1,000 thermal printers (with 3,000 DPI entries) in under 100 ms, opening
 // and closing the tables inside the timing as every call does.
+#include "NewObject.h"
 #include "Quillmods.h"
 #include "fgFixtureTables.h"
 #include "kvFundamodModel.h"
@@ -15,7 +16,7 @@ namespace {
 
 void BM_WorksheetRecalculatesOnAChange(benchmark::State& aState)
 {
-    auto hrw = kvObjectAs<TkvpboHRW>(TPersistentObject::Create(QStringLiteral("TkvpboHRW")), "worksheet");
+    auto hrw = NewObject<TkvpboHRW>("TkvpboHRW");
     for (int i = 0; i < 9; ++i)
         hrw->AppendNewEmployee()->SetHours(1 + i % 4);
     qint64 cents = 100;

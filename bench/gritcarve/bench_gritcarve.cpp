@@ -4,6 +4,7 @@
 // memory by the test host.
 
 #include "GritcarveTestShop.h"
+#include "NewObject.h"
 #include "Quillmods.h"
 #include "kvGritcarveModel.h"
 
@@ -40,10 +41,8 @@ struct TShop
             paint->Coverage = new TAnyMeasure(14400, euSqInches);
             paint->Cost = Currency::FromUnits(15);
         }
-        Item = kvObjectAs<TkvpboGritcarveLineItem>(
-            TPersistentObject::Create(QStringLiteral("TkvpboGritcarveLineItem")), "sandblasted sign");
-        HardNumbers = kvObjectAs<TkvpboHardNumbers>(
-            TPersistentObject::Create(QStringLiteral("TkvpboHardNumbers")), "hard numbers");
+        Item = NewObject<TkvpboGritcarveLineItem>("TkvpboGritcarveLineItem");
+        HardNumbers = NewObject<TkvpboHardNumbers>("TkvpboHardNumbers");
         Item->SetHardNumbers(HardNumbers.Get());
         Item->RecalculateOff();
         Item->SetQuantity(10);

@@ -4,6 +4,7 @@
 // material and minute figures and the price. Host look-ups are served from
 // memory by the test host.
 
+#include "NewObject.h"
 #include "PlatenjetPacking.h"
 #include "PluginTestShop.h"
 #include "kvPlatenjetModel.h"
@@ -37,10 +38,8 @@ struct TShop
         auto* printer = Host->AddMember<TPrinterMember>(QStringLiteral("FlatbedPrinters"), QStringLiteral("P"));
         printer->Data.UniqueListName = QStringLiteral("Printer");
         printer->Data.PluginDataObject = PrinterExtras(QStringLiteral("FlatbedPrinters"), QStringLiteral("1"), 200, euSqFeet);
-        Item = kvObjectAs<TkvpboPlatenjetLineItem>(
-            TPersistentObject::Create(QStringLiteral("TkvpboPlatenjetLineItem")), "flatbed line");
-        HardNumbers = kvObjectAs<TkvpboHardNumbers>(
-            TPersistentObject::Create(QStringLiteral("TkvpboHardNumbers")), "hard numbers");
+        Item = NewObject<TkvpboPlatenjetLineItem>("TkvpboPlatenjetLineItem");
+        HardNumbers = NewObject<TkvpboHardNumbers>("TkvpboHardNumbers");
         Item->SetHardNumbers(HardNumbers.Get());
         Item->RecalculateOff();
         Item->SetUnits(euInches);

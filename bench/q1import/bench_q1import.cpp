@@ -11,6 +11,7 @@
 #include "BenchRun.h"
 #include "Broker.h"
 #include "DatabaseBuilder.h"
+#include "NewObject.h"
 #include "PersistentModel.h"
 #include "QuillaryDatabase.h"
 #include "Quillui.h"
@@ -94,9 +95,9 @@ void BM_ImportGeneratedFolder(benchmark::State& state)
         }
         TDatabaseBuilder(broker.get(), TPersistentModel::Live()).Build();
         TBroker::SetDefault(broker.get());
-        auto settings = TPersistentObject::Create(QStringLiteral("TQLboSystemSettings"));
+        auto settings = NewObject<TQLboSystemSettings>("TQLboSystemSettings");
         settings->Store();
-        SetSystemSettings(dynamic_cast<TQLboSystemSettings*>(settings.Get()));
+        SetSystemSettings(settings.Get());
         for (qint32 i = 0; i < kvgListRegistry->ListCount(); ++i)
             kvgListRegistry->Lists(i)->Clear();
         TkvQ1Importer importer{TFirstGenDatabase(Folder()), {}};

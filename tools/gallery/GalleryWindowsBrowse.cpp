@@ -6,6 +6,7 @@
 
 #include "GallerySample.h"
 
+#include "NewObject.h"
 #include "kvLists.h"
 #include "kvuiBrowseListsForm.h"
 #include "kvuiFinDocOpenListFrame.h"
@@ -33,8 +34,7 @@ namespace {
 TObjectRef<TQLboCustomer> SampleCustomer(const char* aName, const char* aCompany, const char* aContact,
                                          const char* aPhone, const char* aCategory, bool aActive = true)
 {
-    auto object = TPersistentObject::Create(QStringLiteral("TQLboCustomer"));
-    auto* customer = dynamic_cast<TQLboCustomer*>(object.Get());
+    auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
     customer->SetListID(QStringLiteral("Customers"));
     customer->SetUniqueListName(QString::fromLatin1(aName));
     customer->SetCompanyName(QString::fromLatin1(aCompany));
@@ -49,8 +49,7 @@ TObjectRef<TQLboCustomer> SampleCustomer(const char* aName, const char* aCompany
 void SampleDocument(const char* aClass, TQLboCustomer* aCustomer, const char* aDescription, int aDaysAgo,
                     bool aArchived = false)
 {
-    auto object = TPersistentObject::Create(QString::fromLatin1(aClass));
-    auto* doc = dynamic_cast<TQLboFinDoc*>(object.Get());
+    auto doc = NewObject<TQLboFinDoc>(aClass);
     doc->SetCustomer(aCustomer);
     doc->SetDescription(QString::fromLatin1(aDescription));
     doc->SetDate(QDateTime::currentDateTime().addDays(-aDaysAgo));
@@ -104,15 +103,14 @@ void TGalleryWindows::BrowseWindows()
     dashboard->ComputeMetrics();
     Save(QStringLiteral("customer-dashboard"), dashboard.get());
 
-    auto object = TPersistentObject::Create(QStringLiteral("TQLboVendor"));
-    auto* vendor = dynamic_cast<TQLboVendor*>(object.Get());
+    auto vendor = NewObject<TQLboVendor>("TQLboVendor");
     vendor->SetListID(QStringLiteral("Vendors"));
     vendor->SetUniqueListName(QStringLiteral("Keystone Sign Supply"));
     vendor->SetCompanyName(QStringLiteral("Keystone Sign Supply Inc."));
     vendor->Store();
     for (const char* what : {"Cast vinyl, 30 in rolls", "Aluminium composite sheets, 4x8", "Transfer tape"}) {
         TObjectRef<TQLboPurchaseOrder> order = TQLboPurchaseOrder::Create(nullptr);
-        order->SetVendor(vendor);
+        order->SetVendor(vendor.Get());
         order->SetDescription(QString::fromLatin1(what));
         order->SetDate(QDateTime::currentDateTime().addDays(-3));
         order->StoreMe();

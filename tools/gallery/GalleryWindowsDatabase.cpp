@@ -6,6 +6,7 @@
 #include "kvuiSettingsEditorFrame.h"
 #include "kvuiWelcomeWizard.h"
 #include "kvDBDefaults.h"
+#include "NewObject.h"
 #include "PersistentObject.h"
 #include "kvuiRestoreWhenDisconnectedWizard.h"
 #include "kvuiSalesTaxDlg.h"
@@ -57,9 +58,9 @@ void TGalleryWindows::DatabaseLifeWindows()
     Save(QStringLiteral("welcome-wizard-taxes"), &welcome);
     {
         // Its "Add": one small dialog for the tax's name and percentage.
-        TObjectRef<TPersistentObject> tax = TPersistentObject::Create(QStringLiteral("TQLboSalesTax"));
-        static_cast<TQLboSalesTax*>(tax.Get())->SetUniqueListName(QStringLiteral("State Tax"));
-        static_cast<TQLboSalesTax*>(tax.Get())->SetPercentage(6.5);
+        const auto tax = NewObject<TQLboSalesTax>("TQLboSalesTax");
+        tax->SetUniqueListName(QStringLiteral("State Tax"));
+        tax->SetPercentage(6.5);
         TSalesTaxDlg dialog(&welcome);
         QTimer::singleShot(0, &dialog, [this, &dialog] {
             Save(QStringLiteral("welcome-wizard-sales-tax"), &dialog);

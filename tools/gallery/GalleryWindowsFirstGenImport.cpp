@@ -4,6 +4,7 @@
 // scratch database of its own, so that the sample keeps its lists.
 #include "GalleryWindows.h"
 
+#include "NewObject.h"
 #include "fgFixtureImportTables.h"
 #include "Broker.h"
 #include "fgFixtureTables.h"
@@ -71,7 +72,7 @@ void TGalleryWindows::FirstGenImportWindows()
     auto* db = new TDM_DB;
     kvgDatabase = TkvIntfPtr<IkvDatabase>(db);
     DM_DB = db;
-    TObjectRef<TPersistentObject> settings;
+    TObjectRef<TQLboSystemSettings> settings;
     const auto release = qScopeGuard([&] {
         SetSystemSettings(sampleSettings);
         settings = {};
@@ -81,9 +82,9 @@ void TGalleryWindows::FirstGenImportWindows()
         TBroker::SetDefault(sampleBroker);
     });
     DM_DB->Connect(scratch.path(), true);
-    settings = TPersistentObject::Create(QStringLiteral("TQLboSystemSettings"));
+    settings = NewObject<TQLboSystemSettings>("TQLboSystemSettings");
     settings->Store();
-    SetSystemSettings(dynamic_cast<TQLboSystemSettings*>(settings.Get()));
+    SetSystemSettings(settings.Get());
 
     TkvDialogScript script;
     // The folder chooser (its caption is longer in the long-texts pass).

@@ -3,6 +3,7 @@
 // dashboard with the navigator under its customers.
 #include "GalleryWindows.h"
 
+#include "NewObject.h"
 #include "kvuiFinDocOpenListFrame.h"
 #include "kvuiPanes.h"
 #include "loCustomerDashboard.h"
@@ -37,16 +38,14 @@ void TGalleryWindows::FollowUpWindows()
     };
     const QDateTime now = QDateTime::currentDateTime();
     for (const auto& e : estimates) {
-        auto object = TPersistentObject::Create(QStringLiteral("TQLboCustomer"));
-        auto* customer = dynamic_cast<TQLboCustomer*>(object.Get());
+        auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
         customer->SetCompanyName(QString::fromLatin1(e.Customer));
         customer->SetValue(QStringLiteral("ContactName"), QString::fromLatin1(e.Contact));
         customer->SetValue(QStringLiteral("Phone1"), QString::fromLatin1(e.Phone));
         customer->SetValue(QStringLiteral("Email"), QString::fromLatin1(e.Email));
         customer->StoreMe();
-        auto estimateObject = TPersistentObject::Create(QStringLiteral("TQLboEstimate"));
-        auto* estimate = dynamic_cast<TQLboEstimate*>(estimateObject.Get());
-        estimate->SetCustomer(customer);
+        auto estimate = NewObject<TQLboEstimate>("TQLboEstimate");
+        estimate->SetCustomer(customer.Get());
         estimate->SetDescription(QString::fromLatin1(e.Description));
         estimate->SetDate(now.addDays(-e.DaysAgo));
         estimate->StoreMe();

@@ -4,6 +4,7 @@
 // dialog.
 #include "GalleryWindows.h"
 
+#include "NewObject.h"
 #include "PersistentObject.h"
 #include "kvModuleManager.h"
 #include "kvObjectXML.h"
@@ -68,12 +69,11 @@ void TGalleryWindows::GritcarveWindows()
     auto plugin = kvQuery<IkvPricingPlugin>(PluginModuleManager->CreateVisualPlugin(Gritcarve));
     kvImportDefaultsFromString(plugin->GetDefaultData());
 
-    auto line = TPersistentObject::Create(QStringLiteral("TQLboLineItem"));
-    auto* hostLine = dynamic_cast<TQLboLineItem*>(line.Get());
+    auto hostLine = NewObject<TQLboLineItem>("TQLboLineItem");
     hostLine->SetPluginName(Gritcarve);
     hostLine->SetPluginDataObject(LeafedSign());
     hostLine->SetQuantity(2);
-    plugin->EditLineItem(static_cast<IkvLineItem*>(hostLine), false, QString());
+    plugin->EditLineItem(static_cast<IkvLineItem*>(hostLine.Get()), false, QString());
     QWidget* form = plugin->GetForm();
     form->resize(plugin->GetDesiredClientWidth(), plugin->GetDesiredClientHeight());
     form->show();

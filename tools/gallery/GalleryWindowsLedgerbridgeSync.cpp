@@ -4,6 +4,7 @@
 // sample documents.
 #include "GalleryWindows.h"
 
+#include "NewObject.h"
 #include "PersistentXML.h"
 #include "kvModuleManager.h"
 #include "kvRegistry.h"
@@ -52,11 +53,10 @@ private:
 // A stored estimate or job of the customer with two lines.
 void SampleDocument(const char* aClass, const QString& aNumber, const QString& aCustomer, const QString& aText)
 {
-    auto object = TPersistentObject::Create(QLatin1String(aClass));
-    auto* doc = dynamic_cast<TQLboFinDoc*>(object.Get());
+    auto doc = NewObject<TQLboFinDoc>(aClass);
     const auto customer = HydraHostDatamodule->HostServices()->GetListManager()->RetrieveItemByName(
         QStringLiteral("Customers"), aCustomer);
-    if (!doc || !customer)
+    if (!customer)
         return;
     auto stored = TPersistentObject::Retrieve(QStringLiteral("TQLboCustomer"), customer->GetID());
     doc->SetCustomer(dynamic_cast<TQLboCustomer*>(stored.Get()));
@@ -65,13 +65,12 @@ void SampleDocument(const char* aClass, const QString& aNumber, const QString& a
     doc->SetDescription(aText);
     for (const auto& [text, each] : {std::pair{QStringLiteral("Channel letters, 18 in"), 245.0},
                                      std::pair{QStringLiteral("Installation"), 120.0}}) {
-        auto line = TPersistentObject::Create(QStringLiteral("TQLboLineItem"));
-        auto* l = dynamic_cast<TQLboLineItem*>(line.Get());
+        auto l = NewObject<TQLboLineItem>("TQLboLineItem");
         l->SetDescription(text);
         l->SetNonDiscountedEachPrice(each);
         l->SetEach(each);
         l->SetQuantity(1);
-        doc->LineItem()->AddLineItem(l);
+        doc->LineItem()->AddLineItem(l.Get());
     }
     doc->RecalculateAll();
     doc->StoreMe();

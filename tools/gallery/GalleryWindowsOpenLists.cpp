@@ -67,13 +67,12 @@ void TGalleryWindows::OpenListWindows()
     };
     const QDateTime now = QDateTime::currentDateTime();
     for (const auto& d : documents) {
-        auto object = TPersistentObject::Create(QString::fromLatin1(d.Class));
-        auto* doc = dynamic_cast<TQLboFinDoc*>(object.Get());
+        auto doc = NewObject<TQLboFinDoc>(d.Class);
         doc->SetCustomer(d.Customer);
         doc->SetDescription(QString::fromLatin1(d.Description));
         doc->SetDate(now.addDays(-d.DaysAgo));
         doc->SetCustomerPO(d.DaysAgo > 5 ? QStringLiteral("PO-%1").arg(4400 + d.DaysAgo) : QString());
-        if (auto* job = dynamic_cast<TQLboJob*>(doc))
+        if (auto* job = dynamic_cast<TQLboJob*>(doc.Get()))
             job->SetDueDate(now.addDays(14 - d.DaysAgo));
         doc->SetStatus(flag.Get());
         doc->StoreMe();

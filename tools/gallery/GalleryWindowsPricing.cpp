@@ -5,6 +5,7 @@
 // editor, and the "Manage Plugins" dialog.
 #include "GalleryWindows.h"
 
+#include "NewObject.h"
 #include "PersistentObject.h"
 #include "QuillaryEdit.h"
 #include "kvModuleManager.h"
@@ -95,13 +96,12 @@ void TGalleryWindows::PricingWindows()
          true},
     };
     for (const TCase& c : cases) {
-        auto line = TPersistentObject::Create(QStringLiteral("TQLboLineItem"));
-        auto* hostLine = dynamic_cast<TQLboLineItem*>(line.Get());
+        auto hostLine = NewObject<TQLboLineItem>("TQLboLineItem");
         hostLine->SetPluginName(Platenjet);
         hostLine->SetPluginDataObject(FlatbedLine(c.Quantity, c.Width, c.Length, c.Media));
         hostLine->SetQuantity(c.Quantity);
         auto plugin = kvQuery<IkvPricingPlugin>(PluginModuleManager->CreateVisualPlugin(Platenjet));
-        plugin->EditLineItem(static_cast<IkvLineItem*>(hostLine), false, QString());
+        plugin->EditLineItem(static_cast<IkvLineItem*>(hostLine.Get()), false, QString());
         QWidget* form = plugin->GetForm();
         form->resize(plugin->GetDesiredClientWidth(), plugin->GetDesiredClientHeight());
         if (c.WastePage)
@@ -145,11 +145,10 @@ void TGalleryWindows::PricingWindows()
 
 void TGalleryWindows::SavePricingSettings(const QString& aPlugin, const QString& aName)
 {
-    auto line = TPersistentObject::Create(QStringLiteral("TQLboLineItem"));
-    auto* hostLine = dynamic_cast<TQLboLineItem*>(line.Get());
+    auto hostLine = NewObject<TQLboLineItem>("TQLboLineItem");
     hostLine->SetPluginName(aPlugin);
     auto plugin = kvQuery<IkvPricingPlugin>(PluginModuleManager->CreateVisualPlugin(aPlugin));
-    plugin->EditLineItem(static_cast<IkvLineItem*>(hostLine), true, QString());
+    plugin->EditLineItem(static_cast<IkvLineItem*>(hostLine.Get()), true, QString());
     QWidget* form = plugin->GetForm();
     bool saved = false;
     QTimer::singleShot(0, [this, &saved, aName] {

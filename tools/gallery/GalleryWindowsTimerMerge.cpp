@@ -5,6 +5,7 @@
 
 #include "GallerySample.h"
 
+#include "NewObject.h"
 #include "kvLists.h"
 #include "kvuiLookupCombo.h"
 #include "loJobTimerForm.h"
@@ -25,8 +26,7 @@ TObjectRef<TQLboCustomer> SampleCustomer(const TGallerySample& aSample, const ch
     auto member = aSample.List(QStringLiteral("Customers"))->RetrieveListMemberByName(QString::fromLatin1(aName));
     TObjectRef<TQLboCustomer> customer(dynamic_cast<TQLboCustomer*>(member.Get()));
     if (!customer) {
-        auto object = TPersistentObject::Create(QStringLiteral("TQLboCustomer"));
-        customer = TObjectRef<TQLboCustomer>(dynamic_cast<TQLboCustomer*>(object.Get()));
+        customer = NewObject<TQLboCustomer>("TQLboCustomer");
         customer->SetListID(QStringLiteral("Customers"));
         customer->SetUniqueListName(QString::fromLatin1(aName));
         customer->Store();
@@ -36,8 +36,7 @@ TObjectRef<TQLboCustomer> SampleCustomer(const TGallerySample& aSample, const ch
 
 TObjectRef<TQLboJob> SampleJob(TQLboCustomer* aCustomer, const char* aDescription, QDate aDue)
 {
-    auto object = TPersistentObject::Create(QStringLiteral("TQLboJob"));
-    TObjectRef<TQLboJob> job(dynamic_cast<TQLboJob*>(object.Get()));
+    auto job = NewObject<TQLboJob>("TQLboJob");
     job->SetCustomer(aCustomer);
     job->SetDescription(QString::fromLatin1(aDescription));
     job->SetDueDate(aDue.startOfDay());
@@ -47,8 +46,7 @@ TObjectRef<TQLboJob> SampleJob(TQLboCustomer* aCustomer, const char* aDescriptio
 
 void SampleInterval(const QString& aJobId, QDateTime aStart, int aSeconds, const char* aDescription)
 {
-    auto object = TPersistentObject::Create(QStringLiteral("TQLboTimesheetInterval"));
-    auto* interval = dynamic_cast<TQLboTimesheetInterval*>(object.Get());
+    auto interval = NewObject<TQLboTimesheetInterval>("TQLboTimesheetInterval");
     interval->SetJobId(aJobId);
     interval->SetStartDateTime(aStart);
     interval->SetElapsedSeconds(aSeconds);

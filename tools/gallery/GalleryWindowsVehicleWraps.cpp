@@ -4,6 +4,7 @@
 // folder beside the gallery (see GalleryWindowsPricing.cpp).
 #include "GalleryWindows.h"
 
+#include "NewObject.h"
 #include "PersistentObject.h"
 #include "kvModuleManager.h"
 #include "kvObjectXML.h"
@@ -80,13 +81,12 @@ void TGalleryWindows::VehicleWrapWindows()
         set("AutoDescription", true);
         item->Attribute(QStringLiteral("Quantity"))->SetAsFloat(1);
         item->Attribute(QStringLiteral("CleaningTime"))->SetAsFloat(1);
-        auto line = TPersistentObject::Create(QStringLiteral("TQLboLineItem"));
-        auto* hostLine = dynamic_cast<TQLboLineItem*>(line.Get());
+        auto hostLine = NewObject<TQLboLineItem>("TQLboLineItem");
         hostLine->SetPluginName(Autofoil);
         hostLine->SetPluginDataObject(kvInstantObjectToXML(item.Get()));
         hostLine->SetQuantity(1);
         auto plugin = kvQuery<IkvPricingPlugin>(PluginModuleManager->CreateVisualPlugin(Autofoil));
-        plugin->EditLineItem(static_cast<IkvLineItem*>(hostLine), false, QString());
+        plugin->EditLineItem(static_cast<IkvLineItem*>(hostLine.Get()), false, QString());
         QWidget* form = plugin->GetForm();
         form->resize(plugin->GetDesiredClientWidth(), plugin->GetDesiredClientHeight());
         form->show();

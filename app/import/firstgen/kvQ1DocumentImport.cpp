@@ -1,6 +1,7 @@
 #include "kvQ1DocumentImport.h"
 
 #include "Broker.h"
+#include "NewObject.h"
 #include "fgDatabase.h"
 #include "fgTable.h"
 #include "kvLists.h"
@@ -84,8 +85,7 @@ TObjectRef<TQLboCustomer> CustomerNamed(const QString& aName)
             return TObjectRef<TQLboCustomer>(customer);
     }
     try {
-        auto created = TPersistentObject::Create(QStringLiteral("TQLboCustomer"));
-        TObjectRef<TQLboCustomer> customer(dynamic_cast<TQLboCustomer*>(created.Get()));
+        auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
         customer->SetListID(QStringLiteral("Customers"));
         customer->SetUniqueListName(aName);
         customer->Store();
@@ -109,12 +109,11 @@ void AddProofImage(TQLboFinDoc& aDoc, const QString& aPath)
     } catch (const std::exception&) {
         return;
     }
-    auto created = TPersistentObject::Create(QStringLiteral("TQLboProofImage"));
-    auto* image = dynamic_cast<TQLboProofImage*>(created.Get());
+    const auto image = NewObject<TQLboProofImage>("TQLboProofImage");
     image->SetFileName(aPath);
     image->SetImage(picture);
     image->SetPrint(true);
-    aDoc.AddProofImage(image);
+    aDoc.AddProofImage(image.Get());
 }
 
 void ReadDocumentHeader(TQLboFinDoc& aDoc, const TFirstGenRecord& aRow, bool aArchived)
@@ -152,8 +151,7 @@ TQLboSalesTax* DefaultSalesTax()
 void ReadLineItem(TQLboFinDoc& aDoc, const TFirstGenRecord& aItem, bool aArchived, const TQ1ItemLookups& aLookups)
 {
     const int type = At(aItem, aArchived ? 2 : 1).toInt();
-    auto created = TPersistentObject::Create(QStringLiteral("TQLboLineItem"));
-    TObjectRef<TQLboLineItem> line(dynamic_cast<TQLboLineItem*>(created.Get()));
+    auto line = NewObject<TQLboLineItem>("TQLboLineItem");
     line->SetPluginName(ItemPluginName(type));
     line->SetOverridden(type != 5);
     if (aItem.Int(QStringLiteral("ItemType")) == 11 && aItem.Int(QStringLiteral("I1")) > 1)
@@ -296,8 +294,7 @@ void TQ1DocumentImport::ImportDocument(TKind aKind, const TFirstGenRecord& aRow,
     using namespace kvQ1Documents;
     const bool archived = aKind == TKind::Archives;
     const bool job = aKind == TKind::Jobs || (archived && aRow.Bool(QStringLiteral("IsJob")));
-    auto created = TPersistentObject::Create(job ? QStringLiteral("TQLboJob") : QStringLiteral("TQLboEstimate"));
-    TObjectRef<TQLboFinDoc> doc(dynamic_cast<TQLboFinDoc*>(created.Get()));
+    auto doc = NewObject<TQLboFinDoc>(job ? "TQLboJob" : "TQLboEstimate");
     if (archived)
         doc->SetArchived(true);
     ReadDocumentHeader(*doc, aRow, archived);

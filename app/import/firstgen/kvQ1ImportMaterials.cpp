@@ -3,6 +3,7 @@
 // name.
 #include "kvQ1Importer.h"
 
+#include "NewObject.h"
 #include "fgTable.h"
 #include "kvCurrency.h"
 #include "kvLists.h"
@@ -123,12 +124,11 @@ void TkvQ1Importer::ImportGarments()
                             const QString area = aRow.Text(QStringLiteral("Area%1Desc").arg(a));
                             if (area.isEmpty())
                                 continue;
-                            const auto object = TPersistentObject::Create(QStringLiteral("TQLboGarmentImageArea"));
-                            auto* imageArea = dynamic_cast<TQLboGarmentImageArea*>(object.Get());
+                            const auto imageArea = NewObject<TQLboGarmentImageArea>("TQLboGarmentImageArea");
                             imageArea->SetDescription(area);
                             imageArea->Width()->SetMeasurement(aRow.Float(QStringLiteral("Area%1W").arg(a)), euInches);
                             imageArea->Height()->SetMeasurement(aRow.Float(QStringLiteral("Area%1H").arg(a)), euInches);
-                            garment->AddImageArea(imageArea);
+                            garment->AddImageArea(imageArea.Get());
                         }
                         SetSupplier(*garment, aRow);
                         garment->Store();

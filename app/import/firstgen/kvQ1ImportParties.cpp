@@ -2,6 +2,7 @@
 // split into the billing fields.
 #include "kvQ1Importer.h"
 
+#include "NewObject.h"
 #include "fgTable.h"
 #include "kvuiDMCodeSite.h"
 #include "qlboCustomer.h"
@@ -110,11 +111,10 @@ void TkvQ1Importer::ImportCustomers()
             customer->SetPhone2(aRow.Text(QStringLiteral("Phone2")));
             const QString notes = aRow.Text(QStringLiteral("Notes")).trimmed();
             if (!notes.isEmpty()) {
-                const TObjectRef<TPersistentObject> object = TPersistentObject::Create(QStringLiteral("TQLboNote"));
-                auto* note = dynamic_cast<TQLboNote*>(object.Get());
+                const auto note = NewObject<TQLboNote>("TQLboNote");
                 note->SetUser(fNoteUser.Get());
                 note->SetNote(notes);
-                customer->AddNote(note);
+                customer->AddNote(note.Get());
             }
             customer->Store();
             Imported(*customer);

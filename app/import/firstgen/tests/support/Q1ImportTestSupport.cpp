@@ -1,6 +1,7 @@
 #include "Q1ImportTestSupport.h"
 
 #include "DatabaseBuilder.h"
+#include "NewObject.h"
 #include "PersistentModel.h"
 #include "fgDatabase.h"
 #include "kvHighNumberManager.h"
@@ -22,11 +23,10 @@ void Q1ImportTest::SetUp()
     TBroker::SetDefault(fBroker.get());
     TDatabaseBuilder builder(fBroker.get(), TPersistentModel::Live());
     ASSERT_EQ(builder.Build(), 0);
-    auto settings = TPersistentObject::Create(QStringLiteral("TQLboSystemSettings"));
+    auto settings = NewObject<TQLboSystemSettings>("TQLboSystemSettings");
     settings->Store();
-    SetSystemSettings(dynamic_cast<TQLboSystemSettings*>(settings.Get()));
-    auto user = TPersistentObject::Create(QStringLiteral("TQLboUser"));
-    fUser = TObjectRef<TQLboUser>(dynamic_cast<TQLboUser*>(user.Get()));
+    SetSystemSettings(settings.Get());
+    fUser = NewObject<TQLboUser>("TQLboUser");
     fUser->SetUniqueListName(QStringLiteral("Admin"));
     fUser->Store();
     for (qint32 i = 0; i < kvgListRegistry->ListCount(); ++i)

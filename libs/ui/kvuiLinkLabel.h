@@ -1,10 +1,10 @@
 #pragma once
 
 // Labels that read as links. A command link runs its work when it is
-// followed (a click, or Enter when it takes the keyboard), through the slot
-// guard; a web link leaves the program through the web gateway, which asks
-// first and opens web addresses only; a mail link opens the user's mail
-// program at the address it shows.
+// followed (a click, or Enter, Return or Space when it takes the keyboard),
+// through the slot guard; a web link leaves the program through the web
+// gateway, which asks first and opens web addresses only; a mail link opens
+// the user's mail program at the address it shows.
 
 #include <QString>
 
@@ -16,7 +16,8 @@ class QWidget;
 // The markup of a link that shows aCaption and leads to aTarget.
 QString kvLinkMarkup(const QString& aCaption, const QString& aTarget = QStringLiteral("#"));
 
-// Whether a command link is in the tab chain and followed with Enter too.
+// Whether a command link is in the tab chain and followed with Enter, Return
+// or Space too.
 enum class TkvLinkKeys { MouseOnly, MouseAndKeyboard };
 
 // A label named aName showing aCaption as a link; following it runs aClick.

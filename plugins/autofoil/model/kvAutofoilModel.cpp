@@ -458,7 +458,10 @@ QString TkvpboAutofoilLineItem::GetAutoDescriptionText()
     else
         windows = QStringLiteral("including the ") + JoinedList(windowSides) + QStringLiteral(" windows");
 
-    QString text = QStringLiteral("%1 wrapped on %2 %3.  ").arg(Vehicle()->Description(), JoinedList(sides), windows);
+    // Nothing covered: no surfaces to list and no windows to speak of.
+    QString text = anyCovered
+        ? QStringLiteral("%1 wrapped on %2 %3.  ").arg(Vehicle()->Description(), JoinedList(sides), windows)
+        : Vehicle()->Description() + QStringLiteral(" wrapped.  ");
     if (anyCovered)
         text += GraphicsSentence(QStringLiteral("Panel"), PanelMediaChosen() ? PanelMedia()->Description() : QString(),
                                  PanelLaminateChosen() ? PanelLaminate()->Description() : QString());

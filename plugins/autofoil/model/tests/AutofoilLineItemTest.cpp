@@ -367,8 +367,8 @@ TEST_F(AutofoilLineItemTest, NothingCoveredPricesNoArea)
     Currency perSqFt = C("1");
     EXPECT_FALSE(Item->Final_Total_Per_SF(perSqFt));
     EXPECT_EQ(perSqFt, Currency());
-    EXPECT_EQ(Item->GetAutoDescriptionText(),
-              QStringLiteral("CRV truck wrapped on  including no windows.  Vehicle cleaned.  "));
+    // Nothing covered leaves out the surfaces and windows, never "wrapped on  including".
+    EXPECT_EQ(Item->GetAutoDescriptionText(), QStringLiteral("CRV truck wrapped.  Vehicle cleaned.  "));
 }
 
 TEST_F(AutofoilLineItemTest, DescriptionSentences)

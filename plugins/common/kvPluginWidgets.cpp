@@ -4,14 +4,6 @@
 #include "kvUnits.h"
 
 #include <QComboBox>
-#include <QGroupBox>
-
-QGroupBox* kvNewGroup(const QString& aName, const QString& aTitle, QWidget* aParent)
-{
-    auto* group = new QGroupBox(aTitle, aParent);
-    group->setObjectName(aName);
-    return group;
-}
 
 void kvFillDistanceUnits(QComboBox* aBox, IQLHostServices* aServices)
 {

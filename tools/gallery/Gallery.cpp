@@ -4,10 +4,10 @@
 // made up for the gallery to show controls are named "mockup-...". With
 // --check it also reads every file back and fails when one is missing,
 // empty or blank, when any window asked the user something, or when a
-// window's layout has a problem (see GalleryCheck.h); at 1x, also when a
-// window opens larger than a 1366 x 768 screen. --scale renders at
-// that device pixel ratio; --long-texts makes every translated text 40 %
-// longer. Nothing touches the user's own data or settings.
+// window's layout has a problem (see GalleryCheck.h); at 1x and with long
+// texts, also when a window opens larger than a 1366 x 768 screen. --scale
+// renders at that device pixel ratio; --long-texts makes every translated
+// text 40 % longer. Nothing touches the user's own data or settings.
 
 #include "GalleryCheck.h"
 #include "GalleryPseudoTranslator.h"
@@ -82,8 +82,9 @@ int main(int argc, char** argv)
         const QDir folder(args.front());
         QDir().mkpath(folder.absolutePath());
         TGalleryWindows windows(sample, folder.absolutePath());
-        // At 1x every window opens within a small laptop's screen.
-        if (!scaled && !longTexts)
+        // At 1x every window opens within a small laptop's screen, and so
+        // it does in a language whose texts are longer.
+        if (!scaled)
             windows.SetScreen(kvSmallScreen());
         written = windows.RenderAll();
         if (check)

@@ -294,7 +294,7 @@ TEST_F(HourlyRateWizardTest, AFailedOpeningLeavesTheControlsAnswering)
 {
     Host = TkvIntfPtr<TTestHost>(new TFailingStoreHost);
     Host->AddLaborRates(M("1"), M("2"));
-    FundamodManager->SetHost(Host->AsInterface());
+    PluginModules->SetHost(Host->AsInterface());
     TkvDialogScript script;
     script.Expect(QStringLiteral("The database cannot be reached."), mrOk);
     Open();

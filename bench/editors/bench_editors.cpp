@@ -155,6 +155,15 @@ BENCHMARK(BM_OpenListMemberEditor)
 // The pricing plug-ins whose windows are timed.
 const char* const kPricingPlugins[] = {"PlatenjetPlugin", "AutofoilPlugin", "GritcarvePlugin"};
 
+// A closed pricing window frees itself later, which the program's event
+// loop does once the command is over. Here no event loop runs around the
+// openings, so Qt would free it inside whatever loop runs next, even a
+// prompt's under the next window; it is freed before the next opening.
+void FreeClosedWindows()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // From the quick-quote command to the pricing window on screen.
 void BM_OpenPricingWindow(benchmark::State& state)
 {
@@ -164,6 +173,9 @@ void BM_OpenPricingWindow(benchmark::State& state)
         state.SkipWithError("the plug-in is not built");
         return;
     }
+    // Each plug-in's first use is over, so a prompt here is a fault of the
+    // set-up: it is answered Cancel, not left on screen for nobody.
+    TkvDialogScript noPrompts;
     for (auto _ : state) {
         double seconds = 0;
         QElapsedTimer clock;
@@ -182,7 +194,10 @@ void BM_OpenPricingWindow(benchmark::State& state)
         clock.start();
         (new TPricingPluginHostForm)->GoNew(plugin, QString(), QString());
         state.SetIterationTime(seconds);
+        FreeClosedWindows();
     }
+    if (!noPrompts.Prompts().isEmpty())
+        state.SkipWithError("a prompt came while the window opened");
 }
 BENCHMARK(BM_OpenPricingWindow)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -203,6 +218,7 @@ void OpenAndCancelPricingWindow(const QString& aPlugin)
     });
     timer->start();
     (new TPricingPluginHostForm)->GoNew(aPlugin, QString(), QString());
+    FreeClosedWindows();
 }
 
 } // namespace
@@ -230,9 +246,7 @@ int main(int argc, char** argv)
             if (!HydraHostDatamodule->GetDescriptor(plugin))
                 continue;
             TkvDialogScript script;
-            // The sandblasted-sign plug-in offers no sample data.
-            if (plugin != QLatin1String("GritcarvePlugin"))
-                script.Expect(QString(), mrOk);
+            script.Expect(QString(), mrOk);
             script.Expect(QString(), TkvPromptAnswer{mrNo, {}, {}, true});
             OpenAndCancelPricingWindow(plugin);
         }

@@ -98,6 +98,11 @@ endfunction()
 # whole target in one compile, which lists every clash of private names at
 # once.
 set(QUILLARY_UNITY_BATCH 8 CACHE STRING "Files of a target compiled together in one batch")
+# How long a test program may run before CTest calls it hung: a watchdog,
+# not a measure of speed (speed is measured in bench/). Long enough for the
+# sanitizer tree on a machine loaded several times over: there the longest
+# programs take a quarter of it.
+set(QUILLARY_TEST_TIMEOUT 2400 CACHE STRING "Seconds a test program may run before it counts as hung")
 
 # quillary_add_library(<target> SHARED|STATIC|MODULE [WIDGETS]
 #                      [LIBS <public deps>...] [PRIVATE_LIBS <deps>...]
@@ -163,7 +168,7 @@ function(quillary_add_tests target)
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLARY_BIN_DIR=${QUILLARY_BIN_DIR};QUILLARY_SOURCE_DIR=${PROJECT_SOURCE_DIR};${Q_ENVIRONMENT}"
-      TIMEOUT 900)
+      TIMEOUT ${QUILLARY_TEST_TIMEOUT})
   if(Q_FIXTURES)
     set_tests_properties(${target} PROPERTIES FIXTURES_REQUIRED "${Q_FIXTURES}")
   endif()

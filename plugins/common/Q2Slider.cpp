@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -110,9 +111,21 @@ bool TQ2Slider::CanEdit() const
     return isEnabled();
 }
 
+int TQ2Slider::PositionWidth() const
+{
+    // The 8 pixels the position keeps from the right edge, and as many
+    // between it and the caption.
+    return fShowPosition ? fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 16 : 0;
+}
+
+QString TQ2Slider::ShownCaption() const
+{
+    return fontMetrics().elidedText(fCaption, Qt::ElideRight, std::max(0, width() - PositionWidth()));
+}
+
 QRect TQ2Slider::CaptionRect() const
 {
-    return QRect(0, 0, fontMetrics().horizontalAdvance(fCaption) + 2, CaptionHeight());
+    return QRect(0, 0, fontMetrics().horizontalAdvance(ShownCaption()) + 2, CaptionHeight());
 }
 
 void TQ2Slider::MoveTo(int aX, bool aSnap)
@@ -160,6 +173,21 @@ void TQ2Slider::mouseReleaseEvent(QMouseEvent* aEvent)
         update();
         emit Released();
     }
+}
+
+bool TQ2Slider::event(QEvent* aEvent)
+{
+    // A caption cut short shows whole as the tip over it (unless the slider
+    // was given a tip of its own).
+    if (aEvent->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        const auto* help = static_cast<QHelpEvent*>(aEvent);
+        if (ShownCaption() != fCaption && help->pos().y() < CaptionHeight())
+            QToolTip::showText(help->globalPos(), fCaption, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(aEvent);
 }
 
 void TQ2Slider::keyPressEvent(QKeyEvent* aEvent)
@@ -213,7 +241,7 @@ void TQ2Slider::paintEvent(QPaintEvent*)
         p.setPen(enabled ? palette().color(QPalette::WindowText) : Qt::gray);
     }
     p.setFont(captionFont);
-    p.drawText(QRect(0, 0, width(), captionHeight), Qt::AlignLeft | Qt::AlignVCenter, fCaption);
+    p.drawText(QRect(0, 0, width(), captionHeight), Qt::AlignLeft | Qt::AlignVCenter, ShownCaption());
     p.setFont(font());
     p.setPen(enabled ? palette().color(QPalette::WindowText) : Qt::gray);
     if (fShowPosition)

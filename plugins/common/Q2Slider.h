@@ -59,6 +59,10 @@ public:
     // A position from 23 to 27 becomes 25, 48 to 52 50, 73 to 77 75.
     static int Snapped(int aPosition);
 
+    // The caption as painted: cut short with an ellipsis where the whole
+    // would run into the position beside it (the whole shows as a tip).
+    QString ShownCaption() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -78,9 +82,12 @@ protected:
     // Left and Right move by one, Page Up and Down by ten, Home and End to
     // the ends.
     void keyPressEvent(QKeyEvent* aEvent) override;
+    bool event(QEvent* aEvent) override;
 
 private:
     int CaptionHeight() const;
+    // The width the position takes at its widest, with the gap before it.
+    int PositionWidth() const;
     QRect CaptionRect() const;
     void MoveTo(int aX, bool aSnap);
     bool CanEdit() const;

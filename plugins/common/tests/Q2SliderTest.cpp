@@ -2,7 +2,10 @@
 // quarter marks, clamping, and writing the bound attribute.
 #include "Q2Slider.h"
 
+#include <QHelpEvent>
+#include <QImage>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +59,48 @@ TEST(Q2Slider, ADragWithSnapOrCtrlSnaps)
     slider.setEnabled(false);
     QTest::mouseClick(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(100, y));
     EXPECT_EQ(slider.Position(), 47);
+}
+
+// A caption longer than the slider is wide (a long text of another
+// language) stops short of the position with an ellipsis, and shows whole
+// as the tip over it; a caption that fits is painted whole.
+TEST(Q2Slider, ALongCaptionStopsShortOfThePosition)
+{
+    TQ2Slider slider;
+    slider.resize(160, slider.sizeHint().height());
+    const QString caption = QStringLiteral("Materialeinrichtungsgebührenberechnungsgrundlage");
+    slider.SetCaption(caption);
+    EXPECT_EQ(slider.accessibleName(), caption);
+
+    const QImage image = slider.grab().toImage();
+    const QFontMetrics metrics = slider.fontMetrics();
+    const int positionLeft = slider.width() - 8 - metrics.horizontalAdvance(QStringLiteral("50%"));
+    const auto inked = [&](int x) {
+        for (int y = 0; y < metrics.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 128)
+                return true;
+        return false;
+    };
+    bool captionInk = false;
+    for (int x = 0; x < 20; ++x)
+        captionInk = captionInk || inked(x);
+    EXPECT_TRUE(captionInk);
+    for (int x = positionLeft - 6; x < positionLeft; ++x)
+        EXPECT_FALSE(inked(x)) << "the caption runs into the position at x " << x;
+    EXPECT_TRUE(slider.ShownCaption().endsWith(QChar(0x2026)));
+
+    QHelpEvent overCaption(QEvent::ToolTip, QPoint(10, 2), slider.mapToGlobal(QPoint(10, 2)));
+    QCoreApplication::sendEvent(&slider, &overCaption);
+    EXPECT_EQ(QToolTip::text(), caption);
+    QToolTip::hideText();
+
+    slider.SetCaption(QStringLiteral("Prep"));
+    EXPECT_EQ(slider.ShownCaption(), QStringLiteral("Prep"));
+    // Without the position the caption has the whole width.
+    slider.SetCaption(caption);
+    const QString besidePosition = slider.ShownCaption();
+    slider.SetShowPosition(false);
+    EXPECT_GT(slider.ShownCaption().size(), besidePosition.size());
 }
 
 } // namespace

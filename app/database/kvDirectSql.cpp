@@ -4,9 +4,12 @@
 #include "kvError.h"
 #include "qlboErrors.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <optional>
 
 namespace {
 
@@ -16,6 +19,82 @@ bool HasCode(const QString& aStatement)
     bool code = false;
     TBroker::ForEachSqlCharacter(aStatement, [&](qsizetype i) { code = code || !aStatement.at(i).isSpace(); });
     return code;
+}
+
+// The leading word of a statement and the word after it, upper-cased, with
+// comments and quoted texts between words left out.
+QStringList LeadingWords(const QString& aStatement)
+{
+    QString code(aStatement.size(), QLatin1Char(' '));
+    TBroker::ForEachSqlCharacter(aStatement, [&](qsizetype i) { code[i] = aStatement.at(i); });
+    static const QRegularExpression words(QStringLiteral("^\\s*([A-Za-z_]+)(?:\\s+([A-Za-z_]+))?"));
+    const QRegularExpressionMatch m = words.match(code);
+    QStringList result;
+    for (int i = 1; i <= m.lastCapturedIndex(); ++i)
+        result << m.captured(i).toUpper();
+    return result;
+}
+
+// The statement's words that begin, end or divide a transaction; empty
+// when it is none of those.
+QString TransactionControl(const QString& aStatement)
+{
+    static const QStringList control = {QStringLiteral("BEGIN"),    QStringLiteral("START"),
+                                        QStringLiteral("COMMIT"),   QStringLiteral("END"),
+                                        QStringLiteral("ROLLBACK"), QStringLiteral("ABORT"),
+                                        QStringLiteral("SAVEPOINT"), QStringLiteral("RELEASE")};
+    const QStringList words = LeadingWords(aStatement);
+    if (words.isEmpty())
+        return QString();
+    const bool twoWords = words.size() > 1 && words.at(1) == QLatin1String("TRANSACTION");
+    if (words.first() == QLatin1String("PREPARE") && twoWords)
+        return words.join(QLatin1Char(' '));
+    if (!control.contains(words.first()))
+        return QString();
+    return words.first() == QLatin1String("START") && twoWords ? words.join(QLatin1Char(' ')) : words.first();
+}
+
+// "Statement 2 of 3", or "The statement" when there is one.
+QString StatementName(qsizetype aIndex, qsizetype aCount)
+{
+    if (aCount == 1)
+        return QStringLiteral("The statement");
+    return QStringLiteral("Statement %1 of %2").arg(aIndex + 1).arg(aCount);
+}
+
+// The statements run in a transaction of the tool's own, which decides
+// alone whether they are kept: those that would end it are refused before
+// anything runs.
+void RefuseTransactionControl(const QStringList& aStatements)
+{
+    for (qsizetype n = 0; n < aStatements.size(); ++n) {
+        const QString words = TransactionControl(aStatements.at(n));
+        if (words.isEmpty())
+            continue;
+        const QString which = aStatements.size() == 1
+            ? words
+            : QStringLiteral("%1 (statement %2 of %3)").arg(words).arg(n + 1).arg(aStatements.size());
+        throw EQLboError(QStringLiteral("Nothing was run: %1 would end or divide the transaction that the "
+                                        "statements run in. They are kept together when every one succeeds and "
+                                        "undone together when one fails.")
+                             .arg(which));
+    }
+}
+
+// What is left to say once statement aIndex ended the tool's transaction
+// (and the tool undid what was still open).
+QString EndedMessage(qsizetype aIndex, qsizetype aCount, std::optional<bool> aCommitted)
+{
+    QString message = StatementName(aIndex, aCount) + QStringLiteral(" ended the transaction, and ");
+    if (!aCommitted)
+        message += QStringLiteral("the changes made up to it may have been kept");
+    else if (*aCommitted)
+        message += QStringLiteral("the changes made up to it were kept");
+    else
+        message += QStringLiteral("the changes made before it were undone");
+    if (aIndex + 1 < aCount)
+        message += QStringLiteral("; the statements after it were not run");
+    return message + QLatin1Char('.');
 }
 
 } // namespace
@@ -58,13 +137,22 @@ TkvDirectSqlResult kvExecuteDirectSql(TBroker* aBroker, const QString& aSql)
     const QStringList statements = kvSplitSqlStatements(aSql);
     if (statements.isEmpty())
         throw EQLboError(QStringLiteral("There is no statement to execute"));
+    RefuseTransactionControl(statements);
     TkvDirectSqlResult result;
     aBroker->BeginTransaction();
-    bool committed = false;
+    bool ended = false;
     const auto rollBack = qScopeGuard([&] {
-        if (!committed)
+        if (!ended)
             aBroker->RollbackTransaction();
     });
+    const auto undo = [&] {
+        ended = true;
+        aBroker->RollbackTransaction();
+    };
+    // What slips past the refusal (a statement the engine reads as several,
+    // a procedure that commits) is caught by the mark of the transaction,
+    // read again after each statement.
+    const QString mark = aBroker->DatabaseTransactionMark();
     for (qsizetype n = 0; n < statements.size(); ++n) {
         try {
             QSqlQuery q = aBroker->Execute(statements.at(n));
@@ -76,6 +164,11 @@ TkvDirectSqlResult kvExecuteDirectSql(TBroker* aBroker, const QString& aSql)
                 result.RowsAffected += qMax(0, q.numRowsAffected());
             }
         } catch (const EkvError& e) {
+            undo();
+            if (aBroker->DatabaseTransactionCommitted(mark) == true)
+                throw EQLboError(QStringLiteral("%1 failed after it ended the transaction, and the changes made up "
+                                                "to it were kept: %2")
+                                     .arg(StatementName(n, statements.size()), e.Message()));
             if (statements.size() == 1)
                 throw;
             throw EQLboError(QStringLiteral("Statement %1 of %2 failed, and none of them was kept: %3")
@@ -83,8 +176,12 @@ TkvDirectSqlResult kvExecuteDirectSql(TBroker* aBroker, const QString& aSql)
                                  .arg(statements.size())
                                  .arg(e.Message()));
         }
+        if (aBroker->DatabaseTransactionMark() != mark) {
+            undo();
+            throw EQLboError(EndedMessage(n, statements.size(), aBroker->DatabaseTransactionCommitted(mark)));
+        }
     }
+    ended = true;
     aBroker->CommitTransaction();
-    committed = true;
     return result;
 }

@@ -3,7 +3,11 @@
 // The health check's direct SQL: a text of one or more statements separated
 // by ";" (a ";" inside quotes, names or comments does not separate), run one
 // after the other in one transaction. When one fails, those before it are
-// rolled back and the error names the failing statement.
+// rolled back and the error names the failing statement. The transaction is
+// the tool's alone: a statement that would begin, end or divide it (BEGIN,
+// COMMIT, ROLLBACK, SAVEPOINT...) is refused before anything runs, and one
+// that ends it all the same stops the run with an error that says what was
+// kept.
 
 #include "MemTable.h"
 

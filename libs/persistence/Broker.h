@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <unordered_map>
 #include <vector>
@@ -75,6 +76,15 @@ public:
     void CommitTransaction();
     void RollbackTransaction();
     bool InTransaction() const { return fTransactionLevel > 0; }
+    // Statements run by hand (Execute) may end the engine's transaction
+    // (COMMIT, ROLLBACK) behind the broker's back, and may begin another.
+    // A mark of the engine's transaction open on the connection now, empty
+    // when none is: it stays the same while that transaction lasts and
+    // differs once another one is open.
+    virtual QString DatabaseTransactionMark() = 0;
+    // For a transaction that has ended, from its mark: whether it was
+    // committed; nullopt when the engine cannot tell.
+    virtual std::optional<bool> DatabaseTransactionCommitted(const QString& aMark) = 0;
     // Inside a transaction: waits until no other connection changes the
     // database's tables, and keeps them to this one until the transaction
     // ends. Whoever reads the catalogue to change it takes this first.

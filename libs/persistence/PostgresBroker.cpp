@@ -10,6 +10,8 @@
 #include <QSqlField>
 #include <QSqlQuery>
 
+#include <libpq-fe.h>
+
 namespace {
 
 // The two-number form of the advisory lock, apart from the one-number
@@ -207,4 +209,40 @@ void TPostgresBroker::LockSchema()
 QString TPostgresBroker::MoneySum(const QString& aExpression) const
 {
     return QStringLiteral("CAST(SUM(%1) * 10000 AS BIGINT)").arg(aExpression);
+}
+
+QString TPostgresBroker::DatabaseTransactionMark()
+{
+    auto* connection = static_cast<pg_conn*>(DriverHandle("pg_conn*"));
+    if (!connection)
+        throw EPersistenceError(QStringLiteral("The state of the transaction cannot be read"));
+    switch (PQtransactionStatus(connection)) {
+    case PQTRANS_IDLE:
+        return QString();
+    case PQTRANS_INTRANS: {
+        QSqlQuery q = Execute(QStringLiteral("SELECT pg_current_xact_id()::text"));
+        return q.next() ? q.value(0).toString() : QString();
+    }
+    default:
+        // A transaction that failed cannot be asked its id: a mark no id
+        // has.
+        return QStringLiteral("failed");
+    }
+}
+
+std::optional<bool> TPostgresBroker::DatabaseTransactionCommitted(const QString& aMark)
+{
+    bool number = false;
+    aMark.toULongLong(&number);
+    if (!number)
+        return std::nullopt;
+    QSqlQuery q = Execute(QStringLiteral("SELECT pg_xact_status(CAST(? AS xid8))"), {aMark});
+    if (!q.next())
+        return std::nullopt;
+    const QString status = q.value(0).toString();
+    if (status == QLatin1String("committed"))
+        return true;
+    if (status == QLatin1String("aborted"))
+        return false;
+    return std::nullopt;
 }

@@ -22,6 +22,10 @@ public:
     QString MoneySum(const QString& aExpression) const override;
     // Straight on libpq: the values travel apart from the SQL text.
     std::unique_ptr<TBrokerStatement> PrepareWrite(const QString& aSql) override;
+    // The transaction's id (which the mark gives it, when it had none).
+    QString DatabaseTransactionMark() override;
+    // The server's record of the id, while it keeps one.
+    std::optional<bool> DatabaseTransactionCommitted(const QString& aMark) override;
 
 protected:
     // Every statement is a round trip to the server.

@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 namespace {
 
 // 2^39 units in ten-thousandths: below it a double is nearer to the amount
@@ -34,6 +36,14 @@ std::unique_ptr<TBrokerStatement> TSqliteBroker::Prepare(const QString& aSql)
     if (!db)
         return TBroker::Prepare(aSql);
     return std::make_unique<TSqliteStatement>(db, aSql);
+}
+
+QString TSqliteBroker::DatabaseTransactionMark()
+{
+    auto* db = static_cast<sqlite3*>(DriverHandle("sqlite3*"));
+    if (!db)
+        throw EPersistenceError(QStringLiteral("The state of the transaction cannot be read"));
+    return sqlite3_get_autocommit(db) ? QString() : QStringLiteral("open");
 }
 
 void TSqliteBroker::AfterOpen()

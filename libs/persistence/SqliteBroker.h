@@ -25,6 +25,11 @@ public:
     // which a double gives exactly, and summed as integers.
     QString MoneySum(const QString& aExpression) const override;
     std::unique_ptr<TBrokerStatement> Prepare(const QString& aSql) override;
+    // A statement runs alone here, and none both ends a transaction and
+    // begins one: every open transaction has the same mark.
+    QString DatabaseTransactionMark() override;
+    // SQLite keeps no record of a transaction once it has ended.
+    std::optional<bool> DatabaseTransactionCommitted(const QString&) override { return std::nullopt; }
 
 protected:
     QSqlDatabase AddDatabase(const QString& aConnectionName) override;

@@ -28,6 +28,7 @@
 #include <QSqlQuery>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -599,6 +600,61 @@ void TDM_DB::BuildSchema(TBroker* aBroker)
     BuildModelSchema(aBroker, kvCoreModelOrLive());
 }
 
+namespace {
+
+// The build's commands that failed raise; unique indexes that rows break
+// are left out into aLeftOut.
+void ReportBuildProblems(TDatabaseBuilder& aBuilder, QStringList& aFailures,
+                         std::vector<TDM_DB::TLeftOutIndex>& aLeftOut)
+{
+    aBuilder.OnUniqueIndexLeftOut = [&aLeftOut](const TBuildCommand& aCommand, const QString& aError) {
+        aLeftOut.push_back({aCommand.TableName, aCommand.ObjectName, aError});
+    };
+    aBuilder.Build();
+    if (!aFailures.isEmpty())
+        throw EQLboError(QStringLiteral("The database could not be built:\n%1").arg(aFailures.join(QLatin1Char('\n'))));
+}
+
+} // namespace
+
+std::vector<TDM_DB::TLeftOutIndex> TDM_DB::BuildSchemaAroundBrokenIndexes(TBroker* aBroker, QStringList& aBuilt)
+{
+    const TPersistentModel* model = kvCoreModelOrLive();
+    TDatabaseBuilder builder(aBroker, model);
+    AddListIndexes(builder, model);
+    QStringList failures;
+    std::vector<TLeftOutIndex> leftOut;
+    std::vector<TBuildCommand> ran;
+    builder.OnAfterCommand = [&ran](int, const TBuildCommand& aCommand) { ran.push_back(aCommand); };
+    builder.OnCommandError = [&failures](const TBuildCommand& aCommand, const QString& aError) {
+        failures << aCommand.Description() + QStringLiteral(": ") + aError;
+    };
+    ReportBuildProblems(builder, failures, leftOut);
+    const auto isLeftOut = [&leftOut](const TBuildCommand& aCommand) {
+        return std::any_of(leftOut.begin(), leftOut.end(),
+                           [&](const TLeftOutIndex& l) { return l.Index == aCommand.ObjectName; });
+    };
+    for (const TBuildCommand& c : ran)
+        if (!isLeftOut(c))
+            aBuilt << c.Description();
+    return leftOut;
+}
+
+QString TDM_DB::LeftOutIndexesMessage(const std::vector<TLeftOutIndex>& aLeftOut)
+{
+    QStringList paragraphs;
+    for (const TLeftOutIndex& l : aLeftOut)
+        paragraphs << QStringLiteral("The unique index %1 of the table %2 could not be built, because the table holds "
+                                     "duplicate values: %3")
+                          .arg(l.Index, l.Table, l.Error);
+    const bool one = aLeftOut.size() == 1;
+    paragraphs << QStringLiteral("The database opens without %1. The Health Check's \"Duplicate Index Value Repair "
+                                 "Tool\" renames the duplicate names and builds %2.")
+                      .arg(one ? QStringLiteral("it") : QStringLiteral("them"),
+                           one ? QStringLiteral("the index") : QStringLiteral("the indexes"));
+    return paragraphs.join(QStringLiteral("\r\n\r\n"));
+}
+
 bool TDM_DB::BuildDatabase()
 {
     if (!fBroker)
@@ -607,6 +663,7 @@ bool TDM_DB::BuildDatabase()
     TDatabaseBuilder builder(fBroker.get(), model);
     AddListIndexes(builder, model);
     QStringList failures;
+    std::vector<TLeftOutIndex> leftOut;
     int commands = 0;
     builder.OnBeforeCommands = [this, &commands](int aCount) {
         commands = aCount;
@@ -624,9 +681,12 @@ bool TDM_DB::BuildDatabase()
         failures << aCommand.Description() + QStringLiteral(": ") + aError;
         SendEvent(kvecSchemaBuildCommandFailed, -1, aCommand.Description());
     };
-    builder.Build();
-    if (!failures.isEmpty())
-        throw EQLboError(QStringLiteral("The database could not be built:\n%1").arg(failures.join(QLatin1Char('\n'))));
+    ReportBuildProblems(builder, failures, leftOut);
+    if (!leftOut.empty()) {
+        const QString message = LeftOutIndexesMessage(leftOut);
+        CSErrors.SendError(message);
+        Host().ShowError(message);
+    }
     return commands > 0;
 }
 

@@ -19,6 +19,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <vector>
 
 class TBroker;
 class TkvEventObserver;
@@ -118,10 +119,27 @@ public:
     // "UniqueListName" index on each list-member table, in one transaction
     // that other connections building at once wait for; events 4012-4015
     // come when there is something to add. Raises when a command failed
-    // (and then nothing was added). Returns whether anything was added.
+    // (and then nothing was added). A unique index that rows of its table
+    // break (duplicate names from before the index, or written by hand) is
+    // left out, the rest kept, and the user told (and the log), so that the
+    // database still opens and the duplicate-name repair can mend it.
+    // Returns whether anything was added.
     bool BuildDatabase();
     // The same tables and indexes in the database of aBroker (no events).
     static void BuildSchema(TBroker* aBroker);
+    // A unique index a build left out, with the database's error.
+    struct TLeftOutIndex
+    {
+        QString Table;
+        QString Index;
+        QString Error;
+    };
+    // BuildSchema, leaving out a unique index that rows of its table break
+    // as BuildDatabase does; returns those left out. aBuilt gets the
+    // description of each index built.
+    static std::vector<TLeftOutIndex> BuildSchemaAroundBrokenIndexes(TBroker* aBroker, QStringList& aBuilt);
+    // What the user is told of the indexes left out.
+    static QString LeftOutIndexesMessage(const std::vector<TLeftOutIndex>& aLeftOut);
     void PurgeSessions(bool aLocal);
     void CheckModelVersion();
     // Raises (after the update question, see CheckModelVersion) when the

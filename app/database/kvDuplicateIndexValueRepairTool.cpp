@@ -1,6 +1,7 @@
 #include "kvDuplicateIndexValueRepairTool.h"
 
 #include "Broker.h"
+#include "kvDM_DB.h"
 #include "kvLists.h"
 #include "qlboErrors.h"
 
@@ -89,12 +90,26 @@ void TkvDuplicateIndexValueRepairTool::ReadUnreadLists()
     }
 }
 
+void TkvDuplicateIndexValueRepairTool::BuildLeftOutIndexes(const TkvLogger& aLogger)
+{
+    TBroker* broker = TBroker::Default();
+    if (!broker)
+        return;
+    QStringList built;
+    const std::vector<TDM_DB::TLeftOutIndex> leftOut = TDM_DB::BuildSchemaAroundBrokenIndexes(broker, built);
+    for (const QString& b : built)
+        Log(aLogger, b + QStringLiteral(": done."));
+    if (!leftOut.empty())
+        Log(aLogger, TDM_DB::LeftOutIndexesMessage(leftOut));
+}
+
 void TkvDuplicateIndexValueRepairTool::Repair(const TkvLogger& aLogger)
 {
     // Only a list that was read knows whether it holds duplicates.
     ReadUnreadLists();
     if (!DuplicatesExist()) {
         Log(aLogger, QStringLiteral("No duplicates exist, all is well."));
+        BuildLeftOutIndexes(aLogger);
         Log(aLogger, kDashes);
         return;
     }
@@ -104,6 +119,8 @@ void TkvDuplicateIndexValueRepairTool::Repair(const TkvLogger& aLogger)
     // would repeat for ever.
     while (DuplicatesExist() && RenameDuplicates(aLogger) > 0) {
     }
+    // The unique indexes that the duplicates kept the database from having.
+    BuildLeftOutIndexes(aLogger);
     Log(aLogger, QStringLiteral("Duplicate items repair complete.  Refreshing lists..."));
     if (kvgListRegistry)
         kvgListRegistry->RefreshAllLists(true);

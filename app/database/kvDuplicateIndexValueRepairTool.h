@@ -4,7 +4,8 @@
 // cache fail to load with duplicate index values): each pass renames, in
 // every table with a duplicated name, one row of each duplicated name to the
 // name + " 2". Passes repeat while a list still reports duplicates and a
-// pass changed something.
+// pass changed something; then the unique indexes the duplicates kept out
+// of the database are built.
 
 #include <QString>
 
@@ -28,8 +29,11 @@ public:
     // Reads every registered list that has not been read (or is marked as
     // stale), so that its duplicates are known.
     void ReadUnreadLists();
+    // Builds the unique indexes that duplicates kept the database from
+    // having, logging each one built and each one still left out.
+    void BuildLeftOutIndexes(const TkvLogger& aLogger);
     // Reads the unread lists, then passes until no list reports duplicates
-    // or a pass renames nothing; the whole repair with its log, as the
-    // health check runs it.
+    // or a pass renames nothing, then builds the indexes left out; the
+    // whole repair with its log, as the health check runs it.
     void Repair(const TkvLogger& aLogger);
 };

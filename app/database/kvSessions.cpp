@@ -267,14 +267,18 @@ void TSessionManager::Login(const TConnectionInfo* aConnectionInfo, bool aQuiet,
             FConnectionInfo.SetPathToDatabase(kvgDatabase->DatabaseLocation());
     } catch (const std::exception& e) {
         CSErrors.SendException(e);
-        Host().ShowMessage(
-            FConnectionInfo.IsRemotePath()
-                ? QStringLiteral("Could not connect to network server.  Check if it is online and try again.  It is "
-                                 "also possible that the server is built for an earlier version of Quillary and "
-                                 "needs to be updated, or you may need to open TCP port 16000 on the machine running "
-                                 "the server.")
-                : QStringLiteral("Failed to connect to local folder.  Check if another copy of Quillary. or the "
-                                 "multi-user server, is accessing this folder at this time."));
+        QString message = FConnectionInfo.IsRemotePath()
+            ? QStringLiteral("Could not connect to network server.  Check if it is online and try again.  It is "
+                             "also possible that the server is built for an earlier version of Quillary and "
+                             "needs to be updated, or you may need to open TCP port 16000 on the machine running "
+                             "the server.")
+            : QStringLiteral("Failed to connect to local folder.  Check if another copy of Quillary. or the "
+                             "multi-user server, is accessing this folder at this time.");
+        // The guesses above may be wrong: the real cause goes with them
+        // (a silent abort's was shown already).
+        if (!dynamic_cast<const EkvSilentAbort*>(&e))
+            message += QStringLiteral("\r\n\r\nCause: ") + kvErrorMessage(e);
+        Host().ShowMessage(message);
         throw EkvSilentAbort();
     }
     if (!connected)

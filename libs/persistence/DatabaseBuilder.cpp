@@ -151,7 +151,33 @@ TBuildCommand TDatabaseBuilder::CreateIndex(const TIndex& aIndex) const
     return {TBuildCommandKind::CreateIndex, aIndex.Table, aIndex.Name,
             QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
                 .arg(aIndex.Unique ? QStringLiteral("UNIQUE ") : QString(), fBroker->Identifier(aIndex.Name),
-                     fBroker->Identifier(aIndex.Table), columns.join(QStringLiteral(", ")))};
+                     fBroker->Identifier(aIndex.Table), columns.join(QStringLiteral(", "))),
+            aIndex.Columns, aIndex.Unique};
+}
+
+bool TDatabaseBuilder::RowsBreak(const TBuildCommand& aCommand) const
+{
+    if (aCommand.Kind != TBuildCommandKind::CreateIndex || !aCommand.Unique || aCommand.Columns.isEmpty())
+        return false;
+    // A unique index lets NULLs repeat in both engines.
+    QStringList columns, present;
+    for (const QString& c : aCommand.Columns) {
+        columns << fBroker->Identifier(c);
+        present << columns.last() + QStringLiteral(" IS NOT NULL");
+    }
+    try {
+        QSqlQuery q = fBroker->Execute(
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 GROUP BY %3 HAVING COUNT(*) > 1")
+                .arg(fBroker->Identifier(aCommand.TableName), present.join(QStringLiteral(" AND ")),
+                     columns.join(QStringLiteral(", "))));
+        return q.next();
+    } catch (const EPersistenceError&) {
+        // Whatever kept the index from being built keeps this from being
+        // read: a failure like any other (PostgreSQL's transaction is
+        // usable again from the step's savepoint).
+        fBroker->Execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint);
+        return false;
+    }
 }
 
 std::vector<TBuildCommand> TDatabaseBuilder::BuildCommands() const
@@ -231,9 +257,13 @@ int TDatabaseBuilder::Execute(const std::vector<TBuildCommand>& aCommands)
                 fBroker->Execute(c.Sql);
             } catch (const EPersistenceError& e) {
                 fBroker->Execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint);
-                ++failures;
-                if (OnCommandError)
-                    OnCommandError(c, e.Message());
+                if (OnUniqueIndexLeftOut && RowsBreak(c)) {
+                    OnUniqueIndexLeftOut(c, e.Message());
+                } else {
+                    ++failures;
+                    if (OnCommandError)
+                        OnCommandError(c, e.Message());
+                }
             }
             fBroker->Execute(QStringLiteral("RELEASE SAVEPOINT ") + kSavepoint);
             if (OnAfterCommand)

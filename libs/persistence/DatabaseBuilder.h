@@ -19,6 +19,9 @@ struct TBuildCommand
     QString TableName;
     QString ObjectName; // the column or index; empty for a table
     QString Sql;
+    // An index's columns and whether it is unique.
+    QStringList Columns = {};
+    bool Unique = false;
     QString Description() const;
 };
 
@@ -38,6 +41,11 @@ public:
     std::function<void(int aIndex, const TBuildCommand& aCommand)> OnAfterCommand;
     std::function<void()> OnAfterCommands;
     std::function<void(const TBuildCommand& aCommand, const QString& aError)> OnCommandError;
+    // A unique index that the rows of its table break (a value held twice)
+    // cannot be built until they are mended. When this is set, such an
+    // index is left out and reported here rather than failing the build,
+    // and the rest of the build is kept; a later build adds it.
+    std::function<void(const TBuildCommand& aCommand, const QString& aError)> OnUniqueIndexLeftOut;
 
     // An index beyond the model's own (several columns, unique).
     void AddIndex(const QString& aTable, const QString& aIndexName, const QStringList& aColumns, bool aUnique);
@@ -49,7 +57,8 @@ public:
     // Runs the commands in one transaction and returns the number that
     // failed. When one fails, the others still run (so that every failure is
     // reported), then the transaction is rolled back: the database is left
-    // as it was.
+    // as it was. A unique index left out (OnUniqueIndexLeftOut) is no
+    // failure.
     int Execute(const std::vector<TBuildCommand>& aCommands);
     // Works out what the database lacks and adds it, in one transaction
     // that holds the broker's schema lock from before the catalogue is read
@@ -80,6 +89,8 @@ private:
     void Collect(std::deque<TTable>& aTables, std::vector<TIndex>& aIndexes) const;
     TBuildCommand CreateTable(const TTable& aTable) const;
     TBuildCommand CreateIndex(const TIndex& aIndex) const;
+    // Whether aCommand makes a unique index that rows of its table break.
+    bool RowsBreak(const TBuildCommand& aCommand) const;
 
     TBroker* fBroker;
     const TPersistentModel* fModel;

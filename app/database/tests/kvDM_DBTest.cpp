@@ -207,8 +207,8 @@ TEST_P(DM_DBTest, DecliningTheNewDatabaseMakesNothing)
 
     // A database with tables that the program did not make: declining keeps
     // it; a build that cannot finish fails the connect and closes everything:
-    // two terms of one name keep the unique index of the list from being
-    // built.
+    // a view in the place of a list table cannot be indexed. (Two terms of
+    // one name only leave the unique index of their list out.)
     const auto execute = [&](const QString& aSql) {
         if (IsPostgres()) {
             DB()->Broker()->Execute(aSql);
@@ -223,6 +223,7 @@ TEST_P(DM_DBTest, DecliningTheNewDatabaseMakesNothing)
     execute(QStringLiteral("INSERT INTO Terms (Class, Id, UpdateCount, ListID, UniqueListName) VALUES "
                            "('TQLboTerms', '1', 1, 'Terms', 'Net 30'), "
                            "('TQLboTerms', '2', 1, 'Terms', 'Net 30')"));
+    execute(QStringLiteral("CREATE VIEW CoverLetters AS SELECT 1 AS x"));
     EXPECT_FALSE(DB()->Connect(Path(), false));
     EXPECT_TRUE(IsPostgres() || TDM_DB::FolderContainsQ2DataFiles(Path()));
     TEventRecorder failing;

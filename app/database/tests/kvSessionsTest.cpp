@@ -644,6 +644,12 @@ TEST_P(SessionsTest, FailedConnectShowsItsMessageAndEndsSilently)
     ASSERT_EQ(SessionHost().Shown.size(), 1);
     EXPECT_TRUE(SessionHost().Shown.front().startsWith(IsPostgres() ? QStringLiteral("Could not connect to network server.")
                                                                     : QStringLiteral("Failed to connect to local folder.")));
+    // The real cause goes with the guesses.
+    const QString cause = SessionHost().Shown.front().section(QStringLiteral("\r\n\r\nCause: "), 1);
+    if (IsPostgres())
+        EXPECT_FALSE(cause.isEmpty()) << SessionHost().Shown.front().toStdString();
+    else
+        EXPECT_EQ(cause, QStringLiteral("The folder %1/missing cannot be found.").arg(Path()));
     EXPECT_FALSE(SessionManager()->IsLoggedIn());
     EXPECT_EQ(events.Count(kvecLoginFailed), 0);
 }

@@ -239,7 +239,7 @@ qint32 TkvpboAutofoilLineItem::CoveredPanelSqIn(bool aByCoverage)
     double sum = 0;
     for (const TSurface& surface : surfaces)
         if (surface.Coverage > 0)
-            sum += kvRoundEven(surface.PanelSqIn * (aByCoverage ? surface.Coverage / 100.0 : 1.0));
+            sum += aByCoverage ? kvRoundEvenShare(surface.PanelSqIn, surface.Coverage) : surface.PanelSqIn;
     return Quantified(sum);
 }
 
@@ -260,7 +260,7 @@ qint32 TkvpboAutofoilLineItem::CoveredWindowSqIn()
 
 qint32 TkvpboAutofoilLineItem::WithWaste(qint32 aSqIn, double aWastePercent)
 {
-    return aSqIn + kvRoundEven(aWastePercent / 100 * aSqIn);
+    return aSqIn + kvRoundEvenShare(aSqIn, aWastePercent);
 }
 
 qint32 TkvpboAutofoilLineItem::PanelMediaSqIn()

@@ -19,46 +19,74 @@ qint32 kvRoundEven(double aValue)
     return qint32(rounded);
 }
 
-qint32 kvRoundEvenShare(double aLength, qint32 aHundredths)
+namespace {
+
+using i128 = __int128;
+
+// A finite double as the decimal it reads as: the shortest digits that read
+// back as it, Digits x 10^Exponent, of its magnitude.
+struct TDecimal
 {
-    if (!std::isfinite(aLength))
-        return 0;
-    // The shortest digits that read back as the length: "d.ddd...e+XX".
-    char text[64];
-    const auto written = std::to_chars(text, text + sizeof text - 1, std::fabs(aLength), std::chars_format::scientific);
+    qint64 Digits = 0;
+    int Exponent = 0;
+};
+
+TDecimal DecimalOf(double aValue)
+{
+    char text[64]; // "d.ddddddddddddddddde-XXX"
+    const auto written = std::to_chars(text, text + sizeof text - 1, std::fabs(aValue), std::chars_format::scientific);
     *written.ptr = '\0';
-    qint64 digits = 0;
-    int places = 0; // digits after the point
+    TDecimal decimal;
+    int places = 0; // digits written, the first before the point
     const char* p = text;
     for (; *p && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9') {
-            digits = digits * 10 + (*p - '0');
+            decimal.Digits = decimal.Digits * 10 + (*p - '0');
             ++places;
         }
-    // The length is digits x 10^scale; the share adds two more places.
-    const int scale = (*p == 'e' ? std::atoi(p + 1) : 0) - (places - 1) - 2;
-    using i128 = __int128;
-    i128 value = i128(digits) * aHundredths;
-    if (scale > 0) {
-        if (scale > 12) // far beyond any whole number an Integer holds
-            return kvRoundEven(aLength * aHundredths / 100.0);
-        for (int i = 0; i < scale; ++i)
-            value *= 10;
-    } else if (scale < 0) {
-        if (scale < -30) // below a millionth of a unit
-            return 0;
-        i128 divisor = 1;
-        for (int i = 0; i < -scale; ++i)
-            divisor *= 10;
-        i128 whole = value / divisor;
-        const i128 twice = (value % divisor) * 2;
-        if (twice > divisor || (twice == divisor && whole % 2 != 0))
-            ++whole;
-        value = whole;
+    decimal.Exponent = (*p == 'e' ? std::atoi(p + 1) : 0) - (places - 1);
+    return decimal;
+}
+
+} // namespace
+
+qint32 kvRoundEvenShare(double aValue, double aPercent)
+{
+    if (!std::isfinite(aValue) || !std::isfinite(aPercent))
+        return 0;
+    const bool negative = (aValue < 0) != (aPercent < 0);
+    const qint32 most = std::numeric_limits<qint32>::max();
+    const auto clamped = [&](i128 aMagnitude) {
+        if (aMagnitude > most)
+            return negative ? std::numeric_limits<qint32>::min() : most;
+        return negative ? -qint32(aMagnitude) : qint32(aMagnitude);
+    };
+    const TDecimal value = DecimalOf(aValue);
+    const TDecimal percent = DecimalOf(aPercent);
+    // Seventeen digits each: the product stays below 10^34, well inside 128
+    // bits. The percent takes two places more.
+    i128 product = i128(value.Digits) * percent.Digits;
+    const int scale = value.Exponent + percent.Exponent - 2;
+    if (product == 0)
+        return 0;
+    if (scale >= 0) {
+        for (int i = 0; i < scale; ++i) {
+            if (product > most) // no need to go on: it is out of range already
+                return clamped(product);
+            product *= 10;
+        }
+        return clamped(product);
     }
-    if (value > std::numeric_limits<qint32>::max())
-        return aLength < 0 ? std::numeric_limits<qint32>::min() : std::numeric_limits<qint32>::max();
-    return aLength < 0 ? -qint32(value) : qint32(value);
+    if (scale < -34) // the product is below a tenth
+        return 0;
+    i128 divisor = 1;
+    for (int i = 0; i < -scale; ++i)
+        divisor *= 10;
+    i128 whole = product / divisor;
+    const i128 twice = (product % divisor) * 2;
+    if (twice > divisor || (twice == divisor && whole % 2 != 0))
+        ++whole;
+    return clamped(whole);
 }
 
 TkvpboVehicle::TkvpboVehicle(const TClassMetadata* aClass)
@@ -101,17 +129,17 @@ qint32 TkvpboVehicle::BackSqIn() const
 
 qint32 TkvpboVehicle::DSWindowSqIn() const
 {
-    return kvRoundEven(DSWindowPercent() / 100.0 * SideSqIn());
+    return kvRoundEvenShare(SideSqIn(), DSWindowPercent());
 }
 
 qint32 TkvpboVehicle::PSWindowSqIn() const
 {
-    return kvRoundEven(PSWindowPercent() / 100.0 * SideSqIn());
+    return kvRoundEvenShare(SideSqIn(), PSWindowPercent());
 }
 
 qint32 TkvpboVehicle::RearWindowSqIn() const
 {
-    return kvRoundEven(RearWindowPercent() / 100.0 * BackSqIn());
+    return kvRoundEvenShare(BackSqIn(), RearWindowPercent());
 }
 
 qint32 TkvpboVehicle::DSPanelSqIn() const

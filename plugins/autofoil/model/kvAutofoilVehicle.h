@@ -58,8 +58,10 @@ private:
 // Whole number nearest to aValue, halves to the even neighbour.
 qint32 kvRoundEven(double aValue);
 
-// Whole number nearest to aLength x aHundredths / 100, halves to the even
-// neighbour, worked out in integers from the decimal the length reads as
-// (its shortest digits): 255 x 0.30 is the true tie 76.5 and gives 76, where
-// the binary product of 255 and 0.2 x 1.5 lies just above the tie.
-qint32 kvRoundEvenShare(double aLength, qint32 aHundredths);
+// Whole number nearest to aValue x aPercent / 100, halves to the even
+// neighbour, worked out in integers from the decimals the two read as (their
+// shortest digits): 255 x 30 % is the true tie 76.5 and gives 76, where the
+// binary product of 255 and 0.2 x 1.5 lies just above the tie; 35 % of
+// 5,770 is 2,019.5 and gives 2,020, where 0.35 x 5,770 lies just below.
+// Every share of a length or an area in this plug-in is taken here.
+qint32 kvRoundEvenShare(double aValue, double aPercent);

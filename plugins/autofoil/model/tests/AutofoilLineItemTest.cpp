@@ -297,6 +297,68 @@ TEST_F(AutofoilLineItemTest, HalfADriversSideWithItsWindow)
     EXPECT_EQ(Item->WindowArea(), 2812);
 }
 
+// Shares of an area that are halves in decimal go to the even neighbour,
+// on whichever side of the half their binary products fall.
+TEST_F(AutofoilLineItemTest, SharesThatAreHalvesGoToTheEvenNeighbour)
+{
+    struct TCase
+    {
+        const char* What;
+        double Length, Height, Width, Hood, Roof;
+        qint32 SideWindow, RearWindow; // percent; windows go with every covered surface
+        qint32 DS, PS, Rear, HoodCov, RoofCov;
+        qint32 PanelArea, WindowArea;
+    };
+    const TCase cases[] = {
+        // A side of 157 x 49 = 7,693, a quarter of it window (1,923.25):
+        // a panel of 5,770, and 35 % of it is 2,019.5.
+        {"Miata driver's side", 157, 49, 68, 47, 0, 25, 50, 35, 0, 0, 0, 0, 2020, 1923},
+        // A back of 91 x 50 = 4,550 with a 7 % window, 318.5.
+        {"rear window", 150, 50, 91, 0, 0, 0, 7, 0, 0, 100, 0, 0, 4550 - 318, 318},
+        {"side windows", 91, 50, 80, 0, 0, 7, 0, 100, 100, 0, 0, 0, 2 * (4550 - 318), 2 * 318},
+        // A hood of 9 x 10 = 90: 35 % is 31.5.
+        {"hood", 150, 50, 9, 10, 0, 0, 0, 0, 0, 0, 35, 0, 32, 0},
+        // A roof of 91 x 50 = 4,550: 7 % is 318.5.
+        {"roof", 150, 50, 91, 0, 50, 0, 0, 0, 0, 0, 0, 7, 318, 0},
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        auto vehicle = NewObject<TkvpboVehicle>("TkvpboVehicle");
+        vehicle->SetLength(c.Length);
+        vehicle->SetHeight(c.Height);
+        vehicle->SetWidth(c.Width);
+        vehicle->SetHoodLength(c.Hood);
+        vehicle->SetRoofLength(c.Roof);
+        vehicle->SetDSWindowPercent(c.SideWindow);
+        vehicle->SetPSWindowPercent(c.SideWindow);
+        vehicle->SetRearWindowPercent(c.RearWindow);
+        const QString id = QStringLiteral("V%1").arg(++n);
+        AddVehicle(id, id, vehicle.Get());
+        Item->SetVehicleID(id);
+        Cover(c.DS, c.PS, c.Rear, c.HoodCov, c.RoofCov);
+        Item->SetDS_IncludeWindows(true);
+        Item->SetPS_IncludeWindows(true);
+        Item->SetRear_IncludeWindows(true);
+        EXPECT_EQ(Item->PanelArea(), c.PanelArea);
+        EXPECT_EQ(Item->WindowArea(), c.WindowArea);
+    }
+
+    // The waste shares of the settings, on a back of 4,550 without a
+    // window: 7 % of it is 318.5, 3.5 % is 159.25.
+    auto plain = NewObject<TkvpboVehicle>("TkvpboVehicle");
+    plain->SetWidth(91);
+    AddVehicle(QStringLiteral("PLAIN"), QStringLiteral("plain"), plain.Get());
+    Item->SetVehicleID(QStringLiteral("PLAIN"));
+    Cover(0, 0, 100, 0, 0);
+    Item->VWSettings()->SetMediaWastePercent(7);
+    Item->VWSettings()->SetLaminateWastePercent(3.5);
+    EXPECT_EQ(Item->PanelArea(), 4550);
+    EXPECT_EQ(Item->PanelMediaSqIn(), 4550 + 318);
+    EXPECT_EQ(Item->TransferTapeSqIn(), 4550 + 318);
+    EXPECT_EQ(Item->PanelLaminateSqIn(), 4550 + 159);
+}
+
 TEST_F(AutofoilLineItemTest, LiquidsPricePerSquareInchOfCoverage)
 {
     AddVehicle(QStringLiteral("VAN"), 150, 50, 80, bsNone, 25);

@@ -116,21 +116,26 @@ TEST(AutofoilVehicle, HoodAndRoofLengthsThatAreHalvesGoToTheEvenNeighbour)
     }
 }
 
-TEST(AutofoilVehicle, AShareOfALengthIsRoundedOnceFromItsDecimalDigits)
+TEST(AutofoilVehicle, AShareIsRoundedOnceFromTheDecimalDigitsOfBoth)
 {
     struct TCase
     {
-        double Length;
-        qint32 Hundredths;
+        double Value;
+        double Percent;
         qint32 Rounded;
     };
     const TCase cases[] = {
         {255, 30, 76}, {257, 30, 77}, {0.1, 30, 0}, {1.5, 30, 0}, {1.7, 30, 1}, {-255, 30, -76}, {-45, 70, -32},
         {0, 95, 0}, {1e-300, 95, 0}, {3e9, 50, 1500000000}, {1e300, 95, std::numeric_limits<qint32>::max()},
         {-1e300, 95, std::numeric_limits<qint32>::min()}, {std::nan(""), 30, 0},
+        // Ties whose binary products fall below and above the half.
+        {5770, 35, 2020}, {90, 35, 32}, {4550, 7, 318}, {150, 7, 10},
+        // A percent with decimals, and a negative one.
+        {300, 3.5, 10}, {4550, 3.5, 159}, {3500, 1.1, 38}, {255, -30, -76}, {-255, -30, 76},
+        {100, std::numeric_limits<double>::infinity(), 0}, {4e9, 100, std::numeric_limits<qint32>::max()},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(kvRoundEvenShare(c.Length, c.Hundredths), c.Rounded) << c.Length << " x " << c.Hundredths;
+        EXPECT_EQ(kvRoundEvenShare(c.Value, c.Percent), c.Rounded) << c.Value << " x " << c.Percent << " %";
 }
 
 TEST(AutofoilVehicle, WithoutABodyStyleItKeepsItsValues)

@@ -5,7 +5,6 @@
 #include "kvUtils.h"
 #include "kvuiBasicForm.h"
 #include "kvuiDialogService.h"
-#include "kvuiDisplayFormats.h"
 #include "kvuiGuard.h"
 #include "kvuiModalResult.h"
 #include "kvuiObjectBinding.h"
@@ -517,8 +516,9 @@ void THourlyRateWizard::UpdateSummary()
         hours == 0 ? Currency()
                    : Currency::FromDouble(fHRW->HourlyRate().ToLongDouble() -
                                           overhead.ToLongDouble() / static_cast<long double>(hours));
-    // Money with the currency sign, to cents.
-    const auto money = [](Currency aValue) { return kvFormatCurrency(QStringLiteral("$,0.00"), aValue); };
+    // Amounts in the user's currency format, to cents, as the worksheet's
+    // total shows them.
+    const auto money = kvCurrencyString;
     const QStringList texts = {
         tr("Your annual overhead is %1").arg(money(overhead)),
         tr("You can bill your customers %1 hours per year").arg(hours),

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -309,6 +310,9 @@ TEST_F(HourlyRateWizardTest, AFailedOpeningLeavesTheControlsAnswering)
 
 TEST_F(HourlyRateWizardTest, SummaryAndProfitModel)
 {
+    const QLocale previous;
+    const auto restore = qScopeGuard([previous] { QLocale::setDefault(previous); });
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     TkvDialogScript script;
     Open();
     auto* model = Child<QComboBox>(QStringLiteral("cbProfitModel"));
@@ -349,6 +353,41 @@ TEST_F(HourlyRateWizardTest, SummaryAndProfitModel)
     Child<QTabWidget>(QStringLiteral("pcWizard"))->setCurrentIndex(3);
     EXPECT_EQ(label(2), QStringLiteral("You can bill your customers 0 hours per year"));
     EXPECT_FALSE(Child<QLabel>(QStringLiteral("lblNoHours"))->isHidden());
+}
+
+// The summary writes its amounts in the user's currency, as the worksheet's
+// total does: 120,000.00 of overhead and a rate of 107.4074.
+TEST_F(HourlyRateWizardTest, SummaryAmountsInTheUsersCurrency)
+{
+    struct TCase
+    {
+        QLocale Locale;
+        QString Overhead, Rate;
+    };
+    const TCase cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), QStringLiteral("£120,000.00"), QStringLiteral("£107.41")},
+        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("120.000,00\u00a0€"), QStringLiteral("107,41\u00a0€")},
+    };
+    const QLocale previous;
+    const auto restore = qScopeGuard([previous] { QLocale::setDefault(previous); });
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Locale.name().toStdString());
+        QLocale::setDefault(c.Locale);
+        TkvDialogScript script;
+        Open();
+        Child<QTabWidget>(QStringLiteral("pcWizard"))->setCurrentIndex(3);
+        const auto label = [this](int i) { return Child<QLabel>(QStringLiteral("lblSummary%1").arg(i))->text(); };
+        EXPECT_EQ(Child<QLabel>(QStringLiteral("lblTotal"))->text().toStdString(), c.Overhead.toStdString());
+        EXPECT_EQ(label(1).toStdString(), (QStringLiteral("Your annual overhead is ") + c.Overhead).toStdString());
+        EXPECT_EQ(label(9).toStdString(), (QStringLiteral("you have to charge your customers a grand total of ") +
+                                           c.Rate + QStringLiteral(" per hour to meet your goals."))
+                                              .toStdString());
+        EXPECT_EQ(Child<QLabel>(QStringLiteral("lblHourlyRate"))->text().toStdString(), c.Rate.toStdString());
+        for (int i = 1; i <= 9; ++i)
+            EXPECT_FALSE(label(i).contains(QLatin1Char('$'))) << label(i).toStdString();
+        Visual = {};
+        PluginModules->ReleaseInstance(Plugin);
+    }
 }
 
 } // namespace

@@ -412,7 +412,9 @@ QString TkvpboGritcarveLineItem::GetAutoDescriptionText()
 {
     if (!SubstrateChosen())
         return QString();
-    const QLocale locale;
+    // Fixed-point in the user's decimal mark, without thousands separators.
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
     const QString abbr = QLGetQLUnitAbbreviation(Units());
     QString text = locale.toString(Width(), 'f', 2) + QLatin1Char(' ') + abbr + QStringLiteral(" x ") +
         locale.toString(Height(), 'f', 2) + QLatin1Char(' ') + abbr + QLatin1Char(' ') + Substrate()->Description();

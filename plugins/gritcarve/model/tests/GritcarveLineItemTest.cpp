@@ -260,10 +260,44 @@ TEST_F(GritcarveLineItemTest, LeafAtNoCoverageAddsNothing)
     Item->SetUnits(euFeet);
     Item->SetWidth(1234.5);
     Item->SetHeight(2);
-    EXPECT_EQ(Item->GetAutoDescriptionText(), QStringLiteral("1,234.50 ft x 2.00 ft HDU board, 2 sided.  Painted with "
+    EXPECT_EQ(Item->GetAutoDescriptionText(), QStringLiteral("1234.50 ft x 2.00 ft HDU board, 2 sided.  Painted with "
                                                              "DECO name.  Accented with LEAF name.  "));
     Item->SetSubstrateID(QString());
     EXPECT_EQ(Item->GetAutoDescriptionText(), QString());
+}
+
+// Sizes are fixed-point with two decimals in the user's decimal mark, never
+// with thousands separators, in every unit.
+TEST_F(GritcarveLineItemTest, TheSizeInTheDescriptionIsFixedPoint)
+{
+    struct TRow
+    {
+        QLocale::Language Language;
+        QLocale::Territory Territory;
+        TQLUnit Units;
+        double Width, Height;
+        const char* Size;
+    };
+    const TRow rows[] = {
+        {QLocale::English, QLocale::UnitedStates, euMillimeters, 1524, 762, "1524.00 mm x 762.00 mm"},
+        {QLocale::English, QLocale::UnitedStates, euInches, 1200, 48.5, "1200.00 in x 48.50 in"},
+        {QLocale::English, QLocale::UnitedStates, euYards, 1000, 1, "1000.00 yds x 1.00 yds"},
+        {QLocale::English, QLocale::UnitedStates, euCentimeters, 152.4, 25000, "152.40 cm x 25000.00 cm"},
+        {QLocale::English, QLocale::UnitedStates, euMeters, 1234567.25, 3, "1234567.25 m x 3.00 m"},
+        {QLocale::English, QLocale::UnitedStates, euInches, 999.995, 12, "1000.00 in x 12.00 in"},
+        {QLocale::German, QLocale::Germany, euMillimeters, 1524.5, 762, "1524,50 mm x 762,00 mm"},
+        {QLocale::English, QLocale::India, euMillimeters, 152400, 762, "152400.00 mm x 762.00 mm"},
+    };
+    Sign(48, 96, 1, 1, 0);
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Size);
+        QLocale::setDefault(QLocale(row.Language, row.Territory));
+        Item->SetUnits(row.Units);
+        Item->SetWidth(row.Width);
+        Item->SetHeight(row.Height);
+        EXPECT_EQ(Item->GetAutoDescriptionText().toStdString(),
+                  std::string(row.Size) + " HDU board.  Painted with DECO name.  ");
+    }
 }
 
 TEST_F(GritcarveLineItemTest, ThePricePerSquareFootLeavesTheSidesOut)

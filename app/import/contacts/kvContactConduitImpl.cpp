@@ -10,12 +10,11 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QStringDecoder>
+#include <QStringView>
 
 #include <limits>
 
 namespace {
-
-const QString cImportColumn = QStringLiteral("Import");
 
 // Windows-1252 where it differs from Latin-1: 0x80 to 0x9F. The five codes
 // the code page leaves unassigned stay the control characters Latin-1 has.
@@ -34,6 +33,165 @@ QString DecodeWindows1252(const QByteArray& aBytes)
     }
     return text;
 }
+
+// Reads delimited text record by record into a table's pending cells. A
+// record is a line, or several when a quoted cell holds a line break; a
+// blank line is none.
+//
+// A quote character opens a quoted cell only where a cell begins, and the
+// next one closes it; two in a row inside a quoted cell both vanish, and
+// a delimiter or line break inside stays in the cell. Anywhere else a
+// quote character is text, so that the inch mark in 5" letters is kept and
+// joins no lines.
+class TRecordReader
+{
+public:
+    // Reads at most aMaxRecords records, kept or left out; aSkipped, when
+    // given, gets the ones left out.
+    TRecordReader(const QString& aText, QChar aDelimiter, QChar aQuote, TkvContactTable& aTable,
+                  QList<TkvSkippedLine>* aSkipped, qint32 aMaxRecords)
+        : fText(aText)
+        , fDelimiter(aDelimiter)
+        , fQuote(aQuote)
+        , fTable(aTable)
+        , fSkipped(aSkipped)
+        , fMaxRecords(aMaxRecords)
+    {
+        // The cells never hold more than the text.
+        fTable.Text().reserve(fTable.Text().size() + aText.size());
+    }
+
+    // Reads the next record that is kept, its first aMaxCells cells into
+    // the table's pending cells. A record holding a NUL character, one
+    // whose quote is never closed (the lines after its first are read
+    // afresh) and one with a cell longer than cMaxContactCellLength are left
+    // out on the way. False at the end of the text, and when there are more
+    // records than the bound (TooMany).
+    bool Next(qint32 aMaxCells)
+    {
+        while (fPos < fText.size()) {
+            const TResult result = ReadRecord(aMaxCells);
+            if (result == rsBlank) {
+                fTable.DropPendingCells();
+                continue;
+            }
+            if (++fRecords > fMaxRecords) {
+                fTable.DropPendingCells();
+                fTooMany = true;
+                return false;
+            }
+            if (result == rsKept)
+                return true;
+            fTable.DropPendingCells();
+            if (fSkipped)
+                fSkipped->append({fRecordLine, result == rsNul        ? srNulByte
+                                               : result == rsLongCell ? srLongCell
+                                                                      : srUnclosedQuote});
+            if (result == rsUnclosed) {
+                // After the first line no quote stays open: the quotes the
+                // record ran through to the end came in pairs.
+                fPos = fStart;
+                while (fPos < fText.size() && fText.at(fPos) != QLatin1Char('\r') &&
+                       fText.at(fPos) != QLatin1Char('\n'))
+                    ++fPos;
+                fLine = fRecordLine;
+            }
+        }
+        return false;
+    }
+
+    bool TooMany() const { return fTooMany; }
+    // The last record read: its cells, stored or not, and where its text
+    // begins and ends.
+    qint32 Cells() const { return fCells; }
+    qsizetype Start() const { return fStart; }
+    qsizetype End() const { return fEnd; }
+
+    enum TResult { rsKept, rsBlank, rsNul, rsLongCell, rsUnclosed };
+
+    // Reads one record, whatever it holds, its first aMaxCells cells into
+    // the table's pending cells.
+    TResult ReadRecord(qint32 aMaxCells)
+    {
+        enum TState { sCellStart, sPlain, sQuoted, sClosed };
+        TState state = sCellStart;
+        QString& out = fTable.Text();
+        const QChar* text = fText.constData();
+        const qsizetype size = fText.size();
+        const bool quoting = !fQuote.isNull();
+        fStart = fPos;
+        fRecordLine = fLine;
+        fCells = 0;
+        qsizetype cellStart = out.size();
+        bool nul = false;
+        bool longCell = false;
+        const auto endCell = [&] {
+            if (fCells < aMaxCells)
+                fTable.EndCell();
+            ++fCells;
+            cellStart = out.size();
+        };
+        for (;;) {
+            if (fPos == size) {
+                fEnd = fPos;
+                break;
+            }
+            const QChar c = text[fPos++];
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+                // CR LF is one line end.
+                const qsizetype lineEnd = fPos - 1;
+                if (c == QLatin1Char('\r') && fPos < size && text[fPos] == QLatin1Char('\n'))
+                    ++fPos;
+                ++fLine;
+                if (state != sQuoted) {
+                    fEnd = lineEnd;
+                    break;
+                }
+            } else if (quoting && c == fQuote && state != sPlain) {
+                state = state == sQuoted ? sClosed : sQuoted;
+                continue;
+            } else if (c == fDelimiter && state != sQuoted) {
+                endCell();
+                state = sCellStart;
+                continue;
+            } else {
+                nul = nul || c.isNull();
+                if (state != sQuoted)
+                    state = sPlain;
+            }
+            // Apostrophes are kept: nothing on the way to the database
+            // builds SQL from the text. A quoted line break is a \n.
+            if (fCells < aMaxCells) {
+                if (out.size() - cellStart < cMaxContactCellLength)
+                    out.append(c == QLatin1Char('\r') ? QChar(QLatin1Char('\n')) : c);
+                else
+                    longCell = true;
+            }
+        }
+        endCell();
+        if (state == sQuoted)
+            return rsUnclosed;
+        if (fEnd == fStart)
+            return rsBlank;
+        return nul ? rsNul : longCell ? rsLongCell : rsKept;
+    }
+
+private:
+    const QString& fText;
+    const QChar fDelimiter;
+    const QChar fQuote;
+    TkvContactTable& fTable;
+    QList<TkvSkippedLine>* fSkipped;
+    const qint32 fMaxRecords;
+    qsizetype fPos = 0;
+    qint32 fLine = 1;
+    qint32 fRecords = 0;
+    bool fTooMany = false;
+    qint32 fRecordLine = 1;
+    qint32 fCells = 0;
+    qsizetype fStart = 0;
+    qsizetype fEnd = 0;
+};
 
 } // namespace
 
@@ -137,109 +295,24 @@ void TkvContactConduit2::SetImportFirstRow(bool aValue)
 
 void TkvContactConduit2::SplitLine(const QString& aLine, QStringList& aCells) const
 {
-    SplitLine(aLine, aCells, std::numeric_limits<qint32>::max());
-}
-
-void TkvContactConduit2::SplitLine(const QString& aLine, QStringList& aCells, qint32 aMaxCells) const
-{
     aCells.clear();
-    bool quoted = false;
-    QString cell;
-    for (const QChar c : aLine) {
-        if (!FSeparator.isNull() && c == FSeparator) {
-            quoted = !quoted;
-        } else if (c == FDelimiter && !quoted) {
-            aCells.append(cell);
-            cell.clear();
-            // The cells past the table's columns would only be dropped.
-            if (aCells.size() >= aMaxCells)
-                return;
-        } else {
-            // Apostrophes are kept: nothing on the way to the database
-            // builds SQL from the text.
-            cell.append(c);
-        }
-    }
-    aCells.append(cell);
+    TkvContactTable cells;
+    TRecordReader reader(aLine, FDelimiter, FSeparator, cells, nullptr, 1);
+    reader.ReadRecord(std::numeric_limits<qint32>::max());
+    for (qint32 n = 0; n < cells.PendingCellCount(); ++n)
+        aCells.append(cells.PendingCell(n));
 }
 
 QStringList TkvContactConduit2::SplitLines(const QString& aText, QList<TkvSkippedLine>* aSkipped) const
 {
     QStringList lines;
-    QString line;
-    qint32 lineNumber = 1;
-    qint32 recordLine = 1;
-    qsizetype recordStart = 0;
-    bool quoted = false;
-    const auto endLine = [&] {
-        if (line.contains(QChar(0))) {
-            // A NUL ends the text in too many places on its way to the
-            // database; the line is left out rather than cut short.
-            if (aSkipped)
-                aSkipped->append({recordLine, srNulByte});
-        } else if (!line.isEmpty()) {
-            lines.append(line);
-        }
-        line.clear();
-    };
-    qsizetype i = 0;
-    for (;;) {
-        while (i < aText.size()) {
-            const QChar c = aText.at(i++);
-            if (!FSeparator.isNull() && c == FSeparator)
-                quoted = !quoted;
-            if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
-                line.append(c);
-                continue;
-            }
-            // CR LF is one line end.
-            if (c == QLatin1Char('\r') && i < aText.size() && aText.at(i) == QLatin1Char('\n'))
-                ++i;
-            ++lineNumber;
-            if (quoted) {
-                line.append(QLatin1Char('\n'));
-            } else {
-                endLine();
-                recordLine = lineNumber;
-                recordStart = i;
-            }
-        }
-        if (!quoted)
-            break;
-        // The quote opened in this record is never closed: the record goes,
-        // and the lines after its first are split afresh. The quotes left
-        // after that first line pair up, so this happens once at most.
-        if (aSkipped)
-            aSkipped->append({recordLine, srUnclosedQuote});
-        line.clear();
-        quoted = false;
-        i = recordStart;
-        while (i < aText.size() && aText.at(i) != QLatin1Char('\r') && aText.at(i) != QLatin1Char('\n'))
-            ++i;
-        lineNumber = recordLine;
-        recordStart = i;
+    TkvContactTable cells;
+    TRecordReader reader(aText, FDelimiter, FSeparator, cells, aSkipped, std::numeric_limits<qint32>::max());
+    while (reader.Next(cMaxContactColumns)) {
+        lines.append(aText.mid(reader.Start(), reader.End() - reader.Start()));
+        cells.DropPendingCells();
     }
-    endLine();
     return lines;
-}
-
-qint32 TkvContactConduit2::ColumnCount(const QString& aFirstLine) const
-{
-    // A first line that is data counts every delimiter, quoted or not, so
-    // that a quoted delimiter there costs no later line its last cell.
-    if (fImportFirstRow)
-        return qint32(qMin<qsizetype>(aFirstLine.count(FDelimiter) + 1, std::numeric_limits<qint32>::max()));
-    // A header names as many columns as it has cells: a delimiter inside
-    // quotes makes no column of its own.
-    qsizetype cells = 1;
-    bool quoted = false;
-    for (const QChar c : aFirstLine) {
-        if (!FSeparator.isNull() && c == FSeparator)
-            quoted = !quoted;
-        else if (c == FDelimiter && !quoted)
-            ++cells;
-    }
-    return qint32(qMin<qsizetype>(cells, std::numeric_limits<qint32>::max()));
 }
 
 void TkvContactConduit2::RebuildTable()
@@ -248,57 +321,75 @@ void TkvContactConduit2::RebuildTable()
         kvEventDispatcher->SendEvent(kvecContactImportTableRebuilding);
     FMemTable.Clear();
     fSkippedLines.clear();
-    const QStringList lines = SplitLines(fRawText, &fSkippedLines);
-    const qint32 columns = lines.isEmpty() ? 0 : ColumnCount(lines.first());
-    if (lines.isEmpty() || columns > cMaxContactColumns) {
-        // Too wide a file leaves an empty table behind its message.
-        if (kvEventDispatcher)
-            kvEventDispatcher->SendEvent(kvecContactImportTableRebuilt);
-        if (columns > cMaxContactColumns)
-            throw EkvError(QStringLiteral("The first line of the file has %1 columns; a contact import takes at "
-                                          "most %2.")
-                               .arg(columns)
-                               .arg(cMaxContactColumns));
-        return;
+    QString refusal;
+    // A header line is one record more than the rows it names.
+    TRecordReader reader(fRawText, FDelimiter, FSeparator, FMemTable, &fSkippedLines,
+                         cMaxContactRows + (fImportFirstRow ? 0 : 1));
+    if (reader.Next(cMaxContactColumns)) {
+        // A first line that is data counts every delimiter, quoted or not,
+        // so that a quoted delimiter there costs no later line its last
+        // cell; a header names as many columns as it has cells.
+        const qsizetype columns =
+            fImportFirstRow ? QStringView(fRawText).mid(reader.Start(), reader.End() - reader.Start()).count(FDelimiter) + 1
+                            : reader.Cells();
+        if (columns > cMaxContactColumns) {
+            refusal = QStringLiteral("The first line of the file has %1 columns; a contact import takes at most %2.")
+                          .arg(columns)
+                          .arg(cMaxContactColumns);
+        } else {
+            FMemTable.SetColumns(ColumnNames(qint32(columns)));
+            if (fImportFirstRow)
+                FMemTable.EndRow();
+            else
+                FMemTable.DropPendingCells();
+            // Cells past the first line's count are dropped; missing ones
+            // read as empty.
+            while (reader.Next(qint32(columns)))
+                FMemTable.EndRow();
+            if (reader.TooMany())
+                refusal = QStringLiteral("The file has more than %1 rows; a contact import takes at most %1.")
+                              .arg(cMaxContactRows);
+        }
     }
-
-    QStringList cells;
-    SplitLine(lines.first(), cells, columns);
-    FMemTable.AddColumn(cImportColumn, QMetaType::fromType<bool>());
-    for (qint32 n = 1; n <= columns; ++n) {
-        QString name = fImportFirstRow || n > cells.size() ? QString() : cells.at(n - 1).trimmed();
-        if (name.isEmpty())
-            name = QStringLiteral("C%1").arg(n);
-        // Column names are unique: a repeated one gets its position, as
-        // often as it takes.
-        while (FMemTable.HasColumn(name))
-            name = QStringLiteral("%1 (C%2)").arg(name).arg(n);
-        FMemTable.AddColumn(name, QMetaType::fromType<QString>());
+    if (!refusal.isEmpty()) {
+        // What the file was refused for leaves an empty table behind.
+        FMemTable.Clear();
+        fSkippedLines.clear();
     }
-
-    for (qsizetype i = fImportFirstRow ? 0 : 1; i < lines.size(); ++i) {
-        SplitLine(lines.at(i), cells, columns);
-        QVariantList row;
-        row.reserve(columns + 1);
-        row.append(false);
-        // Cells past the first line's count are dropped; missing ones stay
-        // empty.
-        for (qint32 n = 1; n <= columns; ++n)
-            row.append(n - 1 < cells.size() ? cells.at(n - 1) : QString());
-        FMemTable.AppendRow(row);
-    }
+    FMemTable.Squeeze();
     if (kvEventDispatcher)
         kvEventDispatcher->SendEvent(kvecContactImportTableRebuilt);
+    if (!refusal.isEmpty())
+        throw EkvError(refusal);
+}
+
+QStringList TkvContactConduit2::ColumnNames(qint32 aColumns) const
+{
+    QStringList names;
+    // Column names are unique in any letter case, "Import" included: a
+    // repeated one gets its position, as often as it takes.
+    QSet<QString> taken{TkvContactTable::ImportColumnName().toCaseFolded()};
+    for (qint32 n = 1; n <= aColumns; ++n) {
+        QString name = fImportFirstRow || n > FMemTable.PendingCellCount() ? QString()
+                                                                          : FMemTable.PendingCell(n - 1).trimmed();
+        if (name.isEmpty())
+            name = QStringLiteral("C%1").arg(n);
+        while (taken.contains(name.toCaseFolded()))
+            name = QStringLiteral("%1 (C%2)").arg(name).arg(n);
+        taken.insert(name.toCaseFolded());
+        names.append(name);
+    }
+    return names;
 }
 
 bool TkvContactConduit2::Checked(qint32 aRow) const
 {
-    return FMemTable.Value(aRow, 0).toBool();
+    return FMemTable.Checked(aRow);
 }
 
 void TkvContactConduit2::SetChecked(qint32 aRow, bool aChecked)
 {
-    FMemTable.SetValue(aRow, 0, aChecked);
+    FMemTable.SetChecked(aRow, aChecked);
 }
 
 qint32 TkvContactConduit2::SelectedContactCount() const
@@ -311,16 +402,9 @@ qint32 TkvContactConduit2::SelectedContactCount() const
     return count;
 }
 
-QString TkvContactConduit2::CellText(qint32 aRow, qint32 aColumn) const
-{
-    if (aColumn < 1 || aColumn >= FMemTable.ColumnCount())
-        return QString();
-    return FMemTable.Value(aRow, aColumn).toString();
-}
-
 bool TkvContactConduit2::ImportContactRow(TkvCachedList* aList, qint32 aRow)
 {
-    const QString name = CellText(aRow, FContactMap.CompanyCol);
+    const QString name = FMemTable.Cell(aRow, FContactMap.CompanyCol);
     if (aList->RetrieveListMemberByName(name))
         return true;
     const QString className = fImportType == ctVendor ? QStringLiteral("TQLboVendor") : QStringLiteral("TQLboCustomer");
@@ -332,10 +416,10 @@ bool TkvContactConduit2::ImportContactRow(TkvCachedList* aList, qint32 aRow)
         // The company column names the member in its list and is the
         // company name its documents print.
         if (entry.Column == &TkvContactMap::CompanyCol) {
-            company->SetUniqueListName(CellText(aRow, column));
-            company->SetCompanyName(CellText(aRow, column));
+            company->SetUniqueListName(FMemTable.Cell(aRow, column));
+            company->SetCompanyName(FMemTable.Cell(aRow, column));
         } else
-            company->SetValue(QLatin1String(entry.Field), CellText(aRow, column));
+            company->SetValue(QLatin1String(entry.Field), FMemTable.Cell(aRow, column));
     }
     company->Store();
     return false;
@@ -361,7 +445,7 @@ void TkvContactConduit2::ImportCheckedContacts(const TkvImportCallback& aCallbac
     qint32 skipped = 0;
     const qint32 total = FMemTable.RowCount();
     for (qint32 row = 0; row < total; ++row) {
-        const QString key = CellText(row, FContactMap.CompanyCol).toUpper();
+        const QString key = FMemTable.Cell(row, FContactMap.CompanyCol).toUpper();
         if (seen.contains(key)) {
             ++skipped;
             continue;

@@ -6,7 +6,7 @@
 // "Import", and the checked rows imported as new customers or vendors
 // through a column map that says which column feeds which contact field.
 
-#include "MemTable.h"
+#include "kvContactTable.h"
 
 #include <QByteArray>
 #include <QList>
@@ -69,10 +69,15 @@ struct TkvContactMap
 using TkvImportCallback =
     std::function<void(qint32 aCurrent, qint32 aTotal, qint32 aAdded, qint32 aSkipped, qint32 aMerged)>;
 
-// Bounds on what the import takes, far above any shop's contact list: a
-// larger file or a wider first line is refused with a message saying so.
+// Bounds on what the import takes, far above any shop's contact list, so
+// that any file within them is read and shown in a few seconds: a larger
+// file, a wider first line or more rows are refused with a message saying
+// so, and a line with a longer cell is left out (the table lists it among
+// the lines left out).
 constexpr qint64 cMaxContactFileBytes = 50 * 1024 * 1024;
 constexpr qint32 cMaxContactColumns = 1000;
+constexpr qint32 cMaxContactRows = 100000;
+constexpr qint32 cMaxContactCellLength = 4000;
 
 // The text of a file as users save it: UTF-8 with or without a byte-order
 // mark, or, when the bytes are not UTF-8, Windows-1252 (what spreadsheets
@@ -92,7 +97,7 @@ struct TkvContactFileText
 TkvContactFileText kvReadContactFile(const QString& aFileName);
 
 // Why a line of the file made no row.
-enum TkvSkipReason : int { srNulByte = 0, srUnclosedQuote = 1 };
+enum TkvSkipReason : int { srNulByte = 0, srUnclosedQuote = 1, srLongCell = 2 };
 
 struct TkvSkippedLine
 {
@@ -124,26 +129,29 @@ public:
     TkvContactMap& ContactMap() { return FContactMap; }
     const TkvContactMap& ContactMap() const { return FContactMap; }
 
-    // The parsed rows: "Import" (bool) then one text column per cell of the
-    // first line.
-    const MemTable& GetMemTable() const { return FMemTable; }
+    // The parsed rows: "Import" (the check) then one text column per cell
+    // of the first line.
+    const TkvContactTable& GetMemTable() const { return FMemTable; }
     bool Checked(qint32 aRow) const;
     void SetChecked(qint32 aRow, bool aChecked);
     // -1 while the table has no columns, else the rows checked.
     qint32 SelectedContactCount() const;
 
-    // One line into its cells: the quote character toggles quoting and is
-    // dropped, a delimiter outside quotes ends a cell; a line gives at least
-    // one cell and a trailing delimiter an empty last one.
+    // One line into its cells: a quote character where a cell begins opens
+    // a quoted cell and the next one closes it (both dropped; two in a row
+    // inside vanish), elsewhere it is text; a delimiter outside quotes ends
+    // a cell. A line gives at least one cell and a trailing delimiter an
+    // empty last one.
     void SplitLine(const QString& aLine, QStringList& aCells) const;
     // The text into lines, a line break inside quotes staying in its line
     // (a cell that holds one); blank lines are left out. A line holding a
     // NUL character is left out, and so is one whose quote is never closed
-    // (the lines after it are split afresh); aSkipped, when given, gets
-    // them.
+    // (the lines after it are split afresh) and one with a cell longer than
+    // cMaxContactCellLength; aSkipped, when given, gets them.
     QStringList SplitLines(const QString& aText, QList<TkvSkippedLine>* aSkipped = nullptr) const;
     // EkvError, leaving the table empty, when the first line has more than
-    // cMaxContactColumns columns.
+    // cMaxContactColumns columns or the file more than cMaxContactRows rows
+    // (besides its header).
     void RebuildTable();
     // The lines the last rebuild left out, and why.
     const QList<TkvSkippedLine>& SkippedLines() const { return fSkippedLines; }
@@ -159,9 +167,9 @@ public:
     bool ImportContactRow(TkvCachedList* aList, qint32 aRow);
 
 private:
-    qint32 ColumnCount(const QString& aFirstLine) const;
-    void SplitLine(const QString& aLine, QStringList& aCells, qint32 aMaxCells) const;
-    QString CellText(qint32 aRow, qint32 aColumn) const;
+    // The data columns' names, from the first line's cells (pending in the
+    // table) or C1 to CN.
+    QStringList ColumnNames(qint32 aColumns) const;
 
     QString fRawText;
     QChar FDelimiter = QLatin1Char(',');
@@ -169,6 +177,6 @@ private:
     bool fImportFirstRow = false;
     TkvContactType fImportType = ctCustomer;
     TkvContactMap FContactMap;
-    MemTable FMemTable;
+    TkvContactTable FMemTable;
     QList<TkvSkippedLine> fSkippedLines;
 };

@@ -389,7 +389,7 @@ void TContactConduitWizard::PageShown(QWidget* aPage)
 
 void TContactConduitWizard::FillMapCombos()
 {
-    const MemTable& table = fConduit2.GetMemTable();
+    const TkvContactTable& table = fConduit2.GetMemTable();
     QStringList names{QString()};
     for (qint32 column = 1; column < table.ColumnCount(); ++column)
         names.append(table.ColumnName(column));
@@ -450,8 +450,19 @@ QString TContactConduitWizard::SkippedLinesText() const
     QStringList lines;
     for (qsizetype i = 0; i < skipped.size() && i < cShown; ++i) {
         const TkvSkippedLine& line = skipped.at(i);
-        lines.append(line.Reason == srNulByte ? tr("Line %1 was left out: it holds a NUL character.").arg(line.Line)
-                                              : tr("Line %1 was left out: its quote is never closed.").arg(line.Line));
+        switch (line.Reason) {
+        case srNulByte:
+            lines.append(tr("Line %1 was left out: it holds a NUL character.").arg(line.Line));
+            break;
+        case srUnclosedQuote:
+            lines.append(tr("Line %1 was left out: its quote is never closed.").arg(line.Line));
+            break;
+        case srLongCell:
+            lines.append(tr("Line %1 was left out: a cell holds more than %2 characters.")
+                             .arg(line.Line)
+                             .arg(cMaxContactCellLength));
+            break;
+        }
     }
     if (skipped.size() == cShown + 1)
         lines.append(tr("1 more line was left out."));

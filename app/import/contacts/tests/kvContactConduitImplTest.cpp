@@ -43,6 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Acme", "Springfield, IL", "62701"}},
         TSplitCase{"ApostrophesKept", "Shop's Signs,O'Brien", ',', '"', {"Shop's Signs", "O'Brien"}},
         TSplitCase{"DoubledQuotesVanish", "\"12\"\" sign\",x", ',', '"', {"12 sign", "x"}},
+        TSplitCase{"InchMarkIsText", "Acme,5\" letters", ',', '"', {"Acme", "5\" letters"}},
         TSplitCase{"EmptyFields", ",,", ',', '"', {"", "", ""}},
         TSplitCase{"TrailingDelimiter", "a,b,", ',', '"', {"a", "b", ""}},
         TSplitCase{"EmptyLineIsOneCell", "", ',', '"', {""}},
@@ -51,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         TSplitCase{"CustomQuote", "|a;b|;c", ';', '|', {"a;b", "c"}}),
     [](const ::testing::TestParamInfo<TSplitCase>& aInfo) { return std::string(aInfo.param.Name); });
 
-QStringList ColumnNames(const MemTable& aTable)
+QStringList ColumnNames(const TkvContactTable& aTable)
 {
     QStringList names;
     for (qint32 i = 0; i < aTable.ColumnCount(); ++i)
@@ -59,7 +60,7 @@ QStringList ColumnNames(const MemTable& aTable)
     return names;
 }
 
-QStringList Row(const MemTable& aTable, qint32 aRow)
+QStringList Row(const TkvContactTable& aTable, qint32 aRow)
 {
     QStringList cells;
     for (qint32 i = 1; i < aTable.ColumnCount(); ++i)
@@ -71,7 +72,7 @@ TEST(ContactConduitTable, TheHeaderRowNamesTheColumnsOrIsData)
 {
     TkvContactConduit2 conduit;
     conduit.SetRawText(QStringLiteral("Name,Phone,Fax\r\nAcme,1,2\r\nBeta,3,4\r\n"));
-    const MemTable& table = conduit.GetMemTable();
+    const TkvContactTable& table = conduit.GetMemTable();
     EXPECT_EQ(ColumnNames(table), (QStringList{"Import", "Name", "Phone", "Fax"}));
     ASSERT_EQ(table.RowCount(), 2);
     EXPECT_EQ(Row(table, 1), (QStringList{"Beta", "3", "4"}));
@@ -90,7 +91,7 @@ TEST(ContactConduitTable, RowsFitTheFirstLinesColumns)
     // More cells than the header: the extra ones go; fewer: left empty. A
     // quoted line break stays in its cell; the last line has no line end.
     conduit.SetRawText(QStringLiteral("Name,Phone\nAcme,1,extra\nBeta\n\n\"Gamma\nAnnex\",5"));
-    const MemTable& table = conduit.GetMemTable();
+    const TkvContactTable& table = conduit.GetMemTable();
     ASSERT_EQ(table.RowCount(), 3);
     EXPECT_EQ(Row(table, 0), (QStringList{"Acme", "1"}));
     EXPECT_EQ(Row(table, 1), (QStringList{"Beta", ""}));
@@ -102,7 +103,7 @@ TEST(ContactConduitTable, AQuotedDelimiterInAFirstLineOfDataLosesNoLaterCell)
     TkvContactConduit2 conduit;
     conduit.SetImportFirstRow(true);
     conduit.SetRawText(QStringLiteral("\"Acme, Inc.\",555-1234\nBeta,555-9876,beta@example.com"));
-    const MemTable& table = conduit.GetMemTable();
+    const TkvContactTable& table = conduit.GetMemTable();
     EXPECT_EQ(ColumnNames(table), (QStringList{"Import", "C1", "C2", "C3"}));
     ASSERT_EQ(table.RowCount(), 2);
     EXPECT_EQ(Row(table, 0), (QStringList{"Acme, Inc.", "555-1234", ""}));
@@ -179,10 +180,17 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral("a\n\"b\n") + QChar(0) + QStringLiteral("\",c\nd"), {"a", "d"}, {{2, srNulByte}}},
         TSkipCase{"UnclosedQuoteSwallowsNothingAfterIt", QStringLiteral("a,b\r\n\"Acme,1\r\nBeta,2\r\nGamma,3\r\n"),
                   {"a,b", "Beta,2", "Gamma,3"}, {{2, srUnclosedQuote}}},
-        TSkipCase{"UnclosedQuoteOnTheLastLine", QStringLiteral("a\nb\"c"), {"a"}, {{2, srUnclosedQuote}}},
-        TSkipCase{"BothInLineOrder",
-                  QStringLiteral("x") + QChar(0) + QStringLiteral("\n\n\"open\n\"closed\",y\nz"),
-                  {"\"closed\",y", "z"}, {{1, srNulByte}, {3, srUnclosedQuote}}}),
+        TSkipCase{"UnclosedQuoteOnTheLastLine", QStringLiteral("a\nb,\"c"), {"a"}, {{2, srUnclosedQuote}}},
+        TSkipCase{"InchMarksJoinNoLines", QStringLiteral("Name,Item\nAcme,5\" letters\nBolt,12\" panel\nCafe,menu"),
+                  {"Name,Item", "Acme,5\" letters", "Bolt,12\" panel", "Cafe,menu"}, {}},
+        TSkipCase{"ACellAtTheBoundIsKeptALongerOneLeftOut",
+                  QStringLiteral("a,") + QString(cMaxContactCellLength, QLatin1Char('x')) + QStringLiteral("\n\"") +
+                      QString(cMaxContactCellLength + 1, QLatin1Char('y')) + QStringLiteral("\",b\nc"),
+                  {QStringLiteral("a,") + QString(cMaxContactCellLength, QLatin1Char('x')), "c"}, {{2, srLongCell}}},
+        TSkipCase{"AllInLineOrder",
+                  QStringLiteral("x") + QChar(0) + QStringLiteral("\n\n") + QString(cMaxContactCellLength + 1, QLatin1Char('z')) +
+                      QStringLiteral("\n\"open\nclosed,y\nz"),
+                  {"closed,y", "z"}, {{1, srNulByte}, {3, srLongCell}, {4, srUnclosedQuote}}}),
     [](const ::testing::TestParamInfo<TSkipCase>& aInfo) { return std::string(aInfo.param.Name); });
 
 TEST(ContactConduitTable, TheTableShowsOnlyTheLinesThatWereNotSkipped)
@@ -221,8 +229,56 @@ TEST(ContactConduitTable, AFirstLineWiderThanTheBoundIsRefusedAndLeavesNoTable)
     // Quoted delimiters in a header make no columns, so they count for
     // nothing against the bound.
     TkvContactConduit2 conduit;
-    conduit.SetRawText(QStringLiteral("\"") + QString(5000, QLatin1Char(',')) + QStringLiteral("\",b\n1,2"));
-    EXPECT_EQ(conduit.GetMemTable().ColumnCount(), 3);
+    const QString commas(cMaxContactColumns, QLatin1Char(','));
+    conduit.SetRawText(QStringLiteral("\"") + commas + QStringLiteral("\",b\n1,2"));
+    EXPECT_EQ(ColumnNames(conduit.GetMemTable()), (QStringList{"Import", commas, "b"}));
+}
+
+TEST(ContactConduitTable, MoreRowsThanTheBoundAreRefusedAndLeaveNoTable)
+{
+    for (const bool firstRowIsData : {false, true}) {
+        SCOPED_TRACE(firstRowIsData ? "data" : "header");
+        TkvContactConduit2 conduit;
+        conduit.SetImportFirstRow(firstRowIsData);
+        // Lines left out count too: they are rows of the file.
+        const QString atTheBound = (firstRowIsData ? QString() : QStringLiteral("Name\n")) +
+                                   QStringLiteral("x\n").repeated(cMaxContactRows - 1) + QStringLiteral("\"open");
+        conduit.SetRawText(atTheBound);
+        EXPECT_EQ(conduit.GetMemTable().RowCount(), cMaxContactRows - 1);
+        EXPECT_EQ(conduit.SkippedLines().size(), 1);
+        try {
+            conduit.SetRawText(atTheBound + QStringLiteral("\ny"));
+            ADD_FAILURE() << "no error";
+        } catch (const EkvError& error) {
+            EXPECT_EQ(error.Message(),
+                      QStringLiteral("The file has more than 100000 rows; a contact import takes at most 100000."));
+        }
+        EXPECT_EQ(conduit.GetMemTable().ColumnCount(), 0);
+        EXPECT_EQ(conduit.GetMemTable().RowCount(), 0);
+        EXPECT_TRUE(conduit.SkippedLines().isEmpty());
+    }
+}
+
+TEST(ContactConduitTable, InchMarksStayInTheirCellAndSpreadsheetQuotingStillReads)
+{
+    TkvContactConduit2 conduit;
+    conduit.SetRawText(QStringLiteral("Name,Item\r\nAcme,5\" letters\r\nBolt,12\" panel\r\nCafe,menu\r\n"
+                                      "\"Dine \"\"In\"\"\",\"two\r\nlines\"\r\n"));
+    const TkvContactTable& table = conduit.GetMemTable();
+    ASSERT_EQ(table.RowCount(), 4);
+    EXPECT_EQ(Row(table, 0), (QStringList{"Acme", "5\" letters"}));
+    EXPECT_EQ(Row(table, 1), (QStringList{"Bolt", "12\" panel"}));
+    EXPECT_EQ(Row(table, 2), (QStringList{"Cafe", "menu"}));
+    EXPECT_EQ(Row(table, 3), (QStringList{"Dine In", "two\nlines"}));
+}
+
+TEST(ContactConduitTable, ALongCellPastTheFirstLinesColumnsCostsNoRow)
+{
+    TkvContactConduit2 conduit;
+    conduit.SetRawText(QStringLiteral("Name\nAcme,") + QString(cMaxContactCellLength + 1, QLatin1Char('x')));
+    ASSERT_EQ(conduit.GetMemTable().RowCount(), 1);
+    EXPECT_EQ(Row(conduit.GetMemTable(), 0), (QStringList{"Acme"}));
+    EXPECT_TRUE(conduit.SkippedLines().isEmpty());
 }
 
 TEST(ContactConduitTable, ALaterLineOfManyDelimitersKeepsTheFirstLinesColumns)

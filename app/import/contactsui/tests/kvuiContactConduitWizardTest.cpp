@@ -249,12 +249,14 @@ TEST_P(ContactImport, TheWizardSaysHowTheFileWasReadAndWhichLinesWereLeftOut)
 {
     TContactConduitWizard wizard;
     wizard.show();
-    wizard.LoadFile(WriteFile(QByteArray("Name,Phone\nCaf\xE9,1\nBe") + '\0' + "ta,2\n\"Open,3\nDelta,4\n"));
+    wizard.LoadFile(WriteFile(QByteArray("Name,Phone\nCaf\xE9,1\nBe") + '\0' + "ta,2\nLong," +
+                              QByteArray(cMaxContactCellLength + 1, 'x') + "\n\"Open,3\nDelta,4\n"));
     EXPECT_TRUE(wizard.lblEncoding->isVisible());
     EXPECT_TRUE(wizard.lblSkippedLines->isVisible());
     EXPECT_EQ(wizard.lblSkippedLines->text(),
               QStringLiteral("Line 3 was left out: it holds a NUL character.\n"
-                             "Line 4 was left out: its quote is never closed."));
+                             "Line 4 was left out: a cell holds more than 4000 characters.\n"
+                             "Line 5 was left out: its quote is never closed."));
     EXPECT_EQ(wizard.Conduit().GetMemTable().RowCount(), 2);
 
     // Seven broken lines: five are named, the rest counted.

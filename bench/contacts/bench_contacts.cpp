@@ -2,8 +2,12 @@
 // opened in the "Import Contacts" wizard (read, decoded, split and shown in
 // its grid), and 10,000 checked rows imported as new customers on SQLite
 // and on PostgreSQL (a throwaway cluster on loopback, see BenchPostgres.h),
-// the list's full reload at the end included.
+// the list's full reload at the end included. Then the largest files the
+// import takes, of every shape that costs most (the most rows, the most
+// cells, the longest cells), and one it refuses, each opened in the
+// wizard: time and the peak of resident memory over it.
 
+#include "BenchMemory.h"
 #include "BenchPostgres.h"
 #include "BenchRun.h"
 #include "Broker.h"
@@ -13,6 +17,7 @@
 #include "Quillui.h"
 #include "SqliteBroker.h"
 #include "kvContactConduitImpl.h"
+#include "kvError.h"
 #include "kvCoreModel.h"
 #include "kvuiContactConduitWizard.h"
 
@@ -21,6 +26,7 @@
 #include <QApplication>
 #include <QFile>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -61,6 +67,138 @@ void BM_OpenFileInWizard(benchmark::State& state)
     state.counters["rows"] = double(state.range(0));
 }
 BENCHMARK(BM_OpenFileInWizard)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A file just within the byte bound: aHeader, then aLine(i) for i = 0, 1,
+// ... while the file stays within it and, when aRows is given, for that
+// many lines at most.
+QByteArray FileAtTheBound(const QByteArray& aHeader, const std::function<QByteArray(int)>& aLine, int aRows = -1)
+{
+    QByteArray text = aHeader;
+    text.reserve(cMaxContactFileBytes);
+    for (int i = 0; aRows < 0 || i < aRows; ++i) {
+        const QByteArray line = aLine(i);
+        if (text.size() + line.size() > cMaxContactFileBytes)
+            break;
+        text += line;
+    }
+    return text;
+}
+
+QByteArray Repeated(const QByteArray& aCell, int aCount, char aDelimiter = ',')
+{
+    QByteArray line;
+    for (int i = 0; i < aCount; ++i) {
+        if (i > 0)
+            line += aDelimiter;
+        line += aCell;
+    }
+    return line + "\r\n";
+}
+
+// The shapes of BM_OpenLargestFile.
+enum TShape { shAddressRows, shOneLetterCells, shEmptyCells, shLongestCells, shOneWordLines };
+
+QByteArray LargestFile(TShape aShape)
+{
+    switch (aShape) {
+    case shAddressRows: {
+        // As many rows as the import takes, each padded with notes to fill
+        // the file.
+        const QByteArray notes(cMaxContactFileBytes / cMaxContactRows - 120, 'n');
+        return FileAtTheBound("Company,Contact,Phone,E-mail,Street,City,State,Zip,Notes\r\n",
+                              [&](int i) {
+                                  return QStringLiteral("\"Customer %1, Inc.\",Pat O'Neil,555-%2,pat%1@example.com,"
+                                                        "%1 Main St,Springfield,IL,62701,")
+                                             .arg(i)
+                                             .arg(i % 10000, 4, 10, QLatin1Char('0'))
+                                             .toUtf8() +
+                                         notes + "\r\n";
+                              },
+                              cMaxContactRows);
+    }
+    case shOneLetterCells:
+        // As wide as the import takes, a letter in every cell.
+        return FileAtTheBound(Repeated("h", cMaxContactColumns), [](int) { return Repeated("x", cMaxContactColumns); },
+                              cMaxContactRows);
+    case shEmptyCells:
+        // As wide, every cell empty: the most cells a file can hold.
+        return FileAtTheBound(Repeated("h", cMaxContactColumns), [](int) { return Repeated("", cMaxContactColumns); },
+                              cMaxContactRows);
+    case shLongestCells: {
+        // Cells as long as the import takes.
+        const QByteArray cell(cMaxContactCellLength, 'x');
+        return FileAtTheBound(Repeated("h", 8), [&](int) { return Repeated(cell, 8); });
+    }
+    case shOneWordLines:
+        // A word on every line: far more rows than the import takes, so the
+        // file is refused.
+        return FileAtTheBound("Name\n", [](int) { return QByteArray("x\n"); });
+    }
+    return {};
+}
+
+void BM_OpenLargestFile(benchmark::State& state)
+{
+    const auto shape = TShape(state.range(0));
+    const QByteArray bytes = LargestFile(shape);
+    const QString file = gRun->FilePath(QStringLiteral("largest-%1.csv").arg(state.range(0)));
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+            state.SkipWithError("the file cannot be written");
+            return;
+        }
+    }
+    double peak = 0;
+    qint32 rows = 0;
+    qint32 columns = 0;
+    bool refused = false;
+    for (auto _ : state) {
+        BenchResetPeakResident();
+        const double before = BenchResidentMiB();
+        {
+            TContactConduitWizard wizard;
+            wizard.show();
+            try {
+                wizard.LoadFile(file);
+            } catch (const EkvError&) {
+                refused = true;
+            }
+            QCoreApplication::processEvents();
+            rows = wizard.Conduit().GetMemTable().RowCount();
+            columns = wizard.Conduit().GetMemTable().ColumnCount();
+        }
+        peak = std::max(peak, BenchPeakResidentMiB() - before);
+    }
+    state.counters["file_MB"] = double(bytes.size()) / (1024.0 * 1024.0);
+    state.counters["rows"] = rows;
+    state.counters["columns"] = columns;
+    state.counters["refused"] = refused ? 1 : 0;
+    state.counters["peak_growth_MiB"] = peak;
+}
+BENCHMARK(BM_OpenLargestFile)
+    ->ArgName("shape")
+    ->DenseRange(shAddressRows, shOneWordLines)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The same files split into the table alone, without the window.
+void BM_SplitLargestFile(benchmark::State& state)
+{
+    const QString text = QString::fromUtf8(LargestFile(TShape(state.range(0))));
+    for (auto _ : state) {
+        TkvContactConduit2 conduit;
+        try {
+            conduit.SetRawText(text);
+        } catch (const EkvError&) {
+        }
+    }
+}
+BENCHMARK(BM_SplitLargestFile)
+    ->ArgName("shape")
+    ->DenseRange(shAddressRows, shOneWordLines)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_ImportCheckedRows(benchmark::State& state)
 {

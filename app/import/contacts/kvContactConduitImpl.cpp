@@ -125,6 +125,20 @@ public:
         qsizetype cellStart = out.size();
         bool nul = false;
         bool longCell = false;
+        // The characters the cell takes as they stand are copied in runs:
+        // from runStart up to the character that ends the run.
+        qsizetype runStart = fPos;
+        const auto keep = [&](const QChar* aChars, qsizetype aCount) {
+            if (aCount == 0 || fCells >= aMaxCells)
+                return;
+            const qsizetype room = cMaxContactCellLength - (out.size() - cellStart);
+            if (aCount > room) {
+                aCount = room;
+                longCell = true;
+            }
+            out.append(aChars, aCount);
+        };
+        const auto endRun = [&] { keep(text + runStart, fPos - 1 - runStart); };
         const auto endCell = [&] {
             if (fCells < aMaxCells)
                 fTable.EndCell();
@@ -134,10 +148,12 @@ public:
         for (;;) {
             if (fPos == size) {
                 fEnd = fPos;
+                keep(text + runStart, fPos - runStart);
                 break;
             }
             const QChar c = text[fPos++];
             if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+                endRun();
                 // CR LF is one line end.
                 const qsizetype lineEnd = fPos - 1;
                 if (c == QLatin1Char('\r') && fPos < size && text[fPos] == QLatin1Char('\n'))
@@ -147,25 +163,25 @@ public:
                     fEnd = lineEnd;
                     break;
                 }
+                // A quoted line break is a \n.
+                static const QChar lineBreak(QLatin1Char('\n'));
+                keep(&lineBreak, 1);
+                runStart = fPos;
             } else if (quoting && c == fQuote && state != sPlain) {
+                endRun();
+                runStart = fPos;
                 state = state == sQuoted ? sClosed : sQuoted;
-                continue;
             } else if (c == fDelimiter && state != sQuoted) {
+                endRun();
+                runStart = fPos;
                 endCell();
                 state = sCellStart;
-                continue;
             } else {
+                // Apostrophes are kept: nothing on the way to the database
+                // builds SQL from the text.
                 nul = nul || c.isNull();
                 if (state != sQuoted)
                     state = sPlain;
-            }
-            // Apostrophes are kept: nothing on the way to the database
-            // builds SQL from the text. A quoted line break is a \n.
-            if (fCells < aMaxCells) {
-                if (out.size() - cellStart < cMaxContactCellLength)
-                    out.append(c == QLatin1Char('\r') ? QChar(QLatin1Char('\n')) : c);
-                else
-                    longCell = true;
             }
         }
         endCell();

@@ -7,6 +7,7 @@
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -74,6 +75,16 @@ QPushButton* LinkButton(const char* aName, const QString& aText, QWidget* aParen
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+
+// Reading a large file and splitting it again after a change of settings
+// take a moment: the cursor says so meanwhile.
+template <class F>
+void WithWaitCursor(F aWork)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    aWork();
 }
 
 } // namespace
@@ -161,6 +172,9 @@ QWidget* TContactConduitWizard::BuildStartPage()
     grdPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdPreview->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdPreview->horizontalHeader()->setMinimumHeight(24);
+    // Column widths fit the contents of the first 25 rows: measuring more
+    // of a wide file's rows would keep the user waiting.
+    grdPreview->horizontalHeader()->setResizeContentsPrecision(25);
     grdPreview->verticalHeader()->setDefaultSectionSize(grdPreview->fontMetrics().height() + 6);
     details->addWidget(grdPreview, 1);
 
@@ -196,13 +210,14 @@ QWidget* TContactConduitWizard::BuildStartPage()
     connect(edCustomDelimiter, &QLineEdit::textChanged, this, kvGuarded([this](const QString& aText) {
                 // An emptied box keeps the delimiter the table was split with.
                 if (!aText.isEmpty())
-                    fConduit2.SetDelimiter(aText.at(0));
+                    WithWaitCursor([&] { fConduit2.SetDelimiter(aText.at(0)); });
             }));
     connect(edSeparator, &QLineEdit::textChanged, this, kvGuarded([this](const QString& aText) {
-                fConduit2.SetSeparator(aText.isEmpty() ? QChar() : aText.at(0));
+                WithWaitCursor([&] { fConduit2.SetSeparator(aText.isEmpty() ? QChar() : aText.at(0)); });
             }));
-    connect(cbHeaderRow, &QCheckBox::toggled, this,
-            kvGuarded([this](bool aChecked) { fConduit2.SetImportFirstRow(!aChecked); }));
+    connect(cbHeaderRow, &QCheckBox::toggled, this, kvGuarded([this](bool aChecked) {
+                WithWaitCursor([&] { fConduit2.SetImportFirstRow(!aChecked); });
+            }));
     connect(selectAll, &QPushButton::clicked, this, kvGuarded([this] { SelectAll(); }));
     connect(selectNone, &QPushButton::clicked, this, kvGuarded([this] { SelectNone(); }));
     connect(invert, &QPushButton::clicked, this, kvGuarded([this] { InvertSelection(); }));
@@ -305,16 +320,18 @@ void TContactConduitWizard::ChooseFile()
 
 void TContactConduitWizard::LoadFile(const QString& aFileName)
 {
-    const TkvContactFileText file = kvReadContactFile(aFileName);
-    fFileName = aFileName;
-    fWindows1252 = file.Windows1252;
-    // A table that cannot be built leaves the settings open to try another
-    // delimiter or quote character.
-    const auto shown = qScopeGuard([this] {
-        FileDetailsPanel->show();
-        ApplyPermissions();
+    WithWaitCursor([&] {
+        const TkvContactFileText file = kvReadContactFile(aFileName);
+        fFileName = aFileName;
+        fWindows1252 = file.Windows1252;
+        // A table that cannot be built leaves the settings open to try
+        // another delimiter or quote character.
+        const auto shown = qScopeGuard([this] {
+            FileDetailsPanel->show();
+            ApplyPermissions();
+        });
+        fConduit2.SetRawText(file.Text);
     });
-    fConduit2.SetRawText(file.Text);
 }
 
 void TContactConduitWizard::DelimiterChosen()

@@ -178,7 +178,9 @@ public:
                 state = sCellStart;
             } else {
                 // Apostrophes are kept: nothing on the way to the database
-                // builds SQL from the text.
+                // builds SQL from the text. A NUL ends the text in too many
+                // places on its way there: its record is left out rather
+                // than cut short.
                 nul = nul || c.isNull();
                 if (state != sQuoted)
                     state = sPlain;
@@ -345,9 +347,8 @@ void TkvContactConduit2::RebuildTable()
         // A first line that is data counts every delimiter, quoted or not,
         // so that a quoted delimiter there costs no later line its last
         // cell; a header names as many columns as it has cells.
-        const qsizetype columns =
-            fImportFirstRow ? QStringView(fRawText).mid(reader.Start(), reader.End() - reader.Start()).count(FDelimiter) + 1
-                            : reader.Cells();
+        const QStringView firstLine = QStringView(fRawText).mid(reader.Start(), reader.End() - reader.Start());
+        const qsizetype columns = fImportFirstRow ? firstLine.count(FDelimiter) + 1 : reader.Cells();
         if (columns > cMaxContactColumns) {
             refusal = QStringLiteral("The first line of the file has %1 columns; a contact import takes at most %2.")
                           .arg(columns)

@@ -141,7 +141,7 @@ public:
     // a quoted cell and the next one closes it (both dropped; two in a row
     // inside vanish), elsewhere it is text; a delimiter outside quotes ends
     // a cell. A line gives at least one cell and a trailing delimiter an
-    // empty last one.
+    // empty last one; a cell keeps at most cMaxContactCellLength characters.
     void SplitLine(const QString& aLine, QStringList& aCells) const;
     // The text into lines, a line break inside quotes staying in its line
     // (a cell that holds one); blank lines are left out. A line holding a

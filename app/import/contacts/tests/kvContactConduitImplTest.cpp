@@ -188,8 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                       QString(cMaxContactCellLength + 1, QLatin1Char('y')) + QStringLiteral("\",b\nc"),
                   {QStringLiteral("a,") + QString(cMaxContactCellLength, QLatin1Char('x')), "c"}, {{2, srLongCell}}},
         TSkipCase{"AllInLineOrder",
-                  QStringLiteral("x") + QChar(0) + QStringLiteral("\n\n") + QString(cMaxContactCellLength + 1, QLatin1Char('z')) +
-                      QStringLiteral("\n\"open\nclosed,y\nz"),
+                  QStringLiteral("x") + QChar(0) + QStringLiteral("\n\n") +
+                      QString(cMaxContactCellLength + 1, QLatin1Char('z')) + QStringLiteral("\n\"open\nclosed,y\nz"),
                   {"closed,y", "z"}, {{1, srNulByte}, {3, srLongCell}, {4, srUnclosedQuote}}}),
     [](const ::testing::TestParamInfo<TSkipCase>& aInfo) { return std::string(aInfo.param.Name); });
 

@@ -12,7 +12,7 @@ QVariant TkvContactTable::Value(qint32 aRow, qint32 aColumn) const
 
 QString TkvContactTable::Cell(qint32 aRow, qint32 aColumn) const
 {
-    if (aRow < 0 || aRow >= RowCount() || aColumn < 1)
+    if (aRow < 0 || aRow >= RowCount() || aColumn < 1 || aColumn >= ColumnCount())
         return QString();
     const qint32 cell = fRowFirstCell[size_t(aRow)] + aColumn - 1;
     if (cell >= fRowFirstCell[size_t(aRow) + 1])

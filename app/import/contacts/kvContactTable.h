@@ -35,7 +35,7 @@ public:
     void Clear();
     // The data columns' names.
     void SetColumns(const QStringList& aNames) { fNames = aNames; }
-    // The cells added after the last row (or SetColumns) are the next row.
+    // The pending cells, those added since the last row, become a row.
     void EndRow();
     // A cell of the row being read: its text is appended through Text()
     // and ended here.

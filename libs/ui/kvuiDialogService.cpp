@@ -161,13 +161,14 @@ TkvPromptAnswer TkvDialogService::Present(const TkvPrompt& aPrompt)
 }
 
 int TkvDialogService::MessageDlg(const QString& aText, TMsgDlgType aType, TMsgDlgButtons aButtons,
-                                 qint32 aHelpContext)
+                                 qint32 aHelpContext, TMsgDlgButtons aDefaultButton)
 {
     TkvPrompt prompt;
     prompt.Text = aText;
     prompt.Type = aType;
     prompt.Buttons = aButtons;
     prompt.HelpContext = aHelpContext;
+    prompt.DefaultButton = aDefaultButton;
     return Ask(prompt).ModalResult;
 }
 

@@ -118,8 +118,10 @@ public:
     TkvPromptAnswer Present(const TkvPrompt& aPrompt);
 
     // A message with those buttons; the modal result of the button pressed
-    // (closing the box counts as Cancel).
-    int MessageDlg(const QString& aText, TMsgDlgType aType, TMsgDlgButtons aButtons, qint32 aHelpContext = 0);
+    // (closing the box counts as Cancel). Return presses aDefaultButton, one
+    // of aButtons (0: the first).
+    int MessageDlg(const QString& aText, TMsgDlgType aType, TMsgDlgButtons aButtons, qint32 aHelpContext = 0,
+                   TMsgDlgButtons aDefaultButton = 0);
     // An information message with an OK button.
     void ShowMessage(const QString& aText);
     // An error message with an OK button.

@@ -73,7 +73,8 @@ int kvMessageDialog(const QString& aMessage, TMsgDlgType aType, TMsgDlgButtons a
 
 bool kvAskDiscardChanges()
 {
+    // No is the default: Return keeps the edits, only Yes throws them away.
     return DialogService->MessageDlg(QCoreApplication::translate("kvUtils", "Discard Changes?"), mtConfirmation,
-                                     mbYes | mbNo)
+                                     mbYes | mbNo, 0, mbNo)
         == mrYes;
 }

@@ -50,5 +50,6 @@ int loPresentMessageDlg(const TkvPrompt& aPrompt);
 // aDontShowAgain.
 int kvMessageDialog(const QString& aMessage, TMsgDlgType aType, TMsgDlgButtons aButtons,
                     TMsgDlgButtons aDefaultButton, bool& aDontShowAgain);
-// "Discard Changes?" with Yes and No; true on Yes.
+// "Discard Changes?" with Yes and No, No the default; true on Yes. Every
+// window asks it through here.
 bool kvAskDiscardChanges();

@@ -27,6 +27,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -287,9 +288,19 @@ TEST_P(EditorDb, EscapeAsksBeforeDiscardingChanges)
     description->selectAll();
     QTest::keyClicks(description, QStringLiteral("changed"));
     {
-        // No: the window stays with what was typed.
+        // No, and Return in the question as the user sees it is No too: the
+        // window stays with what was typed.
         TkvDialogScript script;
-        script.Expect(QStringLiteral("Discard Changes?"), mrNo);
+        script.Expect(QStringLiteral("Discard Changes?"), mrNo)
+            .Expect(QStringLiteral("Discard Changes?"), [](const TkvPrompt& aPrompt) {
+                kvWhenModal([] {
+                    QWidget* box = QApplication::activeModalWidget();
+                    ASSERT_TRUE(qobject_cast<QMessageBox*>(box));
+                    QTest::keyClick(box, Qt::Key_Return);
+                });
+                return DialogService->Present(aPrompt);
+            });
+        QTest::keyClick(description, Qt::Key_Escape);
         QTest::keyClick(description, Qt::Key_Escape);
         EXPECT_EQ(script.Pending(), 0);
     }

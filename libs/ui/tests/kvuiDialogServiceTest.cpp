@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -129,6 +130,7 @@ TEST(DialogService, StandardQuestionsOfTheWindowLayer)
     const TkvPrompt& discard = script.Prompts().at(0);
     EXPECT_EQ(discard.Type, mtConfirmation);
     EXPECT_EQ(discard.Buttons, mbYes | mbNo);
+    EXPECT_EQ(discard.DefaultButton, mbNo);
     const TkvPrompt& checked = script.Prompts().at(1);
     EXPECT_EQ(checked.Window, TkvMessageWindow::DontShowCheck);
     EXPECT_EQ(checked.Title, QStringLiteral("Dialog Title"));
@@ -139,6 +141,27 @@ TEST(DialogService, StandardQuestionsOfTheWindowLayer)
     const TkvPrompt& web = script.Prompts().at(3);
     EXPECT_EQ(web.Type, mtConfirmation);
     EXPECT_EQ(web.Buttons, mbOK | mbCancel);
+}
+
+// Return presses the button the caller declared the default: on the discard
+// question that is No, so the edits stay.
+TEST(DialogService, ReturnPressesTheDeclaredDefaultButton)
+{
+    const auto pressReturn = [](const TkvPrompt& aPrompt) {
+        QTimer::singleShot(0, [] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_TRUE(qobject_cast<QMessageBox*>(box));
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        return DialogService->Present(aPrompt);
+    };
+    TkvDialogScript script;
+    script.Expect(QStringLiteral("Discard Changes?"), pressReturn)
+        .Expect(QStringLiteral("Stop now?"), pressReturn);
+    EXPECT_FALSE(kvAskDiscardChanges());
+    EXPECT_EQ(DialogService->MessageDlg(QStringLiteral("Stop now?"), mtConfirmation, mbOK | mbCancel, 0, mbCancel),
+              mrCancel);
+    EXPECT_EQ(script.Pending(), 0);
 }
 
 // A question whose buttons and check box answer in words of their own, as

@@ -246,7 +246,8 @@ void TPricingPluginHostForm::ImportPluginDefaultData()
     prompt.Text = tr("Since this is the first time you are using the %1 plugin, some default data needs to be added "
                      "to your database.")
                       .arg(caption);
-    prompt.Type = mtConfirmation;
+    // A notice with OK alone: it tells, it asks nothing.
+    prompt.Type = mtInformation;
     prompt.Buttons = mbOK;
     if (DialogService->Ask(prompt).ModalResult != mrOk)
         return;

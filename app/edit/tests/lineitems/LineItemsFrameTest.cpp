@@ -445,6 +445,10 @@ TEST_P(LineItemsFrame, ALineIsAddedThroughThePlugin)
         Click(aWindow, "btnOK");
     });
     entry->trigger();
+    // The first-use notice tells; it asks nothing (OK alone).
+    ASSERT_GE(script.Prompts().size(), 1);
+    EXPECT_EQ(script.Prompts().at(0).Type, mtInformation);
+    EXPECT_EQ(script.Prompts().at(0).Buttons, mbOK);
     ASSERT_EQ(Root()->LineItemCount(), 2);
     const TQLboLineItem* line = Root()->GetLineItems(1);
     EXPECT_EQ(line->PluginName(), QStringLiteral("PlatenjetPlugin"));

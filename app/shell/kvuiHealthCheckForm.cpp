@@ -137,7 +137,12 @@ THealthCheckForm::THealthCheckForm(QWidget* aParent) : TBasicDialog(aParent)
     layout->addLayout(buttons);
 
     connect(cbTool, &QComboBox::currentIndexChanged, Pages, &QStackedWidget::setCurrentIndex);
-    connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
+    // OK keeps what the settings editor holds: the setting being edited is
+    // posted first, and when it cannot be the window stays open with it.
+    connect(btnOK, &QPushButton::clicked, this, kvGuarded([this] {
+                fSettingsEditor->Post();
+                done(mrOk);
+            }));
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(btnBackupNow, &QPushButton::clicked, this, kvGuarded([this] {
                 if (OnBackupNow) {
@@ -176,6 +181,11 @@ void THealthCheckForm::InitializeDefaults()
     cbTool->setCurrentIndex(0);
     if (DM_DB && DM_DB->Broker())
         fSettingsEditor->Refresh();
+}
+
+bool THealthCheckForm::HoldsChanges()
+{
+    return TBasicDialog::HoldsChanges() || fSettingsEditor->State() != TkvSettingsEditorFrame::dsBrowse;
 }
 
 void THealthCheckForm::RepairDuplicates()

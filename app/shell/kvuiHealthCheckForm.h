@@ -37,6 +37,8 @@ public:
 
 protected:
     void InitializeDefaults() override;
+    // A setting being edited and not posted yet: Escape asks before it goes.
+    bool HoldsChanges() override;
 
 private:
     QWidget* NewRepairPage(const QString& aName, const QString& aText, QPlainTextEdit*& aLog,

@@ -168,10 +168,11 @@ void TkvSettingsEditorFrame::Delete()
 
 void TkvSettingsEditorFrame::Post()
 {
+    // What is still in an open editor belongs to the row (and a change
+    // there starts the row's edit).
+    static_cast<TSettingsGrid*>(grdSettings)->CloseCellEditor(true);
     if (fState == dsBrowse)
         return;
-    // What is still in an open editor belongs to the row.
-    static_cast<TSettingsGrid*>(grdSettings)->CloseCellEditor(true);
     const QString name = fModel->item(fRow, colSetting)->text();
     const QString value = fModel->item(fRow, colValue)->text();
     if (fState == dsInsert)

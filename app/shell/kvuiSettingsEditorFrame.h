@@ -30,7 +30,8 @@ public:
     void Insert();
     // Asks, then removes the current setting.
     void Delete();
-    // Stores the row being edited; on failure the row stays as typed.
+    // Stores the row being edited, with what an open cell editor holds; on
+    // failure the row stays as typed.
     void Post();
     // Drops the changes of the row being edited.
     void Cancel();

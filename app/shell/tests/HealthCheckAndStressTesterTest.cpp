@@ -3,15 +3,18 @@
 #include "kvDM_DB.h"
 #include "kvuiDBStressTester.h"
 #include "kvuiDialogScript.h"
+#include "UiTestSupport.h"
 #include "kvSettingsController.h"
 #include "kvuiHealthCheckForm.h"
 #include "kvuiSettingsEditorFrame.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTableView>
 #include <QLineEdit>
@@ -246,4 +249,66 @@ TEST_F(ShellDatabaseTest, SettingsEditorInsertsEditsAndDeletes)
     kvgSettingsStore->UpdateSetting(QStringLiteral("Alpha"), QStringLiteral("from elsewhere"));
     QTest::mouseClick(button("btnRefreshSettings"), Qt::LeftButton);
     EXPECT_EQ(Cell(grid, RowOf(grid, QStringLiteral("Alpha")), 1), QStringLiteral("from elsewhere"));
+}
+
+// A setting typed and confirmed with Enter but not posted goes with OK: a
+// second Enter (OK is the default button) posts it; one that cannot be
+// posted keeps the window open with it, and Escape asks before it goes.
+TEST_F(ShellDatabaseTest, SettingsEditorPostsTheSettingBeingEditedOnOK)
+{
+    kvgSettingsStore->UpdateSetting(QStringLiteral("Alpha"), QStringLiteral("1"));
+    THealthCheckForm form;
+    kvWhenModal([&] {
+        // A failed step leaves the window open: it goes all the same.
+        const auto closeAnyway = qScopeGuard([&] {
+            if (form.isVisible())
+                form.reject();
+        });
+        QApplication::setActiveWindow(&form);
+        form.findChild<QComboBox*>(QStringLiteral("cbTool"))->setCurrentIndex(4);
+        auto* grid = form.findChild<QTableView*>(QStringLiteral("grdSettings"));
+        auto* editor = form.findChild<TkvSettingsEditorFrame*>();
+        ASSERT_TRUE(grid && editor);
+
+        QLineEdit* value = EditCell(grid, RowOf(grid, QStringLiteral("Alpha")), 1);
+        ASSERT_TRUE(value);
+        value->setText(QStringLiteral("typed"));
+        QTest::keyClick(value, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->State() == TkvSettingsEditorFrame::dsEdit; }, 5000));
+        {
+            // Escape asks; No keeps the window and the row.
+            TkvDialogScript script;
+            script.Expect(QStringLiteral("Discard Changes?"), mrNo);
+            QTest::keyClick(grid, Qt::Key_Escape);
+            EXPECT_EQ(script.Pending(), 0);
+        }
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(editor->State(), TkvSettingsEditorFrame::dsEdit);
+
+        // A name that is taken cannot be posted: OK says so and stays.
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("btnInsertSetting")), Qt::LeftButton);
+        EXPECT_EQ(kvgSettingsStore->GetSettingValue(QStringLiteral("Alpha"), QString()), QStringLiteral("typed"));
+        ASSERT_TRUE(OpenEditor(grid));
+        OpenEditor(grid)->setText(QStringLiteral("Alpha"));
+        QTest::keyClick(OpenEditor(grid), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !OpenEditor(grid); }, 5000));
+        {
+            TkvDialogScript script;
+            script.Expect(QStringLiteral("There is already a setting named Alpha"), mrOk);
+            QTest::keyClick(grid, Qt::Key_Return);
+            EXPECT_EQ(script.Pending(), 0);
+        }
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(editor->State(), TkvSettingsEditorFrame::dsInsert);
+
+        // Mended, the name goes with OK.
+        QTest::keyClick(grid, Qt::Key_F2);
+        ASSERT_TRUE(OpenEditor(grid));
+        OpenEditor(grid)->setText(QStringLiteral("Beta"));
+        QTest::keyClick(OpenEditor(grid), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !OpenEditor(grid); }, 5000));
+        QTest::keyClick(grid, Qt::Key_Return);
+    });
+    EXPECT_EQ(form.GoModal(poScreenCenter, false), mrOk);
+    EXPECT_TRUE(kvgSettingsStore->SettingExists(QStringLiteral("Beta")));
 }

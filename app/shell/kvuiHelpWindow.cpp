@@ -113,7 +113,9 @@ THelpWindow::THelpWindow(std::unique_ptr<TkvHelpCatalog> aCatalog, QWidget* aPar
     connect(home, &QToolButton::clicked, this, kvGuarded([this] { ShowContents(); }));
     connect(fBrowser, &QTextBrowser::backwardAvailable, fBack, &QWidget::setEnabled);
     connect(fBrowser, &QTextBrowser::forwardAvailable, fForward, &QWidget::setEnabled);
-    connect(fBrowser, &QTextBrowser::sourceChanged, this, kvGuarded([this] { SyncContents(); }));
+    // The browser tells the new page before source() returns it.
+    connect(fBrowser, &QTextBrowser::sourceChanged, this,
+            kvGuarded([this](const QUrl& aPage) { SyncContents(aPage); }));
     fBack->setEnabled(false);
     fForward->setEnabled(false);
     resize(920, 640);
@@ -140,7 +142,7 @@ void THelpWindow::BuildContents(QTabWidget* aTabs)
     connect(fCatalog->Engine()->contentModel(), &QHelpContentModel::contentsCreated, this,
             kvGuarded([this, contents] {
                 contents->expandToDepth(0);
-                SyncContents();
+                SyncContents(fBrowser->source());
             }));
 }
 
@@ -215,10 +217,10 @@ void THelpWindow::ShowPage(const QUrl& aPage)
         fBrowser->setSource(aPage);
 }
 
-void THelpWindow::SyncContents()
+void THelpWindow::SyncContents(const QUrl& aPage)
 {
     if (auto* contents = qobject_cast<QHelpContentWidget*>(fContentsTab)) {
-        QUrl page = fBrowser->source();
+        QUrl page = aPage;
         page.setFragment(QString());
         const QModelIndex at = contents->indexOf(page);
         if (at.isValid()) {

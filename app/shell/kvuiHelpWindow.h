@@ -56,7 +56,8 @@ private:
     void BuildContents(QTabWidget* aTabs);
     void BuildIndex(QTabWidget* aTabs);
     void BuildSearch(QTabWidget* aTabs);
-    void SyncContents();
+    // Chooses aPage in the contents and names it in the caption.
+    void SyncContents(const QUrl& aPage);
 
     std::unique_ptr<TkvHelpCatalog> fCatalog;
     QTabWidget* fTabs = nullptr;

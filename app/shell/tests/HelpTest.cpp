@@ -8,6 +8,7 @@
 #include "kvHelpContextIDs.h"
 #include "kvuiHelpWindow.h"
 #include "kvuiCheckedOutCopyNotice.h"
+#include "kvuiNewDatabaseForm.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -313,5 +314,47 @@ TEST(Help, F1InAShellWindowOpensItsPage)
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
     EXPECT_EQ(Page(help->CurrentPage()), QStringLiteral("check-out-in.html"));
+    help->close();
+}
+
+// F1 in one window, then in another: the help window, shown again, chooses
+// the second window's page in its contents, not the one it showed before.
+TEST(Help, F1InAnotherWindowChoosesThatWindowsPageInTheContents)
+{
+    THelpWindow::SetHelpFile(QStringLiteral(QUILLARY_HELP_FILE));
+    const auto pressF1 = [](QWidget* aWindow) {
+        aWindow->show();
+        QApplication::setActiveWindow(aWindow);
+        QTest::keyClick(aWindow, Qt::Key_F1);
+        THelpWindow* help = THelpWindow::Current();
+        EXPECT_TRUE(help && help->isVisible());
+        return help;
+    };
+    // The page chosen in the contents, once they are read.
+    const auto chosen = [](THelpWindow* aHelp) {
+        auto* contents = aHelp->findChild<QHelpContentWidget*>(QStringLiteral("HelpContents"));
+        QHelpContentModel* model = aHelp->Catalog()->Engine()->contentModel();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !model->isCreatingContents() && model->rowCount() > 0 && contents->currentIndex().isValid(); },
+            20000));
+        const QHelpContentItem* item = model->contentItemAt(contents->currentIndex());
+        return item ? item->url().fileName() : QString();
+    };
+
+    TCheckedOutCopyNoticeForm notice;
+    THelpWindow* help = pressF1(&notice);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(chosen(help), QStringLiteral("check-out-in.html"));
+    help->close();
+    notice.close();
+
+    TNewDatabaseForm newDatabase;
+    help = pressF1(&newDatabase);
+    ASSERT_NE(help, nullptr);
+    const QString page = help->Catalog()->ExactPage(kvHelpContextIDs::HC_NEW_DATABASE).fileName();
+    ASSERT_NE(page, QStringLiteral("check-out-in.html"));
+    EXPECT_EQ(help->CurrentPage().fileName(), page);
+    EXPECT_EQ(chosen(help), page);
+    EXPECT_EQ(help->windowTitle(), QStringLiteral("Quillary Help - ") + help->CurrentTitle());
     help->close();
 }

@@ -2,6 +2,7 @@
 
 #include "kvHelpCatalog.h"
 #include "kvHelpContextIDs.h"
+#include "kvuiBasicChildForm.h"
 #include "kvuiGuard.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QHelpSearchResultWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -255,8 +257,26 @@ void THelpWindow::Present()
             show();
     }
     show();
+    KeepOnScreen();
     raise();
     activateWindow();
+}
+
+void THelpWindow::KeepOnScreen()
+{
+    // The frame counts: the title bar is where the user takes hold of the
+    // window. Centred over a small modal window (the welcome wizard) the
+    // help window would reach beyond the screen.
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom());
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    const QRect placed = kvPlaceOnScreens(frame, screens);
+    if (placed != frame)
+        setGeometry(placed.marginsRemoved(margins));
 }
 
 bool THelpWindow::eventFilter(QObject* aWatched, QEvent* aEvent)

@@ -58,6 +58,8 @@ private:
     void BuildSearch(QTabWidget* aTabs);
     // Chooses aPage in the contents and names it in the caption.
     void SyncContents(const QUrl& aPage);
+    // The whole window, title bar and all, on the screen it overlaps most.
+    void KeepOnScreen();
 
     std::unique_ptr<TkvHelpCatalog> fCatalog;
     QTabWidget* fTabs = nullptr;

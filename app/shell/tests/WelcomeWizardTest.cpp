@@ -4,6 +4,7 @@
 #include "kvDM_DB.h"
 #include "UiTestSupport.h"
 #include "kvuiDialogScript.h"
+#include "kvuiHelpWindow.h"
 #include "kvuiSalesTaxDlg.h"
 #include "kvuiWelcomeWizard.h"
 #include "qlboLaborRate.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
@@ -269,4 +271,34 @@ TEST_F(WelcomeWizardDb, ARateChangedAfterTheHourlyRateWizardIsStored)
     EXPECT_EQ(wizard.result(), mrOk);
     EXPECT_EQ(StoredRate(Db->Broker(), cDesign), hourly);
     EXPECT_EQ(StoredRate(Db->Broker(), cProduction), Currency::FromUnits(90));
+}
+
+// Help, pressed in the wizard as the program opens it, shows the help window
+// with its title bar on the screen, where the user can take hold of it.
+TEST_F(WelcomeWizardDb, HelpOpensWithItsTitleBarOnTheScreen)
+{
+    THelpWindow::SetHelpFile(QStringLiteral(QUILLARY_HELP_FILE));
+    TWelcomeWizard wizard;
+    QRect frame;
+    QRect client;
+    QRect available;
+    kvWhenModal([&] {
+        QTest::mouseClick(wizard.findChild<QPushButton*>(QStringLiteral("HelpButton")), Qt::LeftButton);
+        THelpWindow* help = THelpWindow::Current();
+        ASSERT_NE(help, nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(help));
+        EXPECT_EQ(help->CurrentPage().fileName(), QStringLiteral("welcome-wizard.html"));
+        frame = help->frameGeometry();
+        client = help->geometry();
+        available = help->screen()->availableGeometry();
+        help->close();
+        wizard.reject();
+    });
+    wizard.GoModal(poScreenCenter, false);
+    ASSERT_TRUE(frame.isValid());
+    // The title bar: the frame above the client area, the whole width.
+    const QRect titleBar(frame.left(), frame.top(), frame.width(), std::max(1, client.top() - frame.top()));
+    EXPECT_TRUE(available.contains(titleBar)) << "title bar at " << titleBar.x() << "," << titleBar.y() << " "
+                                              << titleBar.width() << "x" << titleBar.height() << " on a screen of "
+                                              << available.width() << "x" << available.height();
 }

@@ -18,10 +18,12 @@
 #include "Quillui.h"
 #include "kvuiDialogScript.h"
 #include "kvuiFitToScreen.h"
+#include "kvuiHelpWindow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -72,6 +74,11 @@ int main(int argc, char** argv)
     if (longTexts)
         QApplication::installTranslator(&pseudo);
     TkvStartup startup{QuillaryDatabaseLibrary, QuillUiLibrary};
+
+    // Help buttons and Help Contents work, as in the program, with the
+    // user guide beside the gallery.
+    THelpWindow::Install();
+    const auto noHelp = qScopeGuard([] { THelpWindow::Remove(); });
 
     QStringList failures;
     TkvDialogScript::SetFailureHandler([&](const QString& aFailure) { failures << aFailure; });

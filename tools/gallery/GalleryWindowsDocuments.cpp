@@ -6,9 +6,13 @@
 #include "GallerySample.h"
 
 #include "NewObject.h"
+#include "QuillaryEdit.h"
 #include "kvLists.h"
+#include "kvplHydraHostDatamodule.h"
 #include "kvuiEditEstimateJobForms.h"
 #include "kvuiHardNumbersDialog.h"
+#include "loLineItemsFrame.h"
+#include "loLineItemsModel.h"
 #include "qlboCustomer.h"
 #include "qlboDeposit.h"
 #include "qlboEstimate.h"
@@ -22,11 +26,14 @@
 
 namespace {
 
-TObjectRef<TQLboLineItem> Line(const char* aDescription, double aQuantity, double aEach, const char* aCost)
+// A line priced by the plug-in of that name, as the shop's lines are.
+TObjectRef<TQLboLineItem> Line(const char* aDescription, double aQuantity, double aEach, const char* aCost,
+                               const char* aPlugin)
 {
     auto line = NewObject<TQLboLineItem>("TQLboLineItem");
     line->SetQuantityDiscount(nullptr);
     line->SetSalesTax(nullptr);
+    line->SetPluginName(QString::fromLatin1(aPlugin));
     line->SetDescription(QString::fromLatin1(aDescription));
     line->SetNonDiscountedEachPrice(aEach);
     line->SetEach(aEach);
@@ -42,9 +49,11 @@ void Fill(TQLboFinDoc* aDoc, TQLboCustomer* aCustomer)
     aDoc->SetCustomer(aCustomer);
     aDoc->SetDescription(QStringLiteral("Lobby sign and window graphics for the new office."));
     aDoc->SetCustomerPO(QStringLiteral("RD-2231"));
-    aDoc->LineItem()->AddLineItem(Line("Lobby sign, brushed aluminium 24 x 72 in", 1, 1480, "610").Get());
-    aDoc->LineItem()->AddLineItem(Line("Window vinyl, frosted with logo", 3, 145, "120").Get());
-    aDoc->LineItem()->AddLineItem(Line("Installation", 4, 85, "140").Get());
+    aDoc->LineItem()->AddLineItem(
+        Line("Lobby sign, printed aluminium 24 x 72 in", 1, 1480, "610", "PlatenjetPlugin").Get());
+    aDoc->LineItem()->AddLineItem(Line("Window vinyl, frosted with logo", 3, 145, "120", "PlatenjetPlugin").Get());
+    aDoc->LineItem()->AddLineItem(
+        Line("Door signs, sandblasted cedar 8 x 24 in", 4, 85, "140", "GritcarvePlugin").Get());
     aDoc->RecalculateAll();
 }
 
@@ -63,6 +72,10 @@ void ShowEditor(TForm& aForm, TQLboFinDoc* aDoc)
 
 void TGalleryWindows::DocumentEditors()
 {
+    // The plug-ins are loaded, as in the program: each line shows its
+    // plug-in's picture.
+    TkvStartup editing{QuillaryEditLibrary};
+    HydraHostDatamodule->LoadModules();
     kvgListRegistry->RefreshAllLists(true);
     TObjectRef<TQLboCustomer> customer(dynamic_cast<TQLboCustomer*>(
         fSample.List(QStringLiteral("Customers"))->RetrieveListMemberByName(QStringLiteral("Riverton Dental")).Get()));
@@ -80,6 +93,12 @@ void TGalleryWindows::DocumentEditors()
         TEditEstimateForm editor;
         ShowEditor(editor, estimate.Get());
         Save(QStringLiteral("estimate-editor"), &editor);
+        // The user guide shows this window: each line with its plug-in's
+        // picture, none with the mark of a plug-in not loaded.
+        if (const auto* frame = editor.findChild<TLineItemsFrame*>())
+            for (int row = 0; row < frame->Model()->rowCount(); ++row)
+                if (TLineItemsModel::ImageIndexOf(frame->Model()->LineAt(row)) == 1)
+                    fProblems << QStringLiteral("estimate-editor: line %1 shows its plug-in as not loaded").arg(row + 1);
     }
     auto job = NewObject<TQLboJob>("TQLboJob");
     Fill(job.Get(), customer.Get());

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -217,8 +218,16 @@ QString kvMailReport(const TkvReportLayout& aLayout, const TkvPdfInfo& aInfo, co
                                             "name@example.com, so the report is not mailed. Correct the customer's "
                                             "e-mail and mail it again.")
                                  .arg(to));
-    const QString path = QDir(kvReportMailFolder()).filePath(kvSafeReportFileName(aMail.FileName));
+    // A folder of its own for each mailing: two documents whose names come
+    // out alike, or one mailed twice, never share a file, so a mail still
+    // being written keeps the PDF it was given. The attachment keeps its name.
+    QTemporaryDir mailing(QDir(kvReportMailFolder()).filePath(QStringLiteral("mailing-XXXXXX")));
+    if (!mailing.isValid())
+        throw EkvReportError(QStringLiteral("The folder for the mailed report cannot be created: %1")
+                                 .arg(mailing.errorString()));
+    const QString path = mailing.filePath(kvSafeReportFileName(aMail.FileName));
     kvWriteReportPdf(aLayout, path, aInfo);
+    mailing.setAutoRemove(false);
     if (!QProcess::startDetached(program, kvMailProgramArguments(aMail, path)))
         throw EkvReportError(QStringLiteral("The mail program \"%1\" could not be started. The report is "
                                             "saved as \"%2\".")

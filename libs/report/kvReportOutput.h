@@ -55,8 +55,8 @@ QString kvReportMailFolder();
 // "Report" when nothing is left.
 QString kvSafeReportFileName(const QString& aName);
 
-// Writes the PDF into the mail folder (replacing an earlier file of that
-// name) and starts the desktop's mail program, xdg-email, with the mail's
+// Writes the PDF into a new folder of its own inside the mail folder and
+// starts the desktop's mail program, xdg-email, with the mail's
 // address, subject, body and the PDF attached, through an argument list.
 // Returns the PDF's path. Raises EkvReportError when the address is not a
 // plain one (before anything is written), the PDF cannot be written or the

@@ -157,6 +157,8 @@ TEST(ReportMail, AnAddressThatIsNotPlainIsRefusedNamingIt)
     TkvReportMail mail;
     mail.To = QStringLiteral("x@example.com',bcc='spy@evil.example");
     mail.FileName = QStringLiteral("Refused.pdf");
+    const auto written = [] { return QDir(kvReportMailFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); };
+    const QStringList before = written();
     try {
         kvMailReport(OneLine(QStringLiteral("Never sent")), TkvPdfInfo{}, mail);
         FAIL() << "mailed";
@@ -164,26 +166,43 @@ TEST(ReportMail, AnAddressThatIsNotPlainIsRefusedNamingIt)
         EXPECT_TRUE(e.Message().contains(QStringLiteral("The customer's e-mail \"x@example.com',bcc='spy@evil.example\"")))
             << e.Message().toStdString();
     }
-    EXPECT_FALSE(QFileInfo::exists(QDir(kvReportMailFolder()).filePath(mail.FileName)));
+    EXPECT_EQ(written(), before) << "nothing written";
 }
 
-TEST(ReportMail, MailingTwiceOverwritesAndAMissingMailProgramIsSaidPlainly)
+// Two mailings never share a file, though their names come out alike: the
+// first mail may still be being written when the second is made.
+TEST(ReportMail, EachMailingHasAFileOfItsOwnAndAMissingMailProgramIsSaidPlainly)
 {
+    const struct
     {
-        TFakeMailProgram fake;
-        TkvReportMail mail;
-        mail.FileName = QStringLiteral("Report.pdf");
-        kvMailReport(OneLine(QStringLiteral("First")), TkvPdfInfo{}, mail);
-        fake.Arguments();
-    }
-    {
-        TFakeMailProgram fake;
-        TkvReportMail mail;
-        mail.FileName = QStringLiteral("Report.pdf");
-        const QString path = kvMailReport(OneLine(QStringLiteral("Second")), TkvPdfInfo{}, mail);
-        fake.Arguments();
-        EXPECT_TRUE(PdfText(path).contains(QStringLiteral("Second")));
-        EXPECT_FALSE(PdfText(path).contains(QStringLiteral("First")));
+        const char* First;
+        const char* Second;
+        const char* Attached;
+    } pairs[] = {
+        {"Report.pdf", "Report.pdf", "Report.pdf"},
+        {"Estimate 1000',bcc='spy@evil.example.pdf", "Estimate 1000\",bcc=\"spy@evil.example.pdf",
+         "Estimate 1000__bcc__spy_evil.example.pdf"},
+        {"Invoice 10/01.pdf", "Invoice 10_01.pdf", "Invoice 10_01.pdf"},
+    };
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(p.First);
+        QString paths[2];
+        for (int i = 0; i < 2; ++i) {
+            TFakeMailProgram fake;
+            TkvReportMail mail;
+            mail.FileName = QString::fromUtf8(i == 0 ? p.First : p.Second);
+            paths[i] = kvMailReport(OneLine(QStringLiteral("Mailing %1").arg(i + 1)), TkvPdfInfo{}, mail);
+            fake.Arguments();
+            EXPECT_EQ(QFileInfo(paths[i]).fileName(), QString::fromUtf8(p.Attached));
+        }
+        EXPECT_NE(paths[0], paths[1]);
+        EXPECT_TRUE(PdfText(paths[0]).contains(QStringLiteral("Mailing 1")));
+        EXPECT_TRUE(PdfText(paths[1]).contains(QStringLiteral("Mailing 2")));
+        // Each mailing's folder is private too.
+        for (const QString& path : paths)
+            EXPECT_EQ(QFileInfo(QFileInfo(path).absolutePath()).permissions()
+                          & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+                      QFileDevice::Permissions());
     }
     const QByteArray oldPath = qgetenv("PATH");
     const auto restore = qScopeGuard([&] { qputenv("PATH", oldPath); });

@@ -54,9 +54,12 @@ void qbCheckDigits(const QString& aNumber, const TqbField& aField)
         return;
     QString caption = QString::fromLatin1(aField.Caption);
     caption[0] = caption[0].toUpper();
+    // A number of more digits than anyone reads is quoted in short.
+    constexpr qsizetype readableDigits = 20;
+    const QString shown = whole.size() > readableDigits ? QString::number(aNumber.toDouble(), 'g', 6) : aNumber;
     throw EqbError(QStringLiteral("%1 %2 is too large for QuickBooks: its field %3 holds at most %4 digits "
                                   "before the decimal point.")
-                       .arg(caption, aNumber, QString::fromLatin1(aField.Element))
+                       .arg(caption, shown, QString::fromLatin1(aField.Element))
                        .arg(aField.MaxLength));
 }
 
@@ -64,7 +67,9 @@ QString qbQuantityText(double aQuantity)
 {
     if (!std::isfinite(aQuantity))
         throw EqbError(QStringLiteral("The quantity %1 cannot be sent to QuickBooks.").arg(kvNumberText(aQuantity)));
-    const double rounded = std::round(aQuantity * 100000.0) / 100000.0;
+    // A quantity too large to scale has no fifth decimal to round.
+    const double scaled = aQuantity * 100000.0;
+    const double rounded = std::isfinite(scaled) ? std::round(scaled) / 100000.0 : aQuantity;
     return kvNumberText(rounded == 0.0 ? 0.0 : rounded);
 }
 

@@ -102,6 +102,12 @@ TEST(Transactions, NumbersOverTenDigitsAreRefusedNamingTheField)
         {0, 10000000000.0, nullptr, nullptr,
          "Quantity 10000000000 is too large for QuickBooks: its field Quantity holds at most 10 digits before the "
          "decimal point."},
+        {0, 1e300, nullptr, nullptr,
+         "Quantity 1e+300 is too large for QuickBooks: its field Quantity holds at most 10 digits before the "
+         "decimal point."},
+        {0, -1e305, nullptr, nullptr,
+         "Quantity -1e+305 is too large for QuickBooks: its field Quantity holds at most 10 digits before the "
+         "decimal point."},
         {0, {}, "12345678901.25", nullptr,
          "Rate 12345678901.25 is too large for QuickBooks: its field Rate holds at most 10 digits before the decimal "
          "point."},
@@ -127,7 +133,7 @@ TEST(Transactions, NumbersOverTenDigitsAreRefusedNamingTheField)
             EXPECT_EQ(c.Refused, nullptr) << "sent: " << c.Refused;
             EXPECT_EQ(shop.Company->Transactions().size(), 1);
         } catch (const EqbError& e) {
-            EXPECT_EQ(e.Message(), QString::fromLatin1(c.Refused ? c.Refused : "(accepted)"));
+            EXPECT_EQ(e.Message(), QString::fromLatin1(c.Refused ? c.Refused : "(accepted)")) << e.what();
             EXPECT_TRUE(shop.Company->Transactions().isEmpty());
         }
     }

@@ -7,6 +7,7 @@
 #include "kvTypes.h"
 #include "PostgresBroker.h"
 #include "qldbBackupLeftovers.h"
+#include "kvServerLog.h"
 #include "kvServerModel.h"
 #include "qldbBackupRestorer.h"
 #include "qldbBackupWriter.h"
@@ -15,6 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QDateTime>
@@ -24,11 +28,15 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
 
 const QString kSessionsLive = QStringLiteral("KeepAliveDateTime >= clock_timestamp()::timestamp - interval '3 minutes'");
+// A proven session counts as live this long after its connection went, as
+// a row does after its last stamp.
+constexpr qint64 kSessionLifeSecs = 3 * 60;
 
 QSqlQuery Run(const QString& aConnection, const QString& aSql, const QVariantList& aParams = {})
 {
@@ -68,6 +76,13 @@ QString BareName(const QJsonObject& aParams, const char* aName)
     return name;
 }
 
+// Whether a connection has aSession bound.
+bool BoundAnywhere(const std::map<qint64, QString>& aBindings, const QString& aSession)
+{
+    return std::any_of(aBindings.begin(), aBindings.end(),
+                       [&aSession](const auto& aBinding) { return aBinding.second == aSession; });
+}
+
 QString NotAvailable(const QString& aOperation)
 {
     return QStringLiteral("%1 is not available: this server does not keep archives of its data files yet.")
@@ -82,6 +97,7 @@ TkvServerOperations::TkvServerOperations(TkvPgCluster& aCluster)
     // What a backup or restore that died with an earlier run left.
     RemoveDeadBackupStaging(ArchiveFolder());
     RemoveDeadRestoreStaging();
+    LoadProvenSessions();
 }
 
 TkvServerOperations::~TkvServerOperations()
@@ -106,7 +122,7 @@ QJsonObject TkvServerOperations::Call(const QString& aOperation, const QJsonObje
     if (aOperation == QLatin1String("BindUserSession"))
         return BindUserSession(aParams, aStation);
     if (aOperation == QLatin1String("Heartbeat"))
-        return Heartbeat(aParams);
+        return Heartbeat(aParams, aStation);
     if (aOperation == QLatin1String("RemoveUserSession"))
         return RemoveUserSession(aParams, aStation);
     // The server's archives.
@@ -215,7 +231,7 @@ QJsonObject TkvServerOperations::AddUserSession(const QJsonObject& aParams, qint
     Run(ShopConnection(),
         QStringLiteral("INSERT INTO sessions (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
         params);
-    fBoundSessions[aStation] = id;
+    Bind(aStation, id);
     return {{QStringLiteral("aSessionID"), id}, {QStringLiteral("aSessionSecret"), QString::fromLatin1(secret.toBase64())}};
 }
 
@@ -232,24 +248,117 @@ QJsonObject TkvServerOperations::BindUserSession(const QJsonObject& aParams, qin
         || !Run(ShopConnection(), QStringLiteral("SELECT 1 FROM sessions WHERE id = ? AND ") + kSessionsLive, {id})
                 .next())
         throw EkvError(QStringLiteral("There is no live session %1.").arg(id));
+    RequireSessionProof(aParams, id, aStation);
+    Bind(aStation, id);
+    return {};
+}
+
+void TkvServerOperations::RequireSessionProof(const QJsonObject& aParams, const QString& aSession,
+                                              qint64 aStation) const
+{
+    if (!aSession.isEmpty() && BoundSession(aStation) == aSession)
+        return;
     // Anyone can read the id in Sessions; only the station that made the
     // session holds the secret the id was made from. That proof needs no
     // memory of earlier bindings, so it holds after a restart too.
     const QByteArray::FromBase64Result secret = QByteArray::fromBase64Encoding(
         Text(aParams, "aSessionSecret").toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!secret || !kvSessionSecretProves(*secret, id))
-        throw EkvError(QStringLiteral("The session %1 belongs to another station.").arg(id));
+    if (!secret || !kvSessionSecretProves(*secret, aSession))
+        throw EkvError(QStringLiteral("The session %1 belongs to another station.").arg(aSession));
+}
+
+void TkvServerOperations::Bind(qint64 aStation, const QString& aSession)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     // The holder of the secret takes its session over from a connection of
     // its own that the server still counts (one that broke without a word).
     for (auto i = fBoundSessions.begin(); i != fBoundSessions.end();)
-        i = i->first != aStation && i->second == id ? fBoundSessions.erase(i) : std::next(i);
-    fBoundSessions[aStation] = id;
-    return {};
+        i = i->first != aStation && i->second == aSession ? fBoundSessions.erase(i) : std::next(i);
+    // A session the connection had bound before was last seen now.
+    const QString earlier = BoundSession(aStation);
+    if (!earlier.isEmpty() && earlier != aSession)
+        fProvenSessions[earlier] = now;
+    fBoundSessions[aStation] = aSession;
+    fProvenSessions[aSession] = now;
+    SaveProvenSessions();
 }
 
-QJsonObject TkvServerOperations::Heartbeat(const QJsonObject& aParams)
+void TkvServerOperations::Forget(const QString& aSession)
+{
+    for (auto i = fBoundSessions.begin(); i != fBoundSessions.end();)
+        i = i->second == aSession ? fBoundSessions.erase(i) : std::next(i);
+    if (fProvenSessions.erase(aSession) > 0)
+        SaveProvenSessions();
+}
+
+bool TkvServerOperations::OtherProvenSessionLive(const QString& aCaller) const
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const auto& [session, seen] : fProvenSessions) {
+        if (session == aCaller)
+            continue;
+        const bool bound = BoundAnywhere(fBoundSessions, session);
+        // A clock that went back makes the session younger, never older.
+        if (bound || seen.secsTo(now) < kSessionLifeSecs)
+            return true;
+    }
+    return false;
+}
+
+QString TkvServerOperations::ProvenSessionsFile() const
+{
+    return QDir(fCluster.Config().DataFolder).filePath(QStringLiteral("quillary-server.sessions"));
+}
+
+void TkvServerOperations::LoadProvenSessions()
+{
+    QFile file(ProvenSessionsFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonArray sessions = QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("sessions")).toArray();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const QJsonValue& value : sessions) {
+        const QJsonObject entry = value.toObject();
+        const QString id = entry.value(QLatin1String("id")).toString();
+        const QDateTime seen = QDateTime::fromString(entry.value(QLatin1String("seen")).toString(), Qt::ISODate);
+        if (id.isEmpty() || !seen.isValid())
+            continue;
+        // A session bound when the server stopped is alive until its
+        // station comes back or three minutes have passed.
+        fProvenSessions[id] = entry.value(QLatin1String("bound")).toBool() ? now : seen.toUTC();
+    }
+    SaveProvenSessions();
+}
+
+void TkvServerOperations::SaveProvenSessions()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QJsonArray sessions;
+    for (auto i = fProvenSessions.begin(); i != fProvenSessions.end();) {
+        const QString& id = i->first;
+        const bool bound = BoundAnywhere(fBoundSessions, id);
+        if (!bound && i->second.secsTo(now) >= kSessionLifeSecs) {
+            i = fProvenSessions.erase(i);
+            continue;
+        }
+        sessions.append(QJsonObject{{QStringLiteral("id"), id},
+                                    {QStringLiteral("seen"), i->second.toString(Qt::ISODateWithMs)},
+                                    {QStringLiteral("bound"), bound}});
+        ++i;
+    }
+    QSaveFile file(ProvenSessionsFile());
+    if (!file.open(QIODevice::WriteOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(QJsonDocument(QJsonObject{{QStringLiteral("sessions"), sessions}}).toJson()) < 0
+        || !file.commit())
+        kvLogWarning(QStringLiteral("the sessions seen cannot be kept in %1: %2")
+                         .arg(ProvenSessionsFile(), file.errorString()));
+}
+
+QJsonObject TkvServerOperations::Heartbeat(const QJsonObject& aParams, qint64 aStation)
 {
     const QString id = Text(aParams, "aSessionID");
+    RequireSessionProof(aParams, id, aStation);
     if (!HasSessionsTable()
         || Run(ShopConnection(), QStringLiteral("UPDATE sessions SET KeepAliveDateTime = clock_timestamp()::timestamp "
                                                 "WHERE id = ?"),
@@ -257,20 +366,18 @@ QJsonObject TkvServerOperations::Heartbeat(const QJsonObject& aParams)
                    .numRowsAffected()
                == 0)
         throw EkvError(QStringLiteral("There is no session %1.").arg(id));
+    if (BoundSession(aStation) != id) {
+        fProvenSessions[id] = QDateTime::currentDateTimeUtc();
+        SaveProvenSessions();
+    }
     return {};
 }
 
 QJsonObject TkvServerOperations::RemoveUserSession(const QJsonObject& aParams, qint64 aStation)
 {
     const QString id = Text(aParams, "aSessionID");
-    for (auto i = fBoundSessions.begin(); i != fBoundSessions.end(); ++i) {
-        if (i->second != id)
-            continue;
-        if (i->first != aStation)
-            throw EkvError(QStringLiteral("The session %1 belongs to another station's connection.").arg(id));
-        fBoundSessions.erase(i);
-        break;
-    }
+    RequireSessionProof(aParams, id, aStation);
+    Forget(id);
     if (HasSessionsTable())
         Run(ShopConnection(), QStringLiteral("DELETE FROM sessions WHERE id = ?"), {id});
     return {};
@@ -310,7 +417,14 @@ QJsonObject TkvServerOperations::ReleaseExclusiveDBLock(qint64 aStation)
 
 void TkvServerOperations::StationGone(qint64 aStation)
 {
-    fBoundSessions.erase(aStation);
+    // Its session, unless ended, counts as live a while yet: the station
+    // may come back, as after a restart of the server.
+    const QString session = BoundSession(aStation);
+    if (!session.isEmpty()) {
+        fBoundSessions.erase(aStation);
+        fProvenSessions[session] = QDateTime::currentDateTimeUtc();
+        SaveProvenSessions();
+    }
     ReleaseLock(aStation);
 }
 
@@ -479,11 +593,16 @@ QJsonObject TkvServerOperations::RestoreDatabase(const QJsonObject& aParams, qin
     const QString path = ArchivePath(aParams, true);
     // No live session but the one the calling connection bound.
     const QString caller = BoundSession(aStation);
+    const QString othersIn = QStringLiteral("The database cannot be restored while others are logged in to it.  Ask "
+                                            "them to log out first.");
+    // Rows any station may delete: the sessions the server saw proven count
+    // too.
+    if (OtherProvenSessionLive(caller))
+        throw EkvError(othersIn);
     QSqlQuery q = Run(ShopConnection(), QStringLiteral("SELECT id FROM sessions WHERE ") + kSessionsLive);
     while (q.next())
         if (q.value(0).toString() != caller)
-            throw EkvError(QStringLiteral("The database cannot be restored while others are logged in to it.  Ask "
-                                          "them to log out first."));
+            throw EkvError(othersIn);
     q = QSqlQuery();
     const std::unique_ptr<TPostgresBroker> broker = ShopBroker(fCluster);
     TBackupRestorer restorer(broker.get(), kvServerModelVersion);

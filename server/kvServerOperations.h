@@ -21,13 +21,21 @@
 //   the session's secret, which only the station that made the session
 //   holds (the session's id is derived from it, kvSessionIdOf), so no other
 //   connection can bind it, before or after a restart of the server; a
-//   session is bound to one connection at a time. A restore runs only
-//   while no other session is live. The server keeps at most MaxArchives
-//   archives, and an upload grows to MaxArchiveBytes() at most;
+//   session is bound to one connection at a time. Removing a session or
+//   stamping it (RemoveUserSession, Heartbeat) takes the same proof: the
+//   connection bound the session, or the call carries its secret. A
+//   restore runs only while no other session is live: neither a row of
+//   Sessions nor a session the server has seen proven. The latter the
+//   server remembers in a file of its data folder, across restarts, for as
+//   long as a connection has it bound and three minutes after, since any
+//   station of the shop may delete rows of Sessions. The server keeps at
+//   most MaxArchives archives, and an upload grows to MaxArchiveBytes() at
+//   most;
 // - the other file work of an upgrade (copies, relocation, roll-back) takes
 //   bare names inside the server's own folders only and answers that it is
 //   not available.
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 
@@ -62,7 +70,7 @@ public:
 private:
     QJsonObject AddUserSession(const QJsonObject& aParams, qint64 aStation);
     QJsonObject BindUserSession(const QJsonObject& aParams, qint64 aStation);
-    QJsonObject Heartbeat(const QJsonObject& aParams);
+    QJsonObject Heartbeat(const QJsonObject& aParams, qint64 aStation);
     QJsonObject RemoveUserSession(const QJsonObject& aParams, qint64 aStation);
     QJsonObject BackupDatabase(const QJsonObject& aParams);
     QJsonObject ReadArchive(const QJsonObject& aParams);
@@ -80,6 +88,18 @@ private:
     void RequireAdministrator(const QJsonObject& aParams, const QString& aOperation, qint64 aStation);
     // The session the connection bound; empty when none.
     QString BoundSession(qint64 aStation) const;
+    // Raises unless the call proves aSession is the caller's: the
+    // connection bound it, or aParams carry its secret.
+    void RequireSessionProof(const QJsonObject& aParams, const QString& aSession, qint64 aStation) const;
+    // Binds a proven session to the connection and remembers it.
+    void Bind(qint64 aStation, const QString& aSession);
+    // The session ended at its station's word.
+    void Forget(const QString& aSession);
+    // Whether a session other than aCaller is proven and live.
+    bool OtherProvenSessionLive(const QString& aCaller) const;
+    QString ProvenSessionsFile() const;
+    void LoadProvenSessions();
+    void SaveProvenSessions();
     void ReleaseLock(qint64 aStation);
     // The path of an archive the server named; raises for any other name.
     QString ArchivePath(const QJsonObject& aParams, bool aMustExist) const;
@@ -95,4 +115,7 @@ private:
     QString fShopConnection;
     std::map<qint64, QString> fLockConnections;
     std::map<qint64, QString> fBoundSessions;
+    // The sessions seen proven, with the time (UTC) they were last seen
+    // alive; a bound one is alive now.
+    std::map<QString, QDateTime> fProvenSessions;
 };

@@ -300,6 +300,16 @@ void TDMMuServerService::Reconnected()
 
 void TDMMuServerService::BindSession(const QByteArray& aSessionID, const QByteArray& aSessionSecret)
 {
+    // The session this station had has ended (a logout, or a new row in its
+    // place): the server, which counts it as live until told, forgets it.
+    if (!fBoundSession.isEmpty() && fBoundSession != aSessionID && fService && fChannel && fChannel->IsOpen()) {
+        try {
+            fService->RemoveUserSession(fBoundSession, fBoundSessionSecret);
+        } catch (const EkvError& e) {
+            CSErrors.SendError(QStringLiteral("The multi-user server did not end this station's earlier session: %1")
+                                   .arg(e.Message()));
+        }
+    }
     fBoundSession = aSessionID;
     fBoundSessionSecret = aSessionSecret;
     SendBinding();

@@ -97,8 +97,9 @@ public:
     // and after each reconnection, so that the server's archive operations
     // answer this station for it; empty: none. aSessionSecret, the secret
     // the session's id was made from, shows the server the session is this
-    // station's. A refusal is reported on the error channel, never raised
-    // (the archive operations then refuse).
+    // station's. The session bound before, when another, is ended at the
+    // server. A refusal is reported on the error channel, never raised (the
+    // archive operations then refuse).
     void BindSession(const QByteArray& aSessionID, const QByteArray& aSessionSecret);
 
     // Queues an event from another station; this station's own are dropped.

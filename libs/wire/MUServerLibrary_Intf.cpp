@@ -261,6 +261,15 @@ QJsonValue Text(const QByteArray& aValue)
     return QString::fromUtf8(aValue);
 }
 
+// A session and, when given, the secret that proves it the caller's.
+QJsonObject SessionProof(const QByteArray& aSessionID, const QByteArray& aSessionSecret)
+{
+    QJsonObject params{{"aSessionID", Text(aSessionID)}};
+    if (!aSessionSecret.isEmpty())
+        params.insert("aSessionSecret", QString::fromLatin1(aSessionSecret.toBase64()));
+    return params;
+}
+
 class TMUServerService_Proxy : public TkvInterfacedObject<IMUServerService>
 {
 public:
@@ -270,15 +279,17 @@ public:
     {
         return Call("AddUserSession", {{"aUserID", Text(aUserID)}}).value("aSessionID").toString().toUtf8();
     }
-    void Heartbeat(const QByteArray& aSessionID) override { Call("Heartbeat", {{"aSessionID", Text(aSessionID)}}); }
-    void RemoveUserSession(const QByteArray& aSessionID) override
+    void Heartbeat(const QByteArray& aSessionID, const QByteArray& aSessionSecret) override
     {
-        Call("RemoveUserSession", {{"aSessionID", Text(aSessionID)}});
+        Call("Heartbeat", SessionProof(aSessionID, aSessionSecret));
+    }
+    void RemoveUserSession(const QByteArray& aSessionID, const QByteArray& aSessionSecret) override
+    {
+        Call("RemoveUserSession", SessionProof(aSessionID, aSessionSecret));
     }
     void BindUserSession(const QByteArray& aSessionID, const QByteArray& aSessionSecret) override
     {
-        Call("BindUserSession",
-             {{"aSessionID", Text(aSessionID)}, {"aSessionSecret", QString::fromLatin1(aSessionSecret.toBase64())}});
+        Call("BindUserSession", SessionProof(aSessionID, aSessionSecret));
     }
     qint32 GetSessionCount() override { return Call("GetSessionCount", {}).value("Result").toInt(); }
     bool AcquireExclusiveDBLock(const QByteArray& aSessionID) override

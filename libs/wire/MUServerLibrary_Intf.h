@@ -187,8 +187,11 @@ class IMUServerService : public IInterface
 {
     KV_INTERFACE_ID(IInterface, "{8AD6F0EA-5A67-4E43-9995-BB6FD7C9378B}")
     virtual QByteArray AddUserSession(const QByteArray& aUserID) = 0;
-    virtual void Heartbeat(const QByteArray& aSessionID) = 0;
-    virtual void RemoveUserSession(const QByteArray& aSessionID) = 0;
+    // Stamps or ends a session the caller proves its own: this connection
+    // bound it (or AddUserSession made it here), or aSessionSecret is its
+    // secret.
+    virtual void Heartbeat(const QByteArray& aSessionID, const QByteArray& aSessionSecret = {}) = 0;
+    virtual void RemoveUserSession(const QByteArray& aSessionID, const QByteArray& aSessionSecret = {}) = 0;
     // Ties the station's live session (its row of Sessions) to this
     // connection: the server's archive operations answer for that session
     // only. aSessionSecret proves the session is the caller's own

@@ -26,6 +26,7 @@
 #include <QSslCertificate>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 
 #include <QProcess>
@@ -108,6 +109,32 @@ protected:
         return QString();
     }
     const TTestServer& Server() const { return *gServer; }
+    // Deletes a row of Sessions as any station of the shop can, on a
+    // database connection of its own; the rows deleted.
+    static int DeleteSessionRow(const QString& aId)
+    {
+        const QString name = QStringLiteral("another-station");
+        int deleted = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db.setHostName(QStringLiteral("127.0.0.1"));
+            db.setPort(gServer->DatabasePort());
+            db.setUserName(QStringLiteral("quillary"));
+            db.setPassword(QString::fromUtf8(gServer->Secret()));
+            db.setDatabaseName(QStringLiteral("quillary"));
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.prepare(QStringLiteral("DELETE FROM Sessions WHERE Id = ?"))) {
+                    q.addBindValue(aId);
+                    if (q.exec())
+                        deleted = q.numRowsAffected();
+                }
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return deleted;
+    }
 
     static TTestServer* gServer;
     TDM_DB* fDB = nullptr;
@@ -301,6 +328,24 @@ TEST_F(SessionsServerTest, ServerBacksUpAndRestoresItsDatabaseForAnAdministrator
 
     customer->Dispose();
     ASSERT_EQ(count(QStringLiteral("O'Hara Signs")), 0);
+    // Another station logged in stands in the way; once it has logged out
+    // it no longer does, at once.
+    auto other = Server().StartStation(QStringLiteral("session"));
+    ASSERT_EQ(TTestServer::WaitForLine(*other, QStringLiteral("READY")), QStringLiteral("READY"));
+    other->write("multi\n");
+    ASSERT_EQ(TTestServer::WaitForLine(*other, QString(), 60000), QStringLiteral("IN SHARED"));
+    try {
+        TBackupRestoreControllerDM controller(fDB);
+        controller.Restore(archive);
+        ADD_FAILURE() << "restored while another station is logged in";
+    } catch (const EkvError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("The database cannot be restored while others are logged in to it.  "
+                                              "Ask them to log out first."));
+    }
+    other->write("out\n");
+    ASSERT_EQ(TTestServer::WaitForLine(*other, QString(), 60000), QStringLiteral("OUT"));
+    other->closeWriteChannel();
+    other->waitForFinished();
     {
         TBackupRestoreControllerDM controller(fDB);
         controller.ServerChunkBytes = 64 * 1024;
@@ -337,8 +382,10 @@ TEST_F(SessionsServerTest, ArchiveCallsAnswerOnlyForTheCallersOwnSession)
             << operation;
     EXPECT_TRUE(Refusal(*intruder, QStringLiteral("BindUserSession"), naming)
                     .contains(QLatin1String("belongs to another station")));
-    EXPECT_TRUE(Refusal(*intruder, QStringLiteral("RemoveUserSession"), naming)
-                    .contains(QLatin1String("belongs to another station's connection")));
+    for (const char* operation : {"RemoveUserSession", "Heartbeat"})
+        EXPECT_EQ(Refusal(*intruder, QLatin1String(operation), naming),
+                  QStringLiteral("The session %1 belongs to another station.").arg(admin))
+            << operation;
 
     // The administrator's own station is answered, after a reconnection too.
     const QByteArray name = DMMuServerService->Service()->BackupDatabase(admin.toUtf8(), false);
@@ -350,16 +397,20 @@ TEST_F(SessionsServerTest, ArchiveCallsAnswerOnlyForTheCallersOwnSession)
                     .contains(QLatin1String("only an administrator who is logged in")));
 }
 
-// The server keeps no memory of bindings over a restart: what binds a
-// session is its secret, which only the station that made it holds. A
-// connection that read the administrator's session id in Sessions (as any
-// station of the shop can) and comes in first after a restart is refused;
-// the station itself binds again and is answered.
+// What binds, stamps or removes a session is its secret, which only the
+// station that made it holds. A connection that read the administrator's
+// session id in Sessions (as any station of the shop can) and comes in
+// first after a restart is refused; the station itself binds again and is
+// answered. Nor can that connection restore the database under the
+// station with an administrator's session of its own, even once it has
+// deleted the station's row: the server counts the sessions it saw proven
+// across its restart.
 TEST_F(SessionsServerTest, AfterARestartOnlyTheStationWithTheSecretBindsItsSession)
 {
     Login();
     ASSERT_TRUE(DMMuServerService->Connected());
     const QString admin = SessionManager()->UserSession()->Id();
+    const QString adminUser = SessionManager()->UserSession()->User()->Id();
     DMMuServerService->ReconnectFirstDelayMS = 50;
     DMMuServerService->ReconnectMaxDelayMS = 200;
     const auto delays = qScopeGuard([] {
@@ -390,6 +441,26 @@ TEST_F(SessionsServerTest, AfterARestartOnlyTheStationWithTheSecretBindsItsSessi
         EXPECT_TRUE(Refusal(*intruder, QLatin1String(operation), naming)
                         .contains(QLatin1String("only an administrator who is logged in")))
             << operation;
+    const QString notYours = QStringLiteral("The session %1 belongs to another station.").arg(admin);
+    for (const char* operation : {"RemoveUserSession", "Heartbeat"})
+        for (const QJsonObject& proof :
+             {naming, QJsonObject{{QStringLiteral("aSessionID"), admin},
+                                  {QStringLiteral("aSessionSecret"), QString::fromLatin1(guessed.toBase64())}}})
+            EXPECT_EQ(Refusal(*intruder, QLatin1String(operation), proof), notYours) << operation;
+
+    const QString own = intruder->Call(QStringLiteral("AddUserSession"), {{QStringLiteral("aUserID"), adminUser}})
+                            .value(QStringLiteral("aSessionID"))
+                            .toString();
+    const QString backup =
+        intruder->Call(QStringLiteral("BackupDatabase"), {}).value(QStringLiteral("aArchiveName")).toString();
+    const QString othersIn = QStringLiteral("The database cannot be restored while others are logged in to it.  Ask "
+                                            "them to log out first.");
+    const QJsonObject restore{{QStringLiteral("aArchiveName"), backup}};
+    EXPECT_EQ(Refusal(*intruder, QStringLiteral("RestoreDatabase"), restore), othersIn);
+    EXPECT_EQ(DeleteSessionRow(admin), 1);
+    EXPECT_EQ(Refusal(*intruder, QStringLiteral("RestoreDatabase"), restore), othersIn);
+    intruder->Call(QStringLiteral("DeleteArchive"), restore);
+    intruder->Call(QStringLiteral("RemoveUserSession"), {{QStringLiteral("aSessionID"), own}});
 
     // The station is back and has bound its session (a new row on its new
     // database connection): its archive calls are answered, the intruder's

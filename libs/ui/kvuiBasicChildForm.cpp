@@ -273,6 +273,14 @@ void TBasicChildForm::RestoreFormState()
     if (width > 0 && height > 0) {
         QRect saved(reg->ReadInteger(section, cLeft, frame->x()), reg->ReadInteger(section, cTop, frame->y()), width,
                     height);
+        // Whatever was remembered under the caption (another window of the
+        // same caption, a font since grown), the window never opens smaller
+        // than its content needs. It grows before it is placed, so that it
+        // is the grown window that lies within the screen or work area.
+        if (layout())
+            layout()->activate();
+        const QSize least = frame->minimumSizeHint().expandedTo(frame->minimumSize());
+        saved.setSize(saved.size().expandedTo(least));
         if (frame->isWindow()) {
             QList<QRect> screens;
             for (const QScreen* screen : QGuiApplication::screens())
@@ -283,12 +291,9 @@ void TBasicChildForm::RestoreFormState()
             // which may be smaller than when it was closed.
             saved = kvPlaceOnScreens(saved, {QRect(QPoint(0, 0), sub->mdiArea()->viewport()->size())});
         }
-        // Whatever was remembered under the caption (another window of the
-        // same caption, a font since grown), the window never opens smaller
-        // than its content needs.
-        if (layout())
-            layout()->activate();
-        saved.setSize(saved.size().expandedTo(frame->minimumSizeHint()).expandedTo(frame->minimumSize()));
+        // Content larger than the whole area still gets its room, from the
+        // area's top left corner.
+        saved.setSize(saved.size().expandedTo(least));
         frame->setGeometry(saved);
     }
     if (reg->ReadInteger(section, cWindowState, wsNormal) == wsMaximized)

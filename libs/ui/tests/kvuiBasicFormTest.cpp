@@ -382,3 +382,35 @@ TEST_F(FormTest, ARememberedSizeNeverSqueezesTheContent)
         kvProcessEvents();
     }
 }
+
+// A window remembered near the right edge at a width its content has since
+// outgrown opens grown and whole: within the main window's work area, or
+// alone within the screen.
+TEST_F(FormTest, AWindowGrownToItsContentStillOpensWithinTheWorkArea)
+{
+    for (const bool child : {true, false}) {
+        SCOPED_TRACE(child ? "child window" : "window");
+        const QString caption = QStringLiteral("Grown Window");
+        const QRect room = child ? QRect(QPoint(0, 0), fArea->viewport()->size())
+                                 : fMain.screen()->availableGeometry();
+        TkvRegIniFile* reg = RegGate->RegCU();
+        const QString section = QStringLiteral("Form States\\%1FormState").arg(caption);
+        reg->WriteInteger(section, QStringLiteral("Left"), room.right() - 320);
+        reg->WriteInteger(section, QStringLiteral("Top"), room.top() + 20);
+        reg->WriteInteger(section, QStringLiteral("Width"), 300);
+        reg->WriteInteger(section, QStringLiteral("Height"), 200);
+        auto* form = kvNewForm<TTestChildForm>(caption);
+        auto* content = new QWidget(form->MainPanel());
+        content->setMinimumSize(500, 250);
+        (new QVBoxLayout(form->MainPanel()))->addWidget(content);
+        form->GoModeless(poDefaultPosOnly, child);
+        QWidget* frame = child ? form->parentWidget() : form;
+        ASSERT_NE(frame, nullptr);
+        EXPECT_GE(content->width(), 500);
+        EXPECT_TRUE(room.contains(frame->geometry()))
+            << frame->geometry().x() << "," << frame->geometry().y() << " " << frame->width() << "x"
+            << frame->height() << " in " << room.width() << "x" << room.height();
+        frame->close();
+        kvProcessEvents();
+    }
+}

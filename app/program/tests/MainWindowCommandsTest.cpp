@@ -96,6 +96,24 @@ void CloseNextModal(QString* aClass = nullptr)
     poll->start();
 }
 
+// Prices the line in the next pricing window and closes it with the
+// plug-in's OK, as a user would.
+void PriceInNextPricingWindow()
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, qApp, [poll] {
+        auto* host = qobject_cast<TPricingPluginHostForm*>(QApplication::activeModalWidget());
+        if (!host)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        host->PricingPlugin()->GetOnClickOK()(nullptr);
+        host->close();
+    });
+    poll->start();
+}
+
 class MainWindowCommands : public ::testing::Test
 {
 protected:
@@ -431,6 +449,45 @@ TEST_F(MainWindowCommands, AQuickQuoteCancelledMakesNoEstimate)
     EXPECT_EQ(RegGate->RegCU()->ReadString(QStringLiteral("Quick Quote"), QStringLiteral("Most Recent Plugin"),
                                            QString()),
               QStringLiteral("MenuFixtureZebra"));
+}
+
+// A quick quote's estimate moved to the workspace's right edge at a width
+// of its own and discarded leaves its place remembered under its caption.
+// The new estimate that opens next has that caption and place, and needs
+// more width: its editor opens whole inside the workspace all the same.
+TEST_F(MainWindowCommands, ANewEstimateOpensInsideTheWorkspaceWhereADiscardedQuickQuoteWas)
+{
+    Form->resize(1366, 768);
+    LoginAs(plGeneralUser);
+    const QRect workspace = Form->MdiArea()->viewport()->rect();
+    QAction* zebra = PluginCommand(QStringLiteral("Zebra Signs"));
+    ASSERT_NE(zebra, nullptr);
+    PriceInNextPricingWindow();
+    zebra->trigger();
+    kvProcessEvents();
+    TEditEstimateForm* quote = OpenEditor<TEditEstimateForm>();
+    ASSERT_NE(quote, nullptr);
+    const QString caption = quote->windowTitle();
+    QWidget* quoteFrame = quote->parentWidget();
+    const int narrow = quote->minimumSizeHint().width() / 2;
+    quoteFrame->setGeometry(workspace.width() - narrow - 10, 10, narrow, quoteFrame->height());
+    {
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Would you like to save %1 before closing?").arg(caption), mrNo);
+        quoteFrame->close();
+        kvProcessEvents();
+    }
+    ASSERT_EQ(OpenEditor<TEditEstimateForm>(), nullptr);
+
+    Command(QStringLiteral("acNewEstimate"))->trigger();
+    TEditEstimateForm* editor = OpenEditor<TEditEstimateForm>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), caption);
+    const QRect opened = editor->parentWidget()->geometry();
+    EXPECT_TRUE(workspace.contains(opened)) << opened.x() << "," << opened.y() << " " << opened.width() << "x"
+                                            << opened.height() << " in " << workspace.width() << "x"
+                                            << workspace.height();
+    EXPECT_GE(editor->width(), editor->minimumSizeHint().width());
 }
 
 TEST_F(MainWindowCommands, ANewEstimateStoredIsARecentItemAndOpensFromThere)

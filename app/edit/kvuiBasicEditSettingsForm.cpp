@@ -1,5 +1,6 @@
 #include "kvuiBasicEditSettingsForm.h"
 
+#include "kvuiFormConventions.h"
 #include "kvuiGuard.h"
 
 #include <QHBoxLayout>
@@ -55,9 +56,12 @@ TBasicEditSettingsForm::TBasicEditSettingsForm(QWidget* aParent)
 
 void TBasicEditSettingsForm::AddPage(QWidget* aPage, const QString& aCaption)
 {
-    aPage->setWindowTitle(aCaption);
+    // The link and the title show the caption as plain text: one "&" for
+    // its "&&".
+    const QString shown = kvWithoutMnemonics(aCaption);
+    aPage->setWindowTitle(shown);
     fPages->addWidget(aPage);
-    fNavBar->addItem(aCaption);
+    fNavBar->addItem(shown);
 }
 
 void TBasicEditSettingsForm::NavBarLinkPress(int aIndex)

@@ -29,7 +29,8 @@ public:
     void NavBarLinkPress(int aIndex);
 
 protected:
-    // A page with its link; the page's caption is the link's text.
+    // A page with its link; the page's caption is the link's text. The
+    // caption is written as for a control's mnemonic ("Name && Address").
     void AddPage(QWidget* aPage, const QString& aCaption);
     // Runs when a page is shown.
     virtual void PageShown(int aIndex) {}

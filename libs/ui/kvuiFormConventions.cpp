@@ -160,19 +160,25 @@ QString NameFromLabel(const QLabel* aLabel)
         || (aLabel->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
         text = QTextDocumentFragment::fromHtml(text).toPlainText();
     // "&Name:" names the control "Name"; "&&" is a plain ampersand.
-    QString name;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
-            ++i;
-        name += text.at(i);
-    }
-    name = name.simplified();
+    QString name = kvWithoutMnemonics(text).simplified();
     while (name.endsWith(QLatin1Char(':')))
         name.chop(1);
     return name.trimmed();
 }
 
 } // namespace
+
+QString kvWithoutMnemonics(const QString& aCaption)
+{
+    QString text;
+    text.reserve(aCaption.size());
+    for (qsizetype i = 0; i < aCaption.size(); ++i) {
+        if (aCaption.at(i) == QLatin1Char('&') && i + 1 < aCaption.size())
+            ++i;
+        text += aCaption.at(i);
+    }
+    return text;
+}
 
 QList<QWidget*> kvLayoutTabOrder(QWidget* aWindow)
 {

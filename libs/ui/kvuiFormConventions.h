@@ -12,8 +12,14 @@
 //   carries the label's text as its accessible name.
 
 #include <QList>
+#include <QString>
 
 class QWidget;
+
+// A caption written for a control that underlines its mnemonic ("&Name",
+// "Lists && Purchasing") as a plain text shows it: "Name", "Lists &
+// Purchasing".
+QString kvWithoutMnemonics(const QString& aCaption);
 
 // The controls Tab should visit in aWindow, in layout order.
 QList<QWidget*> kvLayoutTabOrder(QWidget* aWindow);

@@ -8,6 +8,7 @@
 #include "kvError.h"
 #include "kvuiAttributeText.h"
 #include "kvuiDisplayFormats.h"
+#include "kvuiFormConventions.h"
 #include "kvuiGuard.h"
 #include "kvuiLookupCombo.h"
 #include "kvuiObjectSnapshot.h"
@@ -74,15 +75,12 @@ void ShowReadOnly(QWidget* aControl, bool aReadOnly)
     }
 }
 
-QString WithoutMnemonics(QString aText)
+QString WithoutMnemonics(const QString& aCaption)
 {
-    aText.replace(QLatin1String("&&"), QString(QChar(0xFFFF)));
-    aText.remove(QLatin1Char('&'));
-    aText.replace(QChar(0xFFFF), QLatin1Char('&'));
-    aText = aText.simplified();
-    while (aText.endsWith(QLatin1Char(':')))
-        aText.chop(1);
-    return aText.trimmed();
+    QString text = kvWithoutMnemonics(aCaption).simplified();
+    while (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text.trimmed();
 }
 
 // A date-time edit shows no date as its blank minimum: a step from there

@@ -28,6 +28,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -104,6 +105,17 @@ TEST_P(SettingsEditorDb, MissingSettingsShowTheirDefaultsAndOKWritesThemInOrder)
     }
     EXPECT_TRUE(Settings->IsPersistent());
     kvgHighNumberManager->SetTrackNumsSeparately(false);
+}
+
+// The page links and the page's title show a caption's escaped "&&" as
+// the one "&" it stands for.
+TEST_P(SettingsEditorDb, PageLinksAndTitleShowOneAmpersand)
+{
+    auto* editor = Open();
+    EXPECT_EQ(editor->NavBar()->item(0)->text(), QStringLiteral("Company Name & Address"));
+    EXPECT_EQ(editor->TitleLabel()->text(), QStringLiteral(" Company Name & Address"));
+    editor->NavBarLinkPress(1);
+    EXPECT_EQ(editor->TitleLabel()->text(), QStringLiteral(" General Preferences"));
 }
 
 TEST_P(SettingsEditorDb, CancelWritesNoSettingAndUntouchedNumbersStayUnset)

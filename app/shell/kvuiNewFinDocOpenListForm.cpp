@@ -51,7 +51,7 @@ void TkvOpenListTaskBar::UpdateItemCount()
 {
     // The documents of the list, also those on pages not read yet.
     const int count = fFrame->OpenList() ? fFrame->OpenList()->GetItemCount() : fFrame->RowCount();
-    lblItemCount->setText(QStringLiteral("%1 Items").arg(count));
+    lblItemCount->setText(count == 1 ? tr("1 Item") : tr("%1 Items").arg(count));
 }
 
 void TkvOpenListTaskBar::LayOut(QWidget* aPanel, TNewOpenListFrame* aFrame, TkvOpenListTaskBar* aBar)

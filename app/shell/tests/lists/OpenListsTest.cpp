@@ -507,6 +507,7 @@ TEST_P(OpenLists, DeleteCopyAndArchiveAskFirst)
         frame->Command(QStringLiteral("acArchiveSelected"))->trigger();
     }
     EXPECT_EQ(frame->RowCount(), 1);
+    EXPECT_EQ(count->text(), QStringLiteral("1 Item"));
     frame->SetArchiveFilter(olfAll);
     EXPECT_EQ(frame->RowCount(), 2);
     EXPECT_FALSE(frame->Grid()->isColumnHidden(frame->OpenList()->GetMemTable()->ColumnIndex(QStringLiteral("Archived"))));

@@ -21,6 +21,14 @@ TkvLookupCombo::TkvLookupCombo(QWidget* aParent)
     connect(lineEdit(), &QLineEdit::returnPressed, this, kvGuarded([this] { Commit(); }));
     connect(this, &QComboBox::activated, this, kvGuarded([this](int aRow) { Choose(aRow); }));
     connect(this, &QComboBox::editTextChanged, this, [this] { fReported.clear(); });
+    // The box's line edit keeps its cursor after the text it is given, so a
+    // name a little wider than the box showed its end, its first letter cut
+    // ("Default" read ")efault"). A member shown while the user is elsewhere
+    // shows its beginning, as a box that is not typed in does.
+    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+        if (!lineEdit()->hasFocus())
+            lineEdit()->home(false);
+    });
 }
 
 void TkvLookupCombo::SetList(QAbstractItemModel* aModel, int aDisplayColumn, int aKeyColumn, int aClassColumn)
@@ -51,6 +59,11 @@ void TkvLookupCombo::SetList(QAbstractItemModel* aModel, int aDisplayColumn, int
     const QScopedValueRollback<bool> quiet(fCommitting, true);
     if (!SetKey(key))
         fChosenKey.clear();
+}
+
+QSize TkvLookupCombo::sizeHint() const
+{
+    return QComboBox::sizeHint().expandedTo(minimumSizeHint());
 }
 
 void TkvLookupCombo::ShowChosen()

@@ -38,6 +38,11 @@ public:
     // list. The box does this itself when the user leaves it.
     void Commit();
 
+    // Fitted to its names (AdjustToContents), a box answers Qt with a lower
+    // height than its minimum, and a layout gives it that: it never asks
+    // for less than it needs.
+    QSize sizeHint() const override;
+
 signals:
     void KeyChanged(const QString& aKey);
     void NotInList(const QString& aText);

@@ -104,6 +104,8 @@ TBasePluginSettingsForm::TBasePluginSettingsForm(QWidget* aParent)
     auto* discount = kvNewGroupBox(MainPanel(), "gbQuantityDiscount", tr("Quantity Discount For This Plugin"));
     auto* discountLayout = new QVBoxLayout(discount);
     cbQuantityDiscount = new TkvListLookup(QStringLiteral("QuantityDiscounts"), discount);
+    // The discount every database starts with has a long name.
+    cbQuantityDiscount->FitToMembers();
     cbApplyQD = kvNewCheckBox(discount, "cbApplyQD", tr("Apply automatically"));
     discountLayout->addWidget(cbQuantityDiscount);
     discountLayout->addWidget(cbApplyQD);

@@ -116,3 +116,20 @@ TEST_F(LookupComboTest, AListThatFillsUnderTheBoxChoosesNothingForTheUser)
     EXPECT_EQ(fCombo.currentText(), QStringLiteral("Bright Co"));
     EXPECT_EQ(fCombo.Key(), QStringLiteral("C2"));
 }
+
+// A name wider than its box, shown while the user is elsewhere, shows its
+// beginning: the line edit's cursor goes before it, not after it (where the
+// box scrolled to the name's end, its first letter cut).
+TEST_F(LookupComboTest, ANameWiderThanTheBoxShowsItsBeginning)
+{
+    fList.appendRow({new QStandardItem(QStringLiteral("Default Quantity Discount")), new QStandardItem(QStringLiteral("D1"))});
+    fCombo.resize(fCombo.fontMetrics().horizontalAdvance(QStringLiteral("Default Quantity")), fCombo.height());
+    fCombo.clearFocus();
+    ASSERT_TRUE(fCombo.SetKey(QStringLiteral("D1")));
+    EXPECT_EQ(fCombo.lineEdit()->cursorPosition(), 0);
+    // While the user types, the cursor stays where the typing is.
+    fCombo.setFocus();
+    Type(QStringLiteral("Zinc"));
+    EXPECT_EQ(fCombo.Key(), QStringLiteral("Z1"));
+    EXPECT_EQ(fCombo.lineEdit()->cursorPosition(), fCombo.currentText().size());
+}

@@ -31,6 +31,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScopeGuard>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -60,7 +61,9 @@ TCustomerDashboard::TCustomerDashboard(QWidget* aParent)
     setWindowTitle(tr("Customer Dashboard"));
     TitleLabel()->setText(tr("Customer Dashboard"));
     SetHelpContext(kvHelpContextIDs::HC_CUSTOMER);
-    setMinimumSize(860, 560);
+    // Opens whole inside the main window's workspace on a small laptop's
+    // screen; its grids and figures scroll.
+    setMinimumSize(860, 500);
     fMetricsTimer.setSingleShot(true);
     fMetricsTimer.setInterval(MetricsDelayMS);
     connect(&fMetricsTimer, &QTimer::timeout, this, kvGuarded([this] { ComputeMetrics(); }));
@@ -144,7 +147,18 @@ TCustomerDashboard::TCustomerDashboard(QWidget* aParent)
     figures->addRow(tr("Average Profit on Estimates:"), lblAverageEstimateProfit);
     figures->addRow(tr("Average Profit on Jobs:"), lblAverageJobProfit);
     fMetricsPages->addWidget(complete);
-    metricsLayout->addWidget(fMetricsPages);
+    // The figures scroll where the window is too low for them all, so
+    // that the documents above keep their room.
+    auto* figuresArea = new QScrollArea(fMetricsPane);
+    figuresArea->setObjectName(QStringLiteral("MetricsArea"));
+    figuresArea->setFrameShape(QFrame::NoFrame);
+    figuresArea->setWidgetResizable(true);
+    figuresArea->setWidget(fMetricsPages);
+    figuresArea->viewport()->setAutoFillBackground(false);
+    fMetricsPages->setAutoFillBackground(false);
+    // Two lines of figures at the least.
+    figuresArea->setMinimumHeight(2 * figuresArea->fontMetrics().lineSpacing());
+    metricsLayout->addWidget(figuresArea);
     rightLayout->addWidget(fMetricsPane);
 }
 

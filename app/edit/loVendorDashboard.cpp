@@ -79,7 +79,9 @@ TVendorDashboard::TVendorDashboard(QWidget* aParent)
     setWindowTitle(tr("Vendor Dashboard"));
     TitleLabel()->setText(tr("Vendor Dashboard"));
     SetHelpContext(kvHelpContextIDs::HC_VENDOR);
-    setMinimumSize(860, 560);
+    // Opens whole inside the main window's workspace on a small laptop's
+    // screen; its grids scroll.
+    setMinimumSize(860, 500);
 
     actNewVendor = AddCommand(QStringLiteral("actNewVendor"), tr("New Vendor..."), [this] { NewVendor(); },
                               QKeySequence(tr("Ctrl+N")));

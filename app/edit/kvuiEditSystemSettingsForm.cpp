@@ -173,14 +173,14 @@ QWidget* TEditSystemSettingsForm::GeneralPage()
     auto* signature = new QPlainTextEdit(estimates);
     signature->setObjectName(QStringLiteral("memoSignatureLine"));
     signature->setTabChangesFocus(true);
-    signature->setMaximumHeight(60);
+    signature->setMaximumHeight(signature->fontMetrics().lineSpacing() * 4 + 16); // four lines
     form->addRow(tr("Signature Line For Estimates"), signature);
     Exposer()->Bind(signature, QStringLiteral("EstimateSignatureLine"));
     auto* other = new QFormLayout;
     auto* copyright = new QPlainTextEdit(page);
     copyright->setObjectName(QStringLiteral("memoCopyright"));
     copyright->setTabChangesFocus(true);
-    copyright->setMaximumHeight(60);
+    copyright->setMaximumHeight(copyright->fontMetrics().lineSpacing() * 4 + 16); // four lines
     other->addRow(tr("Copyright Text For Proof Pages"), copyright);
     Exposer()->Bind(copyright, QStringLiteral("CopyrightTextForProof"));
     cbDefaultUnits = new QComboBox(page);

@@ -5,7 +5,9 @@
 // --check it also reads every file back and fails when one is missing,
 // empty or blank, when any window asked the user something, or when a
 // window's layout has a problem (see GalleryCheck.h); at 1x and with long
-// texts, also when a window opens larger than a 1366 x 768 screen. --scale
+// texts, also when a window opens larger than a 1366 x 768 screen, or a
+// window that opens inside the main window needs more than the main
+// window's workspace on that screen. --scale
 // renders at that device pixel ratio; --long-texts makes every translated
 // text 40 % longer. Nothing touches the user's own data or settings.
 
@@ -22,6 +24,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -67,6 +70,14 @@ int main(int argc, char** argv)
     QTemporaryDir scratch;
     qputenv("QUILLARY_DATA_ROOT", scratch.filePath(QStringLiteral("data")).toLocal8Bit());
     qputenv("QUILLARY_CONFIG_ROOT", scratch.filePath(QStringLiteral("config")).toLocal8Bit());
+    // Without a desktop session Qt has no folder of the user's for its
+    // runtime files, and says so: the gallery gives it one of its own.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString runtime = scratch.filePath(QStringLiteral("runtime"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillary"));

@@ -12,13 +12,16 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
+#include <QTableView>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTreeView>
 
 #include <map>
 
@@ -92,6 +95,16 @@ void CheckLabel(const QLabel* aLabel, QStringList& aProblems)
         aProblems << QStringLiteral("%1 is clipped by its parent").arg(Describe(aLabel));
 }
 
+// A mnemonic marker ("&Name", "&&") in a text shown as it is: an "&" that
+// is not a word of its own ("Signs & Banners").
+bool ShowsMnemonicMarker(const QString& aText)
+{
+    for (qsizetype at = aText.indexOf(QLatin1Char('&')); at >= 0; at = aText.indexOf(QLatin1Char('&'), at + 1))
+        if (at + 1 < aText.size() && !aText.at(at + 1).isSpace())
+            return true;
+    return false;
+}
+
 // A label without a buddy shows "&" as it is: a mnemonic marker left in
 // its text ("&Name") reaches the screen.
 void CheckAmpersand(const QLabel* aLabel, QStringList& aProblems)
@@ -99,13 +112,41 @@ void CheckAmpersand(const QLabel* aLabel, QStringList& aProblems)
     const QString text = aLabel->text();
     const bool plain = aLabel->textFormat() == Qt::PlainText
                     || (aLabel->textFormat() == Qt::AutoText && !Qt::mightBeRichText(text));
-    if (!plain || aLabel->buddy())
+    if (plain && !aLabel->buddy() && ShowsMnemonicMarker(text))
+        aProblems << QStringLiteral("%1 shows a literal \"&\"").arg(Describe(aLabel));
+}
+
+// A list's items and a grid's column headings show their texts as they
+// are, "&" and all.
+void CheckItemAmpersands(const QAbstractItemView* aView, QStringList& aProblems)
+{
+    const QAbstractItemModel* model = aView->model();
+    if (!model)
         return;
-    for (qsizetype at = text.indexOf(QLatin1Char('&')); at >= 0; at = text.indexOf(QLatin1Char('&'), at + 1))
-        if (at + 1 < text.size() && !text.at(at + 1).isSpace()) {
-            aProblems << QStringLiteral("%1 shows a literal \"&\"").arg(Describe(aLabel));
+    const auto* list = qobject_cast<const QListView*>(aView);
+    const int column = list ? list->modelColumn() : 0;
+    const int rows = qMin(model->rowCount(aView->rootIndex()), 500);
+    for (int row = 0; list && row < rows; ++row) {
+        const QString text = model->index(row, column, aView->rootIndex()).data(Qt::DisplayRole).toString();
+        if (ShowsMnemonicMarker(text)) {
+            aProblems << QStringLiteral("%1 shows a literal \"&\" in its item \"%2\"").arg(Describe(aView), text.left(40));
             return;
         }
+    }
+    const auto* table = qobject_cast<const QTableView*>(aView);
+    const auto* tree = qobject_cast<const QTreeView*>(aView);
+    const QHeaderView* header = table ? table->horizontalHeader() : tree ? tree->header() : nullptr;
+    if (!header || header->isHidden())
+        return;
+    for (int section = 0; section < model->columnCount(aView->rootIndex()); ++section) {
+        if (header->isSectionHidden(section))
+            continue;
+        const QString text = model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (ShowsMnemonicMarker(text)) {
+            aProblems << QStringLiteral("%1 shows a literal \"&\" in its column \"%2\"").arg(Describe(aView), text.left(40));
+            return;
+        }
+    }
 }
 
 // The text a combo box shows is wider than the field that shows it.
@@ -315,6 +356,16 @@ QString kvGalleryOversize(const QWidget* aWindow, const QSize& aScreen)
         .arg(Describe(aWindow), Size(size), Size(aScreen));
 }
 
+QString kvGalleryOversizeChild(const QString& aWindow, const QSize& aLeast, const QSize& aFrame,
+                               const QSize& aWorkspace)
+{
+    const QSize size = aLeast + aFrame;
+    if (size.width() <= aWorkspace.width() && size.height() <= aWorkspace.height())
+        return QString();
+    return QStringLiteral("%1 needs at least %2 in the main window, larger than its %3 workspace")
+        .arg(aWindow, Size(size), Size(aWorkspace));
+}
+
 QStringList kvGalleryCutTextProblems(QWidget* aWindow)
 {
     QStringList problems;
@@ -325,6 +376,8 @@ QStringList kvGalleryCutTextProblems(QWidget* aWindow)
             CheckAmpersand(label, problems);
         else if (const auto* combo = qobject_cast<const QComboBox*>(w))
             CheckCombo(combo, problems);
+        else if (const auto* view = qobject_cast<const QAbstractItemView*>(w))
+            CheckItemAmpersands(view, problems);
     }
     // A tab widget's bar and a grid's header are their owner's business
     // (the bar is named "qt_..."), but their captions are the user's to

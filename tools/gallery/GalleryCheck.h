@@ -22,6 +22,7 @@ QStringList kvGalleryLayoutProblems(QWidget* aWindow);
 
 // What of a window's text the user cannot read, each a sentence:
 // - a label without a buddy that shows a mnemonic's "&" ("&Name");
+// - a list item or a grid's column heading that shows "&" so;
 // - a combo box whose text is wider than its field ("Square F"), a grid
 //   column header narrower than its caption (bold where the selection
 //   covers its column, as the style draws it), a tab cut short or out of
@@ -32,6 +33,14 @@ QStringList kvGalleryCutTextProblems(QWidget* aWindow);
 // 1366 x 768): part of it, its OK and Cancel perhaps, would be off the
 // screen. Empty when it fits.
 QString kvGalleryOversize(const QWidget* aWindow, const QSize& aScreen);
+
+// A sentence when a window that opens inside the main window does not fit
+// its workspace: the least size the window's content needs (aLeast) in the
+// frame of its sub-window (aFrame more) is larger than aWorkspace, so part
+// of it, the totals or the title bar's buttons perhaps, opens out of sight.
+// Empty when it fits.
+QString kvGalleryOversizeChild(const QString& aWindow, const QSize& aLeast, const QSize& aFrame,
+                               const QSize& aWorkspace);
 
 // The controls Tab visits in aWindow (or in one of its MDI child windows,
 // each of which keeps Tab to itself), from where the window opens, found by

@@ -7,6 +7,7 @@
 #include "kvDBIntf.h"
 #include "kvLists.h"
 #include "qlboDiscount.h"
+#include "qlboQuantityDiscount.h"
 #include "qlboSalesTax.h"
 #include "qlboTerms.h"
 
@@ -100,6 +101,14 @@ void TGallerySample::Seed()
         discount->SetPercentage(d.Percent);
         discount->StoreMe();
     }
+
+    // The quantity discount every new database holds, which the pricing
+    // plug-ins' settings name until the shop chooses another.
+    auto quantity = New<TQLboQuantityDiscount>("TQLboQuantityDiscount", QStringLiteral("Default Quantity Discount"));
+    quantity->SetId(QStringLiteral("qSystem - Default QuanDisc"));
+    quantity->SetListID(QStringLiteral("QuantityDiscounts"));
+    quantity->SetNumPieces(5);
+    quantity->StoreMe();
 }
 
 bool TCachedListSource::HoldsClass(const QString& aClassName) const

@@ -231,7 +231,39 @@ QStringList TGalleryWindows::RenderAll()
     FirstGenImportWindows();
     // Last: it logs in and out of the sample database and leaves it closed.
     MainWindows();
+    CheckChildWindows();
     return fWritten;
+}
+
+namespace {
+
+// The windows the main window opens inside its workspace (the document
+// editors, the dashboards, the lists and the other windows it opens
+// modeless); dialogs open on the screen.
+bool OpensInWorkspace(const QWidget* aWindow)
+{
+    for (const char* kind : {"TBasicEditDocumentForm", "TBasicDashboardForm", "TBasicBrowseListForm",
+                             "TNewFinDocOpenListForm", "TPurchaseOrderOpenListForm", "TSearchForm",
+                             "TOpenEstimatesFollowUpForm", "TManageAllTemplatesForm", "TJobTimerForm"})
+        if (aWindow->inherits(kind))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void TGalleryWindows::CheckChildWindows()
+{
+    if (!fScreen.isValid())
+        return;
+    if (fWorkspace.isEmpty()) {
+        fProblems << QStringLiteral("The main window's workspace was not measured");
+        return;
+    }
+    for (const TChildWindow& child : std::as_const(fChildWindows))
+        if (const QString problem = kvGalleryOversizeChild(child.Window, child.Least, fSubWindowFrame, fWorkspace);
+            !problem.isEmpty())
+            fProblems << QStringLiteral("%1: %2").arg(child.File, problem);
 }
 
 void TGalleryWindows::Settle(QWidget* aWindow, int aAtLeastMs)
@@ -257,6 +289,9 @@ void TGalleryWindows::Save(const QString& aName, QWidget* aWindow)
     if (fScreen.isValid())
         if (const QString oversize = kvGalleryOversize(aWindow, fScreen); !oversize.isEmpty())
             problems << oversize;
+    if (fScreen.isValid() && OpensInWorkspace(aWindow))
+        fChildWindows << TChildWindow{QFileInfo(file).fileName(), QString::fromLatin1(aWindow->metaObject()->className()),
+                                      aWindow->minimumSizeHint().expandedTo(aWindow->minimumSize())};
     for (const QString& problem : std::as_const(problems))
         fProblems << QStringLiteral("%1: %2").arg(QFileInfo(file).fileName(), problem);
     aWindow->hide();

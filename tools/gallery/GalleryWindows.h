@@ -6,6 +6,7 @@
 // named "mockup-...".
 
 #include <QDir>
+#include <QList>
 #include <QSize>
 #include <QStringList>
 
@@ -23,7 +24,9 @@ public:
     QStringList RenderAll();
     // The layout problems found, each "<file name>: <problem>".
     const QStringList& Problems() const { return fProblems; }
-    // Every window checked to fit this screen as it opens (none unless set).
+    // Every window checked to fit this screen as it opens, and every window
+    // that opens inside the main window its workspace on that screen (none
+    // unless set).
     void SetScreen(const QSize& aScreen) { fScreen = aScreen; }
 
 private:
@@ -86,6 +89,9 @@ private:
     void CheckoutWindows();
     // The editors of business objects, each page of the multi-page ones.
     void Editors();
+    // The system-settings editor, page by page, on the settings of the
+    // user logged in (GalleryWindowsEditors.cpp).
+    void SystemSettingsEditor();
     // The list browsers and the dashboards (GalleryWindowsBrowse.cpp).
     void BrowseWindows();
     // The open lists of documents and the transaction search
@@ -106,6 +112,23 @@ private:
     // The follow-up list of open estimates and the customer dashboard with
     // its navigator (GalleryWindowsFollowUp.cpp).
     void FollowUpWindows();
+
+    // The main window's workspace on the screen set, and what a sub-window
+    // adds around its window (MainWindows measures them).
+    void MeasureWorkspace(TMainForm& aMain);
+    // Each window that opens inside the main window, checked against the
+    // workspace once it is measured.
+    void CheckChildWindows();
+
+    struct TChildWindow
+    {
+        QString File;
+        QString Window;
+        QSize Least;
+    };
+    QList<TChildWindow> fChildWindows;
+    QSize fWorkspace;
+    QSize fSubWindowFrame;
 
     const TGallerySample& fSample;
     QDir fFolder;

@@ -23,6 +23,7 @@
 #include "kvuiEditQuantityDiscountForm.h"
 #include "kvuiEditSalesTaxForm.h"
 #include "kvuiEditSalespersonForm.h"
+#include "kvuiEditSystemSettingsForm.h"
 #include "kvuiEditTermsForm.h"
 #include "kvuiEditThreeDimItemForm.h"
 #include "kvuiEditTwoDimItemForm.h"
@@ -50,6 +51,7 @@
 #include "qlboQuantityDiscount.h"
 #include "qlboSalesTax.h"
 #include "qlboSalesperson.h"
+#include "qlboSystemSettings.h"
 #include "qlboTerms.h"
 #include "qlboTimesheet.h"
 #include "qlboThreeDimensionalItem.h"
@@ -353,4 +355,21 @@ void TGalleryWindows::Editors()
         QTimer::singleShot(0, &dialog, [&] { Save(QStringLiteral("item-not-in-list"), &dialog); dialog.done(mrCancel); });
         dialog.GoModal(QStringLiteral("Acme Signs"), QStringLiteral("Customers"), false);
     }
+}
+
+void TGalleryWindows::SystemSettingsEditor()
+{
+    if (!SystemSettings) {
+        fProblems << QStringLiteral("system-settings: nobody is logged in");
+        return;
+    }
+    TEditSystemSettingsForm editor;
+    Show(editor, SystemSettings);
+    const char* pages[] = {"system-settings-company", "system-settings-general", "system-settings-logo",
+                           "system-settings-job-management", "system-settings-advanced"};
+    for (int page = 0; page < 5; ++page) {
+        editor.NavBarLinkPress(page);
+        Save(QString::fromLatin1(pages[page]), &editor);
+    }
+    editor.CancelButtonClick();
 }

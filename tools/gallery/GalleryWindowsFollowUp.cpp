@@ -5,6 +5,7 @@
 
 #include "NewObject.h"
 #include "kvuiFinDocOpenListFrame.h"
+#include "kvuiFitToScreen.h"
 #include "kvuiPanes.h"
 #include "loCustomerDashboard.h"
 #include "loDM_OpenEstimatesController.h"
@@ -72,5 +73,7 @@ void TGalleryWindows::FollowUpWindows()
     QCoreApplication::processEvents();
     dashboard->LocateCustomer(QStringLiteral("Northwind Florist"));
     dashboard->ComputeMetrics();
+    // As large as its figures need, once they are shown.
+    kvFitWindowToContent(dashboard.get());
     Save(QStringLiteral("customer-dashboard-follow-up"), dashboard.get());
 }

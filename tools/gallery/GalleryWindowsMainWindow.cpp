@@ -33,6 +33,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QScopeGuard>
@@ -143,10 +145,12 @@ void TGalleryWindows::MainWindows()
         main.Ribbon()->SetCurrentTab(i == 2 ? 2 : 1);
         Save(QString::fromLatin1(names[i]), &main);
     }
+    MeasureWorkspace(main);
     QuickQuoteMenu(main);
     info.SetConnectionMode(cmSingleUser);
     SessionManager()->Login(&info, true, false, users[2]->Id());
     Save(QStringLiteral("main-window-single-user"), &main);
+    SystemSettingsEditor();
     if (SystemSettings) {
         SystemSettings->SetCheckedOut(true);
         SystemSettings->Store();
@@ -182,6 +186,29 @@ void TGalleryWindows::MainWindows()
     Save(QStringLiteral("update-release-notes"), &update);
 
     GraphicButtons();
+}
+
+void TGalleryWindows::MeasureWorkspace(TMainForm& aMain)
+{
+    if (!fScreen.isValid())
+        return;
+    // The main window as large as the screen, connected: its ribbon, its
+    // status bar and, between them, the workspace.
+    const QSize before = aMain.size();
+    aMain.resize(fScreen);
+    aMain.show();
+    QCoreApplication::processEvents();
+    fWorkspace = aMain.MdiArea()->viewport()->size();
+    // A sub-window's title bar and frame around a window of its own.
+    auto* probe = new QWidget;
+    probe->resize(300, 200);
+    QMdiSubWindow* sub = aMain.MdiArea()->addSubWindow(probe);
+    sub->show();
+    QCoreApplication::processEvents();
+    fSubWindowFrame = sub->size() - probe->size();
+    delete sub;
+    aMain.hide();
+    aMain.resize(before);
 }
 
 void TGalleryWindows::MultiUserMainWindow(TMainForm& aMain)

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -111,6 +112,24 @@ TEST(GalleryCheck, FindsEachPlantedLayoutFault)
          "overlap"},
         {"mnemonic marker shown", [](TSmallEditor& e) { e.Note->setText(QStringLiteral("&Notes")); },
          "QLabel lblNote \"&Notes\" shows a literal \"&\""},
+        {"escaped ampersand in a list item",
+         [](TSmallEditor& e) {
+             auto* pages = new QListWidget(e.MainPanel());
+             pages->setObjectName(QStringLiteral("NavBar"));
+             pages->addItems({QStringLiteral("General"), QStringLiteral("Company Name && Address")});
+             pages->setGeometry(0, 0, 200, 80);
+             pages->show();
+         },
+         "QListWidget NavBar shows a literal \"&\" in its item \"Company Name && Address\""},
+        {"mnemonic in a column heading",
+         [](TSmallEditor& e) {
+             auto* grid = new QTableWidget(1, 1, e.MainPanel());
+             grid->setObjectName(QStringLiteral("grdTotals"));
+             grid->setHorizontalHeaderLabels({QStringLiteral("&Total")});
+             grid->setGeometry(0, 0, 200, 80);
+             grid->show();
+         },
+         "QTableWidget grdTotals shows a literal \"&\" in its column \"&Total\""},
         {"combo box text cut",
          [](TSmallEditor& e) {
              auto* combo = new QComboBox(e.MainPanel());
@@ -172,6 +191,25 @@ TEST(GalleryCheck, AWindowLargerThanTheScreenIsNamed)
               QStringLiteral("QWidget PricingPluginHostForm opens at 1708x885, larger than a 1366x768 screen"));
     window.resize(1000, 769);
     EXPECT_FALSE(kvGalleryOversize(&window, QSize(1366, 768)).isEmpty());
+}
+
+// A child window's least size in its sub-window's frame, against the
+// main window's workspace.
+TEST(GalleryCheck, AChildWindowLargerThanTheWorkspaceIsNamed)
+{
+    const QSize frame(8, 31), workspace(1366, 583);
+    const struct
+    {
+        QSize Least;
+        bool Fits;
+    } cases[] = {{{1358, 552}, true}, {{1359, 552}, false}, {{860, 553}, false}, {{1026, 500}, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(kvGalleryOversizeChild(QStringLiteral("TCustomerDashboard"), c.Least, frame, workspace).isEmpty(),
+                  c.Fits)
+            << c.Least.width() << "x" << c.Least.height();
+    EXPECT_EQ(kvGalleryOversizeChild(QStringLiteral("TCustomerDashboard"), QSize(860, 569), frame, workspace),
+              QStringLiteral("TCustomerDashboard needs at least 868x600 in the main window, larger than its 1366x583 "
+                             "workspace"));
 }
 
 TEST(GalleryCheck, APseudoTranslationMakesEachLineFortyPercentLonger)

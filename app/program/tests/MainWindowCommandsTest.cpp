@@ -55,6 +55,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 const QString HiddenPluginID = QStringLiteral("10000000000000000000000000000005");
@@ -76,42 +78,42 @@ QMenu* SubMenu(const QMenu* aMenu, const QString& aText)
     return nullptr;
 }
 
-// Closes the next modal window once it runs (waiting for it: some open
-// only after the events of the step that causes them), remembering its
-// class.
-void CloseNextModal(QString* aClass = nullptr)
+// Runs aAnswer on the next modal window once it runs (waiting for it: some
+// open only after the events of the step that causes them).
+void OnNextModal(std::function<void(QWidget* aModal)> aAnswer)
 {
     auto* poll = new QTimer(qApp);
     poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, qApp, [poll, aClass] {
+    QObject::connect(poll, &QTimer::timeout, qApp, [poll, answer = std::move(aAnswer)] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal)
             return;
         poll->stop();
         poll->deleteLater();
-        if (aClass)
-            *aClass = QString::fromLatin1(modal->metaObject()->className());
-        modal->close();
+        answer(modal);
     });
     poll->start();
+}
+
+// Closes the next modal window, remembering its class.
+void CloseNextModal(QString* aClass = nullptr)
+{
+    OnNextModal([aClass](QWidget* aModal) {
+        if (aClass)
+            *aClass = QString::fromLatin1(aModal->metaObject()->className());
+        aModal->close();
+    });
 }
 
 // Prices the line in the next pricing window and closes it with the
 // plug-in's OK, as a user would.
 void PriceInNextPricingWindow()
 {
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, qApp, [poll] {
-        auto* host = qobject_cast<TPricingPluginHostForm*>(QApplication::activeModalWidget());
-        if (!host)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        host->PricingPlugin()->GetOnClickOK()(nullptr);
-        host->close();
+    OnNextModal([](QWidget* aModal) {
+        if (auto* host = qobject_cast<TPricingPluginHostForm*>(aModal))
+            host->PricingPlugin()->GetOnClickOK()(nullptr);
+        aModal->close();
     });
-    poll->start();
 }
 
 class MainWindowCommands : public ::testing::Test

@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace {
 
 // A child window that records the steps it runs.
@@ -355,62 +358,49 @@ TEST_F(FormTest, AWindowSavedOffEveryScreenReopensOnOne)
 
 // A size remembered under the caption (by another window of that caption,
 // or at a smaller font) is a wish: the window, alone or in the main
-// window's work area, opens no smaller than its content needs.
+// window's work area, opens no smaller than its content needs, and whole
+// within that area (or the screen) even when it was remembered near the
+// right edge at a width its content has since outgrown.
 TEST_F(FormTest, ARememberedSizeNeverSqueezesTheContent)
 {
-    for (const bool child : {false, true}) {
-        SCOPED_TRACE(child ? "child window" : "window");
-        const QString caption = QStringLiteral("Squeezed Window");
-        TkvRegIniFile* reg = RegGate->RegCU();
-        const QString section = QStringLiteral("Form States\\%1FormState").arg(caption);
-        reg->WriteInteger(section, QStringLiteral("Left"), 10);
-        reg->WriteInteger(section, QStringLiteral("Top"), 10);
-        reg->WriteInteger(section, QStringLiteral("Width"), 120);
-        reg->WriteInteger(section, QStringLiteral("Height"), 90);
-        auto* form = kvNewForm<TTestChildForm>(caption);
-        auto* content = new QWidget(form->MainPanel());
-        content->setMinimumSize(500, 300);
-        (new QVBoxLayout(form->MainPanel()))->addWidget(content);
-        form->GoModeless(poDefaultPosOnly, child);
-        QWidget* frame = child ? form->parentWidget() : form;
-        ASSERT_NE(frame, nullptr);
-        EXPECT_GE(form->width(), 500);
-        EXPECT_GE(form->height(), 300);
-        EXPECT_GE(content->width(), 500);
-        EXPECT_GE(content->height(), 300);
-        frame->close();
-        kvProcessEvents();
-    }
-}
-
-// A window remembered near the right edge at a width its content has since
-// outgrown opens grown and whole: within the main window's work area, or
-// alone within the screen.
-TEST_F(FormTest, AWindowGrownToItsContentStillOpensWithinTheWorkArea)
-{
-    for (const bool child : {true, false}) {
-        SCOPED_TRACE(child ? "child window" : "window");
-        const QString caption = QStringLiteral("Grown Window");
-        const QRect room = child ? QRect(QPoint(0, 0), fArea->viewport()->size())
-                                 : fMain.screen()->availableGeometry();
-        TkvRegIniFile* reg = RegGate->RegCU();
-        const QString section = QStringLiteral("Form States\\%1FormState").arg(caption);
-        reg->WriteInteger(section, QStringLiteral("Left"), room.right() - 320);
-        reg->WriteInteger(section, QStringLiteral("Top"), room.top() + 20);
-        reg->WriteInteger(section, QStringLiteral("Width"), 300);
-        reg->WriteInteger(section, QStringLiteral("Height"), 200);
-        auto* form = kvNewForm<TTestChildForm>(caption);
-        auto* content = new QWidget(form->MainPanel());
-        content->setMinimumSize(500, 250);
-        (new QVBoxLayout(form->MainPanel()))->addWidget(content);
-        form->GoModeless(poDefaultPosOnly, child);
-        QWidget* frame = child ? form->parentWidget() : form;
-        ASSERT_NE(frame, nullptr);
-        EXPECT_GE(content->width(), 500);
-        EXPECT_TRUE(room.contains(frame->geometry()))
-            << frame->geometry().x() << "," << frame->geometry().y() << " " << frame->width() << "x"
-            << frame->height() << " in " << room.width() << "x" << room.height();
-        frame->close();
-        kvProcessEvents();
-    }
+    const struct
+    {
+        const char* Case;
+        // The remembered rectangle in the room the window opens in.
+        std::function<QRect(const QRect& aRoom)> Remembered;
+    } cases[] = {
+        {"small, top left", [](const QRect& aRoom) { return QRect(aRoom.topLeft() + QPoint(10, 10), QSize(120, 90)); }},
+        {"narrow, at the right edge",
+         [](const QRect& aRoom) { return QRect(aRoom.right() - 320, aRoom.top() + 20, 300, 200); }},
+    };
+    for (const auto& c : cases)
+        for (const bool child : {false, true}) {
+            SCOPED_TRACE(std::string(c.Case) + (child ? ", child window" : ", window"));
+            const QString caption = QStringLiteral("Squeezed Window");
+            const QRect room = child ? QRect(QPoint(0, 0), fArea->viewport()->size())
+                                     : fMain.screen()->availableGeometry();
+            const QRect remembered = c.Remembered(room);
+            TkvRegIniFile* reg = RegGate->RegCU();
+            const QString section = QStringLiteral("Form States\\%1FormState").arg(caption);
+            reg->WriteInteger(section, QStringLiteral("Left"), remembered.x());
+            reg->WriteInteger(section, QStringLiteral("Top"), remembered.y());
+            reg->WriteInteger(section, QStringLiteral("Width"), remembered.width());
+            reg->WriteInteger(section, QStringLiteral("Height"), remembered.height());
+            auto* form = kvNewForm<TTestChildForm>(caption);
+            auto* content = new QWidget(form->MainPanel());
+            content->setMinimumSize(500, 300);
+            (new QVBoxLayout(form->MainPanel()))->addWidget(content);
+            form->GoModeless(poDefaultPosOnly, child);
+            QWidget* frame = child ? form->parentWidget() : form;
+            ASSERT_NE(frame, nullptr);
+            EXPECT_GE(form->width(), 500);
+            EXPECT_GE(form->height(), 300);
+            EXPECT_GE(content->width(), 500);
+            EXPECT_GE(content->height(), 300);
+            EXPECT_TRUE(room.contains(frame->geometry()))
+                << frame->geometry().x() << "," << frame->geometry().y() << " " << frame->width() << "x"
+                << frame->height() << " in " << room.width() << "x" << room.height();
+            frame->close();
+            kvProcessEvents();
+        }
 }

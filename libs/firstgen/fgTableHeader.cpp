@@ -224,7 +224,9 @@ void THeaderReader::WalkBlocks(TFirstGenTableHeader& aHeader)
         aHeader.RecordsInBlocks += records;
         block = Word(head, 0);
     }
-    if (aHeader.RecordCount > aHeader.RecordsInBlocks)
+    // pxlib reads as many records as the header counts: fewer would leave
+    // the rest unread without a word.
+    if (aHeader.RecordCount != aHeader.RecordsInBlocks)
         Damaged(QStringLiteral("it claims %1 records, but its blocks hold %2")
                     .arg(aHeader.RecordCount)
                     .arg(aHeader.RecordsInBlocks));

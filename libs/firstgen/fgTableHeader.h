@@ -42,6 +42,6 @@ struct TFirstGenTableHeader
     // Paradox data table: not such a file, encrypted, fields that do not
     // fill the record or have sizes their types cannot have, blocks beyond
     // the end of the file, a chain that leaves the file's blocks or comes
-    // back on itself, more records than the blocks hold.
+    // back on itself, a record count other than the records the blocks hold.
     static TFirstGenTableHeader Check(const QString& aFileName);
 };

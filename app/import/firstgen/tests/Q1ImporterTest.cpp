@@ -88,6 +88,41 @@ TEST_F(Q1ImportTest, AMissingTableEndsTheRunAndLeavesTheCounterAlone)
     EXPECT_EQ(Counter(), QStringLiteral("1500"));
 }
 
+// A table whose header counts fewer records than its blocks hold would be
+// read short: it is refused, and the run ends before its step completes.
+TEST_F(Q1ImportTest, ATableThatWouldReadShortEndsTheRun)
+{
+    fgWriteMachinesFixture(fFolder);
+    const QString customers = QDir(fFolder).filePath(QStringLiteral("customer.DB"));
+    for (int counted : {0, 3}) {
+        SCOPED_TRACE(counted);
+        fLog.clear();
+        TFixtureRows rows;
+        for (int i = 1; i <= 7; ++i)
+            rows.append({{"Company", QStringLiteral("Customer %1").arg(i)}});
+        fgWriteImportTable(fFolder, QStringLiteral("customer"), rows);
+        QFile file(customers);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(6));
+        file.write(QByteArray(1, char(counted)) + QByteArray(3, '\0'));
+        file.close();
+
+        const auto importer = Importer();
+        try {
+            importer->Run();
+            ADD_FAILURE() << "the run completed";
+        } catch (const EFirstGenError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("The table customer of Quillary 1 is damaged and cannot be read: it "
+                                                  "claims %1 records, but its blocks hold 7.")
+                                       .arg(counted));
+        }
+        EXPECT_EQ(LogLines(QStringLiteral("Importing Customers")).size(), 1);
+        EXPECT_TRUE(LogLines(QStringLiteral("Completed Customers")).isEmpty());
+        EXPECT_TRUE(LogLines(QStringLiteral("Import complete")).isEmpty());
+        EXPECT_FALSE(SystemSettings->Q1DataImported());
+    }
+}
+
 TEST_F(Q1ImportTest, WithoutTheMachinesPluginTheMachineStepsAreSkippedWithALine)
 {
     const auto importer = Importer(false);

@@ -79,7 +79,10 @@ void TFirstGenDatabase::CheckAvailable() const
 QString TFirstGenDatabase::TableFile(const QString& aName) const
 {
     const QString wanted = aName + QStringLiteral(".DB");
-    const QStringList present = QDir(FFolder).entryList(QDir::Files);
+    // Whatever stands under the table's name, so that a pipe, a device or a
+    // folder there is refused as what it is rather than missed.
+    const QStringList present =
+        QDir(FFolder).entryList(QDir::Files | QDir::Dirs | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString& file : present)
         if (file.compare(wanted, Qt::CaseInsensitive) == 0)
             return QDir(FFolder).filePath(file);

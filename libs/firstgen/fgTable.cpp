@@ -138,9 +138,14 @@ QVariant TFirstGenRecord::Value(const QString& aField) const
 
 TFirstGenTable::TFirstGenTable(const QString& aFileName) : FFileName(aFileName)
 {
-    const QString table = QFileInfo(aFileName).completeBaseName();
-    if (!QFileInfo(aFileName).isFile())
+    const QFileInfo info(aFileName);
+    const QString table = info.completeBaseName();
+    if (!info.exists())
         throw EFirstGenError(QStringLiteral("The table %1 of Quillary 1 was not found (%2).").arg(table, aFileName));
+    // Opening a pipe waits for a writer, and a device never ends.
+    if (!info.isFile())
+        throw EFirstGenError(
+            QStringLiteral("The table %1 of Quillary 1 cannot be opened: it is not a regular file.").arg(table));
     // pxlib believes the header; a damaged one is refused before it reads
     // a block.
     TFirstGenTableHeader::Check(aFileName);

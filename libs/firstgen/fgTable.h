@@ -91,7 +91,8 @@ class TFirstGenTable
 {
 public:
     // Opens aFileName; raises EFirstGenError naming the table when it is
-    // missing or not a Paradox table.
+    // missing, not a regular file (a pipe or a device would hold the read
+    // for ever) or not a Paradox table.
     explicit TFirstGenTable(const QString& aFileName);
     ~TFirstGenTable();
     TFirstGenTable(const TFirstGenTable&) = delete;

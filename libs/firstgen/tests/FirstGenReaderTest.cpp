@@ -2,7 +2,7 @@
 // fixture writer makes: every field type back as written, text through the
 // code page, memo text beyond the record from the blob file, the in-memory
 // filters, and the refusals (no folder, locked data, no table, no table
-// format).
+// format, a pipe, a device or a folder in place of a table).
 
 #include "fgDatabase.h"
 #include "fgError.h"
@@ -15,6 +15,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -147,6 +149,14 @@ TEST(FirstGenReader, RefusesWhatCannotBeRead)
                     .contains(QStringLiteral("does not exist")));
     EXPECT_TRUE(RefusalOf(TFirstGenDatabase(folder), QStringLiteral("Absent")).contains(QStringLiteral("not found")));
     EXPECT_TRUE(RefusalOf(TFirstGenDatabase(folder), QStringLiteral("Junk")).contains(QStringLiteral("cannot be opened")));
+    // Standing where a table should: a pipe (which would hold the open until
+    // something writes to it), a device and a folder.
+    ASSERT_EQ(mkfifo(QFile::encodeName(QDir(folder).filePath(QStringLiteral("Pipe.DB"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), QDir(folder).filePath(QStringLiteral("Device.DB"))));
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("Folder.DB")));
+    for (const QString& name : {QStringLiteral("Pipe"), QStringLiteral("Device"), QStringLiteral("Folder")})
+        EXPECT_EQ(RefusalOf(TFirstGenDatabase(folder), name),
+                  QStringLiteral("The table %1 of Quillary 1 cannot be opened: it is not a regular file.").arg(name));
 
     fgWriteLockFile(folder, QStringLiteral("Sample.LCK"));
     EXPECT_TRUE(RefusalOf(TFirstGenDatabase(folder), QStringLiteral("Sample")).contains(QStringLiteral("in use")));

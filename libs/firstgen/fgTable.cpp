@@ -17,6 +17,7 @@ extern "C" {
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -71,6 +72,30 @@ TFirstGenFieldType TypeOf(char aType)
 // of that date is 1721426.
 constexpr qint64 cParadoxDayZero = 1721425;
 
+// The date of Paradox day aDay; false outside the years 1 to 9999, the
+// dates our databases keep (and a day count a cast could not hold).
+bool ParadoxDate(double aDay, QDate& aDate)
+{
+    static const qint64 first = QDate(1, 1, 1).toJulianDay() - cParadoxDayZero;
+    static const qint64 last = QDate(9999, 12, 31).toJulianDay() - cParadoxDayZero;
+    if (!(aDay >= double(first) && aDay <= double(last)))
+        return false;
+    aDate = QDate::fromJulianDay(qint64(aDay) + cParadoxDayZero);
+    return true;
+}
+
+const QString cDateOutOfRange = QStringLiteral("its date is not within the years 1 to 9999");
+
+// Why aValue is no number a field of ours can hold; empty when it is one.
+QString NumberFault(double aValue)
+{
+    if (std::isnan(aValue))
+        return QStringLiteral("it is not a number");
+    if (std::isinf(aValue))
+        return QStringLiteral("it is infinite");
+    return {};
+}
+
 // Paradox numbers are big-endian with the sign bit flipped (negative
 // doubles have every bit inverted); a field of zero bytes is empty.
 bool AllZero(const char* aData, int aLen)
@@ -113,9 +138,63 @@ QVariant ParadoxDouble(const char* aData)
 // --- TFirstGenRecord
 
 TFirstGenRecord::TFirstGenRecord(std::shared_ptr<const QStringList> aNames, QVector<QVariant> aValues,
-                                 QHash<int, QString> aMemoCut)
-    : FNames(std::move(aNames)), FValues(std::move(aValues)), FMemoCut(std::move(aMemoCut))
+                                 QHash<int, QString> aMemoCut, QHash<int, QString> aFaults, QString aTable,
+                                 int aRecord)
+    : FNames(std::move(aNames)), FValues(std::move(aValues)), FMemoCut(std::move(aMemoCut)),
+      FFaults(std::move(aFaults)), FTable(std::move(aTable)), FRecord(aRecord)
 {
+}
+
+void TFirstGenRecord::Refuse(const QString& aField, const QString& aWhy) const
+{
+    const QString why = aWhy.endsWith(QLatin1Char('.')) ? aWhy : aWhy + QLatin1Char('.');
+    if (FTable.isEmpty())
+        throw EFirstGenError(QStringLiteral("The field %1 cannot be read: %2").arg(aField, why));
+    throw EFirstGenError(QStringLiteral("The field %1 of record %2 of the table %3 of Quillary 1 cannot be read: %4")
+                             .arg(aField)
+                             .arg(FRecord + 1)
+                             .arg(FTable, why));
+}
+
+QVariant TFirstGenRecord::Checked(int aIndex) const
+{
+    if (const auto fault = FFaults.constFind(aIndex); fault != FFaults.constEnd())
+        Refuse(NameAt(aIndex), *fault);
+    return FValues.at(aIndex);
+}
+
+Currency TFirstGenRecord::AmountOf(const QString& aField, const QVariant& aValue) const
+{
+    try {
+        return Currency::FromDouble(aValue.toDouble());
+    } catch (const EkvCurrencyError& e) {
+        Refuse(aField, e.Message());
+    }
+}
+
+Currency TFirstGenRecord::MoneyAt(int aIndex) const
+{
+    return AmountOf(NameAt(aIndex), ValueAt(aIndex));
+}
+
+qint32 TFirstGenRecord::WholeNumber(const QString& aField, const QVariant& aValue, bool aTruncate) const
+{
+    if (aValue.typeId() != QMetaType::Double)
+        return aValue.toInt();
+    const double value = aValue.toDouble();
+    const double whole = aTruncate ? std::trunc(value) : std::round(value);
+    constexpr auto low = std::numeric_limits<qint32>::min();
+    constexpr auto high = std::numeric_limits<qint32>::max();
+    if (!(whole >= double(low) && whole <= double(high)))
+        Refuse(aField, QStringLiteral("%1 is not a whole number from %2 to %3").arg(value).arg(low).arg(high));
+    return qint32(whole);
+}
+
+qint32 TFirstGenRecord::IntAt(int aIndex) const
+{
+    if (aIndex < 0 || aIndex >= FValues.size())
+        return 0;
+    return WholeNumber(NameAt(aIndex), Checked(aIndex), false);
 }
 
 int TFirstGenRecord::IndexOf(const QString& aField) const
@@ -131,7 +210,12 @@ int TFirstGenRecord::IndexOf(const QString& aField) const
 QVariant TFirstGenRecord::Value(const QString& aField) const
 {
     const int i = IndexOf(aField);
-    return i < 0 ? QVariant() : FValues.at(i);
+    return i < 0 ? QVariant() : Checked(i);
+}
+
+QVariant TFirstGenRecord::ValueAt(int aIndex) const
+{
+    return aIndex >= 0 && aIndex < FValues.size() ? Checked(aIndex) : QVariant();
 }
 
 // --- TFirstGenTable
@@ -198,6 +282,11 @@ TFirstGenTable::~TFirstGenTable()
     }
 }
 
+QString TFirstGenTable::Name() const
+{
+    return QFileInfo(FFileName).completeBaseName();
+}
+
 int TFirstGenTable::RecordCount() const
 {
     return PX_get_num_records(FDoc);
@@ -221,7 +310,7 @@ QByteArray TFirstGenTable::BlobBytes(const char* aData, int aSize, QString& aCut
     return QByteArray(aData, leader);
 }
 
-QVariant TFirstGenTable::Decode(int aField, char* aData, QString& aCut) const
+QVariant TFirstGenTable::Decode(int aField, char* aData, QString& aCut, QString& aFault) const
 {
     const TFirstGenField& field = FFields.at(aField);
     const int len = field.Size;
@@ -237,15 +326,26 @@ QVariant TFirstGenTable::Decode(int aField, char* aData, QString& aCut) const
     case TFirstGenFieldType::AutoInc:
         return ParadoxInteger(aData, len);
     case TFirstGenFieldType::Number:
-    case TFirstGenFieldType::Currency:
-        return ParadoxDouble(aData);
+    case TFirstGenFieldType::Currency: {
+        const QVariant number = ParadoxDouble(aData);
+        if (!number.isNull())
+            aFault = NumberFault(number.toDouble());
+        return aFault.isEmpty() ? number : QVariant();
+    }
     case TFirstGenFieldType::Logical: {
         const auto b = static_cast<unsigned char>(aData[0]);
         return b == 0 ? QVariant() : QVariant((b & 0x7F) != 0);
     }
     case TFirstGenFieldType::Date: {
         const QVariant days = ParadoxInteger(aData, len);
-        return days.isNull() ? QVariant() : QVariant(QDate::fromJulianDay(days.toLongLong() + cParadoxDayZero));
+        if (days.isNull())
+            return {};
+        QDate date;
+        if (!ParadoxDate(days.toDouble(), date)) {
+            aFault = cDateOutOfRange;
+            return {};
+        }
+        return date;
     }
     case TFirstGenFieldType::Time: {
         const QVariant ms = ParadoxInteger(aData, len);
@@ -255,11 +355,19 @@ QVariant TFirstGenTable::Decode(int aField, char* aData, QString& aCut) const
         const QVariant stamp = ParadoxDouble(aData);
         if (stamp.isNull())
             return {};
+        // Milliseconds from the start of day 0.
         const double v = stamp.toDouble();
+        aFault = NumberFault(v);
+        if (!aFault.isEmpty())
+            return {};
         const double days = std::floor(v / 86400000.0);
+        QDate date;
+        if (!ParadoxDate(days, date)) {
+            aFault = cDateOutOfRange;
+            return {};
+        }
         const auto ms = qint64(v - days * 86400000.0);
-        return QDateTime(QDate::fromJulianDay(qint64(days) + cParadoxDayZero),
-                         QTime::fromMSecsSinceStartOfDay(int(ms)));
+        return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)));
     }
     case TFirstGenFieldType::Memo:
     case TFirstGenFieldType::Blob: {
@@ -290,17 +398,20 @@ TFirstGenRecord TFirstGenTable::Record(int aIndex) const
     QVector<QVariant> values;
     values.reserve(FFields.size());
     QHash<int, QString> cut;
+    QHash<int, QString> faults;
     for (int i = 0; i < FFields.size(); ++i) {
         QString why;
-        values.append(Decode(i, buffer.data() + FOffsets.at(i), why));
+        QString fault;
+        values.append(Decode(i, buffer.data() + FOffsets.at(i), why, fault));
+        if (!fault.isEmpty())
+            faults.insert(i, fault);
         if (why.isEmpty())
             continue;
         cut.insert(i, why);
         if (FMemoCutHandler)
-            FMemoCutHandler({QFileInfo(FFileName).completeBaseName(), aIndex, FFields.at(i).Name,
-                             FFields.at(i).Size - 10, why});
+            FMemoCutHandler({Name(), aIndex, FFields.at(i).Name, FFields.at(i).Size - 10, why});
     }
-    return TFirstGenRecord(FNames, std::move(values), std::move(cut));
+    return TFirstGenRecord(FNames, std::move(values), std::move(cut), std::move(faults), Name(), aIndex);
 }
 
 void TFirstGenTable::ForEach(const std::function<void(const TFirstGenRecord&)>& aVisit) const

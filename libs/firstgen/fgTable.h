@@ -8,6 +8,13 @@
 // QDate, times as QTime, timestamps as QDateTime; an empty field is a null
 // QVariant.
 //
+// A value no field of ours can hold (a number that is not a number or is
+// infinite, a date outside the years 1 to 9999) is not handed on: reading
+// that field by name raises EFirstGenError naming the field, the record and
+// the table, so that the caller refuses the row. The rest of the record
+// reads as usual. A number read as a whole number or as an amount that it
+// cannot be is refused the same way.
+//
 // Memo text: the record holds the first field size - 10 bytes of a memo,
 // which is the whole memo when it is that short; a longer memo is read whole
 // from the table's blob file (TFirstGenBlobFile, our own reader: pxlib's
@@ -20,6 +27,8 @@
 // The rows are read one at a time on request; the filters below walk the
 // table and keep only the matching rows, so that a detail table of many
 // rows is never held whole.
+
+#include "kvCurrency.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -61,30 +70,56 @@ class TFirstGenRecord
 {
 public:
     TFirstGenRecord() = default;
-    // aMemoCut: the reason of each field (by index) that was cut.
+    // aMemoCut: the reason of each field (by index) that was cut; aFaults:
+    // why each field (by index) whose value could not be read holds none;
+    // aTable and aRecord (0-based) name the record in the errors.
     TFirstGenRecord(std::shared_ptr<const QStringList> aNames, QVector<QVariant> aValues,
-                    QHash<int, QString> aMemoCut);
+                    QHash<int, QString> aMemoCut, QHash<int, QString> aFaults = {}, QString aTable = QString(),
+                    int aRecord = -1);
 
     // The value of a field by name (case-insensitive, as the first generation
-    // named its fields); a field the table lacks is a null QVariant.
+    // named its fields); a field the table lacks is a null QVariant. Raises
+    // EFirstGenError for a field whose value could not be read.
     QVariant Value(const QString& aField) const;
+    // The same by position; a null QVariant past the last field.
+    QVariant ValueAt(int aIndex) const;
     QString Text(const QString& aField) const { return Value(aField).toString(); }
-    qint32 Int(const QString& aField) const { return Value(aField).toInt(); }
+    // A number field rounded half away from zero (as Qt's conversion
+    // rounds); raises EFirstGenError when it is beyond qint32.
+    qint32 Int(const QString& aField) const { return WholeNumber(aField, Value(aField), false); }
+    qint32 IntAt(int aIndex) const;
+    // A number field cut to its whole part; raises EFirstGenError when that
+    // is beyond qint32.
+    qint32 Truncated(const QString& aField) const { return WholeNumber(aField, Value(aField), true); }
     double Float(const QString& aField) const { return Value(aField).toDouble(); }
+    // An amount, rounded to four decimals; raises EFirstGenError naming the
+    // field for a value no amount can hold.
+    Currency Money(const QString& aField) const { return AmountOf(aField, Value(aField)); }
+    Currency MoneyAt(int aIndex) const;
     bool Bool(const QString& aField) const { return Value(aField).toBool(); }
     bool HasField(const QString& aField) const { return IndexOf(aField) >= 0; }
+    // Raises EFirstGenError: aField of this record cannot be read, aWhy.
+    [[noreturn]] void Refuse(const QString& aField, const QString& aWhy) const;
     // True when the memo field's text went on beyond the part in the record
     // and the rest could not be read.
     bool MemoCut(const QString& aField) const { return FMemoCut.contains(IndexOf(aField)); }
     QString MemoCutReason(const QString& aField) const { return FMemoCut.value(IndexOf(aField)); }
+    // Every value in field order, a field that could not be read as null.
     const QVector<QVariant>& Values() const { return FValues; }
 
 private:
     int IndexOf(const QString& aField) const;
+    QVariant Checked(int aIndex) const;
+    qint32 WholeNumber(const QString& aField, const QVariant& aValue, bool aTruncate) const;
+    Currency AmountOf(const QString& aField, const QVariant& aValue) const;
+    QString NameAt(int aIndex) const { return FNames ? FNames->value(aIndex) : QString(); }
 
     std::shared_ptr<const QStringList> FNames;
     QVector<QVariant> FValues;
     QHash<int, QString> FMemoCut;
+    QHash<int, QString> FFaults;
+    QString FTable;
+    int FRecord = -1;
 };
 
 class TFirstGenTable
@@ -99,6 +134,8 @@ public:
     TFirstGenTable& operator=(const TFirstGenTable&) = delete;
 
     const QString& FileName() const { return FFileName; }
+    // The table's name: its file name without the extension.
+    QString Name() const;
     const QVector<TFirstGenField>& Fields() const { return FFields; }
     int CodePage() const { return FCodePage; }
     int RecordCount() const;
@@ -122,7 +159,8 @@ public:
     bool Lookup(const QString& aField, const QVariant& aValue, TFirstGenRecord& aRecord) const;
 
 private:
-    QVariant Decode(int aField, char* aData, QString& aCut) const;
+    // aFault: why the field's bytes give no value we can hold.
+    QVariant Decode(int aField, char* aData, QString& aCut, QString& aFault) const;
     // The bytes of a memo or blob field: from the record when it holds them
     // all, else from the blob file; aCut is the reason when only the part
     // in the record could be read.

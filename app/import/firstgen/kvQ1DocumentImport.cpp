@@ -51,13 +51,8 @@ constexpr int cItemEach = 26;
 constexpr int cItemTotal = 27;
 constexpr int cItemTaxable = 28;
 
-QVariant At(const TFirstGenRecord& aRow, int aColumn)
-{
-    return aColumn >= 0 && aColumn < aRow.Values().size() ? aRow.Values()[aColumn] : QVariant();
-}
+QVariant At(const TFirstGenRecord& aRow, int aColumn) { return aRow.ValueAt(aColumn); }
 QString TextAt(const TFirstGenRecord& aRow, int aColumn) { return At(aRow, aColumn).toString(); }
-
-Currency Money(double aValue) { return Currency::FromDouble(aValue); }
 
 QString Now() { return QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat); }
 
@@ -150,7 +145,7 @@ TQLboSalesTax* DefaultSalesTax()
 
 void ReadLineItem(TQLboFinDoc& aDoc, const TFirstGenRecord& aItem, bool aArchived, const TQ1ItemLookups& aLookups)
 {
-    const int type = At(aItem, aArchived ? 2 : 1).toInt();
+    const int type = aItem.IntAt(aArchived ? 2 : 1);
     auto line = NewObject<TQLboLineItem>("TQLboLineItem");
     line->SetPluginName(ItemPluginName(type));
     line->SetOverridden(type != 5);
@@ -167,7 +162,7 @@ void ReadLineItem(TQLboFinDoc& aDoc, const TFirstGenRecord& aItem, bool aArchive
     // before the discount, which comes last.
     const double each = At(aItem, cItemEach).toDouble();
     line->SetEach(each);
-    line->SetTotal(Money(At(aItem, cItemTotal).toDouble()));
+    line->SetTotal(aItem.MoneyAt(cItemTotal));
     line->SetNonDiscountedEachPrice(each + quantityDiscount / line->Quantity());
     const bool taxable = At(aItem, cItemTaxable).toBool();
     line->SetTaxable(taxable);
@@ -178,7 +173,7 @@ void ReadLineItem(TQLboFinDoc& aDoc, const TFirstGenRecord& aItem, bool aArchive
     line->SetPluginDataObject(BuildItemPluginXML(type, aItem, aLookups));
 
     TQLboHardNumbers* hard = line->HardNumbers();
-    const auto money = [&](const char* aColumn) { return Money(aItem.Float(QString::fromLatin1(aColumn))); };
+    const auto money = [&](const char* aColumn) { return aItem.Money(QString::fromLatin1(aColumn)); };
     hard->SetMaterialCost(money("MaterialsCost"));
     hard->SetDesignLabor(money("DesignCharge"));
     hard->SetProductionLabor(money("ProductionCharge"));

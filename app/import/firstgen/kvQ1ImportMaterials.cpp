@@ -21,12 +21,6 @@
 
 namespace {
 
-// A first-generation money column as the four-decimal amount.
-Currency Money(const TFirstGenRecord& aRow, const QString& aColumn)
-{
-    return Currency::FromDouble(aRow.Float(aColumn));
-}
-
 TQLUnit UnitOf(const TFirstGenRecord& aRow, const QString& aColumn)
 {
     return kvQ1UnitToQ2Unit(aRow.Text(aColumn));
@@ -46,8 +40,8 @@ void SetSupplier(TQLboItem& aItem, const TFirstGenRecord& aRow)
 void TkvQ1Importer::SetMaterialCommon(TQLboListMember& aMember, const TFirstGenRecord& aRecord, bool aMarkupAsCurrency)
 {
     auto& item = dynamic_cast<TQLboMaterialItem&>(aMember);
-    item.SetCost(Money(aRecord, QStringLiteral("Cost")));
-    const double markup = aMarkupAsCurrency ? Money(aRecord, QStringLiteral("Markup")).ToDouble()
+    item.SetCost(aRecord.Money(QStringLiteral("Cost")));
+    const double markup = aMarkupAsCurrency ? aRecord.Money(QStringLiteral("Markup")).ToDouble()
                                             : aRecord.Float(QStringLiteral("Markup"));
     item.Markup()->SetPercentage(markup);
     SetSupplier(item, aRecord);
@@ -77,7 +71,7 @@ void TkvQ1Importer::ImportSilkScreeningInks()
                     const QString size = aRow.Text(QStringLiteral("Size"));
                     // A four-litre container is priced by the litre.
                     if (size.compare(QStringLiteral("4-Liter"), Qt::CaseInsensitive) == 0)
-                        ink->SetCost(Money(aRow, QStringLiteral("Cost")) / 4.0);
+                        ink->SetCost(aRow.Money(QStringLiteral("Cost")) / 4.0);
                     ink->GetVolume()->SetMeasurement(1, kvQ1UnitToQ2Unit(size));
                     ink->Coverage()->SetMeasurement(aRow.Float(QStringLiteral("Coverage")),
                                                     UseMetricUnits() ? euSqMeters : euSqFeet);
@@ -118,7 +112,7 @@ void TkvQ1Importer::ImportGarments()
                         }
                         auto garment = NewMember<TQLboGarment>("TQLboGarment", listName, name);
                         garment->SetSize(size);
-                        garment->SetCost(Money(aRow, QStringLiteral("Size%1Cost").arg(n)));
+                        garment->SetCost(aRow.Money(QStringLiteral("Size%1Cost").arg(n)));
                         garment->Markup()->SetPercentage(aRow.Float(QStringLiteral("Size%1Markup").arg(n)));
                         for (int a = 1; a <= 8; ++a) {
                             const QString area = aRow.Text(QStringLiteral("Area%1Desc").arg(a));

@@ -174,7 +174,7 @@ void TkvQ1Importer::ImportRepeatLaborItems()
             name.compare(QStringLiteral("Production"), Qt::CaseInsensitive) == 0)
             return;
         auto rate = NewMember<TQLboLaborRate>("TQLboLaborRate", cLaborRates, name);
-        rate->SetBaseRate(Currency::FromDouble(aRow.Float(QStringLiteral("Rate"))));
+        rate->SetBaseRate(aRow.Money(QStringLiteral("Rate")));
         rate->SetBaseRateInterval(briHour);
         rate->SetDescription(aRow.Text(QStringLiteral("Longdesc")));
         rate->Store();

@@ -79,6 +79,7 @@ public:
     int Int(const QString& aColumn) const { return fItem.Int(aColumn); }
     int Int(const char* aColumn) const { return Int(QString::fromLatin1(aColumn)); }
     double Float(const char* aColumn) const { return fItem.Float(QString::fromLatin1(aColumn)); }
+    int Truncated(const char* aColumn) const { return fItem.Truncated(QString::fromLatin1(aColumn)); }
     bool Bool(const char* aColumn) const { return fItem.Bool(QString::fromLatin1(aColumn)); }
     QString MemberID(const QString& aList, const QString& aName) const
     {
@@ -256,7 +257,7 @@ void SilkScreenedSign(TItemWriter& w)
     w.Member("Ink2ID", "SilkScreeningInks", "S3");
     w.Member("Ink3ID", "SilkScreeningInks", "S4");
     w.Tag("Ink4ID", QString());
-    w.Tag("NumUpPerPull", int(w.Float("F8")));
+    w.Tag("NumUpPerPull", w.Truncated("F8"));
     w.Column("NumUpOnlyAffectsProdTime", "B2");
     w.Column("MinPerPull", "F7");
     w.Member("SubstrateID", "Substrates_AcctLink", "S1");

@@ -1,8 +1,9 @@
 // Tables damaged in their header or their chain of blocks are refused when
 // they are opened, with a message that names the table, before pxlib reads
 // them: fields that do not fill the record (read past the record's buffer),
-// a damaged key that makes the block chain endless, a record count far
-// beyond the blocks.
+// a damaged key that makes the block chain endless, a record count other
+// than the blocks hold (far beyond them, or short of them, which would read
+// the table short). A value no field of ours can hold refuses its field.
 
 #include "fgDatabase.h"
 #include "fgError.h"
@@ -10,8 +11,13 @@
 #include "fgFixtureWriter.h"
 #include "fgTable.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+
+#include <limits>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +156,103 @@ TEST(FirstGenDamagedTable, RefusesTheShopTablesDamagesByName)
     EXPECT_EQ(RefusalOf(folder, QStringLiteral("shop")),
               QStringLiteral("The table shop of Quillary 1 is damaged and cannot be read: it claims 2147483647 "
                              "records, but its blocks hold 1."));
+}
+
+// The message with which aRead is refused, empty when it reads.
+template <class TRead>
+QString ReadRefusal(const TRead& aRead)
+{
+    try {
+        aRead();
+        return QString();
+    } catch (const EFirstGenError& e) {
+        return e.Message();
+    }
+}
+
+// A value that is not a number, infinite, or a date beyond what a date
+// can be: the field refuses to be read, naming itself, its record and its
+// table, while the rest of the record reads; so do whole numbers and
+// amounts that cannot be held.
+TEST(FirstGenDamagedTable, RefusesAValueNoFieldCanHold)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QVector<TFixtureField> fields = {{"Name", TFixtureType::Alpha, 20},
+                                           {"Price", TFixtureType::Number, 0},
+                                           {"Cost", TFixtureType::Currency, 0},
+                                           {"At", TFixtureType::Timestamp, 0},
+                                           {"Born", TFixtureType::Date, 0}};
+    struct TCase
+    {
+        const char* Field;
+        QVariant Value;
+        const char* Why;
+    };
+    const QVector<TCase> cases = {
+        {"Price", nan, "it is not a number"},
+        {"Price", inf, "it is infinite"},
+        {"Cost", -inf, "it is infinite"},
+        {"At", nan, "it is not a number"},
+        {"At", 1e21, "its date is not within the years 1 to 9999"},
+        {"At", 2e300, "its date is not within the years 1 to 9999"},
+        {"At", -86400000.0, "its date is not within the years 1 to 9999"},
+        {"Born", QDate(10000, 1, 1), "its date is not within the years 1 to 9999"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 = %2").arg(c.Field, c.Value.toString()).toStdString());
+        const QString folder = fgFixtureFolder(QStringLiteral("badvalue"));
+        int at = -1;
+        {
+            TFixtureTableWriter writer(QDir(folder).filePath(QStringLiteral("Sample.DB")), fields);
+            QVector<QVariant> row = {QStringLiteral("kept"), 1.5, 2.25, QDateTime(QDate(2001, 2, 3), QTime(4, 5)),
+                                     QDate(1999, 12, 31)};
+            for (int i = 0; i < fields.size(); ++i)
+                if (fields[i].Name == c.Field) {
+                    row[i] = c.Value;
+                    at = i;
+                }
+            writer.Append(row);
+        }
+        const auto table = TFirstGenDatabase(folder).OpenTable(QStringLiteral("Sample"));
+        const TFirstGenRecord record = table->Record(0);
+        EXPECT_EQ(record.Text(QStringLiteral("Name")), QStringLiteral("kept"));
+        const QString field = QString::fromLatin1(c.Field);
+        EXPECT_EQ(ReadRefusal([&] { (void)record.Value(field); }),
+                  QStringLiteral("The field %1 of record 1 of the table Sample of Quillary 1 cannot be read: %2.")
+                      .arg(field, QString::fromLatin1(c.Why)));
+        EXPECT_THROW((void)record.Float(field), EFirstGenError);
+        EXPECT_THROW((void)record.Int(field), EFirstGenError);
+        EXPECT_TRUE(record.Values().at(at).isNull());
+    }
+}
+
+TEST(FirstGenDamagedTable, RefusesAWholeNumberOrAmountBeyondItsRange)
+{
+    const auto names = std::make_shared<QStringList>(QStringList{"F8", "Cost"});
+    const auto record = [&](double aF8, double aCost) {
+        return TFirstGenRecord(names, {aF8, aCost}, {}, {}, QStringLiteral("items-estimates"), 3);
+    };
+    // Rounded half away from zero, or cut to the whole part.
+    EXPECT_EQ(record(2.5, 0).Int("F8"), 3);
+    EXPECT_EQ(record(-2.5, 0).Int("F8"), -3);
+    EXPECT_EQ(record(2.7, 0).Truncated("F8"), 2);
+    EXPECT_EQ(record(-2.7, 0).Truncated("F8"), -2);
+    EXPECT_EQ(record(2147483647.4, 0).Int("F8"), 2147483647);
+    EXPECT_EQ(record(-2147483648.9, 0).Truncated("F8"), -2147483648);
+    EXPECT_EQ(record(0, 12.34567).Money("Cost"), Currency::FromString(QStringLiteral("12.3457")).value());
+    for (double beyond : {3e9, -2147483649.0, 1e300, std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(beyond);
+        EXPECT_THROW((void)record(beyond, 0).Int("F8"), EFirstGenError);
+        EXPECT_THROW((void)record(beyond, 0).Truncated("F8"), EFirstGenError);
+        EXPECT_THROW((void)record(beyond, 0).IntAt(0), EFirstGenError);
+    }
+    EXPECT_EQ(ReadRefusal([&] { (void)record(0, 1e15).Money("Cost"); }),
+              QStringLiteral("The field Cost of record 4 of the table items-estimates of Quillary 1 cannot be read: "
+                             "1000000000000000 is beyond the largest amount, 922337203685477.5807."));
+    EXPECT_EQ(ReadRefusal([&] { (void)record(3e9, 0).Int("F8"); }),
+              QStringLiteral("The field F8 of record 4 of the table items-estimates of Quillary 1 cannot be read: "
+                             "3e+09 is not a whole number from -2147483648 to 2147483647."));
 }
 
 } // namespace damagedtabletest

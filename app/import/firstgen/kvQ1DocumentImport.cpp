@@ -4,6 +4,7 @@
 #include "NewObject.h"
 #include "fgDatabase.h"
 #include "fgTable.h"
+#include "kvError.h"
 #include "kvLists.h"
 #include "kvQ1ItemPluginXml.h"
 #include "qlboCustomer.h"
@@ -111,10 +112,15 @@ void AddProofImage(TQLboFinDoc& aDoc, const QString& aPath)
     aDoc.AddProofImage(image.Get());
 }
 
+QString DocumentNumber(const TFirstGenRecord& aRow, bool aArchived)
+{
+    return aArchived ? aRow.Text(QStringLiteral("OldId")) : TextAt(aRow, 0);
+}
+
 void ReadDocumentHeader(TQLboFinDoc& aDoc, const TFirstGenRecord& aRow, bool aArchived)
 {
     const THeaderColumns& c = aArchived ? cArchived : cCurrent;
-    aDoc.SetNumber(aArchived ? aRow.Text(QStringLiteral("OldId")) : TextAt(aRow, 0));
+    aDoc.SetNumber(DocumentNumber(aRow, aArchived));
     aDoc.SetAutoNumber(false);
     aDoc.SetCustomer(CustomerNamed(TextAt(aRow, c.Customer)).Get());
     const QString address = TextAt(aRow, c.Address);
@@ -188,6 +194,11 @@ void ReadLineItem(TQLboFinDoc& aDoc, const TFirstGenRecord& aItem, bool aArchive
 
 } // namespace
 } // namespace kvQ1Documents
+
+QString kvQ1SkippedLine(const QString& aRow, const std::exception& aError)
+{
+    return QStringLiteral("Skipped %1: %2").arg(aRow, kvErrorMessage(aError));
+}
 
 TQ1ImportedCustomerNames& TQ1ImportedCustomerNames::Instance()
 {
@@ -273,11 +284,19 @@ void TQ1DocumentImport::Import(TKind aKind)
             break;
         if (fContext.Progress)
             fContext.Progress(i + 1, count);
+        // The document as the log names it, once its row has been read.
+        QString document = QStringLiteral("record %1 of the table %2").arg(i + 1).arg(documents->Name());
         try {
             const TFirstGenRecord row = documents->Record(i);
+            if (const QString number = DocumentNumber(row, archived); !number.isEmpty())
+                document = (aKind == TKind::Estimates ? QStringLiteral("Estimate #")
+                            : aKind == TKind::Jobs    ? QStringLiteral("Job #")
+                                                      : QStringLiteral("Archive #")) +
+                           number;
             ImportDocument(aKind, row, *items, itemRows.value(row.Int(QStringLiteral("ID"))), lookups);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // The document is skipped whole; the next row follows.
+            Log(kvQ1SkippedLine(document, e));
         }
     }
     Log(QStringLiteral("Completed ") + caption + Now(), false, true);

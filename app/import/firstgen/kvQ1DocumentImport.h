@@ -6,7 +6,8 @@
 // are found by name in the lists the earlier steps filled (a customer that
 // is not there is created once and remembered); each line gets the plug-in
 // name and XML of its item type. Archived documents are recalculated and
-// stay archived. A document row that fails anywhere is skipped whole.
+// stay archived. A document row that fails anywhere is skipped whole, and
+// the log says which and why.
 //
 // The importer window hands in what the steps need of it through
 // TQ1ImportContext: the log, whether the run goes on, the event pump and
@@ -16,6 +17,7 @@
 #include <QHash>
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 class TFirstGenDatabase;
@@ -43,6 +45,11 @@ struct TQ1ImportContext
     // back after each step.
     qint32 HighestNumber = 0;
 };
+
+// The log line of a row that an error made the import skip: the row as
+// the log names it ("Estimate #1200", "record 3 of the table supplier")
+// and the error's message.
+QString kvQ1SkippedLine(const QString& aRow, const std::exception& aError);
 
 // The customers the document steps had to create, by name in any letter
 // case: Id of the stored customer. Kept for the life of the program, so a

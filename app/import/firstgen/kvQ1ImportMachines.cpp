@@ -140,14 +140,16 @@ void TkvQ1Importer::ImportPrinters(const QString& aCaption, const QString& aList
     for (qint32 i = 0; i < count; ++i) {
         if (!NextRow(i, count))
             break;
+        QString name = QStringLiteral("machine %1 of %2").arg(i + 1).arg(count);
         try {
             const auto machine = machines->GetMachines(i);
-            auto printer = NewMember<TQLboMachine>("TQLboMachine", aListName, machine->GetMachineName());
+            name = machine->GetMachineName();
+            auto printer = NewMember<TQLboMachine>("TQLboMachine", aListName, name);
             StoreMachine(printer, [&](const QString& aOwnId) { return aXml(*machine, aOwnId); });
             Imported(*printer);
         } catch (const std::exception& e) {
             // The machine is skipped; the next one goes on.
-            CSErrors.SendException(e);
+            LogSkipped(name, e);
         }
     }
     CompleteStep(aCaption);
@@ -188,7 +190,7 @@ void TkvQ1Importer::ImportPress(const QString& aCaption, const QString& aListNam
         Imported(*machine);
     } catch (const std::exception& e) {
         // The list stays empty.
-        CSErrors.SendException(e);
+        LogSkipped(aName, e);
     }
     CompleteStep(aCaption);
     RefreshList(aListName);

@@ -230,9 +230,15 @@ void TkvQ1Importer::ForEachRow(const TFirstGenTable& aTable, const std::function
             aRow(aTable.Record(i));
         } catch (const std::exception& e) {
             // The row is skipped; the step goes on with the next one.
-            CSErrors.SendException(e);
+            LogSkipped(QStringLiteral("record %1 of the table %2").arg(i + 1).arg(aTable.Name()), e);
         }
     }
+}
+
+void TkvQ1Importer::LogSkipped(const QString& aRow, const std::exception& aError)
+{
+    CSErrors.SendException(aError);
+    LogLine(kvQ1SkippedLine(aRow, aError));
 }
 
 void TkvQ1Importer::CompleteStep(const QString& aCaption)

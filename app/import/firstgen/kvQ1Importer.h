@@ -7,7 +7,8 @@
 // interface once per row and reports where it is through the callbacks the
 // window gives it.
 //
-// Errors: a row that fails is skipped (its step goes on with the next row);
+// Errors: a row that fails is skipped and logged with the reason (its step
+// goes on with the next row);
 // any other error (a missing table, a failing call of the machines plug-in,
 // a failing store in the shop defaults) ends the run: the later steps do not
 // run, the closing actions still do, and the error goes on to the caller.
@@ -157,6 +158,8 @@ private:
     void ForEachRow(const TFirstGenTable& aTable, const std::function<void(const TFirstGenRecord&)>& aRow);
     // Progress per row for loops that do not read a table.
     bool NextRow(int aRow, int aRowCount);
+    // Logs a row that aError made the step skip, named as aRow.
+    void LogSkipped(const QString& aRow, const std::exception& aError);
     void CompleteStep(const QString& aCaption);
     void RefreshList(const QString& aListName);
     // A new list member of aClass in aListName, named aName.

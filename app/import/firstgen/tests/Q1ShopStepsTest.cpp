@@ -21,6 +21,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <cmath>
+
 namespace {
 
 class Q1ShopSteps : public Q1ImportTest
@@ -192,6 +194,29 @@ TEST_F(Q1ShopSteps, RepeatLaborItemsPassOverDesignAndProductionInAnyCase)
     EXPECT_EQ(install->Description(), QStringLiteral("Installation on site"));
     EXPECT_EQ(LogLines(QStringLiteral("Not Clearing List -- was cleared on labor rates import")).size(), 1);
     EXPECT_EQ(LogLines(QStringLiteral("Imported ")), QStringList{QStringLiteral("Imported Sign Install")});
+}
+
+// A row whose value cannot be read, or cannot be an amount, is skipped, and
+// the log says which and why.
+TEST_F(Q1ShopSteps, ARowThatCannotBeReadIsSkippedWithItsReason)
+{
+    fgWriteImportTable(fFolder, QStringLiteral("shop"), {{{"CombinedProductionRate", 60.0}}});
+    fgWriteImportTable(fFolder, QStringLiteral("rptlabor"),
+                       {{{"Description", QStringLiteral("Wiring")}, {"Rate", std::nan("")}},
+                        {{"Description", QStringLiteral("Welding")}, {"Rate", 1e300}},
+                        {{"Description", QStringLiteral("Sign Install")}, {"Rate", 45.5}}});
+    RunStep(&TkvQ1Importer::ImportShopDefaults);
+    RunStep(&TkvQ1Importer::ImportRepeatLaborItems);
+
+    EXPECT_EQ(Names(QStringLiteral("LaborRates_AcctLink")), (QStringList{"Design", "Production", "Sign Install"}));
+    const QStringList skipped = LogLines(QStringLiteral("Skipped "));
+    ASSERT_EQ(skipped.size(), 2);
+    EXPECT_EQ(skipped[0], QStringLiteral("Skipped record 1 of the table rptlabor: The field Rate of record 1 of the "
+                                         "table rptlabor of Quillary 1 cannot be read: it is not a number."));
+    EXPECT_TRUE(skipped[1].startsWith(QStringLiteral("Skipped record 2 of the table rptlabor: The field Rate of record "
+                                                     "2 of the table rptlabor of Quillary 1 cannot be read: ")))
+        << skipped[1].toStdString();
+    EXPECT_TRUE(skipped[1].contains(QStringLiteral("beyond the largest amount"))) << skipped[1].toStdString();
 }
 
 TEST_F(Q1ShopSteps, DiscountsSalespeopleAndTheBuiltInJobStatusFlags)

@@ -33,6 +33,8 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -368,9 +370,11 @@ TEST_P(Q1DocumentImport, LogsEachStepAndItsDocuments)
     EXPECT_EQ(fLog[2], QStringLiteral("Clearing Database"));
     EXPECT_EQ(fLog.mid(3, 3), QStringList({"Imported Estimate #1200", "Imported Estimate #1100",
                                            "Imported Estimate #1150"}));
-    EXPECT_TRUE(fLog[6].startsWith(QStringLiteral("Completed Estimates"))) << fLog[6].toStdString();
-    EXPECT_NE(fLog[6].mid(19, 1), QStringLiteral(" ")); // the date follows the caption directly
-    EXPECT_EQ(fLog[7], QStringLiteral("---"));
+    // The estimate skipped, and why.
+    EXPECT_EQ(fLog[6], QStringLiteral("Skipped Estimate #1300: The garment \"T100 - S\" is not in the garment list"));
+    EXPECT_TRUE(fLog[7].startsWith(QStringLiteral("Completed Estimates"))) << fLog[7].toStdString();
+    EXPECT_NE(fLog[7].mid(19, 1), QStringLiteral(" ")); // the date follows the caption directly
+    EXPECT_EQ(fLog[8], QStringLiteral("---"));
     EXPECT_TRUE(fLog.contains(QStringLiteral("Imported Job #1500")));
     EXPECT_TRUE(fLog.contains(QStringLiteral("Imported Archive #9000")));
     EXPECT_TRUE(fLog.contains(QStringLiteral("Imported Archive #8000")));
@@ -511,6 +515,52 @@ TEST_P(Q1DocumentImport, ImportsAGeneratedSet)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Customers WHERE ListID='Customers'"), 4);
     // Estimates 1000-1003, jobs 1004-1007.
     EXPECT_EQ(fContext.HighestNumber, 1007);
+    EXPECT_EQ(OrphanedParts(), 0);
+}
+
+// A document with a value that cannot be read (a header date or a line's
+// price that is not a number), an amount or a whole number beyond its range
+// in one of its lines is skipped whole, and the log names it and the reason.
+TEST_P(Q1DocumentImport, ADocumentWithAValueThatCannotBeReadIsSkippedAndLogged)
+{
+    const double nan = std::nan("");
+    TFgDocument undated = Doc(1700, "Acme Signs", "Undated", At(3, 2));
+    undated.Columns = {{"Date", nan}};
+    const auto line = [](int aDocument, int aType, const QVariantMap& aOver) {
+        QVariantMap columns = {{"Quantity", 1.0}, {"Description", "Sign"}, {"Each", 5.0}, {"Subtotal", 5.0}};
+        for (auto it = aOver.begin(); it != aOver.end(); ++it)
+            columns[it.key()] = it.value();
+        return TFgItem{aDocument, aType, columns};
+    };
+    fgWriteDocumentTables(fFolder, TFgDocumentKind::Estimates,
+                          {Doc(1600, "Acme Signs", "Unpriced", At(3, 1)), undated,
+                           Doc(1800, "Acme Signs", "Costly", At(3, 3)), Doc(1900, "Acme Signs", "Pulls", At(3, 4)),
+                           Doc(2000, "Acme Signs", "Sound", At(3, 5))},
+                          {line(1600, 5, {{"Each", nan}}), line(1800, 5, {{"MaterialsCost", 1e300}}),
+                           line(1900, 9, {{"F8", 1e300}}), line(2000, 5, {})});
+    TFirstGenDatabase database(fFolder);
+    TQ1DocumentImport(database, fContext).ImportEstimates();
+
+    const QString unread = QStringLiteral("The field %1 of record %2 of the table %3 of Quillary 1 cannot be read: ");
+    QStringList skipped;
+    for (const QString& line : fLog)
+        if (line.startsWith(QStringLiteral("Skipped ")))
+            skipped.append(line);
+    ASSERT_EQ(skipped.size(), 4) << fLog.join('\n').toStdString();
+    EXPECT_EQ(skipped[0], QStringLiteral("Skipped Estimate #1600: ") + unread.arg("Each").arg(1).arg("items-estimates") +
+                              QStringLiteral("it is not a number."));
+    EXPECT_EQ(skipped[1], QStringLiteral("Skipped Estimate #1700: ") + unread.arg("Date").arg(2).arg("estimate") +
+                              QStringLiteral("it is not a number."));
+    EXPECT_TRUE(skipped[2].startsWith(QStringLiteral("Skipped Estimate #1800: ") +
+                                      unread.arg("MaterialsCost").arg(2).arg("items-estimates")))
+        << skipped[2].toStdString();
+    EXPECT_TRUE(skipped[2].contains(QStringLiteral("beyond the largest amount"))) << skipped[2].toStdString();
+    EXPECT_EQ(skipped[3], QStringLiteral("Skipped Estimate #1900: ") + unread.arg("F8").arg(3).arg("items-estimates") +
+                              QStringLiteral("1e+300 is not a whole number from -2147483648 to 2147483647."));
+    for (const char* number : {"1600", "1700", "1800", "1900"})
+        EXPECT_FALSE(Document<TQLboEstimate>("TQLboEstimate", number)) << number;
+    EXPECT_TRUE(Document<TQLboEstimate>("TQLboEstimate", "2000"));
+    EXPECT_EQ(fContext.HighestNumber, 2000);
     EXPECT_EQ(OrphanedParts(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include "kvUnits.h"
 
 #include <cmath>
+#include <limits>
 
 void kvQ1ListIndexError(qint32 aIndex, qint32 aCount)
 {
@@ -56,13 +57,24 @@ QString TqTPMachineDPI::PrettyDescription() const
 
 qint32 TqTPMachineDPI::SqInPerMinute() const
 {
+    double perMinute = 0;
     if (FPrintSpeedUnits == QLatin1String("Sq. In. / Second"))
-        return qint32(std::trunc(FPrintSpeed * 60));
-    if (FPrintSpeedUnits == QLatin1String("Sq. In. / Minute"))
-        return qint32(std::trunc(FPrintSpeed));
-    if (FPrintSpeedUnits == QLatin1String("Sq. Ft. / Hour"))
-        return qint32(std::trunc(FPrintSpeed * 144 / 60));
-    return 1;
+        perMinute = FPrintSpeed * 60;
+    else if (FPrintSpeedUnits == QLatin1String("Sq. In. / Minute"))
+        perMinute = FPrintSpeed;
+    else if (FPrintSpeedUnits == QLatin1String("Sq. Ft. / Hour"))
+        perMinute = FPrintSpeed * 144 / 60;
+    else
+        return 1;
+    // A speed read from an old table may be anything a double holds; only
+    // a whole number of square inches a minute is a speed.
+    const double whole = std::trunc(perMinute);
+    if (!std::isfinite(whole) || whole < double(std::numeric_limits<qint32>::min())
+        || whole > double(std::numeric_limits<qint32>::max()))
+        throw EkvError(QStringLiteral("The print speed %1 %2 is out of range.")
+                           .arg(FPrintSpeed, 0, 'g', 6)
+                           .arg(FPrintSpeedUnits));
+    return qint32(whole);
 }
 
 // --- TqTPMachine

@@ -1,11 +1,13 @@
 // The derived values of the first generation's configuration model, worked
 // by hand, and the factory settings.
 #include "kvQ1Configurations.h"
+#include "kvError.h"
 #include "kvQ1Model.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -31,6 +33,27 @@ TEST(Q1Model, ThermalPrintSpeedsInSquareInchesAMinute)
     }
     TqTPMachineDPI defaults;
     EXPECT_EQ(defaults.PrettyDescription(), QStringLiteral("300 DPI - 236.00 Sq. In. / Minute"));
+}
+
+TEST(Q1Model, AThermalPrintSpeedNoWholeNumberHoldsIsRefused)
+{
+    const struct
+    {
+        double Speed;
+        const char* Units;
+    } cases[] = {
+        {1e300, "Sq. In. / Minute"},
+        {-1e300, "Sq. In. / Second"},
+        {std::numeric_limits<double>::infinity(), "Sq. Ft. / Hour"},
+        {std::nan(""), "Sq. In. / Minute"},
+        {3e9, "Sq. In. / Minute"},
+    };
+    for (const auto& c : cases) {
+        TqTPMachineDPI dpi;
+        dpi.SetPrintSpeed(c.Speed);
+        dpi.SetPrintSpeedUnits(QString::fromLatin1(c.Units));
+        EXPECT_THROW(dpi.SqInPerMinute(), EkvError) << c.Speed << " " << c.Units;
+    }
 }
 
 TEST(Q1Model, ProductionHoursPerSquareInch)

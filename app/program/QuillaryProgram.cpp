@@ -14,6 +14,7 @@
 #include "kvGodObject.h"
 #include "kvNotesReport.h"
 #include "kvPluginObject.h"
+#include "kvProgramSlots.h"
 #include "kvQuickQuote.h"
 #include "kvRegistry.h"
 #include "kvReportRegistries.h"
@@ -258,68 +259,90 @@ void WireListCommands(TMainForm* aMainForm)
     }
 }
 
-// What the layers need of each other, installed once they all run.
+// What the layers need of each other, installed once they all run. Each
+// fill names its slot on the start-up list (kvProgramSlots.h).
 void StartQuillaryProgram()
 {
+    const auto fill = &kvFillProgramSlot;
     // The windows apply the logged-in user's level.
-    TBasicForm::SetPermissionLevelSource(&TMainForm::LoggedInLevel);
+    fill(QStringLiteral("windows' permission level"),
+         [] { TBasicForm::SetPermissionLevelSource(&TMainForm::LoggedInLevel); });
     // The editors' and the plug-ins' list buttons open the shell's browsers.
-    TBasicEditDocumentForm::SetListBrowser(BrowseList);
-    HydraHostDatamodule->HostWindows().BrowseList = BrowseList;
-    kvOpenListServices().Print = PrintDocument;
+    fill(QStringLiteral("document editors' list browser"), [] { TBasicEditDocumentForm::SetListBrowser(BrowseList); });
+    fill(QStringLiteral("host window BrowseList"), [] { HydraHostDatamodule->HostWindows().BrowseList = BrowseList; });
+    fill(QStringLiteral("open list printing"), [] { kvOpenListServices().Print = PrintDocument; });
     // The customer browser merges customers, the document lists time jobs.
-    kvBrowseListServices().MergeCustomers = [](TQLboCustomer* aCustomer) {
-        TMergeCustomersWizardForm().GoModal(aCustomer);
-    };
+    fill(QStringLiteral("browser merge customers"), [] {
+        kvBrowseListServices().MergeCustomers = [](TQLboCustomer* aCustomer) {
+            TMergeCustomersWizardForm().GoModal(aCustomer);
+        };
+    });
     // The browsers print their lists' reports and labels through the
     // reports library.
-    kvBrowseListServices().ListReports = [](TkvListType aListType, const QString& aListNameSingular) {
-        return ListReportRegistry ? ListReportRegistry->EntriesForList(aListType, aListNameSingular) : QStringList();
-    };
-    kvBrowseListServices().RunListReport = [](qint32 aId, TkvCachedList* aList, bool aActiveOnly, bool aPreview) {
-        if (!ListReportsDataModule)
-            return;
-        if (aPreview)
-            ListReportsDataModule->ShowReportForId(aId, aList, aActiveOnly);
-        else
-            ListReportsDataModule->PrintReportForId(aId, aList, aActiveOnly);
-    };
-    kvBrowseListServices().MailingLabels = [](TkvCachedList* aList, bool aActiveOnly, bool aPreview) {
-        TLabelSelectorForm selector;
-        if (!ListReportsDataModule || !selector.Execute())
-            return;
-        if (aPreview)
-            ListReportsDataModule->ShowMailingLabels(selector.SelectedLabelDefinition(), aList, aActiveOnly);
-        else
-            ListReportsDataModule->PrintMailingLabels(selector.SelectedLabelDefinition(), aList, aActiveOnly);
-    };
-    kvOpenListServices().ShowJobTimer = [](const QString& aJobID, bool aStart) {
-        JobTimerController->ShowJobTimerForm(aJobID, aStart);
-    };
+    fill(QStringLiteral("browser list reports"), [] {
+        kvBrowseListServices().ListReports = [](TkvListType aListType, const QString& aListNameSingular) {
+            return ListReportRegistry ? ListReportRegistry->EntriesForList(aListType, aListNameSingular)
+                                      : QStringList();
+        };
+    });
+    fill(QStringLiteral("browser run list report"), [] {
+        kvBrowseListServices().RunListReport = [](qint32 aId, TkvCachedList* aList, bool aActiveOnly,
+                                                  bool aPreview) {
+            if (!ListReportsDataModule)
+                return;
+            if (aPreview)
+                ListReportsDataModule->ShowReportForId(aId, aList, aActiveOnly);
+            else
+                ListReportsDataModule->PrintReportForId(aId, aList, aActiveOnly);
+        };
+    });
+    fill(QStringLiteral("browser mailing labels"), [] {
+        kvBrowseListServices().MailingLabels = [](TkvCachedList* aList, bool aActiveOnly, bool aPreview) {
+            TLabelSelectorForm selector;
+            if (!ListReportsDataModule || !selector.Execute())
+                return;
+            if (aPreview)
+                ListReportsDataModule->ShowMailingLabels(selector.SelectedLabelDefinition(), aList, aActiveOnly);
+            else
+                ListReportsDataModule->PrintMailingLabels(selector.SelectedLabelDefinition(), aList, aActiveOnly);
+        };
+    });
+    fill(QStringLiteral("open list job timer"), [] {
+        kvOpenListServices().ShowJobTimer = [](const QString& aJobID, bool aStart) {
+            JobTimerController->ShowJobTimerForm(aJobID, aStart);
+        };
+    });
     // The dashboards open the management reports for their customer or
     // vendor, and the notes frames print their notes.
-    TBasicDashboardForm::SetReportOpener([](const QString& aCaption, TPersistentObject* aObject) {
-        if (ReportRegistry)
-            ReportRegistry->ShowReport(aCaption, aObject);
+    fill(QStringLiteral("dashboards' reports"), [] {
+        TBasicDashboardForm::SetReportOpener([](const QString& aCaption, TPersistentObject* aObject) {
+            if (ReportRegistry)
+                ReportRegistry->ShowReport(aCaption, aObject);
+        });
     });
-    TContactNotesFrame::SetNotesReport(kvPreviewNotesReport);
+    fill(QStringLiteral("notes report"), [] { TContactNotesFrame::SetNotesReport(kvPreviewNotesReport); });
     // The editors put the documents they show on the recent documents.
-    qlRememberRecentDocument() = [](const QString& aClassName, const QString& aDocumentID, const QString& aNumber,
-                                    const QString& aCustomerName, const QString& aHint) {
-        if (DM_MRU_OpenList)
-            DM_MRU_OpenList->AddOpenListItem(aClassName, aDocumentID, aNumber, aCustomerName, aHint);
-    };
+    fill(QStringLiteral("recent documents of the editors"), [] {
+        qlRememberRecentDocument() = [](const QString& aClassName, const QString& aDocumentID,
+                                        const QString& aNumber, const QString& aCustomerName, const QString& aHint) {
+            if (DM_MRU_OpenList)
+                DM_MRU_OpenList->AddOpenListItem(aClassName, aDocumentID, aNumber, aCustomerName, aHint);
+        };
+    });
     // The printouts name each line's pricing plug-in and print its details.
-    kvplInstallPluginDetailsSource(HydraHostDatamodule);
+    fill(QStringLiteral("printouts' plug-in details"), [] { kvplInstallPluginDetailsSource(HydraHostDatamodule); });
     // The system's start loads the plug-in libraries of the plugins folder.
-    kvgGodObject->SetPluginLoader([] { HydraHostDatamodule->LoadModules(); });
+    fill(QStringLiteral("plug-in loader"),
+         [] { kvgGodObject->SetPluginLoader([] { HydraHostDatamodule->LoadModules(); }); });
     // The first-generation importer reads the machines through Fundamod's
     // non-visual plug-in, created by name.
-    TQ1DataImporterForm::SetMachinesSource([]() -> TkvIntfPtr<IqQ1ImportFactory> {
-        if (!PluginModuleManager)
-            return {};
-        const auto plugin = PluginModuleManager->CreateNonVisualPlugin(QStringLiteral("Q1MachinesPlugin"));
-        return kvQuery<IqQ1ImportFactory>(plugin.Get());
+    fill(QStringLiteral("first-generation machines source"), [] {
+        TQ1DataImporterForm::SetMachinesSource([]() -> TkvIntfPtr<IqQ1ImportFactory> {
+            if (!PluginModuleManager)
+                return {};
+            const auto plugin = PluginModuleManager->CreateNonVisualPlugin(QStringLiteral("Q1MachinesPlugin"));
+            return kvQuery<IqQ1ImportFactory>(plugin.Get());
+        });
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "QLEditFormFactoryIntf.h"
 #include "dmListReports.h"
+#include "dmWorkOrder.h"
 #include "kvGodObject.h"
 #include "kvIntfImpl.h"
 #include "kvReportRegistries.h"
@@ -10,6 +11,7 @@
 #include "kvuiBasicEditDocumentForm.h"
 #include "kvuiBrowseFormFactory.h"
 #include "kvuiBrowseListsForm.h"
+#include "kvuiQ1DataImporterForm.h"
 #include "kvuiNewOpenListFrame.h"
 #include "kvuiPanes.h"
 #include "loDM_MRU_OpenList.h"
@@ -20,6 +22,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 // A slot of the host services' windows.
@@ -28,6 +32,13 @@ TkvProgramSlot HostWindow(const char* aName, TMember aMember)
 {
     return {QStringLiteral("host window ") + QLatin1String(aName),
             [aMember] { return HydraHostDatamodule && bool(HydraHostDatamodule->HostWindows().*aMember); }};
+}
+
+// The slots the start filled, by name.
+QStringList& FilledSlotNames()
+{
+    static QStringList names;
+    return names;
 }
 
 TkvProgramSlot Pane(const QString& aName)
@@ -72,6 +83,10 @@ std::vector<TkvProgramSlot> MakeSlots()
         Pane(kvOpenEstimatesFollowUpPane),
         Pane(kvFinDocOpenListPane),
         Pane(kvPurchaseOrderOpenListPane),
+        // The printouts and the imports.
+        {QStringLiteral("printouts' plug-in details"),
+         [] { return kvPluginDetailsSource().Caption && kvPluginDetailsSource().Details; }},
+        {QStringLiteral("first-generation machines source"), [] { return TQ1DataImporterForm::HasMachinesSource(); }},
         // The start.
         {QStringLiteral("plug-in loader"), [] { return kvgGodObject && kvgGodObject->HasPluginLoader(); }},
     };
@@ -92,4 +107,21 @@ QStringList kvEmptyProgramSlots()
         if (!slot.Filled())
             empty << slot.Name;
     return empty;
+}
+
+void kvFillProgramSlot(const QString& aSlot, const std::function<void()>& aFill)
+{
+    aFill();
+    if (!FilledSlotNames().contains(aSlot))
+        FilledSlotNames() << aSlot;
+}
+
+QStringList kvUnlistedProgramFills()
+{
+    QStringList unlisted;
+    for (const QString& name : FilledSlotNames())
+        if (std::none_of(kvProgramSlots().cbegin(), kvProgramSlots().cend(),
+                         [&](const TkvProgramSlot& aSlot) { return aSlot.Name == name; }))
+            unlisted << name;
+    return unlisted;
 }

@@ -25,3 +25,10 @@ struct TkvProgramSlot
 const std::vector<TkvProgramSlot>& kvProgramSlots();
 // The names of the slots still empty.
 QStringList kvEmptyProgramSlots();
+
+// The program's start fills each slot through this, naming it: a fill
+// whose slot the list lacks is then found as surely as a listed slot left
+// empty.
+void kvFillProgramSlot(const QString& aSlot, const std::function<void()>& aFill);
+// The slots filled through kvFillProgramSlot that the list does not hold.
+QStringList kvUnlistedProgramFills();

@@ -55,6 +55,11 @@ void TQ1DataImporterForm::SetMachinesSource(TMachinesSource aSource)
     MachinesSource() = std::move(aSource);
 }
 
+bool TQ1DataImporterForm::HasMachinesSource()
+{
+    return bool(MachinesSource());
+}
+
 TQ1DataImporterForm::TQ1DataImporterForm(QWidget* aParent) : TBasicDialog(aParent), fCloseResult(mrCancel)
 {
     setObjectName(QStringLiteral("Q1DataImporterForm"));

@@ -34,6 +34,7 @@ public:
     // none, the machine steps are passed over with a line in the log.
     using TMachinesSource = std::function<TkvIntfPtr<IqQ1ImportFactory>()>;
     static void SetMachinesSource(TMachinesSource aSource);
+    static bool HasMachinesSource();
 
     explicit TQ1DataImporterForm(QWidget* aParent = nullptr);
     ~TQ1DataImporterForm() override;

@@ -322,11 +322,12 @@ protected:
 } // namespace
 
 // Every slot, hook and registry of the start-up list is filled by the
-// program's own start.
+// program's own start, and the list holds every slot the start fills.
 TEST(ProgramStart, FillsEverySlot)
 {
     EXPECT_FALSE(kvProgramSlots().empty());
     EXPECT_EQ(kvEmptyProgramSlots().join(QStringLiteral(", ")).toStdString(), "");
+    EXPECT_EQ(kvUnlistedProgramFills().join(QStringLiteral(", ")).toStdString(), "");
 }
 
 // Each row's control opens its window in the program as wired.

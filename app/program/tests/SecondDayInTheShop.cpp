@@ -192,6 +192,15 @@ void SecondDayInTheShop::ImportTheFirstGeneration()
     EXPECT_EQ(TBroker::ReadMoney(
                   Scalar(QStringLiteral("SELECT BaseRate FROM LaborRates WHERE Id='qSystem - Design Labor Rate'"))),
               Currency::FromUnits(60));
+    // Its six machines are the shop's, each in its list.
+    const std::pair<const char*, int> machines[] = {{"ThermalPrinters", 2},   {"WideFormatPrinters", 1},
+                                                    {"SPSignsPresses", 1},    {"SPGarmentsPresses", 1},
+                                                    {"EmbroideryMachines", 1}};
+    for (const auto& [list, count] : machines)
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Machines WHERE ListID='%1'").arg(QLatin1String(list)))
+                      .toInt(),
+                  count)
+            << list;
 
     Command("acCustomers")->trigger();
     auto* list = Child<TBrowseListsForm>();

@@ -1,7 +1,10 @@
 #include "kvListLookup.h"
 
 #include "Attribute.h"
+#include "PersistentModel.h"
+#include "kvEvents.h"
 #include "kvIntf.h"
+#include "kvListTypes.h"
 #include "kvPluginObject.h"
 #include "kvuiGuard.h"
 #include "kvuiLookupCombo.h"
@@ -38,10 +41,7 @@ TkvListLookup::TkvListLookup(const QString& aListName, QWidget* aParent)
     setFocusProxy(fCombo);
     setMinimumWidth(sizeHint().width());
     fModel = new TkvMemTableModel(this);
-    connect(fEditButton, &QToolButton::clicked, this, kvGuarded([this] {
-        if (fServices)
-            fServices->GetListManager()->BrowseList(fListName, true);
-    }));
+    connect(fEditButton, &QToolButton::clicked, this, kvGuarded([this] { Browse(); }));
     connect(fCombo, &TkvLookupCombo::KeyChanged, this, kvGuarded([this](const QString& aKey) { KeyChosen(aKey); }));
     connect(fCombo, &TkvLookupCombo::NotInList, this,
             kvGuarded([this](const QString& aText) { NameNotInList(aText); }));
@@ -55,10 +55,85 @@ TkvListLookup::~TkvListLookup()
 void TkvListLookup::Fill(IQLHostServices* aServices, const QStringList& aKeepIDs)
 {
     fServices = aServices;
-    MemTable table;
-    if (aServices)
-        aServices->GetListManager()->CloneListTable(fListName, &table, true, aKeepIDs);
-    FillFrom(table);
+    fKeepIDs = aKeepIDs;
+    fMembers = [this](const QStringList& aKeep) {
+        MemTable table;
+        if (fServices)
+            fServices->GetListManager()->CloneListTable(fListName, &table, true, aKeep);
+        return table;
+    };
+    FollowList();
+    FillFrom(fMembers(fKeepIDs));
+}
+
+void TkvListLookup::FillWith(IQLHostServices* aServices, TMembers aMembers)
+{
+    fServices = aServices;
+    fKeepIDs.clear();
+    fMembers = [members = std::move(aMembers)](const QStringList&) { return members(); };
+    FollowList();
+    FillFrom(fMembers({}));
+}
+
+void TkvListLookup::Refill()
+{
+    fRefillPending = false;
+    if (!fMembers)
+        return;
+    // The member shown, and the one the bound object names, stay in the box
+    // even when they were made inactive meanwhile.
+    QStringList keep = fKeepIDs;
+    QStringList chosen{Key()};
+    if (fObject)
+        if (const TAttribute* attribute = fObject->Attribute(fAttribute))
+            chosen << attribute->AsString();
+    for (const QString& id : chosen)
+        if (!id.isEmpty() && !keep.contains(id))
+            keep << id;
+    FillFrom(fMembers(keep));
+}
+
+void TkvListLookup::Browse()
+{
+    if (!fServices)
+        return;
+    fServices->GetListManager()->BrowseList(fListName, true);
+    // What was added, renamed or made inactive there is offered at once.
+    Refill();
+}
+
+void TkvListLookup::FollowList()
+{
+    if (fListObserver || !kvEventDispatcher)
+        return;
+    fListObserver = std::make_unique<TkvEventObserver>([this](const TkvEvent& aEvent) { ObserveEvent(aEvent); });
+    fListObserver->ObserveOnly({kvecObjectStored, kvecObjectDisposed});
+}
+
+void TkvListLookup::ObserveEvent(const TkvEvent& aEvent)
+{
+    // One fill for a whole batch of members stored, once the list's own
+    // cache has heard of them all.
+    if (fRefillPending || !HoldsClass(aEvent.InstantObjectInfo().InstantClassName))
+        return;
+    fRefillPending = true;
+    QTimer::singleShot(0, this, kvGuarded([this] { Refill(); }));
+}
+
+bool TkvListLookup::HoldsClass(const QString& aClassName)
+{
+    if (aClassName.isEmpty() || !fServices)
+        return false;
+    if (!fMemberClassKnown) {
+        const auto lists = fServices->GetListManager();
+        for (qint32 i = 0; i < lists->ListCount(); ++i)
+            if (lists->ListNameForIndex(i) == fListName) {
+                fMemberClass = kvListMemberClassName(lists->ListTypeForIndex(i));
+                break;
+            }
+        fMemberClassKnown = true;
+    }
+    return !fMemberClass.isEmpty() && TPersistentModel::Live()->IsA(aClassName, fMemberClass);
 }
 
 namespace {
@@ -204,10 +279,10 @@ void TkvListLookup::NameNotInList(const QString& aText)
 {
     const bool added = fServices && fServices->GetListManager()->AddListMember(fListName, aText, false);
     if (added) {
-        QStringList keep;
-        if (!Key().isEmpty())
-            keep << Key();
-        Fill(fServices, keep);
+        if (fMembers)
+            Refill();
+        else
+            Fill(fServices, KeepIDs({Key()}));
         fCombo->setEditText(aText);
         fCombo->Commit();
         return;

@@ -6,14 +6,21 @@
 // list, and a binding of the chosen member's Id to a text attribute of an
 // object. A name typed that the list does not hold goes to the host to be
 // added; when it is not added the box goes back to its member and keeps the
-// focus.
+// focus. A filled box follows its list: it fills itself again when the
+// list's browser closes and whenever a member of the list's class is stored
+// or deleted, keeping its member while the list still holds it.
 
 #include "MemTable.h"
 #include "PersistentObject.h"
 
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
 class QToolButton;
+class TkvEvent;
+class TkvEventObserver;
 class TkvLookupCombo;
 class TkvMemTableModel;
 class IQLHostServices;
@@ -36,9 +43,16 @@ public:
     static TkvListLookup* Named(const QString& aListName, const QString& aComboName, QWidget* aParent);
     // Fills the box from the host's list: active members, plus aKeepIDs.
     void Fill(IQLHostServices* aServices, const QStringList& aKeepIDs);
+    // Fills the box from the members aMembers gives (the host's sales
+    // taxes), now and again whenever the list may have changed.
+    using TMembers = std::function<MemTable()>;
+    void FillWith(IQLHostServices* aServices, TMembers aMembers);
+    // Fills the box again as it was filled last, keeping the member chosen
+    // (also an inactive one) while the list holds it.
+    void Refill();
     // The host whose browser and "add" the box uses.
     void SetServices(IQLHostServices* aServices) { fServices = aServices; }
-    // Fills the box from a table already made (it is copied).
+    // Fills the box from a table already made (it is copied), once.
     void FillFrom(const MemTable& aTable);
     // From the next fill on, the members in order of their category and
     // then of their names, the drop-down showing both under the headings
@@ -65,6 +79,12 @@ signals:
 private:
     void KeyChosen(const QString& aKey);
     void NameNotInList(const QString& aText);
+    void Browse();
+    // From now on fills again (once all that is pending has run) when a
+    // member of the list is stored or deleted.
+    void FollowList();
+    void ObserveEvent(const TkvEvent& aEvent);
+    bool HoldsClass(const QString& aClassName);
 
     QString fListName;
     TkvLookupCombo* fCombo;
@@ -78,4 +98,12 @@ private:
     bool fByCategory = false;
     bool fFitsMembers = false;
     IQLHostServices* fServices = nullptr;
+    // How the box was filled last: the members, given the Ids to keep.
+    std::function<MemTable(const QStringList& aKeepIDs)> fMembers;
+    QStringList fKeepIDs;
+    std::unique_ptr<TkvEventObserver> fListObserver;
+    // The class of the list's members, asked of the host once.
+    QString fMemberClass;
+    bool fMemberClassKnown = false;
+    bool fRefillPending = false;
 };

@@ -27,10 +27,11 @@ TSalesTaxFrame::TSalesTaxFrame(QWidget* aParent)
 void TSalesTaxFrame::InitializeFrame(IQLHostServices* aHostSvcs, TPersistentObject* aObject,
                                      const QString& aAttributeName)
 {
-    MemTable taxes;
-    if (aHostSvcs)
-        aHostSvcs->LoadMemTableWithSalesTaxes(&taxes);
-    fLookup->SetServices(aHostSvcs);
-    fLookup->FillFrom(taxes);
+    fLookup->FillWith(aHostSvcs, [aHostSvcs] {
+        MemTable taxes;
+        if (aHostSvcs)
+            aHostSvcs->LoadMemTableWithSalesTaxes(&taxes);
+        return taxes;
+    });
     fLookup->SetBinding(aObject, aAttributeName);
 }

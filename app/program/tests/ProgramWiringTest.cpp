@@ -3,7 +3,8 @@
 // wired), with no slot filled by the test: every slot of the start-up list
 // is filled, and each "..." list button and each "Total" link of the
 // editors, the group editor and the pricing windows opens its window, on
-// both engines.
+// both engines. A member added in the browser that a pricing window's "..."
+// opened can be chosen beside it as soon as the browser closes.
 #include "DatabaseTestSupport.h"
 
 #include "QuillaryProgram.h"
@@ -15,6 +16,7 @@
 #include "kvplHydraHostDatamodule.h"
 #include "kvuiBasicBrowseListForm.h"
 #include "kvuiDialogScript.h"
+#include "kvuiLookupCombo.h"
 #include "kvuiMainForm.h"
 
 #include <QAction>
@@ -22,9 +24,12 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -142,6 +147,60 @@ QList<QToolButton*> ListButtons(QWidget* aWindow)
     return buttons;
 }
 
+// In a list's browser, a member named aName made with "New...": its editor
+// filled in and closed with OK. A printer gets a print speed on its page of
+// details first, without which it cannot be saved.
+void AddInBrowser(QWidget* aBrowser, const QString& aName)
+{
+    auto* add = aBrowser->findChild<QAction*>(QStringLiteral("actNew"));
+    ASSERT_NE(add, nullptr);
+    bool edited = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QPointer<QWidget> editor = QApplication::activeModalWidget();
+        if (!editor || editor == aBrowser || !editor->isVisible())
+            return;
+        poll.stop();
+        edited = true;
+        QApplication::setActiveWindow(editor);
+        auto* name = editor->findChild<QLineEdit*>(QStringLiteral("edUNL"));
+        auto* ok = editor->findChild<QPushButton*>(QStringLiteral("OKButton"));
+        EXPECT_TRUE(name && ok) << Describe(editor).toStdString();
+        if (name && ok) {
+            name->setFocus();
+            QTest::keyClicks(name, aName);
+            if (auto* speed = editor->findChild<QAbstractButton*>(QStringLiteral("btnAddSpeed")))
+                speed->click();
+            QTest::mouseClick(ok, Qt::LeftButton);
+        }
+        // An editor that refused its member is not left open.
+        if (editor && editor->isVisible()) {
+            ADD_FAILURE() << Describe(editor).toStdString() << " kept " << aName.toStdString();
+            CloseWindow(editor);
+        }
+    });
+    poll.start();
+    add->trigger();
+    poll.stop();
+    EXPECT_TRUE(edited) << "no editor for " << aName.toStdString();
+}
+
+// Types aName into the look-up beside a list button, as a user chooses a
+// member, when the look-up holds it.
+void ChooseBeside(QToolButton* aButton, const QString& aName)
+{
+    auto* combo = aButton->parentWidget()->findChild<TkvLookupCombo*>();
+    ASSERT_NE(combo, nullptr) << "no look-up beside " << aButton->objectName().toStdString();
+    ASSERT_GE(combo->FindName(aName), 0) << aName.toStdString() << " not in " << combo->objectName().toStdString();
+    combo->setFocus();
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), aName);
+    combo->Commit();
+    EXPECT_EQ(combo->currentText(), aName);
+    EXPECT_FALSE(combo->Key().isEmpty());
+}
+
 constexpr const char* cEveryListButton = "*";
 
 struct TRow
@@ -152,7 +211,8 @@ struct TRow
     // control is in the window itself.
     const char* Within;
     // The control pressed; cEveryListButton: each list button in turn, each of
-    // which must open its list's browser.
+    // which must open its list's browser, in which a member is added that
+    // the look-up beside the button then offers.
     const char* Control;
     // What opens ("browser Terms", "THardNumbersDialog"); for every list
     // button, lists whose browsers must be among those opened.
@@ -295,10 +355,15 @@ protected:
             EXPECT_GE(buttons.size(), aRow.Opens.size());
             QStringList browsed;
             for (QToolButton* button : buttons) {
-                const QString opened = PressForModal([button] { Press(button); });
+                // One list may have several buttons, in the window and in its settings.
+                static int added = 0;
+                const QString name = QStringLiteral("Added %1 %2").arg(++added).arg(button->objectName());
+                const QString opened =
+                    PressForModal([button] { Press(button); }, [&](QWidget* aBrowser) { AddInBrowser(aBrowser, name); });
                 EXPECT_TRUE(opened.startsWith(QLatin1String("browser "))) << "beside " << button->objectName().toStdString()
                                                                             << ": " << opened.toStdString();
                 browsed << opened.mid(8);
+                ChooseBeside(button, name);
             }
             for (const QString& list : aRow.Opens)
                 EXPECT_TRUE(browsed.contains(list)) << list.toStdString() << " not among " << browsed.join(u' ').toStdString();

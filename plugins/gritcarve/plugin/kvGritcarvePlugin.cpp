@@ -295,12 +295,8 @@ void TGritcarvePlugin::InitializePlugin()
     SetupLookupsWhenSortedByCategory({cbSubstrate, cbPrimer, cbSandblastMask, cbBGPaint, cbDecorativePaint, cbLeaf});
     const QStringList paints = keep({item->BGPaintID(), item->PrimerID(), item->DecorativePaintID(), item->SizeID()});
     cbSubstrate->Fill(services, keep({item->SubstrateID()}));
-    // The paints are one list: filled once, copied into each box.
-    cbPrimer->Fill(services, paints);
-    for (TkvListLookup* paint : {cbBGPaint, cbDecorativePaint, cbSize}) {
-        paint->SetServices(services);
-        paint->FillFrom(cbPrimer->Table());
-    }
+    for (TkvListLookup* paint : {cbPrimer, cbBGPaint, cbDecorativePaint, cbSize})
+        paint->Fill(services, paints);
     cbTransferTape->Fill(services, keep({item->TransferTapeID()}));
     cbSandblastMask->Fill(services, keep({item->SandblastMaskID()}));
     cbLeaf->Fill(services, keep({item->LeafID()}));

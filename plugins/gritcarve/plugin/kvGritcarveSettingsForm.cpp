@@ -140,11 +140,8 @@ void TGritcarveSettingsForm::SettingsShown()
                               settings->DefDecorativePaintID()})
         if (!id.isEmpty())
             paints << id;
-    cbDefPrimer->Fill(services, paints);
-    for (TkvListLookup* paint : {cbDefDecorativePaint, cbDefBackgroundPaint, cbDefSize}) {
-        paint->SetServices(services);
-        paint->FillFrom(cbDefPrimer->Table());
-    }
+    for (TkvListLookup* paint : {cbDefPrimer, cbDefDecorativePaint, cbDefBackgroundPaint, cbDefSize})
+        paint->Fill(services, paints);
     const auto keep = [](const QString& aID) { return aID.isEmpty() ? QStringList() : QStringList{aID}; };
     cbDefLeaf->Fill(services, keep(settings->DefLeafID()));
     cbDefMask->Fill(services, keep(settings->DefMaskID()));

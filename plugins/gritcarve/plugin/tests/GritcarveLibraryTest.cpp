@@ -2,8 +2,8 @@
 // module from the plug-ins folder, its registrations, its sample data, and
 // its window in the host's pricing window on a real database: the controls
 // shown for what is chosen, the substrate's size taken over, the preview of
-// the leafed share, a quantity that cannot be priced, and the line written
-// back on OK.
+// the leafed share, a quantity that cannot be priced, the line written
+// back on OK, and look-ups that follow their lists while the window is open.
 #include "kvuiPluginHostForm.h"
 
 #include "HostTestSupport.h"
@@ -21,7 +21,9 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSpinBox>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -316,6 +318,79 @@ TEST_P(GritcarveHost, AnOpenedLineKeepsItsOwnSize)
     (new TPricingPluginHostForm)->GoEdit(line.Get());
     EXPECT_EQ(width, 30);
     EXPECT_EQ(script.Pending(), 0);
+}
+
+// A leaf added in its list's browser ("..." beside Leaf) is in the box once
+// the browser closes, and typed, it is chosen; members stored while the
+// window is open show in every box of their list, one deleted leaves it,
+// and the chosen leaf, renamed and made inactive meanwhile, stays chosen
+// under its new name.
+TEST_P(GritcarveHost, ItsLookupsFollowTheirListsWhileTheWindowIsOpen)
+{
+    const auto lists = Services->GetListManager();
+    const auto add = [&](const QString& aList, const QString& aName) {
+        const auto member = lists->CreateNewListMember(aList);
+        member->SetUniqueListName(aName);
+        member->StoreMe();
+    };
+    // The user adds a leaf in the browser and closes it.
+    auto& browse = HydraHostDatamodule->HostWindows().BrowseList;
+    const auto restore = qScopeGuard([&browse, before = browse] { browse = before; });
+    browse = [&](const QString& aList, bool) { add(aList, QStringLiteral("Gold Leaf 24K")); };
+    TkvDialogScript script;
+    script.Expect(FirstUse, mrOk);
+    script.Expect(ConfigureQuestion, TkvPromptAnswer{mrNo, {}, {}, true});
+    QString newLeaf;
+    WhenModal([&](QWidget* aWindow) {
+        auto* leaf = Find<TkvLookupCombo>(aWindow, "cbLeaf");
+        Choose(aWindow, "cbLeaf", GoldLeaf);
+        const QString gold = leaf->Key();
+        QTest::mouseClick(Find<QToolButton>(aWindow, "btnEditLeaf"), Qt::LeftButton);
+        EXPECT_EQ(leaf->Key(), gold);
+        // Typed, a name not in the box would ask to add it.
+        const bool offered = leaf->FindName(QStringLiteral("Gold Leaf 24K")) >= 0;
+        EXPECT_TRUE(offered);
+        if (offered)
+            Choose(aWindow, "cbLeaf", QStringLiteral("Gold Leaf 24K"));
+        newLeaf = leaf->Key();
+        EXPECT_NE(newLeaf, gold);
+
+        const struct
+        {
+            const char* List;
+            const char* Name;
+            std::vector<const char*> Boxes;
+        } stored[] = {
+            {"Paints", "Lacquer Clear", {"cbPrimer", "cbBGPaint", "cbDecorativePaint", "cbSize"}},
+            {"SalesTaxes", "County Tax", {"cbSalesTaxes"}},
+            {"Upcharges", "Rush Job", {"cbUpcharges"}},
+        };
+        for (const auto& member : stored) {
+            add(QLatin1String(member.List), QLatin1String(member.Name));
+            for (const char* box : member.Boxes) {
+                auto* combo = Find<TkvLookupCombo>(aWindow, box);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return combo->FindName(QLatin1String(member.Name)) >= 0; }))
+                    << member.Name << " not in " << box;
+            }
+        }
+        // A member deleted leaves its box.
+        lists->DeleteListMemberByName(QStringLiteral("Upcharges"), QStringLiteral("Rush Job"));
+        auto* upcharges = Find<TkvLookupCombo>(aWindow, "cbUpcharges");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return upcharges->FindName(QStringLiteral("Rush Job")) < 0; }));
+
+        if (const auto renamed = lists->RetrieveItemByID(LeafsList, newLeaf)) {
+            renamed->SetUniqueListName(QStringLiteral("Gold Leaf 24K Rolled"));
+            renamed->SetActive(false);
+            renamed->StoreMe();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return leaf->currentText() == QStringLiteral("Gold Leaf 24K Rolled"); }));
+            EXPECT_EQ(leaf->Key(), newLeaf);
+        }
+        Click(aWindow, "btnOK");
+    });
+    const TObjectRef<TQLboLineItem> line = (new TPricingPluginHostForm)->GoNew(Gritcarve, QString(), QString());
+    ASSERT_TRUE(line);
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_TRUE(line->PluginDataObject().contains(QStringLiteral("<LeafID>%1</LeafID>").arg(newLeaf)));
 }
 
 INSTANTIATE_BOTH_ENGINES(GritcarveHost);

@@ -19,8 +19,16 @@ TkvLookupCombo::TkvLookupCombo(QWidget* aParent)
     if (auto* list = qobject_cast<QListView*>(view()))
         list->setUniformItemSizes(true);
     connect(lineEdit(), &QLineEdit::returnPressed, this, kvGuarded([this] { Commit(); }));
-    connect(this, &QComboBox::activated, this, kvGuarded([this](int aRow) { Choose(aRow); }));
+    connect(this, &QComboBox::activated, this, kvGuarded([this](int aRow) {
+        fTyping = false;
+        Choose(aRow);
+    }));
     connect(this, &QComboBox::editTextChanged, this, [this] { fReported.clear(); });
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& aText) {
+        fTyping = true;
+        fTyped = aText;
+        fTypedCursor = lineEdit()->cursorPosition();
+    });
     // The box's line edit keeps its cursor after the text it is given, so a
     // name a little wider than the box showed its end, its first letter cut
     // ("Default" read ")efault"). A member shown while the user is elsewhere
@@ -56,9 +64,12 @@ void TkvLookupCombo::SetList(QAbstractItemModel* aModel, int aDisplayColumn, int
     connect(aModel, &QAbstractItemModel::layoutChanged, this, &TkvLookupCombo::ShowChosen, Qt::UniqueConnection);
     connect(aModel, &QAbstractItemModel::rowsInserted, this, &TkvLookupCombo::ShowChosen, Qt::UniqueConnection);
     // The choice survives a new list when the member is still in it.
-    const QScopedValueRollback<bool> quiet(fCommitting, true);
-    if (!SetKey(key))
-        fChosenKey.clear();
+    {
+        const QScopedValueRollback<bool> quiet(fCommitting, true);
+        if (!SetKey(key))
+            fChosenKey.clear();
+    }
+    ShowTyped();
 }
 
 QSize TkvLookupCombo::sizeHint() const
@@ -76,12 +87,25 @@ void TkvLookupCombo::ShowChosen()
             row = r;
             break;
         }
-    if (row == currentIndex())
+    if (row != currentIndex()) {
+        const QScopedValueRollback<bool> quiet(fCommitting, true);
+        setCurrentIndex(row);
+        if (row < 0)
+            setEditText(QString());
+    }
+    ShowTyped();
+}
+
+void TkvLookupCombo::ShowTyped()
+{
+    // A list may change under the box while the user types in it (another
+    // station stored a member): the typing is theirs, not the list's.
+    QLineEdit* edit = lineEdit();
+    if (!fTyping || !edit || !edit->hasFocus() || edit->text() == fTyped)
         return;
     const QScopedValueRollback<bool> quiet(fCommitting, true);
-    setCurrentIndex(row);
-    if (row < 0)
-        setEditText(QString());
+    edit->setText(fTyped);
+    edit->setCursorPosition(fTypedCursor);
 }
 
 QString TkvLookupCombo::KeyAt(int aRow) const
@@ -148,6 +172,8 @@ void TkvLookupCombo::Revert()
 
 void TkvLookupCombo::Commit()
 {
+    // What was typed is settled now, whatever it comes to.
+    fTyping = false;
     const QString text = currentText().trimmed();
     if (text.isEmpty()) {
         Choose(-1);

@@ -54,8 +54,10 @@ protected:
 private:
     QString KeyAt(int aRow) const;
     void Choose(int aRow);
-    // Shows the chosen member again after the list changed under the box.
+    // Shows the chosen member again after the list changed under the box,
+    // or what the user is typing there and has not settled yet.
     void ShowChosen();
+    void ShowTyped();
 
     int fKeyColumn = -1;
     int fClassColumn = -1;
@@ -64,4 +66,8 @@ private:
     // window that hears of it may take the focus away and back).
     QString fReported;
     bool fCommitting = false;
+    // What the user typed last and has not settled (Commit, a name picked).
+    bool fTyping = false;
+    QString fTyped;
+    int fTypedCursor = 0;
 };

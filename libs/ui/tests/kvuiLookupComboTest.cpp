@@ -117,6 +117,32 @@ TEST_F(LookupComboTest, AListThatFillsUnderTheBoxChoosesNothingForTheUser)
     EXPECT_EQ(fCombo.Key(), QStringLiteral("C2"));
 }
 
+TEST_F(LookupComboTest, WhatIsTypedSurvivesAListThatChangesUnderTheBox)
+{
+    // Another station stores a member while the user types a name in the
+    // box: the list is read again, emptied and filled, and the typing stays.
+    fCombo.SetKey(QStringLiteral("B1"));
+    fCombo.lineEdit()->clear();
+    QTest::keyClicks(fCombo.lineEdit(), QStringLiteral("Gold Le"));
+    fCombo.completer()->popup()->hide();
+    fList.removeRows(0, fList.rowCount());
+    for (const auto& [name, id] : {std::pair{"Banner 13oz", "B1"}, {"Gold Leaf 24K", "G1"}})
+        fList.appendRow({new QStandardItem(QString::fromLatin1(name)), new QStandardItem(QString::fromLatin1(id))});
+    fCombo.SetList(&fList, 0, 1);
+    EXPECT_EQ(fCombo.currentText(), QStringLiteral("Gold Le"));
+    EXPECT_EQ(fCombo.lineEdit()->cursorPosition(), 7);
+    QTest::keyClicks(fCombo.lineEdit(), QStringLiteral("af 24K"));
+    fCombo.Commit();
+    EXPECT_EQ(fCombo.Key(), QStringLiteral("G1"));
+
+    // Once settled, the box shows the chosen member again as the list changes.
+    fList.setItem(1, 0, new QStandardItem(QStringLiteral("Gold Leaf 23K")));
+    fList.removeRows(0, 1);
+    fCombo.SetList(&fList, 0, 1);
+    EXPECT_EQ(fCombo.currentText(), QStringLiteral("Gold Leaf 23K"));
+    EXPECT_EQ(fCombo.Key(), QStringLiteral("G1"));
+}
+
 // A name wider than its box, shown while the user is elsewhere, shows its
 // beginning: the line edit's cursor goes before it, not after it (where the
 // box scrolled to the name's end, its first letter cut).

@@ -607,6 +607,15 @@ QJsonObject TkvServerOperations::RestoreDatabase(const QJsonObject& aParams, qin
     const std::unique_ptr<TPostgresBroker> broker = ShopBroker(fCluster);
     TBackupRestorer restorer(broker.get(), kvServerModelVersion);
     restorer.BuildSchema = [](TBroker* aBroker) { BuildModelSchema(aBroker, kvServerModel()); };
+    // A unique index that the archive's rows break (names repeated in a
+    // list before its index) is left out; the station's open after the
+    // restore finds it missing and tells the user, and the duplicate-name
+    // repair builds it.
+    restorer.OnUniqueIndexLeftOut = [](const QString& aTable, const QString& aIndex) {
+        kvLogWarning(QStringLiteral("the restore left out the unique index %1 of the table %2: its rows hold "
+                                    "duplicate values")
+                         .arg(aIndex, aTable));
+    };
     restorer.RestoreInPlace(path);
     broker->Disconnect();
     // An uploaded archive serves one restore.

@@ -163,6 +163,11 @@ void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
     restorer.CheckPartRows = CheckPartRows;
     restorer.Limits.MaxCompressionRatio = MaxCompressionRatio;
     restorer.OnBeforeRestoreTable = OnBeforeRestoreTable;
+    // A unique index that the archive's rows break (names repeated in a
+    // list before its index) is left out: the connect after the restore
+    // finds it missing and tells the user, as every open does, and the
+    // duplicate-name repair builds it.
+    restorer.OnUniqueIndexLeftOut = [](const QString&, const QString&) {};
     // The station's database tells the windows of the schema it builds.
     TDM_DB* database = fDatabase;
     restorer.BuildSchema = [database](TBroker* aBroker) {

@@ -26,7 +26,9 @@
 // Elsewhere a restore reads and checks the whole archive before it touches
 // the database, then replaces every table in one transaction. An archive
 // that is refused, a cancel, or a failure at any point leaves the database
-// as it was.
+// as it was. A unique index that the archive's rows break (names repeated
+// in a list) is left out, as an open leaves it out, and the next open of
+// the database tells the user.
 
 #include "kvError.h"
 #include "qldbBackupArchive.h"

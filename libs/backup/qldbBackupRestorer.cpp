@@ -4,6 +4,7 @@
 #include "qldbTableRestore.h"
 
 #include "Broker.h"
+#include "DatabaseBuilder.h"
 #include "PersistenceError.h"
 #include "SqliteBroker.h"
 
@@ -68,15 +69,15 @@ protected:
 // the rows go into tables that keep only their keys; the caller makes them
 // again once every row is in, each in one pass. An empty table's indexes
 // stay: they cost its rows nothing.
-std::vector<std::pair<QString, QString>> DropSecondaryIndexes(TBroker* aBroker, const TBackupManifest& aManifest)
+std::vector<TSecondaryIndex> DropSecondaryIndexes(TBroker* aBroker, const TBackupManifest& aManifest)
 {
     QStringList filled;
     for (const TBackupTableInfo& t : aManifest.Tables)
         if (t.Rows > 0)
             filled << t.Name;
     auto indexes = SecondaryIndexes(aBroker, filled);
-    for (const auto& index : indexes)
-        aBroker->Execute(QStringLiteral("DROP INDEX %1").arg(aBroker->QuoteIdentifier(index.first)));
+    for (const TSecondaryIndex& index : indexes)
+        aBroker->Execute(QStringLiteral("DROP INDEX %1").arg(aBroker->QuoteIdentifier(index.Name)));
     return indexes;
 }
 
@@ -205,8 +206,7 @@ void TBackupRestorer::RestoreInPlace(const QString& AZipFileName)
             throw EkvBackupError(QStringLiteral("Cannot restore the table %1: %2").arg(key.Table, e.Message()));
         }
     }
-    for (const auto& index : indexes)
-        broker->Execute(index.second);
+    MakeIndexesAgain(broker, indexes);
     broker->CommitTransaction();
     done = true;
 }
@@ -256,6 +256,19 @@ void TBackupRestorer::FillNewFile(const QString& AZipFileName, const TBackupMani
         throw;
     }
     Progress.Step(QStringLiteral("Building the indexes..."), 100);
-    for (const auto& index : indexes)
-        target.Execute(index.second);
+    MakeIndexesAgain(&target, indexes);
+}
+
+void TBackupRestorer::MakeIndexesAgain(TBroker* aBroker, const std::vector<TSecondaryIndex>& aIndexes)
+{
+    for (const TSecondaryIndex& index : aIndexes) {
+        // The rows are looked at before the index is made: a statement that
+        // failed on a new file, which keeps no journal, could not be undone.
+        if (OnUniqueIndexLeftOut && !index.UniqueColumns.isEmpty()
+            && TDatabaseBuilder::RowsRepeat(aBroker, index.Table, index.UniqueColumns)) {
+            OnUniqueIndexLeftOut(index.Table, index.Name);
+            continue;
+        }
+        aBroker->Execute(index.Sql);
+    }
 }

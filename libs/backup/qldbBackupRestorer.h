@@ -17,8 +17,10 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TBroker;
+struct TSecondaryIndex;
 
 // The new database file a restore built beside a live SQLite file. It goes
 // again, with anything the engine left beside it, unless it was kept (it
@@ -60,6 +62,12 @@ public:
     std::function<void(TBroker* aBroker)> BuildSchema;
     // Called before each table is restored, with its name.
     std::function<void(const QString& aTable)> OnBeforeRestoreTable;
+    // A unique index that the restored rows break (a value they hold twice,
+    // as a table whose index was dropped may hold them): when this is set,
+    // the restore leaves it out, as an open of the database leaves it out
+    // until the rows are mended, and tells its table and name here; else
+    // the restore fails.
+    std::function<void(const QString& aTable, const QString& aIndex)> OnUniqueIndexLeftOut;
 
     // The manifest of an archive, checked (entries, names, sizes); raises
     // EkvBackupArchiveError.
@@ -77,6 +85,8 @@ private:
     void ForEachTable(const TBackupManifest& aManifest, const std::function<void(int aIndex)>& aRestore);
     void FillNewFile(const QString& AZipFileName, const TBackupManifest& aManifest, const QString& aStaging,
                      const QString& aNewFile);
+    // Makes again the indexes dropped while the rows went in.
+    void MakeIndexesAgain(TBroker* aBroker, const std::vector<TSecondaryIndex>& aIndexes);
 
     TBroker* fBroker;
     double fNewestModel;

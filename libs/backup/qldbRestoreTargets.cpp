@@ -310,20 +310,50 @@ QString InsertSql(TBroker* aBroker, const QString& aTable, const QStringList& aC
         .arg(aBroker->Identifier(aTable), aColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 }
 
-std::vector<std::pair<QString, QString>> SecondaryIndexes(TBroker* aBroker, const QStringList& aTables)
+std::vector<TSecondaryIndex> SecondaryIndexes(TBroker* aBroker, const QStringList& aTables)
 {
-    const QString sql = aBroker->EngineName() == QLatin1String("PostgreSQL")
-        ? QStringLiteral("SELECT c.relname, pg_get_indexdef(c.oid), t.relname FROM pg_index x "
+    // Each index with whether it keeps whole columns unique (no expression,
+    // no condition), then the columns of each such index in its order.
+    const bool postgres = aBroker->EngineName() == QLatin1String("PostgreSQL");
+    const QString sql = postgres
+        ? QStringLiteral("SELECT c.relname, pg_get_indexdef(c.oid), t.relname, "
+                         "x.indisunique AND x.indpred IS NULL AND x.indexprs IS NULL, c.oid FROM pg_index x "
                          "JOIN pg_class c ON c.oid = x.indexrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
                          "JOIN pg_class t ON t.oid = x.indrelid "
                          "WHERE n.nspname = current_schema() "
                          "AND NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = x.indexrelid)")
-        : QStringLiteral("SELECT name, sql, tbl_name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
-    std::vector<std::pair<QString, QString>> indexes;
+        : QStringLiteral("SELECT m.name, m.sql, m.tbl_name, l.\"unique\" AND NOT l.partial, m.name "
+                         "FROM sqlite_master m JOIN pragma_index_list(m.tbl_name) l ON l.name = m.name "
+                         "WHERE m.type = 'index' AND m.sql IS NOT NULL");
+    const QString columnsSql = postgres
+        ? QStringLiteral("SELECT a.attname FROM pg_index x "
+                         "CROSS JOIN LATERAL unnest(x.indkey::int2[]) WITH ORDINALITY AS k(attnum, n) "
+                         "JOIN pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = k.attnum "
+                         "WHERE x.indexrelid = ? AND k.n <= x.indnkeyatts ORDER BY k.n")
+        : QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno");
+    std::vector<TSecondaryIndex> indexes;
+    // What finds the columns of a unique index; null for another index.
+    std::vector<QVariant> columnsOf;
     QSqlQuery q = aBroker->Execute(sql);
     while (q.next())
-        if (aTables.contains(q.value(2).toString(), Qt::CaseInsensitive))
-            indexes.emplace_back(q.value(0).toString(), q.value(1).toString());
+        if (aTables.contains(q.value(2).toString(), Qt::CaseInsensitive)) {
+            indexes.push_back({q.value(2).toString(), q.value(0).toString(), q.value(1).toString(), {}});
+            columnsOf.push_back(q.value(3).toBool() ? q.value(4) : QVariant());
+        }
+    q = QSqlQuery();
+    for (size_t i = 0; i < indexes.size(); ++i) {
+        if (!columnsOf[i].isValid())
+            continue;
+        QSqlQuery c = aBroker->Execute(columnsSql, {columnsOf[i]});
+        QStringList columns;
+        bool whole = true;
+        while (c.next()) {
+            whole = whole && !c.value(0).isNull();
+            columns << c.value(0).toString();
+        }
+        if (whole)
+            indexes[i].UniqueColumns = columns;
+    }
     return indexes;
 }
 

@@ -79,9 +79,19 @@ private:
 
 // The INSERT of one row of aTable's aColumns.
 QString InsertSql(TBroker* aBroker, const QString& aTable, const QStringList& aColumns);
-// The indexes of aTables beyond the ones that keep their keys: their names
-// and the SQL that makes each again.
-std::vector<std::pair<QString, QString>> SecondaryIndexes(TBroker* aBroker, const QStringList& aTables);
+// An index beyond the one that keeps its table's key.
+struct TSecondaryIndex
+{
+    QString Table;
+    QString Name;
+    // What makes it again.
+    QString Sql;
+    // The columns whose values it keeps unique; empty when it is not
+    // unique, or not over whole columns alone (an expression, a condition).
+    QStringList UniqueColumns;
+};
+// The indexes of aTables beyond the ones that keep their keys.
+std::vector<TSecondaryIndex> SecondaryIndexes(TBroker* aBroker, const QStringList& aTables);
 // A table's primary key: its table, its name and the SQL that makes it
 // again on the table.
 struct TTableKey

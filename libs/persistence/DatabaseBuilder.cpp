@@ -155,22 +155,26 @@ TBuildCommand TDatabaseBuilder::CreateIndex(const TIndex& aIndex) const
             aIndex.Columns, aIndex.Unique};
 }
 
+bool TDatabaseBuilder::RowsRepeat(TBroker* aBroker, const QString& aTable, const QStringList& aColumns)
+{
+    // A unique index lets NULLs repeat in both engines.
+    QStringList columns, present;
+    for (const QString& c : aColumns) {
+        columns << aBroker->Identifier(c);
+        present << columns.last() + QStringLiteral(" IS NOT NULL");
+    }
+    QSqlQuery q = aBroker->Execute(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 GROUP BY %3 HAVING COUNT(*) > 1")
+                                       .arg(aBroker->Identifier(aTable), present.join(QStringLiteral(" AND ")),
+                                            columns.join(QStringLiteral(", "))));
+    return q.next();
+}
+
 bool TDatabaseBuilder::RowsBreak(const TBuildCommand& aCommand) const
 {
     if (aCommand.Kind != TBuildCommandKind::CreateIndex || !aCommand.Unique || aCommand.Columns.isEmpty())
         return false;
-    // A unique index lets NULLs repeat in both engines.
-    QStringList columns, present;
-    for (const QString& c : aCommand.Columns) {
-        columns << fBroker->Identifier(c);
-        present << columns.last() + QStringLiteral(" IS NOT NULL");
-    }
     try {
-        QSqlQuery q = fBroker->Execute(
-            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 GROUP BY %3 HAVING COUNT(*) > 1")
-                .arg(fBroker->Identifier(aCommand.TableName), present.join(QStringLiteral(" AND ")),
-                     columns.join(QStringLiteral(", "))));
-        return q.next();
+        return RowsRepeat(fBroker, aCommand.TableName, aCommand.Columns);
     } catch (const EPersistenceError&) {
         // Whatever kept the index from being built keeps this from being
         // read: a failure like any other (PostgreSQL's transaction is

@@ -68,6 +68,12 @@ public:
     // failed, as Execute does.
     int Build();
 
+    // Whether rows of aTable hold one value of aColumns more than once
+    // (rows with a NULL among them aside, which a unique index lets
+    // repeat): what keeps a unique index on those columns from being built.
+    // Raises EPersistenceError when the table cannot be read.
+    static bool RowsRepeat(TBroker* aBroker, const QString& aTable, const QStringList& aColumns);
+
 private:
     struct TColumn
     {

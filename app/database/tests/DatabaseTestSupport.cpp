@@ -2,6 +2,8 @@
 
 #include "Broker.h"
 #include "NewObject.h"
+#include "kvDirectSql.h"
+#include "kvDuplicateIndexValueRepairTool.h"
 #include "kvLists.h"
 #include "kvRegistry.h"
 #include "kvSecretStore.h"
@@ -45,6 +47,52 @@ QVariant DatabaseTest::Scalar(const QString& aSql, const QVariantList& aParams)
 {
     QSqlQuery q = fDB->Broker()->Execute(aSql, aParams);
     return q.next() ? q.value(0) : QVariant();
+}
+
+QString CoverLettersNameIndex()
+{
+    return QStringLiteral("UQ_CoverLetters_UniqueListName");
+}
+
+void RepeatCoverLetterNames(TBroker* aBroker)
+{
+    kvExecuteDirectSql(aBroker,
+                       QStringLiteral("DROP INDEX %1;\n"
+                                      "INSERT INTO CoverLetters (Class, Id, UpdateCount, UniqueListName, ListID) "
+                                      "VALUES ('TQLboCoverLetter', 'T1', 1, 'Thanks', 'CoverLetters');\n"
+                                      "INSERT INTO CoverLetters (Class, Id, UpdateCount, UniqueListName, ListID) "
+                                      "VALUES ('TQLboCoverLetter', 'T2', 1, 'Thanks', 'CoverLetters')")
+                           .arg(CoverLettersNameIndex()));
+}
+
+::testing::AssertionResult ToldOfTheCoverLettersIndexLeftOut(const QStringList& aShown)
+{
+    const bool told = aShown.size() == 1
+        && aShown.front().startsWith(QStringLiteral("The unique index %1 of the table CoverLetters could not be built, "
+                                                    "because the table holds duplicate values: ")
+                                         .arg(CoverLettersNameIndex()))
+        && aShown.front().endsWith(QStringLiteral("The Health Check's \"Duplicate Index Value Repair Tool\" renames "
+                                                  "the duplicate names and builds the index."));
+    return told ? ::testing::AssertionSuccess()
+                : ::testing::AssertionFailure() << "shown: " << aShown.join(QStringLiteral("\n--\n")).toStdString();
+}
+
+::testing::AssertionResult RepairBuildsTheCoverLettersIndex()
+{
+    TkvCachedList* letters = kvgListRegistry->FindList(QStringLiteral("CoverLetters"));
+    if (!letters)
+        return ::testing::AssertionFailure() << "no list of cover letters";
+    letters->Clear();
+    QStringList log;
+    TkvDuplicateIndexValueRepairTool().Repair([&](const QString& aMessage) { log << aMessage; });
+    const bool repaired = log.contains(QStringLiteral("Renamed Thanks to Thanks 2"))
+        && log.contains(QStringLiteral("Create index %1 on CoverLetters: done.").arg(CoverLettersNameIndex()))
+        && TBroker::Default()->IndexNames(QStringLiteral("CoverLetters")).contains(CoverLettersNameIndex(),
+                                                                                   Qt::CaseInsensitive)
+        && letters->ErrorLoadingList() == leNone;
+    if (repaired)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the repair's log: " << log.join(QLatin1Char('\n')).toStdString();
 }
 
 void ForgetEarlierLogins()

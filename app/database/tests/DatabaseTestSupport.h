@@ -82,6 +82,20 @@ private:
     TScratchDatabase fDatabase;
 };
 
+// --- a list whose names repeat
+
+// The unique name index of the cover letters.
+QString CoverLettersNameIndex();
+// Drops that index and writes two cover letters named "Thanks", as data
+// from before the index (or rows written by hand) hold them.
+void RepeatCoverLetterNames(TBroker* aBroker);
+// Whether aShown is the one message of a build that left that index out.
+::testing::AssertionResult ToldOfTheCoverLettersIndexLeftOut(const QStringList& aShown);
+// Runs the health check's duplicate-name repair on the default broker (the
+// cover letters read again first) and says whether it renamed the second
+// "Thanks", built the index and left the list readable.
+::testing::AssertionResult RepairBuildsTheCoverLettersIndex();
+
 // --- logged-in tests
 
 // Forgets what earlier logins left in the user's settings (the last

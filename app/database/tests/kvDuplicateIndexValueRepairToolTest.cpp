@@ -1,6 +1,5 @@
 #include "Broker.h"
 #include "DatabaseTestSupport.h"
-#include "kvDirectSql.h"
 #include "kvDuplicateIndexValueRepairTool.h"
 #include "kvHealthCheckRepairs.h"
 #include "kvLists.h"
@@ -85,46 +84,24 @@ TEST_P(DuplicateRepairTest, AListNotReadYetIsReadBeforeTheAnswer)
 TEST_P(DuplicateRepairTest, ADatabaseWithDuplicateNamesOpensAndTheRepairBuildsTheIndex)
 {
     ASSERT_TRUE(DB()->Connect(Path(), true));
-    const QString index = QStringLiteral("UQ_CoverLetters_UniqueListName");
     const auto hasIndex = [&] {
-        return DB()->Broker()->IndexNames(QStringLiteral("CoverLetters")).contains(index, Qt::CaseInsensitive);
+        return DB()->Broker()->IndexNames(QStringLiteral("CoverLetters")).contains(CoverLettersNameIndex(),
+                                                                                    Qt::CaseInsensitive);
     };
     ASSERT_TRUE(hasIndex());
-    kvExecuteDirectSql(DB()->Broker(),
-                       QStringLiteral("DROP INDEX %1;\n"
-                                      "INSERT INTO CoverLetters (Class, Id, UpdateCount, UniqueListName, ListID) "
-                                      "VALUES ('TQLboCoverLetter', 'T1', 1, 'Thanks', 'CoverLetters');\n"
-                                      "INSERT INTO CoverLetters (Class, Id, UpdateCount, UniqueListName, ListID) "
-                                      "VALUES ('TQLboCoverLetter', 'T2', 1, 'Thanks', 'CoverLetters')")
-                           .arg(index));
+    RepeatCoverLetterNames(DB()->Broker());
     DB()->Disconnect(true);
 
     QStringList shown;
     Host()->OnShowError = [&](const QString& aMessage) { shown << aMessage; };
     ASSERT_TRUE(DB()->Connect(Path(), true));
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown.front().startsWith(
-        QStringLiteral("The unique index %1 of the table CoverLetters could not be built, because the table holds "
-                       "duplicate values: ")
-            .arg(index)))
-        << shown.front().toStdString();
-    EXPECT_TRUE(shown.front().endsWith(QStringLiteral("The Health Check's \"Duplicate Index Value Repair Tool\" "
-                                                      "renames the duplicate names and builds the index.")));
+    EXPECT_TRUE(ToldOfTheCoverLettersIndexLeftOut(shown));
     EXPECT_FALSE(hasIndex());
     // The rest of the build is kept: the next open finds only the index
     // missing.
     EXPECT_TRUE(DB()->VerifyDataFiles());
 
-    TkvCachedList* letters = kvgListRegistry->FindList(QStringLiteral("CoverLetters"));
-    ASSERT_TRUE(letters);
-    letters->Clear();
-    QStringList log;
-    TkvDuplicateIndexValueRepairTool().Repair([&](const QString& aMessage) { log << aMessage; });
-    EXPECT_TRUE(log.contains(QStringLiteral("Renamed Thanks to Thanks 2"))) << log.join('\n').toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("Create index %1 on CoverLetters: done.").arg(index)))
-        << log.join('\n').toStdString();
-    EXPECT_TRUE(hasIndex());
-    EXPECT_EQ(letters->ErrorLoadingList(), leNone);
+    EXPECT_TRUE(RepairBuildsTheCoverLettersIndex());
 
     DB()->Disconnect(true);
     shown.clear();

@@ -365,6 +365,49 @@ TEST_F(SessionsServerTest, ServerBacksUpAndRestoresItsDatabaseForAnAdministrator
     SessionManager()->Logout();
 }
 
+// A backup of the server's database whose cover letters repeat a name
+// restores on the server: the server logs the unique index it left out,
+// the station's open after the restore tells the user as any open does,
+// and the repair builds the index. (A server of its own: a station that
+// restored on the shared one holds its session there a while yet.)
+TEST_F(SessionsServerTest, ABackupWhoseNamesRepeatRestoresOnTheServer)
+{
+    TTestServer server;
+    QString error;
+    ASSERT_TRUE(server.Start(error)) << error.toStdString();
+    kvSetServerAccessSecret(server.Secret());
+    kvSetServerFingerprint(server.Fingerprint());
+    struct TShownErrors : TkvDatabaseHost
+    {
+        QStringList Shown;
+        void ShowError(const QString& aMessage) override { Shown << aMessage; }
+    };
+    auto host = std::make_unique<TShownErrors>();
+    TShownErrors* shown = host.get();
+    fDB->SetHost(std::move(host));
+    LoginQuietly(server.ServerPath());
+    ASSERT_TRUE(DMMuServerService->Connected());
+    const auto logout = qScopeGuard([] { SessionManager()->Logout(); });
+    RepeatCoverLetterNames(fDB->Broker());
+    const QString archive = QDir(QuillaryTest::NewTempFolder()).filePath(QStringLiteral("repeated.zip"));
+    TBackupRestoreControllerDM(fDB).Backup(archive);
+    fDB->Broker()->Execute(QStringLiteral("DELETE FROM CoverLetters"));
+
+    TBackupRestoreControllerDM(fDB).Restore(archive);
+    QSqlQuery q =
+        fDB->Broker()->Execute(QStringLiteral("SELECT COUNT(*) FROM CoverLetters WHERE UniqueListName = 'Thanks'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2);
+    q = QSqlQuery();
+    EXPECT_TRUE(ToldOfTheCoverLettersIndexLeftOut(shown->Shown));
+    // The server's log arrives through its pipe, read while events run.
+    const QString logged = QStringLiteral("the restore left out the unique index %1 of the table CoverLetters")
+                               .arg(CoverLettersNameIndex());
+    EXPECT_TRUE(QuillaryTest::WaitUntil([&] { return server.Output().contains(logged, Qt::CaseInsensitive); }))
+        << server.Output().toStdString();
+    EXPECT_TRUE(RepairBuildsTheCoverLettersIndex());
+}
+
 // The archive operations answer for the session the calling connection
 // bound, never for one it names.
 TEST_F(SessionsServerTest, ArchiveCallsAnswerOnlyForTheCallersOwnSession)

@@ -720,6 +720,25 @@ TEST_P(BackupRestoreTest, NewFileGivesTheRowsOfTheRestoreInPlace)
     EXPECT_EQ(QDir(Path()).entryList(QDir::Files | QDir::Hidden), files);
 }
 
+// A backup taken before the duplicate-name repair, of cover letters that
+// repeat a name, restores as the database opens: the rows come back, the
+// unique index they break is left out and the user told, and the repair
+// then builds it. (SQLite builds a new file, PostgreSQL replaces the
+// tables in place.)
+TEST_P(BackupRestoreTest, ABackupWhoseNamesRepeatRestoresAndTheRepairBuildsTheIndex)
+{
+    RepeatCoverLetterNames(DB()->Broker());
+    const QString file = Backup(QStringLiteral("repeated.zip"));
+    DB()->Broker()->Execute(QStringLiteral("DELETE FROM CoverLetters"));
+    QStringList shown;
+    Host()->OnShowError = [&](const QString& aMessage) { shown << aMessage; };
+
+    TBackupRestoreControllerDM(DB()).Restore(file);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM CoverLetters WHERE UniqueListName = 'Thanks'")).toInt(), 2);
+    EXPECT_TRUE(ToldOfTheCoverLettersIndexLeftOut(shown));
+    EXPECT_TRUE(RepairBuildsTheCoverLettersIndex());
+}
+
 // On a single-user file each table's entry is filled by one statement and
 // then checked; a table holding a value the statement does not give as the
 // row-by-row copy does goes again that way. Either way the archive holds

@@ -1,11 +1,12 @@
 // The backup engine on its own, with a model of its caller's (as the server
 // hands it one): a backup and a restore in place give the rows back on both
 // engines, a table checked in parts gives the rows of the whole, and an
-// archive of a newer model is refused before the database is touched; a
-// store by another connection while the backup reads goes on at once (or,
-// on a file without write-ahead logging, is kept out) and is not in the
-// archive; rows summed as they go into their entries give the checksums of
-// the entries read back.
+// archive of a newer model is refused before the database is touched; rows
+// that break a unique index fail the restore unless the caller has such an
+// index left out; a store by another connection while the backup reads
+// goes on at once (or, on a file without write-ahead logging, is kept out)
+// and is not in the archive; rows summed as they go into their entries give
+// the checksums of the entries read back.
 #include "EngineTestSupport.h"
 #include "qldbBackupArchive.h"
 #include "qldbBackupRestorer.h"
@@ -13,6 +14,8 @@
 #include "qldbModelSchema.h"
 
 #include "Broker.h"
+#include "DatabaseBuilder.h"
+#include "PersistenceError.h"
 #include "PersistentModel.h"
 
 #include <QFile>
@@ -240,6 +243,52 @@ TEST_P(BackupEngineTest, AKeyMadeAfterTheRowsHoldsThemAsTheKeyedTableDoes)
         EXPECT_EQ(Dump(), before);
         EXPECT_EQ(keys(), key);
     }
+}
+
+// A unique index that the restored rows break fails the restore, the
+// database as it was, unless the caller asks for such an index to be left
+// out: then the rows come back, every other index is made and the one left
+// out is told.
+TEST_P(BackupEngineTest, AUniqueIndexTheRowsBreakIsLeftOutOnlyWhenAsked)
+{
+    fBroker->Execute(QStringLiteral("UPDATE Things SET Name = 'Thing 00' WHERE Id = 'id-01'"));
+    TBackupWriter(fBroker.get(), &fModel, 2.5).Write(Archive(QStringLiteral("twice.zip")));
+    const QStringList twice = Dump();
+    fBroker->Execute(QStringLiteral("DELETE FROM Things WHERE Count > 10"));
+    const QStringList before = Dump();
+    const auto restorer = [this] {
+        TBackupRestorer r = Restorer(2.5);
+        // Names and counts unique: the rows break the first only.
+        r.BuildSchema = [this](TBroker* aBroker) {
+            TDatabaseBuilder builder(aBroker, &fModel);
+            for (const char* column : {"Name", "Count"})
+                builder.AddIndex(QStringLiteral("Things"), QStringLiteral("UQ_Things_") + QLatin1String(column),
+                                 {QLatin1String(column)}, true);
+            ASSERT_EQ(builder.Build(), 0);
+        };
+        return r;
+    };
+    const auto indexes = [this] {
+        QStringList names;
+        for (const QString& name : fBroker->IndexNames(QStringLiteral("Things")))
+            if (!name.startsWith(QLatin1String("sqlite_")) && !name.endsWith(QLatin1String("_pkey")))
+                names << name.toLower();
+        names.sort();
+        return names;
+    };
+
+    EXPECT_THROW(restorer().RestoreInPlace(Archive(QStringLiteral("twice.zip"))), EPersistenceError);
+    EXPECT_EQ(Dump(), before);
+
+    TBackupRestorer leaving = restorer();
+    QStringList leftOut;
+    leaving.OnUniqueIndexLeftOut = [&](const QString& aTable, const QString& aIndex) {
+        leftOut << aTable.toLower() + QLatin1Char('.') + aIndex.toLower();
+    };
+    leaving.RestoreInPlace(Archive(QStringLiteral("twice.zip")));
+    EXPECT_EQ(Dump(), twice);
+    EXPECT_EQ(leftOut, QStringList{QStringLiteral("things.uq_things_name")});
+    EXPECT_EQ(indexes(), QStringList({QStringLiteral("ix_things_name"), QStringLiteral("uq_things_count")}));
 }
 
 TEST_P(BackupEngineTest, AnArchiveOfANewerModelIsRefusedUntouched)

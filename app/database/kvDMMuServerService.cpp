@@ -142,6 +142,11 @@ void TDMMuServerService::Connect(const QString& aServerIP)
 void TDMMuServerService::Disconnect()
 {
     AbandonAttempt();
+    if (!fBoundSession.isEmpty()) {
+        fLeftSession = fBoundSession;
+        fLeftSessionSecret = fBoundSessionSecret;
+        fLeftServer = QStringLiteral("%1:%2").arg(fHost).arg(fPort);
+    }
     fBoundSession.clear();
     fBoundSessionSecret.clear();
     fEventQueue.clear();
@@ -302,13 +307,26 @@ void TDMMuServerService::BindSession(const QByteArray& aSessionID, const QByteAr
 {
     // The session this station had has ended (a logout, or a new row in its
     // place): the server, which counts it as live until told, forgets it.
-    if (!fBoundSession.isEmpty() && fBoundSession != aSessionID && fService && fChannel && fChannel->IsOpen()) {
+    const auto end = [this](const QByteArray& aSession, const QByteArray& aSecret) {
         try {
-            fService->RemoveUserSession(fBoundSession, fBoundSessionSecret);
+            fService->RemoveUserSession(aSession, aSecret);
         } catch (const EkvError& e) {
             CSErrors.SendError(QStringLiteral("The multi-user server did not end this station's earlier session: %1")
                                    .arg(e.Message()));
         }
+    };
+    const bool open = fService && fChannel && fChannel->IsOpen();
+    if (!fBoundSession.isEmpty() && fBoundSession != aSessionID && open)
+        end(fBoundSession, fBoundSessionSecret);
+    // The session bound before the station last left this server, unless
+    // it is the one bound again; its secret proves it from any connection.
+    if (!fLeftSession.isEmpty() && open && fLeftServer == QStringLiteral("%1:%2").arg(fHost).arg(fPort)
+        && fLeftSession != aSessionID && fLeftSession != fBoundSession)
+        end(fLeftSession, fLeftSessionSecret);
+    if (open) {
+        fLeftSession.clear();
+        fLeftSessionSecret.clear();
+        fLeftServer.clear();
     }
     fBoundSession = aSessionID;
     fBoundSessionSecret = aSessionSecret;

@@ -152,6 +152,12 @@ private:
     QByteArray fSessionID;
     QByteArray fBoundSession;
     QByteArray fBoundSessionSecret;
+    // The session bound when the station left the server (a reconnect, as
+    // after a restore): ended there once the station binds another or
+    // logs out, so the server stops counting it as logged in.
+    QByteArray fLeftSession;
+    QByteArray fLeftSessionSecret;
+    QString fLeftServer;
     std::unique_ptr<TkvEventObserver> fEventObserver;
     std::vector<std::unique_ptr<TQueuedEvent>> fEventQueue;
     std::function<qint64()> fClock;

@@ -363,6 +363,15 @@ TEST_F(SessionsServerTest, ServerBacksUpAndRestoresItsDatabaseForAnAdministrator
     EXPECT_THROW(controller.Restore(damaged.fileName()), EkvBackupArchiveError);
     EXPECT_EQ(count(QStringLiteral("O'Hara Signs")), 1);
     SessionManager()->Logout();
+
+    // The session the station had before the restore ended with its
+    // logout: logged in again, it backs up and restores at once.
+    Login();
+    const QString again = QDir(folder).filePath(QStringLiteral("again.zip"));
+    controller.Backup(again);
+    controller.Restore(again);
+    EXPECT_EQ(count(QStringLiteral("O'Hara Signs")), 1);
+    SessionManager()->Logout();
 }
 
 // A backup of the server's database whose cover letters repeat a name

@@ -220,10 +220,11 @@ QVariant TFirstGenRecord::ValueAt(int aIndex) const
 
 // --- TFirstGenTable
 
-TFirstGenTable::TFirstGenTable(const QString& aFileName) : FFileName(aFileName)
+TFirstGenTable::TFirstGenTable(const QString& aFileName)
+    : FFileName(aFileName), FName(QFileInfo(aFileName).completeBaseName())
 {
     const QFileInfo info(aFileName);
-    const QString table = info.completeBaseName();
+    const QString& table = FName;
     if (!info.exists())
         throw EFirstGenError(QStringLiteral("The table %1 of Quillary 1 was not found (%2).").arg(table, aFileName));
     // Opening a pipe waits for a writer, and a device never ends.
@@ -280,11 +281,6 @@ TFirstGenTable::~TFirstGenTable()
         PX_close(FDoc);
         PX_delete(FDoc);
     }
-}
-
-QString TFirstGenTable::Name() const
-{
-    return QFileInfo(FFileName).completeBaseName();
 }
 
 int TFirstGenTable::RecordCount() const
@@ -389,12 +385,12 @@ TFirstGenRecord TFirstGenTable::Record(int aIndex) const
     if (aIndex < 0 || aIndex >= RecordCount())
         throw EFirstGenError(QStringLiteral("Record %1 of the table %2 of Quillary 1 does not exist.")
                                  .arg(aIndex)
-                                 .arg(QFileInfo(FFileName).completeBaseName()));
+                                 .arg(FName));
     QByteArray buffer(FRecordSize, '\0');
     if (!PX_get_record(FDoc, aIndex, buffer.data()))
         throw EFirstGenError(QStringLiteral("Record %1 of the table %2 of Quillary 1 cannot be read: %3")
                                  .arg(aIndex)
-                                 .arg(QFileInfo(FFileName).completeBaseName(), tLastPxError));
+                                 .arg(FName, tLastPxError));
     QVector<QVariant> values;
     values.reserve(FFields.size());
     QHash<int, QString> cut;

@@ -135,7 +135,7 @@ public:
 
     const QString& FileName() const { return FFileName; }
     // The table's name: its file name without the extension.
-    QString Name() const;
+    const QString& Name() const { return FName; }
     const QVector<TFirstGenField>& Fields() const { return FFields; }
     int CodePage() const { return FCodePage; }
     int RecordCount() const;
@@ -167,6 +167,9 @@ private:
     QByteArray BlobBytes(const char* aData, int aSize, QString& aCut) const;
 
     QString FFileName;
+    // The table's name (the file's, without its ending), which every
+    // record read carries for the messages about its fields.
+    QString FName;
     px_doc* FDoc = nullptr;
     QVector<TFirstGenField> FFields;
     std::shared_ptr<const QStringList> FNames;

@@ -159,11 +159,7 @@ QString NameFromLabel(const QLabel* aLabel)
     if (aLabel->textFormat() == Qt::RichText
         || (aLabel->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
         text = QTextDocumentFragment::fromHtml(text).toPlainText();
-    // "&Name:" names the control "Name"; "&&" is a plain ampersand.
-    QString name = kvWithoutMnemonics(text).simplified();
-    while (name.endsWith(QLatin1Char(':')))
-        name.chop(1);
-    return name.trimmed();
+    return kvCaptionName(text);
 }
 
 } // namespace
@@ -178,6 +174,14 @@ QString kvWithoutMnemonics(const QString& aCaption)
         text += aCaption.at(i);
     }
     return text;
+}
+
+QString kvCaptionName(const QString& aCaption)
+{
+    QString name = kvWithoutMnemonics(aCaption).simplified();
+    while (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    return name.trimmed();
 }
 
 QList<QWidget*> kvLayoutTabOrder(QWidget* aWindow)

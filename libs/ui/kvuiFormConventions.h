@@ -20,6 +20,9 @@ class QWidget;
 // "Lists && Purchasing") as a plain text shows it: "Name", "Lists &
 // Purchasing".
 QString kvWithoutMnemonics(const QString& aCaption);
+// The name a caption gives the control it stands for: without mnemonics,
+// blanks or the closing colons ("&Name:" names "Name").
+QString kvCaptionName(const QString& aCaption);
 
 // The controls Tab should visit in aWindow, in layout order.
 QList<QWidget*> kvLayoutTabOrder(QWidget* aWindow);

@@ -75,14 +75,6 @@ void ShowReadOnly(QWidget* aControl, bool aReadOnly)
     }
 }
 
-QString WithoutMnemonics(const QString& aCaption)
-{
-    QString text = kvWithoutMnemonics(aCaption).simplified();
-    while (text.endsWith(QLatin1Char(':')))
-        text.chop(1);
-    return text.trimmed();
-}
-
 // A date-time edit shows no date as its blank minimum: a step from there
 // starts at today, and deleting the whole text goes back to no date.
 bool IsEmptyDate(const QDateTimeEdit* aEdit)
@@ -106,15 +98,15 @@ QString kvControlCaption(const QWidget* aControl)
         return QString();
     for (const QLabel* label : aControl->window()->findChildren<QLabel*>())
         if (label->buddy() == aControl && !label->text().isEmpty())
-            return WithoutMnemonics(label->text());
+            return kvCaptionName(label->text());
     if (const QWidget* parent = aControl->parentWidget())
         for (const QFormLayout* form : parent->findChildren<QFormLayout*>())
             if (const auto* label = qobject_cast<const QLabel*>(form->labelForField(const_cast<QWidget*>(aControl))))
                 if (!label->text().isEmpty())
-                    return WithoutMnemonics(label->text());
+                    return kvCaptionName(label->text());
     if (const auto* button = qobject_cast<const QAbstractButton*>(aControl))
         if (!button->text().isEmpty())
-            return WithoutMnemonics(button->text());
+            return kvCaptionName(button->text());
     return aControl->accessibleName();
 }
 

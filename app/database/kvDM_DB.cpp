@@ -138,6 +138,15 @@ bool TDM_DB::Connect(const QString& aPathToData, bool aQuiet)
     // Opening a folder without a database makes the database file: it is
     // this call's own until the user agrees to build the database in it.
     const bool makesFile = !remote && !FolderContainsQ2DataFiles(aPathToData);
+    // An empty database file is no folder without a database: something
+    // emptied it. Even a quiet login asks before it builds a new database
+    // there, and declining leaves the file untouched.
+    const bool emptyFile = !remote && !makesFile && LocalDatabaseFileIsEmpty(aPathToData);
+    if (emptyFile
+        && !Host().Confirm(QStringLiteral("The database file %1 is empty.  Click OK to create a new database in it "
+                                          "or Cancel if you believe this to be an error.")
+                               .arg(QDir::toNativeSeparators(QDir(aPathToData).absoluteFilePath(DatabaseFileName())))))
+        return false;
     if (remote)
         ConnectRemote(aPathToData, true);
     else
@@ -151,7 +160,7 @@ bool TDM_DB::Connect(const QString& aPathToData, bool aQuiet)
     // no structure is added and no session row is made.
     RefuseNewerModel();
     if (!VerifyDataFiles()) {
-        if (!aQuiet) {
+        if (!aQuiet && !emptyFile) {
             const QString question = remote
                 ? QStringLiteral("It appears this is the first time you have connected to the multi-user "
                                  "server.  Click OK to create a new database on the server or Cancel if you "
@@ -385,6 +394,12 @@ QDateTime kvServerClock(TBroker& aBroker)
 bool TDM_DB::FolderContainsQ2DataFiles(const QString& aFolder)
 {
     return QFileInfo(QDir(aFolder).filePath(DatabaseFileName())).isFile();
+}
+
+bool TDM_DB::LocalDatabaseFileIsEmpty(const QString& aFolder)
+{
+    const QFileInfo file(QDir(aFolder).filePath(DatabaseFileName()));
+    return file.isFile() && file.size() == 0 && QFileInfo(file.filePath() + QStringLiteral("-wal")).size() == 0;
 }
 
 QStringList TDM_DB::DatabaseFilesInFolder(const QString& aFolder)

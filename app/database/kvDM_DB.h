@@ -76,6 +76,9 @@ public:
     // --- tables and files
     // Whether the folder holds a database file.
     static bool FolderContainsQ2DataFiles(const QString& aFolder);
+    // Whether the folder's database file is there and holds nothing, not
+    // even in the engine's write-ahead log beside it.
+    static bool LocalDatabaseFileIsEmpty(const QString& aFolder);
     // The files of the database in a data folder that exist: the database
     // file and the engine's journal files beside it (nothing else).
     static QStringList DatabaseFilesInFolder(const QString& aFolder);

@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -69,6 +71,47 @@ TEST(DM_DB, PathsAndMissingFolder)
     EXPECT_FALSE(db->IsConnected());
     EXPECT_EQ(events.Count(kvecDatabaseConnected), 0);
     EXPECT_TRUE(QDir(TDM_DB::BackupFolder()).exists());
+}
+
+TEST(DM_DB, AnEmptyDatabaseFileIsNamedAndRebuiltOnlyWhenTheUserAgrees)
+{
+    const QString folder = QuillaryTest::NewTempFolder();
+    const QString file = QDir(folder).filePath(TDM_DB::DatabaseFileName());
+    for (const bool quiet : {true, false}) {
+        SCOPED_TRACE(quiet ? "quiet login" : "login");
+        QFile(file).remove();
+        ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+        TkvIntfPtr<IkvDatabase> holder(new TDM_DB);
+        auto* db = static_cast<TDM_DB*>(holder.Get());
+        TScriptedDatabaseHost* host = ScriptHost(db);
+        QStringList asked;
+        bool agree = false;
+        host->OnConfirm = [&](const QString& aMessage) {
+            asked << aMessage;
+            return agree;
+        };
+        const QStringList question{QStringLiteral("The database file %1 is empty.  Click OK to create a new "
+                                                  "database in it or Cancel if you believe this to be an error.")
+                                       .arg(QDir::toNativeSeparators(file))};
+
+        // Declined: nothing is opened, written or made beside the file.
+        TEventRecorder events;
+        EXPECT_FALSE(db->Connect(folder, quiet));
+        EXPECT_EQ(asked, question);
+        EXPECT_FALSE(db->IsConnected());
+        EXPECT_EQ(events.Count(kvecDatabaseConnected), 0);
+        EXPECT_EQ(QFileInfo(file).size(), 0);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{TDM_DB::DatabaseFileName()});
+
+        // Agreed: asked once, and the database is built in the file.
+        asked.clear();
+        agree = true;
+        ASSERT_TRUE(db->Connect(folder, quiet));
+        EXPECT_EQ(asked, question);
+        EXPECT_TRUE(db->FolderContainsQ2DataFiles());
+        db->Disconnect(true);
+    }
 }
 
 class DM_DBTest : public DatabaseTest

@@ -2,12 +2,17 @@
 
 #include "dmListReports.h"
 #include "kvGeneralReports.h"
+#include "kvReportOutput.h"
 #include "kvReportRegistries.h"
+
+#include <QDateTime>
 
 namespace {
 
 void StartQuillaryReports()
 {
+    // What the mail programs of earlier runs were given and no longer need.
+    kvRemoveStaleMailings(QDateTime::currentDateTime());
     ReportRegistry = new TkvReportRegistry;
     kvRegisterGeneralReports(*ReportRegistry);
     ListReportRegistry = new TkvListReportRegistry;

@@ -2,6 +2,7 @@
 
 #include "kvReportPreview.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
@@ -144,12 +145,26 @@ void kvPreviewReport(const TkvReportLayout& aLayout, QWidget* aParent, const QSt
 // ---------------------------------------------------------------------------
 // Mail
 
-QString kvReportMailFolder()
+namespace {
+
+QString MailFolderPath()
 {
     QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (base.isEmpty())
         base = QDir::tempPath();
-    const QString folder = QDir(base).filePath(QStringLiteral("quillary-mail"));
+    return QDir(base).filePath(QStringLiteral("quillary-mail"));
+}
+
+// How long a mailing's folder outlives its mailing. The mail program may
+// read the attachment at any time until the mail is sent and never says
+// when it is done with it; a day covers a mail left open over a working day.
+constexpr qint64 cMailingKeptSeconds = 24 * 60 * 60;
+
+} // namespace
+
+QString kvReportMailFolder()
+{
+    const QString folder = MailFolderPath();
     if (!QDir().mkpath(folder))
         throw EkvReportError(QStringLiteral("The folder \"%1\" for mailed reports cannot be created.")
                                  .arg(QDir::toNativeSeparators(folder)));
@@ -159,6 +174,21 @@ QString kvReportMailFolder()
         throw EkvReportError(QStringLiteral("The folder \"%1\" for mailed reports cannot be made private.")
                                  .arg(QDir::toNativeSeparators(folder)));
     return folder;
+}
+
+void kvRemoveStaleMailings(const QDateTime& aNow)
+{
+    // Only this user's own private folder is swept, and a link inside it is
+    // never followed.
+    const QFileInfo folder(MailFolderPath());
+    if (!folder.isDir() || folder.isSymLink() || folder.ownerId() != uint(::geteuid()))
+        return;
+    const QDateTime before = aNow.addSecs(-cMailingKeptSeconds);
+    const QFileInfoList mailings = QDir(folder.filePath()).entryInfoList(
+        {QStringLiteral("mailing-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& mailing : mailings)
+        if (mailing.lastModified() < before)
+            QDir(mailing.filePath()).removeRecursively();
 }
 
 QString kvSafeReportFileName(const QString& aName)
@@ -221,6 +251,7 @@ QString kvMailReport(const TkvReportLayout& aLayout, const TkvPdfInfo& aInfo, co
     // A folder of its own for each mailing: two documents whose names come
     // out alike, or one mailed twice, never share a file, so a mail still
     // being written keeps the PDF it was given. The attachment keeps its name.
+    kvRemoveStaleMailings(QDateTime::currentDateTime());
     QTemporaryDir mailing(QDir(kvReportMailFolder()).filePath(QStringLiteral("mailing-XXXXXX")));
     if (!mailing.isValid())
         throw EkvReportError(QStringLiteral("The folder for the mailed report cannot be created: %1")

@@ -6,6 +6,7 @@
 
 #include "kvReportEngine.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +49,11 @@ struct TkvReportMail
 // The folder that mailed reports are written into: readable by this user
 // only, created when missing.
 QString kvReportMailFolder();
+
+// Removes the mailings' folders in the mail folder that are older than a
+// day at aNow: each mailing, and the program's start, sweeps what earlier
+// mailings left for their mail programs.
+void kvRemoveStaleMailings(const QDateTime& aNow);
 
 // A name that is safe as one file name inside a folder and as an
 // attachment's name in a mail client's compose string: letters, digits,

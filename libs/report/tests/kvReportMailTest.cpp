@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <ctime>
+
 #include <optional>
 
 namespace {
@@ -213,6 +217,50 @@ TEST(ReportMail, EachMailingHasAFileOfItsOwnAndAMissingMailProgramIsSaidPlainly)
     } catch (const EkvReportError& e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("xdg-email"))) << e.Message().toStdString();
     }
+}
+
+// The mail program may read its attachment until the mail is sent, so a
+// mailing's folder outlives the mailing; a day later the next mailing, or
+// the program's next start, removes it.
+TEST(ReportMail, AMailingsFolderGoesADayLater)
+{
+    const auto mailOne = [] {
+        TFakeMailProgram fake;
+        TkvReportMail mail;
+        mail.FileName = QStringLiteral("Estimate.pdf");
+        const QString path = kvMailReport(OneLine(QStringLiteral("Mailed")), TkvPdfInfo{}, mail);
+        fake.Arguments();
+        return QFileInfo(path).absolutePath();
+    };
+    const auto age = [](const QString& aFolder, qint64 aSeconds) {
+        const timespec then{::time(nullptr) - aSeconds, 0};
+        const timespec times[2] = {then, then};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(aFolder).constData(), times, 0), 0);
+    };
+    const QString old = mailOne();
+    const QString recent = mailOne();
+    age(old, 25 * 60 * 60);
+    age(recent, 23 * 60 * 60);
+    // What else the mail folder holds is left alone: a link named like a
+    // mailing is not followed into its target.
+    const QString elsewhere = QuillaryTest::NewTempFolder();
+    ASSERT_TRUE(QFile(QDir(elsewhere).filePath(QStringLiteral("keep.txt"))).open(QIODevice::WriteOnly));
+    const QString link = QDir(kvReportMailFolder()).filePath(QStringLiteral("mailing-link"));
+    ASSERT_TRUE(QFile::link(elsewhere, link));
+    const auto removeLink = qScopeGuard([&] { QFile::remove(link); });
+    age(elsewhere, 48 * 60 * 60);
+
+    const QString next = mailOne();
+    EXPECT_FALSE(QFileInfo::exists(old));
+    EXPECT_TRUE(QFileInfo::exists(recent));
+    EXPECT_TRUE(QFileInfo::exists(next));
+    EXPECT_TRUE(QFileInfo::exists(QDir(elsewhere).filePath(QStringLiteral("keep.txt"))));
+
+    // The start's sweep, a day on.
+    kvRemoveStaleMailings(QDateTime::currentDateTime().addDays(1).addSecs(60));
+    EXPECT_FALSE(QFileInfo::exists(recent));
+    EXPECT_FALSE(QFileInfo::exists(next));
+    EXPECT_TRUE(QFileInfo::exists(QDir(elsewhere).filePath(QStringLiteral("keep.txt"))));
 }
 
 } // namespace

@@ -38,10 +38,13 @@ QString DecodeWindows1252(const QByteArray& aBytes)
 // record is a line, or several when a quoted cell holds a line break; a
 // blank line is none.
 //
-// A quote character opens a quoted cell only where a cell begins, and the
+// A quote character opens a quoted cell where only blanks (spaces and
+// tabs that are not the delimiter) stand before it in the cell, and the
 // next one closes it; two in a row inside a quoted cell both vanish, and
-// a delimiter or line break inside stays in the cell. Anywhere else a
-// quote character is text, so that the inch mark in 5" letters is kept and
+// a delimiter or line break inside stays in the cell. The blanks before
+// the opening quote and after the closing one are not part of the cell;
+// other text after the closing quote joins it. Anywhere else a quote
+// character is text, so that the inch mark in 5" letters is kept and
 // joins no lines.
 class TRecordReader
 {
@@ -113,12 +116,19 @@ public:
     // the table's pending cells.
     TResult ReadRecord(qint32 aMaxCells)
     {
+        // sCellStart: only blanks so far in the cell; sClosed: only blanks
+        // since the closing quote. Both keep their blanks pending: the
+        // cell takes them only when other text follows.
         enum TState { sCellStart, sPlain, sQuoted, sClosed };
         TState state = sCellStart;
         QString& out = fTable.Text();
         const QChar* text = fText.constData();
         const qsizetype size = fText.size();
         const bool quoting = !fQuote.isNull();
+        const auto blank = [this](QChar aChar) {
+            return (aChar == QLatin1Char(' ') || aChar == QLatin1Char('\t')) && aChar != fDelimiter &&
+                   aChar != fQuote;
+        };
         fStart = fPos;
         fRecordLine = fLine;
         fCells = 0;
@@ -138,7 +148,12 @@ public:
             }
             out.append(aChars, aCount);
         };
-        const auto endRun = [&] { keep(text + runStart, fPos - 1 - runStart); };
+        // The run up to the character just read; blanks after a closing
+        // quote, where the cell ends, are dropped.
+        const auto endRun = [&](qsizetype aEnd) {
+            if (state != sClosed)
+                keep(text + runStart, aEnd - runStart);
+        };
         const auto endCell = [&] {
             if (fCells < aMaxCells)
                 fTable.EndCell();
@@ -148,12 +163,12 @@ public:
         for (;;) {
             if (fPos == size) {
                 fEnd = fPos;
-                keep(text + runStart, fPos - runStart);
+                endRun(fPos);
                 break;
             }
             const QChar c = text[fPos++];
             if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-                endRun();
+                endRun(fPos - 1);
                 // CR LF is one line end.
                 const qsizetype lineEnd = fPos - 1;
                 if (c == QLatin1Char('\r') && fPos < size && text[fPos] == QLatin1Char('\n'))
@@ -167,12 +182,16 @@ public:
                 static const QChar lineBreak(QLatin1Char('\n'));
                 keep(&lineBreak, 1);
                 runStart = fPos;
-            } else if (quoting && c == fQuote && state != sPlain) {
-                endRun();
+            } else if (quoting && c == fQuote && (state == sCellStart || state == sQuoted ||
+                                                  (state == sClosed && runStart == fPos - 1))) {
+                // Opens (the blanks before it dropped), closes, or right
+                // after a closing quote opens again: two in a row inside.
+                if (state == sQuoted)
+                    endRun(fPos - 1);
                 runStart = fPos;
                 state = state == sQuoted ? sClosed : sQuoted;
             } else if (c == fDelimiter && state != sQuoted) {
-                endRun();
+                endRun(fPos - 1);
                 runStart = fPos;
                 endCell();
                 state = sCellStart;
@@ -182,7 +201,7 @@ public:
                 // places on its way there: its record is left out rather
                 // than cut short.
                 nul = nul || c.isNull();
-                if (state != sQuoted)
+                if ((state == sCellStart || state == sClosed) && !blank(c))
                     state = sPlain;
             }
         }

@@ -137,11 +137,13 @@ public:
     // -1 while the table has no columns, else the rows checked.
     qint32 SelectedContactCount() const;
 
-    // One line into its cells: a quote character where a cell begins opens
-    // a quoted cell and the next one closes it (both dropped; two in a row
-    // inside vanish), elsewhere it is text; a delimiter outside quotes ends
-    // a cell. A line gives at least one cell and a trailing delimiter an
-    // empty last one; a cell keeps at most cMaxContactCellLength characters.
+    // One line into its cells: a quote character with only blanks (spaces,
+    // tabs) before it in its cell opens a quoted cell and the next one
+    // closes it (both dropped, and the blanks before and after; two in a
+    // row inside vanish), elsewhere it is text; a delimiter outside quotes
+    // ends a cell. A line gives at least one cell and a trailing delimiter
+    // an empty last one; a cell keeps at most cMaxContactCellLength
+    // characters.
     void SplitLine(const QString& aLine, QStringList& aCells) const;
     // The text into lines, a line break inside quotes staying in its line
     // (a cell that holds one); blank lines are left out. A line holding a

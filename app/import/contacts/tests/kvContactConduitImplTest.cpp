@@ -49,7 +49,28 @@ INSTANTIATE_TEST_SUITE_P(
         TSplitCase{"EmptyLineIsOneCell", "", ',', '"', {""}},
         TSplitCase{"Tabs", "a\tb, c\t\"d\"", '\t', '"', {"a", "b, c", "d"}},
         TSplitCase{"NoQuoting", "\"a,b\"", ',', 0, {"\"a", "b\""}},
-        TSplitCase{"CustomQuote", "|a;b|;c", ';', '|', {"a;b", "c"}}),
+        TSplitCase{"CustomQuote", "|a;b|;c", ';', '|', {"a;b", "c"}},
+        // Blanks before an opening quote and after a closing one are not
+        // part of the cell; elsewhere they are kept.
+        TSplitCase{"BlankBeforeAQuote", "Acme, \"Main St, Suite 4\", Riverton", ',', '"',
+                   {"Acme", "Main St, Suite 4", " Riverton"}},
+        TSplitCase{"TabsAsBlanks", "Acme,\t \"Main St, Suite 4\"\t ,Riverton", ',', '"',
+                   {"Acme", "Main St, Suite 4", "Riverton"}},
+        TSplitCase{"BlankBeforeAQuoteBetweenTabs", "Acme\t \"Main St\tSuite 4\" \tRiverton", '\t', '"',
+                   {"Acme", "Main St\tSuite 4", "Riverton"}},
+        TSplitCase{"BlankBeforeAQuoteBetweenSemicolons", "Acme;  \"Main St; Suite 4\";Riverton", ';', '"',
+                   {"Acme", "Main St; Suite 4", "Riverton"}},
+        TSplitCase{"BlankBeforeAQuoteAtTheLineStart", " \"Acme, Inc.\",1", ',', '"', {"Acme, Inc.", "1"}},
+        TSplitCase{"QuoteClosingAtTheLineEnd", "Acme, \"Main St\"  ", ',', '"', {"Acme", "Main St"}},
+        TSplitCase{"InchMarkAfterABlankAndText", "Acme, 5\" letters, \"x\"", ',', '"',
+                   {"Acme", " 5\" letters", "x"}},
+        TSplitCase{"BlanksOnlyKept", "a,  ,b", ',', '"', {"a", "  ", "b"}},
+        // Text after a closing quote joins the cell, blanks and quotes
+        // with it.
+        TSplitCase{"TextAfterAClosingQuote", "\"Main St\" Suite \"4\",x", ',', '"',
+                   {"Main St Suite \"4\"", "x"}},
+        TSplitCase{"SpreadsheetSaved", "\"Acme, Inc.\",\"Say \"\"hi\"\"\",,\"\",\"a\r\nb\"", ',', '"',
+                   {"Acme, Inc.", "Say hi", "", "", "a\nb"}}),
     [](const ::testing::TestParamInfo<TSplitCase>& aInfo) { return std::string(aInfo.param.Name); });
 
 QStringList ColumnNames(const TkvContactTable& aTable)
@@ -270,6 +291,38 @@ TEST(ContactConduitTable, InchMarksStayInTheirCellAndSpreadsheetQuotingStillRead
     EXPECT_EQ(Row(table, 1), (QStringList{"Bolt", "12\" panel"}));
     EXPECT_EQ(Row(table, 2), (QStringList{"Cafe", "menu"}));
     EXPECT_EQ(Row(table, 3), (QStringList{"Dine In", "two\nlines"}));
+}
+
+TEST(ContactConduitTable, AQuoteAfterBlanksOpensItsCellWithOrWithoutAHeader)
+{
+    // As hand-written files space their cells: the street keeps its comma,
+    // the city stays in its column, no line is left out.
+    const QString text = QStringLiteral("Company, Street, City\r\n"
+                                        "Acme, \"Main St, Suite 4\", Riverton\r\n"
+                                        "Bolt, 12\" panel, \"Ogdenville\"\r\n");
+    TkvContactConduit2 conduit;
+    conduit.SetRawText(text);
+    const TkvContactTable& table = conduit.GetMemTable();
+    EXPECT_EQ(ColumnNames(table), (QStringList{"Import", "Company", "Street", "City"}));
+    ASSERT_EQ(table.RowCount(), 2);
+    EXPECT_EQ(Row(table, 0), (QStringList{"Acme", "Main St, Suite 4", " Riverton"}));
+    EXPECT_EQ(Row(table, 1), (QStringList{"Bolt", " 12\" panel", "Ogdenville"}));
+    EXPECT_TRUE(conduit.SkippedLines().isEmpty());
+
+    // Without a header the first line counts its quoted comma as a column
+    // too, so the lines keep every cell.
+    conduit.SetRawText(text.mid(text.indexOf(QLatin1Char('\n')) + 1));
+    conduit.SetImportFirstRow(true);
+    ASSERT_EQ(table.RowCount(), 2);
+    EXPECT_EQ(Row(table, 0), (QStringList{"Acme", "Main St, Suite 4", " Riverton", ""}));
+    EXPECT_EQ(Row(table, 1), (QStringList{"Bolt", " 12\" panel", "Ogdenville", ""}));
+
+    // Tabs between the cells, blanks before the quotes.
+    conduit.SetImportFirstRow(false);
+    conduit.SetDelimiter(QLatin1Char('\t'));
+    conduit.SetRawText(QStringLiteral("Company\tStreet\tCity\nAcme\t \"Main St\tSuite 4\"\tRiverton\n"));
+    ASSERT_EQ(table.RowCount(), 1);
+    EXPECT_EQ(Row(table, 0), (QStringList{"Acme", "Main St\tSuite 4", "Riverton"}));
 }
 
 TEST(ContactConduitTable, ALongCellPastTheFirstLinesColumnsCostsNoRow)

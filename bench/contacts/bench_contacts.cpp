@@ -5,7 +5,9 @@
 // the list's full reload at the end included. Then the largest files the
 // import takes, of every shape that costs most (the most rows, the most
 // cells, the longest cells), and one it refuses, each opened in the
-// wizard: time and the peak of resident memory over it.
+// wizard: time and the peak of resident memory over it. Last, files whose
+// every line leaves a quote open, opened in the wizard and split again for
+// a change of delimiter there.
 
 #include "BenchMemory.h"
 #include "BenchPostgres.h"
@@ -24,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 
 #include <functional>
@@ -95,8 +98,24 @@ QByteArray Repeated(const QByteArray& aCell, int aCount, char aDelimiter = ',')
     return line + "\r\n";
 }
 
+// Lines that each leave a quote open: an inch mark in a cell, then a quote
+// opening the last cell that the line never closes. aPadding lengthens the
+// line before the quote.
+QByteArray OpenQuoteLine(int aNumber, const QByteArray& aPadding = {})
+{
+    return "Acme " + QByteArray::number(aNumber) + ",5\" letters" + aPadding + ",\"Main St\r\n";
+}
+
 // The shapes of BM_OpenLargestFile.
-enum TShape { shAddressRows, shOneLetterCells, shEmptyCells, shLongestCells, shOneWordLines };
+enum TShape {
+    shAddressRows,
+    shOneLetterCells,
+    shEmptyCells,
+    shLongestCells,
+    shOneWordLines,
+    shOpenQuoteLines,
+    shOpenQuoteRows
+};
 
 QByteArray LargestFile(TShape aShape)
 {
@@ -133,6 +152,17 @@ QByteArray LargestFile(TShape aShape)
         // A word on every line: far more rows than the import takes, so the
         // file is refused.
         return FileAtTheBound("Name\n", [](int) { return QByteArray("x\n"); });
+    case shOpenQuoteLines:
+        // Every line leaves a quote open, far more lines than the import
+        // takes: refused.
+        return FileAtTheBound("Company,Item,Street\r\n", [](int i) { return OpenQuoteLine(i); });
+    case shOpenQuoteRows: {
+        // As many such lines as the import takes, each padded to fill the
+        // file: every line is left out and named.
+        const QByteArray padding(cMaxContactFileBytes / cMaxContactRows - 40, 'n');
+        return FileAtTheBound("Company,Item,Street\r\n", [&](int i) { return OpenQuoteLine(i, padding); },
+                              cMaxContactRows);
+    }
     }
     return {};
 }
@@ -178,7 +208,52 @@ void BM_OpenLargestFile(benchmark::State& state)
 }
 BENCHMARK(BM_OpenLargestFile)
     ->ArgName("shape")
-    ->DenseRange(shAddressRows, shOneWordLines)
+    ->DenseRange(shAddressRows, shOpenQuoteRows)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A smaller file of lines that each leave a quote open (kind 0: x","; kind
+// 1: OpenQuoteLine), opened in the wizard, then split with tabs and with
+// commas again as the user tries the delimiters: three splits in all.
+void BM_OpenQuoteLinesInWizard(benchmark::State& state)
+{
+    const auto kind = int(state.range(0));
+    const auto bytes = int(state.range(1));
+    QByteArray text("Company,Street\r\n");
+    for (int i = 0; text.size() < bytes; ++i)
+        text += kind == 0 ? QByteArray("x\",\"\r\n") : OpenQuoteLine(i);
+    const QString file = gRun->FilePath(QStringLiteral("open-quotes-%1-%2.csv").arg(kind).arg(bytes));
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size()) {
+            state.SkipWithError("the file cannot be written");
+            return;
+        }
+    }
+    double peak = 0;
+    qsizetype leftOut = 0;
+    for (auto _ : state) {
+        BenchResetPeakResident();
+        const double before = BenchResidentMiB();
+        {
+            TContactConduitWizard wizard;
+            wizard.show();
+            wizard.LoadFile(file);
+            leftOut = wizard.Conduit().SkippedLines().size();
+            wizard.cbDelimiter->setCurrentIndex(1);
+            wizard.cbDelimiter->setCurrentIndex(0);
+            QCoreApplication::processEvents();
+        }
+        peak = std::max(peak, BenchPeakResidentMiB() - before);
+    }
+    state.counters["file_KB"] = double(text.size()) / 1024.0;
+    state.counters["lines_left_out"] = double(leftOut);
+    state.counters["peak_growth_MiB"] = peak;
+}
+BENCHMARK(BM_OpenQuoteLinesInWizard)
+    ->ArgNames({"kind", "bytes"})
+    ->Args({0, 150 * 1024})
+    ->Args({1, 609 * 1024})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
@@ -196,7 +271,7 @@ void BM_SplitLargestFile(benchmark::State& state)
 }
 BENCHMARK(BM_SplitLargestFile)
     ->ArgName("shape")
-    ->DenseRange(shAddressRows, shOneWordLines)
+    ->DenseRange(shAddressRows, shOpenQuoteRows)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

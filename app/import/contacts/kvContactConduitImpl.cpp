@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 #include <QStringView>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -91,8 +92,7 @@ public:
                                                : result == rsLongCell ? srLongCell
                                                                       : srUnclosedQuote});
             if (result == rsUnclosed) {
-                // After the first line no quote stays open: the quotes the
-                // record ran through to the end came in pairs.
+                // The lines after its first are read afresh.
                 fPos = fStart;
                 while (fPos < fText.size() && fText.at(fPos) != QLatin1Char('\r') &&
                        fText.at(fPos) != QLatin1Char('\n'))
@@ -114,6 +114,13 @@ public:
 
     // Reads one record, whatever it holds, its first aMaxCells cells into
     // the table's pending cells.
+    //
+    // A record whose quote is still open at the end of the text was open at
+    // each of its line breaks, and whatever follows a line break read
+    // inside quotes is read the same way, wherever the record began. So
+    // once one such record is found, a later one that reaches any line
+    // break from its first on inside quotes stays open to the end too: it
+    // stops there, and no line is read more than twice.
     TResult ReadRecord(qint32 aMaxCells)
     {
         // sCellStart: only blanks so far in the cell; sClosed: only blanks
@@ -138,6 +145,7 @@ public:
         // The characters the cell takes as they stand are copied in runs:
         // from runStart up to the character that ends the run.
         qsizetype runStart = fPos;
+        qsizetype firstBreak = -1;
         const auto keep = [&](const QChar* aChars, qsizetype aCount) {
             if (aCount == 0 || fCells >= aMaxCells)
                 return;
@@ -178,6 +186,12 @@ public:
                     fEnd = lineEnd;
                     break;
                 }
+                if (firstBreak < 0)
+                    firstBreak = lineEnd;
+                if (lineEnd >= fOpenToTheEnd) {
+                    fEnd = lineEnd;
+                    break;
+                }
                 // A quoted line break is a \n.
                 static const QChar lineBreak(QLatin1Char('\n'));
                 keep(&lineBreak, 1);
@@ -206,8 +220,11 @@ public:
             }
         }
         endCell();
-        if (state == sQuoted)
+        if (state == sQuoted) {
+            if (firstBreak >= 0)
+                fOpenToTheEnd = std::min(fOpenToTheEnd, firstBreak);
             return rsUnclosed;
+        }
         if (fEnd == fStart)
             return rsBlank;
         return nul ? rsNul : longCell ? rsLongCell : rsKept;
@@ -228,6 +245,9 @@ private:
     qint32 fCells = 0;
     qsizetype fStart = 0;
     qsizetype fEnd = 0;
+    // A line break from which a record read inside quotes stays open to
+    // the end of the text; past the end until one is found.
+    qsizetype fOpenToTheEnd = std::numeric_limits<qsizetype>::max();
 };
 
 } // namespace

@@ -149,7 +149,8 @@ public:
     // (a cell that holds one); blank lines are left out. A line holding a
     // NUL character is left out, and so is one whose quote is never closed
     // (the lines after it are split afresh) and one with a cell longer than
-    // cMaxContactCellLength; aSkipped, when given, gets them.
+    // cMaxContactCellLength; aSkipped, when given, gets them. Each line of
+    // the text is read at most twice.
     QStringList SplitLines(const QString& aText, QList<TkvSkippedLine>* aSkipped = nullptr) const;
     // EkvError, leaving the table empty, when the first line has more than
     // cMaxContactColumns columns or the file more than cMaxContactRows rows

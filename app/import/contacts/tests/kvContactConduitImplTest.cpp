@@ -211,7 +211,11 @@ INSTANTIATE_TEST_SUITE_P(
         TSkipCase{"AllInLineOrder",
                   QStringLiteral("x") + QChar(0) + QStringLiteral("\n\n") +
                       QString(cMaxContactCellLength + 1, QLatin1Char('z')) + QStringLiteral("\n\"open\nclosed,y\nz"),
-                  {"closed,y", "z"}, {{1, srNulByte}, {3, srLongCell}, {4, srUnclosedQuote}}}),
+                  {"closed,y", "z"}, {{1, srNulByte}, {3, srLongCell}, {4, srUnclosedQuote}}},
+        // Each line that leaves a quote open goes alone, named; the lines
+        // between are kept.
+        TSkipCase{"LinesLeavingAQuoteOpenGoOneByOne", QStringLiteral("Name,Note\nx\",\"\nx\",\"\nok,1\nx\",\"\n"),
+                  {"Name,Note", "ok,1"}, {{2, srUnclosedQuote}, {3, srUnclosedQuote}, {5, srUnclosedQuote}}}),
     [](const ::testing::TestParamInfo<TSkipCase>& aInfo) { return std::string(aInfo.param.Name); });
 
 TEST(ContactConduitTable, TheTableShowsOnlyTheLinesThatWereNotSkipped)

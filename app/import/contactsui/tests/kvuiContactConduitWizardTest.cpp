@@ -7,6 +7,7 @@
 #include "ReportsTestSupport.h"
 #include "kvContactConduitImpl.h"
 #include "kvError.h"
+#include "kvEvents.h"
 #include "kvLists.h"
 #include "kvuiContactConduitWizard.h"
 #include "kvuiDialogScript.h"
@@ -166,10 +167,16 @@ TEST_P(ContactImport, TheWizardImportsOnceAndOnlyOKRemains)
     tick(0);
     EXPECT_EQ(wizard.CheckCount(), 1);
     EXPECT_TRUE(wizard.NextBtn->isEnabled());
+    // Each change of delimiter splits the file once.
+    int splits = 0;
+    const TkvEventObserver splitCounter(
+        [&splits](const TkvEvent& aEvent) { splits += aEvent.Code() == kvecContactImportTableRebuilding ? 1 : 0; });
     wizard.cbDelimiter->setCurrentIndex(1);
+    EXPECT_EQ(splits, 1);
     EXPECT_EQ(wizard.CheckCount(), 0);
     EXPECT_FALSE(wizard.NextBtn->isEnabled());
     wizard.cbDelimiter->setCurrentIndex(0);
+    EXPECT_EQ(splits, 2);
     ASSERT_EQ(grid->model()->columnCount(), 4);
 
     Click(&wizard, "lnkSelectAll");

@@ -46,7 +46,11 @@ QString DecodeWindows1252(const QByteArray& aBytes)
 // the opening quote and after the closing one are not part of the cell;
 // other text after the closing quote joins it. Anywhere else a quote
 // character is text, so that the inch mark in 5" letters is kept and
-// joins no lines.
+// joins no lines. Once a quoted cell holds a line break, only a quote
+// that blanks and then a delimiter, a line end or the end of the text
+// follow closes it, as files that quote line breaks write it; any other
+// is text, so that a quote a line leaves open is not closed by an inch
+// mark on a later line.
 class TRecordReader
 {
 public:
@@ -136,6 +140,17 @@ public:
             return (aChar == QLatin1Char(' ') || aChar == QLatin1Char('\t')) && aChar != fDelimiter &&
                    aChar != fQuote;
         };
+        // Whether a quote inside a quoted cell that holds a line break,
+        // followed by the character at aNext, closes the cell (or is the
+        // first of two in a row).
+        const auto closesAfterLineBreak = [&](qsizetype aNext) {
+            if (aNext < size && text[aNext] == fQuote)
+                return true;
+            while (aNext < size && blank(text[aNext]))
+                ++aNext;
+            return aNext == size || text[aNext] == QLatin1Char('\r') || text[aNext] == QLatin1Char('\n') ||
+                   text[aNext] == fDelimiter;
+        };
         fStart = fPos;
         fRecordLine = fLine;
         fCells = 0;
@@ -146,6 +161,8 @@ public:
         // from runStart up to the character that ends the run.
         qsizetype runStart = fPos;
         qsizetype firstBreak = -1;
+        // The quoted cell being read holds a line break.
+        bool brokenCell = false;
         const auto keep = [&](const QChar* aChars, qsizetype aCount) {
             if (aCount == 0 || fCells >= aMaxCells)
                 return;
@@ -196,10 +213,14 @@ public:
                 static const QChar lineBreak(QLatin1Char('\n'));
                 keep(&lineBreak, 1);
                 runStart = fPos;
-            } else if (quoting && c == fQuote && (state == sCellStart || state == sQuoted ||
-                                                  (state == sClosed && runStart == fPos - 1))) {
+                brokenCell = true;
+            } else if (quoting && c == fQuote &&
+                       (state == sCellStart || (state == sClosed && runStart == fPos - 1) ||
+                        (state == sQuoted && (!brokenCell || closesAfterLineBreak(fPos))))) {
                 // Opens (the blanks before it dropped), closes, or right
                 // after a closing quote opens again: two in a row inside.
+                if (state == sCellStart)
+                    brokenCell = false;
                 if (state == sQuoted)
                     endRun(fPos - 1);
                 runStart = fPos;

@@ -146,8 +146,9 @@ public:
     // characters.
     void SplitLine(const QString& aLine, QStringList& aCells) const;
     // The text into lines, a line break inside quotes staying in its line
-    // (a cell that holds one); blank lines are left out. A line holding a
-    // NUL character is left out, and so is one whose quote is never closed
+    // (a cell that holds one, which only a quote before a delimiter or a
+    // line end closes); blank lines are left out. A line holding a NUL
+    // character is left out, and so is one whose quote is never closed
     // (the lines after it are split afresh) and one with a cell longer than
     // cMaxContactCellLength; aSkipped, when given, gets them. Each line of
     // the text is read at most twice.

@@ -213,9 +213,17 @@ INSTANTIATE_TEST_SUITE_P(
                       QString(cMaxContactCellLength + 1, QLatin1Char('z')) + QStringLiteral("\n\"open\nclosed,y\nz"),
                   {"closed,y", "z"}, {{1, srNulByte}, {3, srLongCell}, {4, srUnclosedQuote}}},
         // Each line that leaves a quote open goes alone, named; the lines
-        // between are kept.
+        // between are kept, an inch mark in them closing no quote.
         TSkipCase{"LinesLeavingAQuoteOpenGoOneByOne", QStringLiteral("Name,Note\nx\",\"\nx\",\"\nok,1\nx\",\"\n"),
-                  {"Name,Note", "ok,1"}, {{2, srUnclosedQuote}, {3, srUnclosedQuote}, {5, srUnclosedQuote}}}),
+                  {"Name,Note", "ok,1"}, {{2, srUnclosedQuote}, {3, srUnclosedQuote}, {5, srUnclosedQuote}}},
+        TSkipCase{"AnInchMarkClosesNoQuoteLeftOpenOnAnEarlierLine",
+                  QStringLiteral("Company,Item,Street\r\nAcme 1,5\" letters,\"Main St\r\nBolt,12\" panel,Elm St\r\n"
+                                 "Acme 2,5\" letters,\"Main St\r\nCafe,menu,Oak St\r\n"),
+                  {"Company,Item,Street", "Bolt,12\" panel,Elm St", "Cafe,menu,Oak St"},
+                  {{2, srUnclosedQuote}, {4, srUnclosedQuote}}},
+        TSkipCase{"AQuotedLineBreakClosesBeforeADelimiterOrLineEnd",
+                  QStringLiteral("\"a\nb\" ,c\n\"d\ne\"\"\"\n\"f\ng\"\"h\" \nk"),
+                  {"\"a\nb\" ,c", "\"d\ne\"\"\"", "\"f\ng\"\"h\" ", "k"}, {}}),
     [](const ::testing::TestParamInfo<TSkipCase>& aInfo) { return std::string(aInfo.param.Name); });
 
 TEST(ContactConduitTable, TheTableShowsOnlyTheLinesThatWereNotSkipped)

@@ -59,7 +59,9 @@ int TManageTemplatesForm::ShowModal(const QString& aPluginID, IkvTemplateManager
     QStringList names;
     fTemplateManager->GetTemplateNames(aPluginID, names);
     fListBox->clear();
-    fListBox->addItems(names);
+    // Each entry carries its template's name: what acts on it reads that.
+    for (const QString& name : std::as_const(names))
+        (new QListWidgetItem(name, fListBox))->setData(Qt::UserRole, name);
     UpdateFormState();
     return GoModal(poScreenCenter, false);
 }
@@ -83,7 +85,7 @@ void TManageTemplatesForm::DeleteTemplateBtnClick()
         QListWidgetItem* item = fListBox->item(row);
         if (!item->isSelected())
             continue;
-        fTemplateManager->DeleteTemplate(fPluginID, item->text());
+        fTemplateManager->DeleteTemplate(fPluginID, item->data(Qt::UserRole).toString());
         delete fListBox->takeItem(row);
     }
     UpdateFormState();
@@ -95,7 +97,7 @@ void TManageTemplatesForm::RenameBtnClick()
     if (selected.size() != 1)
         return;
     QListWidgetItem* item = selected.first();
-    const QString old = item->text();
+    const QString old = item->data(Qt::UserRole).toString();
     QString name = old;
     if (!DialogService->InputQuery(tr("Rename Template"), tr("Enter new template name"), name))
         return;
@@ -104,4 +106,5 @@ void TManageTemplatesForm::RenameBtnClick()
         return;
     fTemplateManager->RenameTemplate(fPluginID, old, name);
     item->setText(name);
+    item->setData(Qt::UserRole, name);
 }

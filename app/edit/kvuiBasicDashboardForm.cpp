@@ -5,6 +5,7 @@
 #include "kvLists.h"
 #include "kvuiCaptionPanel.h"
 #include "kvuiFitToText.h"
+#include "kvuiFormConventions.h"
 #include "kvuiGridLayoutState.h"
 #include "kvuiGuard.h"
 #include "kvuiLinkLabel.h"
@@ -59,13 +60,6 @@ TBasicDashboardForm::~TBasicDashboardForm()
         fMemberGrid->setModel(nullptr);
     if (fProxy)
         fProxy->setSourceModel(nullptr);
-}
-
-QString TBasicDashboardForm::DoubleAmpersands(const QString& aText)
-{
-    QString text = aText;
-    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    return text;
 }
 
 QLabel* TBasicDashboardForm::ValueLabel(QWidget* aParent, const char* aName)
@@ -352,7 +346,7 @@ void TBasicDashboardForm::UpdateStatusCommands(const TQLboListMember* aMember, c
     actShowInactive->setText(ActiveOnly() ? aShowInactive : aHideInactive);
     actMarkActive->setVisible(aMember != nullptr);
     if (aMember) {
-        const QString name = DoubleAmpersands(aMember->UniqueListName());
+        const QString name = kvMenuText(aMember->UniqueListName());
         actMarkActive->setText(aMember->Active() ? tr("Make %1 inactive").arg(name) : tr("Make %1 active").arg(name));
     }
 }

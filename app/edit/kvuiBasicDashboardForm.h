@@ -34,10 +34,6 @@ public:
     // The panel below the caption that a dashboard fills.
     QWidget* Body() const { return fBody; }
 
-    // The text with every "&" doubled, so that a name shows its ampersands
-    // inside a command's caption.
-    static QString DoubleAmpersands(const QString& aText);
-
     // Opens a registered report (by its caption) for a customer or vendor;
     // the program hands it in, as the reports stand beside the editors.
     using TReportOpener = std::function<void(const QString& aCaption, TPersistentObject* aObject)>;

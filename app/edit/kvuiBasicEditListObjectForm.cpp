@@ -6,6 +6,7 @@
 #include "kvuiDialogService.h"
 #include "kvuiDisplayFormats.h"
 #include "kvuiFitToText.h"
+#include "kvuiFormConventions.h"
 #include "kvuiObjectBinding.h"
 #include "qlboItem.h"
 #include "qlboListMember.h"
@@ -201,7 +202,7 @@ void TBasicEditListObjectForm::InitializeDefaults()
         if (list->HelpContext() != 0)
             SetHelpContext(list->HelpContext());
         fBasePageControl->setTabText(fBasePageControl->indexOf(ftsBaseInfo),
-                                     list->DisplayNameSingular() + tr(" Properties"));
+                                     kvMenuText(list->DisplayNameSingular()) + tr(" Properties"));
     }
     TQLboListMember* member = ListMember();
     if (const auto plugin = ListMemberEditorPlugin(); plugin && member)

@@ -9,6 +9,7 @@
 #include "kvplHydraHostDatamodule.h"
 #include "kvuiDMCodeSite.h"
 #include "kvuiDialogService.h"
+#include "kvuiFormConventions.h"
 #include "qlboLineItem.h"
 #include "qlboPluginDefaults.h"
 
@@ -241,7 +242,7 @@ void TPricingPluginHostForm::ImportPluginDefaultData()
     QString caption;
     if (HydraHostDatamodule && fPluginDescriptor)
         if (const TkvVisualPluginDescriptor* d = HydraHostDatamodule->GetDescriptor(fPluginDescriptor->Name))
-            caption = d->Caption();
+            caption = kvWithoutMnemonics(d->Caption());
     TkvPrompt prompt;
     prompt.Text = tr("Since this is the first time you are using the %1 plugin, some default data needs to be added "
                      "to your database.")

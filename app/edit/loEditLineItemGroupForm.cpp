@@ -10,6 +10,7 @@
 #include "kvuiLinkLabel.h"
 #include "kvuiListLookup.h"
 #include "kvuiLookupCombo.h"
+#include "kvuiMenuUtils.h"
 #include "kvuiObjectBinding.h"
 #include "loLineItemsFrame.h"
 #include "loLineItemsModel.h"
@@ -243,11 +244,9 @@ void TEditLineItemGroupForm::LoadGroupTemplateMenu()
         return;
     pmTemplates->addSeparator();
     for (const QString& name : std::as_const(names)) {
-        QAction* entry = pmTemplates->addAction(name);
+        QAction* entry = kvAddNameEntry(pmTemplates, name);
         entry->setObjectName(QStringLiteral("miTemplate"));
-        connect(entry, &QAction::triggered, this, kvGuarded([this, entry] {
-                    LoadGroupTemplate(entry->text().remove(QLatin1Char('&')));
-                }));
+        connect(entry, &QAction::triggered, this, kvGuarded([this, entry] { LoadGroupTemplate(kvEntryName(entry)); }));
     }
 }
 
@@ -288,7 +287,7 @@ void TEditLineItemGroupForm::miSaveAsTemplateClick()
     if (!TemplateManager()->SaveTemplate(GroupID, name, qlGroupTemplateData(group), false))
         return;
     for (const QAction* entry : pmTemplates->actions())
-        if (entry->text().remove(QLatin1Char('&')) == name)
+        if (entry->objectName() == QLatin1String("miTemplate") && kvEntryName(entry) == name)
             return;
     LoadGroupTemplateMenu();
 }

@@ -10,6 +10,7 @@
 #include "kvuiDialogService.h"
 #include "kvuiFitToText.h"
 #include "kvuiGuard.h"
+#include "kvuiMenuUtils.h"
 #include "kvuiPluginHostForm.h"
 #include "kvuiSpellCheckDialog.h"
 #include "kvuiValidators.h"
@@ -464,13 +465,14 @@ void TLineItemsFrame::AddTemplateMenuItems(const QString& aPluginID, int aDescri
         const QString id = q.value(0).toString();
         const QString name = q.value(1).toString();
         QMenu* root = FindOrAddTemplateRootMenu(aPluginID, caption);
-        QAction* item = root->addAction(name);
+        QAction* item = kvAddNameEntry(root, name);
         item->setProperty(cTemplateIdProperty, id);
         if (group)
-            connect(item, &QAction::triggered, this, kvGuarded([this, item] { LineItemGroup1Click(item->text()); }));
+            connect(item, &QAction::triggered, this, kvGuarded([this, item] { LineItemGroup1Click(kvEntryName(item)); }));
         else
-            connect(item, &QAction::triggered, this,
-                    kvGuarded([this, item, aDescriptorIndex] { AddItemFromPlugin(aDescriptorIndex, item->text()); }));
+            connect(item, &QAction::triggered, this, kvGuarded([this, item, aDescriptorIndex] {
+                        AddItemFromPlugin(aDescriptorIndex, kvEntryName(item));
+                    }));
     }
 }
 
@@ -493,7 +495,7 @@ void TLineItemsFrame::ObserveTemplateEvent(const TkvEvent& aEvent)
                 item->deleteLater();
             } else if (const auto stored = TPersistentObject::Retrieve(QStringLiteral("TQLboTemplateItem"), id)) {
                 if (const auto* templ = dynamic_cast<const TQLboTemplateItem*>(stored.Get()))
-                    item->setText(templ->TemplateName());
+                    kvSetEntryName(item, templ->TemplateName());
             }
             return;
         }

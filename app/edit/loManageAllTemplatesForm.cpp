@@ -3,6 +3,7 @@
 #include "kvError.h"
 #include "kvplHydraHostDatamodule.h"
 #include "kvuiDialogService.h"
+#include "kvuiFormConventions.h"
 #include "kvuiGuard.h"
 #include "kvuiPluginHostForm.h"
 #include "loEditLineItemGroupForm.h"
@@ -155,7 +156,7 @@ void TManageAllTemplatesForm::InitializeDefaults()
     std::vector<TRow> rows;
     if (HydraHostDatamodule)
         for (const TkvVisualPluginDescriptor* d : HydraHostDatamodule->VisualPluginDescriptorsByRootMenu(kvrmQuickQuote))
-            rows.push_back({d->ID(), d->ImageIndex() < 0 ? -1 : d->ImageIndex() + 2, d->Caption()});
+            rows.push_back({d->ID(), d->ImageIndex() < 0 ? -1 : d->ImageIndex() + 2, kvWithoutMnemonics(d->Caption())});
     rows.push_back({TemplatesGroupID, 0, tr("Line Item Groups")});
     // In name order without regard to case.
     std::stable_sort(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) {
@@ -197,7 +198,7 @@ void TManageAllTemplatesForm::FocusPlugin(const QString& aPluginID)
 QString TManageAllTemplatesForm::SelectedTemplate() const
 {
     const QList<QListWidgetItem*> selected = lbTemplates->selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text();
+    return selected.isEmpty() ? QString() : selected.first()->data(Qt::UserRole).toString();
 }
 
 void TManageAllTemplatesForm::FillTemplates()
@@ -208,17 +209,29 @@ void TManageAllTemplatesForm::FillTemplates()
         QStringList names;
         fTemplateManager->GetTemplateNames(id, names);
         for (const QString& name : std::as_const(names))
-            new QListWidgetItem(TemplateImage(), name, lbTemplates);
+            NewTemplateItem(name);
     }
     if (lbTemplates->count() > 0)
         lbTemplates->setCurrentRow(0);
     UpdateFormState();
 }
 
+QListWidgetItem* TManageAllTemplatesForm::NewTemplateItem(const QString& aName)
+{
+    // The entry carries its template's name: what acts on it reads that.
+    auto* item = new QListWidgetItem(TemplateImage(), aName, lbTemplates);
+    item->setData(Qt::UserRole, aName);
+    return item;
+}
+
 void TManageAllTemplatesForm::ShowTemplateName(const QString& aName)
 {
-    const QList<QListWidgetItem*> found = lbTemplates->findItems(aName, Qt::MatchExactly);
-    QListWidgetItem* item = found.isEmpty() ? new QListWidgetItem(TemplateImage(), aName, lbTemplates) : found.first();
+    QListWidgetItem* item = nullptr;
+    for (int row = 0; row < lbTemplates->count() && !item; ++row)
+        if (lbTemplates->item(row)->data(Qt::UserRole).toString() == aName)
+            item = lbTemplates->item(row);
+    if (!item)
+        item = NewTemplateItem(aName);
     lbTemplates->setCurrentItem(item);
     UpdateFormState();
 }
@@ -324,6 +337,7 @@ void TManageAllTemplatesForm::acRenameExecute()
     fTemplateManager->RenameTemplate(id, old, name);
     QListWidgetItem* item = lbTemplates->selectedItems().first();
     item->setText(name);
+    item->setData(Qt::UserRole, name);
     item->setIcon(TemplateImage());
     lbTemplates->sortItems();
 }

@@ -12,6 +12,7 @@
 
 class QAction;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QStandardItemModel;
 class QTableView;
@@ -49,6 +50,7 @@ private:
     QString SelectedTemplate() const;
     // Adds the name to the list unless it shows it, and selects it.
     void ShowTemplateName(const QString& aName);
+    QListWidgetItem* NewTemplateItem(const QString& aName);
 
     TkvIntfPtr<IkvTemplateManager> fTemplateManager;
     QStandardItemModel* fPluginTable;

@@ -10,6 +10,7 @@
 #include "kvuiDialogService.h"
 #include "kvuiDisplayFormats.h"
 #include "kvuiFitToText.h"
+#include "kvuiFormConventions.h"
 #include "kvuiGuard.h"
 #include "kvuiObjectSnapshot.h"
 #include "kvuiValidators.h"
@@ -363,10 +364,10 @@ void TPOLineItemFrame::FillAddItemsMenu()
         const QString caption = list ? list->DisplayNamePlural() : TrPOFrame("Other Items");
         QMenu*& menu = fCategoryList[caption];
         if (!menu) {
-            menu = new QMenu(caption, pmAddItem);
+            menu = new QMenu(kvMenuText(caption), pmAddItem);
             menu->setObjectName(QStringLiteral("miCategory_%1").arg(caption));
         }
-        auto* entry = new TAddItemMenuItem(name, cls, id, menu);
+        auto* entry = new TAddItemMenuItem(kvMenuText(name), cls, id, menu);
         connect(entry, &QAction::triggered, this,
                 kvGuarded([this, entry] { AddItem(entry->InstantClass(), entry->InstantID()); }));
         menu->addAction(entry);
@@ -381,7 +382,7 @@ QStringList TPOLineItemFrame::CategoryCaptions() const
     QStringList captions;
     for (QAction* action : pmAddItem->actions())
         if (action->menu())
-            captions << action->text();
+            captions << kvWithoutMnemonics(action->text());
     return captions;
 }
 

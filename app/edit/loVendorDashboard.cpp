@@ -11,6 +11,7 @@
 #include "kvUtils.h"
 #include "kvuiDialogService.h"
 #include "kvuiDisplayFormats.h"
+#include "kvuiFormConventions.h"
 #include "kvuiGridLayoutState.h"
 #include "kvuiGuard.h"
 #include "kvuiListLookup.h"
@@ -353,7 +354,7 @@ void TVendorDashboard::DeleteItem()
 void TVendorDashboard::NewItem(const QString& aListDisplayName)
 {
     TkvCachedList* list =
-        kvgListRegistry ? kvgListRegistry->FindListByDisplayName(kvRemoveEllipsis(aListDisplayName)) : nullptr;
+        kvgListRegistry ? kvgListRegistry->FindListByDisplayName(aListDisplayName) : nullptr;
     TObjectRef<TQLboVendor> vendor = SelectedVendor();
     if (!list || !vendor || !EditFormFactory)
         return;
@@ -392,7 +393,7 @@ void TVendorDashboard::BuildNewItemMenu()
         std::sort(aNames.begin(), aNames.end(),
                   [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
         for (const QString& name : aNames) {
-            QAction* action = aMenu->addAction(kvAddEllipsis(name));
+            QAction* action = aMenu->addAction(kvMenuText(kvAddEllipsis(name)));
             action->setObjectName(QStringLiteral("actNew_") + name);
             connect(action, &QAction::triggered, this, kvGuarded([this, name] { NewItem(name); }));
         }
@@ -403,7 +404,7 @@ void TVendorDashboard::BuildNewItemMenu()
     for (auto it = byCategory.constBegin(); it != byCategory.constEnd(); ++it) {
         if (it.key() == cRoot.toLower())
             continue;
-        QMenu* sub = fNewMenu->addMenu(categoryCaption.value(it.key()));
+        QMenu* sub = fNewMenu->addMenu(kvMenuText(categoryCaption.value(it.key())));
         addButtons(sub, it.value());
     }
 }

@@ -2,6 +2,7 @@
 
 #include "kvplHydraHostDatamodule.h"
 #include "kvuiDialogService.h"
+#include "kvuiFormConventions.h"
 #include "kvuiGuard.h"
 #include "loPluginListDisplayController.h"
 
@@ -67,7 +68,7 @@ void TPluginListDisplayEditorDlg::Fill()
         const TkvVisualPluginDescriptor* d = descriptors.GetItem(i);
         if (d->RootMenu() != kvrmQuickQuote)
             continue;
-        auto* entry = new QListWidgetItem(d->Caption());
+        auto* entry = new QListWidgetItem(kvWithoutMnemonics(d->Caption()));
         if (d->ImageIndex() >= 0)
             entry->setIcon(fHost->VisualPluginImageList().Icon(d->ImageIndex()));
         entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);

@@ -5,6 +5,7 @@
 #include "kvLists.h"
 #include "kvUtils.h"
 #include "kvXMLUtils.h"
+#include "kvuiFormConventions.h"
 #include "qlboCustomer.h"
 #include "qlboItem.h"
 #include "qlboJob.h"
@@ -34,7 +35,7 @@ void Leaves(TQLboLineItem* aLine, QList<TQLboLineItem*>& aLeaves)
 QString Caption(const QString& aPluginName)
 {
     const TkvPluginDetailsSource& plugins = kvPluginDetailsSource();
-    return plugins.Caption ? plugins.Caption(aPluginName).replace(QLatin1String("&&"), QLatin1String("&")) : QString();
+    return plugins.Caption ? kvWithoutMnemonics(plugins.Caption(aPluginName)) : QString();
 }
 
 QString AddressOf(const QString& a1, const QString& a2, const QString& aCity, const QString& aState, const QString& aZip)

@@ -5,6 +5,7 @@
 #include "kvHooks.h"
 #include "kvReportFormat.h"
 #include "kvXMLUtils.h"
+#include "kvuiFormConventions.h"
 #include "qlboCustomer.h"
 #include "qlboHardNumbers.h"
 #include "qlboJob.h"
@@ -139,7 +140,7 @@ TkvWorkOrderRow TWorkOrderReportDM::RowOf(TQLboLineItem* aLine, int aRecNo)
     row.RecNo = aRecNo;
     const TkvPluginDetailsSource& plugins = kvPluginDetailsSource();
     const QString caption = plugins.Caption ? plugins.Caption(aLine->PluginName()) : QString();
-    row.PrettyPluginName = QString(caption).replace(QLatin1String("&&"), QLatin1String("&"));
+    row.PrettyPluginName = kvWithoutMnemonics(caption);
     // A line whose stored XML is damaged says so rather than budgeting no
     // time or printing no details as if there were none.
     row.DetailsFault = kvLineXmlFault(aLine->PluginDataObject());

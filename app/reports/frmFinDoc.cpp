@@ -11,6 +11,7 @@
 #include "kvuiEllipsisDelegate.h"
 #include "kvuiFitToText.h"
 #include "kvuiGuard.h"
+#include "kvuiMenuUtils.h"
 #include "kvuiShowProofImageForm.h"
 #include "qlboCoverLetter.h"
 #include "qlboCustomMessage.h"
@@ -583,8 +584,8 @@ void TFinDocReportForm::BuildCoverLetterMenu()
     list->GetUniqueListNames(names, true, false);
     names.sort();
     for (const QString& name : std::as_const(names)) {
-        QAction* entry = fCoverLetterMenu->addAction(name);
-        connect(entry, &QAction::triggered, this, kvGuarded([this, name] { ChooseSavedCoverLetter(name); }));
+        QAction* entry = kvAddNameEntry(fCoverLetterMenu, name);
+        connect(entry, &QAction::triggered, this, kvGuarded([this, entry] { ChooseSavedCoverLetter(kvEntryName(entry)); }));
     }
 }
 

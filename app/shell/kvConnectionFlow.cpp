@@ -9,6 +9,7 @@
 #include "kvuiBasicForm.h"
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
+#include "kvuiMenuUtils.h"
 #include "kvuiNewDatabaseForm.h"
 #include "kvuiSelectMultiUserServerDlg.h"
 #include "loDBConnectionInfo.h"
@@ -214,10 +215,10 @@ void TkvConnectionFlow::RebuildPreviousConnectionsMenu()
 {
     fPreviousConnectionsMenu->clear();
     for (int i = 0; i < fPreviousConnections.size(); ++i) {
-        const QString path = fPreviousConnections.at(i);
-        QAction* entry = fPreviousConnectionsMenu->addAction(path);
+        QAction* entry = kvAddNameEntry(fPreviousConnectionsMenu, fPreviousConnections.at(i));
         entry->setObjectName(QStringLiteral("PreviousConnection%1").arg(i));
-        QObject::connect(entry, &QAction::triggered, fWindow, kvGuarded([this, path] { OpenPreviousConnection(path); }));
+        QObject::connect(entry, &QAction::triggered, fWindow,
+                         kvGuarded([this, entry] { OpenPreviousConnection(kvEntryName(entry)); }));
     }
     fPreviousConnectionsMenu->addSeparator();
     fPreviousConnectionsMenu->addAction(fCommands.Command(QStringLiteral("acClearList")));

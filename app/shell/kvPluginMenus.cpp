@@ -3,7 +3,9 @@
 #include "kvError.h"
 #include "kvLists.h"
 #include "kvuiBrowseFormFactory.h"
+#include "kvuiFormConventions.h"
 #include "kvuiGuard.h"
+#include "kvuiMenuUtils.h"
 #include "kvuiRibbon.h"
 #include "qlboSystemSettings.h"
 
@@ -19,6 +21,9 @@ namespace {
 
 // The hourly-rate wizard, which a checked-out copy hides.
 const QLatin1String kHourlyRateWizardID("F6ECC4AA226249CBBDA35AB30C88B9A8");
+
+// The category a plug-in category's entry stands for.
+const char* const cCategoryProperty = "kvPluginCategory";
 
 QMenu* NewRunTimeMenu(const char* aText, const QString& aObjectName, QWidget* aOwner)
 {
@@ -46,7 +51,7 @@ QMenu* TkvPluginMenus::CategoryIn(const QList<QAction*>& aActions, const QString
 {
     QMenu* found = nullptr;
     for (QAction* action : aActions)
-        if (action && action->menu() && action->text() == aCategory)
+        if (action && action->menu() && action->property(cCategoryProperty).toString() == aCategory)
             found = action->menu();
     return found;
 }
@@ -94,6 +99,7 @@ void TkvPluginMenus::MergePluginMenus()
                 category->setObjectName(QStringLiteral("PluginCategory%1Menu").arg(index));
                 auto* item = new QAction(entry.CategoryIcon, entry.Category, fOwner);
                 item->setObjectName(QStringLiteral("PluginCategory%1").arg(index));
+                item->setProperty(cCategoryProperty, entry.Category);
                 item->setMenu(category);
                 if (menu)
                     menu->addAction(item);
@@ -134,7 +140,8 @@ void TkvPluginMenus::SortMenuLinks(QMenu* aMenu)
     for (QAction* action : taken)
         aMenu->removeAction(action);
     std::stable_sort(taken.begin(), taken.end(), [](const QAction* aLeft, const QAction* aRight) {
-        return QString::compare(aLeft->text(), aRight->text(), Qt::CaseInsensitive) < 0;
+        return QString::compare(kvWithoutMnemonics(aLeft->text()), kvWithoutMnemonics(aRight->text()),
+                                Qt::CaseInsensitive) < 0;
     });
     aMenu->addActions(taken);
 }
@@ -166,7 +173,7 @@ bool TkvPluginMenus::BuildItemsMenu()
     for (const QString& category : categories) {
         QMenu* target = fPluginItemsMenu;
         if (category != root) {
-            target = new QMenu(category, fOwner);
+            target = new QMenu(kvMenuText(category), fOwner);
             target->setObjectName(QStringLiteral("PluginItems_") + category);
             subMenus << target;
         }
@@ -186,7 +193,7 @@ bool TkvPluginMenus::BuildItemsMenu()
             const QString command = QStringLiteral("acItemsList_") + listName;
             if (fCommands.Command(command))
                 continue;
-            QAction* action = fCommands.MakeCommand(command, plural);
+            QAction* action = fCommands.MakeCommand(command, kvMenuText(plural));
             fCommands.SetLevel(command, plManager);
             if (!list->MenuBitmap().isNull()) {
                 QPixmap glyph = QPixmap::fromImage(list->MenuBitmap());
@@ -225,15 +232,16 @@ void TkvPluginMenus::BuildReportsMenu()
         captions = fReportCaptions(*level);
     captions.sort();
     for (const QString& caption : captions) {
-        QAction* entry = fReportsMenu->addAction(caption);
+        QAction* entry = kvAddNameEntry(fReportsMenu, caption);
         entry->setObjectName(QStringLiteral("Report: ") + caption);
-        QObject::connect(entry, &QAction::triggered, fOwner, kvGuarded([this, caption] {
+        QObject::connect(entry, &QAction::triggered, fOwner, kvGuarded([this, entry] {
+                             const QString report = kvEntryName(entry);
                              // The user may have changed since the menu was built.
                              const auto level = fLevel();
-                             if (!level || !fReportCaptions || !fReportCaptions(*level).contains(caption))
+                             if (!level || !fReportCaptions || !fReportCaptions(*level).contains(report))
                                  throw EkvError(TkvCommandRegistry::NoPermissionMessage());
                              if (fShowReport)
-                                 fShowReport(caption);
+                                 fShowReport(report);
                          }));
     }
     QAction* reports = fCommands.Command(QStringLiteral("acReports"));

@@ -11,6 +11,7 @@
 #include "kvuiDMCodeSite.h"
 #include "kvuiDialogService.h"
 #include "kvuiFitToText.h"
+#include "kvuiFormConventions.h"
 #include "kvuiGridLayoutState.h"
 #include "kvuiGroupRowsProxyModel.h"
 #include "kvuiGuard.h"
@@ -347,8 +348,8 @@ void TBrowseListsForm::InitializeDefaults()
     SetGroupByCategory(group);
 
     actPreviewListReports->setChecked(!RegGate || RegGate->RegCU()->ReadBool(QString(), cPreviewListReports, true));
-    fTasksMenu->setTitle(fCachedList->DisplayNamePlural());
-    fTasksButton->setText(fCachedList->DisplayNamePlural());
+    fTasksMenu->setTitle(kvMenuText(fCachedList->DisplayNamePlural()));
+    fTasksButton->setText(kvMenuText(fCachedList->DisplayNamePlural()));
     ShowRowCount();
     SelectFirstMember();
     ApplyFormCaption();
@@ -715,9 +716,9 @@ void TBrowseListsForm::DropMember(const TDragListMemberObject& aMember)
 
 void TBrowseListsForm::UpdateTaskCaptions()
 {
-    const QString plural = fCachedList ? fCachedList->DisplayNamePlural().toLower() : QString();
+    const QString plural = fCachedList ? kvMenuText(fCachedList->DisplayNamePlural().toLower()) : QString();
     actShowInactive->setText(FActiveOnly ? tr("Show inactive %1").arg(plural) : tr("Hide inactive %1").arg(plural));
-    const QString name = SelectedUniqueListName();
+    const QString name = kvMenuText(SelectedUniqueListName());
     if (!name.isEmpty())
         actMarkActive->setText(SelectedIsInactive() ? tr("Make %1 active").arg(name)
                                                     : tr("Make %1 inactive").arg(name));
@@ -746,7 +747,7 @@ void TBrowseListsForm::BuildReportsMenu()
     };
     for (const QString& entry : entries) {
         const qint32 id = entry.section(QLatin1Char('='), -1).toInt();
-        add(entry.section(QLatin1Char('='), 0, -2), QStringLiteral("ListReport%1").arg(id), [this, id] {
+        add(kvMenuText(entry.section(QLatin1Char('='), 0, -2)), QStringLiteral("ListReport%1").arg(id), [this, id] {
             kvBrowseListServices().RunListReport(id, fCachedList, FActiveOnly, actPreviewListReports->isChecked());
         });
     }

@@ -814,7 +814,7 @@ void TMainForm::RebuildWindowsMenu()
     for (qsizetype i = children.size() - 1; i >= 0; --i) {
         QMdiSubWindow* child = children.at(i);
         const QString caption = child->widget() ? child->widget()->windowTitle() : child->windowTitle();
-        QAction* entry = fWindowsMenu->addAction(caption);
+        QAction* entry = fWindowsMenu->addAction(kvMenuText(caption));
         entry->setCheckable(true);
         entry->setChecked(child == active);
         QPointer<QMdiSubWindow> window(child);

@@ -10,6 +10,7 @@
 #include "kvuiGroupRowsProxyModel.h"
 #include "kvuiGuard.h"
 #include "kvuiMemTableModel.h"
+#include "kvuiMenuUtils.h"
 #include "kvuiSortFilterProxyModel.h"
 #include "qlboBaseDoc.h"
 #include "qlboErrors.h"
@@ -366,8 +367,8 @@ void TNewOpenListFrame::FillJobStatusMenu()
     QStringList names;
     flags->GetUniqueListNames(names, true, false);
     for (const QString& name : names) {
-        QAction* entry = miTrackingStatus->addAction(name);
-        connect(entry, &QAction::triggered, this, kvGuarded([this, name] { ChangeStatus(name); }));
+        QAction* entry = kvAddNameEntry(miTrackingStatus, name);
+        connect(entry, &QAction::triggered, this, kvGuarded([this, entry] { ChangeStatus(kvEntryName(entry)); }));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "kvuiRibbon.h"
 
+#include "kvuiFormConventions.h"
 #include "kvuiGuard.h"
 
 #include <QAction>
@@ -44,7 +45,7 @@ TkvRibbonGroup::TkvRibbonGroup(const QString& aObjectName, const QString& aCapti
     fGrid->setVerticalSpacing(0);
     column->addLayout(fGrid);
     column->addStretch(1);
-    fCaption = new QLabel(QString(aCaption).replace(QStringLiteral("&&"), QStringLiteral("&")), this);
+    fCaption = new QLabel(kvWithoutMnemonics(aCaption), this);
     fCaption->setObjectName(aObjectName + QStringLiteral("Caption"));
     fCaption->setAlignment(Qt::AlignHCenter);
     column->addWidget(fCaption);

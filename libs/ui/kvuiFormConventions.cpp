@@ -176,6 +176,13 @@ QString kvWithoutMnemonics(const QString& aCaption)
     return text;
 }
 
+QString kvMenuText(const QString& aName)
+{
+    QString text = aName;
+    text.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return text;
+}
+
 QString kvCaptionName(const QString& aCaption)
 {
     QString name = kvWithoutMnemonics(aCaption).simplified();

@@ -20,6 +20,12 @@ class QWidget;
 // "Lists && Purchasing") as a plain text shows it: "Name", "Lists &
 // Purchasing".
 QString kvWithoutMnemonics(const QString& aCaption);
+// Its partner: a name from data (a template, a customer, a folder) as the
+// text of a menu entry, an action, a button or a tab, which read "&" as a
+// mnemonic mark: every "&" doubled, so that the control shows the name as
+// it is ("Signs & Banners" is given as "Signs && Banners").
+// kvWithoutMnemonics gives the name back.
+QString kvMenuText(const QString& aName);
 // The name a caption gives the control it stands for: without mnemonics,
 // blanks or the closing colons ("&Name:" names "Name").
 QString kvCaptionName(const QString& aCaption);

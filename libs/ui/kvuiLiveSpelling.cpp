@@ -1,6 +1,7 @@
 #include "kvuiLiveSpelling.h"
 
 #include "kvSpellChecker.h"
+#include "kvuiFormConventions.h"
 #include "kvuiLineSpellMarks.h"
 #include "kvuiSpellHighlighter.h"
 
@@ -166,7 +167,7 @@ QMenu* kvSpellingMenu(QWidget* aField, const QPoint& aPos)
         QList<QAction*> spelling;
         const QStringList suggestions = checker.Suggest(misspelt).mid(0, kMaxSuggestions);
         for (const QString& suggestion : suggestions) {
-            auto* change = new QAction(suggestion, menu);
+            auto* change = new QAction(kvMenuText(suggestion), menu);
             QFont bold = change->font();
             bold.setBold(true);
             change->setFont(bold);

@@ -1,6 +1,7 @@
 #include "kvuiMenuUtils.h"
 
 #include "kvAssert.h"
+#include "kvuiFormConventions.h"
 #include "kvuiGuard.h"
 
 #include <QAction>
@@ -42,4 +43,24 @@ QAction* kvAddItemToMenu(const QString& aCaption, const QString& aParentCaption,
     if (aOnClick)
         QObject::connect(item, &QAction::triggered, item, kvGuarded([onClick = std::move(aOnClick)] { onClick(); }));
     return item;
+}
+
+QAction* kvAddNameEntry(QMenu* aMenu, const QString& aName)
+{
+    kvAssert(aMenu != nullptr, "kvAddNameEntry needs a menu.");
+    auto* entry = new QAction(aMenu);
+    kvSetEntryName(entry, aName);
+    aMenu->addAction(entry);
+    return entry;
+}
+
+QString kvEntryName(const QAction* aEntry)
+{
+    return aEntry ? aEntry->data().toString() : QString();
+}
+
+void kvSetEntryName(QAction* aEntry, const QString& aName)
+{
+    aEntry->setText(kvMenuText(aName));
+    aEntry->setData(aName);
 }

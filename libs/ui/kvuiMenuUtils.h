@@ -17,3 +17,12 @@ void kvAddSeparatorToMenu(QMenu* aMenu);
 // it. The click handler runs through the error guard.
 QAction* kvAddItemToMenu(const QString& aCaption, const QString& aParentCaption, std::function<void()> aOnClick,
                          QMenu* aMenu, int aImageIndex = -1, bool aEnabled = true, bool aBarBreak = false);
+
+// An entry of aMenu for a name from data (a template, a list member, a
+// folder): it shows the name as it is ("&" and all) and carries it as its
+// data. What acts on the entry takes the name from kvEntryName, never from
+// the text shown.
+QAction* kvAddNameEntry(QMenu* aMenu, const QString& aName);
+// The name an entry carries; an entry given a new name shows and carries it.
+QString kvEntryName(const QAction* aEntry);
+void kvSetEntryName(QAction* aEntry, const QString& aName);

@@ -1,5 +1,8 @@
 #include "loRzMenuButtonBuilder.h"
 
+#include "kvuiFormConventions.h"
+#include "kvuiMenuUtils.h"
+
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QMenu>
@@ -47,11 +50,11 @@ QToolButton* kvBuildRzMenuButton(const QList<TkvMemberCategory>& aMembers, QWidg
             if (c.first == category)
                 sub = c.second;
         if (!sub) {
-            sub = popup->addMenu(category);
+            sub = popup->addMenu(kvMenuText(category));
             sub->setObjectName(QStringLiteral("Category") + QString::number(categories.size()));
             categories.append({category, sub});
         }
-        sub->addAction(member.first);
+        kvAddNameEntry(sub, member.first);
     }
     return button;
 }

@@ -14,6 +14,7 @@
 #include "kvuiDMCodeSite.h"
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
+#include "kvuiMenuUtils.h"
 #include "louiMessageDlgIntf.h"
 #include "kvuiObjectBinding.h"
 
@@ -534,14 +535,14 @@ void TBasePricingPlugin::ClearTemplatesMenu()
 
 void TBasePricingPlugin::AddTemplateMenuItem(const QString& aName, int aPosition)
 {
-    QAction* entry = pmTemplates->addAction(aName);
+    QAction* entry = kvAddNameEntry(pmTemplates, aName);
     entry->setObjectName(QStringLiteral("Template_%1").arg(aPosition));
     // A new column of the menu starts before every twentieth name.
     entry->setProperty("BarBreak", aPosition > 0 && aPosition % 20 == 0);
     connect(entry, &QAction::triggered, this, kvGuarded([this, entry] {
         fExposer->SuspendControls();
         const auto resume = qScopeGuard([this] { fExposer->ResumeControls(); });
-        LoadTemplate(kvRemoveEllipsis(entry->text()));
+        LoadTemplate(kvEntryName(entry));
     }));
 }
 
@@ -566,9 +567,8 @@ void TBasePricingPlugin::SaveAsTemplate()
     auto manager = GetHostServices()->GetTemplateManager();
     if (!manager->SaveTemplate(GetPluginID(), name, kvInstantObjectToXML(fPluginItem.Get()), false))
         return;
-    for (QAction* action : pmTemplates->actions())
-        if (action->text() == name)
-            return;
+    if (fTemplateNames.contains(name))
+        return;
     if (fTemplateNames.isEmpty())
         pmTemplates->addSeparator();
     fTemplateNames << name;

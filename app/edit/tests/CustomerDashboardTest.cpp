@@ -341,7 +341,7 @@ TEST_P(CustomerDashboardTest, ACustomerWithDocumentsIsNotDeleted)
 
 TEST_P(CustomerDashboardTest, GeneralUsersSeeNoFiguresAndCheckedOutCopiesKeepCustomersActive)
 {
-    Customer(QStringLiteral("Acme"));
+    Customer(QStringLiteral("Acme & Sons"));
     TBasicForm::SetPermissionLevelSource([] { return std::optional<TkvUserPermissionLevel>(plGeneralUser); });
     TCustomerDashboard* dashboard = Open();
     EXPECT_TRUE(Child<QWidget>(dashboard, "MetricsPane")->isHidden());
@@ -350,7 +350,8 @@ TEST_P(CustomerDashboardTest, GeneralUsersSeeNoFiguresAndCheckedOutCopiesKeepCus
     SystemSettings->SetCheckedOut(true);
     const auto restore = qScopeGuard([] { SystemSettings->SetCheckedOut(false); });
     dashboard->ApplyPermissions();
-    EXPECT_EQ(Child<QAction>(dashboard, "actMarkActive")->text(), QStringLiteral("Make Acme inactive"));
+    // The name shows its "&" in the command's caption.
+    EXPECT_EQ(Child<QAction>(dashboard, "actMarkActive")->text(), QStringLiteral("Make Acme && Sons inactive"));
     {
         TkvDialogScript script;
         script.Expect(QStringLiteral("Cannot deactivate customers while using a checked out copy of the database."),
@@ -358,7 +359,6 @@ TEST_P(CustomerDashboardTest, GeneralUsersSeeNoFiguresAndCheckedOutCopiesKeepCus
         Child<QAction>(dashboard, "actMarkActive")->trigger();
     }
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Customers WHERE Active = ?"), {true}).toInt(), 1);
-    EXPECT_EQ(TCustomerDashboard::DoubleAmpersands(QStringLiteral("A&B & C")), QStringLiteral("A&&B && C"));
 }
 
 TEST_P(CustomerDashboardTest, VendorWithItemsStaysAndTheNewMenuListsMaterialLists)

@@ -4,24 +4,49 @@
 // is filled, and each "..." list button and each "Total" link of the
 // editors, the group editor and the pricing windows opens its window, on
 // both engines. A member added in the browser that a pricing window's "..."
-// opened can be chosen beside it as soon as the browser closes.
+// opened can be chosen beside it as soon as the browser closes. A name from
+// data that holds "&" shows as itself in every menu and caption that offers
+// it, and choosing it acts on that very name.
 #include "DatabaseTestSupport.h"
 
+#include "NewObject.h"
+
+#include "QLEditFormFactoryIntf.h"
 #include "QuillaryProgram.h"
+#include "QuillaryTest.h"
 #include "UiTestSupport.h"
 #include "kvCoreModel.h"
 #include "kvGodObject.h"
+#include "kvLists.h"
 #include "kvProgramSlots.h"
+#include "kvRegistry.h"
 #include "kvShellSessionHost.h"
 #include "kvplHydraHostDatamodule.h"
 #include "kvuiBasicBrowseListForm.h"
+#include "kvuiBrowseListsForm.h"
 #include "kvuiDialogScript.h"
+#include "kvuiEditFinDocForm.h"
+#include "kvuiEditPurchaseOrderForm.h"
+#include "kvuiFinDocOpenListFrame.h"
 #include "kvuiLookupCombo.h"
 #include "kvuiMainForm.h"
+#include "loEditLineItemGroupForm.h"
+#include "loLineItemsFrame.h"
+#include "loPOLineItemFrame.h"
+#include "qlboCustomer.h"
+#include "qlboFinDoc.h"
+#include "qlboGroupTemplate.h"
+#include "qlboJob.h"
+#include "qlboJobStatusFlag.h"
+#include "qlboLineItem.h"
+#include "qlboPurchaseOrderLineItem.h"
+#include "qlboPartItem.h"
+#include "qlboPurchaseOrder.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +64,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -450,6 +476,353 @@ TEST_P(ProgramWiring, ListButtonsAndTotalsOpenTheirWindows)
         }
         first = end;
     }
+}
+
+namespace {
+
+// A name from data and the text a menu entry, a command or a tab is given
+// to show it: Qt reads "&" there as a mnemonic mark, "&&" as one "&".
+struct TDataName
+{
+    QString Name;
+    QString MenuText;
+};
+
+const TDataName cDataNames[] = {
+    {QStringLiteral("Signs & Banners"), QStringLiteral("Signs && Banners")},
+    {QStringLiteral("R&&D"), QStringLiteral("R&&&&D")},
+};
+
+// Pops the menu up and clicks the entry that shows aMenuText, as a user
+// does; false when no entry shows it.
+bool ClickEntryShowing(QMenu* aMenu, const QString& aMenuText)
+{
+    aMenu->popup(QPoint(10, 10));
+    if (!QTest::qWaitForWindowExposed(aMenu))
+        return false;
+    QAction* entry = nullptr;
+    QStringList shown;
+    for (QAction* action : aMenu->actions()) {
+        shown << action->text();
+        if (!action->isSeparator() && action->text() == aMenuText)
+            entry = action;
+    }
+    if (!entry) {
+        aMenu->hide();
+        ADD_FAILURE() << "no entry shows " << aMenuText.toStdString() << " among: "
+                      << shown.join(QStringLiteral(" | ")).toStdString();
+        return false;
+    }
+    QTest::mouseClick(aMenu, Qt::LeftButton, {}, aMenu->actionGeometry(entry).center());
+    return true;
+}
+
+// The sub-menu of aMenu whose entry shows aText.
+QMenu* SubMenuShowing(const QMenu* aMenu, const QString& aText)
+{
+    for (const QAction* action : aMenu->actions())
+        if (action->menu() && action->text() == aText)
+            return action->menu();
+    return nullptr;
+}
+
+// Runs aPress; the first modal window of class aClass that it opens gets
+// aInside, which ends it. Whether it opened.
+bool PressIntoModal(const std::function<void()>& aPress, const char* aClass,
+                    const std::function<void(QWidget*)>& aInside)
+{
+    bool opened = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || !modal->inherits(aClass))
+            return;
+        poll.stop();
+        opened = true;
+        QApplication::setActiveWindow(modal);
+        aInside(modal);
+        if (modal->isVisible()) {
+            ADD_FAILURE() << aClass << " stayed open";
+            CloseWindow(modal);
+        }
+    });
+    poll.start();
+    aPress();
+    poll.stop();
+    return opened;
+}
+
+void TypeInto(QWidget* aWindow, const char* aName, const QString& aText)
+{
+    auto* edit = aWindow->findChild<QLineEdit*>(QLatin1String(aName));
+    ASSERT_NE(edit, nullptr) << aName;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, aText);
+    QTest::keyClick(edit, Qt::Key_Tab);
+}
+
+TObjectRef<TQLboCustomer> StoredCustomer(const QString& aName)
+{
+    auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
+    customer->SetListID(QStringLiteral("Customers"));
+    customer->SetUniqueListName(aName);
+    customer->SetCompanyName(aName);
+    customer->StoreMe();
+    kvgListRegistry->FindList(QStringLiteral("Customers"))->Refresh(true);
+    return customer;
+}
+
+// A group template of two lines named aName, its group described as
+// aName + " kit".
+void SaveGroupTemplate(const QString& aName)
+{
+    auto group = NewObject<TQLboLineItem>("TQLboLineItem");
+    group->SetIsGroupItem(true);
+    group->SetDescription(aName + QStringLiteral(" kit"));
+    for (const char* line : {"Post", "Panel"}) {
+        auto child = NewObject<TQLboLineItem>("TQLboLineItem");
+        child->SetDescription(QLatin1String(line));
+        group->AddLineItem(child.Get());
+    }
+    HydraHostDatamodule->HostServices()->GetTemplateManager()->SaveTemplate(
+        QString::fromLatin1(kvGroupPseudoPluginID), aName, qlGroupTemplateData(group.Get()), true);
+}
+
+} // namespace
+
+// Every route that offers a name from data in a menu or a command's caption,
+// through the program's own windows as a user clicks them: the name holding
+// "&" (or "&&") shows as itself, and choosing it acts on that exact name.
+TEST_P(ProgramWiring, NamesFromDataShowAsThemselvesAndActOnThatName)
+{
+    const QString flatbed = QStringLiteral("Flatbed Digital Printing");
+    bool flatbedUsed = false;
+    // The estimate or order editor a command opens as a child window.
+    const auto openEditor = [this](const char* aCommand) {
+        fForm->Command(QLatin1String(aCommand))->trigger();
+        kvProcessEvents();
+        return qobject_cast<TBasicEditForm*>(ActiveChild());
+    };
+    // Closes a new document's editor without keeping it.
+    const auto discard = [](QWidget* aEditor) {
+        TkvDialogScript script;
+        script.Expect(QString(), mrNo);
+        aEditor->close();
+        kvProcessEvents();
+    };
+
+    struct TRoute
+    {
+        const char* Name;
+        std::function<void(const TDataName&)> Run;
+    };
+    const TRoute routes[] = {
+        {"the group editor's Templates menu",
+         [&](const TDataName& aName) {
+             SaveGroupTemplate(aName.Name);
+             EXPECT_FALSE(PressForModal([this] { fForm->Command(QStringLiteral("acLineItemGroup"))->trigger(); },
+                                       [&](QWidget* aWindow) {
+                                           auto* editor = qobject_cast<TEditLineItemGroupForm*>(aWindow);
+                                           ASSERT_NE(editor, nullptr);
+                                           ASSERT_TRUE(ClickEntryShowing(editor->TemplatesMenu(), aName.MenuText));
+                                           EXPECT_EQ(editor->Group()->Description(), aName.Name + QStringLiteral(" kit"));
+                                           EXPECT_EQ(editor->Group()->LineItemCount(), 2);
+                                       },
+                                       "TEditLineItemGroupForm")
+                              .isEmpty());
+         }},
+        {"an estimate's Add Item > Templates > Line Item Group",
+         [&](const TDataName& aName) {
+             SaveGroupTemplate(aName.Name);
+             TBasicEditForm* editor = openEditor("acNewEstimate");
+             ASSERT_NE(editor, nullptr);
+             auto* frame = editor->findChild<TLineItemsFrame*>();
+             ASSERT_NE(frame, nullptr);
+             QMenu* groups = SubMenuShowing(frame->TemplatesMenu(), QStringLiteral("Line Item Group"));
+             ASSERT_NE(groups, nullptr);
+             EXPECT_TRUE(PressIntoModal([&] { ClickEntryShowing(groups, aName.MenuText); }, "TEditLineItemGroupForm",
+                                        [](QWidget* aWindow) {
+                                            QTest::mouseClick(aWindow->findChild<QPushButton*>(QStringLiteral("OKButton")),
+                                                              Qt::LeftButton);
+                                        }));
+             TQLboLineItem* root = dynamic_cast<TQLboFinDoc*>(editor->eObject())->LineItem();
+             ASSERT_EQ(root->LineItemCount(), 1);
+             EXPECT_EQ(root->GetLineItems(0)->Description(), aName.Name + QStringLiteral(" kit"));
+             EXPECT_EQ(root->GetLineItems(0)->LineItemCount(), 2);
+             discard(editor);
+         }},
+        {"a pricing window's Templates menu",
+         [&](const TDataName& aName) {
+             QAction* entry = QuickQuote(flatbed);
+             ASSERT_NE(entry, nullptr);
+             TkvDialogScript script;
+             if (!std::exchange(flatbedUsed, true)) {
+                 script.Expect(QStringLiteral("Since this is the first time you are using the %1 plugin, some default "
+                                              "data needs to be added to your database.")
+                                   .arg(flatbed),
+                               mrOk);
+                 script.Expect(QStringLiteral("You haven't configured this plugin yet; would you like to configure it's "
+                                              "settings now?"),
+                               TkvPromptAnswer{mrNo, {}, {}, true});
+             }
+             script.Expect(QStringLiteral("Enter the name for your new template"), TkvPromptAnswer::Text(aName.Name));
+             EXPECT_FALSE(PressForModal([entry] { entry->trigger(); },
+                                        [&](QWidget* aWindow) {
+                                            auto* templates = aWindow->findChild<QMenu*>(QStringLiteral("pmTemplates"));
+                                            ASSERT_NE(templates, nullptr);
+                                            TypeInto(aWindow, "edQuantity", QStringLiteral("7"));
+                                            ASSERT_TRUE(ClickEntryShowing(templates, QStringLiteral("Save as template...")));
+                                            TypeInto(aWindow, "edQuantity", QStringLiteral("3"));
+                                            ASSERT_TRUE(ClickEntryShowing(templates, aName.MenuText));
+                                            EXPECT_EQ(aWindow->findChild<QLineEdit*>(QStringLiteral("edQuantity"))->text(),
+                                                      QStringLiteral("7"));
+                                        },
+                                        "TPricingPluginHostForm")
+                              .isEmpty());
+             EXPECT_EQ(script.Pending(), 0);
+         }},
+        {"an estimate's Add Item > Templates > a pricing plug-in",
+         [&](const TDataName& aName) {
+             TBasicEditForm* editor = openEditor("acNewEstimate");
+             ASSERT_NE(editor, nullptr);
+             auto* frame = editor->findChild<TLineItemsFrame*>();
+             ASSERT_NE(frame, nullptr);
+             QMenu* templates = SubMenuShowing(frame->TemplatesMenu(), flatbed);
+             ASSERT_NE(templates, nullptr);
+             EXPECT_TRUE(PressIntoModal([&] { ClickEntryShowing(templates, aName.MenuText); }, "TPricingPluginHostForm",
+                                        [](QWidget* aWindow) {
+                                            EXPECT_EQ(aWindow->findChild<QLineEdit*>(QStringLiteral("edQuantity"))->text(),
+                                                      QStringLiteral("7"));
+                                            QTest::mouseClick(aWindow->findChild<QPushButton*>(QStringLiteral("btnOK")),
+                                                              Qt::LeftButton);
+                                        }));
+             TQLboLineItem* root = dynamic_cast<TQLboFinDoc*>(editor->eObject())->LineItem();
+             ASSERT_EQ(root->LineItemCount(), 1);
+             EXPECT_EQ(root->GetLineItems(0)->Quantity(), 7);
+             discard(editor);
+         }},
+        {"a purchase order's Add Item menu",
+         [&](const TDataName& aName) {
+             auto part = NewObject<TQLboPartItem>("TQLboPartItem");
+             part->SetListID(QStringLiteral("NoSuchList"));
+             part->SetUniqueListName(aName.Name);
+             part->StoreMe();
+             TBasicEditForm* editor = openEditor("acNewPurchaseOrder");
+             ASSERT_NE(editor, nullptr);
+             auto* frame = editor->findChild<TPOLineItemFrame*>();
+             ASSERT_NE(frame, nullptr);
+             QMenu* others = SubMenuShowing(frame->AddMenu(), QStringLiteral("Other Items"));
+             ASSERT_NE(others, nullptr);
+             ASSERT_TRUE(ClickEntryShowing(others, aName.MenuText));
+             TQLboPurchaseOrder* order = frame->PurchaseOrder();
+             ASSERT_EQ(order->LineItemCount(), 1);
+             EXPECT_EQ(order->GetLineItems(0)->ItemID(), part->Id());
+             EXPECT_EQ(order->GetLineItems(0)->Description(), aName.Name);
+             discard(editor);
+         }},
+        {"the Reports menu",
+         [&](const TDataName& aName) {
+             QStringList shown;
+             fForm->SetReportSource([&](TkvUserPermissionLevel) { return QStringList{aName.Name}; },
+                                    [&](const QString& aReport) { shown << aReport; });
+             ASSERT_TRUE(ClickEntryShowing(fForm->ReportsMenu(), aName.MenuText));
+             EXPECT_EQ(shown, QStringList{aName.Name});
+         }},
+        {"the open list's Tracking / Status menu",
+         [&](const TDataName& aName) {
+             auto flag = NewObject<TQLboJobStatusFlag>("TQLboJobStatusFlag");
+             flag->SetListID(QStringLiteral("JobStatusFlags"));
+             flag->SetUniqueListName(aName.Name);
+             flag->StoreMe();
+             kvgListRegistry->FindList(QStringLiteral("JobStatusFlags"))->Refresh(true);
+             auto job = NewObject<TQLboJob>("TQLboJob");
+             job->SetCustomer(StoredCustomer(aName.Name + QStringLiteral(" customer")).Get());
+             job->StoreMe();
+             fForm->Command(QStringLiteral("acOpen"))->trigger();
+             kvProcessEvents();
+             auto* list = ActiveChild() ? ActiveChild()->findChild<TFinDocOpenListFrame*>() : nullptr;
+             ASSERT_NE(list, nullptr);
+             list->SelectIds({job->Id()});
+             list->PopupMenu()->popup(QPoint(10, 10));
+             list->PopupMenu()->hide();
+             QMenu* status = SubMenuShowing(list->PopupMenu(), QStringLiteral("Tracking / Status"));
+             ASSERT_NE(status, nullptr);
+             ASSERT_TRUE(ClickEntryShowing(status, aName.MenuText));
+             const auto stored = TPersistentObject::Retrieve(QStringLiteral("TQLboJob"), job->Id());
+             const auto* changed = dynamic_cast<const TQLboJob*>(stored.Get());
+             ASSERT_NE(changed, nullptr);
+             ASSERT_NE(changed->Status(), nullptr);
+             EXPECT_EQ(changed->Status()->Id(), flag->Id());
+         }},
+        {"a list browser's command that marks the chosen member",
+         [&](const TDataName& aName) {
+             const auto customer = StoredCustomer(aName.Name);
+             fForm->Command(QStringLiteral("acCustomers"))->trigger();
+             kvProcessEvents();
+             auto* browser = qobject_cast<TBrowseListsForm*>(ActiveChild());
+             ASSERT_NE(browser, nullptr);
+             ASSERT_TRUE(browser->SelectMember(customer->Id()));
+             ASSERT_TRUE(ClickEntryShowing(browser->TasksMenu(),
+                                           QStringLiteral("Make %1 inactive").arg(aName.MenuText)));
+             EXPECT_EQ(Scalar(QStringLiteral("SELECT Active FROM Customers WHERE Id = ?"), {customer->Id()}).toBool(),
+                       false);
+             browser->parentWidget()->close();
+             kvProcessEvents();
+         }},
+        {"the Windows menu",
+         [&](const TDataName& aName) {
+             const auto customer = StoredCustomer(aName.Name + QStringLiteral(" window"));
+             EditFormFactory->EditItem(customer.Get(), true);
+             kvProcessEvents();
+             QWidget* editor = ActiveChild();
+             ASSERT_NE(editor, nullptr);
+             fForm->Command(QStringLiteral("acNewEstimate"))->trigger();
+             kvProcessEvents();
+             ASSERT_NE(ActiveChild(), editor);
+             ASSERT_TRUE(ClickEntryShowing(fForm->WindowsMenu(), aName.MenuText + QStringLiteral(" window")));
+             EXPECT_EQ(ActiveChild(), editor);
+         }},
+        {"the Previous Connections menu",
+         [&](const TDataName& aName) {
+             const QFileInfo folder(QuillaryTest::NewTempFolder(aName.Name));
+             const QString shown =
+                 folder.path() + QLatin1Char('/') + aName.MenuText + folder.fileName().mid(aName.Name.size());
+             RegGate->RegCU()->WriteString(QStringLiteral("Recent DB Connections"), QStringLiteral("Connection1"),
+                                           folder.filePath());
+             fForm->LoadUIState();
+             TkvDialogScript script;
+             script.Expect(QStringLiteral("In order to perform this operation the current database connection needs "
+                                          "to be closed.  Proceed?"),
+                           mrOk);
+             if (IsPostgres())
+                 script.Expect(QString(), mrOk); // from the server to a local folder: sure?
+             // The folder is new: its database is made.
+             Host()->OnConfirm = [](const QString&) { return true; };
+             ASSERT_TRUE(ClickEntryShowing(fForm->Command(QStringLiteral("DatabaseMRUListMenuItem"))->menu(), shown));
+             kvProcessEvents();
+             EXPECT_TRUE(SessionManager()->IsLoggedIn());
+             EXPECT_EQ(SessionManager()->ConnectionInfo().PathToDatabase(), folder.filePath());
+         }},
+    };
+    for (const TDataName& name : cDataNames)
+        for (const TRoute& route : routes) {
+            // The connection changes once, at the very end, to a folder of
+            // the last name.
+            if (QLatin1String(route.Name) == QLatin1String("the Previous Connections menu") &&
+                &name != &cDataNames[std::size(cDataNames) - 1])
+                continue;
+            SCOPED_TRACE(std::string(route.Name) + ": " + name.Name.toStdString());
+            route.Run(name);
+            // Each route starts on the bare main window.
+            for (QMdiSubWindow* child : fForm->MdiArea()->subWindowList()) {
+                child->setAttribute(Qt::WA_DeleteOnClose);
+                TkvDialogScript script;
+                child->close();
+            }
+            kvProcessEvents();
+        }
 }
 
 INSTANTIATE_BOTH_ENGINES(ProgramWiring);

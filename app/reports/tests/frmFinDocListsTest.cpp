@@ -85,12 +85,17 @@ TEST_F(FinDocDialogLists, SavedCoverLettersAndStoredMessagesComeIntoTheDocument)
         menu->actions().at(2)->trigger();
         EXPECT_EQ(kvRichTextToPlainText(fDoc->CoverLetter()), QStringLiteral("My own words"));
 
-        // Saving the frame's letter under a new name adds it to the menu.
+        // Saving the frame's letter under a new name adds it to the menu,
+        // which shows the name's "&" and chooses that very letter.
         form.CoverLetterFrame->SetText(QStringLiteral("<p>Season's greetings & thanks</p>"));
-        script.Expect(QStringLiteral("Please name your cover letter"), TkvPromptAnswer::Text(QStringLiteral("Season")));
+        script.Expect(QStringLiteral("Please name your cover letter"),
+                      TkvPromptAnswer::Text(QStringLiteral("Smith & Sons")));
         menu->actions().at(0)->trigger();
         ASSERT_EQ(menu->actions().size(), 4);
-        EXPECT_EQ(menu->actions().at(2)->text(), QStringLiteral("Season"));
+        EXPECT_EQ(menu->actions().at(2)->text(), QStringLiteral("Smith && Sons"));
+        script.Expect(QStringLiteral("Replace cover letter with \"Smith & Sons\"?"), mrYes);
+        menu->actions().at(2)->trigger();
+        EXPECT_EQ(kvRichTextToPlainText(fDoc->CoverLetter()), QStringLiteral("Season's greetings & thanks"));
 
         // A stored custom message joins the document's.
         EXPECT_EQ(form.cbCustomMessages->findText(QStringLiteral("Permits")), 0);
@@ -104,7 +109,7 @@ TEST_F(FinDocDialogLists, SavedCoverLettersAndStoredMessagesComeIntoTheDocument)
     EXPECT_EQ(fDoc->GetCustomMessages(0)->Message(), QStringLiteral("City permits are extra."));
     auto saved = TPersistentObject::Retrieve(QStringLiteral("TQLboCoverLetter"),
                                              kvgListRegistry->FindList(QStringLiteral("CoverLetters"))
-                                                 ->ListMemberIDForName(QStringLiteral("Season")));
+                                                 ->ListMemberIDForName(QStringLiteral("Smith & Sons")));
     auto* letter = dynamic_cast<TQLboCoverLetter*>(saved.Get());
     ASSERT_NE(letter, nullptr);
     EXPECT_EQ(kvRichTextToPlainText(letter->CoverLetterText()), QStringLiteral("Season's greetings & thanks"));

@@ -96,6 +96,27 @@ QString FocusName()
 
 } // namespace
 
+// A name from data put into a menu entry and read back as plain text is
+// the same name, whatever "&" it holds; a caption's mnemonic mark goes.
+TEST(FormConventions, ANameAsMenuTextComesBackAsItself)
+{
+    const struct
+    {
+        const char* Name;
+        const char* MenuText;
+    } names[] = {
+        {"Signs & Banners", "Signs && Banners"}, {"R&&D", "R&&&&D"}, {"&", "&&"},
+        {"Tom&", "Tom&&"},                       {"&Co", "&&Co"},    {"Plain", "Plain"},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.Name);
+        EXPECT_EQ(kvMenuText(QString::fromUtf8(n.Name)), QString::fromUtf8(n.MenuText));
+        EXPECT_EQ(kvWithoutMnemonics(kvMenuText(QString::fromUtf8(n.Name))), QString::fromUtf8(n.Name));
+    }
+    EXPECT_EQ(kvWithoutMnemonics(QStringLiteral("&File")), QStringLiteral("File"));
+    EXPECT_EQ(kvWithoutMnemonics(QStringLiteral("Lists && Purchasing")), QStringLiteral("Lists & Purchasing"));
+}
+
 TEST(FormConventions, EnterInAFieldAnswersOnlyTheDeclaredDefaultButton)
 {
     for (const bool declared : {true, false}) {

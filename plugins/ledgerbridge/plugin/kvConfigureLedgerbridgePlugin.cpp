@@ -3,6 +3,7 @@
 #include "kvAssert.h"
 #include "kvLedgerbridgeMaps.h"
 #include "kvuiDialogService.h"
+#include "kvuiFormConventions.h"
 #include "kvuiGuard.h"
 #include "kvuiModalResult.h"
 #include "kvuiObjectBinding.h"
@@ -375,8 +376,7 @@ QString TConfigureLedgerbridgePlugin::QuillaryItemText(const TkvpboQBItemMap* aM
 {
     const QString listName = aMap->ListName();
     if (listName == QBPricingPlugins) {
-        QString caption = GetHostServices()->GetPluginCaption(aMap->QuillaryItemID());
-        return caption.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        return kvWithoutMnemonics(GetHostServices()->GetPluginCaption(aMap->QuillaryItemID()));
     }
     if (listName == QBDefaultAssociation)
         return QBDefaultAssociation;

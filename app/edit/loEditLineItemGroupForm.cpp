@@ -257,6 +257,12 @@ void TEditLineItemGroupForm::LoadGroupTemplate(const QString& aTemplateName)
         return;
     QString data;
     TemplateManager()->LoadTemplate(GroupID, aTemplateName, data);
+    // A template removed meanwhile (in another window or at another
+    // station) has no data: the group stays as it is, lines and all.
+    if (data.isEmpty()) {
+        LoadGroupTemplateMenu();
+        throw EkvError(tr("There is no group template named \"%1\" any more.").arg(aTemplateName));
+    }
     Exposer()->SuspendControls();
     const auto resume = qScopeGuard([this] {
         Exposer()->ResumeControls();

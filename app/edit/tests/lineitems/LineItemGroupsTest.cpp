@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 
 using namespace LineItemsTest;
 using namespace HostTest;
@@ -278,6 +279,66 @@ TEST_P(LineItemGroups, AGroupTemplateReproducesTheGroup)
     EXPECT_NE(copy->GetLineItems(1)->GetLineItems(0)->Id(), group->GetLineItems(1)->GetLineItems(0)->Id());
     EXPECT_EQ(copy->Total(), group->Total());
     EXPECT_EQ(copy->Total(), Money("57.00"));
+}
+
+// A template removed meanwhile (in another window, at another station)
+// loads as nothing: choosing it, in the group editor or in the frame's
+// Templates menu, says so and changes nothing.
+TEST_P(LineItemGroups, ATemplateGoneMeanwhileSaysSoAndChangesNothing)
+{
+    const QString groups = QString::fromLatin1(kvGroupPseudoPluginID);
+    const QString gone = QStringLiteral("There is no group template named \"Kit\" any more.");
+    const auto saveKit = [&] {
+        const auto kit = Group(QStringLiteral("Kit"), {Line(QStringLiteral("Bolt"), 1).Get()});
+        Templates()->SaveTemplate(groups, QStringLiteral("Kit"), qlGroupTemplateData(kit.Get()), true);
+    };
+    // Removed at another station: this one hears nothing of it.
+    const auto removeKit = [&] {
+        Broker()->Execute(QStringLiteral("DELETE FROM Templates WHERE PluginID = ? AND TemplateName = ?"),
+                          {groups, QStringLiteral("Kit")});
+    };
+    Root()->AddLineItem(Group(QStringLiteral("Sign package"),
+                              {Line(QStringLiteral("Post"), 15).Get(), Line(QStringLiteral("Panel"), 25).Get()})
+                            .Get());
+    saveKit();
+    Show(0);
+
+    // In the group editor: the lines stay, the entry goes.
+    {
+        TkvDialogScript script;
+        script.Expect(gone, mrOk);
+        WhenModal([&](QWidget* aWindow) {
+            auto* editor = qobject_cast<TEditLineItemGroupForm*>(aWindow);
+            ASSERT_TRUE(editor);
+            QAction* kit = editor->TemplatesMenu()->findChild<QAction*>(QStringLiteral("miTemplate"));
+            ASSERT_TRUE(kit);
+            removeKit();
+            kit->trigger();
+            EXPECT_EQ(Descriptions(editor->Group()), QStringList({"Post", "Panel"}));
+            for (const QAction* entry : editor->TemplatesMenu()->actions())
+                EXPECT_NE(entry->objectName(), QStringLiteral("miTemplate"));
+            QTest::mouseClick(Find<QPushButton>(aWindow, "OKButton"), Qt::LeftButton);
+        });
+        Frame->FocusRow(0);
+        Action("acEditItem")->trigger();
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(Descriptions(Root()->GetLineItems(0)), QStringList({"Post", "Panel"}));
+
+    // From the frame's menu: no new group.
+    saveKit();
+    Frame->BuildAddMenu();
+    QAction* kit = nullptr;
+    for (QAction* root : Frame->TemplatesMenu()->actions())
+        if (root->menu() && root->text() == QStringLiteral("Line Item Group"))
+            kit = root->menu()->actions().value(0);
+    ASSERT_TRUE(kit);
+    removeKit();
+    TkvDialogScript script;
+    script.Expect(gone, mrOk);
+    kit->trigger();
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_EQ(Descriptions(), QStringList{"Sign package"});
 }
 
 TEST_P(LineItemGroups, TemplateTextIsTheGroupThenItsLinesSideBySide)

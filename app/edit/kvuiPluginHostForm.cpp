@@ -10,6 +10,7 @@
 #include "kvuiDMCodeSite.h"
 #include "kvuiDialogService.h"
 #include "kvuiFormConventions.h"
+#include "kvuiWindowPlacement.h"
 #include "qlboLineItem.h"
 #include "qlboPluginDefaults.h"
 
@@ -88,9 +89,10 @@ void TPluginHostForm::ShowPlugin()
     // puts around the main panel: that is its layout's margins.
     const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
     QSize wanted = QSize(fPlugin->GetDesiredClientWidth(), fPlugin->GetDesiredClientHeight()).grownBy(margins);
-    // Within the screen it opens on, whatever the plug-in wishes.
+    // Within the screen it opens on, frame and all, whatever the plug-in
+    // wishes.
     if (const QScreen* where = screen())
-        wanted = wanted.boundedTo(where->availableGeometry().size());
+        wanted = wanted.boundedTo(where->availableGeometry().size().shrunkBy(kvFrameMargins(this)));
     resize(wanted);
     fPlugin->ShowParented(MainPanel());
     if (fPlugin->GetAlwaysModal())

@@ -2,8 +2,8 @@
 
 #include "kvHelpCatalog.h"
 #include "kvHelpContextIDs.h"
-#include "kvuiBasicChildForm.h"
 #include "kvuiGuard.h"
+#include "kvuiWindowPlacement.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -15,14 +15,16 @@
 #include <QHelpSearchEngine>
 #include <QHelpSearchQueryWidget>
 #include <QHelpSearchResultWidget>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -97,6 +99,12 @@ THelpWindow::THelpWindow(std::unique_ptr<TkvHelpCatalog> aCatalog, QWidget* aPar
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({260, 640});
     layout->addWidget(splitter, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* btnClose = new QPushButton(tr("Close"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    buttons->addWidget(btnClose);
+    layout->addLayout(buttons);
 
     if (fCatalog->IsAvailable()) {
         BuildContents(fTabs);
@@ -113,6 +121,7 @@ THelpWindow::THelpWindow(std::unique_ptr<TkvHelpCatalog> aCatalog, QWidget* aPar
     connect(fBack, &QToolButton::clicked, fBrowser, &QTextBrowser::backward);
     connect(fForward, &QToolButton::clicked, fBrowser, &QTextBrowser::forward);
     connect(home, &QToolButton::clicked, this, kvGuarded([this] { ShowContents(); }));
+    connect(btnClose, &QPushButton::clicked, this, kvGuarded([this] { close(); }));
     connect(fBrowser, &QTextBrowser::backwardAvailable, fBack, &QWidget::setEnabled);
     connect(fBrowser, &QTextBrowser::forwardAvailable, fForward, &QWidget::setEnabled);
     // The browser tells the new page before source() returns it.
@@ -267,16 +276,34 @@ void THelpWindow::KeepOnScreen()
     // The frame counts: the title bar is where the user takes hold of the
     // window. Centred over a small modal window (the welcome wizard) the
     // help window would reach beyond the screen.
-    const QRect frame = frameGeometry();
+    const QWindow* handle = windowHandle();
+    fFrameUnsure = !(isVisible() && handle && handle->isExposed());
     const QRect client = geometry();
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                           frame.bottom() - client.bottom());
-    QList<QRect> screens;
-    for (const QScreen* screen : QGuiApplication::screens())
-        screens.append(screen->availableGeometry());
-    const QRect placed = kvPlaceOnScreens(frame, screens);
-    if (placed != frame)
-        setGeometry(placed.marginsRemoved(margins));
+    const QRect placed = kvPlaceFramedOnScreens(client, kvFrameMargins(this), kvAvailableScreens());
+    if (placed != client)
+        setGeometry(placed);
+}
+
+bool THelpWindow::event(QEvent* aEvent)
+{
+    const bool handled = TBasicForm::event(aEvent);
+    // Framed now (it moved into its frame, or the window manager made it
+    // the active window): placed by that frame.
+    if (fFrameUnsure && (aEvent->type() == QEvent::Move || aEvent->type() == QEvent::WindowActivate))
+        if (const QWindow* handle = windowHandle(); handle && handle->isExposed())
+            KeepOnScreen();
+    return handled;
+}
+
+void THelpWindow::keyPressEvent(QKeyEvent* aEvent)
+{
+    // A window of its own beside the others, modal or not: Escape closes
+    // it as its Close button does.
+    if (aEvent->key() == Qt::Key_Escape && aEvent->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    TBasicForm::keyPressEvent(aEvent);
 }
 
 bool THelpWindow::eventFilter(QObject* aWatched, QEvent* aEvent)

@@ -4,6 +4,8 @@
 // search beside the page shown. One window serves the whole program; the
 // shell installs it as the help viewer of every window (F1, the Help
 // buttons, Help Contents), so a help-context number opens its page here.
+// It opens wholly on the screen, title bar and all, and closes by its
+// Close button or Escape.
 
 #include "kvuiBasicForm.h"
 
@@ -51,6 +53,8 @@ public:
 
 protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+    bool event(QEvent* aEvent) override;
+    void keyPressEvent(QKeyEvent* aEvent) override;
 
 private:
     void BuildContents(QTabWidget* aTabs);
@@ -58,7 +62,9 @@ private:
     void BuildSearch(QTabWidget* aTabs);
     // Chooses aPage in the contents and names it in the caption.
     void SyncContents(const QUrl& aPage);
-    // The whole window, title bar and all, on the screen it overlaps most.
+    // The whole window, frame and all, on the screen it overlaps most: by
+    // the frame it has once it is on the screen, before that by a reserve
+    // for a title bar (kvFrameMargins).
     void KeepOnScreen();
 
     std::unique_ptr<TkvHelpCatalog> fCatalog;
@@ -69,4 +75,7 @@ private:
     QToolButton* fForward = nullptr;
     QWidget* fContentsTab = nullptr;
     QPointer<QWidget> fModalOwner;
+    // Placed before the window manager framed it: placed again by the
+    // frame it then has.
+    bool fFrameUnsure = false;
 };

@@ -6,14 +6,13 @@
 #include "kvuiDMCodeSite.h"
 #include "kvuiGuard.h"
 #include "kvuiObjectBinding.h"
+#include "kvuiWindowPlacement.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -33,30 +32,6 @@ const QString cWindowState = QStringLiteral("WindowState");
 enum : qint32 { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
 
 } // namespace
-
-QRect kvPlaceOnScreens(const QRect& aRect, const QList<QRect>& aScreens)
-{
-    if (aScreens.isEmpty())
-        return aRect;
-    const auto area = [](const QRect& aArea) { return qint64(aArea.width()) * aArea.height(); };
-    const auto distance = [&](const QRect& aScreen) {
-        const QPoint c = aRect.center();
-        const qint64 dx = c.x() < aScreen.left() ? aScreen.left() - c.x() : qMax(0, c.x() - aScreen.right());
-        const qint64 dy = c.y() < aScreen.top() ? aScreen.top() - c.y() : qMax(0, c.y() - aScreen.bottom());
-        return dx * dx + dy * dy;
-    };
-    QRect best = aScreens.front();
-    for (const QRect& screen : aScreens) {
-        const qint64 overlap = area(screen.intersected(aRect));
-        const qint64 bestOverlap = area(best.intersected(aRect));
-        if (overlap > bestOverlap || (overlap == 0 && bestOverlap == 0 && distance(screen) < distance(best)))
-            best = screen;
-    }
-    const int width = qMin(aRect.width(), best.width());
-    const int height = qMin(aRect.height(), best.height());
-    return QRect(qBound(best.left(), aRect.left(), best.right() - width + 1),
-                 qBound(best.top(), aRect.top(), best.bottom() - height + 1), width, height);
-}
 
 TBasicChildForm::TBasicChildForm(QWidget* aParent)
     : TBasicForm(aParent)
@@ -282,10 +257,9 @@ void TBasicChildForm::RestoreFormState()
         const QSize least = frame->minimumSizeHint().expandedTo(frame->minimumSize());
         saved.setSize(saved.size().expandedTo(least));
         if (frame->isWindow()) {
-            QList<QRect> screens;
-            for (const QScreen* screen : QGuiApplication::screens())
-                screens.append(screen->availableGeometry());
-            saved = kvPlaceOnScreens(saved, screens);
+            // Frame and all: the window manager frames the window after
+            // it shows, and its title bar must be on the screen.
+            saved = kvPlaceFramedOnScreens(saved, kvFrameMargins(frame), kvAvailableScreens());
         } else if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea()) {
             // A child window comes back within the main window's work area,
             // which may be smaller than when it was closed.

@@ -4,14 +4,12 @@
 // usually as a child window inside the main window's MDI area
 // (GoModeless). A modeless window frees itself when closed. The window
 // keeps its size, position and state per caption in the user's settings
-// ("Form States\<caption>FormState"), restored when first shown and saved
-// when closed, and carries the flag that tells editors that its data has
-// changed. Content goes into MainPanel.
+// ("Form States\<caption>FormState"), restored when first shown (a window
+// of its own placed by its frame, so that its title bar is on the screen)
+// and saved when closed, and carries the flag that tells editors that its
+// data has changed. Content goes into MainPanel.
 
 #include "kvuiBasicForm.h"
-
-#include <QList>
-#include <QRect>
 
 class QFrame;
 class QMdiArea;
@@ -28,11 +26,6 @@ enum TPosition : int {
     poMainFormCenter,
     poOwnerFormCenter,
 };
-
-// A window's rectangle moved onto the available screen area it overlaps
-// most, or the nearest when it overlaps none (a position saved on a monitor
-// since undocked), and made no larger than that screen.
-QRect kvPlaceOnScreens(const QRect& aRect, const QList<QRect>& aScreens);
 
 class TBasicChildForm : public TBasicForm
 {

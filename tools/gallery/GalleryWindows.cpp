@@ -42,8 +42,11 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -279,12 +282,48 @@ void TGalleryWindows::Settle(QWidget* aWindow, int aAtLeastMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
-void TGalleryWindows::Save(const QString& aName, QWidget* aWindow)
+namespace {
+
+// The window in a frame as a window manager draws one: the style's title
+// bar (the caption and the buttons the window asks for) above it, thin
+// borders around it. The offscreen screen has no window manager to draw it.
+QPixmap Framed(QWidget* aWindow)
+{
+    const QPixmap client = aWindow->grab();
+    const qreal ratio = client.devicePixelRatio();
+    QStyleOptionTitleBar bar;
+    bar.initFrom(aWindow);
+    bar.text = aWindow->windowTitle();
+    bar.icon = aWindow->windowIcon();
+    bar.titleBarFlags = aWindow->windowFlags();
+    bar.titleBarState = int(aWindow->windowState()) | QStyle::State_Active;
+    bar.state |= QStyle::State_Active;
+    bar.subControls = QStyle::SC_TitleBarLabel | QStyle::SC_TitleBarSysMenu | QStyle::SC_TitleBarMinButton
+                    | QStyle::SC_TitleBarMaxButton | QStyle::SC_TitleBarCloseButton;
+    QStyle* style = aWindow->style();
+    const int border = 4;
+    const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, &bar, aWindow);
+    const QSize size = aWindow->size() + QSize(2 * border, title + border);
+    QPixmap framed(size * ratio);
+    framed.setDevicePixelRatio(ratio);
+    framed.fill(aWindow->palette().color(QPalette::Window));
+    QPainter painter(&framed);
+    bar.rect = QRect(0, 0, size.width(), title);
+    style->drawComplexControl(QStyle::CC_TitleBar, &bar, &painter, aWindow);
+    painter.drawPixmap(QPoint(border, title), client);
+    painter.setPen(aWindow->palette().color(QPalette::Dark));
+    painter.drawRect(QRect(QPoint(0, 0), size).adjusted(0, 0, -1, -1));
+    return framed;
+}
+
+} // namespace
+
+void TGalleryWindows::Save(const QString& aName, QWidget* aWindow, bool aFramed)
 {
     aWindow->show();
     QCoreApplication::processEvents();
     const QString file = fFolder.filePath(QStringLiteral("%1-%2.png").arg(fWritten.size() + 1, 2, 10, QLatin1Char('0')).arg(aName));
-    aWindow->grab().save(file);
+    (aFramed ? Framed(aWindow) : aWindow->grab()).save(file);
     QStringList problems = kvGalleryLayoutProblems(aWindow) + kvGalleryCutTextProblems(aWindow);
     if (fScreen.isValid())
         if (const QString oversize = kvGalleryOversize(aWindow, fScreen); !oversize.isEmpty())

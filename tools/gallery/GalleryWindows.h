@@ -30,8 +30,10 @@ public:
     void SetScreen(const QSize& aScreen) { fScreen = aScreen; }
 
 private:
-    // Shows the window, lets it lay itself out and paint, and saves it.
-    void Save(const QString& aName, QWidget* aWindow);
+    // Shows the window, lets it lay itself out and paint, and saves it;
+    // aFramed: in the frame a window manager puts around a window of its
+    // own.
+    void Save(const QString& aName, QWidget* aWindow, bool aFramed = false);
     // Runs events for at least aAtLeastMs, then until none of the window's
     // one-shot timers is pending (a plug-in window finishes its set-up on
     // such timers), ten seconds at the most: a slow machine waits longer,

@@ -1,5 +1,5 @@
 // The help window open at a page of the user guide, as F1 in the estimate
-// editor opens it, once its contents are read.
+// editor opens it, once its contents are read, in its frame.
 #include "GalleryWindows.h"
 
 #include "kvHelpCatalog.h"
@@ -26,5 +26,5 @@ void TGalleryWindows::HelpWindow()
         QTimer::singleShot(30000, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    Save(QStringLiteral("help-window"), &window);
+    Save(QStringLiteral("help-window"), &window, true);
 }

@@ -4,6 +4,7 @@
 #include "kvuiBasicEditListObjectForm.h"
 #include "kvuiEditFormFactory.h"
 #include "kvuiListObjectNotInListDialog.h"
+#include "kvuiPluginHostForm.h"
 
 #include "ItemsTestSupport.h"
 #include "ModelTestSupport.h"
@@ -15,6 +16,7 @@
 #include "kvuiDialogScript.h"
 #include "kvuiDisplayFormats.h"
 #include "kvuiObjectBinding.h"
+#include "kvuiWindowPlacement.h"
 #include "qlboCustom.h"
 #include "qlboDiscount.h"
 #include "qlboPartItem.h"
@@ -30,6 +32,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
@@ -475,6 +478,32 @@ TEST_P(EditorDb, PluginPageEditsTheMembersExtraDataAndCanRefuse)
     small->GoModeless(flag.Get());
     EXPECT_TRUE(Child<QTabWidget>(small.get(), "BasePageControl")->isTabVisible(1));
     EXPECT_EQ(small->size(), plain->size());
+}
+
+// A plug-in's window opens within the screen, frame and all, however large
+// the plug-in wishes to be: the window manager's frame is added to it after
+// it shows.
+TEST_P(EditorDb, APluginsWindowFitsTheScreenWithItsFrame)
+{
+    TFixturePlugins plugins;
+    QSize opened;
+    QRect frame;
+    QRect available;
+    kvWhenModal([&] {
+        auto* host = qobject_cast<TPluginHostForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(host, nullptr);
+        opened = host->size();
+        frame = host->frameGeometry();
+        available = host->screen()->availableGeometry();
+        host->reject();
+    });
+    std::unique_ptr<TPluginHostForm> host(kvNewForm<TPluginHostForm>());
+    host->Go(QStringLiteral("FixtureMemberEditorHuge"));
+    ASSERT_TRUE(opened.isValid());
+    EXPECT_TRUE(available.contains(frame));
+    const QSize framed = opened.grownBy(kvFrameReserve());
+    EXPECT_LE(framed.width(), available.width());
+    EXPECT_LE(framed.height(), available.height());
 }
 
 TEST_P(EditorDb, NotInListOffersSetUpAndQuickAdd)

@@ -20,6 +20,7 @@
 #include <QHelpSearchResultWidget>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -357,4 +358,27 @@ TEST(Help, F1InAnotherWindowChoosesThatWindowsPageInTheContents)
     EXPECT_EQ(chosen(help), page);
     EXPECT_EQ(help->windowTitle(), QStringLiteral("Quillary Help - ") + help->CurrentTitle());
     help->close();
+}
+
+// The help window closes as a window of its own does: by its Close button,
+// or by Escape wherever its focus is.
+TEST(Help, CloseAndEscapeCloseTheWindow)
+{
+    THelpWindow::SetHelpFile(QStringLiteral(QUILLARY_HELP_FILE));
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Close");
+        TBasicForm::ShowHelp(kvHelpContextIDs::HC_CONTENTS);
+        THelpWindow* help = THelpWindow::Current();
+        ASSERT_TRUE(help && help->isVisible());
+        QApplication::setActiveWindow(help);
+        if (escape) {
+            QTest::keyClick(help->findChild<QWidget*>(QStringLiteral("HelpBrowser")), Qt::Key_Escape);
+        } else {
+            auto* close = help->findChild<QPushButton*>(QStringLiteral("btnClose"));
+            ASSERT_NE(close, nullptr);
+            EXPECT_EQ(close->text(), QStringLiteral("Close"));
+            QTest::mouseClick(close, Qt::LeftButton);
+        }
+        EXPECT_FALSE(help->isVisible());
+    }
 }

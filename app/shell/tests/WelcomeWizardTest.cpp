@@ -7,6 +7,7 @@
 #include "kvuiHelpWindow.h"
 #include "kvuiSalesTaxDlg.h"
 #include "kvuiWelcomeWizard.h"
+#include "kvuiWindowPlacement.h"
 #include "qlboLaborRate.h"
 #include "qlboSalesTax.h"
 #include "qlboSystemSettings.h"
@@ -274,31 +275,49 @@ TEST_F(WelcomeWizardDb, ARateChangedAfterTheHourlyRateWizardIsStored)
 }
 
 // Help, pressed in the wizard as the program opens it, shows the help window
-// with its title bar on the screen, where the user can take hold of it.
+// wholly on the screen with room above it for the title bar that the
+// window manager adds once it has framed it (it is placed before that),
+// also when it is as tall as the screen. Escape closes it and leaves the
+// wizard open.
 TEST_F(WelcomeWizardDb, HelpOpensWithItsTitleBarOnTheScreen)
 {
     THelpWindow::SetHelpFile(QStringLiteral(QUILLARY_HELP_FILE));
-    TWelcomeWizard wizard;
-    QRect frame;
-    QRect client;
-    QRect available;
-    kvWhenModal([&] {
-        QTest::mouseClick(wizard.findChild<QPushButton*>(QStringLiteral("HelpButton")), Qt::LeftButton);
-        THelpWindow* help = THelpWindow::Current();
-        ASSERT_NE(help, nullptr);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(help));
-        EXPECT_EQ(help->CurrentPage().fileName(), QStringLiteral("welcome-wizard.html"));
-        frame = help->frameGeometry();
-        client = help->geometry();
-        available = help->screen()->availableGeometry();
-        help->close();
-        wizard.reject();
-    });
-    wizard.GoModal(poScreenCenter, false);
-    ASSERT_TRUE(frame.isValid());
-    // The title bar: the frame above the client area, the whole width.
-    const QRect titleBar(frame.left(), frame.top(), frame.width(), std::max(1, client.top() - frame.top()));
-    EXPECT_TRUE(available.contains(titleBar)) << "title bar at " << titleBar.x() << "," << titleBar.y() << " "
-                                              << titleBar.width() << "x" << titleBar.height() << " on a screen of "
-                                              << available.width() << "x" << available.height();
+    for (const bool tall : {false, true}) {
+        SCOPED_TRACE(tall ? "as tall as the screen" : "as the program opens it");
+        if (tall) {
+            THelpWindow* help = THelpWindow::Instance();
+            help->resize(help->width(), help->screen()->availableGeometry().height());
+        }
+        TWelcomeWizard wizard;
+        QRect frame;
+        QRect client;
+        QRect available;
+        bool wizardStayed = false;
+        kvWhenModal([&] {
+            QTest::mouseClick(wizard.findChild<QPushButton*>(QStringLiteral("HelpButton")), Qt::LeftButton);
+            THelpWindow* help = THelpWindow::Current();
+            ASSERT_NE(help, nullptr);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(help));
+            EXPECT_EQ(help->CurrentPage().fileName(), QStringLiteral("welcome-wizard.html"));
+            frame = help->frameGeometry();
+            client = help->geometry();
+            available = help->screen()->availableGeometry();
+            QApplication::setActiveWindow(help);
+            QTest::keyClick(help->findChild<QWidget*>(QStringLiteral("HelpBrowser")), Qt::Key_Escape);
+            EXPECT_FALSE(help->isVisible());
+            wizardStayed = wizard.isVisible();
+            help->close();
+            wizard.reject();
+        });
+        wizard.GoModal(poScreenCenter, false);
+        ASSERT_TRUE(frame.isValid());
+        EXPECT_TRUE(wizardStayed);
+        EXPECT_TRUE(available.contains(frame));
+        // The frame a window manager adds: a title bar of the reserve's
+        // height above the client area, borders around it.
+        const QRect framed = client.marginsAdded(kvFrameReserve());
+        EXPECT_TRUE(available.contains(framed)) << "framed at " << framed.x() << "," << framed.y() << " "
+                                                << framed.width() << "x" << framed.height() << " on a screen of "
+                                                << available.width() << "x" << available.height();
+    }
 }

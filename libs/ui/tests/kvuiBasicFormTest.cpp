@@ -5,6 +5,7 @@
 #include "kvRegistry.h"
 #include "kvuiBasicDialog.h"
 #include "kvuiDialogScript.h"
+#include "kvuiWindowPlacement.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -339,28 +341,84 @@ TEST(WindowPlacement, ASavedRectangleIsMovedOntoTheNearestScreen)
             << c.Saved.x() << "," << c.Saved.y() << " " << c.Saved.width() << "x" << c.Saved.height();
 }
 
-TEST_F(FormTest, AWindowSavedOffEveryScreenReopensOnOne)
+// A window is placed by its frame: the frame given, the whole framed window
+// lies on the screen; a window whose frame is not known yet keeps room for
+// a title bar and borders, one on the screen uses the frame it has, and one
+// that asks for no frame needs none.
+TEST(WindowPlacement, AWindowIsPlacedByItsFrame)
 {
-    const QString section = QStringLiteral("Form States\\Lost WindowFormState");
-    TkvRegIniFile* reg = RegGate->RegCU();
-    reg->WriteInteger(section, QStringLiteral("Left"), 5000);
-    reg->WriteInteger(section, QStringLiteral("Top"), 4000);
-    reg->WriteInteger(section, QStringLiteral("Width"), 320);
-    reg->WriteInteger(section, QStringLiteral("Height"), 240);
-    auto* lost = kvNewForm<TTestChildForm>(QStringLiteral("Lost Window"));
-    lost->GoModeless(poDefaultPosOnly, false);
-    const QRect screen = lost->screen()->availableGeometry();
-    EXPECT_TRUE(screen.contains(lost->geometry())) << lost->geometry().x() << "," << lost->geometry().y();
-    EXPECT_EQ(lost->size(), QSize(320, 240));
-    lost->close();
-    kvProcessEvents();
+    const QRect screen(0, 0, 1366, 728);
+    const QMargins titled(4, 20, 4, 4);
+    const struct
+    {
+        QRect Client;
+        QMargins Frame;
+        QRect Placed;
+    } cases[] = {
+        {{100, 100, 600, 400}, titled, {100, 100, 600, 400}}, // on the screen: kept
+        {{100, 0, 600, 400}, titled, {100, 20, 600, 400}},    // title bar above the screen
+        {{100, 4, 920, 728}, titled, {100, 20, 920, 704}},    // as tall as the screen
+        {{900, 500, 600, 400}, titled, {762, 324, 600, 400}}, // off the bottom right
+        {{100, 0, 600, 400}, {}, {100, 0, 600, 400}},         // no frame
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kvPlaceFramedOnScreens(c.Client, c.Frame, {screen}), c.Placed)
+            << c.Client.x() << "," << c.Client.y() << " " << c.Client.width() << "x" << c.Client.height();
+
+    QWidget window;
+    window.resize(300, 200);
+    EXPECT_EQ(kvFrameMargins(&window), kvFrameReserve()) << "never shown";
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QMargins measured(window.geometry().left() - window.frameGeometry().left(),
+                            window.geometry().top() - window.frameGeometry().top(),
+                            window.frameGeometry().right() - window.geometry().right(),
+                            window.frameGeometry().bottom() - window.geometry().bottom());
+    EXPECT_EQ(kvFrameMargins(&window), measured) << "on the screen";
+    QWidget bare(nullptr, Qt::FramelessWindowHint);
+    EXPECT_EQ(kvFrameMargins(&bare), QMargins()) << "no frame asked for";
+}
+
+// A window of its own comes back wholly on a screen, and with room above
+// it for the title bar its frame will have: it is placed before the window
+// manager frames it.
+TEST_F(FormTest, ARememberedPlacePutsTheWholeFramedWindowOnAScreen)
+{
+    const QRect screen = fMain.screen()->availableGeometry();
+    const struct
+    {
+        const char* Case;
+        QRect Remembered;
+    } cases[] = {
+        {"off every screen", {5000, 4000, 320, 240}},
+        {"at the top edge", {screen.left() + 40, screen.top(), 320, 240}},
+        {"as tall as the screen", {screen.left() + 40, screen.top(), 320, screen.height()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        auto* lost = kvNewForm<TTestChildForm>(QStringLiteral("Lost Window"));
+        const QString section = QStringLiteral("Form States\\") + lost->FormStateSection();
+        TkvRegIniFile* reg = RegGate->RegCU();
+        reg->WriteInteger(section, QStringLiteral("Left"), c.Remembered.x());
+        reg->WriteInteger(section, QStringLiteral("Top"), c.Remembered.y());
+        reg->WriteInteger(section, QStringLiteral("Width"), c.Remembered.width());
+        reg->WriteInteger(section, QStringLiteral("Height"), c.Remembered.height());
+        lost->GoModeless(poDefaultPosOnly, false);
+        const QRect framed = lost->geometry().marginsAdded(kvFrameReserve());
+        EXPECT_TRUE(screen.contains(framed)) << framed.x() << "," << framed.y() << " " << framed.width() << "x"
+                                             << framed.height();
+        EXPECT_EQ(lost->width(), 320);
+        lost->close();
+        kvProcessEvents();
+    }
 }
 
 // A size remembered under the caption (by another window of that caption,
 // or at a smaller font) is a wish: the window, alone or in the main
 // window's work area, opens no smaller than its content needs, and whole
-// within that area (or the screen) even when it was remembered near the
-// right edge at a width its content has since outgrown.
+// within that area (or, frame and all, the screen) even when it was
+// remembered near the right edge at a width its content has since
+// outgrown.
 TEST_F(FormTest, ARememberedSizeNeverSqueezesTheContent)
 {
     const struct
@@ -397,9 +455,9 @@ TEST_F(FormTest, ARememberedSizeNeverSqueezesTheContent)
             EXPECT_GE(form->height(), 300);
             EXPECT_GE(content->width(), 500);
             EXPECT_GE(content->height(), 300);
-            EXPECT_TRUE(room.contains(frame->geometry()))
-                << frame->geometry().x() << "," << frame->geometry().y() << " " << frame->width() << "x"
-                << frame->height() << " in " << room.width() << "x" << room.height();
+            const QRect framed = child ? frame->geometry() : frame->geometry().marginsAdded(kvFrameReserve());
+            EXPECT_TRUE(room.contains(framed)) << framed.x() << "," << framed.y() << " " << framed.width() << "x"
+                                               << framed.height() << " in " << room.width() << "x" << room.height();
             frame->close();
             kvProcessEvents();
         }

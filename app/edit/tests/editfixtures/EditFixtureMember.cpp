@@ -1,5 +1,5 @@
 // List-member editor plug-ins for the editor tests: one larger than the
-// generic editor's extra page and one smaller. Each shows the member's
+// generic editor's extra page, one smaller and one larger than any screen. Each shows the member's
 // extra data in a field, refuses the text "bad" and hands back what was
 // typed as the member's extra data.
 #include "kvIntf.h"
@@ -58,6 +58,7 @@ public:
     {
         AddPluginFactory<TFixtureMemberEditor<700, 520>>(QStringLiteral("FixtureMemberEditorLarge"));
         AddPluginFactory<TFixtureMemberEditor<120, 60>>(QStringLiteral("FixtureMemberEditorSmall"));
+        AddPluginFactory<TFixtureMemberEditor<4000, 3000>>(QStringLiteral("FixtureMemberEditorHuge"));
     }
 };
 

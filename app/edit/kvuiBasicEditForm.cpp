@@ -249,11 +249,7 @@ bool TBasicEditForm::PostObject()
 void TBasicEditForm::done(int aModalResult)
 {
     fClosingResult = aModalResult;
-    const QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow*>(parentWidget());
     TBasicChildForm::done(aModalResult);
-    // A modeless editor in the main window goes with its frame.
-    if (IsModeless() && sub && !isVisible())
-        sub->close();
 }
 
 void TBasicEditForm::FormClose()

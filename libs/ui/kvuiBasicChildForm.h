@@ -2,12 +2,13 @@
 
 // Child windows and dialogs: opened modally (GoModal) or modeless, then
 // usually as a child window inside the main window's MDI area
-// (GoModeless). A modeless window frees itself when closed. The window
-// keeps its size, position and state per caption in the user's settings
-// ("Form States\<caption>FormState"), restored when first shown (a window
-// of its own placed by its frame, so that its title bar is on the screen)
-// and saved when closed, and carries the flag that tells editors that its
-// data has changed. Content goes into MainPanel.
+// (GoModeless). A modeless window frees itself when closed; one that ends
+// itself (done) inside the main window takes its frame there along. The
+// window keeps its size, position and state per caption in the user's
+// settings ("Form States\<caption>FormState"), restored when first shown
+// (a window of its own placed by its frame, so that its title bar is on
+// the screen) and saved when closed, and carries the flag that tells
+// editors that its data has changed. Content goes into MainPanel.
 
 #include "kvuiBasicForm.h"
 

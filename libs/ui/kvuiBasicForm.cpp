@@ -254,10 +254,18 @@ void TBasicForm::done(int aModalResult)
     kvRunGuarded([&] { mayClose = CloseQuery(); });
     if (!mayClose)
         return;
-    fClosing = true;
-    const auto closed = qScopeGuard([this] { fClosing = false; });
-    kvRunGuarded([this] { FormClose(); });
-    QDialog::done(aModalResult);
+    // A child window of the main window goes with its frame: the frame
+    // would stay behind, empty, in the workspace.
+    const QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    const QPointer<TBasicForm> self(this);
+    {
+        fClosing = true;
+        const auto closed = qScopeGuard([this] { fClosing = false; });
+        kvRunGuarded([this] { FormClose(); });
+        QDialog::done(aModalResult);
+    }
+    if (self && frame && frame->widget() == this && !isVisible())
+        frame->close();
 }
 
 bool TBasicForm::MayClose()

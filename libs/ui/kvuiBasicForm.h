@@ -125,7 +125,8 @@ protected:
 public:
     // Every way of closing ends here: the close handler runs, then the
     // window hides with that modal result (closing by the window's close
-    // button or Escape gives Cancel).
+    // button or Escape gives Cancel); a child window of the main window
+    // closes its frame in the workspace too.
     void done(int aModalResult) override;
     void accept() override;
     void reject() override;

@@ -492,6 +492,38 @@ TEST_F(MainWindowCommands, ANewEstimateOpensInsideTheWorkspaceWhereADiscardedQui
     EXPECT_GE(editor->width(), editor->minimumSizeHint().width());
 }
 
+// A child window that ends itself (its Close button) leaves no empty frame
+// in the workspace: the frame goes with it.
+TEST_F(MainWindowCommands, AChildWindowThatEndsTakesItsFrameAlong)
+{
+    LoginAs(plManager);
+    const struct
+    {
+        const char* Command;
+        const char* Window;
+        const char* Button;
+    } cases[] = {
+        {"acTemplates", "TManageAllTemplatesForm", "btnClose"},
+        {"acNewEstimate", "TEditEstimateForm", "CloseButton"},
+        {"acNewPurchaseOrder", "TEditPurchaseOrderForm", "CloseButton"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Command);
+        Command(QString::fromLatin1(c.Command))->trigger();
+        const QList<QMdiSubWindow*> children = Form->MdiArea()->subWindowList();
+        ASSERT_EQ(children.size(), 1);
+        QWidget* window = children.front()->widget();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->inherits(c.Window)) << window->metaObject()->className();
+        auto* button = window->findChild<QPushButton*>(QString::fromLatin1(c.Button));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        kvProcessEvents();
+        EXPECT_TRUE(Form->MdiArea()->subWindowList().isEmpty());
+        CloseChildren();
+    }
+}
+
 TEST_F(MainWindowCommands, ANewEstimateStoredIsARecentItemAndOpensFromThere)
 {
     LoginAs(plGeneralUser);

@@ -45,6 +45,9 @@ public:
 
 protected:
     QString GetFormCaption() override;
+    // The editor of each list whose members a plug-in edits on the page of
+    // details keeps its own size and place.
+    QString FormStateSubject() const override { return fPluginName; }
     void InitializeDefaults() override;
     void AfterShow() override;
     void showEvent(QShowEvent* aEvent) override;

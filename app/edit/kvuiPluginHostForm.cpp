@@ -47,6 +47,11 @@ QString TPluginHostForm::GetFormCaption()
     return fPluginDescriptor ? fPluginDescriptor->Description : TBasicChildForm::GetFormCaption();
 }
 
+QString TPluginHostForm::FormStateSubject() const
+{
+    return fPluginDescriptor ? fPluginDescriptor->Name : QString();
+}
+
 void TPluginHostForm::Go(const QString& aPluginName)
 {
     CreatePlugin(aPluginName);

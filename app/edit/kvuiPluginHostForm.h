@@ -48,6 +48,8 @@ protected:
     void ReleasePlugin();
 
     QString GetFormCaption() override;
+    // Each plug-in's window keeps its own size and place.
+    QString FormStateSubject() const override;
     bool CloseQuery() override;
     void FormClose() override;
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;

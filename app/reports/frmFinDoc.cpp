@@ -167,6 +167,19 @@ TFinDocReportForm::TFinDocReportForm(TKind aKind, QWidget* aParent) : TBaseRepor
 
 TFinDocReportForm::~TFinDocReportForm() = default;
 
+QString TFinDocReportForm::FormStateSubject() const
+{
+    switch (fKind) {
+    case TFinDocReportDM::Estimate:
+        return QStringLiteral("Estimate");
+    case TFinDocReportDM::Invoice:
+        return QStringLiteral("Invoice");
+    case TFinDocReportDM::PackingSlip:
+        break;
+    }
+    return QStringLiteral("PackingSlip");
+}
+
 TQLboFinDoc* TFinDocReportForm::Document() const
 {
     return dynamic_cast<TQLboFinDoc*>(QLboObject());

@@ -98,6 +98,8 @@ public:
     QCheckBox* cbShowProofOverlay = nullptr;
 
 protected:
+    // The window of each kind of printout keeps its own size and place.
+    QString FormStateSubject() const override;
     void InitializeDefaults() override;
     void FormClose() override;
     TBaseReportDM* CreateReportDM() override;

@@ -49,6 +49,8 @@ public:
 
 protected:
     void InitializeDefaults() override;
+    // Each list's browser keeps its own size and place.
+    QString FormStateSubject() const override { return fListName; }
 
     QString fListName;
     TkvCachedList* fCachedList = nullptr;

@@ -212,7 +212,25 @@ QWidget* TBasicChildForm::Frame() const
 
 QString TBasicChildForm::FormStateSection() const
 {
-    return windowTitle() + QStringLiteral("FormState");
+    QString name = QString::fromLatin1(metaObject()->className()).mid(1);
+    if (const QString subject = FormStateSubject(); !subject.isEmpty())
+        name += QLatin1Char(' ') + subject;
+    return name + QStringLiteral("State");
+}
+
+void TBasicChildForm::TakeOverCaptionFormState()
+{
+    // Kept under the caption, windows of one caption shared a size (the
+    // editors of new members of different lists all being "New Entry"),
+    // and a window lost its size with a new caption. What was kept so is a
+    // start for a window that has kept nothing under its own name yet.
+    TkvRegIniFile* reg = RegGate->RegCU();
+    const QString own = cFormStates + FormStateSection();
+    const QString byCaption = cFormStates + windowTitle() + QStringLiteral("FormState");
+    if (windowTitle().isEmpty() || own == byCaption || reg->SectionExists(own) || !reg->SectionExists(byCaption))
+        return;
+    for (const QString& ident : reg->ReadSection(byCaption))
+        reg->WriteString(own, ident, reg->ReadString(byCaption, ident, QString()));
 }
 
 void TBasicChildForm::SaveFormState()
@@ -240,6 +258,7 @@ void TBasicChildForm::RestoreFormState()
 {
     if (!RegGate)
         return;
+    TakeOverCaptionFormState();
     const TkvRegIniFile* reg = RegGate->RegCU();
     const QString section = cFormStates + FormStateSection();
     QWidget* frame = Frame();

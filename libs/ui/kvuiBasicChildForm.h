@@ -4,11 +4,12 @@
 // usually as a child window inside the main window's MDI area
 // (GoModeless). A modeless window frees itself when closed; one that ends
 // itself (done) inside the main window takes its frame there along. The
-// window keeps its size, position and state per caption in the user's
-// settings ("Form States\<caption>FormState"), restored when first shown
-// (a window of its own placed by its frame, so that its title bar is on
-// the screen) and saved when closed, and carries the flag that tells
-// editors that its data has changed. Content goes into MainPanel.
+// window keeps its size, position and state under its own name in the
+// user's settings ("Form States\<class>State", see FormStateSection),
+// restored when first shown (a window of its own placed by its frame, so
+// that its title bar is on the screen) and saved when closed, and carries
+// the flag that tells editors that its data has changed. Content goes into
+// MainPanel.
 
 #include "kvuiBasicForm.h"
 
@@ -50,7 +51,13 @@ public:
     virtual void SaveFormData();
     virtual void CancelFormData();
 
-    // The settings section of the window's state: caption + "FormState".
+    // The settings section of the window's state, below "Form States": the
+    // class name without its "T", then what the window shows where that
+    // varies (FormStateSubject), then "State" ("EditCustomerFormState",
+    // "BrowseListsForm CustomersState"). Two opens of one window share it,
+    // whatever their captions; two windows never do. What a window kept
+    // under its caption before ("<caption>FormState") is taken over while
+    // its own section holds nothing.
     QString FormStateSection() const;
     void SaveFormState();
     void RestoreFormState();
@@ -83,6 +90,10 @@ protected:
     // What the user changed in the open window and aBinding still holds,
     // unless aBinding is read-only.
     bool HoldsEditsOnScreen(const TkvObjectBinding* aBinding) const;
+    // What the window shows, where windows of one class show different
+    // things (the list a browser shows, the plug-in a window hosts): each
+    // keeps its own state. Nothing in the base.
+    virtual QString FormStateSubject() const { return {}; }
     virtual void FormDataChanged() {}
     virtual void BeforeGoModeless() {}
     // The window itself, or the MDI sub-window that holds it.
@@ -92,6 +103,10 @@ protected:
     void SetMainPanel(QFrame* aPanel);
 
 private:
+    // Copies what the window kept under its caption to its own section,
+    // while that holds nothing.
+    void TakeOverCaptionFormState();
+
     QFrame* fMainPanel = nullptr;
     bool FFormDataHasChanged = false;
     bool FIsModeless = false;

@@ -12,6 +12,7 @@
 #include "kvAssert.h"
 #include "kvLists.h"
 #include "kvModuleManager.h"
+#include "kvRegistry.h"
 #include "kvplHydraHostDatamodule.h"
 #include "kvuiDialogScript.h"
 #include "kvuiDisplayFormats.h"
@@ -465,7 +466,9 @@ TEST_P(EditorDb, PluginPageEditsTheMembersExtraDataAndCanRefuse)
     EXPECT_EQ(RowCount(QStringLiteral("Custom"), QStringLiteral("PluginDataObject='<Width>60</Width>'")), 1);
     kvProcessEvents();
 
-    // A small plug-in leaves the editor as designed.
+    // A small plug-in leaves the editor as designed (neither remembers a
+    // size of its own from earlier editors).
+    RegGate->RegCU()->EraseSection(QStringLiteral("Form States"));
     auto plainMember = NewObject<TQLboCustom>("TQLboCustom");
     plainMember->SetListID(QStringLiteral("FixtureNothing"));
     kvgListRegistry->RegisterList(QStringLiteral("FixtureNothing"), QStringLiteral("Thing"), QStringLiteral("Things"),

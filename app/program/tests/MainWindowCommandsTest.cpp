@@ -454,9 +454,10 @@ TEST_F(MainWindowCommands, AQuickQuoteCancelledMakesNoEstimate)
 }
 
 // A quick quote's estimate moved to the workspace's right edge at a width
-// of its own and discarded leaves its place remembered under its caption.
-// The new estimate that opens next has that caption and place, and needs
-// more width: its editor opens whole inside the workspace all the same.
+// of its own and discarded leaves its place remembered by the estimate
+// editor. The new estimate that opens next (with the same caption) comes to
+// that place, and needs more width: its editor opens whole inside the
+// workspace all the same.
 TEST_F(MainWindowCommands, ANewEstimateOpensInsideTheWorkspaceWhereADiscardedQuickQuoteWas)
 {
     Form->resize(1366, 768);

@@ -825,4 +825,43 @@ TEST_P(ProgramWiring, NamesFromDataShowAsThemselvesAndActOnThatName)
         }
 }
 
+// Each editor keeps its own size. The vehicle editor and the customer
+// editor of a new member share a caption ("New Entry"): the vehicle editor
+// closed at a size of its own leaves the customer editor, opened as People
+// > Customers > New opens it, at the size the customer editor had.
+TEST_P(ProgramWiring, AnEditorKeepsItsOwnSizeBesideAnotherOfTheSameCaption)
+{
+    RegGate->RegCU()->EraseSection(QStringLiteral("Form States"));
+    // "New..." in the browser that aCommand opens; the editor goes to
+    // aInside, then closes with Cancel.
+    const auto editNew = [&](const char* aCommand, const std::function<void(QWidget*)>& aInside) {
+        QAction* command = fForm->Command(QString::fromLatin1(aCommand));
+        ASSERT_NE(command, nullptr);
+        command->trigger();
+        kvProcessEvents();
+        QWidget* browser = ActiveChild();
+        ASSERT_NE(browser, nullptr);
+        auto* add = browser->findChild<QAction*>(QStringLiteral("actNew"));
+        ASSERT_NE(add, nullptr);
+        EXPECT_FALSE(PressForModal([add] { add->trigger(); }, aInside).isEmpty());
+        TakeChildBrowsers();
+    };
+    QSize customerSize;
+    QString customerCaption;
+    editNew("acCustomers", [&](QWidget* aEditor) {
+        customerSize = aEditor->size();
+        customerCaption = aEditor->windowTitle();
+    });
+    ASSERT_TRUE(customerSize.isValid());
+    QString vehicleCaption;
+    editNew("acItemsList_Vehicles", [&](QWidget* aEditor) {
+        vehicleCaption = aEditor->windowTitle();
+        aEditor->resize(customerSize + QSize(60, 40));
+    });
+    EXPECT_EQ(vehicleCaption, customerCaption);
+    QSize again;
+    editNew("acCustomers", [&](QWidget* aEditor) { again = aEditor->size(); });
+    EXPECT_EQ(again, customerSize);
+}
+
 INSTANTIATE_BOTH_ENGINES(ProgramWiring);

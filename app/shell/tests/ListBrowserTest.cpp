@@ -540,7 +540,7 @@ TEST_P(ListBrowserTest, GroupRowsGatherEachCategoryAndKeepTheSelectionAcrossStor
     auto net30 = shopTerms(QStringLiteral("Net 30"), QStringLiteral("Export"));
     auto net20 = shopTerms(QStringLiteral("Net 20"), QStringLiteral("Local"));
     shopTerms(QStringLiteral("COD"), QString());
-    const QString section = QStringLiteral("Form States\\Shop TermsFormState");
+    const QString section = QStringLiteral("Form States\\BrowseListsForm ShopTermsState");
     RegGate->RegCU()->WriteBool(section, QStringLiteral("GroupByCategory"), false);
 
     TBrowseListsForm* browser = Browse(name);

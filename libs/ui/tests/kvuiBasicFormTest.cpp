@@ -63,6 +63,33 @@ protected:
     }
 };
 
+// Another kind of window, which may have the test window's caption.
+class TOtherChildForm : public TTestChildForm
+{
+    Q_OBJECT
+public:
+    using TTestChildForm::TTestChildForm;
+};
+
+// A window whose content follows what it shows, as a list browser's
+// follows its list: its caption stays the same.
+class TShowingChildForm : public TTestChildForm
+{
+    Q_OBJECT
+public:
+    explicit TShowingChildForm(const QString& aShows)
+        : TTestChildForm(QStringLiteral("Browse"))
+        , fShows(aShows)
+    {
+    }
+
+protected:
+    QString FormStateSubject() const override { return fShows; }
+
+private:
+    QString fShows;
+};
+
 class TTestDialog : public TBasicDialog
 {
     Q_OBJECT
@@ -170,37 +197,87 @@ TEST_F(FormTest, AModalWindowIsDestroyedByItsCreatorOnlyAndExecuteIsTrueForOkAlo
     }
 }
 
-TEST_F(FormTest, AReopenedWindowComesBackAtItsSavedGeometryPerCaption)
+// A window keeps its size and place under its own name: its class, and
+// what it shows where windows of one class show different things. The
+// same window opened again (an editor of another member, its caption
+// changed) comes back where it was closed; another window never takes
+// that place, even when it has the same caption.
+TEST_F(FormTest, AReopenedWindowComesBackWhereItWasClosedAndNoOtherWindowDoes)
 {
-    auto* first = kvNewForm<TTestChildForm>();
-    first->GoModeless(poDefaultPosOnly, true);
-    first->parentWidget()->setGeometry(40, 30, 420, 310);
-    auto* other = kvNewForm<TTestChildForm>(QStringLiteral("Other Window"));
-    other->GoModeless(poDefaultPosOnly, true);
-    other->parentWidget()->setGeometry(5, 6, 250, 200);
-    first->parentWidget()->close();
-    other->parentWidget()->close();
-    kvProcessEvents();
-    EXPECT_EQ(RegGate->RegCU()->ReadInteger(QStringLiteral("Form States\\Test WindowFormState"), QStringLiteral("Width"), 0),
-              420);
+    using TMake = std::function<TTestChildForm*()>;
+    const auto window = [](const char* aCaption) -> TMake {
+        return [aCaption] { return kvNewForm<TTestChildForm>(QString::fromLatin1(aCaption)); };
+    };
+    const auto other = [](const char* aCaption) -> TMake {
+        return [aCaption] { return kvNewForm<TOtherChildForm>(QString::fromLatin1(aCaption)); };
+    };
+    const auto showing = [](const char* aShows) -> TMake {
+        return [aShows] { return kvNewForm<TShowingChildForm>(QString::fromLatin1(aShows)); };
+    };
+    const struct
+    {
+        const char* Case;
+        TMake First;
+        TMake Second;
+        bool Shared;
+    } cases[] = {
+        {"the same window again", window("Test Window"), window("Test Window"), true},
+        {"the same window, another caption", window("Acme Signs"), window("New Entry"), true},
+        {"another window of the same caption", window("New Entry"), other("New Entry"), false},
+        {"the same window showing the same list", showing("Customers"), showing("Customers"), true},
+        {"the same window showing another list", showing("Customers"), showing("Vendors"), false},
+    };
+    const QRect closedAt(40, 60, 420, 310);
+    for (const bool child : {true, false})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.Case) + (child ? ", child window" : ", window"));
+            RegGate->RegCU()->EraseSection(QStringLiteral("Form States"));
+            TTestChildForm* first = c.First();
+            first->GoModeless(poDefaultPosOnly, child);
+            QWidget* frame = child ? first->parentWidget() : first;
+            const QRect opened = frame->geometry();
+            frame->setGeometry(closedAt);
+            frame->close();
+            kvProcessEvents();
 
-    auto* again = kvNewForm<TTestChildForm>();
-    again->GoModeless(poDefaultPosOnly, true);
-    EXPECT_EQ(again->parentWidget()->geometry(), QRect(40, 30, 420, 310));
-    auto* otherAgain = kvNewForm<TTestChildForm>(QStringLiteral("Other Window"));
-    otherAgain->GoModeless(poDefaultPosOnly, true);
-    EXPECT_EQ(otherAgain->parentWidget()->geometry(), QRect(5, 6, 250, 200));
+            TTestChildForm* second = c.Second();
+            second->GoModeless(poDefaultPosOnly, child);
+            frame = child ? second->parentWidget() : second;
+            EXPECT_EQ(frame->geometry(), c.Shared ? closedAt : opened)
+                << frame->x() << "," << frame->y() << " " << frame->width() << "x" << frame->height();
+            frame->close();
+            kvProcessEvents();
+        }
+}
 
-    // A window of its own keeps its place the same way.
-    auto* own = kvNewForm<TTestChildForm>(QStringLiteral("Own Window"));
-    own->GoModeless(poDefaultPosOnly, false);
-    own->setGeometry(120, 140, 333, 222);
-    own->close();
+// What a window kept under its caption before it had a name of its own
+// (its size and place, its grids' layouts) is read while its own name
+// holds nothing; once it holds something, that counts.
+TEST_F(FormTest, WhatAWindowKeptUnderItsCaptionIsReadUntilItKeepsItsOwn)
+{
+    TkvRegIniFile* reg = RegGate->RegCU();
+    const QString byCaption = QStringLiteral("Form States\\Acme SignsFormState");
+    reg->WriteInteger(byCaption, QStringLiteral("Left"), 40);
+    reg->WriteInteger(byCaption, QStringLiteral("Top"), 30);
+    reg->WriteInteger(byCaption, QStringLiteral("Width"), 420);
+    reg->WriteInteger(byCaption, QStringLiteral("Height"), 310);
+    reg->WriteString(byCaption, QStringLiteral("GridLayout"), QStringLiteral("Name|0|120;"));
+
+    auto* form = kvNewForm<TTestChildForm>(QStringLiteral("Acme Signs"));
+    form->GoModeless(poDefaultPosOnly, true);
+    EXPECT_EQ(form->parentWidget()->geometry(), QRect(40, 30, 420, 310));
+    const QString own = QStringLiteral("Form States\\") + form->FormStateSection();
+    EXPECT_NE(own, byCaption);
+    EXPECT_EQ(reg->ReadString(own, QStringLiteral("GridLayout"), QString()), QStringLiteral("Name|0|120;"));
+    form->parentWidget()->setGeometry(5, 6, 250, 200);
+    form->parentWidget()->close();
     kvProcessEvents();
-    auto* ownAgain = kvNewForm<TTestChildForm>(QStringLiteral("Own Window"));
-    ownAgain->GoModeless(poDefaultPosOnly, false);
-    EXPECT_EQ(ownAgain->geometry(), QRect(120, 140, 333, 222));
-    ownAgain->close();
+
+    form = kvNewForm<TTestChildForm>(QStringLiteral("Acme Signs"));
+    form->GoModeless(poDefaultPosOnly, true);
+    EXPECT_EQ(form->parentWidget()->geometry(), QRect(5, 6, 250, 200));
+    form->parentWidget()->close();
+    kvProcessEvents();
 }
 
 TEST_F(FormTest, TheStatePassRunsOnShowSelectionModelChangeAndMenuShowWithTheUsersLevel)
@@ -413,12 +490,12 @@ TEST_F(FormTest, ARememberedPlacePutsTheWholeFramedWindowOnAScreen)
     }
 }
 
-// A size remembered under the caption (by another window of that caption,
-// or at a smaller font) is a wish: the window, alone or in the main
-// window's work area, opens no smaller than its content needs, and whole
-// within that area (or, frame and all, the screen) even when it was
-// remembered near the right edge at a width its content has since
-// outgrown.
+// A size remembered (at a smaller font, or under the caption by an older
+// version, where another window of that caption may have left it) is a
+// wish: the window, alone or in the main window's work area, opens no
+// smaller than its content needs, and whole within that area (or, frame
+// and all, the screen) even when it was remembered near the right edge at
+// a width its content has since outgrown.
 TEST_F(FormTest, ARememberedSizeNeverSqueezesTheContent)
 {
     const struct
@@ -432,33 +509,37 @@ TEST_F(FormTest, ARememberedSizeNeverSqueezesTheContent)
          [](const QRect& aRoom) { return QRect(aRoom.right() - 320, aRoom.top() + 20, 300, 200); }},
     };
     for (const auto& c : cases)
-        for (const bool child : {false, true}) {
-            SCOPED_TRACE(std::string(c.Case) + (child ? ", child window" : ", window"));
-            const QString caption = QStringLiteral("Squeezed Window");
-            const QRect room = child ? QRect(QPoint(0, 0), fArea->viewport()->size())
-                                     : fMain.screen()->availableGeometry();
-            const QRect remembered = c.Remembered(room);
-            TkvRegIniFile* reg = RegGate->RegCU();
-            const QString section = QStringLiteral("Form States\\%1FormState").arg(caption);
-            reg->WriteInteger(section, QStringLiteral("Left"), remembered.x());
-            reg->WriteInteger(section, QStringLiteral("Top"), remembered.y());
-            reg->WriteInteger(section, QStringLiteral("Width"), remembered.width());
-            reg->WriteInteger(section, QStringLiteral("Height"), remembered.height());
-            auto* form = kvNewForm<TTestChildForm>(caption);
-            auto* content = new QWidget(form->MainPanel());
-            content->setMinimumSize(500, 300);
-            (new QVBoxLayout(form->MainPanel()))->addWidget(content);
-            form->GoModeless(poDefaultPosOnly, child);
-            QWidget* frame = child ? form->parentWidget() : form;
-            ASSERT_NE(frame, nullptr);
-            EXPECT_GE(form->width(), 500);
-            EXPECT_GE(form->height(), 300);
-            EXPECT_GE(content->width(), 500);
-            EXPECT_GE(content->height(), 300);
-            const QRect framed = child ? frame->geometry() : frame->geometry().marginsAdded(kvFrameReserve());
-            EXPECT_TRUE(room.contains(framed)) << framed.x() << "," << framed.y() << " " << framed.width() << "x"
-                                               << framed.height() << " in " << room.width() << "x" << room.height();
-            frame->close();
-            kvProcessEvents();
-        }
+        for (const bool child : {false, true})
+            for (const bool byCaption : {false, true}) {
+                SCOPED_TRACE(std::string(c.Case) + (child ? ", child window" : ", window")
+                             + (byCaption ? ", under the caption" : ""));
+                const QString caption = QStringLiteral("Squeezed Window");
+                const QRect room = child ? QRect(QPoint(0, 0), fArea->viewport()->size())
+                                         : fMain.screen()->availableGeometry();
+                const QRect remembered = c.Remembered(room);
+                auto* form = kvNewForm<TTestChildForm>(caption);
+                TkvRegIniFile* reg = RegGate->RegCU();
+                reg->EraseSection(QStringLiteral("Form States"));
+                const QString section = QStringLiteral("Form States\\")
+                                      + (byCaption ? caption + QStringLiteral("FormState") : form->FormStateSection());
+                reg->WriteInteger(section, QStringLiteral("Left"), remembered.x());
+                reg->WriteInteger(section, QStringLiteral("Top"), remembered.y());
+                reg->WriteInteger(section, QStringLiteral("Width"), remembered.width());
+                reg->WriteInteger(section, QStringLiteral("Height"), remembered.height());
+                auto* content = new QWidget(form->MainPanel());
+                content->setMinimumSize(500, 300);
+                (new QVBoxLayout(form->MainPanel()))->addWidget(content);
+                form->GoModeless(poDefaultPosOnly, child);
+                QWidget* frame = child ? form->parentWidget() : form;
+                ASSERT_NE(frame, nullptr);
+                EXPECT_GE(form->width(), 500);
+                EXPECT_GE(form->height(), 300);
+                EXPECT_GE(content->width(), 500);
+                EXPECT_GE(content->height(), 300);
+                const QRect framed = child ? frame->geometry() : frame->geometry().marginsAdded(kvFrameReserve());
+                EXPECT_TRUE(room.contains(framed)) << framed.x() << "," << framed.y() << " " << framed.width() << "x"
+                                                   << framed.height() << " in " << room.width() << "x" << room.height();
+                frame->close();
+                kvProcessEvents();
+            }
 }

@@ -126,7 +126,7 @@ void TkvConnectionFlow::ConnectToServer()
 void TkvConnectionFlow::ConnectToSelectedServer()
 {
     const QString server = cbNetworkServers->currentText().trimmed();
-    if (server.isEmpty())
+    if (server.isEmpty() || !CloseConnection(true))
         return;
     LoginTo(server, cmMultiUser);
 }

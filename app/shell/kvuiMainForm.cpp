@@ -481,11 +481,17 @@ void TMainForm::keyPressEvent(QKeyEvent* aEvent)
 
 void TMainForm::closeEvent(QCloseEvent* aEvent)
 {
-    kvRunGuarded([this] {
+    // A child window that refuses to close (Cancel at its save question)
+    // keeps the program running, its edits and the session with it.
+    bool closed = true;
+    kvRunGuarded([&] {
         SavePreviousConnections();
-        CloseConnection(false);
+        closed = CloseConnection(false) && CloseAllChildWindows();
     });
-    aEvent->accept();
+    if (closed)
+        aEvent->accept();
+    else
+        aEvent->ignore();
 }
 
 // --- events

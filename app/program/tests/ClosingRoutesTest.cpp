@@ -1,0 +1,402 @@
+// Every way out of the open database or the program, taken in the program
+// as wired with an estimate (or a job) open in its editor and its customer
+// PO changed: the save question's Yes stores the change and the route goes
+// on, No drops it and the route goes on, and Cancel (or Escape in the real
+// question, or Cancel at the question whether to close the connection)
+// keeps the program, the editor with its edit and the session, and stores
+// nothing. On both engines; switching modes and connecting to the server
+// chosen in the ribbon only where the database is a server's.
+#include "DatabaseTestSupport.h"
+
+#include "Broker.h"
+#include "NewObject.h"
+#include "QuillaryProgram.h"
+#include "SqliteBroker.h"
+#include "UiTestSupport.h"
+#include "kvShellSessionHost.h"
+#include "kvuiBasicEditDocumentForm.h"
+#include "kvuiDialogScript.h"
+#include "kvuiMainForm.h"
+#include "loDM_MRU_OpenList.h"
+#include "qlboCustomer.h"
+#include "qlboFinDoc.h"
+#include "qlboUserSession.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString cStoredPO = QStringLiteral("PO-77");
+const QString cTypedPO = QStringLiteral("PO-88");
+const QString cCloseTheConnection = QStringLiteral("In order to perform this operation the current database connection "
+                                                   "needs to be closed.  Proceed?");
+
+enum class TAnswer {
+    Yes,
+    No,
+    Cancel,
+    // Escape pressed in the question as the user sees it.
+    Escape,
+    // Cancel at the question whether to close the connection.
+    KeepConnection,
+};
+
+const char* AnswerName(TAnswer aAnswer)
+{
+    switch (aAnswer) {
+    case TAnswer::Yes:
+        return "Yes";
+    case TAnswer::No:
+        return "No";
+    case TAnswer::Cancel:
+        return "Cancel";
+    case TAnswer::Escape:
+        return "Escape";
+    case TAnswer::KeepConnection:
+        return "Cancel at closing the connection";
+    }
+    return "";
+}
+
+// What a route does once the child windows agreed to close.
+enum class TThen {
+    EndsTheProgram,
+    EndsTheSession,
+    LogsInAgain,
+    AsksForAFolder,
+    OpensAWindow,
+    // Nothing closes: no question, and the session goes on in the other mode.
+    SwitchesModes,
+};
+
+struct TRoute
+{
+    const char* Name;
+    // The command taken; empty: the main window's close button.
+    const char* Command;
+    const char* DocumentClass;
+    bool AsksToCloseTheConnection;
+    TThen Then;
+    // The modal window the route opens next (OpensAWindow).
+    const char* Window = nullptr;
+    bool ServerOnly = false;
+};
+
+const TRoute cRoutes[] = {
+    {"Exit", "acExit", "TQLboEstimate", false, TThen::EndsTheProgram},
+    {"close button", "", "TQLboJob", false, TThen::EndsTheProgram},
+    {"Close Database", "acCloseDatabase", "TQLboEstimate", false, TThen::EndsTheSession},
+    {"Switch Modes", "acSwitchModes", "TQLboEstimate", false, TThen::SwitchesModes, nullptr, true},
+    {"Switch user", "acSwitchUser", "TQLboEstimate", false, TThen::LogsInAgain},
+    {"Open Database: local folder", "acConnectToLocalFolder", "TQLboEstimate", true, TThen::AsksForAFolder},
+    {"Open Database: server", "acConnectToServer", "TQLboEstimate", true, TThen::OpensAWindow,
+     "TSelectMultiUserServerDlg"},
+    {"Open Database: previous connection", "PreviousConnection0", "TQLboJob", true, TThen::LogsInAgain},
+    {"Connect To Selected Server", "acConnectToSelectedServer", "TQLboEstimate", true, TThen::LogsInAgain, nullptr,
+     true},
+    {"New Database", "acNewDatabase", "TQLboEstimate", true, TThen::OpensAWindow, "TNewDatabaseForm"},
+    {"Restore Backup File", "acRestoreBackupFile", "TQLboEstimate", true, TThen::OpensAWindow,
+     "TRestoreWhenDisconnectedWizard"},
+};
+
+// Presses Escape in the question shown for real.
+TkvPromptAnswer PressEscape(const TkvPrompt& aPrompt)
+{
+    kvWhenModal([] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_TRUE(qobject_cast<QMessageBox*>(box));
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    return DialogService->Present(aPrompt);
+}
+
+class ClosingRoutes : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        fForm = std::make_unique<TMainForm>();
+        kvWireMainForm(fForm.get());
+        fForm->SetDiscovery([](int) { return QStringList(); });
+        // The wizard of a new database has tests of its own.
+        fForm->SetWelcomeWizard([] { return true; });
+        fForm->SetStartUpEnabled(false);
+        fForm->resize(1366, 768);
+        fForm->show();
+        ASSERT_TRUE(StartQuietSession(Path(), std::make_unique<TkvShellSessionHost>()));
+        kvProcessEvents();
+        auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
+        customer->SetUniqueListName(QStringLiteral("Acme"));
+        customer->Store();
+        fCustomerID = customer->Id();
+    }
+    void TearDown() override
+    {
+        if (fForm) {
+            for (QMdiSubWindow* child : fForm->MdiArea()->subWindowList()) {
+                child->setAttribute(Qt::WA_DeleteOnClose);
+                child->close();
+            }
+            kvProcessEvents();
+        }
+        if (SessionManager()->IsLoggedIn())
+            SessionManager()->Logout();
+        fForm.reset();
+        TSessionManager::ReleaseInstance();
+        DatabaseTest::TearDown();
+    }
+
+    // The same database under another name: another server name before
+    // the address, or the folder with a separator after it.
+    QString OtherNameOfTheDatabase() const
+    {
+        return IsPostgres() ? QStringLiteral("another-name") + Path().mid(Path().indexOf(QLatin1Char('@')))
+                            : Path() + QLatin1Char('/');
+    }
+
+    // The window shown and logged in to the test's database, nothing open.
+    void Ready()
+    {
+        if (!fForm->isVisible())
+            fForm->show();
+        if (!SessionManager()->IsLoggedIn() || SessionManager()->ConnectionInfo().PathToDatabase() != Path())
+            LoginQuietly(Path());
+        ASSERT_TRUE(SessionManager()->IsLoggedIn());
+        kvProcessEvents();
+        ASSERT_TRUE(fForm->MdiArea()->subWindowList().isEmpty());
+    }
+
+    // A stored document of aClassName with the customer PO PO-77, opened
+    // from the recent items in its editor, where PO-88 is typed over it.
+    TBasicEditDocumentForm* OpenAndChange(const QString& aClassName)
+    {
+        auto document = NewObject<TQLboFinDoc>(aClassName);
+        const TObjectRef<TPersistentObject> customer =
+            TPersistentObject::Retrieve(QStringLiteral("TQLboCustomer"), fCustomerID);
+        document->SetCustomer(dynamic_cast<TQLboCustomer*>(customer.Get()));
+        document->SetCustomerPO(cStoredPO);
+        document->Store();
+        fDocumentID = document->Id();
+        fDocumentClass = aClassName;
+        DM_MRU_OpenList->AddOpenListItem(aClassName, document->Id(), document->Number(), QStringLiteral("Acme"),
+                                         QString());
+        fForm->OpenRecentDocument(0);
+        const QList<QMdiSubWindow*> children = fForm->MdiArea()->subWindowList();
+        auto* editor = children.size() == 1 ? qobject_cast<TBasicEditDocumentForm*>(children.front()->widget()) : nullptr;
+        EXPECT_NE(editor, nullptr) << "no editor of " << aClassName.toStdString();
+        if (!editor)
+            return nullptr;
+        QApplication::setActiveWindow(fForm.get());
+        auto* po = editor->findChild<QLineEdit*>(QStringLiteral("CustomerPOEdit"));
+        EXPECT_NE(po, nullptr);
+        if (!po)
+            return nullptr;
+        po->setFocus();
+        po->selectAll();
+        QTest::keyClicks(po, cTypedPO);
+        return editor;
+    }
+
+    // The customer PO stored, read on a connection of its own.
+    QString StoredPO() const
+    {
+        std::unique_ptr<TBroker> broker;
+        if (IsPostgres()) {
+            broker = Scratch().NewBroker();
+        } else {
+            broker = std::make_unique<TSqliteBroker>(QDir(Path()).absoluteFilePath(TDM_DB::DatabaseFileName()));
+            broker->Connect();
+        }
+        const TObjectRef<TPersistentObject> stored = TPersistentObject::Retrieve(fDocumentClass, fDocumentID, broker.get());
+        auto* document = dynamic_cast<TQLboFinDoc*>(stored.Get());
+        return document ? document->GetCustomerPO() : QStringLiteral("(not stored)");
+    }
+
+    QString SessionID() const
+    {
+        return SessionManager()->UserSession() ? SessionManager()->UserSession()->Id() : QString();
+    }
+
+    // Takes the route as the user would: its command (a menu entry of the
+    // previous connections; the server typed into the ribbon's list), or
+    // the window's close button.
+    void Take(const TRoute& aRoute)
+    {
+        const QString command = QString::fromLatin1(aRoute.Command);
+        if (command.isEmpty()) {
+            fForm->windowHandle()->close();
+            return;
+        }
+        if (command == QLatin1String("PreviousConnection0")) {
+            fForm->ConnectionFlow()->MovePreviousConnectionToTop(OtherNameOfTheDatabase());
+            auto* entry = fForm->ConnectionFlow()->PreviousConnectionsMenu()->findChild<QAction*>(command);
+            ASSERT_NE(entry, nullptr);
+            entry->trigger();
+            return;
+        }
+        if (command == QLatin1String("acConnectToSelectedServer"))
+            fForm->ConnectionFlow()->ServerList()->setEditText(OtherNameOfTheDatabase());
+        QAction* action = fForm->Command(command);
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+    }
+
+    void Run(const TRoute& aRoute, TAnswer aAnswer);
+
+    std::unique_ptr<TMainForm> fForm;
+    QString fCustomerID;
+    QString fDocumentID;
+    QString fDocumentClass;
+};
+
+void ClosingRoutes::Run(const TRoute& aRoute, TAnswer aAnswer)
+{
+    ASSERT_NO_FATAL_FAILURE(Ready());
+    const QString sessionBefore = SessionID();
+    QPointer<TBasicEditDocumentForm> editor = OpenAndChange(QString::fromLatin1(aRoute.DocumentClass));
+    ASSERT_FALSE(editor.isNull());
+    const QString question = QStringLiteral("Would you like to save %1 before closing?").arg(editor->windowTitle());
+
+    QString opened;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || qobject_cast<QMessageBox*>(modal) || !modal->isVisible())
+            return;
+        opened = QString::fromLatin1(modal->metaObject()->className());
+        modal->close();
+    });
+    {
+        TkvDialogScript script;
+        if (aRoute.Then == TThen::SwitchesModes) {
+            script.Expect(QStringLiteral("You are now the only user who can use this database until you disconnect or "
+                                         "release your lock on the database."),
+                          mrOk);
+        } else {
+            if (aRoute.AsksToCloseTheConnection)
+                script.Expect(cCloseTheConnection, aAnswer == TAnswer::KeepConnection ? mrCancel : mrOk);
+            switch (aAnswer) {
+            case TAnswer::Yes:
+                script.Expect(question, mrYes);
+                break;
+            case TAnswer::No:
+                script.Expect(question, mrNo);
+                break;
+            case TAnswer::Cancel:
+                script.Expect(question, mrCancel);
+                break;
+            case TAnswer::Escape:
+                script.Expect(question, PressEscape);
+                break;
+            case TAnswer::KeepConnection:
+                break;
+            }
+            if ((aAnswer == TAnswer::Yes || aAnswer == TAnswer::No) && aRoute.Then == TThen::AsksForAFolder)
+                script.Expect(QStringLiteral("Select folder for database"), mrCancel);
+        }
+        poll.start();
+        Take(aRoute);
+        kvProcessEvents();
+        poll.stop();
+        EXPECT_EQ(script.Pending(), 0) << "questions not asked";
+    }
+
+    const bool goesOn = aRoute.Then != TThen::SwitchesModes && (aAnswer == TAnswer::Yes || aAnswer == TAnswer::No);
+    EXPECT_EQ(StoredPO(), aAnswer == TAnswer::Yes && goesOn ? cTypedPO : cStoredPO);
+    if (!goesOn) {
+        // Everything as it was: the program, the editor with its edit, the
+        // session (in the other mode, where the route switched it).
+        EXPECT_TRUE(fForm->isVisible());
+        ASSERT_FALSE(editor.isNull()) << "the editor closed";
+        EXPECT_EQ(fForm->MdiArea()->subWindowList().size(), 1);
+        EXPECT_EQ(editor->findChild<QLineEdit*>(QStringLiteral("CustomerPOEdit"))->text(), cTypedPO);
+        EXPECT_TRUE(SessionManager()->IsLoggedIn());
+        EXPECT_EQ(SessionID(), sessionBefore);
+        EXPECT_TRUE(opened.isEmpty()) << opened.toStdString() << " opened";
+        if (aRoute.Then == TThen::SwitchesModes) {
+            EXPECT_TRUE(SessionManager()->SingleUserMode());
+            TkvDialogScript script;
+            script.Expect(QStringLiteral("You have released your lock on the database.  Other users may now connect "
+                                         "to the database."),
+                          mrOk);
+            Take(aRoute);
+        }
+        // Closed for the next case, dropping the edit.
+        TkvDialogScript script;
+        script.Expect(question, mrNo);
+        editor->parentWidget()->close();
+        kvProcessEvents();
+        return;
+    }
+    EXPECT_TRUE(editor.isNull()) << "the editor stayed";
+    EXPECT_TRUE(fForm->MdiArea()->subWindowList().isEmpty());
+    switch (aRoute.Then) {
+    case TThen::EndsTheProgram:
+        EXPECT_FALSE(fForm->isVisible());
+        EXPECT_FALSE(SessionManager()->IsLoggedIn());
+        break;
+    case TThen::EndsTheSession:
+    case TThen::AsksForAFolder:
+        EXPECT_TRUE(fForm->isVisible());
+        EXPECT_FALSE(SessionManager()->IsLoggedIn());
+        break;
+    case TThen::OpensAWindow:
+        EXPECT_EQ(opened, QString::fromLatin1(aRoute.Window));
+        EXPECT_FALSE(SessionManager()->IsLoggedIn());
+        break;
+    case TThen::LogsInAgain:
+        EXPECT_TRUE(SessionManager()->IsLoggedIn());
+        EXPECT_NE(SessionID(), sessionBefore);
+        break;
+    case TThen::SwitchesModes:
+        break;
+    }
+}
+
+} // namespace
+
+TEST_P(ClosingRoutes, YesSavesNoDropsAndCancelKeepsEverything)
+{
+    for (const TRoute& route : cRoutes) {
+        SCOPED_TRACE(route.Name);
+        if (route.ServerOnly && !IsPostgres()) {
+            // A local database has no other mode and no server to choose.
+            if (route.Then == TThen::SwitchesModes) {
+                EXPECT_FALSE(fForm->CommandVisible(QString::fromLatin1(route.Command)));
+            }
+            continue;
+        }
+        for (const TAnswer answer :
+             {TAnswer::Yes, TAnswer::No, TAnswer::Cancel, TAnswer::Escape, TAnswer::KeepConnection}) {
+            if (answer == TAnswer::KeepConnection && !route.AsksToCloseTheConnection)
+                continue;
+            // Switching modes asks nothing: one pass.
+            if (route.Then == TThen::SwitchesModes && answer != TAnswer::Cancel)
+                continue;
+            SCOPED_TRACE(AnswerName(answer));
+            Run(route, answer);
+        }
+    }
+}
+
+INSTANTIATE_BOTH_ENGINES(ClosingRoutes);

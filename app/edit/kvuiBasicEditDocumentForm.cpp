@@ -239,16 +239,32 @@ bool TBasicEditDocumentForm::HoldsUnsavedWork()
 
 bool TBasicEditDocumentForm::CloseQuery()
 {
-    if (!HoldsUnsavedWork() || Exposer()->ReadOnly())
+    if (fDropAgreed || !HoldsUnsavedWork() || Exposer()->ReadOnly())
         return true;
     const int answer = DialogService->MessageDlg(SaveBeforeClosingQuestion(), mtConfirmation, mbYes | mbNo | mbCancel);
     if (answer == mrYes)
         return SaveDocument();
     if (answer == mrNo) {
-        CancelFormData();
+        if (OnlyAskedToClose())
+            fDropAgreed = true;
+        else
+            CancelFormData();
         return true;
     }
     return false;
+}
+
+void TBasicEditDocumentForm::CloseAgreed()
+{
+    if (!fDropAgreed)
+        return;
+    fDropAgreed = false;
+    CancelFormData();
+}
+
+void TBasicEditDocumentForm::CloseAbandoned()
+{
+    fDropAgreed = false;
 }
 
 void TBasicEditDocumentForm::FormDataChanged()

@@ -48,6 +48,11 @@ public:
     // The one installed (empty without a shell).
     static const TListBrowser& ListBrowser();
 
+    // No at the save question of a close that was only asked about drops
+    // the unsaved work here, or keeps it when the close is abandoned.
+    void CloseAgreed() override;
+    void CloseAbandoned() override;
+
 protected:
     void AfterShow() override;
     void UpdateFormState() override;
@@ -132,4 +137,7 @@ protected:
 
 private:
     bool fDocumentIsNew = false;
+    // No was the answer to a close only asked about: the unsaved work goes
+    // when the close goes ahead.
+    bool fDropAgreed = false;
 };

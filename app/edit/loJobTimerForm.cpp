@@ -509,12 +509,33 @@ bool TJobTimerForm::StopWork()
         return true;
     }
     if (answer == mrNo) {
+        // A close only asked about discards the work once it goes ahead.
+        if (OnlyAskedToClose()) {
+            fDiscardAgreed = true;
+            return true;
+        }
         DiscardWork();
         ViewTimeSheet();
         return true;
     }
     ResumeClock();
     return false;
+}
+
+void TJobTimerForm::CloseAgreed()
+{
+    if (!fDiscardAgreed)
+        return;
+    fDiscardAgreed = false;
+    DiscardWork();
+}
+
+void TJobTimerForm::CloseAbandoned()
+{
+    if (!fDiscardAgreed)
+        return;
+    fDiscardAgreed = false;
+    ResumeClock();
 }
 
 void TJobTimerForm::DiscardWork()
@@ -700,6 +721,8 @@ bool TJobTimerForm::CloseQuery()
 {
     if (!TBasicChildForm::CloseQuery())
         return false;
+    if (fDiscardAgreed)
+        return true;
     // Closing with the clock running is the same question as stopping.
     return StopWork();
 }

@@ -63,6 +63,10 @@ public:
     // Stops the clock and asks whether to save: true when the work ended
     // (saved or discarded), false when it runs on.
     bool StopWork();
+    // No at closing, when the close was only asked about, discards the
+    // work here; an abandoned close lets the clock run on.
+    void CloseAgreed() override;
+    void CloseAbandoned() override;
     void ViewTimeSheet();
     void ViewJobList();
     void AddInterval();
@@ -124,6 +128,9 @@ private:
     // ends a stretch).
     QDateTime fStretchStart;
     qint64 fEarlierMS = 0;
+    // No was the answer to a close only asked about: the clock stands and
+    // the work is discarded when the close goes ahead.
+    bool fDiscardAgreed = false;
 
     QStackedWidget* fPages;
     TkvMemTableModel* fJobs;

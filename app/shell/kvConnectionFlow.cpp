@@ -21,6 +21,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 
 #include <memory>
 
@@ -82,11 +83,23 @@ bool TkvConnectionFlow::CloseConnection(bool aAsk)
 bool TkvConnectionFlow::CloseAllChildWindows()
 {
     const QList<QMdiSubWindow*> children = fMdiArea->subWindowList(QMdiArea::CreationOrder);
+    QList<QPointer<TBasicForm>> agreed;
     for (QMdiSubWindow* child : children) {
         auto* form = qobject_cast<TBasicForm*>(child->widget());
-        if (form && !form->MayClose())
+        if (!form)
+            continue;
+        if (!form->MayClose()) {
+            // Those asked before keep what they agreed to lose.
+            for (const QPointer<TBasicForm>& earlier : agreed)
+                if (earlier)
+                    kvRunGuarded([&] { earlier->CloseAbandoned(); });
             return false;
+        }
+        agreed << form;
     }
+    for (const QPointer<TBasicForm>& form : agreed)
+        if (form)
+            kvRunGuarded([&] { form->CloseAgreed(); });
     for (QMdiSubWindow* child : children) {
         child->setAttribute(Qt::WA_DeleteOnClose);
         child->close();

@@ -39,7 +39,8 @@ public:
     // logged in afterwards.
     bool CloseConnection(bool aAsk);
     // Asks every child window whether it may close; when all agree, closes
-    // them all. False (and nothing closed) at the first refusal.
+    // them all. False at the first refusal: nothing closed, and nothing
+    // lost that the windows asked before agreed to lose.
     bool CloseAllChildWindows();
     // Logs in to a database (the session manager reports its failures).
     static void LoginTo(const QString& aPath, int aConnectionMode);

@@ -270,6 +270,8 @@ void TBasicForm::done(int aModalResult)
 
 bool TBasicForm::MayClose()
 {
+    fOnlyAskedToClose = true;
+    const auto asked = qScopeGuard([this] { fOnlyAskedToClose = false; });
     bool mayClose = false;
     kvRunGuarded([&] { mayClose = CloseQuery(); });
     return mayClose;

@@ -53,8 +53,16 @@ public:
 
     void ApplyFormCaption();
     // Whether the window agrees to close now (its close query, through the
-    // error guard: an error counts as a refusal). Closes nothing.
+    // error guard: an error counts as a refusal). Closes nothing, and gives
+    // nothing up yet: what the user agreed to lose (No at a save question)
+    // goes with CloseAgreed, once every window asked has agreed, and stays
+    // with CloseAbandoned, when another window refused.
     bool MayClose();
+    // The close that MayClose agreed to goes ahead.
+    virtual void CloseAgreed() {}
+    // The close that MayClose agreed to does not happen: the window stays
+    // as it was before it was asked.
+    virtual void CloseAbandoned() {}
     // UpdateFormState, then SetPermissionLevel with the logged-in user's level.
     void ApplyPermissions();
     void FreeVisualPluginControls();
@@ -102,6 +110,9 @@ protected:
     virtual void UpdateFormState() {}
     // Whether the window may close now (false keeps it open).
     virtual bool CloseQuery() { return true; }
+    // True while MayClose asks: a close query that agrees to lose something
+    // leaves the losing to CloseAgreed.
+    bool OnlyAskedToClose() const { return fOnlyAskedToClose; }
     // Whether the window holds changes that Escape would discard (none in
     // the base).
     virtual bool HoldsChanges() { return false; }
@@ -141,6 +152,7 @@ private:
     bool fCreatedSent = false;
     bool fShowHandled = false;
     bool fClosing = false;
+    bool fOnlyAskedToClose = false;
     QString fClassName;
     qint32 fHelpContext = 0;
 };

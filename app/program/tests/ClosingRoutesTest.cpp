@@ -18,6 +18,8 @@
 #include "kvuiDialogScript.h"
 #include "kvuiMainForm.h"
 #include "loDM_MRU_OpenList.h"
+#include "loJobTimerController.h"
+#include "loJobTimerForm.h"
 #include "qlboCustomer.h"
 #include "qlboFinDoc.h"
 #include "qlboUserSession.h"
@@ -32,6 +34,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -189,6 +192,7 @@ protected:
     // from the recent items in its editor, where PO-88 is typed over it.
     TBasicEditDocumentForm* OpenAndChange(const QString& aClassName)
     {
+        const qsizetype before = fForm->MdiArea()->subWindowList().size();
         auto document = NewObject<TQLboFinDoc>(aClassName);
         const TObjectRef<TPersistentObject> customer =
             TPersistentObject::Retrieve(QStringLiteral("TQLboCustomer"), fCustomerID);
@@ -200,8 +204,9 @@ protected:
         DM_MRU_OpenList->AddOpenListItem(aClassName, document->Id(), document->Number(), QStringLiteral("Acme"),
                                          QString());
         fForm->OpenRecentDocument(0);
-        const QList<QMdiSubWindow*> children = fForm->MdiArea()->subWindowList();
-        auto* editor = children.size() == 1 ? qobject_cast<TBasicEditDocumentForm*>(children.front()->widget()) : nullptr;
+        const QList<QMdiSubWindow*> children = fForm->MdiArea()->subWindowList(QMdiArea::CreationOrder);
+        auto* editor = children.size() == before + 1 ? qobject_cast<TBasicEditDocumentForm*>(children.back()->widget())
+                                                     : nullptr;
         EXPECT_NE(editor, nullptr) << "no editor of " << aClassName.toStdString();
         if (!editor)
             return nullptr;
@@ -216,19 +221,30 @@ protected:
         return editor;
     }
 
-    // The customer PO stored, read on a connection of its own.
-    QString StoredPO() const
+    // A connection of its own to the test's database.
+    std::unique_ptr<TBroker> OwnBroker() const
     {
-        std::unique_ptr<TBroker> broker;
-        if (IsPostgres()) {
-            broker = Scratch().NewBroker();
-        } else {
-            broker = std::make_unique<TSqliteBroker>(QDir(Path()).absoluteFilePath(TDM_DB::DatabaseFileName()));
-            broker->Connect();
-        }
-        const TObjectRef<TPersistentObject> stored = TPersistentObject::Retrieve(fDocumentClass, fDocumentID, broker.get());
+        if (IsPostgres())
+            return Scratch().NewBroker();
+        auto broker = std::make_unique<TSqliteBroker>(QDir(Path()).absoluteFilePath(TDM_DB::DatabaseFileName()));
+        broker->Connect();
+        return broker;
+    }
+    // The customer PO stored, read on a connection of its own.
+    QString StoredPO() const { return StoredPO(fDocumentClass, fDocumentID); }
+    QString StoredPO(const QString& aClassName, const QString& aID) const
+    {
+        const std::unique_ptr<TBroker> broker = OwnBroker();
+        const TObjectRef<TPersistentObject> stored = TPersistentObject::Retrieve(aClassName, aID, broker.get());
         auto* document = dynamic_cast<TQLboFinDoc*>(stored.Get());
         return document ? document->GetCustomerPO() : QStringLiteral("(not stored)");
+    }
+    int StoredIntervals(const QString& aJobID) const
+    {
+        const std::unique_ptr<TBroker> broker = OwnBroker();
+        QSqlQuery q =
+            broker->Execute(QStringLiteral("SELECT COUNT(*) FROM TimesheetIntervals WHERE JobId = ?"), {aJobID});
+        return q.next() ? q.value(0).toInt() : -1;
     }
 
     QString SessionID() const
@@ -397,6 +413,67 @@ TEST_P(ClosingRoutes, YesSavesNoDropsAndCancelKeepsEverything)
             Run(route, answer);
         }
     }
+}
+
+// Each window answers in turn: a No that an earlier window gave waits until
+// every window agreed, so that a Cancel at a later one keeps what the
+// earlier ones would have dropped (an editor's edit, the job timer's running
+// work), and a No at every window drops it all.
+TEST_P(ClosingRoutes, ACancelAtALaterWindowKeepsWhatAnEarlierNoWouldDrop)
+{
+    QPointer<TBasicEditDocumentForm> estimate = OpenAndChange(QStringLiteral("TQLboEstimate"));
+    ASSERT_FALSE(estimate.isNull());
+    const QString estimateID = fDocumentID;
+    const QString estimateQuestion =
+        QStringLiteral("Would you like to save %1 before closing?").arg(estimate->windowTitle());
+    // Work started on a job from the open jobs' list, in the job timer.
+    auto job = NewObject<TQLboFinDoc>("TQLboJob");
+    job->SetCustomer(dynamic_cast<TQLboCustomer*>(
+        TPersistentObject::Retrieve(QStringLiteral("TQLboCustomer"), fCustomerID).Get()));
+    job->Store();
+    QPointer<TJobTimerForm> timer = JobTimerController->ShowJobTimerForm(job->Id(), true);
+    ASSERT_FALSE(timer.isNull());
+    ASSERT_NE(timer->WorkingInterval(), nullptr);
+    const QString timerQuestion = QStringLiteral("Do you want to save this work interval to Job #%1?").arg(job->Number());
+    QPointer<TBasicEditDocumentForm> jobEditor = OpenAndChange(QStringLiteral("TQLboJob"));
+    ASSERT_FALSE(jobEditor.isNull());
+    const QString jobQuestion = QStringLiteral("Would you like to save %1 before closing?").arg(jobEditor->windowTitle());
+    const auto po = [](TBasicEditDocumentForm* aEditor) {
+        return aEditor->findChild<QLineEdit*>(QStringLiteral("CustomerPOEdit"))->text();
+    };
+
+    {
+        TkvDialogScript script;
+        script.Expect(estimateQuestion, mrNo).Expect(timerQuestion, mrNo).Expect(jobQuestion, mrCancel);
+        fForm->Command(QStringLiteral("acExit"))->trigger();
+        kvProcessEvents();
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_TRUE(fForm->isVisible());
+    EXPECT_TRUE(SessionManager()->IsLoggedIn());
+    ASSERT_FALSE(estimate.isNull());
+    ASSERT_FALSE(timer.isNull());
+    ASSERT_FALSE(jobEditor.isNull());
+    EXPECT_EQ(po(estimate), cTypedPO);
+    EXPECT_EQ(po(jobEditor), cTypedPO);
+    EXPECT_NE(timer->WorkingInterval(), nullptr);
+    EXPECT_TRUE(timer->ClockRuns());
+
+    {
+        TkvDialogScript script;
+        script.Expect(estimateQuestion, mrNo).Expect(timerQuestion, mrNo).Expect(jobQuestion, mrNo);
+        fForm->Command(QStringLiteral("acExit"))->trigger();
+        kvProcessEvents();
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_FALSE(fForm->isVisible());
+    EXPECT_FALSE(SessionManager()->IsLoggedIn());
+    EXPECT_TRUE(estimate.isNull());
+    EXPECT_TRUE(timer.isNull());
+    EXPECT_TRUE(jobEditor.isNull());
+    EXPECT_EQ(StoredPO(QStringLiteral("TQLboEstimate"), estimateID), cStoredPO);
+    EXPECT_EQ(StoredPO(), cStoredPO);
+    EXPECT_EQ(StoredIntervals(job->Id()), 0);
 }
 
 INSTANTIATE_BOTH_ENGINES(ClosingRoutes);

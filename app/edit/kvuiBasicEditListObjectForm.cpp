@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,7 +51,7 @@ TBasicEditListObjectForm::TBasicEditListObjectForm(QWidget* aParent)
     fBasePageControl->addTab(ftsBaseInfo, tr("Properties"));
     ftsAdditionalDetails = new QWidget;
     ftsAdditionalDetails->setObjectName(QStringLiteral("tsAdditionalDetails"));
-    auto* details = new QVBoxLayout(ftsAdditionalDetails);
+    auto* details = new QGridLayout(ftsAdditionalDetails);
     details->setContentsMargins(cPluginPadding, cPluginPadding, cPluginPadding, cPluginPadding);
     fBasePageControl->addTab(ftsAdditionalDetails, tr("Additional Details"));
     fBasePageControl->setTabVisible(1, false);
@@ -152,8 +153,10 @@ void TBasicEditListObjectForm::LoadListMemberEditorPlugin(TQLboObject* aObject)
         QWidget* form = fPlugin->GetForm();
         fPlugin->ShowParented(ftsAdditionalDetails);
         if (form) {
-            if (ftsAdditionalDetails->layout()->indexOf(form) < 0)
-                ftsAdditionalDetails->layout()->addWidget(form);
+            // The page's one cell, whose least size the plug-in's design sets.
+            auto* page = static_cast<QGridLayout*>(ftsAdditionalDetails->layout());
+            page->removeWidget(form);
+            page->addWidget(form, 0, 0);
             if (const QVariant context = form->property("HelpContext"); context.isValid())
                 SetHelpContext(context.toInt());
             FitListMemberEditorPlugin(form);
@@ -171,8 +174,13 @@ void TBasicEditListObjectForm::FitListMemberEditorPlugin(QWidget* aForm)
     const int wantHeight =
         visual && visual->GetDesiredClientHeight() > 0 ? visual->GetDesiredClientHeight() : aForm->height();
     // The page holds the plug-in's client area inside its padding; the
-    // window grows by what the page lacks, never shrinks.
-    aForm->setMinimumSize(wantWidth, wantHeight);
+    // window grows by what the page lacks, never shrinks. The designed size
+    // is the cell's least, not the plug-in's: what the plug-in shows later
+    // (a group that appears) still asks its own layout's room, and the
+    // window grows with it.
+    auto* page = static_cast<QGridLayout*>(ftsAdditionalDetails->layout());
+    page->setColumnMinimumWidth(0, wantWidth);
+    page->setRowMinimumHeight(0, wantHeight);
     // Every page of the control has the room of the page shown.
     QWidget* shown = fBasePageControl->currentWidget();
     for (int pass = 0; pass < 2; ++pass) {

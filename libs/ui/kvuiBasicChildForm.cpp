@@ -203,6 +203,43 @@ void TBasicChildForm::GoModeless(TPosition aPosition, bool aAsMDIChild)
     }
 }
 
+bool TBasicChildForm::event(QEvent* aEvent)
+{
+    const bool handled = TBasicForm::event(aEvent);
+    if (aEvent->type() == QEvent::LayoutRequest && isVisible())
+        GrowToContent();
+    return handled;
+}
+
+void TBasicChildForm::GrowToContent()
+{
+    QWidget* frame = Frame();
+    if (!layout() || (frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QSize least = layout()->totalMinimumSize();
+    const QSize lack = (least - size()).expandedTo(QSize(0, 0));
+    if (lack.isNull())
+        return;
+    QRect room;
+    if (frame->isWindow()) {
+        if (const QScreen* screen = frame->screen())
+            room = screen->availableGeometry();
+    } else if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea()) {
+        room = QRect(QPoint(0, 0), sub->mdiArea()->viewport()->size());
+    }
+    QRect grown(frame->geometry().topLeft(), frame->size() + lack);
+    if (room.isValid()) {
+        grown = kvPlaceOnScreens(grown, {room});
+        grown.setSize(grown.size().expandedTo(frame->size()));
+    }
+    const QSize around = frame->size() - size();
+    frame->setGeometry(grown);
+    // A least size set when the window opened follows its content, as far
+    // as the room lets the window grow.
+    if (!minimumSize().isNull())
+        setMinimumSize(minimumSize().expandedTo(least.boundedTo(grown.size() - around)));
+}
+
 QWidget* TBasicChildForm::Frame() const
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))

@@ -9,7 +9,9 @@
 // restored when first shown (a window of its own placed by its frame, so
 // that its title bar is on the screen) and saved when closed, and carries
 // the flag that tells editors that its data has changed. Content goes into
-// MainPanel.
+// MainPanel. Content that grows while the window is open (a group shown, a
+// list filled) grows the window, or the child window around it, as far as
+// the screen or the work area allows.
 
 #include "kvuiBasicForm.h"
 
@@ -101,11 +103,18 @@ protected:
     // Puts aPanel (a panel that paints a background of its own) where the
     // plain main panel was; before anything is placed on the main panel.
     void SetMainPanel(QFrame* aPanel);
+    // A layout request, once the layout has taken it in, grows the window
+    // to its content's least size.
+    bool event(QEvent* aEvent) override;
 
 private:
     // Copies what the window kept under its caption to its own section,
     // while that holds nothing.
     void TakeOverCaptionFormState();
+    // The window, or its child window, grown by what its layout lacks,
+    // moved to stay within its room (the screen, the work area), never
+    // shrunk; a normal window only.
+    void GrowToContent();
 
     QFrame* fMainPanel = nullptr;
     bool FFormDataHasChanged = false;

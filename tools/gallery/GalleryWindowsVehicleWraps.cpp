@@ -1,6 +1,6 @@
 // The vehicle-wrap plug-in's windows: its pricing window on a sample
-// pickup half wrapped, its settings dialog, and its vehicle editor on a
-// sample van. The library is loaded with the flatbed one from the plug-ins
+// pickup half wrapped, its settings dialog, and its vehicle editor on a new
+// van in the host's member editor. The library is loaded with the flatbed one from the plug-ins
 // folder beside the gallery (see GalleryWindowsPricing.cpp).
 #include "GalleryWindows.h"
 
@@ -10,13 +10,19 @@
 #include "kvObjectXML.h"
 #include "kvPluginDefaultData.h"
 #include "kvplHydraHostDatamodule.h"
+#include "kvuiBasicEditListObjectForm.h"
 #include "kvuiDialogScript.h"
+#include "qlboCustom.h"
 #include "qlboLineItem.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+
+#include <memory>
 
 namespace {
 
@@ -113,18 +119,34 @@ void TGalleryWindows::VehicleWrapWindows()
         Release(visual);
     }
 
-    // The vehicle editor on a sample van.
+    // The vehicle editor as the program opens it for a new vehicle: on the
+    // member editor's "Additional Details" page, a van's body style chosen,
+    // which brings the window shares, the lengths and the difficulty.
     {
-        const auto member = HydraHostDatamodule->HostServices()->GetListManager()->RetrieveItemByName(
-            QStringLiteral("Vehicles"), QStringLiteral("Ford Econoline"));
-        auto editor =
-            kvQuery<IkvListMemberEditorPlugin>(PluginModuleManager->CreateVisualPlugin(QStringLiteral("EditVehicle2")));
-        editor->EditListMember(member.Get());
-        QWidget* form = editor->GetForm();
-        form->resize(editor->GetDesiredClientWidth(), editor->GetDesiredClientHeight());
-        Save(QStringLiteral("autofoil-vehicle-editor"), form);
-        TkvIntfPtr<IHYVisualPlugin> visual = kvQuery<IHYVisualPlugin>(editor);
-        editor = nullptr;
-        Release(visual);
+        auto member = NewObject<TQLboCustom>("TQLboCustom");
+        member->SetListID(QStringLiteral("Vehicles"));
+        member->SetUniqueListName(QStringLiteral("Delivery van"));
+        std::unique_ptr<TBasicEditListObjectForm> editor(kvNewForm<TBasicEditListObjectForm>());
+        bool saved = false;
+        QTimer::singleShot(0, [this, &editor, &saved] {
+            QWidget* window = editor.get();
+            if (!window->isVisible())
+                return;
+            QApplication::setActiveWindow(window);
+            if (auto* pages = window->findChild<QTabWidget*>(QStringLiteral("BasePageControl")))
+                pages->setCurrentIndex(1);
+            auto* style = window->findChild<QComboBox*>(QStringLiteral("cbBodyStyle"));
+            if (!style)
+                return;
+            style->setFocus();
+            style->setCurrentIndex(4);
+            Settle(window, 300);
+            // Saving hides the window, which ends it.
+            Save(QStringLiteral("autofoil-vehicle-editor"), window);
+            saved = true;
+        });
+        editor->GoModal(member.Get());
+        if (!saved)
+            fProblems << QStringLiteral("autofoil-vehicle-editor: the vehicle editor did not open with a body style");
     }
 }

@@ -543,3 +543,52 @@ TEST_F(FormTest, ARememberedSizeNeverSqueezesTheContent)
                 kvProcessEvents();
             }
 }
+
+// Content that grows while the window is open (a group shown, a list
+// filled) grows the window, alone or in the main window's work area; a
+// child window grows as far as the work area allows and stays inside it.
+TEST_F(FormTest, ContentThatGrowsGrowsItsWindowWithinItsRoom)
+{
+    const struct
+    {
+        const char* Case;
+        bool Child;
+        bool Beyond;
+    } cases[] = {
+        {"window", false, false},
+        {"child window", true, false},
+        {"child window, content larger than the work area", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        auto* form = kvNewForm<TTestChildForm>(QStringLiteral("Growing Window"));
+        auto* content = new QWidget(form->MainPanel());
+        content->setMinimumSize(200, 150);
+        (new QVBoxLayout(form->MainPanel()))->addWidget(content);
+        form->GoModeless(poDefaultPosOnly, c.Child);
+        QWidget* frame = c.Child ? form->parentWidget() : form;
+        ASSERT_NE(frame, nullptr);
+        const QRect room =
+            c.Child ? QRect(QPoint(0, 0), fArea->viewport()->size()) : frame->screen()->availableGeometry();
+        // A child window near the work area's middle must move to grow.
+        frame->move(room.topLeft() + (c.Child ? QPoint(room.width() / 2, room.height() / 3) : QPoint(10, 10)));
+        const QSize wanted = c.Beyond ? room.size() + QSize(200, 200) : QSize(room.width() / 2 + 40, 320);
+        content->setMinimumSize(wanted);
+        // The frame adds no more than this around the window.
+        const QSize most = room.size() - QSize(40, 80);
+        const bool grown = QTest::qWaitFor([&] {
+            return form->width() >= qMin(wanted.width(), most.width())
+                && form->height() >= qMin(wanted.height(), most.height());
+        });
+        EXPECT_TRUE(grown) << form->width() << "x" << form->height();
+        if (!c.Beyond) {
+            EXPECT_GE(content->width(), wanted.width());
+            EXPECT_GE(content->height(), wanted.height());
+        }
+        EXPECT_TRUE(room.contains(frame->geometry()))
+            << frame->geometry().x() << "," << frame->geometry().y() << " " << frame->width() << "x"
+            << frame->height() << " in " << room.width() << "x" << room.height();
+        frame->close();
+        kvProcessEvents();
+    }
+}

@@ -1,8 +1,11 @@
 // The vehicle editor on a member of "Vehicles", driven as a user would: a
 // body style chosen fills the other dimensions, "Convertible" and "No
-// Windows", the unit written on OK, and dimensions that are no size
-// refused with the field named.
+// Windows", the unit written on OK, dimensions that are no size refused
+// with the field named, and, in the member editor that hosts it, the window
+// growing to show what a chosen body style brings.
+#include "EditorTestSupport.h"
 #include "HostTestSupport.h"
+#include "QLEditFormFactoryIntf.h"
 #include "NewObject.h"
 #include "kvModuleManager.h"
 #include "kvObjectXML.h"
@@ -14,9 +17,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace HostTest;
 
@@ -117,6 +127,58 @@ TEST_F(AutofoilVehicleEditor, ANoSizeIsRefusedWithTheFieldNamed)
     EXPECT_EQ(script.Pending(), 0);
     Type(Form, "edWidth", QStringLiteral("70"));
     EXPECT_TRUE(Editor->ValidateListMember());
+}
+
+// The member editor as the program opens it: a new vehicle modal, a
+// vehicle of the list in the main window's work area. Once the user
+// chooses a body style on the "Additional Details" page, the window shares
+// and lengths it fills show at their full height: the window grows to hold
+// them, within the screen or the work area.
+TEST(AutofoilVehicleInTheMemberEditor, ABodyStyleChosenGrowsTheWindowToShowItsFields)
+{
+    for (const bool modeless : {false, true}) {
+        SCOPED_TRACE(modeless ? "in the work area" : "modal");
+        auto member = NewObject<TQLboCustom>("TQLboCustom");
+        member->SetListID(QStringLiteral("Vehicles"));
+        member->SetUniqueListName(QStringLiteral("Test van"));
+        TEditorArea area(1200, 900);
+        const auto chooseABodyStyle = [](QWidget* aWindow) {
+            auto* pages = Find<QTabWidget>(aWindow, "BasePageControl");
+            QTest::mouseClick(pages->tabBar(), Qt::LeftButton, Qt::NoModifier, pages->tabBar()->tabRect(1).center());
+            auto* box = Find<QComboBox>(aWindow, "cbBodyStyle");
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Down);
+            ASSERT_EQ(box->currentIndex(), 0);
+            const QList<QWidget*> fields{Find<QWidget>(aWindow, "edDSWindowPercent"),
+                                         Find<QWidget>(aWindow, "edPSWindowPercent"),
+                                         Find<QWidget>(aWindow, "edRearWindowPercent"),
+                                         Find<QWidget>(aWindow, "edHoodLength"), Find<QWidget>(aWindow, "edRoofLength")};
+            // The window follows its content once the layouts have heard of it.
+            const bool grown = QTest::qWaitFor([&] {
+                return std::all_of(fields.begin(), fields.end(),
+                                   [](QWidget* aField) { return aField->height() >= aField->sizeHint().height(); });
+            });
+            EXPECT_TRUE(grown);
+            for (QWidget* field : fields)
+                EXPECT_GE(field->height(), field->sizeHint().height()) << field->objectName().toStdString();
+            EXPECT_TRUE(Find<QGroupBox>(aWindow, "rgCorrugation")->isVisible());
+        };
+        if (modeless) {
+            EditFormFactory->EditItem(member.Get(), true);
+            ASSERT_EQ(area.Area()->subWindowList().size(), 1);
+            QMdiSubWindow* frame = area.Area()->subWindowList().front();
+            QApplication::setActiveWindow(frame->window());
+            chooseABodyStyle(frame->widget());
+            EXPECT_TRUE(QRect(QPoint(0, 0), area.Area()->viewport()->size()).contains(frame->geometry()));
+            CloseOpenEditors();
+        } else {
+            WhenModal([&](QWidget* aWindow) {
+                chooseABodyStyle(aWindow);
+                QTest::mouseClick(Find<QPushButton>(aWindow, "CancelButton"), Qt::LeftButton);
+            });
+            EditFormFactory->EditItem(member.Get(), false);
+        }
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "kvuiDMCodeSite.h"
 #include "kvuiDialogService.h"
 #include "kvuiFormConventions.h"
+#include "kvuiObjectSnapshot.h"
 #include "kvuiWindowPlacement.h"
 #include "qlboLineItem.h"
 #include "qlboPluginDefaults.h"
@@ -178,8 +179,10 @@ void TPricingPluginHostForm::PluginOKClicked()
 
 void TPricingPluginHostForm::PluginCancelClicked()
 {
-    if (fRollbackLineItem && fLineItem)
-        fLineItem->Assign(*fRollbackLineItem);
+    // What the plug-in wrote into the line while it priced (its cost
+    // figures go straight into the line's hard numbers) is undone in place.
+    if (fRollbackLineItem)
+        fRollbackLineItem->Restore();
     else
         fLineItem = nullptr;
     fOKButtonWasClicked = false;
@@ -219,8 +222,14 @@ bool TPricingPluginHostForm::GoEdit(TQLboLineItem* aLineItem)
     });
     kvAssert(aLineItem, QStringLiteral("No line item to edit"));
     fLineItem = aLineItem;
-    fRollbackLineItem = aLineItem->Clone();
+    fRollbackLineItem = std::make_unique<TkvObjectSnapshot>(aLineItem);
     fOKButtonWasClicked = false;
+    // However the edit ends without OK (Cancel, Escape, the close box, an
+    // error), the line is as it was.
+    const auto rollBack = qScopeGuard([this] {
+        if (!fOKButtonWasClicked)
+            fRollbackLineItem->Restore();
+    });
     CreatePlugin(aLineItem->PluginName());
     HookPlugin();
     PreparePlugin();

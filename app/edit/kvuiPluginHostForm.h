@@ -5,8 +5,10 @@
 // window inside its own main panel and opens modally or as a child window.
 // TPricingPluginHostForm hands a pricing plug-in one line item to edit,
 // learns from the plug-in's OK and Cancel how the edit ended, puts an
-// existing line back as it was when the edit is cancelled, and offers the
-// plug-in's default data the first time it is used.
+// existing line back as it was whenever the edit ends without OK (Cancel,
+// Escape, the window's close box): its values and its parts, the same
+// objects with the same Ids, and offers the plug-in's default data the
+// first time it is used.
 //
 // The host window's help is the plug-in's: it takes over the plug-in
 // window's help-context number and follows it as the plug-in changes it
@@ -20,7 +22,10 @@
 #include "kvIntf.h"
 #include "kvuiBasicChildForm.h"
 
+#include <memory>
+
 class TQLboLineItem;
+class TkvObjectSnapshot;
 struct TkvPluginDescriptor;
 
 class TPluginHostForm : public TBasicChildForm
@@ -88,6 +93,7 @@ private:
     void PluginCancelClicked();
 
     TObjectRef<TQLboLineItem> fLineItem;
-    TObjectRef<TPersistentObject> fRollbackLineItem;
+    // The existing line as it was before the edit; none for a new line.
+    std::unique_ptr<TkvObjectSnapshot> fRollbackLineItem;
     bool fOKButtonWasClicked = false;
 };

@@ -143,6 +143,15 @@ TQLboFinDoc* DocumentOf(TQLboLineItem* aLine)
     return nullptr;
 }
 
+// The object at the top of a line's owners: its document, or the line
+// itself when it belongs to none.
+TPersistentObject* TopOwner(TPersistentObject* aObject)
+{
+    while (aObject && aObject->Owner())
+        aObject = aObject->Owner();
+    return aObject;
+}
+
 QString TrFrame(const char* aText)
 {
     return QCoreApplication::translate("TLineItemsFrame", aText);
@@ -517,6 +526,10 @@ void TLineItemsFrame::AddItemFromPlugin(int aDescriptorIndex, const QString& aTe
             if (const TQLboSalesTax* tax = customer->DefaultSalesTax())
                 salesTaxID = tax->Id();
     int added = -1;
+    // A window the user leaves without a change leaves the document as it
+    // was, its changed mark too: the recalculation after it finds every
+    // value as it was.
+    TChangedMarkGuard keepMarks(TopOwner(fLineItem));
     {
         TLineItemsRecalculation recalculation(fLineItem);
         setEnabled(false);
@@ -542,6 +555,8 @@ void TLineItemsFrame::LineItemGroup1Click(const QString& aTemplateName)
     group->SetIsGroupItem(true);
     group->SetDescription(TrFrame("Line Item Group"));
     int row = -1;
+    // A new group cancelled leaves the document as it was, its mark too.
+    TChangedMarkGuard keepMarks(TopOwner(fLineItem));
     {
         TLineItemsRecalculation recalculation(fLineItem);
         row = fModel->rowCount();
@@ -591,6 +606,9 @@ void TLineItemsFrame::acEditItemExecute()
         return;
     }
     bool changed = false;
+    // A line's window left with Cancel leaves the document as it was, its
+    // changed mark too.
+    TChangedMarkGuard keepMarks(TopOwner(fLineItem));
     {
         TLineItemsRecalculation recalculation(fLineItem);
         setEnabled(false);

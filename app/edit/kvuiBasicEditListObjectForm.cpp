@@ -2,6 +2,7 @@
 
 #include "kvLists.h"
 #include "kvModuleManager.h"
+#include "kvUtils.h"
 #include "kvplHydraHostDatamodule.h"
 #include "kvuiDialogService.h"
 #include "kvuiDisplayFormats.h"

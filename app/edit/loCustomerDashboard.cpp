@@ -4,8 +4,8 @@
 #include "kvHelpContextIDs.h"
 #include "kvListMemberRules.h"
 #include "kvLists.h"
+#include "kvUtils.h"
 #include "kvuiDialogService.h"
-#include "kvuiDisplayFormats.h"
 #include "kvuiGuard.h"
 #include "kvuiListLookup.h"
 #include "kvuiModalResult.h"
@@ -28,7 +28,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -47,11 +46,6 @@ const QString cCustomerIdField = QStringLiteral("ID");
 const QString cCustomers = QStringLiteral("Customers");
 const QString cTransactionHistory = QStringLiteral("Customer Transaction History");
 const QString cCustomerNotes = QStringLiteral("Customer Notes");
-
-QString Money(const Currency& aValue)
-{
-    return QLocale().currencySymbol() + kvFormatCurrency(QStringLiteral(",0.00;-,0.00"), aValue);
-}
 
 } // namespace
 
@@ -234,10 +228,10 @@ void TCustomerDashboard::ShowMetrics()
     if (!fMetrics || !fCustomer)
         return;
     lblCustMetrics->setText(tr("Metrics for ") + fCustomer->UniqueListName());
-    lblTotalEstimates->setText(Money(fMetrics->GetTotalEstimates()));
-    lblTotalJobs->setText(Money(fMetrics->GetTotalJobs()));
-    lblAverageEstimate->setText(Money(fMetrics->GetAverageEstimate()));
-    lblAverageJob->setText(Money(fMetrics->GetAverageJob()));
+    lblTotalEstimates->setText(kvCurrencyString(fMetrics->GetTotalEstimates()));
+    lblTotalJobs->setText(kvCurrencyString(fMetrics->GetTotalJobs()));
+    lblAverageEstimate->setText(kvCurrencyString(fMetrics->GetAverageEstimate()));
+    lblAverageJob->setText(kvCurrencyString(fMetrics->GetAverageJob()));
     lblAverageEstimateProfit->setText(QStringLiteral("%1%").arg(fMetrics->GetAverageEstimateProfitPercent()));
     lblAverageJobProfit->setText(QStringLiteral("%1%").arg(fMetrics->GetAverageJobProfitPercent()));
     fMetricsPages->setCurrentIndex(1);

@@ -587,7 +587,7 @@ void TJobTimerForm::ShowJobDetails()
 {
     TQLboJob* job = FSelectedJob.Get();
     const QString customer = job && job->Customer() ? job->Customer()->UniqueListName() : QString();
-    const QString due = job && job->DueDate().isValid() ? QLocale().toString(job->DueDate(), kvDateFormat()) : QString();
+    const QString due = job && job->DueDate().isValid() ? kvFormatDate(job->DueDate()) : QString();
     const QString description = job ? job->Description() : QString();
     lblSheetCustomer->setText(customer);
     lblSheetDueDate->setText(due);

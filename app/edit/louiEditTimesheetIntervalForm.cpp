@@ -1,6 +1,7 @@
 #include "louiEditTimesheetIntervalForm.h"
 
 #include "kvHelpContextIDs.h"
+#include "kvUtils.h"
 #include "kvuiDisplayFormats.h"
 #include "kvuiEditFormFactory.h"
 #include "kvuiGuard.h"

@@ -1,18 +1,13 @@
 #include "dmDocumentListReports.h"
 
 #include "Broker.h"
-#include "kvReportFormat.h"
+#include "kvUtils.h"
 
 const QString cEstimateClass = QStringLiteral("TQLboEstimate");
 const QString cJobClass = QStringLiteral("TQLboJob");
 const QString cCompletedFlagId = QStringLiteral("qSystem - CompletedFlag");
 
 const QString cDocumentTotalSql = QStringLiteral("(f.Subtotal - f.DiscountAmt + f.SalesTaxAmount)");
-
-QString kvReportShortDate(const QDateTime& aValue)
-{
-    return aValue.isValid() ? aValue.date().toString(QStringLiteral("MM/dd/yyyy")) : QString();
-}
 
 QString kvDocumentKind(const QString& aClassName)
 {
@@ -33,7 +28,7 @@ Currency TBaseDocumentListReportDM::Money(int aRow, const char* aColumn) const
 
 QString TBaseDocumentListReportDM::Date(int aRow, const char* aColumn) const
 {
-    return kvReportShortDate(ReadDateTime(ReportRows().Value(aRow, QString::fromLatin1(aColumn))));
+    return kvFormatDate(ReadDateTime(ReportRows().Value(aRow, QString::fromLatin1(aColumn))).date());
 }
 
 void TBaseDocumentListReportDM::AddField(TkvBand& aBand, double aX, double aY, double aWidth, const QString& aLabel,
@@ -50,7 +45,7 @@ TkvBand TBaseDocumentListReportDM::SummaryBand(double aWidth) const
     if (IncludeDollarFigures()) {
         summary.AddText(QRectF(aWidth - 90, 3, 45, 6), QStringLiteral("Grand Total:"), kvReportFont(10, true),
                         Qt::AlignRight | Qt::AlignTop);
-        summary.AddText(QRectF(aWidth - 45, 3, 45, 6), kvReportMoney(kvReportRoundToCents(fGrandTotal)),
+        summary.AddText(QRectF(aWidth - 45, 3, 45, 6), kvCurrencyString(fGrandTotal),
                         kvReportFont(10, true), Qt::AlignRight | Qt::AlignTop);
     }
     return summary;
@@ -115,7 +110,7 @@ TkvBand TOpenEstimatesReportDM::RowBand(int aRow, double aWidth) const
     band.AddText(QRectF(0, 22, aWidth - 50, 4), Text(aRow, "Description"), kvReportFont(9));
     if (IncludeDollarFigures()) {
         band.AddText(QRectF(aWidth - 50, 17, 20, 5), QStringLiteral("Total:"), kvReportFont(9, true));
-        band.AddText(QRectF(aWidth - 30, 17, 30, 5), kvReportMoney(kvReportRoundToCents(Money(aRow, "Total"))),
+        band.AddText(QRectF(aWidth - 30, 17, 30, 5), kvCurrencyString(Money(aRow, "Total")),
                      kvReportFont(9), Qt::AlignRight | Qt::AlignTop);
     }
     return band;
@@ -192,7 +187,7 @@ TkvBand TTransactionsByDateReportDM::RowBand(int aRow, double aWidth) const
     band.AddText(QRectF(0, 12, aWidth - 50, 4), Text(aRow, "Description"), kvReportFont(9));
     if (IncludeDollarFigures()) {
         band.AddText(QRectF(aWidth - 50, 12, 20, 5), QStringLiteral("Total:"), kvReportFont(9, true));
-        band.AddText(QRectF(aWidth - 30, 12, 30, 5), kvReportMoney(kvReportRoundToCents(Money(aRow, "Total"))),
+        band.AddText(QRectF(aWidth - 30, 12, 30, 5), kvCurrencyString(Money(aRow, "Total")),
                      kvReportFont(9), Qt::AlignRight | Qt::AlignTop);
     }
     return band;
@@ -246,7 +241,7 @@ TkvBand TWIPReportDM::RowBand(int aRow, double aWidth) const
     band.AddText(QRectF(0, 18, aWidth - 50, 4), Text(aRow, "Description"), kvReportFont(9));
     if (IncludeDollarFigures()) {
         band.AddText(QRectF(aWidth - 50, 18, 20, 5), QStringLiteral("Total:"), kvReportFont(9, true));
-        band.AddText(QRectF(aWidth - 30, 18, 30, 5), kvReportMoney(kvReportRoundToCents(Money(aRow, "Total"))),
+        band.AddText(QRectF(aWidth - 30, 18, 30, 5), kvCurrencyString(Money(aRow, "Total")),
                      kvReportFont(9), Qt::AlignRight | Qt::AlignTop);
     }
     return band;
@@ -290,7 +285,7 @@ TkvBand TWIPSummaryReportDM::RowBand(int aRow, double aWidth) const
         const bool total = qstrcmp(c.Field, "Total") == 0;
         if (total && !IncludeDollarFigures())
             continue;
-        const QString value = total                               ? kvReportMoney(kvReportRoundToCents(Money(aRow, c.Field)))
+        const QString value = total                               ? kvCurrencyString(Money(aRow, c.Field))
                               : qstrcmp(c.Field, "DueDate") == 0 ? Date(aRow, c.Field)
                                                                   : Text(aRow, c.Field);
         band.AddText(QRectF(c.Left, 0, c.Width - 1, 5), value, kvReportFont(8),
@@ -307,7 +302,7 @@ TkvBand TWIPSummaryReportDM::SummaryBand(double aWidth) const
     if (IncludeDollarFigures()) {
         summary.AddText(QRectF(aWidth - 90, 3, 55, 6), QStringLiteral("Total of All Jobs"), kvReportFont(10, true),
                         Qt::AlignRight | Qt::AlignTop);
-        summary.AddText(QRectF(aWidth - 35, 3, 35, 6), kvReportMoney(kvReportRoundToCents(GrandTotal())),
+        summary.AddText(QRectF(aWidth - 35, 3, 35, 6), kvCurrencyString(GrandTotal()),
                         kvReportFont(10, true), Qt::AlignRight | Qt::AlignTop);
     }
     return summary;

@@ -43,8 +43,6 @@ extern const QString cCompletedFlagId;
 
 // The kind of a document from its class name ("TQLboJob" gives "Job").
 QString kvDocumentKind(const QString& aClassName);
-// A date as the management reports print it (mm/dd/yyyy).
-QString kvReportShortDate(const QDateTime& aValue);
 // The SQL of a document's total over "FinDocs f": before the discount is
 // taken off and the tax added.
 extern const QString cDocumentTotalSql;

@@ -2,6 +2,7 @@
 
 #include "Broker.h"
 #include "kvLists.h"
+#include "kvUtils.h"
 #include "kvuiDMCodeSite.h"
 #include "kvReportFormat.h"
 #include "kvRichText.h"
@@ -133,7 +134,7 @@ void kvAddDocumentPageHeader(TkvReport& aReport, const TkvReportVariables& aVari
         y = logoHeight + 2;
     }
     header.AddText(QRectF(0, y, width - 45, 7), aTitleLine, kvReportFont(14, true));
-    header.AddText(QRectF(width - 45, y + 1, 45, 6), kvReportDate(aDate), kvReportFont(11), Qt::AlignRight | Qt::AlignTop);
+    header.AddText(QRectF(width - 45, y + 1, 45, 6), kvFormatDate(aDate), kvReportFont(11), Qt::AlignRight | Qt::AlignTop);
     header.AddLine(0, y + 9, width, 0.4);
     header.Height = y + 12;
     aReport.SetPageHeader(std::move(header));
@@ -398,7 +399,7 @@ void TFinDocReportDM::AddBody(TkvReport& aReport)
         auto* job = dynamic_cast<TQLboJob*>(fDoc);
         TkvBand due(TkvBandKind::MasterData, kRowHeight + 2);
         due.AddText(QRectF(0, 0, 22, kRowHeight), QStringLiteral("Due Date:"), kvReportFont(10, true));
-        due.AddText(QRectF(22, 0, 60, kRowHeight), job ? kvReportDate(job->DueDate()) : QString(), kvReportFont(10));
+        due.AddText(QRectF(22, 0, 60, kRowHeight), job ? kvFormatDate(job->DueDate()) : QString(), kvReportFont(10));
         aReport.AddBand(std::move(due));
     }
 
@@ -481,7 +482,7 @@ void TFinDocReportDM::AddLines(TkvReport& aReport)
         if (prices) {
             row.AddText(QRectF(eachX, 1, eachW, kRowHeight), kvReportEachPrice(Currency::FromDouble(line->Each())),
                         kvReportFont(10), Qt::AlignRight | Qt::AlignTop);
-            row.AddText(QRectF(totalX, 1, totalW, kRowHeight), kvReportMoney(line->Total()), kvReportFont(10),
+            row.AddText(QRectF(totalX, 1, totalW, kRowHeight), kvCurrencyString(line->Total()), kvReportFont(10),
                         Qt::AlignRight | Qt::AlignTop);
         }
         if (taxColumn && !line->STaxID().isEmpty() && !fDoc->TaxExempt())
@@ -531,7 +532,7 @@ void TFinDocReportDM::AddTotals(TkvReport& aReport)
             y += 1;
         }
         totals.AddText(QRectF(labelX, y, labelW, kRowHeight), rows[i].first, kvReportFont(10, total), Qt::AlignRight | Qt::AlignTop);
-        totals.AddText(QRectF(labelX + labelW, y, amountW, kRowHeight), kvReportMoney(rows[i].second), kvReportFont(10, total),
+        totals.AddText(QRectF(labelX + labelW, y, amountW, kRowHeight), kvCurrencyString(rows[i].second), kvReportFont(10, total),
                        Qt::AlignRight | Qt::AlignTop);
         y += kRowHeight;
     }

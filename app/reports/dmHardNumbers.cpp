@@ -2,6 +2,7 @@
 
 #include "kvIntf.h"
 #include "kvReportFormat.h"
+#include "kvUtils.h"
 
 void THardNumbersReportDM::FillData()
 {
@@ -67,7 +68,7 @@ void THardNumbersReportDM::BuildBody(TkvReport& aReport)
     const double rowHeight = 6;
     auto addRow = [&](double aX, int aIndex, const QString& aLabel, Currency aAmount) {
         rows.AddText(QRectF(aX, aIndex * rowHeight, labelWidth, rowHeight), aLabel, font);
-        rows.AddText(QRectF(aX + labelWidth, aIndex * rowHeight, amountWidth, rowHeight), kvReportMoney(aAmount), font,
+        rows.AddText(QRectF(aX + labelWidth, aIndex * rowHeight, amountWidth, rowHeight), kvCurrencyString(aAmount), font,
                      Qt::AlignRight | Qt::AlignTop);
     };
     for (int i = 0; i < expenses.size(); ++i)
@@ -80,12 +81,12 @@ void THardNumbersReportDM::BuildBody(TkvReport& aReport)
     TkvBand totals(TkvBandKind::Summary, 22);
     totals.AddLine(0, 1, width, 0.3);
     totals.AddText(QRectF(0, 3, labelWidth, 6), QStringLiteral("Totals"), bold);
-    totals.AddText(QRectF(labelWidth, 3, amountWidth, 6), kvReportMoney(fRow.ExpensesTotal), bold,
+    totals.AddText(QRectF(labelWidth, 3, amountWidth, 6), kvCurrencyString(fRow.ExpensesTotal), bold,
                    Qt::AlignRight | Qt::AlignTop);
-    totals.AddText(QRectF(half + labelWidth, 3, amountWidth, 6), kvReportMoney(fRow.ProfitsTotal), bold,
+    totals.AddText(QRectF(half + labelWidth, 3, amountWidth, 6), kvCurrencyString(fRow.ProfitsTotal), bold,
                    Qt::AlignRight | Qt::AlignTop);
     totals.AddText(QRectF(0, 10, labelWidth, 6), QStringLiteral("Total:"), bold);
-    totals.AddText(QRectF(labelWidth, 10, amountWidth, 6), kvReportMoney(fRow.Total), bold,
+    totals.AddText(QRectF(labelWidth, 10, amountWidth, 6), kvCurrencyString(fRow.Total), bold,
                    Qt::AlignRight | Qt::AlignTop);
     totals.AddText(QRectF(labelWidth, 16, amountWidth, 6), QStringLiteral("%1%").arg(fRow.ExpensesPercent), font,
                    Qt::AlignRight | Qt::AlignTop);

@@ -2,7 +2,6 @@
 
 #include "Broker.h"
 #include "kvLists.h"
-#include "kvReportFormat.h"
 #include "kvReportRegistries.h"
 #include "kvUtils.h"
 #include "kvuiDMCodeSite.h"
@@ -32,7 +31,7 @@ std::function<QString(const MemTable&, int)> ListText(const char* aColumn)
 std::function<QString(const MemTable&, int)> ListMoney(const char* aColumn)
 {
     return [aColumn](const MemTable& aRows, int aRow) {
-        return kvReportMoney(TBroker::ReadMoney(aRows.Value(aRow, QString::fromLatin1(aColumn))));
+        return kvCurrencyString(TBroker::ReadMoney(aRows.Value(aRow, QString::fromLatin1(aColumn))));
     };
 }
 

@@ -12,11 +12,6 @@ namespace {
 
 const QString cConversionByCustomer = QStringLiteral("Customer");
 
-QString PartyMoney(Currency aValue)
-{
-    return kvReportMoney(kvReportRoundToCents(aValue));
-}
-
 // A text at the right of a band.
 void AddRightText(TkvBand& aBand, double aX, double aY, double aWidth, const QString& aText, bool aBold = false)
 {
@@ -83,7 +78,7 @@ TkvBand TCustomerHistoryReportDM::RowBand(int aRow, double aWidth) const
         AddField(band, half, 7, half, QStringLiteral("Salesperson:"), salesperson);
     band.AddText(QRectF(0, 12, aWidth - 50, 4), Text(aRow, "Description"), kvReportFont(9));
     band.AddText(QRectF(aWidth - 50, 12, 20, 5), QStringLiteral("Total:"), kvReportFont(9, true));
-    AddRightText(band, aWidth - 30, 12, 30, PartyMoney(Money(aRow, "Total")));
+    AddRightText(band, aWidth - 30, 12, 30, kvCurrencyString(Money(aRow, "Total")));
     return band;
 }
 
@@ -151,7 +146,7 @@ TkvBand TConversionReportDM::RowBand(int aRow, double aWidth) const
     band.AddText(QRectF(40, 0, 18, 5), Text(aRow, "Number"), kvReportFont(9));
     band.AddText(QRectF(58, 0, 72, 5), Text(aRow, "Description"), kvReportFont(9));
     band.AddText(QRectF(130, 0, 35, 5), Text(aRow, "Salesperson"), kvReportFont(9));
-    AddRightText(band, aWidth - 30, 0, 30, PartyMoney(Money(aRow, "Total")));
+    AddRightText(band, aWidth - 30, 0, 30, kvCurrencyString(Money(aRow, "Total")));
     return band;
 }
 
@@ -203,7 +198,7 @@ void TConversionReportDM::BuildBody(TkvReport& aReport)
             TkvBand classFooter(TkvBandKind::GroupFooter, 7);
             classFooter.AddText(QRectF(width - 100, 1, 68, 5), heading + QStringLiteral(" Total:"),
                                 kvReportFont(9, true), Qt::AlignRight | Qt::AlignTop);
-            AddRightText(classFooter, width - 30, 1, 30, PartyMoney(sum), true);
+            AddRightText(classFooter, width - 30, 1, 30, kvCurrencyString(sum), true);
             aReport.AddBand(std::move(classFooter));
         }
         TkvBand footer(TkvBandKind::GroupFooter, 9);
@@ -219,10 +214,10 @@ void TConversionReportDM::BuildBody(TkvReport& aReport)
     summary.AddLine(0, 1, width, 0.3);
     summary.AddText(QRectF(width - 100, 3, 68, 5), QStringLiteral("Total Estimates:"), kvReportFont(10, true),
                     Qt::AlignRight | Qt::AlignTop);
-    AddRightText(summary, width - 30, 3, 30, PartyMoney(fEstimatesTotal), true);
+    AddRightText(summary, width - 30, 3, 30, kvCurrencyString(fEstimatesTotal), true);
     summary.AddText(QRectF(width - 100, 9, 68, 5), QStringLiteral("Total Jobs:"), kvReportFont(10, true),
                     Qt::AlignRight | Qt::AlignTop);
-    AddRightText(summary, width - 30, 9, 30, PartyMoney(fJobsTotal), true);
+    AddRightText(summary, width - 30, 9, 30, kvCurrencyString(fJobsTotal), true);
     summary.AddText(QRectF(0, 15, width, 5), kvConversionPercentages(fEstimatesTotal, fJobsTotal),
                     kvReportFont(10, true), Qt::AlignRight | Qt::AlignTop);
     aReport.AddBand(std::move(summary));
@@ -297,7 +292,7 @@ TkvBand TSalesBySalespersonReportDM::RowBand(int aRow, double aWidth) const
     band.AddText(QRectF(4, 0, 40, 5), kvDocumentKind(Text(aRow, "Class")) + QStringLiteral(" #") + Text(aRow, "Number"),
                  kvReportFont(9));
     band.AddText(QRectF(44, 0, 70, 5), Text(aRow, "Customer"), kvReportFont(9));
-    AddRightText(band, 114, 0, 30, PartyMoney(Money(aRow, "Total")));
+    AddRightText(band, 114, 0, 30, kvCurrencyString(Money(aRow, "Total")));
     band.AddText(QRectF(148, 0, aWidth - 148, 5), Text(aRow, "Status"), kvReportFont(9));
     return band;
 }
@@ -307,8 +302,8 @@ void TSalesBySalespersonReportDM::BuildBody(TkvReport& aReport)
     const double width = aReport.BodyWidth();
     const bool detailed = Variables().Bool(QStringLiteral("DetailedReport"));
     const QString period = QStringLiteral("'s Total From %1 to %2:")
-                               .arg(kvReportShortDate(QDateTime(Variables().Value(QStringLiteral("StartDate")).toDate(), {})),
-                                    kvReportShortDate(QDateTime(Variables().Value(QStringLiteral("EndDate")).toDate(), {})));
+                               .arg(kvFormatDate(Variables().Value(QStringLiteral("StartDate")).toDate()),
+                                    kvFormatDate(Variables().Value(QStringLiteral("EndDate")).toDate()));
     const MemTable& rows = ReportRows();
     bool first = true;
     for (int row = 0; row < rows.RowCount();) {
@@ -328,7 +323,7 @@ void TSalesBySalespersonReportDM::BuildBody(TkvReport& aReport)
         }
         TkvBand footer(TkvBandKind::GroupFooter, 8);
         footer.AddText(QRectF(0, 1, width - 40, 5), name + period, kvReportFont(9, true));
-        AddRightText(footer, width - 40, 1, 40, PartyMoney(sum), true);
+        AddRightText(footer, width - 40, 1, 40, kvCurrencyString(sum), true);
         aReport.AddBand(std::move(footer));
     }
 }

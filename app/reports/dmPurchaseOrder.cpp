@@ -1,7 +1,7 @@
 #include "dmPurchaseOrder.h"
 
 #include "dmFinDoc.h"
-#include "kvReportFormat.h"
+#include "kvUtils.h"
 #include "qlboDiscount.h"
 #include "qlboPurchaseOrder.h"
 #include "qlboPurchaseOrderLineItem.h"
@@ -141,8 +141,8 @@ TkvReport TPurchaseOrderReportDM::BuildReport()
         row.AddText(QRectF(0, 1, qtyW, kOrderRow), QString::number(line->Quantity()), kvReportFont(10));
         row.AddText(QRectF(qtyW, 1, partW, kOrderRow), line->PartNumber(), kvReportFont(10));
         row.AddText(QRectF(descX, 1, descW, kOrderRow), line->Description(), kvReportFont(10));
-        row.AddText(QRectF(eachX, 1, eachW, kOrderRow), kvReportMoney(line->Each()), kvReportFont(10), Qt::AlignRight | Qt::AlignTop);
-        row.AddText(QRectF(totalX, 1, totalW, kOrderRow), kvReportMoney(line->Total()), kvReportFont(10), Qt::AlignRight | Qt::AlignTop);
+        row.AddText(QRectF(eachX, 1, eachW, kOrderRow), kvCurrencyString(line->Each()), kvReportFont(10), Qt::AlignRight | Qt::AlignTop);
+        row.AddText(QRectF(totalX, 1, totalW, kOrderRow), kvCurrencyString(line->Total()), kvReportFont(10), Qt::AlignRight | Qt::AlignTop);
         const double box = 3.2;
         row.AddBox(QRectF(taxX + (taxW - box) / 2, 2, box, box), 0.2);
         if (line->Taxable())
@@ -154,14 +154,14 @@ TkvReport TPurchaseOrderReportDM::BuildReport()
     }
 
     QList<QPair<QString, QString>> totals;
-    totals.append({QStringLiteral("Subtotal"), kvReportMoney(fOrder->Subtotal())});
+    totals.append({QStringLiteral("Subtotal"), kvCurrencyString(fOrder->Subtotal())});
     const Currency cent = Currency::FromRaw(100);
     if (fOrder->DiscountAmount() > cent)
         totals.append({fOrder->Discount() ? fOrder->Discount()->UniqueListName() : QStringLiteral("Discount"),
-                       QStringLiteral("- ") + kvReportMoney(fOrder->DiscountAmount())});
+                       QStringLiteral("- ") + kvCurrencyString(fOrder->DiscountAmount())});
     if (fOrder->SalesTaxAmount() > cent)
-        totals.append({QStringLiteral("Sales Tax"), kvReportMoney(fOrder->SalesTaxAmount())});
-    totals.append({QStringLiteral("Total"), kvReportMoney(fOrder->Total())});
+        totals.append({QStringLiteral("Sales Tax"), kvCurrencyString(fOrder->SalesTaxAmount())});
+    totals.append({QStringLiteral("Total"), kvCurrencyString(fOrder->Total())});
     TkvBand sums(TkvBandKind::Summary);
     const double labelX = width - 130;
     y = 2;

@@ -3,7 +3,7 @@
 #include "Broker.h"
 #include "dmFinDoc.h"
 #include "kvHooks.h"
-#include "kvReportFormat.h"
+#include "kvUtils.h"
 #include "kvXMLUtils.h"
 #include "kvuiFormConventions.h"
 #include "qlboCustomer.h"
@@ -57,7 +57,7 @@ TkvPluginDetailsSource& kvPluginDetailsSource()
 
 QString kvWorkOrderTitle(const TQLboJob* aJob)
 {
-    QString title = QStringLiteral("Work Order: Job #%1 - Due %2").arg(aJob->Number(), kvReportDate(aJob->DueDate()));
+    QString title = QStringLiteral("Work Order: Job #%1 - Due %2").arg(aJob->Number(), kvFormatDate(aJob->DueDate()));
     if (!aJob->TQLboFinDoc::GetCustomerPO().isEmpty())
         title += QStringLiteral(" - Customer PO #") + aJob->TQLboFinDoc::GetCustomerPO();
     return title;

@@ -2,6 +2,7 @@
 
 #include "kvDM_DB.h"
 #include "kvSettingsController.h"
+#include "kvUtils.h"
 #include "kvuiBackupRestoreDataFilesDlg.h"
 #include "louiMessageDlgIntf.h"
 #include "qldbBackupRestoreController.h"
@@ -37,7 +38,7 @@ bool TkvBackupNotice::Execute(const QDate& aToday, const std::function<void()>& 
         const int answer = loMessageDlg(
             QStringLiteral("[Database Backup Reminder]The last time you backed up your database was %1 (a week or "
                            "more ago).||Would you like to back up your database now?")
-                .arg(QLocale().toString(last, QStringLiteral("yyyy-MM-dd"))),
+                .arg(kvFormatDate(last)),
             mtConfirmation, mbYes | mbNo, 0, ReminderKey());
         if (answer == 0)
             return false;

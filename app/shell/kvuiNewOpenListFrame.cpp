@@ -4,6 +4,7 @@
 #include "kvDMMuServerService.h"
 #include "kvEvents.h"
 #include "kvLists.h"
+#include "kvUtils.h"
 #include "kvuiDM_Assets.h"
 #include "kvuiDialogService.h"
 #include "kvuiGridLayoutState.h"
@@ -66,10 +67,8 @@ QVariant TkvOpenListViewModel::data(const QModelIndex& aIndex, int aRole) const
         return TkvSortFilterProxyModel::data(aIndex, aRole);
     if (name == QLatin1String("Archived"))
         return raw.toBool() ? QStringLiteral("Archived") : QString();
-    if (name == QLatin1String("Date") || name == QLatin1String("DueDate")) {
-        const QDateTime when = raw.toDateTime();
-        return when.isValid() ? QLocale().toString(when.date(), QStringLiteral("MM/dd/yyyy")) : QString();
-    }
+    if (name == QLatin1String("Date") || name == QLatin1String("DueDate"))
+        return kvFormatDate(raw.toDateTime().date());
     if (name == QLatin1String("NumericNumber")) {
         const int number = Column(QStringLiteral("Number"));
         if (number >= 0)

@@ -2,6 +2,7 @@
 
 #include "Broker.h"
 #include "kvHelpContextIDs.h"
+#include "kvUtils.h"
 #include "kvuiDialogService.h"
 #include "kvuiDatabaseLifeText.h"
 #include "kvuiGuard.h"
@@ -40,7 +41,9 @@ QDoubleSpinBox* RateEditor(const QString& aName, QWidget* aParent)
     edit->setObjectName(aName);
     edit->setDecimals(2);
     edit->setRange(0, 100000);
-    edit->setPrefix(QStringLiteral("$ "));
+    const TkvCurrencyAffixes currency = kvCurrencyAffixes();
+    edit->setPrefix(currency.Prefix);
+    edit->setSuffix(currency.Suffix);
     edit->setKeyboardTracking(false);
     return edit;
 }

@@ -1,6 +1,7 @@
 #include "loFollowUpFrame.h"
 
 #include "QLEditFormFactoryIntf.h"
+#include "kvUtils.h"
 #include "kvuiGuard.h"
 #include "kvuiLinkLabel.h"
 #include "kvuiMemTableModel.h"
@@ -10,7 +11,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QStyle>
@@ -207,6 +207,6 @@ void TFollowUpFrame::ShowFollowUp()
     lblFUNumber->setText(tr("Estimate #%1").arg(Cell(QStringLiteral("Number"))));
     const int dateColumn = fList->Table()->ColumnIndex(QStringLiteral("Date"));
     const QDateTime date = fList->Shown()->index(fCurrent, dateColumn).data(TkvMemTableModel::RawValueRole).toDateTime();
-    lblFUDate->setText(tr("Dated %1").arg(QLocale().toString(date.date(), QStringLiteral("MM/dd/yyyy"))));
+    lblFUDate->setText(tr("Dated %1").arg(kvFormatDate(date.date())));
     FUPanel->show();
 }

@@ -1,5 +1,6 @@
 #include "loOpenEstimatesFollowUpForm.h"
 
+#include "kvUtils.h"
 #include "kvuiGridLayoutState.h"
 #include "kvuiGuard.h"
 #include "kvuiMemTableModel.h"
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QLocale>
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -27,8 +27,7 @@ protected:
     void initStyleOption(QStyleOptionViewItem* aOption, const QModelIndex& aIndex) const override
     {
         QStyledItemDelegate::initStyleOption(aOption, aIndex);
-        const QDateTime when = aIndex.data(Qt::EditRole).toDateTime();
-        aOption->text = when.isValid() ? QLocale().toString(when.date(), QStringLiteral("MM/dd/yyyy")) : QString();
+        aOption->text = kvFormatDate(aIndex.data(Qt::EditRole).toDateTime().date());
     }
 };
 

@@ -3,6 +3,7 @@
 #include "PersistentModel.h"
 #include "QLEditFormFactoryIntf.h"
 #include "kvNewOpenListIntfImpl.h"
+#include "kvUtils.h"
 #include "kvuiDM_Assets.h"
 #include "kvuiDialogService.h"
 #include "kvuiDisplayFormats.h"
@@ -56,7 +57,7 @@ public:
             if (aRole == Qt::DisplayRole)
                 return QString();
         } else if (column == QLatin1String("Date") && aRole == Qt::DisplayRole) {
-            return raw.toDateTime().date().toString(QStringLiteral("MM/dd/yyyy"));
+            return kvFormatDate(raw.toDateTime().date());
         }
         return QIdentityProxyModel::data(aIndex, aRole);
     }

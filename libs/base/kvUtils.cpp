@@ -45,24 +45,56 @@ int kvFloatCompare(long double A, long double B, long double aTolerance)
     return A < B ? -1 : 1;
 }
 
-QString kvCurrencyString(Currency aValue)
+QString kvCurrencyString(Currency aValue, const QLocale& aLocale)
 {
     // Whole cents from the exact amount, then the digits from the integers:
     // no amount passes through a binary fraction on its way to the screen.
     const qint64 cents = aValue.RoundedToCentsHalfAwayFromZero().Raw() / 100;
     const bool negative = cents < 0;
     const quint64 magnitude = negative ? quint64(-cents) : quint64(cents);
-    const QLocale locale;
-    const QString digits = locale.toString(qulonglong(magnitude / 100)) + locale.decimalPoint()
-        + locale.toString(qulonglong(magnitude / 10 % 10)) + locale.toString(qulonglong(magnitude % 10));
+    const QString digits = aLocale.toString(qulonglong(magnitude / 100)) + aLocale.decimalPoint()
+        + aLocale.toString(qulonglong(magnitude / 10 % 10)) + aLocale.toString(qulonglong(magnitude % 10));
+    const TkvCurrencyAffixes affixes = kvCurrencyAffixes(negative, aLocale);
+    return affixes.Prefix + digits + affixes.Suffix;
+}
+
+TkvCurrencyAffixes kvCurrencyAffixes(bool aNegative, const QLocale& aLocale)
+{
     // The locale's own pattern (the symbol, the sign and their places), as
-    // it writes one whole unit; the unit's digit makes way for the amount.
-    const QString one = locale.toString(qlonglong(1));
-    QString text = locale.toCurrencyString(qlonglong(negative ? -1 : 1));
+    // it writes one whole unit; what stands around the unit's digit stands
+    // around any amount's digits.
+    const QString one = aLocale.toString(qlonglong(1));
+    const QString text = aLocale.toCurrencyString(qlonglong(aNegative ? -1 : 1));
     const qsizetype at = text.lastIndexOf(one);
+    // A locale that names no currency (the C locale) writes the program's
+    // own, the dollar, after its sign.
+    const QString symbol = aLocale.currencySymbol().isEmpty() ? QStringLiteral("$") : QString();
     if (at < 0)
-        return (negative ? locale.negativeSign() : QString()) + locale.currencySymbol() + digits;
-    return text.replace(at, one.size(), digits);
+        return {(aNegative ? aLocale.negativeSign() : QString()) + aLocale.currencySymbol() + symbol, QString()};
+    return {text.left(at) + symbol, text.mid(at + one.size())};
+}
+
+QString kvWithFourDigitYear(const QString& aFormat)
+{
+    static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
+    return QString(aFormat).replace(twoDigitYear, QStringLiteral("yyyy"));
+}
+
+QString kvDateFormat(const QLocale& aLocale)
+{
+    return kvWithFourDigitYear(aLocale.dateFormat(QLocale::ShortFormat));
+}
+
+QString kvFormatDate(const QDate& aDate, const QLocale& aLocale)
+{
+    return aDate.isValid() ? aLocale.toString(aDate, kvDateFormat(aLocale)) : QString();
+}
+
+QString kvFormatDateTime(const QDateTime& aValue, const QLocale& aLocale)
+{
+    if (!aValue.isValid())
+        return QString();
+    return kvFormatDate(aValue.date(), aLocale) + QLatin1Char(' ') + aLocale.toString(aValue.time(), QLocale::ShortFormat);
 }
 
 Currency kvHardNumbersTotal(IkvHardNumbers* aHardNumbers)

@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -49,11 +51,41 @@ long double kvRoundTo4(long double aValue);
 // 0 when |A - B| <= aTolerance, else -1 when A < B and 1 when A > B.
 int kvFloatCompare(long double A, long double B, long double aTolerance);
 
+// ---------------------------------------------------------------------------
+// Dates and amounts as a person reads them: on screen, in lists, printouts
+// and messages, in the user's locale. Stored and streamed values keep their
+// invariant forms (ISO 8601, "." decimals) and never pass through these.
+
 // The amount in the user's currency format with two decimals, rounded to
 // the cent from its exact value, a half cent going away from zero
-// (9,928.0150 is "$9,928.02", -0.0050 is "($0.01)" in the United States);
-// an amount that rounds to nothing carries no sign.
-QString kvCurrencyString(Currency aValue);
+// (9,928.0150 is "$9,928.02", -0.0050 is "($0.01)" in the United States,
+// "-0,01 €" in Germany); an amount that rounds to nothing carries no sign.
+QString kvCurrencyString(Currency aValue, const QLocale& aLocale = QLocale());
+
+// What the locale writes before and after the digits of an amount in its
+// currency format: "$" and "" in the United States, "" and " €" (with a
+// no-break space) in Germany; for a negative amount its sign and brackets
+// as well ("($" and ")"; "-" and " €"). A locale that names no currency
+// (the C locale) writes the dollar: "$" and "-$". A field that shows an
+// amount beside its digits takes them as its prefix and suffix.
+struct TkvCurrencyAffixes
+{
+    QString Prefix;
+    QString Suffix;
+};
+TkvCurrencyAffixes kvCurrencyAffixes(bool aNegative = false, const QLocale& aLocale = QLocale());
+
+// The date format every window, list and printout shows: the locale's short
+// date with a four-digit year ("M/d/yyyy" in the United States,
+// "dd/MM/yyyy" in the United Kingdom, "dd.MM.yyyy" in Germany).
+QString kvDateFormat(const QLocale& aLocale = QLocale());
+// A date format with its two-digit year made a four-digit one.
+QString kvWithFourDigitYear(const QString& aFormat);
+// A date in that format; empty for an invalid date.
+QString kvFormatDate(const QDate& aDate, const QLocale& aLocale = QLocale());
+// The date in that format, a blank and the locale's short time; empty for
+// an invalid date-time.
+QString kvFormatDateTime(const QDateTime& aValue, const QLocale& aLocale = QLocale());
 
 // The sum of the ten cost and price amounts of a breakdown; the
 // miscellaneous adjustments are not part of it. No breakdown sums to 0.

@@ -26,16 +26,6 @@ Currency kvReportRoundToCents(Currency aValue)
     return aValue.RoundedToCentsHalfAwayFromZero();
 }
 
-QString kvReportMoney(Currency aValue)
-{
-    const Currency cents = kvReportRoundToCents(aValue);
-    QString sign = QLocale().currencySymbol(QLocale::CurrencySymbol);
-    if (sign.isEmpty())
-        sign = QStringLiteral("$");
-    const QString digits = Digits(cents.Raw() < 0 ? -cents.Raw() : cents.Raw(), 2);
-    return (cents.Raw() < 0 ? QStringLiteral("-") : QString()) + sign + digits;
-}
-
 QString kvReportEachPrice(Currency aValue)
 {
     const bool twoDecimals = aValue.Raw() % 100 == 0;
@@ -45,12 +35,4 @@ QString kvReportEachPrice(Currency aValue)
 QString kvReportQuantity(double aValue, int aDecimals)
 {
     return QLocale().toString(aValue, 'f', aDecimals);
-}
-
-QString kvReportDate(const QDate& aDate)
-{
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return QLocale().toString(aDate, format);
 }

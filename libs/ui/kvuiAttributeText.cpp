@@ -5,6 +5,7 @@
 #include "PersistentModel.h"
 #include "PersistentObject.h"
 #include "kvError.h"
+#include "kvUtils.h"
 #include "kvuiDisplayFormats.h"
 
 #include <QCoreApplication>

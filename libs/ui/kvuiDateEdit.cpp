@@ -1,5 +1,6 @@
 #include "kvuiDateEdit.h"
 
+#include "kvUtils.h"
 #include "kvuiDisplayFormats.h"
 #include "kvuiValidators.h"
 

@@ -1,5 +1,7 @@
 #include "kvuiDisplayFormats.h"
 
+#include "kvUtils.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringList>
@@ -61,6 +63,11 @@ bool IsZero(const TDecimal& aValue)
 struct TSection
 {
     QString Prefix, Suffix;
+    // The section names the currency sign ("$"): the locale puts it, with
+    // its blanks, before the digits or after them. Where the format writes
+    // it in the prefix, what the locale puts before the digits stands there.
+    bool Money = false;
+    qsizetype MoneyAt = 0;
     int MinInt = 0;
     int MinFrac = 0;
     int MaxFrac = 0;
@@ -81,6 +88,9 @@ TSection ReadSection(const QString& aText)
             const qsizetype stop = end < 0 ? aText.size() : end;
             *literal += aText.mid(i + 1, stop - i - 1);
             i = stop;
+        } else if (c == QLatin1Char('$')) {
+            s.Money = true;
+            s.MoneyAt = literal == &s.Prefix ? s.Prefix.size() : -1;
         } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
             s.HasPlaceholders = true;
             s.Suffix.clear();
@@ -106,7 +116,9 @@ TSection ReadSection(const QString& aText)
     return s;
 }
 
-QString Render(const TSection& aSection, const TDecimal& aValue, const QLocale& aLocale)
+// aNegativePattern: a negative amount of a section with the currency sign,
+// shown in the locale's negative currency pattern.
+QString Render(const TSection& aSection, const TDecimal& aValue, const QLocale& aLocale, bool aNegativePattern = false)
 {
     QString digits = aValue.Int;
     while (digits.size() < aSection.MinInt)
@@ -119,7 +131,12 @@ QString Render(const TSection& aSection, const TDecimal& aValue, const QLocale& 
         frac.append(QLatin1Char('0'));
     if (!frac.isEmpty())
         digits += aLocale.decimalPoint() + frac;
-    return aSection.Prefix + digits + aSection.Suffix;
+    if (!aSection.Money)
+        return aSection.Prefix + digits + aSection.Suffix;
+    const TkvCurrencyAffixes affixes = kvCurrencyAffixes(aNegativePattern, aLocale);
+    QString prefix = aSection.Prefix;
+    prefix.insert(aSection.MoneyAt < 0 ? prefix.size() : aSection.MoneyAt, affixes.Prefix);
+    return prefix + digits + affixes.Suffix + aSection.Suffix;
 }
 
 QString Format(const QString& aFormat, bool aNegative, const TDecimal& aValue, const QLocale& aLocale)
@@ -135,6 +152,8 @@ QString Format(const QString& aFormat, bool aNegative, const TDecimal& aValue, c
         const TSection negative = ReadSection(texts.value(1));
         return Render(negative, Rounded(aValue, negative.MaxFrac), aLocale);
     }
+    if (positive.Money)
+        return Render(positive, rounded, aLocale, true);
     return aLocale.negativeSign() + Render(positive, rounded, aLocale);
 }
 
@@ -325,31 +344,13 @@ bool kvFormatReadsBack(const QString& aFormat)
 {
     for (const QString& section : aFormat.split(QLatin1Char(';'))) {
         const TSection s = ReadSection(section);
+        if (s.Money)
+            return false;
         for (const QChar c : s.Prefix + s.Suffix)
             if (!IsBlank(c) && !QStringLiteral("%()-").contains(c))
                 return false;
     }
     return true;
-}
-
-QString kvDateFormat(const QLocale& aLocale)
-{
-    QString format = aLocale.dateFormat(QLocale::ShortFormat);
-    static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
-    format.replace(twoDigitYear, QStringLiteral("yyyy"));
-    return format;
-}
-
-QString kvFormatDate(const QDate& aDate, const QLocale& aLocale)
-{
-    return aDate.isValid() ? aLocale.toString(aDate, kvDateFormat(aLocale)) : QString();
-}
-
-QString kvFormatDateTime(const QDateTime& aValue, const QLocale& aLocale)
-{
-    if (!aValue.isValid())
-        return QString();
-    return kvFormatDate(aValue.date(), aLocale) + QLatin1Char(' ') + aLocale.toString(aValue.time(), QLocale::ShortFormat);
 }
 
 QDate kvParseDate(const QString& aText, const QLocale& aLocale)

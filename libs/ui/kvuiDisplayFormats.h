@@ -7,10 +7,15 @@
 //   .  the decimal separator (the number of 0 and # after it are the least
 //      and the most decimals; the value is rounded half away from zero)
 //   ,  anywhere before the decimal separator: digits in groups of three
+//   $  the user's currency sign, on the side and with the spacing the
+//      locale gives it ("$,0.00" shows "$1,234.50" in the United States and
+//      "1.234,50 €" in Germany)
 //   'x' or "x"  literal text; any other character is literal too.
 // A negative value shown with the negative section loses its sign; without
-// one, the positive section shows it with a minus. A value that rounds to
-// zero takes the zero section, or the positive one.
+// one, the positive section shows it with a minus, or, where it carries the
+// currency sign, in the locale's negative currency pattern, as
+// kvCurrencyString writes it ("($1,234.50)", "-1.234,50 €"). A value that
+// rounds to zero takes the zero section, or the positive one.
 //
 // Money is formatted from its exact ten-thousandths; a floating value from
 // the shortest decimal text that reads back to it (2.675 is 2.675 here).
@@ -65,16 +70,12 @@ QString kvTypedNumberFault(const QString& aText, const char* aWhat, const QLocal
 std::optional<double> kvParseDisplayFloat(const QString& aText, const QLocale& aLocale = QLocale());
 std::optional<Currency> kvParseDisplayCurrency(const QString& aText, const QLocale& aLocale = QLocale());
 // A display format whose literal text a typed value may carry back (signs,
-// brackets, "%" and blanks only), so a field shown with it can be edited.
+// brackets, "%" and blanks only; no currency sign), so a field shown with it
+// can be edited.
 bool kvFormatReadsBack(const QString& aFormat);
 
-// Dates as every window and grid shows them: the locale's short date with a
-// four-digit year ("4/1/2024", "01.04.2024").
-QString kvDateFormat(const QLocale& aLocale = QLocale());
-QString kvFormatDate(const QDate& aDate, const QLocale& aLocale = QLocale());
-// The short date with a four-digit year and the short time.
-QString kvFormatDateTime(const QDateTime& aValue, const QLocale& aLocale = QLocale());
-// What a user typed as a date: the short date with four digits for the year
+// What a user typed as a date: the date as the windows show it (kvDateFormat
+// of kvUtils.h), with four digits for the year
 // (one or two for day and month), or with two, read as the year within 80
 // years before and 20 after today's; also ISO 8601 ("2024-04-01"). An
 // invalid date for any other text (an empty one included).

@@ -1,6 +1,7 @@
 #include "kvuiMemTableModel.h"
 
 #include "kvCurrency.h"
+#include "kvUtils.h"
 #include "kvuiDisplayFormats.h"
 
 #include <QDateTime>

@@ -6,6 +6,7 @@
 #include "PersistentModel.h"
 #include "kvCurrency.h"
 #include "kvError.h"
+#include "kvUtils.h"
 #include "kvuiAttributeText.h"
 #include "kvuiDisplayFormats.h"
 #include "kvuiFormConventions.h"
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QTextEdit>
@@ -182,9 +182,9 @@ void TkvObjectBinding::Configure(TBinding& aBinding)
     if (auto* date = qobject_cast<QDateTimeEdit*>(aBinding.Control.data())) {
         if (date->specialValueText().isEmpty())
             date->setSpecialValueText(QStringLiteral(" "));
-        static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
-        if (date->displayFormat().contains(twoDigitYear))
-            date->setDisplayFormat(date->displayFormat().replace(twoDigitYear, QStringLiteral("yyyy")));
+        const QString format = kvWithFourDigitYear(date->displayFormat());
+        if (format != date->displayFormat())
+            date->setDisplayFormat(format);
         date->installEventFilter(this);
         return;
     }

@@ -1,5 +1,6 @@
 #include "kvuiValidators.h"
 
+#include "kvUtils.h"
 #include "kvuiDisplayFormats.h"
 
 #include <QLocale>

@@ -1,5 +1,6 @@
 #include "loDateRangePickerFrame.h"
 
+#include "kvUtils.h"
 #include "kvuiDisplayFormats.h"
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"

@@ -10,6 +10,7 @@
 #include "kvHelpContextIDs.h"
 #include "kvLists.h"
 #include "kvProgress.h"
+#include "kvUtils.h"
 #include "kvuiBasicWizard.h"
 #include "kvuiLoginDlg.h"
 #include "kvuiNewDatabaseForm.h"
@@ -106,7 +107,7 @@ public:
         auto* active = new QCheckBox(tr("Active"), MainPanel());
         active->setObjectName(QStringLiteral("cbActive"));
         auto* lastEdited = new QLabel(Tx("Last Edited:\n%1")
-                                          .arg(QLocale().toString(aMember->ModifiedDateTime().date(), QLocale::ShortFormat)),
+                                          .arg(kvFormatDate(aMember->ModifiedDateTime().date())),
                                       MainPanel());
         auto* buttons = new QHBoxLayout;
         buttons->addWidget(active);

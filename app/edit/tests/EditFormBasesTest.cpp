@@ -1,6 +1,7 @@
 // The edit-form factory and the editor bases on a real SQLite database,
 // driven as a user drives them: keys and clicks, the dialog service scripted.
 #include "EditorTestSupport.h"
+#include "kvUtils.h"
 #include "kvuiBasicEditListObjectForm.h"
 #include "kvuiEditFormFactory.h"
 #include "kvuiListObjectNotInListDialog.h"

@@ -7,6 +7,7 @@
 #include "kvError.h"
 #include "kvLists.h"
 #include "kvQ1ItemPluginXml.h"
+#include "kvUtils.h"
 #include "qlboCustomer.h"
 #include "qlboDiscount.h"
 #include "qlboEstimate.h"
@@ -23,7 +24,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QLocale>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -55,7 +55,7 @@ constexpr int cItemTaxable = 28;
 QVariant At(const TFirstGenRecord& aRow, int aColumn) { return aRow.ValueAt(aColumn); }
 QString TextAt(const TFirstGenRecord& aRow, int aColumn) { return At(aRow, aColumn).toString(); }
 
-QString Now() { return QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat); }
+QString Now() { return kvFormatDateTime(QDateTime::currentDateTime()); }
 
 // The member of aList named aName as T; null when there is none.
 template <class T>

@@ -6,6 +6,7 @@
 #include "kvQ1DocumentImport.h"
 #include "kvQ1ImportLists.h"
 #include "kvRegistry.h"
+#include "kvUtils.h"
 #include "kvuiDMCodeSite.h"
 #include "qlboListMember.h"
 #include "qlboSystemSettings.h"
@@ -20,7 +21,7 @@ const QString cSeparator(57, QLatin1Char('-'));
 
 QString Now()
 {
-    return QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    return kvFormatDateTime(QDateTime::currentDateTime());
 }
 
 QString TimeOfDay()

@@ -14,6 +14,7 @@
 #include "kvSessions.h"
 #include "kvSettingsController.h"
 #include "kvShellSessionHost.h"
+#include "kvUtils.h"
 #include "kvuiBasicBrowseListForm.h"
 #include "kvuiNewFinDocOpenListForm.h"
 #include "kvuiPurchaseOrderOpenListForm.h"
@@ -682,8 +683,8 @@ TEST_F(MainWindowCommands, TheReportsMenuListsTheRegisteredReportsByLevel)
 TEST_F(MainWindowCommands, LoggingOutRemindsOfAnOldBackup)
 {
     const QString reminder = QStringLiteral("[Database Backup Reminder]The last time you backed up your database was "
-                                            "2020-01-06 (a week or more ago).||Would you like to back up your database "
-                                            "now?");
+                                            "%1 (a week or more ago).||Would you like to back up your database now?")
+                                 .arg(kvFormatDate(QDate(2020, 1, 6)));
     LoginAs(plGeneralUser);
     kvgSettingsStore->UpdateSetting(QStringLiteral("LAST_DB_BACKUP_DATE"), QStringLiteral("2020-01-06"));
     SessionManager()->Logout();

@@ -337,7 +337,7 @@ void SecondDayInTheShop::WorkOutTheHourlyRate()
     RunManagementCommand(QStringLiteral("Hourly Rate Wizard"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return saved && !QApplication::activeModalWidget(); }, cPatience));
     EXPECT_EQ(question, QStringLiteral("Would you also like to update your Design and Production hourly rates with "
-                                       "the calculated hourly rate of 107.41 ?"));
+                                       "the calculated hourly rate of $107.41 ?"));
     for (const char* id : {"qSystem - Design Labor Rate", "qSystem - Production Labor Rate"})
         EXPECT_EQ(TBroker::ReadMoney(Scalar(QStringLiteral("SELECT BaseRate FROM LaborRates WHERE Id='%1'")
                                                 .arg(QLatin1String(id)))),

@@ -173,8 +173,8 @@ TEST_F(FinDocPrintout, TheDiscountRowAppearsWheneverThereIsADiscount)
 {
     // Any discount taken off the total prints its row, so the rows add up.
     const struct { double Percent; bool Row; const char* Printed; } cases[] = {
-        {0, false, ""}, {0.05, true, "Promo -$0.05"}, {0.1, true, "Promo -$0.10"},
-        {0.2, true, "Promo -$0.20"}, {-0.2, true, "Promo $0.20"},
+        {0, false, ""}, {0.05, true, "Promo ($0.05)"}, {0.1, true, "Promo ($0.10)"},
+        {0.2, true, "Promo ($0.20)"}, {-0.2, true, "Promo $0.20"},
     };
     for (const auto& c : cases) {
         auto line = Line(QStringLiteral("Banner"), "100");
@@ -269,7 +269,7 @@ TEST_F(FinDocPrintout, TheInvoiceShowsDueDateDepositAndAuthorDot)
         settings.Title = QStringLiteral("Invoice");
         const QString text = Print(dm, settings);
         EXPECT_TRUE(text.contains(QStringLiteral("Due Date: 12/24/2026"))) << text.toStdString();
-        EXPECT_EQ(text.contains(QStringLiteral("Deposit -$250.00")), QByteArray(deposit) == "250") << deposit;
+        EXPECT_EQ(text.contains(QStringLiteral("Deposit ($250.00)")), QByteArray(deposit) == "250") << deposit;
         EXPECT_FALSE(text.contains(QStringLiteral("Signed by")));
         EXPECT_TRUE(PdfMetadata(fLastFile).contains(QStringLiteral("<rdf:li>.</rdf:li>")));
     }

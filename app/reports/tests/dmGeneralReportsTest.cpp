@@ -66,7 +66,7 @@ TEST_P(GeneralReports, OpenEstimatesListsTheEstimatesNotArchivedInTheChosenOrder
     const QStringList lines = Body(dm, s);
     EXPECT_TRUE(HasLine(lines, QStringLiteral("Grand Total: $1,090.50"))) << Joined(lines);
     EXPECT_TRUE(HasLine(lines, QStringLiteral("Total: $190.50")));
-    EXPECT_TRUE(HasLine(lines, QStringLiteral("Date: 03/05/2026")));
+    EXPECT_TRUE(HasLine(lines, QStringLiteral("Date: 3/5/2026")));
     EXPECT_TRUE(HasLine(lines, QStringLiteral("Contact: Ann Lane")));
     EXPECT_TRUE(HasLine(lines, QStringLiteral("Status: Proofing")));
     EXPECT_EQ(dm.GrandTotal(), Currency::Parse(QStringLiteral("1090.50")));
@@ -201,14 +201,14 @@ TEST_P(GeneralReports, WorkInProgressListsOpenJobsOnly)
         << Joined(lines);
     // 80 + 324.75 + 7.
     EXPECT_TRUE(HasLine(lines, QStringLiteral("Grand Total: $411.75"))) << Joined(lines);
-    EXPECT_TRUE(HasLine(lines, QStringLiteral("Due Date: 03/15/2026")));
+    EXPECT_TRUE(HasLine(lines, QStringLiteral("Due Date: 3/15/2026")));
 
     TWIPSummaryReportDM summary;
     s.SortedBy = QStringLiteral("Total");
     lines = Body(summary, s);
     EXPECT_TRUE(HasLine(lines, QStringLiteral("Due Date Number Tracking/Status Salesperson Customer Customer PO # Total")))
         << Joined(lines);
-    EXPECT_TRUE(HasLine(lines, QStringLiteral("03/30/2026 2005 Dana ") + cOBrienLookalike + QStringLiteral(" $7.00")))
+    EXPECT_TRUE(HasLine(lines, QStringLiteral("3/30/2026 2005 Dana ") + cOBrienLookalike + QStringLiteral(" $7.00")))
         << Joined(lines);
     EXPECT_TRUE(HasLine(lines, QStringLiteral("Total of All Jobs $411.75")));
     s.IncludeDollarFigures = false;
@@ -335,8 +335,8 @@ TEST_P(GeneralReports, SalesBySalespersonSumsEveryRowOfAGroup)
     // Dana: 900 + 100 + 7; Lee: 190.50 + 324.75; documents without a
     // salesperson are nobody's.
     QStringList lines = Body(dm, s);
-    EXPECT_TRUE(HasLine(lines, QStringLiteral("Dana's Total From 03/01/2026 to 03/31/2026: $1,007.00"))) << Joined(lines);
-    EXPECT_TRUE(HasLine(lines, QStringLiteral("Lee's Total From 03/01/2026 to 03/31/2026: $515.25")));
+    EXPECT_TRUE(HasLine(lines, QStringLiteral("Dana's Total From 3/1/2026 to 3/31/2026: $1,007.00"))) << Joined(lines);
+    EXPECT_TRUE(HasLine(lines, QStringLiteral("Lee's Total From 3/1/2026 to 3/31/2026: $515.25")));
     EXPECT_TRUE(HasLine(lines, QStringLiteral("Job #2002 Acme $324.75 Proofing")));
     EXPECT_FALSE(HasLine(lines, QStringLiteral("#1003")));
     EXPECT_FALSE(HasLine(lines, QStringLiteral("#2003")));
@@ -345,13 +345,13 @@ TEST_P(GeneralReports, SalesBySalespersonSumsEveryRowOfAGroup)
     s.DetailedReport = false;
     lines = Body(dm, s);
     EXPECT_EQ(lines.filter(QStringLiteral("#")).size(), 0) << Joined(lines);
-    EXPECT_TRUE(HasLine(lines, QStringLiteral("Dana's Total From 03/01/2026 to 03/31/2026: $1,007.00")));
+    EXPECT_TRUE(HasLine(lines, QStringLiteral("Dana's Total From 3/1/2026 to 3/31/2026: $1,007.00")));
 
     // Jobs only: Dana 100 + 7, Lee 324.75.
     s.IncludeEstimates = false;
     lines = Body(dm, s);
-    EXPECT_TRUE(HasLine(lines, QStringLiteral("Dana's Total From 03/01/2026 to 03/31/2026: $107.00"))) << Joined(lines);
-    EXPECT_TRUE(HasLine(lines, QStringLiteral("Lee's Total From 03/01/2026 to 03/31/2026: $324.75")));
+    EXPECT_TRUE(HasLine(lines, QStringLiteral("Dana's Total From 3/1/2026 to 3/31/2026: $107.00"))) << Joined(lines);
+    EXPECT_TRUE(HasLine(lines, QStringLiteral("Lee's Total From 3/1/2026 to 3/31/2026: $324.75")));
 
     // One salesperson and one status (filtered after the query).
     s.IncludeEstimates = true;
@@ -359,7 +359,7 @@ TEST_P(GeneralReports, SalesBySalespersonSumsEveryRowOfAGroup)
     s.Status = QStringLiteral("Proofing");
     lines = Body(dm, s);
     EXPECT_EQ(LinesStarting(lines, {QStringLiteral("Dana"), QStringLiteral("Lee")}),
-              (QStringList{QStringLiteral("Lee"), QStringLiteral("Lee's Total From 03/01/2026 to 03/31/2026: $515.25")}))
+              (QStringList{QStringLiteral("Lee"), QStringLiteral("Lee's Total From 3/1/2026 to 3/31/2026: $515.25")}))
         << Joined(lines);
 
     // A status no document has: only the title band.

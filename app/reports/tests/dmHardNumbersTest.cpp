@@ -37,7 +37,7 @@ TEST(HardNumbersReport, DiscountsAreSummedThenRoundedAwayFromZero)
     numbers->SetMaterialCost(Currency::Parse(QStringLiteral("40")));
     const QString file = Export(numbers.Get(), QStringLiteral("Hard Numbers Report: Estimate #12 - O'Brien & Sons"));
     const QString text = Squeezed(PdfText(file));
-    EXPECT_TRUE(text.contains(QStringLiteral("Discounts: -$15.01"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Discounts: ($15.01)"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Hard Numbers Report: Estimate #12 - O'Brien & Sons")));
     EXPECT_TRUE(text.contains(QStringLiteral("Material Cost: $40.00")));
     EXPECT_TRUE(text.contains(QStringLiteral("\"Margin\" Adjustment: $0.00")));

@@ -5,8 +5,8 @@
 #include "ReportsTestSupport.h"
 #include "QuillaryTest.h"
 #include "kvNotesReport.h"
-#include "kvReportFormat.h"
 #include "kvReportOutput.h"
+#include "kvUtils.h"
 
 #include <QDir>
 
@@ -34,11 +34,11 @@ TEST(NotesReport, TitleAndEachNoteWithItsAuthorDateAndTextInTheOrderGiven)
     EXPECT_EQ(layout.PageSize.id(), QPageSize::Letter);
     const QString text = Squeezed(PdfText(WrittenPdf(layout)));
     const QStringList expected{
-        QStringLiteral("Notes for O'Brien & Sons ") + kvReportDate(QDate(2026, 3, 9)),
-        QStringLiteral("Note By: Mia Date: ") + kvReportDate(day.date().addDays(2)),
+        QStringLiteral("Notes for O'Brien & Sons ") + kvFormatDate(QDate(2026, 3, 9)),
+        QStringLiteral("Note By: Mia Date: ") + kvFormatDate(day.date().addDays(2)),
         QStringLiteral("Wants the banner by Friday."),
         QStringLiteral("Call before noon."),
-        QStringLiteral("Note By: Sam Date: ") + kvReportDate(day.date()),
+        QStringLiteral("Note By: Sam Date: ") + kvFormatDate(day.date()),
         QStringLiteral("Prefers matte vinyl <3M> & no gloss"),
     };
     int at = 0;

@@ -4,6 +4,7 @@
 #include "kvDM_DB.h"
 #include "kvShellSessionHost.h"
 #include "kvSettingsController.h"
+#include "kvUtils.h"
 #include "kvuiBackupRestoreDataFilesDlg.h"
 #include "kvuiDialogScript.h"
 #include "kvuiRestoreWhenDisconnectedWizard.h"
@@ -152,9 +153,10 @@ TEST_F(BackupRestoreDialogTest, ReminderAfterMoreThanSixDays)
     EXPECT_FALSE(TkvBackupNotice::Execute(QDate(2026, 3, 10), open));
     EXPECT_EQ(kvgSettingsStore->GetSettingValue(setting, QString()), QStringLiteral("2026-03-10"));
     EXPECT_FALSE(TkvBackupNotice::Execute(QDate(2026, 3, 16), open)); // six days
+    // The date as the windows show it, whatever form the setting holds.
     const QString reminder = QStringLiteral("[Database Backup Reminder]The last time you backed up your database was "
-                                            "2026-03-10 (a week or more ago).||Would you like to back up your database "
-                                            "now?");
+                                            "%1 (a week or more ago).||Would you like to back up your database now?")
+                                 .arg(kvFormatDate(QDate(2026, 3, 10)));
     {
         TkvDialogScript script;
         script.Expect(reminder, mrNo);
@@ -187,7 +189,7 @@ TEST_F(BackupRestoreDialogTest, TheProgramsLogoutRemindsOfAnOldBackup)
     TkvDialogScript script;
     script.Expect(QStringLiteral("[Database Backup Reminder]The last time you backed up your database was %1 (a week "
                                  "or more ago).||Would you like to back up your database now?")
-                      .arg(last.toString(Qt::ISODate)),
+                      .arg(kvFormatDate(last)),
                   mrNo);
     TkvShellSessionHost().BackupNotice();
     EXPECT_EQ(script.Pending(), 0);

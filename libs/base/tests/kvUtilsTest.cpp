@@ -159,15 +159,58 @@ TEST(TextHelpers, CurrencyStringRoundsTheExactAmountToTheCent)
     // amount a double holds exactly reads as the locale itself writes it.
     for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::French, QLocale::France),
                                   QLocale(QLocale::Dutch, QLocale::Netherlands), QLocale(QLocale::English, QLocale::India),
-                                  QLocale(QLocale::German, QLocale::Switzerland), QLocale(QLocale::Arabic, QLocale::Egypt),
-                                  QLocale::c()}) {
+                                  QLocale(QLocale::German, QLocale::Switzerland), QLocale(QLocale::Arabic, QLocale::Egypt)}) {
         QLocale::setDefault(locale);
         for (const char* amount : {"1234567.25", "-1234567.25", "0.5", "-0.75"})
             EXPECT_EQ(kvCurrencyString(Currency::Parse(QString::fromLatin1(amount))),
                       locale.toCurrencyString(QString::fromLatin1(amount).toDouble(), QString(), 2))
                 << locale.name().toStdString() << " " << amount;
     }
+    // A locale without a currency of its own writes the dollar.
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(kvCurrencyString(Currency::Parse(QStringLiteral("1234567.25"))), QStringLiteral("$1234567.25"));
+    EXPECT_EQ(kvCurrencyString(Currency::Parse(QStringLiteral("-0.75"))), QStringLiteral("-$0.75"));
     QLocale::setDefault(saved);
+}
+
+// The one date rule and the currency pattern around an amount's digits,
+// under locales that write them differently: a four-digit year always, the
+// day and month in the locale's order, the currency sign on its side.
+TEST(TextHelpers, DatesAndCurrencySignsInTheUsersLocale)
+{
+    const QString nbsp(QChar(0x00A0));
+    const struct
+    {
+        QLocale Locale;
+        QString Date, DateTime;
+        TkvCurrencyAffixes Positive, Negative;
+    } cases[] = {
+        // No date-time here: the blank before "AM" differs between versions of
+        // the locale data.
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("12/17/2026"), QString(),
+         {QStringLiteral("$"), QString()},
+         {QStringLiteral("($"), QStringLiteral(")")}},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), QStringLiteral("17/12/2026"),
+         QStringLiteral("17/12/2026 09:05"), {QStringLiteral("£"), QString()}, {QStringLiteral("(£"), QStringLiteral(")")}},
+        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("17.12.2026"), QStringLiteral("17.12.2026 09:05"),
+         {QString(), nbsp + u'€'}, {QStringLiteral("-"), nbsp + u'€'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Locale.name().toStdString());
+        EXPECT_EQ(kvFormatDate(QDate(2026, 12, 17), c.Locale), c.Date);
+        if (!c.DateTime.isEmpty()) {
+            EXPECT_EQ(kvFormatDateTime(QDateTime(QDate(2026, 12, 17), QTime(9, 5)), c.Locale).toStdString(),
+                      c.DateTime.toStdString());
+        }
+        EXPECT_EQ(kvCurrencyAffixes(false, c.Locale).Prefix, c.Positive.Prefix);
+        EXPECT_EQ(kvCurrencyAffixes(false, c.Locale).Suffix, c.Positive.Suffix);
+        EXPECT_EQ(kvCurrencyAffixes(true, c.Locale).Prefix, c.Negative.Prefix);
+        EXPECT_EQ(kvCurrencyAffixes(true, c.Locale).Suffix, c.Negative.Suffix);
+    }
+    EXPECT_TRUE(kvFormatDate(QDate()).isEmpty());
+    EXPECT_TRUE(kvFormatDateTime(QDateTime()).isEmpty());
+    EXPECT_EQ(kvWithFourDigitYear(QStringLiteral("d/M/yy")), QStringLiteral("d/M/yyyy"));
+    EXPECT_EQ(kvWithFourDigitYear(QStringLiteral("yyyy-MM-dd")), QStringLiteral("yyyy-MM-dd"));
 }
 
 TEST(TextHelpers, FormatTimesSizesAndAddresses)

@@ -7,6 +7,7 @@
 #include "kvReportEngine.h"
 #include "kvReportFormat.h"
 #include "kvReportOutput.h"
+#include "kvUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,13 +140,13 @@ TEST(ReportEngine, GroupFootersCarryTheirRunningSumsAndTheSummaryTheTotal)
     data.Header = [](const QString& aKey) { return TextBand(QStringLiteral("GROUP ") + aKey); };
     data.Row = [&](int r) {
         return TextBand(QString::fromLatin1(rows[size_t(r)].Name) + QStringLiteral(" ")
-                        + kvReportMoney(Currency::Parse(QString::fromLatin1(rows[size_t(r)].Amount))));
+                        + kvCurrencyString(Currency::Parse(QString::fromLatin1(rows[size_t(r)].Amount))));
     };
     data.Footer = [](const QString& aKey, const TkvRunningSum& aSum) {
-        return TextBand(QStringLiteral("SUM %1 (%2 rows) %3").arg(aKey).arg(aSum.Count()).arg(kvReportMoney(aSum.Value())));
+        return TextBand(QStringLiteral("SUM %1 (%2 rows) %3").arg(aKey).arg(aSum.Count()).arg(kvCurrencyString(aSum.Value())));
     };
     data.Summary = [](const TkvRunningSum& aTotal) {
-        return TextBand(QStringLiteral("GRAND TOTAL ") + kvReportMoney(aTotal.Value()));
+        return TextBand(QStringLiteral("GRAND TOTAL ") + kvCurrencyString(aTotal.Value()));
     };
     kvAddGroupedData(report, data);
     const QString file = NewPdf();
@@ -265,18 +266,20 @@ TEST(ReportEngine, AFailedWriteRaisesAndLeavesTheEarlierFileAlone)
     }
 }
 
+// Amounts print as the windows show them, negatives in the locale's own
+// pattern (brackets in the United States); unit prices without the sign.
 TEST(ReportEngine, AmountsPrintFromTheMoneyType)
 {
     const struct { const char* Amount; const char* Money; const char* Each; } cases[] = {
         {"1234.5", "$1,234.50", "1,234.50"},   {"12.345", "$12.35", "12.3450"},
-        {"-10.005", "-$10.01", "-10.0050"},     {"-15.005", "-$15.01", "-15.0050"},
+        {"-10.005", "($10.01)", "-10.0050"},    {"-15.005", "($15.01)", "-15.0050"},
         {"0.005", "$0.01", "0.0050"},           {"-0.004", "$0.00", "-0.0040"},
         {"922337203685.4775", "$922,337,203,685.48", "922,337,203,685.4775"},
         {"0", "$0.00", "0.00"},
     };
     for (const auto& c : cases) {
         const Currency amount = Currency::Parse(QString::fromLatin1(c.Amount));
-        EXPECT_EQ(kvReportMoney(amount), QString::fromLatin1(c.Money)) << c.Amount;
+        EXPECT_EQ(kvCurrencyString(amount), QString::fromLatin1(c.Money)) << c.Amount;
         EXPECT_EQ(kvReportEachPrice(amount), QString::fromLatin1(c.Each)) << c.Amount;
     }
 }

@@ -1,3 +1,4 @@
+#include "kvUtils.h"
 #include "kvuiDisplayFormats.h"
 #include "kvuiMemTableModel.h"
 #include "kvuiValidators.h"
@@ -52,6 +53,43 @@ TEST(DisplayFormats, MoneyIsFormattedFromItsExactValue)
     EXPECT_EQ(kvFormatCurrency(cTwo, money("0.0050"), cUs), QStringLiteral("0.01"));
     EXPECT_EQ(kvFormatCurrency(cTwo, money("-922337203685477.5807"), cUs), QStringLiteral("(922337203685477.58)"));
     EXPECT_EQ(kvFormatCurrency(QString(), money("12.3400"), cUs), QStringLiteral("12.34"));
+}
+
+// "$" in a format is the user's currency sign where the locale writes it, a
+// negative without a section of its own in the locale's negative pattern:
+// what kvCurrencyString writes. A quoted "$" stays a dollar.
+TEST(DisplayFormats, TheCurrencySignFollowsTheLocale)
+{
+    const QLocale british(QLocale::English, QLocale::UnitedKingdom);
+    const QString euro = QStringLiteral("\u00a0€");
+    const auto money = [](const char* aText) { return Currency::FromString(QString::fromLatin1(aText)).value(); };
+    const struct
+    {
+        QLocale Locale;
+        QString Format;
+        const char* Amount;
+        QString Text;
+    } cases[] = {
+        {cUs, QStringLiteral("$,0.00"), "1234.5", QStringLiteral("$1,234.50")},
+        {cUs, QStringLiteral("$,0.00"), "-1234.5", QStringLiteral("($1,234.50)")},
+        {british, QStringLiteral("$,0.00"), "500", QStringLiteral("£500.00")},
+        {cGerman, QStringLiteral("$,0.00"), "1234.5", QStringLiteral("1.234,50") + euro},
+        {cGerman, QStringLiteral("$,0.00"), "-1234.5", QStringLiteral("-1.234,50") + euro},
+        {cGerman, QStringLiteral("$,0.00##"), "107.4074", QStringLiteral("107,4074") + euro},
+        {cGerman, QStringLiteral("$,0.00;($,0.00)"), "-2", QStringLiteral("(2,00") + euro + QStringLiteral(")")},
+        {cGerman, QStringLiteral("'$',0.00"), "2", QStringLiteral("$2,00")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kvFormatCurrency(c.Format, money(c.Amount), c.Locale).toStdString(), c.Text.toStdString())
+            << c.Locale.name().toStdString() << " " << c.Format.toStdString() << " " << c.Amount;
+        if (c.Format == QLatin1String("$,0.00")) {
+            EXPECT_EQ(kvFormatCurrency(c.Format, money(c.Amount), c.Locale), kvCurrencyString(money(c.Amount), c.Locale));
+        }
+    }
+    EXPECT_EQ(kvFormatFloat(QStringLiteral("$,0.00"), 7.5, cGerman), QStringLiteral("7,50") + euro);
+    // A field shown with the sign cannot be typed back as shown.
+    EXPECT_FALSE(kvFormatReadsBack(QStringLiteral("$,0.00")));
+    EXPECT_TRUE(kvFormatReadsBack(cMoney));
 }
 
 TEST(DisplayFormats, TypedNumbersAreReadBack)

@@ -4,6 +4,7 @@
 #include "Attribute.h"
 #include "kvCurrency.h"
 #include "kvError.h"
+#include "kvUtils.h"
 #include "kvuiBasicDialog.h"
 #include "kvuiDateEdit.h"
 #include "kvuiDialogScript.h"

@@ -388,7 +388,7 @@ void THourlyRateWizard::BindWorksheet()
     fBinding->Bind(seWeeks, QStringLiteral("WeeksInAYear"), TkvPostMode::AtOnce);
     fBinding->Bind(edProfitAmount, QStringLiteral("ProfitAmount"), TkvPostMode::AtOnce);
     fBinding->Bind(edIncomeTax, QStringLiteral("IncomeTax"), TkvPostMode::AtOnce);
-    fBinding->Bind(lblHourlyRate, QStringLiteral("HourlyRate"), TkvPostMode::OnApply, QStringLiteral("$,0.00##"));
+    fBinding->Bind(lblHourlyRate, QStringLiteral("HourlyRate"), TkvPostMode::OnApply, QStringLiteral("$,0.00"));
 }
 
 void THourlyRateWizard::showEvent(QShowEvent* aEvent)
@@ -518,7 +518,7 @@ void THourlyRateWizard::UpdateSummary()
                                           overhead.ToLongDouble() / static_cast<long double>(hours));
     // Amounts in the user's currency format, to cents, as the worksheet's
     // total shows them.
-    const auto money = kvCurrencyString;
+    const auto money = [](Currency aValue) { return kvCurrencyString(aValue); };
     const QStringList texts = {
         tr("Your annual overhead is %1").arg(money(overhead)),
         tr("You can bill your customers %1 hours per year").arg(hours),
@@ -558,8 +558,11 @@ void THourlyRateWizard::ShowProfitModel(TQLHRWProfitModel aModel)
     // A percentage of 100 or more leaves no total to take a share of. The
     // amount itself is not converted: the range only limits what is typed.
     const QSignalBlocker quiet(edProfitAmount);
-    edProfitAmount->setPrefix(fixed ? QStringLiteral("$") : QString());
-    edProfitAmount->setSuffix(fixed ? QString() : QStringLiteral("%"));
+    // A fixed amount carries the user's currency sign where the locale puts
+    // it ("$500.00", "500,00 €"); a percentage its "%".
+    const TkvCurrencyAffixes currency = kvCurrencyAffixes();
+    edProfitAmount->setPrefix(fixed ? currency.Prefix : QString());
+    edProfitAmount->setSuffix(fixed ? currency.Suffix : QStringLiteral("%"));
     edProfitAmount->setRange(0, fixed ? 999999999.99 : TkvpboHRW::MaxPercent);
 }
 

@@ -21,7 +21,7 @@ QString ExportTr(const char* aText) { return QCoreApplication::translate("TkvQBT
 const QString cTaxList = QStringLiteral("SalesTaxes");
 const QString cDiscountList = QStringLiteral("Discounts");
 
-QString Now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString Now() { return kvFormatDateTime(QDateTime::currentDateTime()); }
 
 const QString* ValueOf(const QList<QPair<QString, QString>>& aList, const QString& aKey,
                        Qt::CaseSensitivity aCase = Qt::CaseSensitive)

@@ -10,6 +10,7 @@
 #include "UiTestSupport.h"
 #include "frmDocumentReports.h"
 #include "kvLists.h"
+#include "kvUtils.h"
 #include "kvuiDateEdit.h"
 #include "kvuiDialogScript.h"
 #include "kvuiDisplayFormats.h"

@@ -3,6 +3,7 @@
 #include "DocumentListsTestSupport.h"
 
 #include "kvEvents.h"
+#include "kvUtils.h"
 #include "kvuiMemTableModel.h"
 #include "loDM_OpenEstimatesController.h"
 #include "loFollowUpFrame.h"
@@ -106,7 +107,7 @@ TEST_P(OpenEstimates, TheNavigatorCountsFromTheNewestAndTheWindowMovesWithIt)
     EXPECT_EQ(frame.DaysEdit()->value(), 7);
     EXPECT_EQ(text("lblFUCount"), QStringLiteral("1/3 Estimates")) << "7 is shown, not applied yet";
     EXPECT_EQ(text("lblFUNumber"), QStringLiteral("Estimate #") + newest->Number());
-    EXPECT_EQ(text("lblFUDate"), QStringLiteral("Dated 03/14/2026"));
+    EXPECT_EQ(text("lblFUDate"), QStringLiteral("Dated ") + kvFormatDate(QDate(2026, 3, 14)));
     EXPECT_EQ(text("lblFUCustomer"), QStringLiteral("Acme"));
     EXPECT_FALSE(enabled("btnFUFirst"));
     EXPECT_FALSE(enabled("btnFUPrior"));

@@ -293,6 +293,9 @@ TEST_F(HourlyRateWizardTest, CancelAsksOnceAndOnlyAfterChanges)
 // wizard does not go on ignoring its controls as if it were still opening.
 TEST_F(HourlyRateWizardTest, AFailedOpeningLeavesTheControlsAnswering)
 {
+    const QLocale previous;
+    const auto restore = qScopeGuard([previous] { QLocale::setDefault(previous); });
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     Host = TkvIntfPtr<TTestHost>(new TFailingStoreHost);
     Host->AddLaborRates(M("1"), M("2"));
     PluginModules->SetHost(Host->AsInterface());

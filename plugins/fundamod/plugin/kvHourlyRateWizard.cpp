@@ -525,7 +525,7 @@ void THourlyRateWizard::UpdateSummary()
         tr("This means you must charge your customers %1 per hour to meet your overhead.").arg(money(overheadPerHour)),
         tr("However - you indicated that you'd like to earn profits of %1 after taxes.").arg(money(fHRW->AnnualProfit())),
         tr("With a tax rate of %1 percent, you must then earn an additional %2 per year.")
-            .arg(fHRW->IncomeTax(), 0, 'f', 2)
+            .arg(QLocale().toString(fHRW->IncomeTax(), 'f', 2))
             .arg(money(fHRW->PreTaxProfit())),
         tr("If we add this %1 to your overhead, then you must charge your customers an").arg(money(fHRW->PreTaxProfit())),
         tr("additional %1 per hour to earn your desired profits.").arg(money(profitPerHour)),

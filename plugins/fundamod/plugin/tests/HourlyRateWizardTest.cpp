@@ -359,17 +359,20 @@ TEST_F(HourlyRateWizardTest, SummaryAndProfitModel)
 }
 
 // The summary writes its amounts in the user's currency, as the worksheet's
-// total does: 120,000.00 of overhead and a rate of 107.4074.
+// total does: 120,000.00 of overhead and a rate of 107.4074; the tax rate
+// of 25 % with the user's decimal mark.
 TEST_F(HourlyRateWizardTest, SummaryAmountsInTheUsersCurrency)
 {
     struct TCase
     {
         QLocale Locale;
-        QString Overhead, Rate;
+        QString Overhead, Rate, Tax;
     };
     const TCase cases[] = {
-        {QLocale(QLocale::English, QLocale::UnitedKingdom), QStringLiteral("£120,000.00"), QStringLiteral("£107.41")},
-        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("120.000,00\u00a0€"), QStringLiteral("107,41\u00a0€")},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), QStringLiteral("£120,000.00"), QStringLiteral("£107.41"),
+         QStringLiteral("25.00")},
+        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("120.000,00\u00a0€"), QStringLiteral("107,41\u00a0€"),
+         QStringLiteral("25,00")},
     };
     const QLocale previous;
     const auto restore = qScopeGuard([previous] { QLocale::setDefault(previous); });
@@ -386,6 +389,8 @@ TEST_F(HourlyRateWizardTest, SummaryAmountsInTheUsersCurrency)
                                            c.Rate + QStringLiteral(" per hour to meet your goals."))
                                               .toStdString());
         EXPECT_EQ(Child<QLabel>(QStringLiteral("lblHourlyRate"))->text().toStdString(), c.Rate.toStdString());
+        EXPECT_TRUE(label(5).startsWith(QStringLiteral("With a tax rate of %1 percent").arg(c.Tax)))
+            << label(5).toStdString();
         for (int i = 1; i <= 9; ++i)
             EXPECT_FALSE(label(i).contains(QLatin1Char('$'))) << label(i).toStdString();
         Visual = {};

@@ -6,27 +6,17 @@
 
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <optional>
 
 namespace {
 
-// Whether a statement holds anything besides blanks and comments.
-bool HasCode(const QString& aStatement)
-{
-    bool code = false;
-    TBroker::ForEachSqlCharacter(aStatement, [&](qsizetype i) { code = code || !aStatement.at(i).isSpace(); });
-    return code;
-}
-
 // The leading word of a statement and the word after it, upper-cased, with
 // comments and quoted texts between words left out.
-QStringList LeadingWords(const QString& aStatement)
+QStringList LeadingWords(const QString& aStatement, TSqlDialect aDialect)
 {
     QString code(aStatement.size(), QLatin1Char(' '));
-    TBroker::ForEachSqlCharacter(aStatement, [&](qsizetype i) { code[i] = aStatement.at(i); });
+    ForEachSqlCode(aStatement, aDialect, [&](qsizetype i) { code[i] = aStatement.at(i); });
     static const QRegularExpression words(QStringLiteral("^\\s*([A-Za-z_]+)(?:\\s+([A-Za-z_]+))?"));
     const QRegularExpressionMatch m = words.match(code);
     QStringList result;
@@ -37,13 +27,13 @@ QStringList LeadingWords(const QString& aStatement)
 
 // The statement's words that begin, end or divide a transaction; empty
 // when it is none of those.
-QString TransactionControl(const QString& aStatement)
+QString TransactionControl(const QString& aStatement, TSqlDialect aDialect)
 {
     static const QStringList control = {QStringLiteral("BEGIN"),    QStringLiteral("START"),
                                         QStringLiteral("COMMIT"),   QStringLiteral("END"),
                                         QStringLiteral("ROLLBACK"), QStringLiteral("ABORT"),
                                         QStringLiteral("SAVEPOINT"), QStringLiteral("RELEASE")};
-    const QStringList words = LeadingWords(aStatement);
+    const QStringList words = LeadingWords(aStatement, aDialect);
     if (words.isEmpty())
         return QString();
     const bool twoWords = words.size() > 1 && words.at(1) == QLatin1String("TRANSACTION");
@@ -65,10 +55,10 @@ QString StatementName(qsizetype aIndex, qsizetype aCount)
 // The statements run in a transaction of the tool's own, which decides
 // alone whether they are kept: those that would end it are refused before
 // anything runs.
-void RefuseTransactionControl(const QStringList& aStatements)
+void RefuseTransactionControl(const QStringList& aStatements, TSqlDialect aDialect)
 {
     for (qsizetype n = 0; n < aStatements.size(); ++n) {
-        const QString words = TransactionControl(aStatements.at(n));
+        const QString words = TransactionControl(aStatements.at(n), aDialect);
         if (words.isEmpty())
             continue;
         const QString which = aStatements.size() == 1
@@ -97,47 +87,26 @@ QString EndedMessage(qsizetype aIndex, qsizetype aCount, std::optional<bool> aCo
     return message + QLatin1Char('.');
 }
 
-} // namespace
-
-QStringList kvSplitSqlStatements(const QString& aSql)
-{
-    QStringList statements;
-    qsizetype start = 0;
-    const auto take = [&](qsizetype aEnd) {
-        const QString statement = aSql.mid(start, aEnd - start).trimmed();
-        if (HasCode(statement))
-            statements << statement;
-        start = aEnd + 1;
-    };
-    TBroker::ForEachSqlCharacter(aSql, [&](qsizetype i) {
-        if (aSql.at(i) == QLatin1Char(';'))
-            take(i);
-    });
-    take(aSql.size());
-    return statements;
-}
-
-MemTable kvQueryToTable(QSqlQuery& aQuery)
+// The rows a statement gave, as a table.
+MemTable RowsTable(const TBroker::TStatementResult& aResult)
 {
     MemTable table;
-    const QSqlRecord record = aQuery.record();
-    for (int i = 0; i < record.count(); ++i)
-        table.AddColumn(record.fieldName(i));
-    while (aQuery.next()) {
-        QVariantList row;
-        for (int i = 0; i < record.count(); ++i)
-            row << aQuery.value(i);
+    for (const QString& column : aResult.Columns)
+        table.AddColumn(column);
+    for (const QVariantList& row : aResult.Rows)
         table.AppendRow(row);
-    }
     return table;
 }
 
+} // namespace
+
 TkvDirectSqlResult kvExecuteDirectSql(TBroker* aBroker, const QString& aSql)
 {
-    const QStringList statements = kvSplitSqlStatements(aSql);
+    const TSqlDialect dialect = aBroker->Dialect();
+    const QStringList statements = SplitSqlStatements(aSql, dialect);
     if (statements.isEmpty())
         throw EQLboError(QStringLiteral("There is no statement to execute"));
-    RefuseTransactionControl(statements);
+    RefuseTransactionControl(statements, dialect);
     TkvDirectSqlResult result;
     aBroker->BeginTransaction();
     bool ended = false;
@@ -149,19 +118,19 @@ TkvDirectSqlResult kvExecuteDirectSql(TBroker* aBroker, const QString& aSql)
         ended = true;
         aBroker->RollbackTransaction();
     };
-    // What slips past the refusal (a statement the engine reads as several,
-    // a procedure that commits) is caught by the mark of the transaction,
-    // read again after each statement.
+    // Should anything slip past the refusal and end the transaction all the
+    // same, the mark of the transaction, read again after each statement,
+    // tells.
     const QString mark = aBroker->DatabaseTransactionMark();
     for (qsizetype n = 0; n < statements.size(); ++n) {
         try {
-            QSqlQuery q = aBroker->Execute(statements.at(n));
-            if (q.isSelect()) {
-                result.Rows = kvQueryToTable(q);
+            const TBroker::TStatementResult done = aBroker->ExecuteStatement(statements.at(n));
+            if (done.HasRows) {
+                result.Rows = RowsTable(done);
                 result.HasRows = true;
                 result.RowsAffected += int(result.Rows.RowCount());
             } else {
-                result.RowsAffected += qMax(0, q.numRowsAffected());
+                result.RowsAffected += done.RowsAffected;
             }
         } catch (const EkvError& e) {
             undo();

@@ -1,10 +1,12 @@
 #pragma once
 
-// The health check's direct SQL: a text of one or more statements separated
-// by ";" (a ";" inside quotes, names or comments does not separate), run one
-// after the other in one transaction. When one fails, those before it are
-// rolled back and the error names the failing statement. The transaction is
-// the tool's alone: a statement that would begin, end or divide it (BEGIN,
+// The health check's direct SQL: a text of one or more statements, cut
+// where the database's engine itself ends a statement (a ";" inside quotes,
+// names, comments or a body of several statements does not end one), run
+// one after the other in one transaction, each reaching the engine as one
+// statement that it runs alone. When one fails, those before it are rolled
+// back and the error names the failing statement. The transaction is the
+// tool's alone: a statement that would begin, end or divide it (BEGIN,
 // COMMIT, ROLLBACK, SAVEPOINT...) is refused before anything runs, and one
 // that ends it all the same stops the run with an error that says what was
 // kept.
@@ -12,14 +14,8 @@
 #include "MemTable.h"
 
 #include <QString>
-#include <QStringList>
 
-class QSqlQuery;
 class TBroker;
-
-// The statements of aSql, each trimmed; empty ones (";;", a trailing ";",
-// a text of only comments) are left out.
-QStringList kvSplitSqlStatements(const QString& aSql);
 
 struct TkvDirectSqlResult
 {
@@ -33,6 +29,3 @@ struct TkvDirectSqlResult
 // Runs every statement of aSql; raises EQLboError naming the statement's
 // number (when there are several) with the database's message.
 TkvDirectSqlResult kvExecuteDirectSql(TBroker* aBroker, const QString& aSql);
-
-// The rows of a query as a table of texts.
-MemTable kvQueryToTable(QSqlQuery& aQuery);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PersistentObject.h"
+#include "SqlStatements.h"
 #include "kvCurrency.h"
 
 #include <QHash>
@@ -135,6 +136,26 @@ public:
     // character or half of a surrogate pair; aWhat says whose value it is.
     static void CheckText(const QVariant& aValue, const QString& aWhat);
 
+    // SQL typed by hand (the health check's direct SQL).
+    // How this engine reads a text of SQL (SplitSqlStatements).
+    virtual TSqlDialect Dialect() const = 0;
+    struct TStatementResult
+    {
+        // A statement that gives rows (a query, or a change with RETURNING):
+        // its columns and every row.
+        bool HasRows = false;
+        QStringList Columns;
+        QList<QVariantList> Rows;
+        // The rows the statement itself inserted, changed or deleted (not
+        // those of triggers it fired); 0 for one that changes tables.
+        int RowsAffected = 0;
+    };
+    // Runs one statement as it was typed, without values, and the engine
+    // takes it as one: a text the engine reads as several statements is
+    // refused and none of it runs. Raises EPersistenceError with the
+    // engine's message when it fails.
+    TStatementResult ExecuteStatement(const QString& aSql);
+
     // Objects.
     TObjectRef<TPersistentObject> RetrieveObject(const QString& aClassName, const QString& aId);
     // Writes the object and the parts that need it in one transaction, the
@@ -217,6 +238,8 @@ protected:
     // Starts the engine's transaction (the outermost level); raises
     // EPersistenceError when it cannot.
     virtual void BeginDatabaseTransaction();
+    // Runs ExecuteStatement's statement on the engine's own connection.
+    virtual TStatementResult RunStatement(const QString& aSql) = 0;
     // Whether a retrieve reads the parts below an object ahead, a level at a
     // time, rather than one object at a time: it pays where every statement
     // is a round trip to a server. The reading binds the Ids as one

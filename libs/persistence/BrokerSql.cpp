@@ -186,6 +186,12 @@ QSqlQuery TBroker::Execute(const QString& aSql, const QVariantList& aParams)
     return RunWithValues(aSql, aParams, true);
 }
 
+TBroker::TStatementResult TBroker::ExecuteStatement(const QString& aSql)
+{
+    FlushWrites();
+    return RunStatement(aSql);
+}
+
 QSqlQuery TBroker::ExecuteNamed(const QString& aSql, const QVariantMap& aParams, bool aForwardOnly)
 {
     FlushWrites();

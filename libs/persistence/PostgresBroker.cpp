@@ -4,7 +4,9 @@
 #include "PersistenceError.h"
 #include "PostgresStatement.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -72,6 +74,91 @@ bool IsNullValue(const QVariant& aValue)
     }
 }
 
+// The types whose values a statement typed by hand gives as more than
+// text (the server's fixed type numbers).
+enum : Oid {
+    kBoolType = 16,
+    kByteaType = 17,
+    kInt8Type = 20,
+    kInt2Type = 21,
+    kInt4Type = 23,
+    kOidType = 26,
+    kDateType = 1082,
+    kTimestampType = 1114,
+    kTimestampTzType = 1184,
+};
+
+// A value of a row that a statement typed by hand gives: integers, truth
+// values, bytes, dates and times as such, every other value (exact
+// numbers among them) as the server's text.
+QVariant PgColumnValue(const PGresult* aResult, int aRow, int aColumn)
+{
+    if (PQgetisnull(aResult, aRow, aColumn))
+        return QVariant();
+    const char* value = PQgetvalue(aResult, aRow, aColumn);
+    const QString text = QString::fromUtf8(value, PQgetlength(aResult, aRow, aColumn));
+    switch (PQftype(aResult, aColumn)) {
+    case kBoolType:
+        return text == QLatin1String("t");
+    case kInt2Type:
+    case kInt4Type:
+    case kInt8Type:
+    case kOidType:
+        return text.toLongLong();
+    case kByteaType: {
+        size_t length = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(value), &length);
+        const QByteArray data(reinterpret_cast<const char*>(bytes), qsizetype(length));
+        PQfreemem(bytes);
+        return data;
+    }
+    case kDateType:
+        if (const QDate date = QDate::fromString(text, Qt::ISODate); date.isValid())
+            return date;
+        return text;
+    case kTimestampType:
+    case kTimestampTzType: {
+        QString iso = text;
+        if (iso.size() > 10 && iso.at(10) == QLatin1Char(' '))
+            iso[10] = QLatin1Char('T');
+        if (const QDateTime when = QDateTime::fromString(iso, Qt::ISODateWithMs); when.isValid())
+            return when;
+        return text;
+    }
+    default:
+        return text;
+    }
+}
+
+// What the server says about a result that failed.
+QString PgResultMessage(pg_conn* aConnection, const PGresult* aResult)
+{
+    return QString::fromUtf8(aResult ? PQresultErrorMessage(aResult) : PQerrorMessage(aConnection)).trimmed();
+}
+
+// A COPY from or to the client ends at once: nothing is sent to it, and
+// what it sends is read and dropped. The statement's last result.
+PGresult* EndCopy(pg_conn* aConnection, PGresult* aResult)
+{
+    const ExecStatusType status = aResult ? PQresultStatus(aResult) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COPY_IN && status != PGRES_COPY_OUT && status != PGRES_COPY_BOTH)
+        return aResult;
+    PQclear(aResult);
+    if (status == PGRES_COPY_IN) {
+        PQputCopyEnd(aConnection, "a statement typed by hand sends no rows to COPY");
+    } else {
+        char* row = nullptr;
+        while (PQgetCopyData(aConnection, &row, 0) > 0)
+            PQfreemem(row);
+    }
+    PGresult* last = nullptr;
+    while (PGresult* next = PQgetResult(aConnection)) {
+        PQclear(last);
+        last = next;
+    }
+    return last;
+}
+
 } // namespace
 
 TPostgresBroker::TPostgresBroker(const QString& aHost, int aPort, const QString& aDatabaseName,
@@ -134,6 +221,47 @@ QSqlQuery TPostgresBroker::RunWithValues(const QString& aSql, const QVariantList
     if (!q.exec(QStringLiteral("EXECUTE %1 (%2)").arg(name, values.join(QStringLiteral(", ")))))
         throw EPersistenceError(QStringLiteral("%1\n%2").arg(q.lastError().text(), aSql));
     return q;
+}
+
+TBroker::TStatementResult TPostgresBroker::RunStatement(const QString& aSql)
+{
+    auto* connection = static_cast<pg_conn*>(DriverHandle("pg_conn*"));
+    if (!connection)
+        throw EPersistenceError(QStringLiteral("The database is not open"));
+    // The statement may change the tables whose rows the kept statements
+    // read.
+    ForgetKeptStatements();
+    const QByteArray sql = aSql.toUtf8();
+    PGresult* result = EndCopy(connection, PQexecParams(connection, sql.constData(), 0, nullptr, nullptr, nullptr,
+                                                        nullptr, 0));
+    const auto clear = qScopeGuard([&] { PQclear(result); });
+    TStatementResult done;
+    switch (result ? PQresultStatus(result) : PGRES_FATAL_ERROR) {
+    case PGRES_TUPLES_OK: {
+        done.HasRows = true;
+        const int columns = PQnfields(result);
+        for (int c = 0; c < columns; ++c)
+            done.Columns << QString::fromUtf8(PQfname(result, c));
+        const int rows = PQntuples(result);
+        done.Rows.reserve(rows);
+        for (int r = 0; r < rows; ++r) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int c = 0; c < columns; ++c)
+                row << PgColumnValue(result, r, c);
+            done.Rows << row;
+        }
+        done.RowsAffected = QByteArray(PQcmdTuples(result)).toInt();
+        return done;
+    }
+    case PGRES_COMMAND_OK:
+        done.RowsAffected = QByteArray(PQcmdTuples(result)).toInt();
+        return done;
+    case PGRES_EMPTY_QUERY:
+        return done;
+    default:
+        throw EPersistenceError(QStringLiteral("%1\n%2").arg(PgResultMessage(connection, result), aSql));
+    }
 }
 
 QString TPostgresBroker::KeptStatement(const QString& aSql)

@@ -26,6 +26,7 @@ public:
     QString DatabaseTransactionMark() override;
     // The server's record of the id, while it keeps one.
     std::optional<bool> DatabaseTransactionCommitted(const QString& aMark) override;
+    TSqlDialect Dialect() const override { return TSqlDialect::PostgreSQL; }
 
 protected:
     // Every statement is a round trip to the server.
@@ -37,6 +38,11 @@ protected:
     // text: run again, it is one round trip (EXECUTE) where Qt's driver
     // prepares, runs and deallocates it each time.
     QSqlQuery RunWithValues(const QString& aSql, const QVariantList& aValues, bool aForwardOnly) override;
+    // Straight on libpq through the extended query protocol, in which the
+    // server refuses a text of several statements (Qt's driver sends a
+    // statement without values, or its PREPARE, as a simple query, in
+    // which the server runs every statement of the text).
+    TStatementResult RunStatement(const QString& aSql) override;
 
 public:
     // Options of the connection in the driver's form ("key=value;..."),

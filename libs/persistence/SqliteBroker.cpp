@@ -4,6 +4,8 @@
 #include "PersistenceError.h"
 #include "SqliteStatement.h"
 
+#include <QLocale>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -44,6 +46,79 @@ QString TSqliteBroker::DatabaseTransactionMark()
     if (!db)
         throw EPersistenceError(QStringLiteral("The state of the transaction cannot be read"));
     return sqlite3_get_autocommit(db) ? QString() : QStringLiteral("open");
+}
+
+namespace {
+
+// A value of a row that a statement typed by hand gives; a real number as
+// the shortest text that reads back as the same number.
+QVariant SqliteColumnValue(sqlite3_stmt* aStatement, int aColumn)
+{
+    switch (sqlite3_column_type(aStatement, aColumn)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(aStatement, aColumn));
+    case SQLITE_FLOAT:
+        return QString::number(sqlite3_column_double(aStatement, aColumn), 'g', QLocale::FloatingPointShortest);
+    case SQLITE_BLOB: {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(aStatement, aColumn));
+        return QByteArray(bytes, sqlite3_column_bytes(aStatement, aColumn));
+    }
+    case SQLITE_NULL:
+        return QVariant();
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(aStatement, aColumn));
+        return QString::fromUtf8(text, sqlite3_column_bytes(aStatement, aColumn));
+    }
+    }
+}
+
+} // namespace
+
+TBroker::TStatementResult TSqliteBroker::RunStatement(const QString& aSql)
+{
+    auto* db = static_cast<sqlite3*>(DriverHandle("sqlite3*"));
+    if (!db)
+        throw EPersistenceError(QStringLiteral("The database is not open"));
+    const QByteArray sql = aSql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    const auto failed = [&] {
+        return EPersistenceError(QStringLiteral("%1\n%2").arg(QString::fromUtf8(sqlite3_errmsg(db)), aSql));
+    };
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, &tail) != SQLITE_OK)
+        throw failed();
+    const auto finalize = qScopeGuard([&] { sqlite3_finalize(statement); });
+    const QStringList more = SplitSqlStatements(QString::fromUtf8(tail, sql.constData() + sql.size() - tail),
+                                                TSqlDialect::SQLite);
+    if (!more.isEmpty())
+        throw EPersistenceError(QStringLiteral("SQLite reads more than one statement here, and runs one at a time; "
+                                               "the next one begins: %1")
+                                    .arg(more.first().left(60)));
+    TStatementResult result;
+    if (!statement) // nothing but comments
+        return result;
+    const int columns = sqlite3_column_count(statement);
+    result.HasRows = columns > 0;
+    for (int c = 0; c < columns; ++c)
+        result.Columns << QString::fromUtf8(sqlite3_column_name(statement, c));
+    const qint64 changedBefore = sqlite3_total_changes64(db);
+    for (;;) {
+        const int step = sqlite3_step(statement);
+        if (step == SQLITE_DONE)
+            break;
+        if (step != SQLITE_ROW)
+            throw failed();
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << SqliteColumnValue(statement, c);
+        result.Rows << row;
+    }
+    // The count of the last change on the connection, which is this
+    // statement's only when it changed rows.
+    if (sqlite3_total_changes64(db) != changedBefore)
+        result.RowsAffected = int(sqlite3_changes64(db));
+    return result;
 }
 
 void TSqliteBroker::AfterOpen()

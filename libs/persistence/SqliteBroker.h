@@ -25,6 +25,7 @@ public:
     // which a double gives exactly, and summed as integers.
     QString MoneySum(const QString& aExpression) const override;
     std::unique_ptr<TBrokerStatement> Prepare(const QString& aSql) override;
+    TSqlDialect Dialect() const override { return TSqlDialect::SQLite; }
     // A statement runs alone here, and none both ends a transaction and
     // begins one: every open transaction has the same mark.
     QString DatabaseTransactionMark() override;
@@ -35,6 +36,9 @@ protected:
     QSqlDatabase AddDatabase(const QString& aConnectionName) override;
     void AfterOpen() override;
     void BeginDatabaseTransaction() override;
+    // Straight on the SQLite connection: what follows the first statement
+    // is looked at before it runs.
+    TStatementResult RunStatement(const QString& aSql) override;
 
 private:
     QString fFileName;

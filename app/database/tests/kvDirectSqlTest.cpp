@@ -5,31 +5,6 @@
 
 #include <gtest/gtest.h>
 
-// A ";" separates statements only outside quoted texts, quoted names and
-// comments; empty statements are left out.
-TEST(DirectSqlSplit, SeparatesOnlyOutsideQuotesAndComments)
-{
-    const struct
-    {
-        const char* Sql;
-        QStringList Statements;
-    } cases[] = {
-        {"SELECT 1", {"SELECT 1"}},
-        {"SELECT 1;", {"SELECT 1"}},
-        {"  ;; SELECT 1 ;\n SELECT 2 ;  ", {"SELECT 1", "SELECT 2"}},
-        {"INSERT INTO T VALUES ('a;b');UPDATE T SET V='it''s; ok'",
-         {"INSERT INTO T VALUES ('a;b')", "UPDATE T SET V='it''s; ok'"}},
-        {"SELECT \"odd;name\" FROM T; SELECT 2", {"SELECT \"odd;name\" FROM T", "SELECT 2"}},
-        {"SELECT 1 -- one; two\n; SELECT 2", {"SELECT 1 -- one; two", "SELECT 2"}},
-        {"SELECT /* a; b */ 1; SELECT 2", {"SELECT /* a; b */ 1", "SELECT 2"}},
-        {"DO $$ BEGIN PERFORM 1; END $$; SELECT 2", {"DO $$ BEGIN PERFORM 1; END $$", "SELECT 2"}},
-        {"SELECT $x$;$x$; SELECT 2", {"SELECT $x$;$x$", "SELECT 2"}},
-        {"-- only a comment;\n/* and; another */", {}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(kvSplitSqlStatements(QString::fromLatin1(c.Sql)), c.Statements) << c.Sql;
-}
-
 class DirectSqlTest : public DatabaseTest
 {
 };
@@ -112,48 +87,91 @@ TEST_P(DirectSqlTest, TransactionControlIsRefusedBeforeAnythingRuns)
     }
 }
 
-// A statement that PostgreSQL reads as several (a backslash escape the
-// splitting does not know) may still end the transaction: the run stops
-// there and says what was kept.
-TEST_P(DirectSqlTest, AStatementThatEndsTheTransactionAnywayIsReportedTruthfully)
+// Each statement reaches the engine alone, cut where the engine itself ends
+// it: a ";" inside an escaped text, a dollar quote, a nested comment or a
+// body of several statements does not end it, and what the engine would
+// read as several is refused, never run in part. The counts are of rows
+// really changed or read.
+TEST_P(DirectSqlTest, EachStatementReachesTheEngineAsItReadsIt)
 {
-    if (!IsPostgres())
-        GTEST_SKIP() << "SQLite runs one statement at a time";
     ASSERT_TRUE(DB()->Connect(Path(), true));
     TBroker* b = DB()->Broker();
+    b->Execute(QStringLiteral("INSERT INTO Settings (Class, Id, UpdateCount, Value) VALUES ('TkvboSetting', 'S', 1, "
+                              "'v')"));
+    // What happens on each engine: it runs, it fails with any message, it
+    // fails with a message that begins so, or (null) the engine does not
+    // take this SQL at all.
+    const char* const runs = "runs";
+    const char* const fails = "fails";
+    const char* const notHere = nullptr;
     const struct
     {
-        const char* Id;
-        const char* Hidden;
-        QString Message;
+        const char* Sql;
+        const char* OnPostgres;
+        const char* OnSqlite;
+        // A query and its first value afterwards.
+        const char* Check;
+        const char* Expected;
+        // Rows affected, when it runs.
+        int Rows;
     } cases[] = {
-        {"A", "COMMIT; BEGIN; SELECT 'x'",
-         QStringLiteral("Statement 2 of 2 ended the transaction, and the changes made up to it were kept.")},
-        // The driver reports the first part's result only.
-        {"B", "COMMIT; SELECT * FROM no_such_table; SELECT 'x'",
-         QStringLiteral("Statement 2 of 2 ended the transaction, and the changes made up to it were kept.")},
-        {"C", "ROLLBACK; SELECT 'x'",
-         QStringLiteral("Statement 2 of 2 ended the transaction, and the changes made before it were undone.")},
+        // PostgreSQL reads E'\'' as one quote: the ROLLBACK after it is a
+        // statement of its own. SQLite reads one unfinished statement.
+        {R"(DELETE FROM Settings WHERE UpdateCount <> length(E'\'');ROLLBACK;DELETE FROM Settings;--')",
+         "Nothing was run: ROLLBACK (statement 2 of 3) ", fails, "SELECT COUNT(*) FROM Settings", "1", 0},
+        {R"(DELETE FROM Settings; SELECT E'a\''; COMMIT; DELETE FROM Settings)",
+         "Nothing was run: COMMIT (statement 3 of 4) ", fails, "SELECT COUNT(*) FROM Settings", "1", 0},
+        {"UPDATE Settings SET Value = $v$a; $$ROLLBACK;$$ b$v$ WHERE Id = 'S'", runs, notHere,
+         "SELECT Value FROM Settings WHERE Id = 'S'", "a; $$ROLLBACK;$$ b", 1},
+        // PostgreSQL's comments nest; SQLite's end at the first "*/".
+        {"/* a /* nested; */ ROLLBACK; */ UPDATE Settings SET Value = 'n' WHERE Id = 'S'", runs,
+         "Nothing was run: ROLLBACK (statement 1 of 2) ", "SELECT COUNT(*) FROM Settings WHERE Value = 'n'",
+         nullptr, 1},
+        // Bodies of several statements stay whole.
+        {"CREATE TABLE Tally1 (n INTEGER); CREATE TABLE Marks1 (m INTEGER); INSERT INTO Tally1 VALUES (0);\n"
+         "CREATE TRIGGER Counted1 AFTER INSERT ON Marks1 BEGIN UPDATE Tally1 SET n = n + 1; UPDATE Tally1 SET n = "
+         "n + 1; END;\nINSERT INTO Marks1 VALUES (1)",
+         notHere, runs, "SELECT n FROM Tally1", "2", 2},
+        {"CREATE TABLE Tally2 (n INTEGER); CREATE TABLE Marks2 (m INTEGER); INSERT INTO Tally2 VALUES (0);\n"
+         "CREATE FUNCTION count_up() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN UPDATE Tally2 SET n = n + 1; "
+         "UPDATE Tally2 SET n = n + 1; RETURN NEW; END $$;\n"
+         "CREATE TRIGGER Counted2 AFTER INSERT ON Marks2 FOR EACH ROW EXECUTE FUNCTION count_up();\n"
+         "INSERT INTO Marks2 VALUES (1)",
+         runs, notHere, "SELECT n FROM Tally2", "2", 2},
+        {"CREATE TABLE Tally3 (n INTEGER); INSERT INTO Tally3 VALUES (0);\n"
+         "CREATE PROCEDURE tally_up() LANGUAGE SQL BEGIN ATOMIC UPDATE Tally3 SET n = n + 1; UPDATE Tally3 SET n = "
+         "n + CASE WHEN n > 0 THEN 1 ELSE 0 END; END;\nCALL tally_up()",
+         runs, notHere, "SELECT n FROM Tally3", "2", 1},
+        // Tables made, changed and dropped.
+        {"CREATE TABLE Scratch (id INTEGER, t VARCHAR(10)); ALTER TABLE Scratch ADD COLUMN u INTEGER;\n"
+         "INSERT INTO Scratch (id, t, u) VALUES (1, 'a;b', 2); CREATE INDEX Scratch_t ON Scratch (t);\n"
+         "SELECT u FROM Scratch",
+         runs, runs, "SELECT COUNT(*) FROM Scratch WHERE t = 'a;b'", "1", 2},
+        {"DROP INDEX Scratch_t; DROP TABLE Scratch", runs, runs,
+         "SELECT COUNT(*) FROM Settings WHERE Id = 'S'", "1", 0},
     };
     for (const auto& c : cases) {
-        b->Execute(QStringLiteral("INSERT INTO Settings (Class, Id, UpdateCount, Value) VALUES ('TkvboSetting', ?, "
-                                  "1, 'v')"),
-                   {QString::fromLatin1(c.Id)});
-        const QString sql = QStringLiteral("DELETE FROM Settings WHERE Id='%1'; SELECT E'a\\''; %2")
-                                .arg(QString::fromLatin1(c.Id), QString::fromLatin1(c.Hidden));
-        ASSERT_EQ(kvSplitSqlStatements(sql).size(), 2) << sql.toStdString();
+        const char* outcome = IsPostgres() ? c.OnPostgres : c.OnSqlite;
+        if (!outcome)
+            continue;
+        SCOPED_TRACE(c.Sql);
+        const QString expected = c.Expected ? QString::fromUtf8(c.Expected)
+                                            : QString::number(outcome == runs ? 1 : 0);
         try {
-            kvExecuteDirectSql(b, sql);
-            ADD_FAILURE() << c.Id << " ran";
+            const TkvDirectSqlResult result = kvExecuteDirectSql(b, QString::fromUtf8(c.Sql));
+            EXPECT_STREQ(outcome, runs);
+            EXPECT_EQ(result.RowsAffected, c.Rows);
         } catch (const EkvError& e) {
-            EXPECT_TRUE(e.Message().startsWith(c.Message)) << c.Id << ": " << e.Message().toStdString();
+            EXPECT_STRNE(outcome, runs) << e.Message().toStdString();
+            if (outcome != runs && outcome != fails) {
+                EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(outcome))) << e.Message().toStdString();
+            }
+            // Nothing said to be kept or undone: nothing ran.
+            EXPECT_FALSE(e.Message().contains(QStringLiteral("ended the transaction"))) << e.Message().toStdString();
         }
-        const QString id = QString::fromLatin1(c.Id);
-        EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Settings WHERE Id=?"), {id}).toInt(),
-                  id == QLatin1String("C") ? 1 : 0)
-            << c.Id;
-        EXPECT_FALSE(b->InTransaction()) << c.Id;
-        EXPECT_TRUE(b->DatabaseTransactionMark().isEmpty()) << c.Id;
+        EXPECT_EQ(Scalar(QString::fromUtf8(c.Check)).toString(), expected);
+        EXPECT_FALSE(b->InTransaction());
+        EXPECT_TRUE(b->DatabaseTransactionMark().isEmpty());
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 using namespace PersistenceTest;
 
@@ -115,6 +116,63 @@ TEST_P(ExecuteTest, AStatementRunAgainIsPreparedOnce)
     fBroker->Connect();
     EXPECT_EQ(read(1), QStringLiteral("uno"));
     EXPECT_EQ(ServerStatements(), int(Kept().size()));
+}
+
+// A statement typed by hand runs alone: a text the engine reads as two is
+// refused whole (SQLite names what follows). What it gives is what it did:
+// the rows of a query with their columns, the rows it changed itself and
+// none for a change of tables.
+TEST_P(ExecuteTest, AStatementTypedByHandRunsAlone)
+{
+    fBroker->Execute(QStringLiteral("INSERT INTO kept (id, t, w) VALUES (1, 'one', ?)"),
+                     {fBroker->BindDateTime(QDateTime(QDate(2024, 2, 29), QTime(13, 45)))});
+    try {
+        fBroker->ExecuteStatement(QStringLiteral("DELETE FROM kept; INSERT INTO kept (id) VALUES (9)"));
+        ADD_FAILURE() << "two statements ran";
+    } catch (const EPersistenceError& e) {
+        if (!IsPostgres()) {
+            EXPECT_TRUE(e.Message().endsWith(QStringLiteral("the next one begins: INSERT INTO kept (id) VALUES (9)")))
+                << e.Message().toStdString();
+        }
+    }
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM kept WHERE id = 1")), 1);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM kept")), 1);
+
+    TBroker::TStatementResult done = fBroker->ExecuteStatement(QStringLiteral("SELECT id, t AS name, w FROM kept"));
+    EXPECT_TRUE(done.HasRows);
+    EXPECT_EQ(done.Columns, QStringList({"id", "name", "w"}));
+    ASSERT_EQ(done.Rows.size(), 1);
+    EXPECT_EQ(done.Rows[0][0], QVariant(qlonglong(1)));
+    EXPECT_EQ(done.Rows[0][1], QVariant(QStringLiteral("one")));
+    EXPECT_TRUE(done.Rows[0][2].toString().startsWith(QStringLiteral("2024-02-29T13:45")))
+        << done.Rows[0][2].toString().toStdString();
+
+    done = fBroker->ExecuteStatement(QStringLiteral("UPDATE kept SET t = 'uno'"));
+    EXPECT_FALSE(done.HasRows);
+    EXPECT_EQ(done.RowsAffected, 1);
+    done = fBroker->ExecuteStatement(QStringLiteral("-- a note\nCREATE TABLE other (id INTEGER)"));
+    EXPECT_EQ(done.RowsAffected, 0);
+    done = fBroker->ExecuteStatement(QStringLiteral("INSERT INTO kept (id) VALUES (2), (3) RETURNING id"));
+    EXPECT_TRUE(done.HasRows);
+    EXPECT_EQ(done.Rows.size(), 2);
+    EXPECT_EQ(done.RowsAffected, 2);
+    EXPECT_THROW(fBroker->ExecuteStatement(QStringLiteral("SELECT nothere FROM kept")), EPersistenceError);
+
+    if (!IsPostgres())
+        return;
+    // A statement kept prepared reads the columns of a table changed by hand.
+    const auto read = [&] {
+        QSqlQuery q = fBroker->Execute(QStringLiteral("SELECT * FROM kept WHERE id = ?"), {1});
+        return q.next() ? q.record().count() : -1;
+    };
+    EXPECT_EQ(read(), 3);
+    fBroker->ExecuteStatement(QStringLiteral("ALTER TABLE kept ADD COLUMN z INTEGER"));
+    EXPECT_EQ(read(), 4);
+    // A COPY from the client gets nothing and fails; one to the client is
+    // read to its end; the connection goes on.
+    EXPECT_THROW(fBroker->ExecuteStatement(QStringLiteral("COPY kept (id) FROM STDIN")), EPersistenceError);
+    EXPECT_EQ(fBroker->ExecuteStatement(QStringLiteral("COPY kept TO STDOUT")).RowsAffected, 3);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM kept")), 3);
 }
 
 INSTANTIATE_BOTH_ENGINES(ExecuteTest);

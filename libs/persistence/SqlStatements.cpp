@@ -1,0 +1,237 @@
+#include "SqlStatements.h"
+
+#include <sqlite3.h>
+
+#include <array>
+
+namespace {
+
+// A character of a PostgreSQL name that is not quoted (any non-ASCII one
+// too); a "$" inside a name belongs to it.
+bool IsPgNameCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c.unicode() >= 0x80;
+}
+
+bool StartsPgName(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_') || c.unicode() >= 0x80;
+}
+
+// The position of the character that closes a quoted text or name opened
+// by aQuote at aOpen (a doubled quote inside it reads as two quotings that
+// touch, which comes to the same); the text's end when it stays open.
+qsizetype PlainQuoteEnd(const QString& aSql, qsizetype aOpen, QChar aQuote)
+{
+    const qsizetype end = aSql.indexOf(aQuote, aOpen + 1);
+    return end < 0 ? aSql.size() - 1 : end;
+}
+
+// The end of PostgreSQL's E'...' whose quote is at aOpen: a backslash
+// escapes the character after it, and '' is a quote inside.
+qsizetype EscapedQuoteEnd(const QString& aSql, qsizetype aOpen)
+{
+    const qsizetype n = aSql.size();
+    for (qsizetype i = aOpen + 1; i < n; ++i) {
+        if (aSql.at(i) == QLatin1Char('\\'))
+            ++i;
+        else if (aSql.at(i) == QLatin1Char('\'')) {
+            if (i + 1 < n && aSql.at(i + 1) == QLatin1Char('\''))
+                ++i;
+            else
+                return i;
+        }
+    }
+    return n - 1;
+}
+
+// The length of the dollar quote ("$$" or "$tag$") that opens at aAt; 0
+// when there is none.
+qsizetype DollarTagLength(const QString& aSql, qsizetype aAt)
+{
+    if (aSql.at(aAt) != QLatin1Char('$') || (aAt > 0 && IsPgNameCharacter(aSql.at(aAt - 1))))
+        return 0;
+    qsizetype i = aAt + 1;
+    if (i < aSql.size() && StartsPgName(aSql.at(i))) {
+        while (i < aSql.size() && aSql.at(i) != QLatin1Char('$') && IsPgNameCharacter(aSql.at(i)))
+            ++i;
+    }
+    return i < aSql.size() && aSql.at(i) == QLatin1Char('$') ? i - aAt + 1 : 0;
+}
+
+// The last character of the "/*" comment at aOpen; PostgreSQL's nest.
+qsizetype BlockCommentEnd(const QString& aSql, qsizetype aOpen, bool aNested)
+{
+    const qsizetype n = aSql.size();
+    int depth = 1;
+    for (qsizetype i = aOpen + 2; i + 1 < n; ++i) {
+        if (aNested && aSql.at(i) == QLatin1Char('/') && aSql.at(i + 1) == QLatin1Char('*')) {
+            ++depth;
+            ++i;
+        } else if (aSql.at(i) == QLatin1Char('*') && aSql.at(i + 1) == QLatin1Char('/')) {
+            ++i;
+            if (--depth == 0)
+                return i;
+        }
+    }
+    return n - 1;
+}
+
+// The last character of what is not code at aAt (a quoted text or name, a
+// comment), or -1 when aAt is code.
+qsizetype SkipPostgres(const QString& aSql, qsizetype aAt)
+{
+    const qsizetype n = aSql.size();
+    const QChar c = aSql.at(aAt);
+    const QChar next = aAt + 1 < n ? aSql.at(aAt + 1) : QChar();
+    if ((c == QLatin1Char('E') || c == QLatin1Char('e')) && next == QLatin1Char('\'')
+        && (aAt == 0 || !IsPgNameCharacter(aSql.at(aAt - 1))))
+        return EscapedQuoteEnd(aSql, aAt + 1);
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+        return PlainQuoteEnd(aSql, aAt, c);
+    if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+        const qsizetype end = aSql.indexOf(QLatin1Char('\n'), aAt);
+        return end < 0 ? n - 1 : end;
+    }
+    if (c == QLatin1Char('/') && next == QLatin1Char('*'))
+        return BlockCommentEnd(aSql, aAt, true);
+    if (const qsizetype tag = DollarTagLength(aSql, aAt); tag > 0) {
+        const qsizetype end = aSql.indexOf(QStringView(aSql).mid(aAt, tag), aAt + tag);
+        return end < 0 ? n - 1 : end + tag - 1;
+    }
+    return -1;
+}
+
+qsizetype SkipSqlite(const QString& aSql, qsizetype aAt)
+{
+    const qsizetype n = aSql.size();
+    const QChar c = aSql.at(aAt);
+    const QChar next = aAt + 1 < n ? aSql.at(aAt + 1) : QChar();
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
+        return PlainQuoteEnd(aSql, aAt, c);
+    if (c == QLatin1Char('['))
+        return PlainQuoteEnd(aSql, aAt, QLatin1Char(']'));
+    if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+        const qsizetype end = aSql.indexOf(QLatin1Char('\n'), aAt);
+        return end < 0 ? n - 1 : end;
+    }
+    if (c == QLatin1Char('/') && next == QLatin1Char('*'))
+        return BlockCommentEnd(aSql, aAt, false);
+    return -1;
+}
+
+// aSql with what is not code made blanks, so that positions stay.
+QString CodeOnly(const QString& aSql, TSqlDialect aDialect)
+{
+    QString code(aSql.size(), QLatin1Char(' '));
+    ForEachSqlCode(aSql, aDialect, [&](qsizetype i) { code[i] = aSql.at(i); });
+    return code;
+}
+
+// The ends of PostgreSQL's statements: the ";" in code, but not inside the
+// BEGIN ... END body of a routine written in SQL (CREATE [OR REPLACE]
+// FUNCTION or PROCEDURE ... BEGIN ATOMIC ...; ...; END), where a CASE
+// inside the body ends with END too.
+QList<qsizetype> PostgresEnds(const QString& aSql)
+{
+    const QString code = CodeOnly(aSql, TSqlDialect::PostgreSQL);
+    QList<qsizetype> ends;
+    std::array<QString, 4> leading;
+    int words = 0;
+    int parentheses = 0;
+    int body = 0;
+    const auto isRoutine = [&] {
+        const auto routine = [](const QString& aWord) {
+            return aWord == QLatin1String("function") || aWord == QLatin1String("procedure");
+        };
+        return leading[0] == QLatin1String("create")
+            && (routine(leading[1])
+                || (leading[1] == QLatin1String("or") && leading[2] == QLatin1String("replace")
+                    && routine(leading[3])));
+    };
+    const qsizetype n = code.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = code.at(i);
+        if (StartsPgName(c) && (i == 0 || !IsPgNameCharacter(code.at(i - 1)))) {
+            qsizetype end = i;
+            while (end < n && IsPgNameCharacter(code.at(end)))
+                ++end;
+            const QString word = code.mid(i, end - i).toLower();
+            if (words < int(leading.size()))
+                leading[size_t(words)] = word;
+            ++words;
+            if (parentheses == 0 && isRoutine()) {
+                if (word == QLatin1String("begin"))
+                    ++body;
+                else if (word == QLatin1String("case") && body > 0)
+                    ++body;
+                else if (word == QLatin1String("end") && body > 0)
+                    --body;
+            }
+            i = end - 1;
+        } else if (c == QLatin1Char('(')) {
+            ++parentheses;
+        } else if (c == QLatin1Char(')')) {
+            parentheses = qMax(0, parentheses - 1);
+        } else if (c == QLatin1Char(';') && body == 0) {
+            ends << i;
+            leading = {};
+            words = 0;
+            parentheses = 0;
+        }
+    }
+    return ends;
+}
+
+// The ends of SQLite's statements: each ";" in code after which SQLite
+// itself reads a complete statement (so not one inside a trigger's body).
+QList<qsizetype> SqliteEnds(const QString& aSql)
+{
+    QList<qsizetype> ends;
+    qsizetype start = 0;
+    ForEachSqlCode(aSql, TSqlDialect::SQLite, [&](qsizetype i) {
+        if (aSql.at(i) != QLatin1Char(';'))
+            return;
+        if (sqlite3_complete(aSql.mid(start, i - start + 1).toUtf8().constData())) {
+            ends << i;
+            start = i + 1;
+        }
+    });
+    return ends;
+}
+
+} // namespace
+
+void ForEachSqlCode(const QString& aSql, TSqlDialect aDialect, const std::function<void(qsizetype)>& aVisit)
+{
+    const qsizetype n = aSql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const qsizetype skipped = aDialect == TSqlDialect::PostgreSQL ? SkipPostgres(aSql, i) : SkipSqlite(aSql, i);
+        if (skipped < 0)
+            aVisit(i);
+        else
+            i = skipped;
+    }
+}
+
+bool HasSqlCode(const QString& aSql, TSqlDialect aDialect)
+{
+    bool code = false;
+    ForEachSqlCode(aSql, aDialect, [&](qsizetype i) { code = code || !aSql.at(i).isSpace(); });
+    return code;
+}
+
+QStringList SplitSqlStatements(const QString& aSql, TSqlDialect aDialect)
+{
+    QList<qsizetype> ends = aDialect == TSqlDialect::PostgreSQL ? PostgresEnds(aSql) : SqliteEnds(aSql);
+    ends << aSql.size();
+    QStringList statements;
+    qsizetype start = 0;
+    for (const qsizetype end : std::as_const(ends)) {
+        const QString statement = aSql.mid(start, end - start).trimmed();
+        if (HasSqlCode(statement, aDialect))
+            statements << statement;
+        start = end + 1;
+    }
+    return statements;
+}

@@ -24,6 +24,8 @@
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTextBlock>
+#include <QtMath>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,6 +36,55 @@ QPlainTextEdit* Log(const QString& aName, QWidget* aParent)
     log->setObjectName(aName);
     log->setReadOnly(true);
     return log;
+}
+
+// The Results box of the direct SQL: as high as its text is at its width,
+// from one line to eight, past which it scrolls.
+class TResultsBox : public QPlainTextEdit
+{
+public:
+    explicit TResultsBox(QWidget* aParent) : QPlainTextEdit(aParent)
+    {
+        setObjectName(QStringLiteral("memResults"));
+        setReadOnly(true);
+        connect(this, &QPlainTextEdit::textChanged, this, [this] { Fit(); });
+        Fit();
+    }
+
+    // Its height is what its text needs.
+    QSize minimumSizeHint() const override { return QSize(QPlainTextEdit::minimumSizeHint().width(), fHeight); }
+    QSize sizeHint() const override { return QSize(QPlainTextEdit::sizeHint().width(), fHeight); }
+
+protected:
+    void resizeEvent(QResizeEvent* aEvent) override
+    {
+        QPlainTextEdit::resizeEvent(aEvent);
+        Fit();
+    }
+
+private:
+    void Fit()
+    {
+        qreal text = 0;
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+            text += blockBoundingRect(block).height();
+        const int line = fontMetrics().lineSpacing();
+        const int shown = qBound(line, qCeil(text), 8 * line);
+        const QMargins margins = contentsMargins();
+        fHeight = shown + qCeil(2 * document()->documentMargin()) + margins.top() + margins.bottom() + 2;
+        setFixedHeight(fHeight);
+    }
+
+    int fHeight = 0;
+};
+
+// Lays the windows out again at once from aWidget's parent up, so that a
+// window that must grow for aWidget's new size grows before it paints.
+void LayOutNow(QWidget* aWidget)
+{
+    for (QWidget* w = aWidget->parentWidget(); w; w = w->parentWidget())
+        if (QLayout* layout = w->layout())
+            layout->activate();
 }
 
 TBroker* OpenBroker()
@@ -48,6 +99,9 @@ TBroker* OpenBroker()
 THealthCheckForm::THealthCheckForm(QWidget* aParent) : TBasicDialog(aParent)
 {
     setWindowTitle(tr("Quillary Health Check"));
+    // Wide enough that a message of several lines in the Direct SQL page's
+    // results takes few.
+    setMinimumWidth(640);
 
     auto* title = new QLabel(tr("Quillary Health Checker"), MainPanel());
     QFont big = title->font();
@@ -83,28 +137,28 @@ THealthCheckForm::THealthCheckForm(QWidget* aParent) : TBasicDialog(aParent)
     sqlPage->setWindowTitle(tr("Direct SQL Tool"));
     memSQL = new QPlainTextEdit(sqlPage);
     memSQL->setObjectName(QStringLiteral("memSQL"));
-    memSQL->setMinimumHeight(48);
-    memResults = Log(QStringLiteral("memResults"), sqlPage);
-    memResults->setMinimumHeight(32);
-    memResults->setMaximumHeight(48);
+    memResults = new TResultsBox(sqlPage);
     auto* execute = NewButton(QStringLiteral("btnExecute"), tr("Execute Statements"), sqlPage);
     grdResults = new QTableView(sqlPage);
     grdResults->setObjectName(QStringLiteral("grdResults"));
-    grdResults->setMinimumHeight(48);
+    // Shown when a query gave rows; its room is the Results box's meanwhile.
+    grdResults->setVisible(false);
     fResults = new TkvMemTableModel(this);
     grdResults->setModel(fResults);
-    auto* sqlLayout = new QGridLayout(sqlPage);
+    auto* sqlLayout = fSqlLayout = new QGridLayout(sqlPage);
     sqlLayout->addWidget(kvNewTextLabel(tr("This will execute direct SQL statements against your Quillary database.  DO NOT use "
                                  "this repair tool unless instructed to do so by tech support."),
                               sqlPage),
-                         0, 0, 1, 2);
+                         0, 0, 1, 3);
+    // The button beside the statements, so that the results and their
+    // rows keep the page's room.
     sqlLayout->addWidget(new QLabel(tr("SQL to Execute:"), sqlPage), 1, 0, Qt::AlignTop);
     sqlLayout->addWidget(memSQL, 1, 1);
-    sqlLayout->addWidget(execute, 2, 1, Qt::AlignLeft);
-    sqlLayout->addWidget(new QLabel(tr("Results:"), sqlPage), 3, 0, Qt::AlignTop);
-    sqlLayout->addWidget(memResults, 3, 1);
-    sqlLayout->addWidget(grdResults, 4, 0, 1, 2);
-    sqlLayout->setRowStretch(4, 1);
+    sqlLayout->addWidget(execute, 1, 2, Qt::AlignTop);
+    sqlLayout->addWidget(new QLabel(tr("Results:"), sqlPage), 2, 0, Qt::AlignTop);
+    sqlLayout->addWidget(memResults, 2, 1, 1, 2);
+    sqlLayout->addWidget(grdResults, 3, 0, 1, 3);
+    sqlLayout->setRowStretch(1, 1);
     Pages->addWidget(sqlPage);
     connect(execute, &QPushButton::clicked, this, kvGuarded([this] { ExecuteStatements(); }));
 
@@ -224,12 +278,19 @@ void THealthCheckForm::CleanUpProofImages()
 
 void THealthCheckForm::ExecuteStatements()
 {
+    const auto showRows = [this](const MemTable& aRows, bool aShown) {
+        fResults->SetTable(aRows);
+        grdResults->resizeColumnsToContents();
+        grdResults->setVisible(aShown);
+        fSqlLayout->setRowStretch(3, aShown ? 2 : 0);
+    };
     try {
         const TkvDirectSqlResult result = kvExecuteDirectSql(OpenBroker(), memSQL->toPlainText());
-        if (result.HasRows)
-            fResults->SetTable(result.Rows);
+        showRows(result.Rows, result.HasRows);
         memResults->setPlainText(QStringLiteral("Rows Affected: %1").arg(result.RowsAffected));
     } catch (const std::exception& e) {
+        showRows(MemTable(), false);
         memResults->setPlainText(QStringLiteral("Error: ") + kvErrorMessage(e));
     }
+    LayOutNow(memResults);
 }

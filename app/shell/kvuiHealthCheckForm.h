@@ -11,6 +11,7 @@
 #include <functional>
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -52,7 +53,9 @@ private:
     QPlainTextEdit* memProofImages;
     QPlainTextEdit* memSQL;
     QPlainTextEdit* memResults;
+    // Shown when the last statements gave rows.
     QTableView* grdResults;
+    QGridLayout* fSqlLayout;
     TkvMemTableModel* fResults;
     TkvSettingsEditorFrame* fSettingsEditor;
     QPushButton* btnOK;

@@ -41,6 +41,8 @@ TGallerySample::TGallerySample(const QString& aFolder)
     fFolder = aFolder;
     fDB = new TDM_DB;
     kvgDatabase = TkvIntfPtr<IkvDatabase>(fDB);
+    // The program's module, as the program's start-up sets it.
+    DM_DB = fDB;
     QDir().mkpath(aFolder);
     fDB->Connect(aFolder, true);
     Seed();

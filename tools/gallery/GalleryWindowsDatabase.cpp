@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTabWidget>
 #include <QTimer>
@@ -45,6 +46,21 @@ void TGalleryWindows::DatabaseLifeWindows()
             name->setText(QStringLiteral("ShopMotto"));
         Save(QStringLiteral("health-check-settings-editing"), &health);
         settings->Cancel();
+    }
+    {
+        // Direct SQL with a refusal of several lines in its Results box.
+        health.findChild<QComboBox*>(QStringLiteral("cbTool"))->setCurrentIndex(3);
+        health.findChild<QPlainTextEdit*>(QStringLiteral("memSQL"))
+            ->setPlainText(QStringLiteral("UPDATE Settings SET Value = 'x' WHERE Id = 'ShopMotto';\nCOMMIT;"));
+        health.show();
+        health.ExecuteStatements();
+        Save(QStringLiteral("health-check-direct-sql-refused"), &health);
+        // A query's rows below its count.
+        health.findChild<QPlainTextEdit*>(QStringLiteral("memSQL"))
+            ->setPlainText(QStringLiteral("SELECT UniqueListName, Percentage FROM SalesTaxes ORDER BY UniqueListName"));
+        health.show();
+        health.ExecuteStatements();
+        Save(QStringLiteral("health-check-direct-sql-rows"), &health);
     }
 
     // The built-in labour rates a new database is seeded with.

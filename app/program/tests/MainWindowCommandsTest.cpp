@@ -42,14 +42,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QDialog>
 #include <QTimer>
 #include <QToolButton>
@@ -694,6 +699,35 @@ TEST_F(MainWindowCommands, LoggingOutRemindsOfAnOldBackup)
     Command(QStringLiteral("acCloseDatabase"))->trigger();
     EXPECT_EQ(script.Pending(), 0);
     EXPECT_FALSE(SessionManager()->IsLoggedIn());
+}
+
+// Direct SQL in the health check as the program opens it: a refusal of
+// several lines shows whole in its Results box, none of it scrolled away.
+TEST_F(MainWindowCommands, DirectSqlShowsAWholeMessageInItsResults)
+{
+    LoginAs(plAdmin);
+    QString shown;
+    int lines = 0;
+    int hidden = -1;
+    OnNextModal([&](QWidget* aModal) {
+        auto* tools = aModal->findChild<QComboBox*>(QStringLiteral("cbTool"));
+        tools->setCurrentIndex(tools->findText(QStringLiteral("Direct SQL Tool")));
+        QTest::keyClicks(aModal->findChild<QPlainTextEdit*>(QStringLiteral("memSQL")),
+                         QStringLiteral("DELETE FROM Settings; COMMIT"));
+        QTest::mouseClick(aModal->findChild<QPushButton*>(QStringLiteral("btnExecute")), Qt::LeftButton);
+        kvProcessEvents();
+        auto* results = aModal->findChild<QPlainTextEdit*>(QStringLiteral("memResults"));
+        shown = results->toPlainText();
+        for (QTextBlock block = results->document()->begin(); block.isValid(); block = block.next())
+            lines += block.layout()->lineCount();
+        hidden = results->verticalScrollBar()->maximum();
+        aModal->close();
+    });
+    Command(QStringLiteral("acHealthCheck"))->trigger();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Error: Nothing was run: COMMIT (statement 2 of 2) ")))
+        << shown.toStdString();
+    EXPECT_GT(lines, 2);
+    EXPECT_EQ(hidden, 0);
 }
 
 // The first login to a database whose set-up is not finished shows the

@@ -6,7 +6,7 @@
 // keeps the program, the editor with its edit and the session, and stores
 // nothing. On both engines; switching modes and connecting to the server
 // chosen in the ribbon only where the database is a server's.
-#include "DatabaseTestSupport.h"
+#include "ProgramWindowTest.h"
 
 #include "Broker.h"
 #include "NewObject.h"
@@ -129,43 +129,20 @@ TkvPromptAnswer PressEscape(const TkvPrompt& aPrompt)
     return DialogService->Present(aPrompt);
 }
 
-class ClosingRoutes : public DatabaseTest
+class ClosingRoutes : public ProgramWindowTest
 {
 protected:
+    ClosingRoutes() : ProgramWindowTest(QSize(1366, 768)) {}
+
     void SetUp() override
     {
-        DatabaseTest::SetUp();
+        ProgramWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        fForm = std::make_unique<TMainForm>();
-        kvWireMainForm(fForm.get());
-        fForm->SetDiscovery([](int) { return QStringList(); });
-        // The wizard of a new database has tests of its own.
-        fForm->SetWelcomeWizard([] { return true; });
-        fForm->SetStartUpEnabled(false);
-        fForm->resize(1366, 768);
-        fForm->show();
-        ASSERT_TRUE(StartQuietSession(Path(), std::make_unique<TkvShellSessionHost>()));
-        kvProcessEvents();
         auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
         customer->SetUniqueListName(QStringLiteral("Acme"));
         customer->Store();
         fCustomerID = customer->Id();
-    }
-    void TearDown() override
-    {
-        if (fForm) {
-            for (QMdiSubWindow* child : fForm->MdiArea()->subWindowList()) {
-                child->setAttribute(Qt::WA_DeleteOnClose);
-                child->close();
-            }
-            kvProcessEvents();
-        }
-        if (SessionManager()->IsLoggedIn())
-            SessionManager()->Logout();
-        fForm.reset();
-        TSessionManager::ReleaseInstance();
-        DatabaseTest::TearDown();
     }
 
     // The same database under another name: another server name before
@@ -278,7 +255,6 @@ protected:
 
     void Run(const TRoute& aRoute, TAnswer aAnswer);
 
-    std::unique_ptr<TMainForm> fForm;
     QString fCustomerID;
     QString fDocumentID;
     QString fDocumentClass;

@@ -3,7 +3,7 @@
 // open list of estimates and jobs, the open-estimates report read back from
 // its PDF, the estimate's editor and the hourly-rate wizard each show one
 // estimate's date and amounts as the locale writes them, on both engines.
-#include "DatabaseTestSupport.h"
+#include "ProgramWindowTest.h"
 
 #include "NewObject.h"
 #include "ReportsTestSupport.h"
@@ -97,47 +97,9 @@ struct TLocaleRow
     QString ProfitPrefix, ProfitSuffix, Overhead, Rate;
 };
 
-class LocaleDisplay : public DatabaseTest
+class LocaleDisplay : public ProgramWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        fForm = std::make_unique<TMainForm>();
-        kvWireMainForm(fForm.get());
-        fForm->SetDiscovery([](int) { return QStringList(); });
-        fForm->SetWelcomeWizard([] { return true; });
-        fForm->SetStartUpEnabled(false);
-        fForm->resize(1280, 800);
-        fForm->show();
-        ASSERT_TRUE(StartQuietSession(Path(), std::make_unique<TkvShellSessionHost>()));
-        kvProcessEvents();
-    }
-    void TearDown() override
-    {
-        if (fForm)
-            CloseChildren();
-        if (SessionManager()->IsLoggedIn())
-            SessionManager()->Logout();
-        fForm.reset();
-        TSessionManager::ReleaseInstance();
-        DatabaseTest::TearDown();
-    }
-    void CloseChildren()
-    {
-        for (QMdiSubWindow* child : fForm->MdiArea()->subWindowList()) {
-            child->setAttribute(Qt::WA_DeleteOnClose);
-            child->close();
-        }
-        kvProcessEvents();
-    }
-    QWidget* ActiveChild() const
-    {
-        QMdiSubWindow* sub = fForm->MdiArea()->activeSubWindow();
-        return sub ? sub->widget() : nullptr;
-    }
     // A command of the main window's menus by its caption, in a group's menu
     // or the Reports menu too.
     QAction* Entry(const QString& aCaption) const
@@ -256,7 +218,6 @@ protected:
         EXPECT_EQ(script.Pending(), 0);
     }
 
-    std::unique_ptr<TMainForm> fForm;
 };
 
 } // namespace

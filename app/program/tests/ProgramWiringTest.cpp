@@ -7,7 +7,7 @@
 // opened can be chosen beside it as soon as the browser closes. A name from
 // data that holds "&" shows as itself in every menu and caption that offers
 // it, and choosing it acts on that very name.
-#include "DatabaseTestSupport.h"
+#include "ProgramWindowTest.h"
 
 #include "NewObject.h"
 
@@ -293,41 +293,9 @@ std::vector<TRow> Rows()
     return rows;
 }
 
-class ProgramWiring : public DatabaseTest
+class ProgramWiring : public ProgramWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        fForm = std::make_unique<TMainForm>();
-        kvWireMainForm(fForm.get());
-        fForm->SetDiscovery([](int) { return QStringList(); });
-        // The wizard of a new database has tests of its own.
-        fForm->SetWelcomeWizard([] { return true; });
-        fForm->SetStartUpEnabled(false);
-        fForm->resize(1280, 800);
-        fForm->show();
-        ASSERT_TRUE(StartQuietSession(Path(), std::make_unique<TkvShellSessionHost>()));
-        kvProcessEvents();
-    }
-    void TearDown() override
-    {
-        if (fForm) {
-            for (QMdiSubWindow* child : fForm->MdiArea()->subWindowList()) {
-                child->setAttribute(Qt::WA_DeleteOnClose);
-                child->close();
-            }
-            kvProcessEvents();
-        }
-        if (SessionManager()->IsLoggedIn())
-            SessionManager()->Logout();
-        fForm.reset();
-        TSessionManager::ReleaseInstance();
-        DatabaseTest::TearDown();
-    }
-
     // The browsers the main window shows as child windows, closed.
     QStringList TakeChildBrowsers()
     {
@@ -340,11 +308,6 @@ protected:
             }
         kvProcessEvents();
         return browsers;
-    }
-    QWidget* ActiveChild() const
-    {
-        QMdiSubWindow* sub = fForm->MdiArea()->activeSubWindow();
-        return sub ? sub->widget() : nullptr;
     }
     QAction* QuickQuote(const QString& aCaption) const
     {
@@ -407,7 +370,6 @@ protected:
         EXPECT_EQ(PressForModal([control] { Press(control); }).toStdString(), aRow.Opens.value(0).toStdString());
     }
 
-    std::unique_ptr<TMainForm> fForm;
 };
 
 } // namespace

@@ -16,9 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QSaveFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QDateTime>
@@ -34,9 +31,6 @@
 namespace {
 
 const QString kSessionsLive = QStringLiteral("KeepAliveDateTime >= clock_timestamp()::timestamp - interval '3 minutes'");
-// A proven session counts as live this long after its connection went, as
-// a row does after its last stamp.
-constexpr qint64 kSessionLifeSecs = 3 * 60;
 
 QSqlQuery Run(const QString& aConnection, const QString& aSql, const QVariantList& aParams = {})
 {
@@ -76,13 +70,6 @@ QString BareName(const QJsonObject& aParams, const char* aName)
     return name;
 }
 
-// Whether a connection has aSession bound.
-bool BoundAnywhere(const std::map<qint64, QString>& aBindings, const QString& aSession)
-{
-    return std::any_of(aBindings.begin(), aBindings.end(),
-                       [&aSession](const auto& aBinding) { return aBinding.second == aSession; });
-}
-
 QString NotAvailable(const QString& aOperation)
 {
     return QStringLiteral("%1 is not available: this server does not keep archives of its data files yet.")
@@ -93,11 +80,13 @@ QString NotAvailable(const QString& aOperation)
 
 TkvServerOperations::TkvServerOperations(TkvPgCluster& aCluster)
     : fCluster(aCluster)
+    , fProvenSessions(QDir(aCluster.Config().DataFolder).filePath(QStringLiteral("quillary-server.sessions")))
 {
     // What a backup or restore that died with an earlier run left.
     RemoveDeadBackupStaging(ArchiveFolder());
     RemoveDeadRestoreStaging();
-    LoadProvenSessions();
+    fProvenSessions.Load();
+    SaveProvenSessions();
 }
 
 TkvServerOperations::~TkvServerOperations()
@@ -269,7 +258,6 @@ void TkvServerOperations::RequireSessionProof(const QJsonObject& aParams, const 
 
 void TkvServerOperations::Bind(qint64 aStation, const QString& aSession)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
     // The holder of the secret takes its session over from a connection of
     // its own that the server still counts (one that broke without a word).
     for (auto i = fBoundSessions.begin(); i != fBoundSessions.end();)
@@ -277,9 +265,9 @@ void TkvServerOperations::Bind(qint64 aStation, const QString& aSession)
     // A session the connection had bound before was last seen now.
     const QString earlier = BoundSession(aStation);
     if (!earlier.isEmpty() && earlier != aSession)
-        fProvenSessions[earlier] = now;
+        fProvenSessions.Seen(earlier);
     fBoundSessions[aStation] = aSession;
-    fProvenSessions[aSession] = now;
+    fProvenSessions.Seen(aSession);
     SaveProvenSessions();
 }
 
@@ -287,72 +275,19 @@ void TkvServerOperations::Forget(const QString& aSession)
 {
     for (auto i = fBoundSessions.begin(); i != fBoundSessions.end();)
         i = i->second == aSession ? fBoundSessions.erase(i) : std::next(i);
-    if (fProvenSessions.erase(aSession) > 0)
+    if (fProvenSessions.Forget(aSession))
         SaveProvenSessions();
 }
 
-bool TkvServerOperations::OtherProvenSessionLive(const QString& aCaller) const
+bool TkvServerOperations::BoundAnywhere(const QString& aSession) const
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (const auto& [session, seen] : fProvenSessions) {
-        if (session == aCaller)
-            continue;
-        const bool bound = BoundAnywhere(fBoundSessions, session);
-        // A clock that went back makes the session younger, never older.
-        if (bound || seen.secsTo(now) < kSessionLifeSecs)
-            return true;
-    }
-    return false;
-}
-
-QString TkvServerOperations::ProvenSessionsFile() const
-{
-    return QDir(fCluster.Config().DataFolder).filePath(QStringLiteral("quillary-server.sessions"));
-}
-
-void TkvServerOperations::LoadProvenSessions()
-{
-    QFile file(ProvenSessionsFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonArray sessions = QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("sessions")).toArray();
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (const QJsonValue& value : sessions) {
-        const QJsonObject entry = value.toObject();
-        const QString id = entry.value(QLatin1String("id")).toString();
-        const QDateTime seen = QDateTime::fromString(entry.value(QLatin1String("seen")).toString(), Qt::ISODate);
-        if (id.isEmpty() || !seen.isValid())
-            continue;
-        // A session bound when the server stopped is alive until its
-        // station comes back or three minutes have passed.
-        fProvenSessions[id] = entry.value(QLatin1String("bound")).toBool() ? now : seen.toUTC();
-    }
-    SaveProvenSessions();
+    return std::any_of(fBoundSessions.begin(), fBoundSessions.end(),
+                       [&aSession](const auto& aBinding) { return aBinding.second == aSession; });
 }
 
 void TkvServerOperations::SaveProvenSessions()
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    QJsonArray sessions;
-    for (auto i = fProvenSessions.begin(); i != fProvenSessions.end();) {
-        const QString& id = i->first;
-        const bool bound = BoundAnywhere(fBoundSessions, id);
-        if (!bound && i->second.secsTo(now) >= kSessionLifeSecs) {
-            i = fProvenSessions.erase(i);
-            continue;
-        }
-        sessions.append(QJsonObject{{QStringLiteral("id"), id},
-                                    {QStringLiteral("seen"), i->second.toString(Qt::ISODateWithMs)},
-                                    {QStringLiteral("bound"), bound}});
-        ++i;
-    }
-    QSaveFile file(ProvenSessionsFile());
-    if (!file.open(QIODevice::WriteOnly)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(QJsonDocument(QJsonObject{{QStringLiteral("sessions"), sessions}}).toJson()) < 0
-        || !file.commit())
-        kvLogWarning(QStringLiteral("the sessions seen cannot be kept in %1: %2")
-                         .arg(ProvenSessionsFile(), file.errorString()));
+    fProvenSessions.Save([this](const QString& aSession) { return BoundAnywhere(aSession); });
 }
 
 QJsonObject TkvServerOperations::Heartbeat(const QJsonObject& aParams, qint64 aStation)
@@ -367,7 +302,7 @@ QJsonObject TkvServerOperations::Heartbeat(const QJsonObject& aParams, qint64 aS
                == 0)
         throw EkvError(QStringLiteral("There is no session %1.").arg(id));
     if (BoundSession(aStation) != id) {
-        fProvenSessions[id] = QDateTime::currentDateTimeUtc();
+        fProvenSessions.Seen(id);
         SaveProvenSessions();
     }
     return {};
@@ -422,7 +357,7 @@ void TkvServerOperations::StationGone(qint64 aStation)
     const QString session = BoundSession(aStation);
     if (!session.isEmpty()) {
         fBoundSessions.erase(aStation);
-        fProvenSessions[session] = QDateTime::currentDateTimeUtc();
+        fProvenSessions.Seen(session);
         SaveProvenSessions();
     }
     ReleaseLock(aStation);
@@ -596,8 +531,17 @@ QJsonObject TkvServerOperations::RestoreDatabase(const QJsonObject& aParams, qin
     const QString othersIn = QStringLiteral("The database cannot be restored while others are logged in to it.  Ask "
                                             "them to log out first.");
     // Rows any station may delete: the sessions the server saw proven count
-    // too.
-    if (OtherProvenSessionLive(caller))
+    // too, and while the server cannot know them it refuses.
+    QString why;
+    qint64 secsLeft = 0;
+    if (fProvenSessions.MayMissSessions(why, secsLeft))
+        throw EkvError(QStringLiteral("The database cannot be restored yet: the server could not use the file of "
+                                      "its session memory at its start (it %1), so it cannot tell whether others "
+                                      "are logged in.  Try again in %2 seconds, once any session it missed has "
+                                      "expired.")
+                           .arg(why)
+                           .arg(secsLeft));
+    if (fProvenSessions.OtherLive(caller, [this](const QString& aSession) { return BoundAnywhere(aSession); }))
         throw EkvError(othersIn);
     QSqlQuery q = Run(ShopConnection(), QStringLiteral("SELECT id FROM sessions WHERE ") + kSessionsLive);
     while (q.next())

@@ -28,14 +28,17 @@
 //   Sessions nor a session the server has seen proven. The latter the
 //   server remembers in a file of its data folder, across restarts, for as
 //   long as a connection has it bound and three minutes after, since any
-//   station of the shop may delete rows of Sessions. The server keeps at
-//   most MaxArchives archives, and an upload grows to MaxArchiveBytes() at
-//   most;
+//   station of the shop may delete rows of Sessions
+//   (TkvServerSessionMemory); a server that could not read that file at
+//   its start refuses restores for those three minutes. The server keeps
+//   at most MaxArchives archives, and an upload grows to MaxArchiveBytes()
+//   at most;
 // - the other file work of an upgrade (copies, relocation, roll-back) takes
 //   bare names inside the server's own folders only and answers that it is
 //   not available.
 
-#include <QDateTime>
+#include "kvServerSessionMemory.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -95,10 +98,8 @@ private:
     void Bind(qint64 aStation, const QString& aSession);
     // The session ended at its station's word.
     void Forget(const QString& aSession);
-    // Whether a session other than aCaller is proven and live.
-    bool OtherProvenSessionLive(const QString& aCaller) const;
-    QString ProvenSessionsFile() const;
-    void LoadProvenSessions();
+    // Whether a connection has aSession bound.
+    bool BoundAnywhere(const QString& aSession) const;
     void SaveProvenSessions();
     void ReleaseLock(qint64 aStation);
     // The path of an archive the server named; raises for any other name.
@@ -115,7 +116,7 @@ private:
     QString fShopConnection;
     std::map<qint64, QString> fLockConnections;
     std::map<qint64, QString> fBoundSessions;
-    // The sessions seen proven, with the time (UTC) they were last seen
-    // alive; a bound one is alive now.
-    std::map<QString, QDateTime> fProvenSessions;
+    // The sessions seen proven, in "quillary-server.sessions" of the data
+    // folder.
+    TkvServerSessionMemory fProvenSessions;
 };

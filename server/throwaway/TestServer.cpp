@@ -122,7 +122,7 @@ void TTestServer::ReadOutput()
     fOutput += QString::fromLocal8Bit(fProcess.readAll());
 }
 
-bool TTestServer::Start(QString& aError)
+bool TTestServer::Start(QString& aError, int aTimeoutMS)
 {
     if (!fDatabasePort)
         fDatabasePort = FreePortPair();
@@ -149,7 +149,7 @@ bool TTestServer::Start(QString& aError)
     if (server.open(QIODevice::WriteOnly))
         server.write(QByteArray::number(fProcess.processId()));
     // A first start creates the cluster: on a slow machine that takes a while.
-    QDeadlineTimer deadline(300000);
+    QDeadlineTimer deadline(aTimeoutMS);
     while (!fOutput.contains(QLatin1String("ready")) && Running() && !deadline.hasExpired()) {
         fProcess.waitForReadyRead(200);
         ReadOutput();

@@ -25,9 +25,10 @@ public:
     // test's options follow them.
     QStringList Command;
 
-    // Starts the program and waits until it is ready; false with the reason.
-    // A second start (after Terminate) takes the ports of the first.
-    bool Start(QString& aError);
+    // Starts the program and waits until it is ready, at most aTimeoutMS;
+    // false with the reason. A second start (after Terminate) takes the
+    // ports of the first.
+    bool Start(QString& aError, int aTimeoutMS = 300000);
     // Sends the signal and waits for the program to end; its exit code, or
     // -1 when it did not end in time.
     int Terminate(int aSignal);

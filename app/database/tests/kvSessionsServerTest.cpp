@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QSslCertificate>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -36,6 +37,11 @@
 
 #include <cmath>
 #include <csignal>
+#include <functional>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -90,12 +96,14 @@ protected:
     }
 
     void Login() { LoginQuietly(gServer->ServerPath()); }
-    // Another station's bare connection to the service.
-    std::unique_ptr<TkvMUServerChannel> OpenChannel() const
+    // Another station's bare connection to the service (of the shared
+    // server unless named).
+    static std::unique_ptr<TkvMUServerChannel> OpenChannel(const TTestServer* aServer = nullptr)
     {
+        const TTestServer& server = aServer ? *aServer : *gServer;
         auto channel = std::make_unique<TkvMUServerChannel>();
         channel->RequestTimeoutMS = 30000;
-        channel->Open(QStringLiteral("127.0.0.1"), gServer->ServicePort(), gServer->Secret());
+        channel->Open(QStringLiteral("127.0.0.1"), server.ServicePort(), server.Secret());
         return channel;
     }
     // The server's message for a call, empty when it succeeded.
@@ -111,16 +119,17 @@ protected:
     const TTestServer& Server() const { return *gServer; }
     // Deletes a row of Sessions as any station of the shop can, on a
     // database connection of its own; the rows deleted.
-    static int DeleteSessionRow(const QString& aId)
+    static int DeleteSessionRow(const QString& aId, const TTestServer* aServer = nullptr)
     {
+        const TTestServer& server = aServer ? *aServer : *gServer;
         const QString name = QStringLiteral("another-station");
         int deleted = -1;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
             db.setHostName(QStringLiteral("127.0.0.1"));
-            db.setPort(gServer->DatabasePort());
+            db.setPort(server.DatabasePort());
             db.setUserName(QStringLiteral("quillary"));
-            db.setPassword(QString::fromUtf8(gServer->Secret()));
+            db.setPassword(QString::fromUtf8(server.Secret()));
             db.setDatabaseName(QStringLiteral("quillary"));
             if (db.open()) {
                 QSqlQuery q(db);
@@ -528,6 +537,136 @@ TEST_F(SessionsServerTest, AfterARestartOnlyTheStationWithTheSecretBindsItsSessi
     EXPECT_TRUE(Refusal(*intruder, QStringLiteral("BackupDatabase"), namingRenewed)
                     .contains(QLatin1String("only an administrator who is logged in")));
     SessionManager()->Logout();
+}
+
+// What the server remembers of the sessions it saw proven is read at its
+// start as anyone's text. Whatever stands in the file's place, the server
+// starts at once and says in its log what was wrong; not knowing who was
+// logged in, it refuses restores until any session it may have missed has
+// expired, so an intruder who deletes the administrator's row of Sessions
+// still cannot restore under the administrator's station. A time later
+// than now counts as now.
+TEST_F(SessionsServerTest, AServerThatCannotReadItsSessionMemoryRefusesRestoresAWhile)
+{
+    TTestServer server;
+    QString error;
+    ASSERT_TRUE(server.Start(error)) << error.toStdString();
+    kvSetServerAccessSecret(server.Secret());
+    kvSetServerFingerprint(server.Fingerprint());
+    LoginQuietly(server.ServerPath());
+    const QString adminUser = SessionManager()->UserSession()->User()->Id();
+    SessionManager()->Logout();
+    const QString memory = QDir(server.DataFolder()).filePath(QStringLiteral("quillary-server.sessions"));
+    const auto readMemory = [&memory] {
+        QFile file(memory);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto writeMemory = [&memory](const QByteArray& aText) {
+        QFile file(memory);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(aText) == aText.size();
+    };
+    const auto replaceMemory = [&memory](const std::function<bool(const QByteArray&)>& aMake) {
+        return QFile::remove(memory) && aMake(QFile::encodeName(memory));
+    };
+    const QString othersIn = QStringLiteral("The database cannot be restored while others are logged in to it.  Ask "
+                                            "them to log out first.");
+    const QString notRead = QStringLiteral("The database cannot be restored yet");
+
+    struct TCase
+    {
+        const char* Name;
+        // Puts it in the file's place; false when it could not.
+        std::function<bool()> Plant;
+        // What the server's log says of the file (a refusal for want of
+        // the memory says it too).
+        QString Logged;
+        // The start of the refusal.
+        QString Refusal;
+    };
+    const std::vector<TCase> cases = {
+        {"corrupt",
+         [&] {
+             static const char corrupt[] = "\0\1{\"sessions\": [ \xff";
+             return writeMemory(QByteArray(corrupt, sizeof corrupt - 1));
+         },
+         QStringLiteral("is not JSON"), notRead},
+        {"truncated",
+         [&] {
+             const QByteArray text = readMemory();
+             return writeMemory(text.left(text.size() / 2));
+         },
+         QStringLiteral("is not JSON"), notRead},
+        {"a folder",
+         [&] {
+             return replaceMemory([](const QByteArray& aPath) { return QDir().mkdir(QFile::decodeName(aPath)); });
+         },
+         QStringLiteral("is a folder"), notRead},
+        {"oversize", [&] { return writeMemory(readMemory() + QByteArray(2 * 1024 * 1024, ' ')); },
+         QStringLiteral("is larger than"), notRead},
+        {"a time to come",
+         [&] {
+             QJsonObject root = QJsonDocument::fromJson(readMemory()).object();
+             QJsonArray sessions = root.value(QStringLiteral("sessions")).toArray();
+             for (QJsonValueRef entry : sessions) {
+                 QJsonObject session = entry.toObject();
+                 session[QStringLiteral("seen")] =
+                     QDateTime::currentDateTimeUtc().addDays(1).toString(Qt::ISODateWithMs);
+                 session[QStringLiteral("bound")] = false;
+                 entry = session;
+             }
+             root[QStringLiteral("sessions")] = sessions;
+             return !sessions.isEmpty() && writeMemory(QJsonDocument(root).toJson());
+         },
+         QStringLiteral("later than now"), othersIn},
+        {"a pipe",
+         [&] {
+             return replaceMemory([](const QByteArray& aPath) { return ::mkfifo(aPath.constData(), 0600) == 0; });
+         },
+         QStringLiteral("is not a regular file"), notRead},
+        {"a link to /dev/zero",
+         [&] {
+             return replaceMemory(
+                 [](const QByteArray& aPath) { return ::symlink("/dev/zero", aPath.constData()) == 0; });
+         },
+         QStringLiteral("is a symbolic link"), notRead},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // The administrator's station, bound to its session when the server
+        // stops.
+        auto station = OpenChannel(&server);
+        const QString admin = station->Call(QStringLiteral("AddUserSession"), {{QStringLiteral("aUserID"), adminUser}})
+                                  .value(QStringLiteral("aSessionID"))
+                                  .toString();
+        ASSERT_EQ(server.Terminate(SIGTERM), 0);
+        station.reset();
+        ASSERT_TRUE(c.Plant());
+        // Promptly: well before the sessions it may miss expire.
+        ASSERT_TRUE(server.Start(error, 60000)) << error.toStdString();
+        const QStringList logged =
+            server.Output().split(QLatin1Char('\n')).filter(QStringLiteral("quillary-server.sessions"));
+        EXPECT_EQ(logged.filter(c.Logged).size(), 1) << server.Output().toStdString();
+
+        auto intruder = OpenChannel(&server);
+        const QString own = intruder->Call(QStringLiteral("AddUserSession"), {{QStringLiteral("aUserID"), adminUser}})
+                                .value(QStringLiteral("aSessionID"))
+                                .toString();
+        const QJsonObject restore{
+            {QStringLiteral("aArchiveName"),
+             intruder->Call(QStringLiteral("BackupDatabase"), {}).value(QStringLiteral("aArchiveName")).toString()}};
+        EXPECT_EQ(DeleteSessionRow(admin, &server), 1);
+        const QString refusal = Refusal(*intruder, QStringLiteral("RestoreDatabase"), restore);
+        EXPECT_TRUE(refusal.startsWith(c.Refusal)) << refusal.toStdString();
+        if (c.Refusal == notRead) {
+            EXPECT_TRUE(refusal.contains(c.Logged)) << refusal.toStdString();
+        }
+        intruder->Call(QStringLiteral("DeleteArchive"), restore);
+        intruder->Call(QStringLiteral("RemoveUserSession"), {{QStringLiteral("aSessionID"), own}});
+        // What stood in the file's place goes before the next case.
+        QFileInfo planted(memory);
+        if (planted.isDir() && !planted.isSymLink())
+            QDir(memory).removeRecursively();
+    }
 }
 
 // A service that hangs while its database answers: the station's keep-alive

@@ -74,12 +74,10 @@ TDMMuServerService::TDMMuServerService()
 
 TDMMuServerService::~TDMMuServerService()
 {
-    // An attempt under way ends within its time-out.
-    if (QThread* thread = AbandonAttempt()) {
-        thread->wait();
-        delete thread;
-    }
     Disconnect();
+    // Every attempt ends within its time-out.
+    for (const std::unique_ptr<QThread>& thread : fAbandonedAttempts)
+        thread->wait();
     if (DMMuServerService == this)
         DMMuServerService = nullptr;
 }
@@ -210,28 +208,42 @@ void TDMMuServerService::Reconnect()
     QThread* home = QThread::currentThread();
     const QString host = fHost;
     const quint16 port = quint16(fPort + 1);
-    QThread* thread = QThread::create([attempt, home, host, port, secret] {
+    JoinEndedAttempts();
+    std::unique_ptr<QThread> thread(QThread::create([attempt, home, host, port, secret] {
         try {
             attempt->Channel->Open(host, port, secret);
             attempt->Channel->MoveToThread(home);
         } catch (const EkvError& e) {
             attempt->Error = e.Message();
         }
-    });
+    }));
     thread->setObjectName(QStringLiteral("quillary-reconnect"));
-    QObject::connect(thread, &QThread::finished, &fReconnectTimer, [this, attempt] { AttemptEnded(attempt); });
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    fAttemptThread = thread;
-    thread->start();
+    const quint64 number = ++fAttemptNumber;
+    QObject::connect(thread.get(), &QThread::finished, &fReconnectTimer,
+                     [this, number, attempt] { AttemptEnded(number, attempt); });
+    fAttemptThread = std::move(thread);
+    fAttemptThread->start();
 }
 
-QThread* TDMMuServerService::AbandonAttempt()
+void TDMMuServerService::AbandonAttempt()
 {
-    QThread* thread = fAttemptThread;
-    if (thread)
-        QObject::disconnect(thread, &QThread::finished, &fReconnectTimer, nullptr);
-    fAttemptThread = nullptr;
-    return thread;
+    if (!fAttemptThread)
+        return;
+    // Its end, when already on its way here, is not taken for the next
+    // attempt's.
+    ++fAttemptNumber;
+    fAbandonedAttempts.push_back(std::move(fAttemptThread));
+    JoinEndedAttempts();
+}
+
+void TDMMuServerService::JoinEndedAttempts()
+{
+    std::erase_if(fAbandonedAttempts, [](const std::unique_ptr<QThread>& aThread) {
+        if (!aThread->isFinished())
+            return false;
+        aThread->wait();
+        return true;
+    });
 }
 
 void TDMMuServerService::RetryLater(const QString& aReason)
@@ -241,9 +253,15 @@ void TDMMuServerService::RetryLater(const QString& aReason)
     fReconnectTimer.start(fReconnectDelayMS);
 }
 
-void TDMMuServerService::AttemptEnded(const std::shared_ptr<TAttempt>& aAttempt)
+void TDMMuServerService::AttemptEnded(quint64 aNumber, const std::shared_ptr<TAttempt>& aAttempt)
 {
-    fAttemptThread = nullptr;
+    // One given up: its thread is joined with the others.
+    if (aNumber != fAttemptNumber || !fAttemptThread) {
+        aAttempt->Channel.reset();
+        return;
+    }
+    fAttemptThread->wait();
+    fAttemptThread.reset();
     // Disconnected (or connected anew) meanwhile: the attempt is not wanted.
     if (fState != TMUServerLinkState::Reconnecting || !fChannel) {
         aAttempt->Channel.reset();

@@ -12,7 +12,8 @@
 // A lost connection (the server restarted, a network fault that the
 // keep-alive noticed) is taken up again by itself, after 1 s, then after
 // twice as long each time up to 30 s; each attempt connects on a thread of
-// its own, so the window never waits for it. Meanwhile State() says
+// its own, so the window never waits for it; the module joins every such
+// thread, the attempts it gave up too, at the latest when it ends. Meanwhile State() says
 // Reconnecting (OnStateChanged, and the events 4017 and 4018 on the local
 // bus, tell the windows), this station's events wait in a bounded outbox.
 // Once the connection is back the station's own database connection is
@@ -24,7 +25,6 @@
 #include "MUServerLibrary_Intf.h"
 
 #include <QByteArray>
-#include <QPointer>
 #include <QThread>
 #include <QString>
 #include <QTimer>
@@ -126,14 +126,17 @@ private:
     void SetState(TMUServerLinkState aState);
     void LinkLost(const QString& aReason);
     void Reconnect();
-    // The end of an attempt, back on the module's thread.
+    // The end of attempt aNumber, back on the module's thread.
     struct TAttempt;
-    void AttemptEnded(const std::shared_ptr<TAttempt>& aAttempt);
+    void AttemptEnded(quint64 aNumber, const std::shared_ptr<TAttempt>& aAttempt);
     void Reconnected();
     void RetryLater(const QString& aReason);
-    // Forgets the attempt under way (its result goes unused); the thread,
-    // which deletes itself when it ends, or null.
-    QThread* AbandonAttempt();
+    // Gives up the attempt under way: its result goes unused, its thread
+    // is kept until it ends and joined then (at the latest by the
+    // destructor).
+    void AbandonAttempt();
+    // Joins the attempts given up that have ended.
+    void JoinEndedAttempts();
     void RefreshCachedLists();
     void SendBinding();
     std::unique_ptr<TkvMUServerChannel> NewChannel() const;
@@ -142,8 +145,11 @@ private:
     TkvIntfPtr<IMUServerService> fService;
     QTimer MUServerEventTimer;
     QTimer fReconnectTimer;
-    // The attempt under way, on its own thread (it deletes itself).
-    QPointer<QThread> fAttemptThread;
+    // The attempt under way, on its own thread, and its number (the
+    // attempts' count); the attempts given up, until their threads end.
+    std::unique_ptr<QThread> fAttemptThread;
+    quint64 fAttemptNumber = 0;
+    std::vector<std::unique_ptr<QThread>> fAbandonedAttempts;
     int fReconnectDelayMS = 0;
     TMUServerLinkState fState = TMUServerLinkState::Disconnected;
     QString fHost;

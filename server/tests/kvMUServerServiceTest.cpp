@@ -467,6 +467,34 @@ TEST_F(ServiceTest, ReconnectingToAServerThatHangsNeverHoldsTheWindow)
     attempt->abort();
 }
 
+// An attempt given up (the station disconnected while it still waited) is
+// joined before the station ends: no thread of the station's outlives it.
+TEST_F(ServiceTest, AnAttemptGivenUpEndsBeforeTheStation)
+{
+    kvSetServerAccessSecret(kSecret);
+    kvSetServerFingerprint(kvCertificateFingerprint(Identity().Certificate));
+    auto service = std::make_unique<TServiceThread>(TkvServiceLimits{});
+    const quint16 port = service->Port();
+    QTcpServer silent;
+    {
+        TDMMuServerService station;
+        station.ReconnectFirstDelayMS = 50;
+        station.ReconnectMaxDelayMS = 50;
+        station.ReconnectAttemptTimeoutMS = 2000;
+        station.Connect(QStringLiteral("127.0.0.1:%1").arg(port - 1));
+        service.reset();
+        ASSERT_TRUE(QuillaryTest::WaitUntil([&] { return station.State() == TMUServerLinkState::Reconnecting; }));
+        ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, port));
+        ASSERT_TRUE(QuillaryTest::WaitUntil([&] { return silent.hasPendingConnections(); }));
+        station.Disconnect();
+    }
+    // Joined, its thread is gone at once (the system may take a moment to
+    // list it no more); given up unjoined, it would wait out its time-out.
+    EXPECT_TRUE(QuillaryTest::WaitUntil(
+        [] { return QuillaryTest::OtherThreads().filter(QStringLiteral("quillary-recon")).isEmpty(); }, 1000))
+        << QuillaryTest::OtherThreads().join(QStringLiteral(", ")).toStdString();
+}
+
 TEST_F(ServiceTest, AfterReconnectingTheLoadedListsAreReloaded)
 {
     auto* db = new TDM_DB;

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QProcessEnvironment>
 
+#include <unistd.h>
+
 namespace QuillaryTest {
 
 QString DataRoot()
@@ -76,6 +78,22 @@ TPostgresConnection PostgresConnection()
 bool PostgresRequired()
 {
     return qEnvironmentVariable("CI") == QLatin1String("true");
+}
+
+QStringList OtherThreads()
+{
+    const QString self = QString::number(::gettid());
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    QStringList others;
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (task == self)
+            continue;
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        // One that cannot be read has ended meanwhile.
+        if (name.open(QIODevice::ReadOnly))
+            others << QStringLiteral("%1 %2").arg(QString::fromLocal8Bit(name.readAll().trimmed()), task);
+    }
+    return others;
 }
 
 } // namespace QuillaryTest

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Helpers shared by every test program.
 namespace QuillaryTest {
@@ -40,5 +41,9 @@ TPostgresConnection PostgresConnection();
 // Whether a missing PostgreSQL must fail the tests rather than skip them:
 // true when the environment has CI=true.
 bool PostgresRequired();
+
+// The threads of this process other than the calling one, each as its name
+// and id ("quillary-reconn 4711"), as the system lists them.
+QStringList OtherThreads();
 
 } // namespace QuillaryTest

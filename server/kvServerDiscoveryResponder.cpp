@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkDatagram>
+#include <QNetworkProxy>
 #include <QUdpSocket>
 
 TkvServerDiscoveryResponder::TkvServerDiscoveryResponder(const QString& aName, quint16 aDatabasePort)
@@ -19,6 +20,8 @@ TkvServerDiscoveryResponder::~TkvServerDiscoveryResponder() = default;
 void TkvServerDiscoveryResponder::Listen(const QHostAddress& aAddress, quint16 aPort)
 {
     fSocket = std::make_unique<QUdpSocket>();
+    // The shop's own network: no proxy, and none looked up.
+    fSocket->setProxy(QNetworkProxy::NoProxy);
     QObject::connect(fSocket.get(), &QUdpSocket::readyRead, [this] { Answer(); });
     if (!fSocket->bind(aAddress, aPort, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
         throw EkvError(QStringLiteral("Discovery cannot listen on %1 port %2: %3")

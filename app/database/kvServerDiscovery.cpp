@@ -10,6 +10,7 @@
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QRegularExpression>
+#include <QNetworkProxy>
 #include <QUdpSocket>
 
 #include <algorithm>
@@ -114,6 +115,8 @@ QStringList GetServerNames(const TkvServerDiscoveryOptions& aOptions)
         return t.first.isLoopback() || t.first.toString().startsWith(QLatin1String("127."));
     });
     QUdpSocket socket;
+    // The shop's own network: no proxy, and none looked up.
+    socket.setProxy(QNetworkProxy::NoProxy);
     if (!socket.bind(loopbackOnly ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::AnyIPv4), 0)) {
         CSErrors.SendError(QStringLiteral("Server discovery: %1").arg(socket.errorString()));
         return names;

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkProxy>
 #include <QProcess>
 #include <QMutex>
 #include <QScopeGuard>
@@ -76,6 +77,8 @@ private:
         QObject::connect(aServer, &QTcpServer::newConnection, aServer, [this, aServer, aTarget, aSource] {
             while (QTcpSocket* in = aServer->nextPendingConnection()) {
                 auto* out = new QTcpSocket(in);
+                // Loopback only: no proxy, and none looked up.
+                out->setProxy(QNetworkProxy::NoProxy);
                 out->bind(aSource, 0);
                 out->connectToHost(QHostAddress::LocalHost, aTarget);
                 fConnections.fetch_add(1);

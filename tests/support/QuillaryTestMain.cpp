@@ -1,5 +1,10 @@
 // main() of every test program: the run never touches the user's real
-// configuration or data, and widgets are created headless.
+// configuration or data, and widgets are created headless. No thread
+// outlives the tests: a program that still runs one once they are done
+// fails, naming it.
+
+#include "QuillaryTest.h"
+#include "QuillaryWait.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +12,41 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
+
+// Botan's pool of worker threads, which its password hashing asks for, lives
+// until the program's static objects end. The library exports the pool's
+// shutdown but installs no header for it.
+namespace Botan {
+class Thread_Pool
+{
+public:
+    static Thread_Pool& global_instance();
+    void shutdown();
+};
+} // namespace Botan
+
+namespace {
+
+// What a thread that is ending is given to end.
+constexpr int cThreadEndMS = 10000;
+
+// Lets the idle workers of the thread pools go (Qt's own, which its
+// painting uses, any the application owns, and Botan's) and waits for
+// every other thread to end; those still running.
+QStringList ThreadsLeft(QApplication& aApp)
+{
+    QThreadPool::globalInstance()->waitForDone();
+    for (QThreadPool* pool : aApp.findChildren<QThreadPool*>())
+        pool->waitForDone();
+    // Asking for Botan's pool makes it: asked only when threads are left.
+    if (!QuillaryTest::OtherThreads().isEmpty())
+        Botan::Thread_Pool::global_instance().shutdown();
+    QuillaryTest::WaitUntil([] { return QuillaryTest::OtherThreads().isEmpty(); }, cThreadEndMS);
+    return QuillaryTest::OtherThreads();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -38,5 +78,11 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("QuillaryTest"));
     QApplication::setApplicationName(QStringLiteral("QuillaryTest"));
 
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    const QStringList left = ThreadsLeft(app);
+    if (!left.isEmpty()) {
+        fprintf(stderr, "threads still running after the tests: %s\n", qPrintable(left.join(QStringLiteral(", "))));
+        return result != 0 ? result : 3;
+    }
+    return result;
 }

@@ -12,6 +12,7 @@
 #include "kvuiDialogScript.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -26,6 +27,9 @@ TEST_F(DayInTheShop, OnAServerWithASecondStation)
     TTestServer server;
     QString error;
     ASSERT_TRUE(server.Start(error)) << error.toStdString();
+    // The station leaves before its server stops, however the day ends: a
+    // station still logged in would be taking its connection up again.
+    const auto leave = qScopeGuard([] { SessionManager()->Logout(); });
     // What the shop's administrator set up on this computer; the station
     // asks for the two lines the server printed when it first connects,
     // and keeps them.

@@ -12,6 +12,7 @@
 #include "qlboFinDoc.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 
 namespace {
 
@@ -24,6 +25,9 @@ TEST_F(SecondDayInTheShop, OnAServerWithASecondStation)
     TTestServer server;
     QString error;
     ASSERT_TRUE(server.Start(error)) << error.toStdString();
+    // The station leaves before its server stops, however the day ends: a
+    // station still logged in would be taking its connection up again.
+    const auto leave = qScopeGuard([] { SessionManager()->Logout(); });
     bool joined = false;
     QuillaryDay::PrepareTheStation(server, {}, &joined);
     ASSERT_NO_FATAL_FAILURE(StartOnTheServer(server.ServerPath()));

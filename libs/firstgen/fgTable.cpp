@@ -21,13 +21,13 @@ extern "C" {
 
 namespace {
 
-// pxlib reports its errors through a handler; the last message of the
-// current open is kept for the exception.
-thread_local QString tLastPxError;
-
-void PxErrorHandler(pxdoc_t*, int, const char* aMessage, void*)
+// pxlib reports its errors through a handler, given the table's own
+// place for the last message (no thread-local storage: a plug-in links
+// this reader, and a library loaded at run time would hold it as dynamic
+// storage, which the sanitizers' leak check misreads at the program's end).
+void PxErrorHandler(pxdoc_t*, int, const char* aMessage, void* aLastError)
 {
-    tLastPxError = QString::fromLocal8Bit(aMessage);
+    *static_cast<QString*>(aLastError) = QString::fromLocal8Bit(aMessage);
 }
 
 // pxlib's memory, handed out zeroed: it fills its index of the data blocks
@@ -234,16 +234,14 @@ TFirstGenTable::TFirstGenTable(const QString& aFileName)
     // pxlib believes the header; a damaged one is refused before it reads
     // a block.
     TFirstGenTableHeader::Check(aFileName);
-    tLastPxError.clear();
-    FDoc = PX_new2(PxErrorHandler, PxAlloc, PxRealloc, PxFree);
+    FDoc = PX_new3(PxErrorHandler, PxAlloc, PxRealloc, PxFree, &FPxError);
     if (!FDoc)
         throw EFirstGenError(QStringLiteral("Out of memory opening the table %1 of Quillary 1.").arg(table));
     if (PX_open_file(FDoc, QFile::encodeName(aFileName).constData()) < 0) {
         PX_delete(FDoc);
         FDoc = nullptr;
         throw EFirstGenError(QStringLiteral("The table %1 of Quillary 1 cannot be opened: %2")
-                                 .arg(table, tLastPxError.isEmpty() ? QStringLiteral("not a Paradox table")
-                                                                    : tLastPxError));
+                                 .arg(table, FPxError.isEmpty() ? QStringLiteral("not a Paradox table") : FPxError));
     }
     FCodePage = FDoc->px_head->px_doscodepage;
     FRecordSize = PX_get_recordsize(FDoc);
@@ -390,7 +388,7 @@ TFirstGenRecord TFirstGenTable::Record(int aIndex) const
     if (!PX_get_record(FDoc, aIndex, buffer.data()))
         throw EFirstGenError(QStringLiteral("Record %1 of the table %2 of Quillary 1 cannot be read: %3")
                                  .arg(aIndex)
-                                 .arg(FName, tLastPxError));
+                                 .arg(FName, FPxError));
     QVector<QVariant> values;
     values.reserve(FFields.size());
     QHash<int, QString> cut;

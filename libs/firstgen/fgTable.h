@@ -171,6 +171,8 @@ private:
     // record read carries for the messages about its fields.
     QString FName;
     px_doc* FDoc = nullptr;
+    // The last message pxlib reported for the table.
+    mutable QString FPxError;
     QVector<TFirstGenField> FFields;
     std::shared_ptr<const QStringList> FNames;
     QVector<int> FOffsets;

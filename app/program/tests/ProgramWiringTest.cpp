@@ -46,6 +46,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -62,9 +64,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <utility>
+
+#include <elf.h>
 
 namespace {
 
@@ -372,7 +377,47 @@ protected:
 
 };
 
+// Whether the shared library aFile has a segment of thread-local storage.
+bool HoldsThreadLocalStorage(const QString& aFile)
+{
+    QFile file(aFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << aFile.toStdString();
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    Elf64_Ehdr header = {};
+    if (bytes.size() < qsizetype(sizeof header)
+        || std::memcmp(bytes.constData(), ELFMAG, SELFMAG) != 0 || bytes[EI_CLASS] != ELFCLASS64) {
+        ADD_FAILURE() << aFile.toStdString() << " is not a 64-bit ELF file";
+        return false;
+    }
+    std::memcpy(&header, bytes.constData(), sizeof header);
+    for (int i = 0; i < header.e_phnum; ++i) {
+        const qsizetype at = qsizetype(header.e_phoff) + qsizetype(i) * header.e_phentsize;
+        Elf64_Phdr segment = {};
+        if (at < 0 || at + qsizetype(sizeof segment) > bytes.size())
+            break;
+        std::memcpy(&segment, bytes.constData() + at, sizeof segment);
+        if (segment.p_type == PT_TLS)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+// A plug-in is a library loaded while the program runs, so thread-local
+// storage in it would be dynamic storage, which the sanitizers' leak check
+// at the program's end now and then misreads and dies on. None holds any.
+TEST(ProgramStart, PlugInsHoldNoThreadLocalStorage)
+{
+    const QDir folder(QStringLiteral(QUILLARY_PLUGIN_DIR));
+    const QStringList plugins = folder.entryList({QStringLiteral("*.so")}, QDir::Files);
+    ASSERT_FALSE(plugins.isEmpty());
+    for (const QString& plugin : plugins)
+        EXPECT_FALSE(HoldsThreadLocalStorage(folder.filePath(plugin))) << plugin.toStdString();
+}
 
 // Every slot, hook and registry of the start-up list is filled by the
 // program's own start, and the list holds every slot the start fills.

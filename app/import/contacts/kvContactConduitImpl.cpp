@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -35,22 +36,105 @@ QString DecodeWindows1252(const QByteArray& aBytes)
     return text;
 }
 
+// The way a record read on from its first line went: where each of its
+// line breaks inside quotes fell (in which cell, and how much of that cell
+// followed), which cells grew too long, its last NUL and whether its quote
+// stayed open to the end of the text. What follows a line break read
+// inside quotes is read the same way whatever came before it, so a later
+// record that reaches one of those line breaks inside quotes goes the same
+// way from there, and whether that leaves it out is known at once.
+class TRecordPath
+{
+public:
+    void Clear()
+    {
+        fBreaks.clear();
+        fLongCells.clear();
+        fLastNul = -1;
+        fOpenToTheEnd = false;
+    }
+    // A line break at aPos inside cell aCell, aLength characters into it.
+    void LineBreak(qsizetype aPos, qint32 aCell, qsizetype aLength)
+    {
+        fBreaks.push_back({aPos, aCell, Saturated(aLength)});
+    }
+    // Cell aCell ended aLength characters long.
+    void EndCell(qint32 aCell, qsizetype aLength)
+    {
+        // Its line breaks now learn how much of it followed them.
+        for (auto it = fBreaks.rbegin(); it != fBreaks.rend() && it->Cell == aCell; ++it)
+            it->Rest = Saturated(aLength) - it->Rest;
+        if (aLength > cMaxContactCellLength)
+            fLongCells.push_back(aCell);
+    }
+    void End(qsizetype aLastNul, bool aOpenToTheEnd)
+    {
+        fLastNul = aLastNul;
+        fOpenToTheEnd = aOpenToTheEnd;
+    }
+    // Whether a record that reaches the line break at aPos inside quotes,
+    // aLength characters into its cell aCell, is left out for what
+    // follows, reading aMaxCells cells; false when this way does not pass
+    // there inside quotes.
+    bool LeavesOut(qsizetype aPos, qint32 aCell, qsizetype aLength, qint32 aMaxCells) const
+    {
+        const auto at = std::lower_bound(fBreaks.begin(), fBreaks.end(), aPos,
+                                         [](const TBreak& aBreak, qsizetype aValue) { return aBreak.Pos < aValue; });
+        if (at == fBreaks.end() || at->Pos != aPos)
+            return false;
+        if (fOpenToTheEnd || fLastNul > aPos)
+            return true;
+        if (aCell < aMaxCells && aLength + at->Rest > cMaxContactCellLength)
+            return true;
+        // The cells after are the same, each at the record's own column.
+        const auto longer = std::upper_bound(fLongCells.begin(), fLongCells.end(), at->Cell);
+        return longer != fLongCells.end() && qint64(aCell) + (*longer - at->Cell) < aMaxCells;
+    }
+
+private:
+    static qint32 Saturated(qsizetype aLength)
+    {
+        return qint32(std::min<qsizetype>(aLength, std::numeric_limits<qint32>::max()));
+    }
+
+    struct TBreak
+    {
+        qsizetype Pos;
+        qint32 Cell;
+        // How far into the cell the break came; once the cell has ended,
+        // how much of it followed.
+        qint32 Rest;
+    };
+    std::vector<TBreak> fBreaks;
+    std::vector<qint32> fLongCells;
+    qsizetype fLastNul = -1;
+    bool fOpenToTheEnd = false;
+};
+
 // Reads delimited text record by record into a table's pending cells. A
 // record is a line, or several when a quoted cell holds a line break; a
 // blank line is none.
 //
-// A quote character opens a quoted cell where only blanks (spaces and
-// tabs that are not the delimiter) stand before it in the cell, and the
-// next one closes it; two in a row inside a quoted cell both vanish, and
-// a delimiter or line break inside stays in the cell. The blanks before
-// the opening quote and after the closing one are not part of the cell;
-// other text after the closing quote joins it. Anywhere else a quote
-// character is text, so that the inch mark in 5" letters is kept and
-// joins no lines. Once a quoted cell holds a line break, only a quote
+// A delimiter outside quotes ends a cell, and the blanks (spaces and tabs
+// that are not the delimiter) around a cell are not part of it. A quote
+// character where only blanks stand before it in its cell opens a quoted
+// cell, and the next one closes it; two in a row inside both vanish, and
+// a delimiter inside stays in the cell. Other text after the closing quote
+// joins the cell. Anywhere else a quote character is text, so that the
+// inch mark in 5" letters is kept.
+//
+// Only a quote at the very start of its cell, as spreadsheets write them,
+// opens a cell that may hold line breaks. Once it holds one, only a quote
 // that blanks and then a delimiter, a line end or the end of the text
-// follow closes it, as files that quote line breaks write it; any other
-// is text, so that a quote a line leaves open is not closed by an inch
-// mark on a later line.
+// follow closes it, so that an inch mark on a later line closes no quote
+// left open. A quote after blanks, as people type a ditto mark or a
+// quoted street, opens a cell that ends with its line: when the line ends
+// inside it, that quote is text and the rest of the line is read again.
+//
+// A record holding a NUL character, one with a cell longer than
+// cMaxContactCellLength and one whose quote is still open at the end of
+// the text are left out, and only their first line with them: the lines
+// after it are read again. Each character is read at most four times.
 class TRecordReader
 {
 public:
@@ -70,11 +154,9 @@ public:
     }
 
     // Reads the next record that is kept, its first aMaxCells cells into
-    // the table's pending cells. A record holding a NUL character, one
-    // whose quote is never closed (the lines after its first are read
-    // afresh) and one with a cell longer than cMaxContactCellLength are left
-    // out on the way. False at the end of the text, and when there are more
-    // records than the bound (TooMany).
+    // the table's pending cells; the records left out on the way are
+    // named. False at the end of the text, and when there are more records
+    // than the bound (TooMany).
     bool Next(qint32 aMaxCells)
     {
         while (fPos < fText.size()) {
@@ -92,44 +174,32 @@ public:
                 return true;
             fTable.DropPendingCells();
             if (fSkipped)
-                fSkipped->append({fRecordLine, result == rsNul        ? srNulByte
-                                               : result == rsLongCell ? srLongCell
-                                                                      : srUnclosedQuote});
-            if (result == rsUnclosed) {
-                // The lines after its first are read afresh.
-                fPos = fStart;
-                while (fPos < fText.size() && fText.at(fPos) != QLatin1Char('\r') &&
-                       fText.at(fPos) != QLatin1Char('\n'))
-                    ++fPos;
-                fLine = fRecordLine;
+                fSkipped->append({fRecordLine, fReason});
+            if (fSecondLine >= 0) {
+                fPos = fSecondLine;
+                fLine = fRecordLine + 1;
             }
         }
         return false;
     }
 
     bool TooMany() const { return fTooMany; }
-    // The last record read: its cells, stored or not, and where its text
-    // begins and ends.
+    // The last record read: its cells, stored or not, where its text
+    // begins and ends, and its lines.
     qint32 Cells() const { return fCells; }
     qsizetype Start() const { return fStart; }
     qsizetype End() const { return fEnd; }
+    TkvLineSpan Lines() const { return {fRecordLine, fLastLine}; }
 
-    enum TResult { rsKept, rsBlank, rsNul, rsLongCell, rsUnclosed };
+    enum TResult { rsKept, rsBlank, rsLeftOut };
 
-    // Reads one record, whatever it holds, its first aMaxCells cells into
-    // the table's pending cells.
-    //
-    // A record whose quote is still open at the end of the text was open at
-    // each of its line breaks, and whatever follows a line break read
-    // inside quotes is read the same way, wherever the record began. So
-    // once one such record is found, a later one that reaches any line
-    // break from its first on inside quotes stays open to the end too: it
-    // stops there, and no line is read more than twice.
+    // Reads one record, its first aMaxCells cells into the table's pending
+    // cells. A record that is left out sets the reason, its first line's:
+    // a NUL there, a cell too long there, or else a quote opened on it.
     TResult ReadRecord(qint32 aMaxCells)
     {
         // sCellStart: only blanks so far in the cell; sClosed: only blanks
-        // since the closing quote. Both keep their blanks pending: the
-        // cell takes them only when other text follows.
+        // since the closing quote.
         enum TState { sCellStart, sPlain, sQuoted, sClosed };
         TState state = sCellStart;
         QString& out = fTable.Text();
@@ -153,102 +223,181 @@ public:
         };
         fStart = fPos;
         fRecordLine = fLine;
+        fSecondLine = -1;
         fCells = 0;
-        qsizetype cellStart = out.size();
+        fPath.Clear();
+        // Where the cell's text begins in the record.
+        qsizetype cellBegin = fPos;
+        // The cell's length, past the bound too.
+        qsizetype cellLength = 0;
         bool nul = false;
+        qsizetype lastNul = -1;
         bool longCell = false;
         // The characters the cell takes as they stand are copied in runs:
-        // from runStart up to the character that ends the run.
+        // from runStart up to the character that ends the run; plain text
+        // up to plainEnd, its last character that is not a blank.
         qsizetype runStart = fPos;
-        qsizetype firstBreak = -1;
-        // The quoted cell being read holds a line break.
-        bool brokenCell = false;
+        qsizetype plainEnd = fPos;
+        // The quoted cell being read may hold line breaks (its quote began
+        // the cell), and holds one.
+        bool mayBreak = false;
+        bool broken = false;
+        // A quote after blanks that opened the cell being read, and what
+        // had been read before it.
+        struct
+        {
+            qsizetype Quote = 0;
+            qsizetype Out = 0;
+            qsizetype Length = 0;
+            bool Long = false;
+            bool Nul = false;
+            qsizetype LastNul = -1;
+        } typed;
         const auto keep = [&](const QChar* aChars, qsizetype aCount) {
-            if (aCount == 0 || fCells >= aMaxCells)
+            if (aCount == 0)
                 return;
-            const qsizetype room = cMaxContactCellLength - (out.size() - cellStart);
-            if (aCount > room) {
-                aCount = room;
+            const qsizetype before = cellLength;
+            cellLength += aCount;
+            if (fCells >= aMaxCells)
+                return;
+            if (cellLength > cMaxContactCellLength) {
                 longCell = true;
+                aCount = std::max<qsizetype>(0, cMaxContactCellLength - before);
             }
             out.append(aChars, aCount);
         };
-        // The run up to the character just read; blanks after a closing
-        // quote, where the cell ends, are dropped.
+        // The run up to aEnd, the character that ends it: plain text
+        // without its trailing blanks, quoted text as it stands; blanks
+        // alone and blanks after a closing quote are dropped.
         const auto endRun = [&](qsizetype aEnd) {
-            if (state != sClosed)
+            if (state == sPlain)
+                keep(text + runStart, plainEnd - runStart);
+            else if (state == sQuoted)
                 keep(text + runStart, aEnd - runStart);
         };
         const auto endCell = [&] {
             if (fCells < aMaxCells)
                 fTable.EndCell();
+            fPath.EndCell(fCells, cellLength);
             ++fCells;
-            cellStart = out.size();
+            cellLength = 0;
+        };
+        // The quote after blanks is text: the line is read again from it.
+        const auto quoteAsText = [&] {
+            out.truncate(typed.Out);
+            cellLength = typed.Length;
+            longCell = typed.Long;
+            nul = typed.Nul;
+            lastNul = typed.LastNul;
+            runStart = typed.Quote;
+            fPos = plainEnd = typed.Quote + 1;
+            state = sPlain;
+        };
+        // The first line's faults, once the record has read past it.
+        bool firstNul = false;
+        bool firstLong = false;
+        const auto leftOut = [&] {
+            if (fSecondLine < 0) {
+                firstNul = nul;
+                firstLong = longCell;
+            }
+            fReason = firstNul ? srNulByte : firstLong ? srLongCell : srUnclosedQuote;
+            return rsLeftOut;
         };
         for (;;) {
             if (fPos == size) {
+                if (state == sQuoted && !mayBreak) {
+                    quoteAsText();
+                    continue;
+                }
                 fEnd = fPos;
+                fLastLine = fLine;
                 endRun(fPos);
                 break;
             }
             const QChar c = text[fPos++];
             if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-                endRun(fPos - 1);
-                // CR LF is one line end.
+                if (state == sQuoted && !mayBreak) {
+                    quoteAsText();
+                    continue;
+                }
                 const qsizetype lineEnd = fPos - 1;
+                endRun(lineEnd);
+                // CR LF is one line end.
                 if (c == QLatin1Char('\r') && fPos < size && text[fPos] == QLatin1Char('\n'))
                     ++fPos;
                 ++fLine;
-                if (state != sQuoted) {
-                    fEnd = lineEnd;
+                fEnd = lineEnd;
+                fLastLine = fLine - 1;
+                if (state != sQuoted)
                     break;
+                if (fSecondLine < 0) {
+                    fSecondLine = fPos;
+                    firstNul = nul;
+                    firstLong = longCell;
+                    // A record whose first line is left out already, or
+                    // which the way read before leaves out, stops here.
+                    if (nul || longCell || fLeftOutPath.LeavesOut(lineEnd, fCells, cellLength, aMaxCells))
+                        return leftOut();
                 }
-                if (firstBreak < 0)
-                    firstBreak = lineEnd;
-                if (lineEnd >= fOpenToTheEnd) {
-                    fEnd = lineEnd;
-                    break;
-                }
+                fPath.LineBreak(lineEnd, fCells, cellLength);
                 // A quoted line break is a \n.
                 static const QChar lineBreak(QLatin1Char('\n'));
                 keep(&lineBreak, 1);
                 runStart = fPos;
-                brokenCell = true;
+                broken = true;
             } else if (quoting && c == fQuote &&
                        (state == sCellStart || (state == sClosed && runStart == fPos - 1) ||
-                        (state == sQuoted && (!brokenCell || closesAfterLineBreak(fPos))))) {
+                        (state == sQuoted && (!broken || closesAfterLineBreak(fPos))))) {
                 // Opens (the blanks before it dropped), closes, or right
                 // after a closing quote opens again: two in a row inside.
-                if (state == sCellStart)
-                    brokenCell = false;
+                if (state == sCellStart) {
+                    broken = false;
+                    mayBreak = fPos - 1 == cellBegin;
+                    if (!mayBreak)
+                        typed = {fPos - 1, out.size(), cellLength, longCell, nul, lastNul};
+                }
                 if (state == sQuoted)
                     endRun(fPos - 1);
                 runStart = fPos;
                 state = state == sQuoted ? sClosed : sQuoted;
             } else if (c == fDelimiter && state != sQuoted) {
                 endRun(fPos - 1);
-                runStart = fPos;
                 endCell();
                 state = sCellStart;
+                cellBegin = runStart = fPos;
             } else {
                 // Apostrophes are kept: nothing on the way to the database
                 // builds SQL from the text. A NUL ends the text in too many
                 // places on its way there: its record is left out rather
                 // than cut short.
-                nul = nul || c.isNull();
-                if ((state == sCellStart || state == sClosed) && !blank(c))
+                if (c.isNull()) {
+                    nul = true;
+                    lastNul = fPos - 1;
+                }
+                if (state != sQuoted && !blank(c)) {
+                    // Plain text from here, the blanks before it dropped
+                    // at the cell's start and kept after a closing quote.
+                    if (state == sCellStart)
+                        runStart = fPos - 1;
                     state = sPlain;
+                    plainEnd = fPos;
+                }
             }
         }
         endCell();
-        if (state == sQuoted) {
-            if (firstBreak >= 0)
-                fOpenToTheEnd = std::min(fOpenToTheEnd, firstBreak);
-            return rsUnclosed;
-        }
-        if (fEnd == fStart)
+        const bool open = state == sQuoted;
+        if (!open && fEnd == fStart)
             return rsBlank;
-        return nul ? rsNul : longCell ? rsLongCell : rsKept;
+        if (!open && !nul && !longCell)
+            return rsKept;
+        if (fSecondLine >= 0) {
+            // Read to its end: the lines after its first, read again, may
+            // reach its line breaks.
+            fPath.End(lastNul, open);
+            std::swap(fPath, fLeftOutPath);
+        }
+        return leftOut();
     }
 
 private:
@@ -263,12 +412,17 @@ private:
     qint32 fRecords = 0;
     bool fTooMany = false;
     qint32 fRecordLine = 1;
+    qint32 fLastLine = 1;
+    // Where the record's second line begins; -1 while it has one line.
+    qsizetype fSecondLine = -1;
+    TkvSkipReason fReason = srUnclosedQuote;
     qint32 fCells = 0;
     qsizetype fStart = 0;
     qsizetype fEnd = 0;
-    // A line break from which a record read inside quotes stays open to
-    // the end of the text; past the end until one is found.
-    qsizetype fOpenToTheEnd = std::numeric_limits<qsizetype>::max();
+    // The way the record being read goes, and the way of the last record
+    // left out that was read past its first line.
+    TRecordPath fPath;
+    TRecordPath fLeftOutPath;
 };
 
 } // namespace
@@ -381,13 +535,16 @@ void TkvContactConduit2::SplitLine(const QString& aLine, QStringList& aCells) co
         aCells.append(cells.PendingCell(n));
 }
 
-QStringList TkvContactConduit2::SplitLines(const QString& aText, QList<TkvSkippedLine>* aSkipped) const
+QStringList TkvContactConduit2::SplitLines(const QString& aText, QList<TkvSkippedLine>* aSkipped,
+                                           QList<TkvLineSpan>* aJoined, qint32 aMaxCells) const
 {
     QStringList lines;
     TkvContactTable cells;
     TRecordReader reader(aText, FDelimiter, FSeparator, cells, aSkipped, std::numeric_limits<qint32>::max());
-    while (reader.Next(cMaxContactColumns)) {
+    while (reader.Next(aMaxCells)) {
         lines.append(aText.mid(reader.Start(), reader.End() - reader.Start()));
+        if (aJoined && reader.Lines().Last > reader.Lines().First)
+            aJoined->append(reader.Lines());
         cells.DropPendingCells();
     }
     return lines;
@@ -399,6 +556,8 @@ void TkvContactConduit2::RebuildTable()
         kvEventDispatcher->SendEvent(kvecContactImportTableRebuilding);
     FMemTable.Clear();
     fSkippedLines.clear();
+    fJoinedLines.clear();
+    fHeaderLines = {};
     QString refusal;
     // A header line is one record more than the rows it names.
     TRecordReader reader(fRawText, FDelimiter, FSeparator, FMemTable, &fSkippedLines,
@@ -415,14 +574,22 @@ void TkvContactConduit2::RebuildTable()
                           .arg(cMaxContactColumns);
         } else {
             FMemTable.SetColumns(ColumnNames(qint32(columns)));
-            if (fImportFirstRow)
-                FMemTable.EndRow();
-            else
-                FMemTable.DropPendingCells();
+            const auto endRow = [&] {
+                const TkvLineSpan lines = reader.Lines();
+                if (lines.Last > lines.First)
+                    fJoinedLines.append(lines);
+                if (fImportFirstRow || fHeaderLines.First > 0) {
+                    FMemTable.EndRow(lines);
+                } else {
+                    fHeaderLines = lines;
+                    FMemTable.DropPendingCells();
+                }
+            };
+            endRow();
             // Cells past the first line's count are dropped; missing ones
             // read as empty.
             while (reader.Next(qint32(columns)))
-                FMemTable.EndRow();
+                endRow();
             if (reader.TooMany())
                 refusal = QStringLiteral("The file has more than %1 rows; a contact import takes at most %1.")
                               .arg(cMaxContactRows);
@@ -432,6 +599,8 @@ void TkvContactConduit2::RebuildTable()
         // What the file was refused for leaves an empty table behind.
         FMemTable.Clear();
         fSkippedLines.clear();
+        fJoinedLines.clear();
+        fHeaderLines = {};
     }
     FMemTable.Squeeze();
     if (kvEventDispatcher)

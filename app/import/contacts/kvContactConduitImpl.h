@@ -101,7 +101,7 @@ enum TkvSkipReason : int { srNulByte = 0, srUnclosedQuote = 1, srLongCell = 2 };
 
 struct TkvSkippedLine
 {
-    qint32 Line; // 1-based, where the record began
+    qint32 Line; // 1-based; the lines after it were read again
     TkvSkipReason Reason;
     bool operator==(const TkvSkippedLine&) const = default;
 };
@@ -137,28 +137,37 @@ public:
     // -1 while the table has no columns, else the rows checked.
     qint32 SelectedContactCount() const;
 
-    // One line into its cells: a quote character with only blanks (spaces,
-    // tabs) before it in its cell opens a quoted cell and the next one
-    // closes it (both dropped, and the blanks before and after; two in a
-    // row inside vanish), elsewhere it is text; a delimiter outside quotes
-    // ends a cell. A line gives at least one cell and a trailing delimiter
-    // an empty last one; a cell keeps at most cMaxContactCellLength
-    // characters.
+    // One line into its cells: a delimiter outside quotes ends a cell, and
+    // blanks (spaces, tabs) around a cell are not part of it; a quote
+    // character with only blanks before it in its cell opens a quoted cell
+    // and the next one closes it (both dropped; two in a row inside
+    // vanish), elsewhere it is text. A quote after blanks that the line
+    // leaves open is text. A line gives at least one cell and a trailing
+    // delimiter an empty last one; a cell keeps at most
+    // cMaxContactCellLength characters.
     void SplitLine(const QString& aLine, QStringList& aCells) const;
-    // The text into lines, a line break inside quotes staying in its line
-    // (a cell that holds one, which only a quote before a delimiter or a
-    // line end closes); blank lines are left out. A line holding a NUL
-    // character is left out, and so is one whose quote is never closed
-    // (the lines after it are split afresh) and one with a cell longer than
-    // cMaxContactCellLength; aSkipped, when given, gets them. Each line of
-    // the text is read at most twice.
-    QStringList SplitLines(const QString& aText, QList<TkvSkippedLine>* aSkipped = nullptr) const;
+    // The text into records, as the table reads it: a record is a line, or
+    // several when a cell whose quote begins it holds a line break; blank
+    // lines are left out. A record holding a NUL character is left out, and
+    // so is one whose quote is never closed and one with a cell longer
+    // than cMaxContactCellLength among its first aMaxCells; only its first
+    // line goes with it, the lines after it are read again. aSkipped, when
+    // given, gets the lines left out, aJoined the records kept that join
+    // several lines. The time it takes grows with the text's length alone.
+    QStringList SplitLines(const QString& aText, QList<TkvSkippedLine>* aSkipped = nullptr,
+                           QList<TkvLineSpan>* aJoined = nullptr, qint32 aMaxCells = cMaxContactColumns) const;
     // EkvError, leaving the table empty, when the first line has more than
     // cMaxContactColumns columns or the file more than cMaxContactRows rows
     // (besides its header).
     void RebuildTable();
     // The lines the last rebuild left out, and why.
     const QList<TkvSkippedLine>& SkippedLines() const { return fSkippedLines; }
+    // The rows of the last rebuild, the header among them, that were read
+    // from several lines, in line order.
+    const QList<TkvLineSpan>& JoinedLines() const { return fJoinedLines; }
+    // The lines the header was read from; {0, 0} when the first line is
+    // data or there is none.
+    TkvLineSpan HeaderLines() const { return fHeaderLines; }
 
     // Imports the checked rows as members of "Customers" or "Vendors";
     // CompanyCol must be mapped. A name met twice (ignoring case) is
@@ -183,4 +192,6 @@ private:
     TkvContactMap FContactMap;
     TkvContactTable FMemTable;
     QList<TkvSkippedLine> fSkippedLines;
+    QList<TkvLineSpan> fJoinedLines;
+    TkvLineSpan fHeaderLines;
 };

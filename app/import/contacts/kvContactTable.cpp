@@ -26,10 +26,11 @@ void TkvContactTable::Clear()
     *this = TkvContactTable();
 }
 
-void TkvContactTable::EndRow()
+void TkvContactTable::EndRow(TkvLineSpan aLines)
 {
     fRowFirstCell.push_back(qint32(fCellEnds.size()));
     fChecked.push_back(0);
+    fRowLines.push_back(aLines);
 }
 
 void TkvContactTable::DropPendingCells()
@@ -52,4 +53,5 @@ void TkvContactTable::Squeeze()
     fCellEnds.shrink_to_fit();
     fRowFirstCell.shrink_to_fit();
     fChecked.shrink_to_fit();
+    fRowLines.shrink_to_fit();
 }

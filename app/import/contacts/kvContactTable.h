@@ -13,6 +13,15 @@
 
 #include <vector>
 
+// The lines of the file a row was read from, 1-based: a row of one line
+// has First == Last.
+struct TkvLineSpan
+{
+    qint32 First = 0;
+    qint32 Last = 0;
+    bool operator==(const TkvLineSpan&) const = default;
+};
+
 class TkvContactTable
 {
 public:
@@ -28,6 +37,8 @@ public:
     // The text of data column aColumn (1 to N); empty outside the table.
     QString Cell(qint32 aRow, qint32 aColumn) const;
     bool Checked(qint32 aRow) const { return fChecked.at(size_t(aRow)) != 0; }
+    // The lines of the file row aRow was read from.
+    TkvLineSpan RowLines(qint32 aRow) const { return fRowLines.at(size_t(aRow)); }
     void SetChecked(qint32 aRow, bool aChecked) { fChecked.at(size_t(aRow)) = aChecked ? 1 : 0; }
 
     // --- building
@@ -35,8 +46,9 @@ public:
     void Clear();
     // The data columns' names.
     void SetColumns(const QStringList& aNames) { fNames = aNames; }
-    // The pending cells, those added since the last row, become a row.
-    void EndRow();
+    // The pending cells, those added since the last row, become a row read
+    // from the lines aLines.
+    void EndRow(TkvLineSpan aLines);
     // A cell of the row being read: its text is appended through Text()
     // and ended here.
     void EndCell() { fCellEnds.push_back(qint32(fText.size())); }
@@ -60,4 +72,5 @@ private:
     // first; the last entry is where the next row's cells will begin.
     std::vector<qint32> fRowFirstCell{0};
     std::vector<char> fChecked;
+    std::vector<TkvLineSpan> fRowLines;
 };

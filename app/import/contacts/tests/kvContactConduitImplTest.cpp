@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Blanks before an opening quote and after a closing one are not
         // part of the cell; elsewhere they are kept.
         TSplitCase{"BlankBeforeAQuote", "Acme, \"Main St, Suite 4\", Riverton", ',', '"',
-                   {"Acme", "Main St, Suite 4", " Riverton"}},
+                   {"Acme", "Main St, Suite 4", "Riverton"}},
         TSplitCase{"TabsAsBlanks", "Acme,\t \"Main St, Suite 4\"\t ,Riverton", ',', '"',
                    {"Acme", "Main St, Suite 4", "Riverton"}},
         TSplitCase{"BlankBeforeAQuoteBetweenTabs", "Acme\t \"Main St\tSuite 4\" \tRiverton", '\t', '"',
@@ -63,8 +63,17 @@ INSTANTIATE_TEST_SUITE_P(
         TSplitCase{"BlankBeforeAQuoteAtTheLineStart", " \"Acme, Inc.\",1", ',', '"', {"Acme, Inc.", "1"}},
         TSplitCase{"QuoteClosingAtTheLineEnd", "Acme, \"Main St\"  ", ',', '"', {"Acme", "Main St"}},
         TSplitCase{"InchMarkAfterABlankAndText", "Acme, 5\" letters, \"x\"", ',', '"',
-                   {"Acme", " 5\" letters", "x"}},
-        TSplitCase{"BlanksOnlyKept", "a,  ,b", ',', '"', {"a", "  ", "b"}},
+                   {"Acme", "5\" letters", "x"}},
+        // Blanks around a cell without quotes go as they do around a
+        // quoted one; blanks inside stay.
+        TSplitCase{"BlanksAroundAPlainCell", "Riverton, Acme Signs \t,\t x", ',', '"',
+                   {"Riverton", "Acme Signs", "x"}},
+        TSplitCase{"ACellOfBlanksIsEmpty", "a,  ,b", ',', '"', {"a", "", "b"}},
+        // A quote after blanks that its line leaves open is text: the
+        // ditto mark of a hand-written list, or a quote typed once.
+        TSplitCase{"DittoMarkAfterABlank", "Bolt, \", Riverton", ',', '"', {"Bolt", "\"", "Riverton"}},
+        TSplitCase{"AQuoteAfterBlanksLeftOpen", "a, \"b\"\", c;d", ',', '"', {"a", "\"b\"\"", "c;d"}},
+        TSplitCase{"DittoMarkBetweenSemicolons", "Bolt ; \" ; Riverton", ';', '"', {"Bolt", "\"", "Riverton"}},
         // Text after a closing quote joins the cell, blanks and quotes
         // with it.
         TSplitCase{"TextAfterAClosingQuote", "\"Main St\" Suite \"4\",x", ',', '"',
@@ -117,6 +126,19 @@ TEST(ContactConduitTable, RowsFitTheFirstLinesColumns)
     EXPECT_EQ(Row(table, 0), (QStringList{"Acme", "1"}));
     EXPECT_EQ(Row(table, 1), (QStringList{"Beta", ""}));
     EXPECT_EQ(Row(table, 2), (QStringList{"Gamma\nAnnex", "5"}));
+    // Each row knows its lines; the one read from several is named, and
+    // so is a header read from several.
+    EXPECT_EQ(table.RowLines(0), (TkvLineSpan{2, 2}));
+    EXPECT_EQ(table.RowLines(2), (TkvLineSpan{5, 6}));
+    EXPECT_EQ(conduit.HeaderLines(), (TkvLineSpan{1, 1}));
+    EXPECT_EQ(conduit.JoinedLines(), (QList<TkvLineSpan>{{5, 6}}));
+    conduit.SetRawText(QStringLiteral("\"Company\nName\",Phone\nAcme,1"));
+    EXPECT_EQ(conduit.HeaderLines(), (TkvLineSpan{1, 2}));
+    EXPECT_EQ(conduit.JoinedLines(), (QList<TkvLineSpan>{{1, 2}}));
+    EXPECT_EQ(table.RowLines(0), (TkvLineSpan{3, 3}));
+    conduit.SetImportFirstRow(true);
+    EXPECT_EQ(conduit.HeaderLines(), TkvLineSpan());
+    EXPECT_EQ(table.RowLines(0), (TkvLineSpan{1, 2}));
 }
 
 TEST(ContactConduitTable, AQuotedDelimiterInAFirstLineOfDataLosesNoLaterCell)
@@ -176,6 +198,8 @@ struct TSkipCase
     QString Text;
     QStringList Lines;
     QList<TkvSkippedLine> Skipped;
+    // The records kept that join several lines.
+    QList<TkvLineSpan> Joined;
 };
 
 class SkippedLinesTest : public ::testing::TestWithParam<TSkipCase>
@@ -187,43 +211,101 @@ TEST_P(SkippedLinesTest, SayWhichLineWentAndWhy)
     const TSkipCase& c = GetParam();
     TkvContactConduit2 conduit;
     QList<TkvSkippedLine> skipped;
-    EXPECT_EQ(conduit.SplitLines(c.Text, &skipped), c.Lines);
+    QList<TkvLineSpan> joined;
+    EXPECT_EQ(conduit.SplitLines(c.Text, &skipped, &joined), c.Lines);
     EXPECT_EQ(skipped, c.Skipped);
+    EXPECT_EQ(joined, c.Joined);
+}
+
+// aCount customer lines, numbered from aFirst, each with its line end.
+QString CustomerLines(int aFirst, int aCount)
+{
+    QString lines;
+    for (int i = aFirst; i < aFirst + aCount; ++i)
+        lines += QStringLiteral("Customer %1,Pat,555-%2\n").arg(i).arg(i, 4, 10, QLatin1Char('0'));
+    return lines;
+}
+
+// A quote left open in the second line, aBetween customer lines, then a
+// cell whose line break a spreadsheet quoted.
+QString QuoteLeftOpenBefore(int aBetween)
+{
+    return QStringLiteral("Company,Note,Street\nAcme,\"Best Signs,red\n") + CustomerLines(1, aBetween) +
+           QStringLiteral("\"Zed\",\"line one\nline two\",\"Oak\"\n");
+}
+
+QStringList QuoteLeftOpenBeforeAsRead(int aBetween)
+{
+    QStringList lines{"Company,Note,Street"};
+    lines += CustomerLines(1, aBetween).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines += QStringLiteral("\"Zed\",\"line one\nline two\",\"Oak\"");
+    return lines;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SkippedLinesTest,
     ::testing::Values(
-        TSkipCase{"Clean", QStringLiteral("a,b\r\n\"c\nd\",e\r\n"), QStringList{"a,b", "\"c\nd\",e"}, {}},
+        TSkipCase{"Clean", QStringLiteral("a,b\r\n\"c\nd\",e\r\n"), QStringList{"a,b", "\"c\nd\",e"}, {}, {{2, 3}}},
         TSkipCase{"NulByte", QStringLiteral("a,b\nc") + QChar(0) + QStringLiteral(",d\ne,f"),
-                  {"a,b", "e,f"}, {{2, srNulByte}}},
-        TSkipCase{"NulInAQuotedLineBreakCountsFromItsFirstLine",
-                  QStringLiteral("a\n\"b\n") + QChar(0) + QStringLiteral("\",c\nd"), {"a", "d"}, {{2, srNulByte}}},
+                  {"a,b", "e,f"}, {{2, srNulByte}}, {}},
+        // A record left out, for any reason, takes only its first line:
+        // the lines after it are read again.
+        TSkipCase{"ANulOnALaterLineOfAQuotedLineBreakLeavesOutThatLine",
+                  QStringLiteral("a\n\"b\n") + QChar(0) + QStringLiteral("\",c\nd"), {"a", "d"},
+                  {{2, srUnclosedQuote}, {3, srNulByte}}, {}},
+        TSkipCase{"ANulBeforeAQuotedLineBreakLeavesOutItsLineOnly",
+                  QStringLiteral("a\nx") + QChar(0) + QStringLiteral(",\"b\nc\",d\ne"), {"a", "c\",d", "e"},
+                  {{2, srNulByte}}, {}},
         TSkipCase{"UnclosedQuoteSwallowsNothingAfterIt", QStringLiteral("a,b\r\n\"Acme,1\r\nBeta,2\r\nGamma,3\r\n"),
-                  {"a,b", "Beta,2", "Gamma,3"}, {{2, srUnclosedQuote}}},
-        TSkipCase{"UnclosedQuoteOnTheLastLine", QStringLiteral("a\nb,\"c"), {"a"}, {{2, srUnclosedQuote}}},
+                  {"a,b", "Beta,2", "Gamma,3"}, {{2, srUnclosedQuote}}, {}},
+        TSkipCase{"UnclosedQuoteOnTheLastLine", QStringLiteral("a\nb,\"c"), {"a"}, {{2, srUnclosedQuote}}, {}},
         TSkipCase{"InchMarksJoinNoLines", QStringLiteral("Name,Item\nAcme,5\" letters\nBolt,12\" panel\nCafe,menu"),
-                  {"Name,Item", "Acme,5\" letters", "Bolt,12\" panel", "Cafe,menu"}, {}},
+                  {"Name,Item", "Acme,5\" letters", "Bolt,12\" panel", "Cafe,menu"}, {}, {}},
+        // Ditto marks after a blank are text: they join no lines.
+        TSkipCase{"DittoMarksJoinNoLines",
+                  QStringLiteral("Company,Contact,City\nAcme, Robin Hale, Riverton\nBolt, \", Riverton\n"
+                                 "Cafe, Dale Ames, Salem\nDyer, \", Salem"),
+                  {"Company,Contact,City", "Acme, Robin Hale, Riverton", "Bolt, \", Riverton",
+                   "Cafe, Dale Ames, Salem", "Dyer, \", Salem"},
+                  {}, {}},
         TSkipCase{"ACellAtTheBoundIsKeptALongerOneLeftOut",
                   QStringLiteral("a,") + QString(cMaxContactCellLength, QLatin1Char('x')) + QStringLiteral("\n\"") +
                       QString(cMaxContactCellLength + 1, QLatin1Char('y')) + QStringLiteral("\",b\nc"),
-                  {QStringLiteral("a,") + QString(cMaxContactCellLength, QLatin1Char('x')), "c"}, {{2, srLongCell}}},
+                  {QStringLiteral("a,") + QString(cMaxContactCellLength, QLatin1Char('x')), "c"}, {{2, srLongCell}},
+                  {}},
         TSkipCase{"AllInLineOrder",
                   QStringLiteral("x") + QChar(0) + QStringLiteral("\n\n") +
                       QString(cMaxContactCellLength + 1, QLatin1Char('z')) + QStringLiteral("\n\"open\nclosed,y\nz"),
-                  {"closed,y", "z"}, {{1, srNulByte}, {3, srLongCell}, {4, srUnclosedQuote}}},
+                  {"closed,y", "z"}, {{1, srNulByte}, {3, srLongCell}, {4, srUnclosedQuote}}, {}},
         // Each line that leaves a quote open goes alone, named; the lines
         // between are kept, an inch mark in them closing no quote.
         TSkipCase{"LinesLeavingAQuoteOpenGoOneByOne", QStringLiteral("Name,Note\nx\",\"\nx\",\"\nok,1\nx\",\"\n"),
-                  {"Name,Note", "ok,1"}, {{2, srUnclosedQuote}, {3, srUnclosedQuote}, {5, srUnclosedQuote}}},
+                  {"Name,Note", "ok,1"}, {{2, srUnclosedQuote}, {3, srUnclosedQuote}, {5, srUnclosedQuote}}, {}},
         TSkipCase{"AnInchMarkClosesNoQuoteLeftOpenOnAnEarlierLine",
                   QStringLiteral("Company,Item,Street\r\nAcme 1,5\" letters,\"Main St\r\nBolt,12\" panel,Elm St\r\n"
                                  "Acme 2,5\" letters,\"Main St\r\nCafe,menu,Oak St\r\n"),
                   {"Company,Item,Street", "Bolt,12\" panel,Elm St", "Cafe,menu,Oak St"},
-                  {{2, srUnclosedQuote}, {4, srUnclosedQuote}}},
+                  {{2, srUnclosedQuote}, {4, srUnclosedQuote}}, {}},
+        // A quote left open runs on until a quote that could close a
+        // quoted line break: a row made too long by it takes only its
+        // first line with it, and a row it joins is named.
+        TSkipCase{"AQuoteLeftOpenAndRunningTooLongTakesNoOtherLine", QuoteLeftOpenBefore(200),
+                  QuoteLeftOpenBeforeAsRead(200), {{2, srUnclosedQuote}}, {{203, 204}}},
+        TSkipCase{"AQuoteLeftOpenThatJoinsLinesIsNamed", QuoteLeftOpenBefore(100),
+                  {"Company,Note,Street", QuoteLeftOpenBefore(100).section(QLatin1Char('\n'), 1, 103)}, {},
+                  {{2, 104}}},
+        TSkipCase{"AnInchMarkClosingAQuoteLeftOpenIsNamed",
+                  QStringLiteral("Company,Note,Color\nAcme,\"Best Signs,red\nBolt,24\",blue\n"),
+                  {"Company,Note,Color", "Acme,\"Best Signs,red\nBolt,24\",blue"}, {}, {{2, 3}}},
+        TSkipCase{"AQuoteLeftOpenAtTheLineStartIsNamed",
+                  QStringLiteral("Company,Contact,Phone\n\"Open never closed,Pat,555-0000\n"
+                                 "\"Customer 1, Inc.\",Pat,555-0001\n"),
+                  {"Company,Contact,Phone",
+                   "\"Open never closed,Pat,555-0000\n\"Customer 1, Inc.\",Pat,555-0001"},
+                  {}, {{2, 3}}},
         TSkipCase{"AQuotedLineBreakClosesBeforeADelimiterOrLineEnd",
                   QStringLiteral("\"a\nb\" ,c\n\"d\ne\"\"\"\n\"f\ng\"\"h\" \nk"),
-                  {"\"a\nb\" ,c", "\"d\ne\"\"\"", "\"f\ng\"\"h\" ", "k"}, {}}),
+                  {"\"a\nb\" ,c", "\"d\ne\"\"\"", "\"f\ng\"\"h\" ", "k"}, {}, {{1, 2}, {3, 4}, {5, 6}}}),
     [](const ::testing::TestParamInfo<TSkipCase>& aInfo) { return std::string(aInfo.param.Name); });
 
 TEST(ContactConduitTable, TheTableShowsOnlyTheLinesThatWereNotSkipped)
@@ -317,8 +399,8 @@ TEST(ContactConduitTable, AQuoteAfterBlanksOpensItsCellWithOrWithoutAHeader)
     const TkvContactTable& table = conduit.GetMemTable();
     EXPECT_EQ(ColumnNames(table), (QStringList{"Import", "Company", "Street", "City"}));
     ASSERT_EQ(table.RowCount(), 2);
-    EXPECT_EQ(Row(table, 0), (QStringList{"Acme", "Main St, Suite 4", " Riverton"}));
-    EXPECT_EQ(Row(table, 1), (QStringList{"Bolt", " 12\" panel", "Ogdenville"}));
+    EXPECT_EQ(Row(table, 0), (QStringList{"Acme", "Main St, Suite 4", "Riverton"}));
+    EXPECT_EQ(Row(table, 1), (QStringList{"Bolt", "12\" panel", "Ogdenville"}));
     EXPECT_TRUE(conduit.SkippedLines().isEmpty());
 
     // Without a header the first line counts its quoted comma as a column
@@ -326,8 +408,8 @@ TEST(ContactConduitTable, AQuoteAfterBlanksOpensItsCellWithOrWithoutAHeader)
     conduit.SetRawText(text.mid(text.indexOf(QLatin1Char('\n')) + 1));
     conduit.SetImportFirstRow(true);
     ASSERT_EQ(table.RowCount(), 2);
-    EXPECT_EQ(Row(table, 0), (QStringList{"Acme", "Main St, Suite 4", " Riverton", ""}));
-    EXPECT_EQ(Row(table, 1), (QStringList{"Bolt", " 12\" panel", "Ogdenville", ""}));
+    EXPECT_EQ(Row(table, 0), (QStringList{"Acme", "Main St, Suite 4", "Riverton", ""}));
+    EXPECT_EQ(Row(table, 1), (QStringList{"Bolt", "12\" panel", "Ogdenville", ""}));
 
     // Tabs between the cells, blanks before the quotes.
     conduit.SetImportFirstRow(false);

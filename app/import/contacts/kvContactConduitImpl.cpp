@@ -36,78 +36,108 @@ QString DecodeWindows1252(const QByteArray& aBytes)
     return text;
 }
 
-// The way a record read on from its first line went: where each of its
-// line breaks inside quotes fell (in which cell, and how much of that cell
-// followed), which cells grew too long, its last NUL and whether its quote
-// stayed open to the end of the text. What follows a line break read
-// inside quotes is read the same way whatever came before it, so a later
-// record that reaches one of those line breaks inside quotes goes the same
-// way from there, and whether that leaves it out is known at once.
+// The way a record read on from its first line went: at each of its line
+// breaks inside quotes, in which cell it fell and how much of that cell
+// followed; which cells grew too long; the line of its last NUL; whether
+// its quote stayed open to the end of the text. Such a record is inside
+// quotes at every line end from its first line to its last, and what
+// follows a line break read inside quotes is read the same way whatever
+// came before it: a later record that reaches one of those line breaks
+// inside quotes goes the same way from there, and whether that leaves it
+// out is known at once. A few bytes a line break, so that a file of one
+// quoted cell over millions of lines costs little.
 class TRecordPath
 {
 public:
     void Clear()
     {
-        fBreaks.clear();
+        fFollowing.clear();
+        fCells.clear();
         fLongCells.clear();
-        fLastNul = -1;
+        fLastNulLine = 0;
         fOpenToTheEnd = false;
     }
-    // A line break at aPos inside cell aCell, aLength characters into it.
-    void LineBreak(qsizetype aPos, qint32 aCell, qsizetype aLength)
+    // The line break at the end of line aLine, inside cell aCell, aLength
+    // characters into it.
+    void LineBreak(qint32 aLine, qint32 aCell, qsizetype aLength)
     {
-        fBreaks.push_back({aPos, aCell, Saturated(aLength)});
+        if (fFollowing.empty())
+            fFirstLine = aLine;
+        // Until its cell ends, a break holds what the cell gained since the
+        // break before.
+        quint16 gained = 0;
+        if (fCells.empty() || fCells.back().Cell != aCell)
+            fCells.push_back({qint32(fFollowing.size()), aCell});
+        else
+            gained = Clamped(aLength - fLastBreakLength);
+        fFollowing.push_back(gained);
+        fLastBreakLength = aLength;
     }
     // Cell aCell ended aLength characters long.
     void EndCell(qint32 aCell, qsizetype aLength)
     {
-        // Its line breaks now learn how much of it followed them.
-        for (auto it = fBreaks.rbegin(); it != fBreaks.rend() && it->Cell == aCell; ++it)
-            it->Rest = Saturated(aLength) - it->Rest;
+        if (!fCells.empty() && fCells.back().Cell == aCell) {
+            // Its line breaks learn how much of it followed them.
+            quint16 following = Clamped(aLength - fLastBreakLength);
+            for (auto i = qsizetype(fFollowing.size()) - 1;; --i) {
+                const quint16 gained = fFollowing[size_t(i)];
+                fFollowing[size_t(i)] = following;
+                if (i == fCells.back().FirstBreak)
+                    break;
+                following = Clamped(qsizetype(following) + gained);
+            }
+        }
         if (aLength > cMaxContactCellLength)
             fLongCells.push_back(aCell);
     }
-    void End(qsizetype aLastNul, bool aOpenToTheEnd)
+    void End(qint32 aLastNulLine, bool aOpenToTheEnd)
     {
-        fLastNul = aLastNul;
+        fLastNulLine = aLastNulLine;
         fOpenToTheEnd = aOpenToTheEnd;
     }
-    // Whether a record that reaches the line break at aPos inside quotes,
-    // aLength characters into its cell aCell, is left out for what
-    // follows, reading aMaxCells cells; false when this way does not pass
-    // there inside quotes.
-    bool LeavesOut(qsizetype aPos, qint32 aCell, qsizetype aLength, qint32 aMaxCells) const
+    // Whether a record that reaches the line break ending line aLine
+    // inside quotes, aLength characters into its cell aCell, is left out
+    // for what follows, reading aMaxCells cells. False when this way does
+    // not pass there: the record reads on.
+    bool LeavesOut(qint32 aLine, qint32 aCell, qsizetype aLength, qint32 aMaxCells) const
     {
-        const auto at = std::lower_bound(fBreaks.begin(), fBreaks.end(), aPos,
-                                         [](const TBreak& aBreak, qsizetype aValue) { return aBreak.Pos < aValue; });
-        if (at == fBreaks.end() || at->Pos != aPos)
+        const qint64 index = qint64(aLine) - fFirstLine;
+        if (fFollowing.empty() || index < 0 || index >= qint64(fFollowing.size()))
             return false;
-        if (fOpenToTheEnd || fLastNul > aPos)
+        if (fOpenToTheEnd || fLastNulLine > aLine)
             return true;
-        if (aCell < aMaxCells && aLength + at->Rest > cMaxContactCellLength)
+        if (aCell < aMaxCells && aLength + fFollowing[size_t(index)] > cMaxContactCellLength)
             return true;
         // The cells after are the same, each at the record's own column.
-        const auto longer = std::upper_bound(fLongCells.begin(), fLongCells.end(), at->Cell);
-        return longer != fLongCells.end() && qint64(aCell) + (*longer - at->Cell) < aMaxCells;
+        const qint32 cell = std::prev(std::upper_bound(fCells.begin(), fCells.end(), index,
+                                                       [](qint64 aIndex, const TCell& aCell) {
+                                                           return aIndex < aCell.FirstBreak;
+                                                       }))
+                                ->Cell;
+        const auto longer = std::upper_bound(fLongCells.begin(), fLongCells.end(), cell);
+        return longer != fLongCells.end() && qint64(aCell) + (*longer - cell) < aMaxCells;
     }
 
 private:
-    static qint32 Saturated(qsizetype aLength)
+    // Lengths past the bound need not be told apart.
+    static quint16 Clamped(qsizetype aLength)
     {
-        return qint32(std::min<qsizetype>(aLength, std::numeric_limits<qint32>::max()));
+        return quint16(std::min<qsizetype>(aLength, cMaxContactCellLength + 1));
     }
 
-    struct TBreak
+    // The cells that hold line breaks: the first of their breaks.
+    struct TCell
     {
-        qsizetype Pos;
+        qint32 FirstBreak;
         qint32 Cell;
-        // How far into the cell the break came; once the cell has ended,
-        // how much of it followed.
-        qint32 Rest;
     };
-    std::vector<TBreak> fBreaks;
+    // Break i ends line fFirstLine + i.
+    qint32 fFirstLine = 0;
+    std::vector<quint16> fFollowing;
+    std::vector<TCell> fCells;
+    qsizetype fLastBreakLength = 0;
     std::vector<qint32> fLongCells;
-    qsizetype fLastNul = -1;
+    qint32 fLastNulLine = 0;
     bool fOpenToTheEnd = false;
 };
 
@@ -231,7 +261,7 @@ public:
         // The cell's length, past the bound too.
         qsizetype cellLength = 0;
         bool nul = false;
-        qsizetype lastNul = -1;
+        qint32 lastNulLine = 0;
         bool longCell = false;
         // The characters the cell takes as they stand are copied in runs:
         // from runStart up to the character that ends the run; plain text
@@ -251,7 +281,7 @@ public:
             qsizetype Length = 0;
             bool Long = false;
             bool Nul = false;
-            qsizetype LastNul = -1;
+            qint32 LastNulLine = 0;
         } typed;
         const auto keep = [&](const QChar* aChars, qsizetype aCount) {
             if (aCount == 0)
@@ -288,7 +318,7 @@ public:
             cellLength = typed.Length;
             longCell = typed.Long;
             nul = typed.Nul;
-            lastNul = typed.LastNul;
+            lastNulLine = typed.LastNulLine;
             runStart = typed.Quote;
             fPos = plainEnd = typed.Quote + 1;
             state = sPlain;
@@ -337,10 +367,10 @@ public:
                     firstLong = longCell;
                     // A record whose first line is left out already, or
                     // which the way read before leaves out, stops here.
-                    if (nul || longCell || fLeftOutPath.LeavesOut(lineEnd, fCells, cellLength, aMaxCells))
+                    if (nul || longCell || fLeftOutPath.LeavesOut(fLine - 1, fCells, cellLength, aMaxCells))
                         return leftOut();
                 }
-                fPath.LineBreak(lineEnd, fCells, cellLength);
+                fPath.LineBreak(fLine - 1, fCells, cellLength);
                 // A quoted line break is a \n.
                 static const QChar lineBreak(QLatin1Char('\n'));
                 keep(&lineBreak, 1);
@@ -355,7 +385,7 @@ public:
                     broken = false;
                     mayBreak = fPos - 1 == cellBegin;
                     if (!mayBreak)
-                        typed = {fPos - 1, out.size(), cellLength, longCell, nul, lastNul};
+                        typed = {fPos - 1, out.size(), cellLength, longCell, nul, lastNulLine};
                 }
                 if (state == sQuoted)
                     endRun(fPos - 1);
@@ -373,7 +403,7 @@ public:
                 // than cut short.
                 if (c.isNull()) {
                     nul = true;
-                    lastNul = fPos - 1;
+                    lastNulLine = fLine;
                 }
                 if (state != sQuoted && !blank(c)) {
                     // Plain text from here, the blanks before it dropped
@@ -394,7 +424,7 @@ public:
         if (fSecondLine >= 0) {
             // Read to its end: the lines after its first, read again, may
             // reach its line breaks.
-            fPath.End(lastNul, open);
+            fPath.End(lastNulLine, open);
             std::swap(fPath, fLeftOutPath);
         }
         return leftOut();

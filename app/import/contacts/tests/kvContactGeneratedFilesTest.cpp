@@ -317,10 +317,11 @@ QString ThroughAndAfreshDiffer(const QString& aText, QChar aDelimiter, qint32 aM
 // and notices that reading each record afresh from its first line gives.
 TEST(ContactGeneratedFiles, ReadingThroughGivesWhatReadingEachRecordAfreshGives)
 {
-    // A quote left open in the first line runs on and makes a cell too
-    // long; the lines after it, read again, reach its line breaks inside
-    // quotes of their own: their own cell made too long there or not, and
-    // a later cell too long that is one of the first columns or not.
+    // A quote left open in the first line runs on into a fault; the lines
+    // after it, read again, reach its line breaks inside quotes of their
+    // own: their own cell made too long there or not, a later cell too
+    // long that is one of the first columns or not, a NUL behind them or
+    // ahead.
     const QString x(3000, QLatin1Char('x'));
     const QStringList made = {
         // 3,500 characters, a line break and 499: as long as a cell may be.
@@ -329,6 +330,9 @@ TEST(ContactGeneratedFiles, ReadingThroughGivesWhatReadingEachRecordAfreshGives)
         QStringLiteral("a,\"") + x + QStringLiteral("\n\"") + QString(3500, QLatin1Char('y')) + QStringLiteral("\n") +
             QString(500, QLatin1Char('w')) + QStringLiteral("\",b\nc"),
         QStringLiteral("\"a\nx,\"c\nd\",") + QString(4500, QLatin1Char('L')) + QStringLiteral("\ne"),
+        // A NUL before the line break reached, and after it.
+        QStringLiteral("\"a\nb") + QChar(0) + QStringLiteral("\n\"c\nd\",e\nf"),
+        QStringLiteral("\"a\n\"b\nc") + QChar(0) + QStringLiteral("\",e\nf"),
         QStringLiteral("\"a\nx,y,\"c\nd\",") + QString(4500, QLatin1Char('L')) + QStringLiteral(",f\ne"),
     };
     for (const QString& text : made)

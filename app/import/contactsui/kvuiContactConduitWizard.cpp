@@ -459,33 +459,49 @@ QString TContactConduitWizard::StartHint() const
     return QString();
 }
 
-QString TContactConduitWizard::SkippedLinesText() const
+QString TContactConduitWizard::LineNoticesText() const
 {
-    // A few reasons are enough to find the fault in the file.
+    // A few notices are enough to find the faults in the file; the rest
+    // are counted.
     constexpr qsizetype cShown = 5;
     const QList<TkvSkippedLine>& skipped = fConduit2.SkippedLines();
+    const QList<TkvLineSpan>& joined = fConduit2.JoinedLines();
     QStringList lines;
-    for (qsizetype i = 0; i < skipped.size() && i < cShown; ++i) {
-        const TkvSkippedLine& line = skipped.at(i);
-        switch (line.Reason) {
-        case srNulByte:
-            lines.append(tr("Line %1 was left out: it holds a NUL character.").arg(line.Line));
-            break;
-        case srUnclosedQuote:
-            lines.append(tr("Line %1 was left out: its quote is never closed.").arg(line.Line));
-            break;
-        case srLongCell:
-            lines.append(tr("Line %1 was left out: a cell holds more than %2 characters.")
-                             .arg(line.Line)
-                             .arg(cMaxContactCellLength));
-            break;
+    qsizetype s = 0;
+    qsizetype j = 0;
+    // In line order.
+    while (s + j < cShown && (s < skipped.size() || j < joined.size())) {
+        if (j == joined.size() || (s < skipped.size() && skipped.at(s).Line < joined.at(j).First)) {
+            lines.append(LeftOutText(skipped.at(s++)));
+        } else {
+            const TkvLineSpan span = joined.at(j++);
+            lines.append(tr("Lines %1 to %2 were read as one row.").arg(span.First).arg(span.Last));
         }
     }
-    if (skipped.size() == cShown + 1)
+    if (skipped.size() - s == 1)
         lines.append(tr("1 more line was left out."));
-    else if (skipped.size() > cShown)
-        lines.append(tr("%1 more lines were left out.").arg(skipped.size() - cShown));
+    else if (skipped.size() - s > 1)
+        lines.append(tr("%1 more lines were left out.").arg(skipped.size() - s));
+    if (joined.size() - j == 1)
+        lines.append(tr("1 more row was read from several lines."));
+    else if (joined.size() - j > 1)
+        lines.append(tr("%1 more rows were read from several lines.").arg(joined.size() - j));
     return lines.join(QLatin1Char('\n'));
+}
+
+QString TContactConduitWizard::LeftOutText(const TkvSkippedLine& aLine) const
+{
+    switch (aLine.Reason) {
+    case srNulByte:
+        return tr("Line %1 was left out: it holds a NUL character.").arg(aLine.Line);
+    case srUnclosedQuote:
+        return tr("Line %1 was left out: its quote is never closed.").arg(aLine.Line);
+    case srLongCell:
+        break;
+    }
+    return tr("Line %1 was left out: a cell holds more than %2 characters.")
+        .arg(aLine.Line)
+        .arg(cMaxContactCellLength);
 }
 
 bool TContactConduitWizard::CanAdvance()
@@ -506,7 +522,7 @@ void TContactConduitWizard::UpdateFormState()
     lblStartHint->setText(StartHint());
     lblStartHint->setVisible(!lblStartHint->text().isEmpty());
     lblEncoding->setVisible(!fFileName.isEmpty() && fWindows1252);
-    lblSkippedLines->setText(SkippedLinesText());
+    lblSkippedLines->setText(LineNoticesText());
     lblSkippedLines->setVisible(!lblSkippedLines->text().isEmpty());
     ImportBtn->setEnabled(!fImported);
     ImportBtn->setDefault(!fImported && PageControl->currentWidget() == tsImpReview);

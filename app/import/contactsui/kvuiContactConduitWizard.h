@@ -49,7 +49,8 @@ public:
     QLabel* lblStartHint = nullptr;
     // Says the file was read as Windows-1252, when it was.
     QLabel* lblEncoding = nullptr;
-    // The lines of the file that made no row, and why.
+    // The lines of the file that made no row, and why, and the rows read
+    // from several lines.
     QLabel* lblSkippedLines = nullptr;
     QWidget* tsMapFields = nullptr;
     QTreeWidget* grdMap = nullptr;
@@ -76,7 +77,10 @@ private:
     void ShowImportProgress(qint32 aCurrent, qint32 aTotal, qint32 aAdded, qint32 aSkipped);
     void CheckChanged(bool aChecked);
     QString StartHint() const;
-    QString SkippedLinesText() const;
+    // The lines left out and the rows read from several lines, in line
+    // order, the first few named.
+    QString LineNoticesText() const;
+    QString LeftOutText(const TkvSkippedLine& aLine) const;
 
     QString fFileName;
     TkvContactConduit2 fConduit2;

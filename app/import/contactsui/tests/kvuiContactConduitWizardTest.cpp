@@ -251,7 +251,8 @@ TEST_P(ContactImport, AWindows1252FileAndAUtf8FileGiveTheSameCustomers)
     EXPECT_EQ(imported[1], imported[0]);
 }
 
-// The notes under the grid: how the file was read and which lines went.
+// The notes under the grid: how the file was read, which lines went and
+// which rows were read from several lines.
 TEST_P(ContactImport, TheWizardSaysHowTheFileWasReadAndWhichLinesWereLeftOut)
 {
     TContactConduitWizard wizard;
@@ -271,6 +272,32 @@ TEST_P(ContactImport, TheWizardSaysHowTheFileWasReadAndWhichLinesWereLeftOut)
     EXPECT_FALSE(wizard.lblEncoding->isVisible());
     EXPECT_TRUE(wizard.lblSkippedLines->text().endsWith(
         QStringLiteral("Line 6 was left out: it holds a NUL character.\n2 more lines were left out.")));
+
+    // A quote left open runs on 200 lines, too long for a cell, to a
+    // quoted line break: only its own line goes, and the row read from two
+    // lines is named.
+    QByteArray openQuote("Company,Note,Street\nAcme,\"Best Signs,red\n");
+    for (int i = 1; i <= 200; ++i)
+        openQuote += "Customer " + QByteArray::number(i) + ",Pat,555-" + QByteArray::number(1000 + i) + "\n";
+    openQuote += "\"Zed\",\"line one\nline two\",\"Oak\"\n";
+    wizard.LoadFile(WriteFile(openQuote));
+    EXPECT_EQ(wizard.lblSkippedLines->text(),
+              QStringLiteral("Line 2 was left out: its quote is never closed.\n"
+                             "Lines 203 to 204 were read as one row."));
+    EXPECT_EQ(wizard.Conduit().GetMemTable().RowCount(), 201);
+
+    // Seven rows of two lines among lines left out: five notices in line
+    // order, the rest counted.
+    wizard.LoadFile(WriteFile(QByteArray("Name\nx\0\n", 8) + QByteArray("\"a\nb\"\n").repeated(7) +
+                              QByteArray("y\0\n", 3)));
+    EXPECT_EQ(wizard.lblSkippedLines->text(),
+              QStringLiteral("Line 2 was left out: it holds a NUL character.\n"
+                             "Lines 3 to 4 were read as one row.\n"
+                             "Lines 5 to 6 were read as one row.\n"
+                             "Lines 7 to 8 were read as one row.\n"
+                             "Lines 9 to 10 were read as one row.\n"
+                             "1 more line was left out.\n"
+                             "3 more rows were read from several lines."));
 
     wizard.LoadFile(WriteFile("Name,Phone\r\nAcme,1\r\n"));
     EXPECT_FALSE(wizard.lblEncoding->isVisible());

@@ -5,9 +5,10 @@
 // the list's full reload at the end included. Then the largest files the
 // import takes, of every shape that costs most (the most rows, the most
 // cells, the longest cells), and one it refuses, each opened in the
-// wizard: time and the peak of resident memory over it. Last, files whose
-// every line leaves a quote open, opened in the wizard and split again for
-// a change of delimiter there.
+// wizard: time and the peak of resident memory over it, among them files
+// whose lines leave quotes open that a later line closes. Last, files
+// whose every line leaves a quote open, opened in the wizard and split
+// again for a change of delimiter there.
 
 #include "BenchMemory.h"
 #include "BenchPostgres.h"
@@ -114,7 +115,9 @@ enum TShape {
     shLongestCells,
     shOneWordLines,
     shOpenQuoteLines,
-    shOpenQuoteRows
+    shOpenQuoteRows,
+    shQuotesClosedLate,
+    shOneQuotedCell
 };
 
 QByteArray LargestFile(TShape aShape)
@@ -163,6 +166,25 @@ QByteArray LargestFile(TShape aShape)
         return FileAtTheBound("Company,Item,Street\r\n", [&](int i) { return OpenQuoteLine(i, padding); },
                               cMaxContactRows);
     }
+    case shQuotesClosedLate: {
+        // As many lines as the import takes, each opening a quote that an
+        // inch mark before a delimiter closes 60 lines on: each record runs
+        // too long and only its first line goes; the lines after, read
+        // again, reach its line breaks inside quotes.
+        const QByteArray padding(cMaxContactFileBytes / cMaxContactRows - 40, 'n');
+        return FileAtTheBound("Company,Item,Street\r\n",
+                              [&](int i) {
+                                  return i % 60 == 59 ? QByteArray("Bolt,12\",Elm St\r\n")
+                                                      : "Acme " + QByteArray::number(i) + ",\"" + padding + "\r\n";
+                              },
+                              cMaxContactRows);
+    }
+    case shOneQuotedCell:
+        // One quote opening the file's only cell, a letter on every line
+        // after it: the record holds all the file's line breaks, is left
+        // out, and the lines after, read again, are far more rows than
+        // the import takes: refused.
+        return FileAtTheBound("Company\r\n\"", [](int) { return QByteArray("x\r\n"); });
     }
     return {};
 }
@@ -208,7 +230,7 @@ void BM_OpenLargestFile(benchmark::State& state)
 }
 BENCHMARK(BM_OpenLargestFile)
     ->ArgName("shape")
-    ->DenseRange(shAddressRows, shOpenQuoteRows)
+    ->DenseRange(shAddressRows, shOneQuotedCell)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
@@ -271,7 +293,7 @@ void BM_SplitLargestFile(benchmark::State& state)
 }
 BENCHMARK(BM_SplitLargestFile)
     ->ArgName("shape")
-    ->DenseRange(shAddressRows, shOpenQuoteRows)
+    ->DenseRange(shAddressRows, shOneQuotedCell)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

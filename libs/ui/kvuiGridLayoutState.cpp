@@ -1,6 +1,7 @@
 #include "kvuiGridLayoutState.h"
 
 #include "kvRegistry.h"
+#include "kvuiMemTableModel.h"
 
 #include <QAbstractItemModel>
 #include <QStringList>
@@ -11,11 +12,15 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 
 const QString cGridFormStates = QStringLiteral("Form States\\");
-const QString cLayoutSuffix = QStringLiteral("Layout");
+// A layout by field; a layout by caption, as saved before.
+const QString cFieldsSuffix = QStringLiteral("Columns");
+const QString cCaptionsSuffix = QStringLiteral("Layout");
 const QChar cFieldSeparator = QLatin1Char('|');
 const QChar cColumnSeparator = QLatin1Char(';');
 
@@ -68,44 +73,96 @@ QString Unescape(const QString& aText)
     return out;
 }
 
-// Restores the header's layout and saves it after each change the user
-// makes; the changes of one moment (a drag widening a column pixel by
-// pixel) are saved once, when the event loop next runs.
-void DecodeLayout(QHeaderView* aHeader, const QString& aText, bool aWithSort)
+// How a saved layout knows its columns: by field (what is saved now) or,
+// in layouts saved before, by caption.
+enum class TColumnKey { Field, Caption };
+
+// A column's field as its model names it; a model that names none has its
+// columns known by their captions.
+QString FieldKey(const QHeaderView* aHeader, int aLogical)
+{
+    const QAbstractItemModel* model = aHeader->model();
+    const QString field = model ? model->headerData(aLogical, aHeader->orientation(), TkvMemTableModel::FieldNameRole)
+                                      .toString()
+                                : QString();
+    return field.isEmpty() ? Caption(aHeader, aLogical) : field;
+}
+
+QString Key(const QHeaderView* aHeader, int aLogical, TColumnKey aKey)
+{
+    return aKey == TColumnKey::Field ? FieldKey(aHeader, aLogical) : Caption(aHeader, aLogical);
+}
+
+// The columns of each key, in logical order (captions may repeat).
+QHash<QString, QList<int>> ColumnsByKey(const QHeaderView* aHeader, TColumnKey aKey)
+{
+    QHash<QString, QList<int>> columns;
+    for (int logical = 0; logical < aHeader->count(); ++logical)
+        columns[Key(aHeader, logical, aKey)].append(logical);
+    return columns;
+}
+
+// Restores the header's layout from its saved text. Entries are matched to
+// columns by key; where a key repeats (two columns captioned alike in a
+// layout saved by caption), the saved entries, written in logical order,
+// go to the columns in that order, and only when the layout holds as many
+// entries of that key as the grid has columns: otherwise which is which is
+// unknown and those columns keep the window's own layout.
+void DecodeLayout(QHeaderView* aHeader, const QString& aText, bool aWithSort, TColumnKey aKey)
 {
     if (aText.isEmpty())
         return;
-    QHash<QString, int> logicalOf;
-    for (int logical = 0; logical < aHeader->count(); ++logical)
-        logicalOf.insert(Caption(aHeader, logical), logical);
+    const QHash<QString, QList<int>> columnsOf = ColumnsByKey(aHeader, aKey);
+    struct TEntry
+    {
+        QString Key;
+        QString Visual;
+        QString Width;
+    };
+    QList<TEntry> entries;
+    std::optional<TEntry> sort;
+    QHash<QString, int> entryCount;
+    for (const QString& column : SplitEscaped(aText, cColumnSeparator)) {
+        const QStringList fields = SplitEscaped(column, cFieldSeparator);
+        if (fields.size() != 3)
+            continue;
+        const TEntry entry{Unescape(fields.at(0)), fields.at(1), fields.at(2)};
+        if (!columnsOf.contains(entry.Key))
+            continue; // a column this version no longer has
+        if (entry.Width.isEmpty()) {
+            sort = entry;
+            continue;
+        }
+        entries.append(entry);
+        ++entryCount[entry.Key];
+    }
     struct TPlaced
     {
         int Logical;
         int Visual;
     };
     QList<TPlaced> order;
-    for (const QString& column : SplitEscaped(aText, cColumnSeparator)) {
-        const QStringList fields = SplitEscaped(column, cFieldSeparator);
-        if (fields.size() != 3)
+    QHash<QString, int> taken;
+    for (const TEntry& entry : entries) {
+        const QList<int>& candidates = columnsOf.value(entry.Key);
+        if (candidates.size() != entryCount.value(entry.Key))
             continue;
-        const auto found = logicalOf.constFind(Unescape(fields.at(0)));
-        if (found == logicalOf.constEnd())
-            continue; // a column this version no longer has
-        if (fields.at(2).isEmpty()) {
-            if (!aWithSort)
-                continue;
-            const Qt::SortOrder direction =
-                fields.at(1) == QStringLiteral("D") ? Qt::DescendingOrder : Qt::AscendingOrder;
-            aHeader->setSortIndicator(*found, direction);
-            continue;
-        }
+        const int logical = candidates.at(taken[entry.Key]++);
         bool visualOk = false, widthOk = false;
-        const int visual = fields.at(1).toInt(&visualOk);
-        const int width = fields.at(2).toInt(&widthOk);
+        const int visual = entry.Visual.toInt(&visualOk);
+        const int width = entry.Width.toInt(&widthOk);
         if (widthOk && width > 0 && width < 10000)
-            aHeader->resizeSection(*found, width);
+            aHeader->resizeSection(logical, width);
         if (visualOk && visual >= 0)
-            order.append({*found, visual});
+            order.append({logical, visual});
+    }
+    if (sort && aWithSort) {
+        // A repeated caption sorts by the one of its columns the user sees.
+        const QList<int>& candidates = columnsOf.value(sort->Key);
+        const auto shown = std::find_if(candidates.cbegin(), candidates.cend(),
+                                        [aHeader](int aLogical) { return !aHeader->isSectionHidden(aLogical); });
+        const Qt::SortOrder direction = sort->Visual == QStringLiteral("D") ? Qt::DescendingOrder : Qt::AscendingOrder;
+        aHeader->setSortIndicator(shown != candidates.cend() ? *shown : candidates.first(), direction);
     }
     // Columns move into their saved places from the left, so that the ones
     // moved before keep theirs.
@@ -118,6 +175,26 @@ void DecodeLayout(QHeaderView* aHeader, const QString& aText, bool aWithSort)
     }
 }
 
+// The saved layout of a grid, by field, else one saved before by caption;
+// false when there is neither.
+bool RestoreSaved(QHeaderView* aHeader, const QString& aGridName, const QString& aFormSection, bool aWithSort)
+{
+    if (!RegGate || !aHeader)
+        return false;
+    const QString section = TkvGridLayoutState::Section(aFormSection);
+    for (const auto& [suffix, key] : {std::pair{cFieldsSuffix, TColumnKey::Field},
+                                      std::pair{cCaptionsSuffix, TColumnKey::Caption}})
+        if (RegGate->RegCU()->ValueExists(section, aGridName + suffix)) {
+            DecodeLayout(aHeader, RegGate->RegCU()->ReadString(section, aGridName + suffix, QString()), aWithSort,
+                         key);
+            return true;
+        }
+    return false;
+}
+
+// Restores the header's layout and saves it after each change the user
+// makes; the changes of one moment (a drag widening a column pixel by
+// pixel) are saved once, when the event loop next runs.
 void FollowHeader(QHeaderView* aHeader, const QString& aGridName, const QString& aFormSection)
 {
     TkvGridLayoutState::Restore(aHeader, aGridName, aFormSection);
@@ -140,13 +217,8 @@ void FollowHeader(QHeaderView* aHeader, const QString& aGridName, const QString&
     // one saved.
     if (QAbstractItemModel* model = aHeader->model())
         QObject::connect(model, &QAbstractItemModel::modelReset, aHeader, [aHeader, aGridName, aFormSection] {
-            if (!RegGate)
-                return;
-            const QString section = TkvGridLayoutState::Section(aFormSection);
-            const QString value = aGridName + cLayoutSuffix;
             const bool unsorted = aHeader->sortIndicatorSection() < 0 || aHeader->sortIndicatorSection() >= aHeader->count();
-            if (RegGate->RegCU()->ValueExists(section, value))
-                DecodeLayout(aHeader, RegGate->RegCU()->ReadString(section, value, QString()), unsorted);
+            RestoreSaved(aHeader, aGridName, aFormSection, unsorted);
         });
 }
 
@@ -161,13 +233,13 @@ QString TkvGridLayoutState::Encode(const QHeaderView* aHeader)
 {
     QStringList columns;
     for (int logical = 0; logical < aHeader->count(); ++logical)
-        columns << Escape(Caption(aHeader, logical)) + cFieldSeparator + QString::number(aHeader->visualIndex(logical)) +
+        columns << Escape(FieldKey(aHeader, logical)) + cFieldSeparator + QString::number(aHeader->visualIndex(logical)) +
                        cFieldSeparator + QString::number(aHeader->sectionSize(logical));
     QString text = columns.join(cColumnSeparator);
     // The sort: a last entry with an empty width field.
     if (aHeader->isSortIndicatorShown() && aHeader->sortIndicatorSection() >= 0 &&
         aHeader->sortIndicatorSection() < aHeader->count())
-        text += cColumnSeparator + Escape(Caption(aHeader, aHeader->sortIndicatorSection())) + cFieldSeparator +
+        text += cColumnSeparator + Escape(FieldKey(aHeader, aHeader->sortIndicatorSection())) + cFieldSeparator +
                 (aHeader->sortIndicatorOrder() == Qt::AscendingOrder ? QStringLiteral("A") : QStringLiteral("D")) +
                 cFieldSeparator;
     return text;
@@ -175,14 +247,23 @@ QString TkvGridLayoutState::Encode(const QHeaderView* aHeader)
 
 void TkvGridLayoutState::Decode(QHeaderView* aHeader, const QString& aText)
 {
-    DecodeLayout(aHeader, aText, true);
+    DecodeLayout(aHeader, aText, true, TColumnKey::Field);
+}
+
+void TkvGridLayoutState::DecodeByCaption(QHeaderView* aHeader, const QString& aText)
+{
+    DecodeLayout(aHeader, aText, true, TColumnKey::Caption);
 }
 
 void TkvGridLayoutState::Save(const QHeaderView* aHeader, const QString& aGridName, const QString& aFormSection)
 {
     if (!RegGate || !aHeader)
         return;
-    RegGate->RegCU()->WriteString(Section(aFormSection), aGridName + cLayoutSuffix, Encode(aHeader));
+    const QString section = Section(aFormSection);
+    RegGate->RegCU()->WriteString(section, aGridName + cFieldsSuffix, Encode(aHeader));
+    // The layout by caption, as saved before, has had its day.
+    if (RegGate->RegCU()->ValueExists(section, aGridName + cCaptionsSuffix))
+        RegGate->RegCU()->DeleteKey(section, aGridName + cCaptionsSuffix);
 }
 
 void TkvGridLayoutState::SaveGroupColumn(const QString& aGridName, const QString& aFormSection,
@@ -200,15 +281,8 @@ QString TkvGridLayoutState::RestoreGroupColumn(const QString& aGridName, const Q
 
 bool TkvGridLayoutState::Restore(QHeaderView* aHeader, const QString& aGridName, const QString& aFormSection)
 {
-    if (!RegGate || !aHeader)
-        return false;
-    const QString section = Section(aFormSection);
-    const QString value = aGridName + cLayoutSuffix;
-    if (!RegGate->RegCU()->ValueExists(section, value))
-        return false;
     // A sortable view sorts itself when the indicator moves.
-    Decode(aHeader, RegGate->RegCU()->ReadString(section, value, QString()));
-    return true;
+    return RestoreSaved(aHeader, aGridName, aFormSection, true);
 }
 
 void TkvGridLayoutState::Follow(QTableView* aView, const QString& aFormSection)

@@ -4,9 +4,12 @@
 // columns and the column and direction it is sorted by, kept per window in
 // the user's settings ("Form States\<window's section>", one value per grid
 // named after the grid's object name) and restored when the window shows
-// again. Columns are known by their header captions, so a column that a
+// again. Columns are known by their fields (the header's
+// TkvMemTableModel::FieldNameRole; a model that names none, by caption),
+// so two columns captioned alike keep their own places, a column that a
 // newer version adds keeps its place and width and one that it drops is
-// forgotten. Which columns are hidden stays the window's own business.
+// forgotten. Layouts saved by caption before are still read. Which columns
+// are hidden stays the window's own business.
 //
 // Follow() is all a window needs: it restores at once and saves whenever
 // the user moves, widens or re-sorts a column.
@@ -39,8 +42,10 @@ public:
     static void Follow(QTableView* aView, const QString& aFormSection);
     static void Follow(QTreeView* aView, const QString& aFormSection);
 
-    // The saved text of a header (for tests): "caption|visual|width;..." and
-    // the sort column's caption with its direction.
+    // The saved text of a header (for tests): "field|visual|width;..." and
+    // the sort column's field with its direction.
     static QString Encode(const QHeaderView* aHeader);
     static void Decode(QHeaderView* aHeader, const QString& aText);
+    // The same text with captions in place of fields, as saved before.
+    static void DecodeByCaption(QHeaderView* aHeader, const QString& aText);
 };

@@ -203,7 +203,11 @@ QVariant TkvMemTableModel::data(const QModelIndex& aIndex, int aRole) const
 
 QVariant TkvMemTableModel::headerData(int aSection, Qt::Orientation aOrientation, int aRole) const
 {
-    if (aOrientation == Qt::Horizontal && aRole == Qt::DisplayRole && aSection >= 0 && aSection < columnCount())
-        return fCaptions.value(aSection, fTable.ColumnName(aSection));
+    if (aOrientation == Qt::Horizontal && aSection >= 0 && aSection < columnCount()) {
+        if (aRole == Qt::DisplayRole)
+            return fCaptions.value(aSection, fTable.ColumnName(aSection));
+        if (aRole == FieldNameRole)
+            return fTable.ColumnName(aSection);
+    }
     return QAbstractTableModel::headerData(aSection, aOrientation, aRole);
 }

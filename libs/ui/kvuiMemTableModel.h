@@ -18,6 +18,10 @@ class TkvMemTableModel : public QAbstractTableModel
 public:
     // The stored value of a cell, for sorting and filtering.
     static constexpr int RawValueRole = Qt::UserRole + 1;
+    // The field a column shows (the table's column name), asked of the
+    // horizontal header: what the user's grid layouts know a column by,
+    // since captions may repeat.
+    static constexpr int FieldNameRole = Qt::UserRole + 2;
 
     explicit TkvMemTableModel(QObject* aParent = nullptr);
 

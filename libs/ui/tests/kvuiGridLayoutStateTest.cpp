@@ -1,5 +1,6 @@
 #include "kvRegistry.h"
 #include "kvuiGridLayoutState.h"
+#include "kvuiMemTableModel.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -19,10 +20,13 @@ const QString cSection = QStringLiteral("GridTestFormState");
 // A grid of three captioned columns, sortable, in a window of its own.
 struct TGrid
 {
-    explicit TGrid(const QStringList& aCaptions = {"Name", "Part Number", "Cost"})
+    // aFields, when given, names each column's field.
+    explicit TGrid(const QStringList& aCaptions = {"Name", "Part Number", "Cost"}, const QStringList& aFields = {})
     {
         Model.setColumnCount(int(aCaptions.size()));
         Model.setHorizontalHeaderLabels(aCaptions);
+        for (int c = 0; c < aFields.size(); ++c)
+            Model.setHeaderData(c, Qt::Horizontal, aFields.at(c), TkvMemTableModel::FieldNameRole);
         for (const char* name : {"b", "a", "c"}) {
             QList<QStandardItem*> row;
             for (int c = 0; c < aCaptions.size(); ++c)
@@ -104,6 +108,78 @@ TEST_F(GridLayoutStateTest, ColumnsAreKnownByCaptionSoNewAndDroppedOnesAreHarmle
     TGrid garbage;
     TkvGridLayoutState::Decode(garbage.View.horizontalHeader(), QStringLiteral("x|y|z;Cost|99|-5;;|"));
     EXPECT_EQ(garbage.View.horizontalHeader()->visualIndex(2), 2);
+}
+
+// Two columns captioned alike (a number shown and the hidden one it is
+// read from) each keep their own place and width.
+TEST_F(GridLayoutStateTest, ColumnsCaptionedAlikeKeepTheirOwnPlaces)
+{
+    const QStringList captions = {"Customer", "Number", "Date", "Number"};
+    const QStringList fields = {"Customer", "NumericNumber", "Date", "Number"};
+    {
+        TGrid grid(captions, fields);
+        grid.View.setColumnHidden(3, true);
+        TkvGridLayoutState::Follow(&grid.View, cSection);
+        QHeaderView* header = grid.View.horizontalHeader();
+        header->moveSection(header->visualIndex(1), 0); // the shown number first
+        header->resizeSection(1, 133);
+        header->resizeSection(2, 91);
+        header->setSortIndicator(1, Qt::DescendingOrder);
+        QApplication::processEvents();
+    }
+    TGrid next(captions, fields);
+    next.View.setColumnHidden(3, true);
+    TkvGridLayoutState::Follow(&next.View, cSection);
+    QHeaderView* header = next.View.horizontalHeader();
+    EXPECT_EQ(header->visualIndex(1), 0);
+    EXPECT_EQ(header->visualIndex(3), 3);
+    EXPECT_EQ(header->sectionSize(1), 133);
+    EXPECT_EQ(header->sectionSize(2), 91);
+    EXPECT_EQ(header->sortIndicatorSection(), 1);
+    EXPECT_TRUE(header->isSectionHidden(3));
+}
+
+// A layout saved by caption, before columns were known by field, is read:
+// captions that repeat go to their columns in the order they were saved
+// (the grid's own order), unless the grid has more or fewer of them than
+// the layout, when nobody knows which is which. The next save replaces it.
+TEST_F(GridLayoutStateTest, ALayoutSavedByCaptionIsStillRead)
+{
+    const QString section = TkvGridLayoutState::Section(cSection);
+    const QStringList captions = {"Customer", "Number", "Date", "Number"};
+    const QStringList fields = {"Customer", "NumericNumber", "Date", "Number"};
+    RegGate->RegCU()->WriteString(section, QStringLiteral("ItemsViewLayout"),
+                                  QStringLiteral("Customer|1|120;Number|0|133;Date|2|91;Number|3|0;Number|D|"));
+    {
+        TGrid grid(captions, fields);
+        grid.View.setColumnHidden(3, true);
+        TkvGridLayoutState::Follow(&grid.View, cSection);
+        QHeaderView* header = grid.View.horizontalHeader();
+        EXPECT_EQ(header->logicalIndex(0), 1);
+        EXPECT_EQ(header->logicalIndex(1), 0);
+        EXPECT_EQ(header->visualIndex(3), 3);
+        EXPECT_EQ(header->sectionSize(1), 133);
+        EXPECT_EQ(header->sectionSize(0), 120);
+        EXPECT_EQ(header->sortIndicatorSection(), 1) << "the repeated caption sorts by its column in sight";
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        header->resizeSection(2, 95);
+        QApplication::processEvents();
+    }
+    EXPECT_FALSE(RegGate->RegCU()->ValueExists(section, QStringLiteral("ItemsViewLayout")));
+    TGrid next(captions, fields);
+    TkvGridLayoutState::Follow(&next.View, cSection);
+    EXPECT_EQ(next.View.horizontalHeader()->logicalIndex(0), 1);
+    EXPECT_EQ(next.View.horizontalHeader()->sectionSize(2), 95);
+
+    // Three columns captioned "Number" and two saved: those three keep the
+    // window's layout, the rest comes back.
+    TGrid more({"Customer", "Number", "Date", "Number", "Number"});
+    TkvGridLayoutState::DecodeByCaption(more.View.horizontalHeader(),
+                                        QStringLiteral("Customer|2|120;Number|0|133;Date|1|91;Number|3|0"));
+    QHeaderView* header = more.View.horizontalHeader();
+    EXPECT_EQ(header->visualIndex(0), 2);
+    EXPECT_EQ(header->sectionSize(0), 120);
+    EXPECT_NE(header->sectionSize(1), 133);
 }
 
 } // namespace

@@ -62,7 +62,7 @@ TBasicEditCompanyForm::TBasicEditCompanyForm(const QString& aClassName, QWidget*
     contactForm->addRow(tr("Mr./Ms./etc."), salutation);
     Exposer()->Bind(salutation, QStringLiteral("Salutation"));
     AddressLine(contactForm, tr("Contact"), QStringLiteral("ContactName"), "edContactName");
-    AddressLine(contactForm, tr("Email address"), QStringLiteral("Email"), "edEmail");
+    kvFitEmailField(AddressLine(contactForm, tr("Email address"), QStringLiteral("Email"), "edEmail"));
     AddressLine(contactForm, tr("Website"), QStringLiteral("Website"), "edWebsite");
     auto* phones = new QGroupBox(tr(" Phone Numbers "), fContactPage);
     auto* phoneForm = new QFormLayout(phones);
@@ -129,6 +129,8 @@ QGroupBox* TBasicEditCompanyForm::AddressGroup(const QString& aTitle, const QStr
     form->addRow(QString(), second);
     Exposer()->Bind(second, aPrefix + QStringLiteral("Address2"));
     first->setAccessibleName(tr("Address line 1"));
+    kvFitAddressField(first);
+    kvFitAddressField(second);
     AddressLine(form, tr("City"), aPrefix + QStringLiteral("City"), ("ed" + p + "City").constData());
     AddressLine(form, tr("State"), aPrefix + QStringLiteral("State"), ("ed" + p + "State").constData());
     AddressLine(form, tr("Zip / Postal Code"), aPrefix + QStringLiteral("Zip"), ("ed" + p + "Zip").constData());

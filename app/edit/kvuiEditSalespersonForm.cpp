@@ -1,6 +1,7 @@
 #include "kvuiEditSalespersonForm.h"
 
 #include "kvuiEditFormFactory.h"
+#include "kvuiFitToText.h"
 #include "kvuiObjectBinding.h"
 
 #include <QGroupBox>
@@ -20,16 +21,17 @@ TEditSalespersonForm::TEditSalespersonForm(QWidget* aParent)
         edit->setObjectName(QStringLiteral("ed") + QString::fromLatin1(aPath));
         form->addRow(aCaption, edit);
         Exposer()->Bind(edit, QString::fromLatin1(aPath));
+        return edit;
     };
     line(tr("First Name"), "FirstName");
     line(tr("Last Name"), "LastName");
-    line(tr("Address"), "Address1");
-    line(QString(), "Address2");
+    kvFitAddressField(line(tr("Address"), "Address1"));
+    kvFitAddressField(line(QString(), "Address2"));
     line(tr("City"), "City");
     line(tr("State / Province"), "State");
     line(tr("Country"), "Country");
     line(tr("Zip / Postal Code"), "Zip");
-    line(tr("Email"), "Email");
+    kvFitEmailField(line(tr("Email"), "Email"));
     findChild<QLineEdit*>(QStringLiteral("edAddress2"))->setAccessibleName(tr("Address line 2"));
     BaseInfoLayout()->insertRow(2, group);
 }

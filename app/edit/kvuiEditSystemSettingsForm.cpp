@@ -9,6 +9,7 @@
 #include "kvUnits.h"
 #include "kvuiDialogService.h"
 #include "kvuiEditFormFactory.h"
+#include "kvuiFitToText.h"
 #include "kvuiGuard.h"
 #include "kvuiListLookup.h"
 #include "kvuiLookupCombo.h"
@@ -123,7 +124,9 @@ QWidget* TEditSystemSettingsForm::CompanyPage()
     auto* contact = new QFormLayout;
     contact->addRow(tr("Company name"), Line(page, "edCompanyName", QStringLiteral("ShopInfo.CompanyName")));
     contact->addRow(tr("Contact"), Line(page, "edContactName", QStringLiteral("ShopInfo.ContactName")));
-    contact->addRow(tr("Email address"), Line(page, "edEmail", QStringLiteral("ShopInfo.Email")));
+    QLineEdit* email = Line(page, "edEmail", QStringLiteral("ShopInfo.Email"));
+    kvFitEmailField(email);
+    contact->addRow(tr("Email address"), email);
     contact->addRow(tr("Website"), Line(page, "edWebsite", QStringLiteral("ShopInfo.Website")));
     contact->addRow(tr("Phone"), Line(page, "edPhone1", QStringLiteral("ShopInfo.Phone1")));
     contact->addRow(tr("Alternate phone"), Line(page, "edPhone2", QStringLiteral("ShopInfo.Phone2")));
@@ -132,8 +135,11 @@ QWidget* TEditSystemSettingsForm::CompanyPage()
         auto* group = new QGroupBox(aTitle, page);
         auto* form = new QFormLayout(group);
         const QByteArray p = aPrefix.toLatin1();
-        form->addRow(tr("Address"), Line(group, ("ed" + p + "Address1").constData(), QStringLiteral("ShopInfo.") + aPrefix + QStringLiteral("Address1")));
+        QLineEdit* first = Line(group, ("ed" + p + "Address1").constData(), QStringLiteral("ShopInfo.") + aPrefix + QStringLiteral("Address1"));
+        kvFitAddressField(first);
+        form->addRow(tr("Address"), first);
         QLineEdit* second = Line(group, ("ed" + p + "Address2").constData(), QStringLiteral("ShopInfo.") + aPrefix + QStringLiteral("Address2"));
+        kvFitAddressField(second);
         second->setAccessibleName(tr("Address line 2"));
         form->addRow(QString(), second);
         form->addRow(tr("City"), Line(group, ("ed" + p + "City").constData(), QStringLiteral("ShopInfo.") + aPrefix + QStringLiteral("City")));

@@ -5,8 +5,10 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -92,4 +94,44 @@ void kvFitTabsToCaptions(QTabWidget* aTabs)
 {
     aTabs->setUsesScrollButtons(false);
     aTabs->setElideMode(Qt::ElideNone);
+}
+
+namespace {
+
+// Long ones of their kind, as shops meet them.
+const char* const cLongStreetAddress = "1420 Harborview Industrial Parkway";
+const char* const cLongEmailAddress = "accounts.receivable@harborviewsigns.example.com";
+
+// aEdit never narrower than aSample needs: the text, the line edit's own
+// margins around it and the style's frame.
+void FitLineEditTo(QLineEdit* aEdit, const QString& aSample)
+{
+    // A line edit keeps two pixels beside its text on either side and a
+    // pixel for the cursor after it.
+    constexpr int cTextMargins = 2 * 2 + 1;
+    const QMargins margins = aEdit->textMargins();
+    const QMargins contents = aEdit->contentsMargins();
+    const QFontMetrics metrics(aEdit->font());
+    const QSize text(metrics.horizontalAdvance(aSample) + cTextMargins + margins.left() + margins.right() +
+                         contents.left() + contents.right(),
+                     metrics.height());
+    QStyleOptionFrame option;
+    option.initFrom(aEdit);
+    option.lineWidth = aEdit->hasFrame() ? aEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, aEdit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const int width = aEdit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, aEdit).width();
+    aEdit->setMinimumWidth(qMax(aEdit->minimumWidth(), width));
+}
+
+} // namespace
+
+void kvFitAddressField(QLineEdit* aEdit)
+{
+    FitLineEditTo(aEdit, QString::fromLatin1(cLongStreetAddress));
+}
+
+void kvFitEmailField(QLineEdit* aEdit)
+{
+    FitLineEditTo(aEdit, QString::fromLatin1(cLongEmailAddress));
 }

@@ -7,6 +7,7 @@
 
 class QComboBox;
 class QHeaderView;
+class QLineEdit;
 class QTabWidget;
 
 // aCombo never narrower than its longest item, however the layout is pressed.
@@ -26,3 +27,9 @@ void kvFitGridToCaptions(QHeaderView* aHeader);
 // aTabs never narrower than its whole bar: no tab caption cut short or
 // scrolled out of sight.
 void kvFitTabsToCaptions(QTabWidget* aTabs);
+
+// Fields that hold a street address or an e-mail address never narrower
+// than a long one needs at their font, so that the address shows whole
+// rather than scrolled to its end.
+void kvFitAddressField(QLineEdit* aEdit);
+void kvFitEmailField(QLineEdit* aEdit);

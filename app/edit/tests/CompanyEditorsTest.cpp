@@ -5,6 +5,7 @@
 #include "kvuiEditCustomerForm.h"
 #include "kvuiEditFileAttachmentForm.h"
 #include "kvuiEditFormFactory.h"
+#include "kvuiEditSalespersonForm.h"
 #include "kvuiEditVendorForm.h"
 #include "loFileAttachmentsFrame.h"
 #include "loNotesFrame.h"
@@ -39,6 +40,9 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -140,6 +144,43 @@ TEST_P(CompanyEditorDb, VendorCopiesItsBillingAddressAndKeepsItsAccountNumber)
     EXPECT_EQ(RowCount(QStringLiteral("Vendors"),
                        QStringLiteral("AccountNumber='C-1044' AND SAddress1='12 Main St' AND SCity='Riverton'")),
               1);
+}
+
+// A long street address and a long e-mail address show whole in the
+// editors that hold them, at the editor's own size.
+TEST_P(CompanyEditorDb, LongAddressesShowWholeAtTheEditorsOwnSize)
+{
+    const QString street = QStringLiteral("1420 Harborview Industrial Parkway");
+    const QString email = QStringLiteral("accounts.receivable@harborviewsigns.example.com");
+    auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
+    auto vendor = NewObject<TQLboVendor>("TQLboVendor");
+    auto salesperson = NewObject<TQLboSalesperson>("TQLboSalesperson");
+    struct TCase
+    {
+        const char* Editor;
+        std::function<TBasicEditForm*()> Make;
+        TQLboObject* Object;
+        QStringList Streets;
+        QStringList Emails;
+    };
+    const std::vector<TCase> cases = {
+        {"customer", [] { return new TEditCustomerForm; }, customer.Get(),
+         {"edBAddress1", "edBAddress2", "edSAddress1", "edSAddress2"}, {"edEmail"}},
+        {"vendor", [] { return new TEditVendorForm; }, vendor.Get(), {"edBAddress1", "edSAddress1"}, {"edEmail"}},
+        {"salesperson", [] { return new TEditSalespersonForm; }, salesperson.Get(), {"edAddress1", "edAddress2"},
+         {"edEmail"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Editor);
+        TBasicEditForm* editor = c.Make();
+        editor->GoModeless(c.Object);
+        kvProcessEvents();
+        for (const QString& name : c.Streets)
+            EXPECT_TRUE(ShowsWhole(Child<QLineEdit>(editor, name.toLatin1().constData()), street));
+        for (const QString& name : c.Emails)
+            EXPECT_TRUE(ShowsWhole(Child<QLineEdit>(editor, name.toLatin1().constData()), email));
+        CloseOpenEditors();
+    }
 }
 
 TEST_P(CompanyEditorDb, TaxExemptionAndPermissionGovernTheAdditionalSettings)

@@ -118,6 +118,18 @@ TEST_P(SettingsEditorDb, PageLinksAndTitleShowOneAmpersand)
     EXPECT_EQ(editor->TitleLabel()->text(), QStringLiteral(" General Preferences"));
 }
 
+// The shop's own street and e-mail addresses show whole, as they do in the
+// customer and vendor editors.
+TEST_P(SettingsEditorDb, TheShopsLongAddressesShowWhole)
+{
+    auto* editor = Open();
+    kvProcessEvents();
+    for (const char* street : {"edBAddress1", "edBAddress2", "edSAddress1", "edSAddress2"})
+        EXPECT_TRUE(ShowsWhole(Child<QLineEdit>(editor, street), QStringLiteral("1420 Harborview Industrial Parkway")));
+    EXPECT_TRUE(ShowsWhole(Child<QLineEdit>(editor, "edEmail"),
+                           QStringLiteral("accounts.receivable@harborviewsigns.example.com")));
+}
+
 TEST_P(SettingsEditorDb, CancelWritesNoSettingAndUntouchedNumbersStayUnset)
 {
     const QString before = kvgHighNumberManager->GetHighNumber(QStringLiteral("HighEstimateNumber"));

@@ -5,6 +5,7 @@
 #include "UiTestSupport.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMdiArea>
 #include <QLineEdit>
 #include <QPointer>
@@ -54,6 +55,24 @@ void TypeInto(QLineEdit* aEdit, const QString& aText)
     aEdit->setFocus();
     aEdit->selectAll();
     QTest::keyClicks(aEdit, aText);
+}
+
+::testing::AssertionResult ShowsWhole(QLineEdit* aEdit, const QString& aText)
+{
+    // A line edit scrolls its text when it paints.
+    aEdit->setText(aText);
+    aEdit->home(false);
+    aEdit->repaint();
+    const QPoint first = aEdit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    aEdit->end(false);
+    aEdit->repaint();
+    const int shownFrom = aEdit->cursorPositionAt(first);
+    const int needs = QFontMetrics(aEdit->font()).horizontalAdvance(aText);
+    if (shownFrom == 0 && aEdit->width() > needs)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << aEdit->objectName().toStdString() << " is " << aEdit->width()
+                                         << " px wide, the text needs " << needs << " px and shows from character "
+                                         << shownFrom;
 }
 
 void CloseOpenEditors()

@@ -98,6 +98,10 @@ struct TLineCommandCase
 // Focuses the field, selects its text and types aText over it.
 void TypeInto(QLineEdit* aEdit, const QString& aText);
 
+// Whether aText put into the field shows whole at the field's present
+// width: with the cursor at its end, its first character is still in view.
+::testing::AssertionResult ShowsWhole(QLineEdit* aEdit, const QString& aText);
+
 // Answers the "Item Not In List" question, which typing a name that no
 // list holds asks, with Cancel once it comes; aAsked says whether it came.
 void CancelItemNotInList(bool& aAsked);

@@ -2,6 +2,7 @@
 
 #include "Broker.h"
 #include "kvLists.h"
+#include "kvReportFormat.h"
 #include "kvReportRegistries.h"
 #include "kvUtils.h"
 #include "kvuiDMCodeSite.h"
@@ -38,7 +39,7 @@ std::function<QString(const MemTable&, int)> ListMoney(const char* aColumn)
 std::function<QString(const MemTable&, int)> ListPercentage(const char* aColumn)
 {
     return [aColumn](const MemTable& aRows, int aRow) {
-        return QString::asprintf("%f%%", aRows.Value(aRow, QString::fromLatin1(aColumn)).toDouble());
+        return kvReportPercentage(aRows.Value(aRow, QString::fromLatin1(aColumn)).toDouble());
     };
 }
 
@@ -65,7 +66,7 @@ std::vector<TListColumn> ListColumnsOf(TkvListTemplate aTemplate)
     case TkvListTemplate::SalesTax:
         return {{"Sales Tax", 85, ListText("UniqueListName")},
                 {"TaxType", 55, ListChoice("TaxType", "Sales Tax", "Sales Tax Group")},
-                {"ListPercentage", 40, ListPercentage("ListPercentage"), true}};
+                {"Percentage", 40, ListPercentage("Percentage"), true}};
     case TkvListTemplate::Terms:
         return {{"Description", 130, ListText("Description")},
                 {"Terms For", 50, ListChoice("TermsType", "Estimates", "Invoices")}};
@@ -74,7 +75,7 @@ std::vector<TListColumn> ListColumnsOf(TkvListTemplate aTemplate)
                 {"Rate", 45, ListMoney("BaseRate"), true},
                 {"Per", 40, ListChoice("BaseRateInterval", "Hour", "Minute")}};
     case TkvListTemplate::Discounts:
-        return {{"Discount", 120, ListText("UniqueListName")}, {"ListPercentage", 50, ListPercentage("ListPercentage"), true}};
+        return {{"Discount", 120, ListText("UniqueListName")}, {"Percentage", 50, ListPercentage("Percentage"), true}};
     case TkvListTemplate::ContactCompleteList:
     case TkvListTemplate::MailingLabels:
         break;

@@ -36,3 +36,8 @@ QString kvReportQuantity(double aValue, int aDecimals)
 {
     return QLocale().toString(aValue, 'f', aDecimals);
 }
+
+QString kvReportPercentage(double aValue)
+{
+    return QLocale().toString(aValue, 'f', 2) + QLatin1Char('%');
+}

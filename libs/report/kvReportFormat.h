@@ -1,6 +1,6 @@
 #pragma once
 
-// How reports print unit prices and quantities; prices always from the exact
+// How reports print unit prices, quantities and percentages; prices always from the exact
 // money type, never through a floating value. Amounts and dates print as
 // every window shows them (kvCurrencyString and kvFormatDate of kvUtils.h).
 
@@ -18,3 +18,7 @@ QString kvReportEachPrice(Currency aValue);
 
 // A quantity with aDecimals decimals, grouped.
 QString kvReportQuantity(double aValue, int aDecimals = 2);
+
+// A percentage as a report's "%f%%" prints it: two decimals with the
+// user's decimal mark, then the percent sign ("7.25%"; "7,25%" in German).
+QString kvReportPercentage(double aValue);

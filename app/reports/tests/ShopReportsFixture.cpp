@@ -199,6 +199,30 @@ void ShopReports::FillShop(TScratchDatabase& aDatabase, std::unique_ptr<TBroker>
     }
 }
 
+void ShopReports::FillEveryList(TBroker* aBroker)
+{
+    auto member = [&](const char* aTable, const char* aClass, const char* aId, const char* aList, const char* aName,
+                      QVariantMap aMore) {
+        aMore.insert(QStringLiteral("Class"), QString::fromLatin1(aClass));
+        aMore.insert(QStringLiteral("Id"), QString::fromLatin1(aId));
+        aMore.insert(QStringLiteral("ListID"), QString::fromLatin1(aList));
+        aMore.insert(QStringLiteral("UniqueListName"), QString::fromLatin1(aName));
+        aMore.insert(QStringLiteral("Active"), true);
+        Insert(aBroker, QString::fromLatin1(aTable), aMore);
+    };
+    member("SalesTaxes", "TQLboSalesTax", "T1", "SalesTaxes", "State Tax",
+           {{QStringLiteral("Percentage"), 7.25}, {QStringLiteral("TaxType"), 0}});
+    member("SalesTaxes", "TQLboSalesTax", "T2", "SalesTaxes", "Metro Group",
+           {{QStringLiteral("Percentage"), 1.5}, {QStringLiteral("TaxType"), 1}});
+    member("Discounts", "TQLboDiscount", "D1", "Discounts", "Repeat Customer", {{QStringLiteral("Percentage"), 12.5}});
+    member("Terms", "TQLboTerms", "R1", "Terms", "Net 30",
+           {{QStringLiteral("Description"), QStringLiteral("Net 30 days")}, {QStringLiteral("TermsType"), 1}});
+    member("LaborRates", "TQLboLaborRate", "L1", "LaborRates_AcctLink", "Design",
+           {{QStringLiteral("BaseRate"), ShopAmount("65")}, {QStringLiteral("BaseRateInterval"), 0}});
+    member("ThreeDimensionalItems", "TQLboThreeDimensionalItem", "I6", "Letters", "Foam letter",
+           {{QStringLiteral("Cost"), ShopAmount("2.25")}, {QStringLiteral("Total"), ShopAmount("4.50")}});
+}
+
 void ShopReports::SetUp()
 {
     CREATE_SCRATCH_DATABASE_OR_SKIP(fDatabase, GetParam(), NextPrefix());

@@ -39,6 +39,12 @@ protected:
     // Puts the shop on a created scratch database and makes its broker the
     // default one.
     static void FillShop(TScratchDatabase& aDatabase, std::unique_ptr<TBroker>& aBroker);
+    // Members for the lists the shop above leaves empty: two sales taxes
+    // (State Tax 7.25%; Metro Group 1.5%, a group), a discount (Repeat
+    // Customer 12.5%), terms (Net 30 days, for invoices), a labour rate
+    // (Design, $65.00 an hour) and a three-dimensional item (Foam letter in
+    // the list "Letters", $2.25 / $4.50).
+    static void FillEveryList(TBroker* aBroker);
     static QString NextPrefix();
     static void Insert(TBroker* aBroker, const QString& aTable, const QVariantMap& aValues);
 

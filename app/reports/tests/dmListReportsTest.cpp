@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,42 @@ TEST_P(ListReports, AListNamedWithQuotesFindsItsOwnMembers)
     EXPECT_TRUE(lines.contains(QStringLiteral("Name Part Number Cost Total")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Grommet G-1 $0.35 $1.05"))) << lines.join('\n').toStdString();
     EXPECT_FALSE(lines.join('\n').contains(QStringLiteral("Other")));
+}
+
+// The sales taxes and the discounts print their percentages with two
+// decimals and the user's decimal mark.
+TEST_P(ListReports, PercentagesPrintWithTwoDecimalsInTheUsersLocale)
+{
+    FillEveryList(fBroker.get());
+    TkvCachedList* taxes = kvgListRegistry->FindList(QStringLiteral("SalesTaxes"));
+    TkvCachedList* discounts = kvgListRegistry->FindList(QStringLiteral("Discounts"));
+    const QLocale saved;
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
+    const struct
+    {
+        QLocale::Language Language;
+        QLocale::Territory Territory;
+        const char* Tax;
+        const char* Group;
+        const char* Discount;
+    } cases[] = {
+        {QLocale::English, QLocale::UnitedStates, "State Tax Sales Tax 7.25%", "Metro Group Sales Tax Group 1.50%",
+         "Repeat Customer 12.50%"},
+        {QLocale::German, QLocale::Germany, "State Tax Sales Tax 7,25%", "Metro Group Sales Tax Group 1,50%",
+         "Repeat Customer 12,50%"},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(QLocale(c.Language, c.Territory));
+        SCOPED_TRACE(QLocale().name().toStdString());
+        QStringList lines = Report(10008, taxes, false);
+        EXPECT_EQ(lines.first(), QStringLiteral("Sales Tax List"));
+        EXPECT_TRUE(lines.contains(QStringLiteral("Sales Tax TaxType Percentage"))) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines.contains(QString::fromLatin1(c.Tax))) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines.contains(QString::fromLatin1(c.Group)));
+        lines = Report(10011, discounts, false);
+        EXPECT_TRUE(lines.contains(QStringLiteral("Discount Percentage"))) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines.contains(QString::fromLatin1(c.Discount))) << lines.join('\n').toStdString();
+    }
 }
 
 TEST_P(ListReports, MailingLabelsPrintedWithoutPreviewMakeTheSheetThePreviewShows)

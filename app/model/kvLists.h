@@ -71,6 +71,9 @@ public:
     // The member class of a list type (empty for ltUnknown).
     static QString InstantObjectClassNameFor(TkvListType aListType);
     QString InstantObjectClassName() const { return InstantObjectClassNameFor(FListType); }
+    // Whether the members of a list of that type have mailing addresses
+    // (customers and vendors): the lists that print mailing labels.
+    static bool HasMailingLabels(TkvListType aListType) { return aListType == ltCustomer || aListType == ltVendor; }
     // The class in the live model, or null.
     const TClassMetadata* InstantObjectClass() const;
     // The member class's table; an assertion fails when the class is unknown

@@ -736,8 +736,8 @@ void TBrowseListsForm::BuildReportsMenu()
     QStringList entries;
     if (fCachedList && services.ListReports)
         entries = services.ListReports(fCachedList->ListType(), fCachedList->DisplayNameSingular());
-    const bool labels = fCachedList && services.MailingLabels &&
-                        (fCachedList->ListType() == ltCustomer || fCachedList->ListType() == ltVendor);
+    const bool labels =
+        fCachedList && services.MailingLabels && TkvCachedList::HasMailingLabels(fCachedList->ListType());
     QAction* first = actPreviewListReports;
     auto add = [&](const QString& aText, const QString& aName, std::function<void()> aRun) {
         auto* action = new QAction(aText, fReportsMenu);

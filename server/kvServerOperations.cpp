@@ -85,7 +85,14 @@ TkvServerOperations::TkvServerOperations(TkvPgCluster& aCluster)
     // What a backup or restore that died with an earlier run left.
     RemoveDeadBackupStaging(ArchiveFolder());
     RemoveDeadRestoreStaging();
-    fProvenSessions.Load();
+    // Without its file the memory cannot tell whether the stations that
+    // logged in are gone.
+    fProvenSessions.Load([this] {
+        if (!HasSessionsTable())
+            return false;
+        QSqlQuery q = Run(ShopConnection(), QStringLiteral("SELECT EXISTS (SELECT 1 FROM sessions)"));
+        return q.next() && q.value(0).toBool();
+    });
     SaveProvenSessions();
 }
 

@@ -1,5 +1,6 @@
 #include "kvServerSessionMemory.h"
 
+#include "kvError.h"
 #include "kvServerLog.h"
 
 #include <QFile>
@@ -113,6 +114,20 @@ bool ReplaceMemoryFile(const QString& aFile, const QByteArray& aBytes, QString& 
     return true;
 }
 
+// Why a missing file leaves the memory unsure: empty on a first start,
+// when no station has logged in yet.
+QString MissingWhy(const TkvServerSessionMemory::THasSessionRows& aHasSessionRows)
+{
+    if (!aHasSessionRows)
+        return QString();
+    try {
+        return aHasSessionRows() ? QStringLiteral("is missing while the table Sessions holds rows") : QString();
+    } catch (const std::exception& e) {
+        return QStringLiteral("is missing and whether the table Sessions holds rows cannot be told (%1)")
+            .arg(kvErrorMessage(e));
+    }
+}
+
 } // namespace
 
 TkvServerSessionMemory::TkvServerSessionMemory(const QString& aFile, TClock aClock)
@@ -126,20 +141,29 @@ QDateTime TkvServerSessionMemory::Now() const
     return fClock ? fClock() : QDateTime::currentDateTimeUtc();
 }
 
-void TkvServerSessionMemory::Load()
+void TkvServerSessionMemory::Load(const THasSessionRows& aHasSessionRows)
 {
     const QDateTime now = Now();
     QByteArray text;
     QString wrong = ReadMemoryFile(fFile, text);
-    if (wrong.isEmpty() && !text.isNull())
+    if (wrong.isEmpty() && text.isNull())
+        wrong = MissingWhy(aHasSessionRows);
+    else if (wrong.isEmpty())
         wrong = Take(text, now);
     if (wrong.isEmpty())
         return;
-    fUnreadWhy = wrong;
-    fUnreadUntil = now.addSecs(LifeSecs);
+    BeUnsure(wrong, now.addSecs(LifeSecs));
     kvLogWarning(QStringLiteral("the session memory %1 %2; restores are refused until %3, when every session it may "
                                 "have held has expired")
                      .arg(fFile, wrong, fUnreadUntil.toString(Qt::ISODate)));
+}
+
+void TkvServerSessionMemory::BeUnsure(const QString& aWhy, const QDateTime& aUntil)
+{
+    if (fUnreadUntil.isValid() && fUnreadUntil >= aUntil)
+        return;
+    fUnreadWhy = aWhy;
+    fUnreadUntil = aUntil;
 }
 
 QString TkvServerSessionMemory::Take(const QByteArray& aText, const QDateTime& aNow)
@@ -151,6 +175,7 @@ QString TkvServerSessionMemory::Take(const QByteArray& aText, const QDateTime& a
     const QJsonValue sessions = document.object().value(QLatin1String("sessions"));
     if (!document.isObject() || !sessions.isArray())
         return QStringLiteral("holds no list of sessions");
+    const QString unsureWrong = TakeUnsure(document.object().value(QLatin1String("unsure")), aNow);
     // The form of every id the server sees proven (kvSessionIdOf).
     static const QRegularExpression idForm(QStringLiteral("^[0-9A-F]{32}$"));
     QString wrong;
@@ -185,7 +210,29 @@ QString TkvServerSessionMemory::Take(const QByteArray& aText, const QDateTime& a
                                     "clock that was ahead); those count as seen now")
                          .arg(fFile)
                          .arg(later));
-    return wrong;
+    return wrong.isEmpty() ? unsureWrong : wrong;
+}
+
+QString TkvServerSessionMemory::TakeUnsure(const QJsonValue& aUnsure, const QDateTime& aNow)
+{
+    if (aUnsure.isUndefined())
+        return QString();
+    const QJsonObject unsure = aUnsure.toObject();
+    const QDateTime until = QDateTime::fromString(unsure.value(QLatin1String("until")).toString(), Qt::ISODateWithMs);
+    const QString why = unsure.value(QLatin1String("why")).toString();
+    // The reason goes into refusals: a line of the server's own words.
+    static const QRegularExpression control(QStringLiteral("[\\x00-\\x1f\\x7f]"));
+    if (!aUnsure.isObject() || !until.isValid() || why.isEmpty() || why.size() > MaxUnsureWhyChars
+        || why.contains(control))
+        return QStringLiteral("holds an unsure time that is not a time and a reason");
+    if (until <= aNow)
+        return QString();
+    // A clock that was ahead keeps it unsure no longer than a session life.
+    BeUnsure(why, std::min(until.toUTC(), aNow.addSecs(LifeSecs)));
+    kvLogWarning(QStringLiteral("the session memory %1 could not be used at an earlier start (it %2); restores are "
+                                "refused until %3, when every session it may have held has expired")
+                     .arg(fFile, why, fUnreadUntil.toString(Qt::ISODate)));
+    return QString();
 }
 
 void TkvServerSessionMemory::Save(const TBound& aBound)
@@ -205,8 +252,13 @@ void TkvServerSessionMemory::Save(const TBound& aBound)
                                     {QStringLiteral("bound"), bound}});
         ++i;
     }
-    const QByteArray text =
-        QJsonDocument(QJsonObject{{QStringLiteral("sessions"), sessions}}).toJson(QJsonDocument::Compact);
+    QJsonObject root{{QStringLiteral("sessions"), sessions}};
+    // Unsure still: a restart within the time stays unsure.
+    if (fUnreadUntil.isValid() && fUnreadUntil > now)
+        root.insert(QStringLiteral("unsure"),
+                    QJsonObject{{QStringLiteral("until"), fUnreadUntil.toString(Qt::ISODateWithMs)},
+                                {QStringLiteral("why"), fUnreadWhy}});
+    const QByteArray text = QJsonDocument(root).toJson(QJsonDocument::Compact);
     QString error;
     if (!ReplaceMemoryFile(fFile, text, error))
         kvLogWarning(QStringLiteral("the sessions seen cannot be kept in %1: %2").arg(fFile, error));

@@ -17,8 +17,12 @@
 // checked. When it cannot be used the server says so in its log and, not
 // knowing who was logged in, takes the memory as missing sessions until
 // LifeSecs after the load, by when any session the file held has expired.
+// That time and the reason are kept in the file while they last, so a
+// restart within them stays as unsure; a missing file while the database
+// holds rows of Sessions is as unsure as a file that cannot be used.
 
 #include <QDateTime>
+#include <QJsonValue>
 #include <QString>
 
 #include <functional>
@@ -34,6 +38,8 @@ public:
     // stations of a shop prove within LifeSecs; a larger file is not the
     // server's.
     static constexpr qint64 MaxFileBytes = 1024 * 1024;
+    // The longest reason for being unsure that the file keeps.
+    static constexpr qsizetype MaxUnsureWhyChars = 1000;
 
     using TClock = std::function<QDateTime()>;
     // Whether a connection has the session bound now.
@@ -45,10 +51,15 @@ public:
     const QString& File() const { return fFile; }
     QDateTime Now() const;
 
-    // Reads the file written by an earlier run (none: nothing to remember);
-    // sessions bound when that run stopped were alive until now, and a time
-    // later than now counts as now. Logs what is wrong with the file.
-    void Load();
+    // Whether the database holds rows of Sessions (it may throw).
+    using THasSessionRows = std::function<bool()>;
+
+    // Reads the file written by an earlier run; sessions bound when that
+    // run stopped were alive until now, and a time later than now counts as
+    // now. No file is nothing to remember on a first start, but unsure when
+    // aHasSessionRows says stations have logged in. Logs what is wrong with
+    // the file.
+    void Load(const THasSessionRows& aHasSessionRows = {});
     // Writes the memory, leaving out the sessions no longer live.
     void Save(const TBound& aBound);
 
@@ -67,6 +78,10 @@ private:
     // Takes the file's entries; what is wrong with them, empty when
     // nothing.
     QString Take(const QByteArray& aText, const QDateTime& aNow);
+    // Takes the unsure time an earlier run kept in the file; what is wrong
+    // with it, empty when nothing.
+    QString TakeUnsure(const QJsonValue& aUnsure, const QDateTime& aNow);
+    void BeUnsure(const QString& aWhy, const QDateTime& aUntil);
     void NoneLaterThan(const QDateTime& aNow);
 
     QString fFile;

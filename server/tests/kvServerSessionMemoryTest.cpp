@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <optional>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -43,26 +44,35 @@ protected:
 
 // A file that cannot be used leaves the memory unsure of who is logged in
 // for one session life from the load, by when any session the file held
-// has expired; its sound entries are kept all the same. No file at all (a
-// first start) is an empty memory.
+// has expired; its sound entries are kept all the same. No file at all is
+// an empty memory on a first start, but unsure once stations have logged
+// in (rows of Sessions), or when that cannot be told.
 TEST_F(ServerSessionMemory, AFileThatCannotBeUsedLeavesItUnsureForOneSessionLife)
 {
     const QString sound =
         QStringLiteral(R"({"id":"%1","seen":"%2","bound":false})").arg(kSession, kStart.toString(Qt::ISODateWithMs));
+    enum class TRows { None, Some, Unreadable };
     struct TCase
     {
         const char* Name;
         std::optional<QString> Text;
+        TRows Rows;
         bool Unsure;
         bool Kept;
     };
     const TCase cases[] = {
-        {"no file", std::nullopt, false, false},
-        {"sound", QStringLiteral(R"({"sessions":[%1]})").arg(sound), false, true},
+        {"no file, no sessions", std::nullopt, TRows::None, false, false},
+        {"no file, rows in Sessions", std::nullopt, TRows::Some, true, false},
+        {"no file, Sessions unreadable", std::nullopt, TRows::Unreadable, true, false},
+        {"sound", QStringLiteral(R"({"sessions":[%1]})").arg(sound), TRows::Some, false, true},
         {"an entry not a session",
-         QStringLiteral(R"({"sessions":[%1,{"id":"../x","seen":"soon","bound":1}]})").arg(sound), true, true},
-        {"no list", QStringLiteral(R"({"sessions":{}})"), true, false},
-        {"not JSON", QStringLiteral(R"({"sessions":[)"), true, false},
+         QStringLiteral(R"({"sessions":[%1,{"id":"../x","seen":"soon","bound":1}]})").arg(sound), TRows::None, true,
+         true},
+        {"no list", QStringLiteral(R"({"sessions":{}})"), TRows::None, true, false},
+        {"not JSON", QStringLiteral(R"({"sessions":[)"), TRows::None, true, false},
+        {"an unsure time that is none",
+         QStringLiteral(R"({"sessions":[%1],"unsure":{"until":"never","why":"x"}})").arg(sound), TRows::None, true,
+         true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -71,7 +81,11 @@ TEST_F(ServerSessionMemory, AFileThatCannotBeUsedLeavesItUnsureForOneSessionLife
             Write(c.Text->toUtf8());
         fNow = kStart;
         TkvServerSessionMemory memory = Memory();
-        memory.Load();
+        memory.Load([&c]() -> bool {
+            if (c.Rows == TRows::Unreadable)
+                throw std::runtime_error("the server is gone");
+            return c.Rows == TRows::Some;
+        });
         QString why;
         qint64 secsLeft = 0;
         EXPECT_EQ(memory.MayMissSessions(why, secsLeft), c.Unsure);
@@ -85,6 +99,51 @@ TEST_F(ServerSessionMemory, AFileThatCannotBeUsedLeavesItUnsureForOneSessionLife
         fNow = kStart.addSecs(TkvServerSessionMemory::LifeSecs);
         EXPECT_FALSE(memory.MayMissSessions(why, secsLeft));
     }
+}
+
+// The server saves its memory at once after the load: a restart within the
+// unsure time reads that file and stays unsure, for the same reason, until
+// the same time; a clock that was ahead keeps it unsure no longer than one
+// session life from the restart.
+TEST_F(ServerSessionMemory, ARestartWithinTheUnsureTimeStaysUnsure)
+{
+    Write("not JSON");
+    QString firstWhy;
+    qint64 secsLeft = 0;
+    {
+        TkvServerSessionMemory memory = Memory();
+        memory.Load();
+        ASSERT_TRUE(memory.MayMissSessions(firstWhy, secsLeft));
+        memory.Save(NoneBound);
+    }
+    fNow = kStart.addSecs(100);
+    {
+        TkvServerSessionMemory restarted = Memory();
+        restarted.Load();
+        QString why;
+        ASSERT_TRUE(restarted.MayMissSessions(why, secsLeft));
+        EXPECT_EQ(why, firstWhy);
+        EXPECT_EQ(secsLeft, TkvServerSessionMemory::LifeSecs - 100);
+        restarted.Save(NoneBound);
+    }
+    fNow = kStart.addSecs(TkvServerSessionMemory::LifeSecs);
+    {
+        TkvServerSessionMemory late = Memory();
+        late.Load();
+        QString why;
+        EXPECT_FALSE(late.MayMissSessions(why, secsLeft));
+    }
+
+    // A time kept a day ahead.
+    Write(QStringLiteral(R"({"sessions":[],"unsure":{"until":"%1","why":"is not JSON"}})")
+              .arg(fNow.addDays(1).toString(Qt::ISODateWithMs))
+              .toUtf8());
+    TkvServerSessionMemory ahead = Memory();
+    ahead.Load();
+    QString why;
+    ASSERT_TRUE(ahead.MayMissSessions(why, secsLeft));
+    EXPECT_EQ(why, QStringLiteral("is not JSON"));
+    EXPECT_EQ(secsLeft, TkvServerSessionMemory::LifeSecs);
 }
 
 // A stopped server's clock may have been ahead: a session seen "later"

@@ -544,8 +544,9 @@ TEST_F(SessionsServerTest, AfterARestartOnlyTheStationWithTheSecretBindsItsSessi
 // starts at once and says in its log what was wrong; not knowing who was
 // logged in, it refuses restores until any session it may have missed has
 // expired, so an intruder who deletes the administrator's row of Sessions
-// still cannot restore under the administrator's station. A time later
-// than now counts as now.
+// still cannot restore under the administrator's station; a restart within
+// that time keeps refusing. A missing file while Sessions holds rows cannot
+// be used either. A time later than now counts as now.
 TEST_F(SessionsServerTest, AServerThatCannotReadItsSessionMemoryRefusesRestoresAWhile)
 {
     TTestServer server;
@@ -582,6 +583,8 @@ TEST_F(SessionsServerTest, AServerThatCannotReadItsSessionMemoryRefusesRestoresA
         QString Logged;
         // The start of the refusal.
         QString Refusal;
+        // The server is started a second time at once: it stays unsure.
+        bool RestartAgain = false;
     };
     const std::vector<TCase> cases = {
         {"corrupt",
@@ -589,7 +592,9 @@ TEST_F(SessionsServerTest, AServerThatCannotReadItsSessionMemoryRefusesRestoresA
              static const char corrupt[] = "\0\1{\"sessions\": [ \xff";
              return writeMemory(QByteArray(corrupt, sizeof corrupt - 1));
          },
-         QStringLiteral("is not JSON"), notRead},
+         QStringLiteral("is not JSON"), notRead, true},
+        {"missing, while Sessions holds rows", [&] { return QFile::remove(memory); },
+         QStringLiteral("is missing while the table Sessions holds rows"), notRead},
         {"truncated",
          [&] {
              const QByteArray text = readMemory();
@@ -615,6 +620,9 @@ TEST_F(SessionsServerTest, AServerThatCannotReadItsSessionMemoryRefusesRestoresA
                  entry = session;
              }
              root[QStringLiteral("sessions")] = sessions;
+             // Sound but for its times: without the unsure time that the
+             // cases before left in it.
+             root.remove(QStringLiteral("unsure"));
              return !sessions.isEmpty() && writeMemory(QJsonDocument(root).toJson());
          },
          QStringLiteral("later than now"), othersIn},
@@ -660,8 +668,24 @@ TEST_F(SessionsServerTest, AServerThatCannotReadItsSessionMemoryRefusesRestoresA
         if (c.Refusal == notRead) {
             EXPECT_TRUE(refusal.contains(c.Logged)) << refusal.toStdString();
         }
+        QString ownNow = own;
+        if (c.RestartAgain) {
+            // The file the first restart wrote holds the unsure time.
+            ASSERT_EQ(server.Terminate(SIGTERM), 0);
+            intruder.reset();
+            ASSERT_TRUE(server.Start(error, 60000)) << error.toStdString();
+            EXPECT_EQ(server.Output().split(QLatin1Char('\n')).filter(QStringLiteral("at an earlier start")).size(), 1)
+                << server.Output().toStdString();
+            intruder = OpenChannel(&server);
+            EXPECT_EQ(DeleteSessionRow(own, &server), 1);
+            ownNow = intruder->Call(QStringLiteral("AddUserSession"), {{QStringLiteral("aUserID"), adminUser}})
+                         .value(QStringLiteral("aSessionID"))
+                         .toString();
+            const QString again = Refusal(*intruder, QStringLiteral("RestoreDatabase"), restore);
+            EXPECT_TRUE(again.startsWith(notRead) && again.contains(c.Logged)) << again.toStdString();
+        }
         intruder->Call(QStringLiteral("DeleteArchive"), restore);
-        intruder->Call(QStringLiteral("RemoveUserSession"), {{QStringLiteral("aSessionID"), own}});
+        intruder->Call(QStringLiteral("RemoveUserSession"), {{QStringLiteral("aSessionID"), ownNow}});
         // What stood in the file's place goes before the next case.
         QFileInfo planted(memory);
         if (planted.isDir() && !planted.isSymLink())

@@ -7,6 +7,7 @@
 #include "PostgresBroker.h"
 #include "SqliteBroker.h"
 #include "kvCoreModel.h"
+#include "kvDatabaseFileCheck.h"
 #include "kvEvents.h"
 #include "kvHooks.h"
 #include "kvRegistry.h"
@@ -45,6 +46,10 @@ const char* const kRequiredTables[] = {"ModelVersion", "SystemSettings", "Plugin
 // these files beside it.
 const QString kDatabaseFileSuffixes[] = {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
                                          QStringLiteral("-journal")};
+
+const QString kNoDatabaseInFolder =
+    QStringLiteral("The folder you selected does not appear to contain a database.  Click OK to create a new one in "
+                   "this location or Cancel if you believe this to be an error.");
 
 // Where the user's settings keep the server's credentials.
 const QString kConnectionSection = QStringLiteral("Connection");
@@ -135,18 +140,35 @@ void TDM_DB::SendEvent(quint16 aCode, qint32 aIntegerData, const QString& aText)
 bool TDM_DB::Connect(const QString& aPathToData, bool aQuiet)
 {
     const bool remote = IsServerPath(aPathToData);
-    // Opening a folder without a database makes the database file: it is
-    // this call's own until the user agrees to build the database in it.
-    const bool makesFile = !remote && !FolderContainsQ2DataFiles(aPathToData);
-    // An empty database file is no folder without a database: something
-    // emptied it. Even a quiet login asks before it builds a new database
-    // there, and declining leaves the file untouched.
-    const bool emptyFile = !remote && !makesFile && LocalDatabaseFileIsEmpty(aPathToData);
-    if (emptyFile
-        && !Host().Confirm(QStringLiteral("The database file %1 is empty.  Click OK to create a new database in it "
-                                          "or Cancel if you believe this to be an error.")
-                               .arg(QDir::toNativeSeparators(QDir(aPathToData).absoluteFilePath(DatabaseFileName())))))
-        return false;
+    // A folder's database file is only read until the user agrees to build
+    // a database in it: a file that is no database of ours is named and
+    // asked about, or refused, before the engine opens it (which would write
+    // to it, and throw away a write-ahead log beside an empty file).
+    bool asked = false;
+    // The folder open here was looked at when it was opened; its file is
+    // not read again beside the engine that holds it.
+    const bool openHere = !remote && IsConnected() && !fRemote && QDir(aPathToData).absolutePath() == fPathToData;
+    if (!remote && !openHere) {
+        RequireFolder(aPathToData);
+        const TkvDatabaseFileCheck file =
+            kvCheckDatabaseFile(QDir(aPathToData).filePath(DatabaseFileName()), HoldsDatabaseTables);
+        if (file.Kind == TkvDatabaseFileKind::None) {
+            // A folder without a database: a quiet login (the first start's
+            // default database, a new database) builds it without asking.
+            if (!aQuiet) {
+                asked = true;
+                if (!Host().Confirm(kNoDatabaseInFolder))
+                    return false;
+            }
+        } else if (file.Kind != TkvDatabaseFileKind::Database) {
+            // A quiet login (a reconnection) never builds over a file.
+            if (aQuiet || !file.MayAskToBuild())
+                throw EQLboError(file.Refusal());
+            asked = true;
+            if (!Host().Confirm(file.BuildQuestion()))
+                return false;
+        }
+    }
     if (remote)
         ConnectRemote(aPathToData, true);
     else
@@ -160,22 +182,15 @@ bool TDM_DB::Connect(const QString& aPathToData, bool aQuiet)
     // no structure is added and no session row is made.
     RefuseNewerModel();
     if (!VerifyDataFiles()) {
-        if (!aQuiet && !emptyFile) {
+        if (!aQuiet && !asked) {
             const QString question = remote
                 ? QStringLiteral("It appears this is the first time you have connected to the multi-user "
                                  "server.  Click OK to create a new database on the server or Cancel if you "
                                  "believe this to be an error.")
-                : QStringLiteral("The folder you selected does not appear to contain a database.  Click OK to "
-                                 "create a new one in this location or Cancel if you believe this to be an "
-                                 "error.");
+                : kNoDatabaseInFolder;
             if (!Host().Confirm(question)) {
+                // Declined: the database stays open, without tables.
                 closeOnFailure.dismiss();
-                if (makesFile) {
-                    // Declined: the file that opening the folder made goes again.
-                    const QString folder = fPathToData;
-                    Disconnect(true);
-                    DeleteDataFilesFromFolder(folder);
-                }
                 return false;
             }
         }
@@ -199,10 +214,15 @@ bool TDM_DB::Connect(const QString& aPathToData, bool aQuiet)
     return true;
 }
 
-void TDM_DB::ConnectLocal(const QString& aFolder, bool aNotify)
+void TDM_DB::RequireFolder(const QString& aFolder)
 {
     if (!QFileInfo(aFolder).isDir())
         throw EQLboError(QStringLiteral("The folder %1 cannot be found.").arg(aFolder));
+}
+
+void TDM_DB::ConnectLocal(const QString& aFolder, bool aNotify)
+{
+    RequireFolder(aFolder);
     if (IsConnected())
         Disconnect(true);
     // What a restore that died left beside the database, or in the
@@ -394,12 +414,6 @@ QDateTime kvServerClock(TBroker& aBroker)
 bool TDM_DB::FolderContainsQ2DataFiles(const QString& aFolder)
 {
     return QFileInfo(QDir(aFolder).filePath(DatabaseFileName())).isFile();
-}
-
-bool TDM_DB::LocalDatabaseFileIsEmpty(const QString& aFolder)
-{
-    const QFileInfo file(QDir(aFolder).filePath(DatabaseFileName()));
-    return file.isFile() && file.size() == 0 && QFileInfo(file.filePath() + QStringLiteral("-wal")).size() == 0;
 }
 
 QStringList TDM_DB::DatabaseFilesInFolder(const QString& aFolder)
@@ -594,17 +608,19 @@ void TDM_DB::CopyDataFilesToChildFolder(const QString& aFolderName)
 
 bool TDM_DB::VerifyDataFiles()
 {
-    if (!fBroker)
-        return false;
+    return fBroker && HoldsDatabaseTables(fBroker->TableNames());
+}
+
+bool TDM_DB::HoldsDatabaseTables(const QStringList& aTables)
+{
     const TPersistentModel* model = kvCoreModelOrLive();
     QSet<QString> modelTables;
     for (const TClassMetadata* c : model->Classes())
         if (c->IsStored())
             modelTables.insert(c->TableName().toLower());
-    const QStringList tables = fBroker->TableNames();
     for (const char* t : kRequiredTables) {
         const QString table = QString::fromLatin1(t);
-        if (modelTables.contains(table.toLower()) && !tables.contains(table, Qt::CaseInsensitive))
+        if (modelTables.contains(table.toLower()) && !aTables.contains(table, Qt::CaseInsensitive))
             return false;
     }
     return true;

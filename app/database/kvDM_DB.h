@@ -76,9 +76,9 @@ public:
     // --- tables and files
     // Whether the folder holds a database file.
     static bool FolderContainsQ2DataFiles(const QString& aFolder);
-    // Whether the folder's database file is there and holds nothing, not
-    // even in the engine's write-ahead log beside it.
-    static bool LocalDatabaseFileIsEmpty(const QString& aFolder);
+    // Whether tables (of a file or a server's database) make a database:
+    // those of the model's that a database must hold are among them.
+    static bool HoldsDatabaseTables(const QStringList& aTables);
     // The files of the database in a data folder that exist: the database
     // file and the engine's journal files beside it (nothing else).
     static QStringList DatabaseFilesInFolder(const QString& aFolder);
@@ -113,6 +113,8 @@ public:
     void GetCompleteList(const QString& AListObjectTableName, MemTable& AMemTable, bool AActiveOnly);
 
     // --- the steps of Connect
+    // Raises "The folder %1 cannot be found." unless aFolder is a folder.
+    static void RequireFolder(const QString& aFolder);
     void ConnectLocal(const QString& aFolder, bool aNotify);
     void ConnectRemote(const QString& aPath, bool aNotify);
     // Whether the tables that make a database exist.

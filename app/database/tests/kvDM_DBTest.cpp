@@ -16,10 +16,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+#include <map>
+#include <vector>
 
 TEST(DM_DB, CheckServerExistsAsksTheDiscoveryForTheName)
 {
@@ -73,44 +79,164 @@ TEST(DM_DB, PathsAndMissingFolder)
     EXPECT_TRUE(QDir(TDM_DB::BackupFolder()).exists());
 }
 
-TEST(DM_DB, AnEmptyDatabaseFileIsNamedAndRebuiltOnlyWhenTheUserAgrees)
+namespace {
+
+// Every file of a folder with its bytes.
+std::map<QString, QByteArray> FolderBytes(const QString& aFolder)
 {
-    const QString folder = QuillaryTest::NewTempFolder();
-    const QString file = QDir(folder).filePath(TDM_DB::DatabaseFileName());
-    for (const bool quiet : {true, false}) {
-        SCOPED_TRACE(quiet ? "quiet login" : "login");
-        QFile(file).remove();
-        ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
-        TkvIntfPtr<IkvDatabase> holder(new TDM_DB);
-        auto* db = static_cast<TDM_DB*>(holder.Get());
-        TScriptedDatabaseHost* host = ScriptHost(db);
-        QStringList asked;
-        bool agree = false;
-        host->OnConfirm = [&](const QString& aMessage) {
-            asked << aMessage;
-            return agree;
-        };
-        const QStringList question{QStringLiteral("The database file %1 is empty.  Click OK to create a new "
-                                                  "database in it or Cancel if you believe this to be an error.")
-                                       .arg(QDir::toNativeSeparators(file))};
+    std::map<QString, QByteArray> bytes;
+    const QDir folder(aFolder);
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile file(folder.filePath(name));
+        bytes[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+    }
+    return bytes;
+}
 
-        // Declined: nothing is opened, written or made beside the file.
-        TEventRecorder events;
-        EXPECT_FALSE(db->Connect(folder, quiet));
-        EXPECT_EQ(asked, question);
-        EXPECT_FALSE(db->IsConnected());
-        EXPECT_EQ(events.Count(kvecDatabaseConnected), 0);
-        EXPECT_EQ(QFileInfo(file).size(), 0);
-        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                  QStringList{TDM_DB::DatabaseFileName()});
+void WriteFile(const QString& aFile, const QByteArray& aBytes)
+{
+    QFile file(aFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(aBytes), aBytes.size());
+}
 
-        // Agreed: asked once, and the database is built in the file.
-        asked.clear();
-        agree = true;
-        ASSERT_TRUE(db->Connect(folder, quiet));
-        EXPECT_EQ(asked, question);
-        EXPECT_TRUE(db->FolderContainsQ2DataFiles());
-        db->Disconnect(true);
+// What a process killed before its checkpoint may leave as the log.
+QByteArray RandomBytes(int aCount)
+{
+    QRandomGenerator random(81);
+    QByteArray bytes(aCount, Qt::Uninitialized);
+    for (char& b : bytes)
+        b = char(random.bounded(256));
+    return bytes;
+}
+
+// An SQLite file of another program, made by the engine itself.
+void WriteForeignDatabase(const QString& aFile, const QStringList& aStatements)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(aFile).constData(), &db), SQLITE_OK);
+    for (const QString& statement : aStatements)
+        EXPECT_EQ(sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << statement.toStdString();
+    sqlite3_close(db);
+}
+
+} // namespace
+
+// Until the user agrees to build a database in a folder's file that is not
+// one, the files are only read: a question or a refusal names the file,
+// and a No or any quiet login (a reconnection, which never builds over a
+// file) leaves every file byte for byte as it was, with no log or index
+// file beside it that was not there. A Yes builds the database in it. An
+// empty file beside a log that holds bytes, or a log without its file, is
+// refused on every login: opening it would throw the log away.
+TEST(DM_DB, AFileThatIsNotADatabaseIsOnlyReadUntilTheUserAgrees)
+{
+    const QString ask = QStringLiteral("  Click OK to create a new database in it or Cancel if you believe this to "
+                                       "be an error.");
+    const QString quietly = QStringLiteral("  A new database is created in it only when you agree: connect to the "
+                                           "folder with \"Connect To Local Folder\" to be asked.");
+    const QString leftAsItIs =
+        QStringLiteral("  Quillary leaves it as it is: move it out of the folder, or choose another folder.");
+    const QString bothLeft = QStringLiteral("  Quillary leaves both files as they are: restore a backup, or ask for "
+                                            "help to recover the data.");
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(const QString& aFile)> Make;
+        // The file named, %1 its path.
+        QString Description;
+        // Whether a login (not quiet) asks; else every login is refused.
+        bool Asks;
+        // A refusal's closing words.
+        QString Refused;
+        // A table of the file that a Yes keeps.
+        QString Kept;
+    };
+    const std::vector<TCase> cases = {
+        {"an empty file", [](const QString& aFile) { WriteFile(aFile, {}); },
+         QStringLiteral("The database file %1 is empty."), true, quietly, {}},
+        {"an empty file beside a log that holds bytes",
+         [](const QString& aFile) {
+             WriteFile(aFile, {});
+             WriteFile(aFile + QStringLiteral("-wal"), RandomBytes(8192));
+         },
+         QStringLiteral("The database file %1 is empty, but its write-ahead log holds 8192 bytes: the program that "
+                        "wrote them ended before it saved them in the database file."),
+         false, bothLeft, {}},
+        {"a log without its file",
+         [](const QString& aFile) { WriteFile(aFile + QStringLiteral("-wal"), RandomBytes(4000)); },
+         QStringLiteral("The database file %1 is missing, but its write-ahead log holds 4000 bytes: the program that "
+                        "wrote them ended before it saved them in the database file."),
+         false, bothLeft, {}},
+        {"an SQLite file without tables",
+         [](const QString& aFile) { WriteForeignDatabase(aFile, {QStringLiteral("PRAGMA user_version = 7")}); },
+         QStringLiteral("The database file %1 holds no tables."), true, quietly, {}},
+        {"an SQLite file with other tables (write-ahead logging)",
+         [](const QString& aFile) {
+             WriteForeignDatabase(aFile, {QStringLiteral("PRAGMA journal_mode = WAL"),
+                                          QStringLiteral("CREATE TABLE Orders (Id INTEGER PRIMARY KEY, Item TEXT)"),
+                                          QStringLiteral("INSERT INTO Orders (Item) VALUES ('sign')"),
+                                          QStringLiteral("CREATE VIEW Signs AS SELECT Item FROM Orders")});
+         },
+         QStringLiteral("The database file %1 is not a Quillary database: it holds other tables (Orders, Signs)."),
+         true, quietly, QStringLiteral("Orders")},
+        {"a file that is no database",
+         [](const QString& aFile) { WriteFile(aFile, QByteArray("Price list, 2026\n").repeated(300)); },
+         QStringLiteral("The file %1 is not a database."), false, leftAsItIs, {}},
+    };
+    for (const TCase& c : cases) {
+        for (const bool quiet : {true, false}) {
+            for (const bool agree : {true, false}) {
+                SCOPED_TRACE(QStringLiteral("%1, %2, %3")
+                                 .arg(QString::fromLatin1(c.Name), quiet ? QStringLiteral("quiet login")
+                                                                         : QStringLiteral("login"),
+                                      agree ? QStringLiteral("Yes") : QStringLiteral("No"))
+                                 .toStdString());
+                const QString folder = QuillaryTest::NewTempFolder();
+                const QString file = QDir(folder).filePath(TDM_DB::DatabaseFileName());
+                c.Make(file);
+                const std::map<QString, QByteArray> before = FolderBytes(folder);
+                TkvIntfPtr<IkvDatabase> holder(new TDM_DB);
+                auto* db = static_cast<TDM_DB*>(holder.Get());
+                QStringList asked;
+                ScriptHost(db)->OnConfirm = [&](const QString& aMessage) {
+                    asked << aMessage;
+                    return agree;
+                };
+                const QString described = c.Description.arg(QDir::toNativeSeparators(file));
+                TEventRecorder events;
+                if (quiet || !c.Asks) {
+                    try {
+                        db->Connect(folder, quiet);
+                        ADD_FAILURE() << "connected";
+                    } catch (const EQLboError& e) {
+                        EXPECT_EQ(e.Message(), described + c.Refused);
+                    }
+                    EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('\n')).toStdString();
+                } else {
+                    EXPECT_EQ(db->Connect(folder, quiet), agree);
+                    EXPECT_EQ(asked, QStringList{described + ask});
+                }
+                if (!quiet && c.Asks && agree) {
+                    // The database is built in the file, beside what it kept.
+                    EXPECT_TRUE(db->FolderContainsQ2DataFiles());
+                    if (!c.Kept.isEmpty()) {
+                        EXPECT_TRUE(db->Broker()->HasTable(c.Kept));
+                    }
+                    db->Disconnect(true);
+                    continue;
+                }
+                EXPECT_FALSE(db->IsConnected());
+                EXPECT_EQ(events.Count(kvecDatabaseConnected), 0);
+                const std::map<QString, QByteArray> after = FolderBytes(folder);
+                EXPECT_EQ(after.size(), before.size());
+                for (const auto& [name, bytes] : before) {
+                    const auto found = after.find(name);
+                    EXPECT_TRUE(found != after.end() && found->second == bytes) << name.toStdString();
+                }
+            }
+        }
     }
 }
 
@@ -239,10 +365,10 @@ TEST_P(DM_DBTest, DecliningTheNewDatabaseMakesNothing)
         DB()->GetTableNames(tables);
         EXPECT_TRUE(tables.isEmpty());
     } else {
-        // The file that opening the folder made is gone again.
+        // Asked before the folder was opened: nothing was made there.
         EXPECT_FALSE(DB()->IsConnected());
         EXPECT_TRUE(QDir(Path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
-        EXPECT_EQ(events.Codes(), (std::vector<quint16>{kvecDatabaseConnected, kvecDatabaseDisconnected}));
+        EXPECT_TRUE(events.Codes().empty());
     }
     // No answer is Cancel too.
     Host()->OnConfirm = nullptr;
@@ -269,8 +395,9 @@ TEST_P(DM_DBTest, DecliningTheNewDatabaseMakesNothing)
     execute(QStringLiteral("CREATE VIEW CoverLetters AS SELECT 1 AS x"));
     EXPECT_FALSE(DB()->Connect(Path(), false));
     EXPECT_TRUE(IsPostgres() || TDM_DB::FolderContainsQ2DataFiles(Path()));
+    Host()->OnConfirm = [](const QString&) { return true; };
     TEventRecorder failing;
-    EXPECT_THROW(DB()->Connect(Path(), true), EQLboError);
+    EXPECT_THROW(DB()->Connect(Path(), false), EQLboError);
     EXPECT_GE(failing.Count(kvecSchemaBuildCommandFailed), 1);
     EXPECT_EQ(failing.Codes().back(), kvecDatabaseDisconnected);
     EXPECT_FALSE(DB()->IsConnected());

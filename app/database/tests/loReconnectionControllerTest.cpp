@@ -1,15 +1,21 @@
 #include "DatabaseTestSupport.h"
+#include "QuillaryTest.h"
+#include "kvError.h"
 #include "kvRegistry.h"
 #include "kvSessions.h"
 #include "loReconnectionController.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -272,4 +278,47 @@ TEST_F(ReconnectionTest, FirstStartLogsInToTheNewDefaultDatabaseAndTheNextStartR
     EXPECT_TRUE(SessionManager()->IsLoggedIn());
     EXPECT_EQ(QDir::cleanPath(fDB->DatabaseLocation()), QDir::cleanPath(TDM_DB::DefaultLocalDBFolder()));
     SessionManager()->Logout();
+}
+
+// A start whose last session's file was emptied beside a log that holds
+// bytes (a program that ended before its checkpoint): the quiet login names
+// the file, logs nobody in and builds no database there; both files stay as
+// they were, to be recovered.
+TEST_F(ReconnectionTest, TheLastSessionsEmptiedFileIsNamedAndLeftAsItIs)
+{
+    class TShownHost : public TkvSessionHost
+    {
+    public:
+        QStringList Shown;
+        void ShowMessage(const QString& aMessage) override { Shown << aMessage; }
+    };
+    const auto release = qScopeGuard([] { TSessionManager::ReleaseInstance(); });
+    auto host = std::make_unique<TShownHost>();
+    TShownHost* shown = host.get();
+    SessionManager()->SetHost(std::move(host));
+    const QString folder = QuillaryTest::NewTempFolder();
+    const QString file = QDir(folder).filePath(TDM_DB::DatabaseFileName());
+    const QByteArray log(8192, '\x5a');
+    for (const auto& [name, bytes] : {std::pair{file, QByteArray()}, std::pair{file + QStringLiteral("-wal"), log}}) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    Remember(RegGate->RegCU(), folder, cmSingleUser);
+
+    EXPECT_THROW(TReconnectionController().Execute(), EkvSilentAbort);
+    EXPECT_FALSE(SessionManager()->IsLoggedIn());
+    EXPECT_FALSE(fDB->IsConnected());
+    EXPECT_TRUE(Questions.isEmpty());
+    ASSERT_EQ(shown->Shown.size(), 1);
+    EXPECT_TRUE(shown->Shown[0].contains(QStringLiteral("The database file %1 is empty, but its write-ahead log holds "
+                                                        "8192 bytes")
+                                             .arg(QDir::toNativeSeparators(file))))
+        << shown->Shown[0].toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              QStringList({TDM_DB::DatabaseFileName(), TDM_DB::DatabaseFileName() + QStringLiteral("-wal")}));
+    EXPECT_EQ(QFileInfo(file).size(), 0);
+    QFile kept(file + QStringLiteral("-wal"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), log);
 }

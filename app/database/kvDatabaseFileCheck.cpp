@@ -1,0 +1,184 @@
+#include "kvDatabaseFileCheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+namespace {
+
+const QString kLogSuffix = QStringLiteral("-wal");
+
+// The tables of a file named here; more are counted.
+constexpr qsizetype kTablesNamed = 5;
+
+// The tables and views of an SQLite file, sorted. aAsItIs: the file is read
+// as it lies (no lock, no journal, the write-ahead log not looked at), else
+// opened for writing so that its log is taken in (for a private copy only).
+// aCode: the engine's code of a failure.
+bool ReadTables(const QString& aFile, bool aAsItIs, QStringList& aTables, QString& aError, int& aCode)
+{
+    QByteArray uri = "file:" + QUrl::toPercentEncoding(QFileInfo(aFile).absoluteFilePath(), "/");
+    if (aAsItIs)
+        uri += "?immutable=1";
+    sqlite3* db = nullptr;
+    const int flags = (aAsItIs ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI;
+    const int opened = sqlite3_open_v2(uri.constData(), &db, flags, nullptr);
+    const auto close = qScopeGuard([&db] { sqlite3_close(db); });
+    const auto failed = [&](int aFailure) {
+        aCode = aFailure;
+        aError = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(aFailure));
+        return false;
+    };
+    if (opened != SQLITE_OK)
+        return failed(opened);
+    sqlite3_stmt* statement = nullptr;
+    const int prepared = sqlite3_prepare_v2(db,
+                                            "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
+                                            "AND name NOT LIKE 'sqlite!_%' ESCAPE '!'",
+                                            -1, &statement, nullptr);
+    if (prepared != SQLITE_OK)
+        return failed(prepared);
+    const auto finalize = qScopeGuard([&statement] { sqlite3_finalize(statement); });
+    aTables.clear();
+    for (;;) {
+        const int step = sqlite3_step(statement);
+        if (step == SQLITE_DONE)
+            break;
+        if (step != SQLITE_ROW)
+            return failed(step);
+        aTables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    }
+    aTables.sort(Qt::CaseInsensitive);
+    return true;
+}
+
+// The tables of the file with what its write-ahead log holds: read from a
+// copy of both in a private folder, so that the log beside the file stays
+// as it is. Not for a file that this process has open (copying it opens
+// and closes it beside the engine).
+bool ReadTablesWithLog(const QString& aFile, QStringList& aTables, QString& aError, int& aCode)
+{
+    QTemporaryDir copy;
+    if (!copy.isValid()) {
+        aError = copy.errorString();
+        return false;
+    }
+    const QString file = copy.filePath(QFileInfo(aFile).fileName());
+    if (!QFile::copy(aFile, file) || !QFile::copy(aFile + kLogSuffix, file + kLogSuffix)) {
+        aError = QStringLiteral("the file and its write-ahead log cannot be copied to %1")
+                     .arg(QDir::toNativeSeparators(copy.path()));
+        return false;
+    }
+    return ReadTables(file, false, aTables, aError, aCode);
+}
+
+} // namespace
+
+TkvDatabaseFileCheck kvCheckDatabaseFile(const QString& aFile, const TkvHoldsDatabase& aHoldsDatabase)
+{
+    TkvDatabaseFileCheck check;
+    const QFileInfo file(aFile);
+    check.File = QDir::toNativeSeparators(file.absoluteFilePath());
+    check.FileExists = file.exists();
+    const QFileInfo log(aFile + kLogSuffix);
+    check.LogBytes = log.isFile() ? log.size() : 0;
+    if (!check.FileExists || (file.isFile() && file.size() == 0)) {
+        // The engine would throw such a log away on opening: its bytes are
+        // the user's to recover.
+        if (check.LogBytes > 0)
+            check.Kind = TkvDatabaseFileKind::EmptyWithLog;
+        else
+            check.Kind = check.FileExists ? TkvDatabaseFileKind::Empty : TkvDatabaseFileKind::None;
+        return check;
+    }
+    if (!file.isFile()) {
+        check.Kind = TkvDatabaseFileKind::NotADatabase;
+        return check;
+    }
+    // Read through the engine, never opened and closed beside it: closing
+    // a file of the process drops the engine's locks on it.
+    int code = SQLITE_OK;
+    bool read = ReadTables(aFile, true, check.Tables, check.Error, code);
+    if (code == SQLITE_NOTADB) {
+        check.Kind = TkvDatabaseFileKind::NotADatabase;
+        return check;
+    }
+    // Tables the file lacks may be in its log still (a program that ended
+    // before it saved them in the file).
+    if (!(read && aHoldsDatabase(check.Tables)) && check.LogBytes > 0) {
+        check.Error.clear();
+        read = ReadTablesWithLog(aFile, check.Tables, check.Error, code);
+    }
+    if (!read)
+        check.Kind = TkvDatabaseFileKind::Unreadable;
+    else if (aHoldsDatabase(check.Tables))
+        check.Kind = TkvDatabaseFileKind::Database;
+    else
+        check.Kind = check.Tables.isEmpty() ? TkvDatabaseFileKind::NoTables : TkvDatabaseFileKind::OtherTables;
+    return check;
+}
+
+bool TkvDatabaseFileCheck::MayAskToBuild() const
+{
+    return Kind == TkvDatabaseFileKind::Empty || Kind == TkvDatabaseFileKind::NoTables
+        || Kind == TkvDatabaseFileKind::OtherTables;
+}
+
+QString TkvDatabaseFileCheck::Description() const
+{
+    switch (Kind) {
+    case TkvDatabaseFileKind::None:
+    case TkvDatabaseFileKind::Database:
+        return QString();
+    case TkvDatabaseFileKind::Empty:
+        return QStringLiteral("The database file %1 is empty.").arg(File);
+    case TkvDatabaseFileKind::EmptyWithLog:
+        return QStringLiteral("The database file %1 is %2, but its write-ahead log holds %3 bytes: the program that "
+                              "wrote them ended before it saved them in the database file.")
+            .arg(File, FileExists ? QStringLiteral("empty") : QStringLiteral("missing"), QString::number(LogBytes));
+    case TkvDatabaseFileKind::NoTables:
+        return QStringLiteral("The database file %1 holds no tables.").arg(File);
+    case TkvDatabaseFileKind::OtherTables: {
+        QStringList named = Tables.mid(0, kTablesNamed);
+        if (Tables.size() > kTablesNamed)
+            named << QStringLiteral("%1 more").arg(Tables.size() - kTablesNamed);
+        return QStringLiteral("The database file %1 is not a Quillary database: it holds other tables (%2).")
+            .arg(File, named.join(QStringLiteral(", ")));
+    }
+    case TkvDatabaseFileKind::NotADatabase:
+        return QStringLiteral("The file %1 is not a database.").arg(File);
+    case TkvDatabaseFileKind::Unreadable:
+        return QStringLiteral("The tables of the database file %1 cannot be read: %2.").arg(File, Error);
+    }
+    return QString();
+}
+
+QString TkvDatabaseFileCheck::BuildQuestion() const
+{
+    return Description()
+        + QStringLiteral("  Click OK to create a new database in it or Cancel if you believe this to be an error.");
+}
+
+QString TkvDatabaseFileCheck::Refusal() const
+{
+    if (MayAskToBuild())
+        return Description()
+            + QStringLiteral("  A new database is created in it only when you agree: connect to the folder with "
+                             "\"Connect To Local Folder\" to be asked.");
+    if (Kind == TkvDatabaseFileKind::EmptyWithLog)
+        return Description()
+            + QStringLiteral("  Quillary leaves both files as they are: restore a backup, or ask for help to recover "
+                             "the data.");
+    if (Kind == TkvDatabaseFileKind::NotADatabase)
+        return Description()
+            + QStringLiteral("  Quillary leaves it as it is: move it out of the folder, or choose another folder.");
+    if (Kind == TkvDatabaseFileKind::Unreadable)
+        return Description()
+            + QStringLiteral("  Quillary leaves it as it is: restore a backup, or ask for help to recover the data.");
+    return QString();
+}

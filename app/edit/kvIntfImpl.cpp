@@ -306,6 +306,9 @@ bool TIkvTemplateManager::SaveTemplate(const QString& aPluginID, const QString& 
     }
     item->SetTemplateData(aTemplateData);
     item->Store();
+    // Told like a rename: the lists of templates, here and at the other
+    // stations, follow.
+    kvEventDispatcher->SendEvent(kvecObjectStored, static_cast<const TPersistentObject*>(item.Get()));
     return true;
 }
 

@@ -1,8 +1,10 @@
 #include "kvManageTemplatesForm.h"
 
+#include "kvEvents.h"
 #include "kvHelpContextIDs.h"
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
+#include "qlboTemplateItem.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,14 +58,36 @@ int TManageTemplatesForm::ShowModal(const QString& aPluginID, IkvTemplateManager
 {
     fPluginID = aPluginID;
     fTemplateManager = aTemplateManager;
+    FillList();
+    return GoModal(poScreenCenter, false);
+}
+
+void TManageTemplatesForm::FillList()
+{
+    if (!fTemplateManager)
+        return;
+    QStringList selected;
+    for (const QListWidgetItem* item : fListBox->selectedItems())
+        selected << item->data(Qt::UserRole).toString();
     QStringList names;
-    fTemplateManager->GetTemplateNames(aPluginID, names);
+    fTemplateManager->GetTemplateNames(fPluginID, names);
     fListBox->clear();
     // Each entry carries its template's name: what acts on it reads that.
-    for (const QString& name : std::as_const(names))
-        (new QListWidgetItem(name, fListBox))->setData(Qt::UserRole, name);
+    for (const QString& name : std::as_const(names)) {
+        auto* item = new QListWidgetItem(name, fListBox);
+        item->setData(Qt::UserRole, name);
+        item->setSelected(selected.contains(name));
+    }
     UpdateFormState();
-    return GoModal(poScreenCenter, false);
+}
+
+void TManageTemplatesForm::ObserveEvent(const TkvEvent& aEvent)
+{
+    TBasicChildForm::ObserveEvent(aEvent);
+    // Read once the change is done: the window's own commands change the
+    // list themselves meanwhile.
+    if (qlIsTemplateChange(aEvent))
+        QMetaObject::invokeMethod(this, kvGuarded([this] { FillList(); }), Qt::QueuedConnection);
 }
 
 void TManageTemplatesForm::UpdateFormState()

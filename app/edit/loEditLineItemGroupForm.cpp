@@ -85,6 +85,9 @@ TEditLineItemGroupForm::TEditLineItemGroupForm(QWidget* aParent)
     QAction* manage = pmTemplates->addAction(tr("Manage Templates..."));
     manage->setObjectName(QStringLiteral("miManageTemplates"));
     connect(manage, &QAction::triggered, this, kvGuarded([this] { miManageTemplatesClick(); }));
+    // The templates stored as the menu opens, also those saved, renamed or
+    // removed meanwhile in another window or at another station.
+    connect(pmTemplates, &QMenu::aboutToShow, this, kvGuarded([this] { LoadGroupTemplateMenu(); }));
     fLineItemsFrame = new TLineItemsFrame(this);
 
     auto* fields = new QGridLayout;

@@ -2,7 +2,6 @@
 
 #include "Broker.h"
 #include "PersistentObject.h"
-#include "kvEvents.h"
 #include "kvError.h"
 #include "kvSQLTunnelNexus.h"
 #include "kvplHydraHostDatamodule.h"
@@ -23,7 +22,6 @@
 #include "qlboFinDoc.h"
 #include "qlboLineItem.h"
 #include "qlboServices.h"
-#include "qlboTemplateItem.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,7 +43,6 @@
 
 namespace {
 
-const char* const cTemplateIdProperty = "kvTemplateID";
 const char* const cPluginIdProperty = "kvPluginID";
 
 // The cell editors: several lines for a description, numbers through the
@@ -232,8 +229,22 @@ TLineItemsFrame::TLineItemsFrame(QWidget* aParent)
     // The Add menu.
     pmAddItems = new QMenu(this);
     pmAddItems->setObjectName(QStringLiteral("pmAddItems"));
+    miLineItemGroup = pmAddItems->addAction(TrFrame("Line Item Group..."));
+    miLineItemGroup->setObjectName(QStringLiteral("miLineItemGroup"));
+    connect(miLineItemGroup, &QAction::triggered, this, kvGuarded([this] { LineItemGroup1Click(); }));
+    miDiscountLineItem = pmAddItems->addAction(TrFrame("Discount Line Item..."));
+    miDiscountLineItem->setObjectName(QStringLiteral("miDiscountLineItem"));
+    connect(miDiscountLineItem, &QAction::triggered, this, kvGuarded([this] { miDiscountLineItemClick(); }));
+    pmAddItems->addSeparator();
+    fTemplatesMenu = pmAddItems->addMenu(TrFrame("Templates"));
+    fTemplatesMenu->setObjectName(QStringLiteral("miTemplates"));
+    fTemplatesMenu->menuAction()->setObjectName(QStringLiteral("miTemplatesMenu"));
+    fPluginsSeparator = pmAddItems->addSeparator();
     btnAddItem = TLineGridView::AddItemButton(this, TrFrame("Add Item"), pmAddItems);
-    connect(pmAddItems, &QMenu::aboutToShow, this, kvGuarded([this] { UpdateActionStates(); }));
+    // The templates and plug-ins offered are those stored as the menu opens:
+    // a template saved, renamed or removed meanwhile (in this window, another
+    // or at another station) shows as it now is.
+    connect(pmAddItems, &QMenu::aboutToShow, this, kvGuarded([this] { BuildAddMenu(); }));
     QList<QWidget*> buttons{btnAddItem, TLineGridCommands::Button(this, "btnEditItem", acEditItem),
                             TLineGridCommands::Button(this, "btnCopyItem", acCopyItem),
                             TLineGridCommands::Button(this, "btnDeleteItem", acDeleteItem)};
@@ -263,17 +274,11 @@ TLineItemsFrame::TLineItemsFrame(QWidget* aParent)
     connect(fModel, &TLineItemsModel::LineEdited, this, kvGuarded([this] { emit LinesChanged(); }));
     connect(fModel, &TLineItemsModel::LineDropped, this, kvGuarded([this](int aRow) { LinesChangedAt(aRow); }));
 
-    fEventObserver = std::make_unique<TkvEventObserver>(
-        [this](const TkvEvent& aEvent) { kvRunGuarded([&] { ObserveTemplateEvent(aEvent); }); });
     BuildAddMenu();
     UpdateActionStates();
 }
 
-TLineItemsFrame::~TLineItemsFrame()
-{
-    // The observer goes first: no event reaches a half-destroyed frame.
-    fEventObserver.reset();
-}
+TLineItemsFrame::~TLineItemsFrame() = default;
 
 void TLineItemsFrame::SetLineItem(TQLboLineItem* aLineItem)
 {
@@ -403,24 +408,20 @@ void TLineItemsFrame::LinesChangedAt(int aFocusRow)
 
 void TLineItemsFrame::BuildAddMenu()
 {
-    pmAddItems->clear();
-    miLineItemGroup = pmAddItems->addAction(TrFrame("Line Item Group..."));
-    miLineItemGroup->setObjectName(QStringLiteral("miLineItemGroup"));
-    connect(miLineItemGroup, &QAction::triggered, this, kvGuarded([this] { LineItemGroup1Click(); }));
-    miDiscountLineItem = pmAddItems->addAction(TrFrame("Discount Line Item..."));
-    miDiscountLineItem->setObjectName(QStringLiteral("miDiscountLineItem"));
-    connect(miDiscountLineItem, &QAction::triggered, this, kvGuarded([this] { miDiscountLineItemClick(); }));
-    pmAddItems->addSeparator();
-    fTemplatesMenu = pmAddItems->addMenu(TrFrame("Templates"));
-    fTemplatesMenu->setObjectName(QStringLiteral("miTemplates"));
-    fTemplatesMenu->menuAction()->setObjectName(QStringLiteral("miTemplatesMenu"));
+    // What follows the plug-ins' separator, and the Templates submenu, are
+    // read again; the fixed entries stay.
+    const QList<QAction*> entries = pmAddItems->actions();
+    for (qsizetype i = entries.indexOf(fPluginsSeparator) + 1; i < entries.size(); ++i)
+        delete entries.at(i);
+    for (QAction* root : fTemplatesMenu->actions())
+        delete root->menu();
+    fTemplatesMenu->clear();
 
     // Templates come from the database, when one is open.
     const TBroker* broker = qlBroker();
     const bool database = kvgSqlTunnel && broker && broker->IsConnected();
     if (database)
         AddTemplateMenuItems(QString::fromLatin1(kvGroupPseudoPluginID), -1);
-    pmAddItems->addSeparator();
     if (HydraHostDatamodule) {
         const TkvVisualPluginDescriptorList& descriptors = HydraHostDatamodule->VisualPluginDescriptors();
         for (qint32 i = 0; i < descriptors.Count(); ++i) {
@@ -439,6 +440,8 @@ void TLineItemsFrame::BuildAddMenu()
                 AddTemplateMenuItems(d->ID(), i);
         }
     }
+    // A plug-in's branch exists only while it has templates; without any,
+    // "Templates" is greyed.
     fTemplatesMenu->menuAction()->setEnabled(!fTemplatesMenu->isEmpty());
     UpdateActionStates();
 }
@@ -471,43 +474,15 @@ void TLineItemsFrame::AddTemplateMenuItems(const QString& aPluginID, int aDescri
         {{QStringLiteral("PluginID"), aPluginID}});
     const auto close = qScopeGuard([&q] { q.finish(); });
     while (q.next()) {
-        const QString id = q.value(0).toString();
         const QString name = q.value(1).toString();
         QMenu* root = FindOrAddTemplateRootMenu(aPluginID, caption);
         QAction* item = kvAddNameEntry(root, name);
-        item->setProperty(cTemplateIdProperty, id);
         if (group)
             connect(item, &QAction::triggered, this, kvGuarded([this, item] { LineItemGroup1Click(kvEntryName(item)); }));
         else
             connect(item, &QAction::triggered, this, kvGuarded([this, item, aDescriptorIndex] {
                         AddItemFromPlugin(aDescriptorIndex, kvEntryName(item));
                     }));
-    }
-}
-
-void TLineItemsFrame::ObserveTemplateEvent(const TkvEvent& aEvent)
-{
-    if (aEvent.InstantObjectInfo().InstantClassName != QLatin1String("TQLboTemplateItem"))
-        return;
-    if (aEvent.Code() != kvecObjectStored && aEvent.Code() != kvecObjectDisposed)
-        return;
-    const QString id = aEvent.InstantObjectInfo().InstantID;
-    for (QAction* rootAction : fTemplatesMenu->actions()) {
-        QMenu* root = rootAction->menu();
-        if (!root)
-            continue;
-        for (QAction* item : root->actions()) {
-            if (item->property(cTemplateIdProperty).toString() != id)
-                continue;
-            if (aEvent.Code() == kvecObjectDisposed) {
-                root->removeAction(item);
-                item->deleteLater();
-            } else if (const auto stored = TPersistentObject::Retrieve(QStringLiteral("TQLboTemplateItem"), id)) {
-                if (const auto* templ = dynamic_cast<const TQLboTemplateItem*>(stored.Get()))
-                    kvSetEntryName(item, templ->TemplateName());
-            }
-            return;
-        }
     }
 }
 

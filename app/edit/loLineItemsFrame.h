@@ -16,15 +16,12 @@
 
 #include <QWidget>
 
-#include <memory>
 
 class QAction;
 class QMenu;
 class QTableView;
 class QToolButton;
 class QPushButton;
-class TkvEvent;
-class TkvEventObserver;
 class TLineItemsModel;
 class TQLboLineItem;
 class TQLboObject;
@@ -89,7 +86,8 @@ public:
     void acUngroupLineItemExecute();
     void acCreateLineItemGroupExecute();
 
-    // Builds the Add menu and its Templates submenu again.
+    // Reads the Add menu's plug-ins and its Templates submenu again from what
+    // is stored; the menu does so each time it opens.
     void BuildAddMenu();
 
     // The developer's controls in every frame made from now on: the
@@ -113,7 +111,6 @@ signals:
 private:
     void AddTemplateMenuItems(const QString& aPluginID, int aDescriptorIndex);
     QMenu* FindOrAddTemplateRootMenu(const QString& aPluginID, const QString& aCaption);
-    void ObserveTemplateEvent(const TkvEvent& aEvent);
     void ShowContextMenu(const QPoint& aPosition);
     void LinesChangedAt(int aFocusRow);
     // Recalculates aObject (none: nothing) under the wait cursor and shows
@@ -128,6 +125,8 @@ private:
     QToolButton* btnAddItem = nullptr;
     QMenu* pmAddItems = nullptr;
     QMenu* fTemplatesMenu = nullptr;
+    // The separator before the plug-ins' entries, the last of the fixed ones.
+    QAction* fPluginsSeparator = nullptr;
     QAction* miLineItemGroup = nullptr;
     QAction* miDiscountLineItem = nullptr;
     QAction* acEditItem = nullptr;
@@ -141,5 +140,4 @@ private:
     QPushButton* btnRF = nullptr;
     QPushButton* btnRL = nullptr;
     QAction* miShowPluginDataObjectXml = nullptr;
-    std::unique_ptr<TkvEventObserver> fEventObserver;
 };

@@ -1,6 +1,7 @@
 #include "loManageAllTemplatesForm.h"
 
 #include "kvError.h"
+#include "kvEvents.h"
 #include "kvplHydraHostDatamodule.h"
 #include "kvuiDialogService.h"
 #include "kvuiFormConventions.h"
@@ -11,6 +12,7 @@
 #include "loLineItemsModel.h"
 #include "qlboGroupTemplate.h"
 #include "qlboLineItem.h"
+#include "qlboTemplateItem.h"
 
 #include <QAction>
 #include <QApplication>
@@ -201,19 +203,35 @@ QString TManageAllTemplatesForm::SelectedTemplate() const
     return selected.isEmpty() ? QString() : selected.first()->data(Qt::UserRole).toString();
 }
 
-void TManageAllTemplatesForm::FillTemplates()
+void TManageAllTemplatesForm::FillTemplates(const QString& aChosen)
 {
     lbTemplates->clear();
     const QString id = FocusedPluginID();
+    QListWidgetItem* current = nullptr;
     if (!id.isEmpty() && fTemplateManager) {
         QStringList names;
         fTemplateManager->GetTemplateNames(id, names);
-        for (const QString& name : std::as_const(names))
-            NewTemplateItem(name);
+        for (const QString& name : std::as_const(names)) {
+            QListWidgetItem* item = NewTemplateItem(name);
+            if (name == aChosen)
+                current = item;
+        }
     }
-    if (lbTemplates->count() > 0)
+    if (current)
+        lbTemplates->setCurrentItem(current);
+    else if (lbTemplates->count() > 0)
         lbTemplates->setCurrentRow(0);
     UpdateFormState();
+}
+
+void TManageAllTemplatesForm::ObserveEvent(const TkvEvent& aEvent)
+{
+    TBasicChildForm::ObserveEvent(aEvent);
+    // Read once the change is done: the window's own commands show theirs
+    // meanwhile.
+    if (qlIsTemplateChange(aEvent))
+        QMetaObject::invokeMethod(this, kvGuarded([this] { FillTemplates(SelectedTemplate()); }),
+                                  Qt::QueuedConnection);
 }
 
 QListWidgetItem* TManageAllTemplatesForm::NewTemplateItem(const QString& aName)

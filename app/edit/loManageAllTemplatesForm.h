@@ -5,7 +5,9 @@
 // with commands to add a template (the plug-in's pricing window, or the
 // group editor, makes the line it keeps), edit one (started from it and
 // stored over it), copy, delete and rename one. Every change goes to the
-// template manager at once.
+// template manager at once; a template saved, renamed or removed elsewhere
+// while the window is open (another window, another station) shows as it
+// now is.
 
 #include "kvIntf.h"
 #include "kvuiBasicChildForm.h"
@@ -42,10 +44,13 @@ public:
 protected:
     QString GetFormCaption() override;
     void InitializeDefaults() override;
+    void ObserveEvent(const TkvEvent& aEvent) override;
     void UpdateFormState() override;
 
 private:
-    void FillTemplates();
+    // The focused plug-in's templates as stored, aChosen chosen while it
+    // exists, else the first.
+    void FillTemplates(const QString& aChosen = QString());
     QString FocusedPluginName() const;
     QString SelectedTemplate() const;
     // Adds the name to the list unless it shows it, and selects it.

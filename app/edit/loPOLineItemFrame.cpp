@@ -314,6 +314,9 @@ TPOLineItemFrame::TPOLineItemFrame(QWidget* aParent)
     connect(miAddBlankItem, &QAction::triggered, this, kvGuarded([this] { AddBlankItem(); }));
     pmAddItem->addSeparator();
     btnAddItem = TLineGridView::AddItemButton(this, TrPOFrame("Add Item"), pmAddItem);
+    // The items stored as the menu opens: one added, renamed or removed
+    // meanwhile (here or at another station) shows as it now is.
+    connect(pmAddItem, &QMenu::aboutToShow, this, kvGuarded([this] { FillAddItemsMenu(); }));
     btnCopyItem = TLineGridCommands::Button(this, "btnCopyItem", acCopyItem);
     btnDeleteItem = TLineGridCommands::Button(this, "btnDeleteItem", acDeleteItem);
     TLineGridView::LayOut(this, {btnAddItem, btnCopyItem, btnDeleteItem}, LineItemGrid);

@@ -2,6 +2,7 @@
 
 #include "NewObject.h"
 #include "PersistentModel.h"
+#include "kvEvents.h"
 #include "qlboServices.h"
 
 #include <QSqlQuery>
@@ -20,6 +21,12 @@ QString TQLboTemplateItem::TemplateName() const { return Value(QStringLiteral("T
 void TQLboTemplateItem::SetTemplateName(const QString& aValue) { SetValue(QStringLiteral("TemplateName"), aValue); }
 QString TQLboTemplateItem::TemplateData() const { return Value(QStringLiteral("TemplateData")).toString(); }
 void TQLboTemplateItem::SetTemplateData(const QString& aValue) { SetValue(QStringLiteral("TemplateData"), aValue); }
+
+bool qlIsTemplateChange(const TkvEvent& aEvent)
+{
+    return (aEvent.Code() == kvecObjectStored || aEvent.Code() == kvecObjectDisposed) &&
+           aEvent.InstantObjectInfo().InstantClassName == kTemplateItemClass;
+}
 
 TObjectRef<TQLboTemplateItem> TQLboTemplateItem::Find(const QString& aPluginID, const QString& aTemplateName,
                                                       bool aCreate)

@@ -5,6 +5,8 @@
 
 #include "PersistentObject.h"
 
+class TkvEvent;
+
 class TQLboTemplateItem : public TPersistentObject
 {
 public:
@@ -23,5 +25,9 @@ public:
     static TObjectRef<TQLboTemplateItem> Find(const QString& aPluginID, const QString& aTemplateName,
                                               bool aCreate = false);
 };
+
+// Whether the event tells of a template stored (saved or renamed) or
+// removed, here or at another station: what lists templates reads them again.
+bool qlIsTemplateChange(const TkvEvent& aEvent);
 
 void qlboTemplateItemRegister();

@@ -300,6 +300,9 @@ QWidget* TFinDocReportForm::BuildCoverPage()
     save->setObjectName(QStringLiteral("SaveCoverLetterAction"));
     fCoverLetterMenu->addSeparator();
     SavedCoverLetters->setMenu(fCoverLetterMenu);
+    // The letters stored as the menu opens, also those saved, renamed or
+    // removed meanwhile elsewhere.
+    connect(fCoverLetterMenu, &QMenu::aboutToShow, this, kvGuarded([this] { BuildCoverLetterMenu(); }));
     CoverLetterFrame = new TWordProcessingFrame(page);
     auto* row = new QHBoxLayout;
     row->addWidget(cbPrintCoverPage);
@@ -589,13 +592,14 @@ void TFinDocReportForm::BuildCoverLetterMenu()
     const QList<QAction*> actions = fCoverLetterMenu->actions();
     for (int i = 2; i < actions.size(); ++i)
         delete actions[i];
-    TkvCachedList* list = ListNamed(QStringLiteral("CoverLetters"));
-    if (!list)
-        return;
-    list->Refresh(false, 45);
     QStringList names;
-    list->GetUniqueListNames(names, true, false);
-    names.sort();
+    if (TkvCachedList* list = ListNamed(QStringLiteral("CoverLetters"))) {
+        list->Refresh(false, 45);
+        list->GetUniqueListNames(names, true, false);
+        names.sort();
+    }
+    // The separator below "Save this cover letter..." stands above letters only.
+    actions.at(1)->setVisible(!names.isEmpty());
     for (const QString& name : std::as_const(names)) {
         QAction* entry = kvAddNameEntry(fCoverLetterMenu, name);
         connect(entry, &QAction::triggered, this, kvGuarded([this, entry] { ChooseSavedCoverLetter(kvEntryName(entry)); }));

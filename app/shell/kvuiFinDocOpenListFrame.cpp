@@ -112,7 +112,6 @@ void TFinDocOpenListFrame::UpdateActionsForSelection()
         miReports->menuAction()->setVisible(false);
         return;
     }
-    miTrackingStatus->menuAction()->setVisible(selection->GetCount() > 0);
     const bool one = selection->GetCount() == 1;
     const QString cls = one ? selection->GetItemRefs(0)->GetInstantClassName() : QString();
     const bool job = cls == QLatin1String("TQLboJob");

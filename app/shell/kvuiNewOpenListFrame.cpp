@@ -126,7 +126,12 @@ TNewOpenListFrame::TNewOpenListFrame(QWidget* aParent)
     miTrackingStatus = pmOpenList->addMenu(tr("Tracking / Status"));
     miTrackingStatus->setObjectName(QStringLiteral("miTrackingStatus"));
 
-    connect(pmOpenList, &QMenu::aboutToShow, this, kvGuarded([this] { UpdateTasks(); }));
+    // The status flags stored as the menu opens: a flag added, renamed or
+    // removed meanwhile (here or at another station) shows as it now is.
+    connect(pmOpenList, &QMenu::aboutToShow, this, kvGuarded([this] {
+                FillJobStatusMenu();
+                UpdateTasks();
+            }));
     connect(FinDocView, &QWidget::customContextMenuRequested, this,
             kvGuarded([this](const QPoint& aAt) { pmOpenList->popup(FinDocView->viewport()->mapToGlobal(aAt)); }));
     connect(FinDocView, &QAbstractItemView::doubleClicked, this, kvGuarded([this] { EditSelected(); }));
@@ -346,7 +351,8 @@ void TNewOpenListFrame::UpdateActionsForSelection()
     Command(QStringLiteral("acDelete"))->setVisible(count > 0);
     Command(QStringLiteral("acCopy"))->setVisible(count > 0);
     Command(QStringLiteral("acEdit"))->setVisible(count == 1);
-    miTrackingStatus->menuAction()->setVisible(count > 0);
+    // Without any flag the branch would open on nothing.
+    miTrackingStatus->menuAction()->setVisible(count > 0 && !miTrackingStatus->isEmpty());
 }
 
 void TNewOpenListFrame::ApplyRestrictions()

@@ -69,6 +69,9 @@ TBasePricingPlugin::TBasePricingPlugin(QWidget* aParent)
     QAction* manage = pmTemplates->addAction(tr("Manage Templates..."));
     manage->setObjectName(QStringLiteral("ManageTemplates1"));
     connect(manage, &QAction::triggered, this, kvGuarded([this] { ManageTemplates(); }));
+    // The templates stored as the menu opens, also those saved, renamed or
+    // removed meanwhile in another window or at another station.
+    connect(pmTemplates, &QMenu::aboutToShow, this, kvGuarded([this] { RefreshTemplatesMenu(); }));
     btnTemplates->setMenu(pmTemplates);
     // The caption panel's buttons are the mouse's; the keyboard goes to the
     // fields and the buttons at the bottom.

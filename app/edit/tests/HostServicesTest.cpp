@@ -237,7 +237,9 @@ TEST_P(HostServicesDb, TemplatesAskOnlyBeforeOverwritingAStoredOne)
     Templates->LoadTemplate(PluginA, QStringLiteral("Banner"), data);
     EXPECT_EQ(data, QStringLiteral("<v3/>"));
     EXPECT_EQ(RowCount(QStringLiteral("Templates")), 1);
-    EXPECT_TRUE(events.Events.empty()); // saving sends no event
+    // Each save that stored tells of it, as a rename does: three, the
+    // declined one none.
+    EXPECT_EQ(events.Codes(), std::vector<quint16>(3, kvecObjectStored));
 
     Templates->LoadTemplate(PluginA, QStringLiteral("Never saved"), data);
     EXPECT_EQ(data, QString());

@@ -346,7 +346,16 @@ void TBasicDashboardForm::UpdateStatusCommands(const TQLboListMember* aMember, c
     actShowInactive->setText(ActiveOnly() ? aShowInactive : aHideInactive);
     actMarkActive->setVisible(aMember != nullptr);
     if (aMember) {
-        const QString name = kvMenuText(aMember->UniqueListName());
-        actMarkActive->setText(aMember->Active() ? tr("Make %1 inactive").arg(name) : tr("Make %1 active").arg(name));
+        // The member as its list holds it now: the object in hand does not
+        // hear of a change made at another station.
+        QString name = aMember->UniqueListName();
+        bool active = aMember->Active();
+        if (const QVariant cached = fMembers ? fMembers->CachedValue(aMember->Id(), cUniqueListName) : QVariant();
+            cached.isValid()) {
+            name = cached.toString();
+            active = fMembers->CachedValue(aMember->Id(), cActive).toBool();
+        }
+        name = kvMenuText(name);
+        actMarkActive->setText(active ? tr("Make %1 inactive").arg(name) : tr("Make %1 active").arg(name));
     }
 }

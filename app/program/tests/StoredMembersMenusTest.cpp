@@ -21,6 +21,7 @@
 #include "kvuiFormConventions.h"
 #include "kvuiMainForm.h"
 #include "loEditLineItemGroupForm.h"
+#include "loCustomerDashboard.h"
 #include "loLineItemsFrame.h"
 #include "loManageAllTemplatesForm.h"
 #include "loPOLineItemFrame.h"
@@ -391,3 +392,32 @@ TEST_P(StoredMembersMenus, FollowWhatIsStoredWhileTheWindowIsOpen)
 }
 
 INSTANTIATE_BOTH_ENGINES(StoredMembersMenus);
+
+// The customer dashboard's command that marks the chosen customer shows the
+// name it has now: renamed at another station (its row in the shared
+// database, then the event the relay brings), the menu names it so.
+TEST_P(StoredMembersMenus, TheDashboardNamesTheChosenCustomerAsStored)
+{
+    auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
+    customer->SetUniqueListName(QStringLiteral("Signs & Banners"));
+    customer->StoreMe();
+    InChild("acCustomerDashboard", [&](QWidget* aWindow) {
+        auto* dashboard = qobject_cast<TCustomerDashboard*>(aWindow);
+        ASSERT_NE(dashboard, nullptr);
+        ASSERT_TRUE(dashboard->LocateCustomer(customer->UniqueListName()));
+        QMenu* menu = aWindow->findChild<QMenu*>(QStringLiteral("CustomersMenu"));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(Offered(menu).value_or(QStringList()).contains(QStringLiteral("Make Signs && Banners inactive")));
+
+        Scalar(QStringLiteral("UPDATE Customers SET UniqueListName = ?, ModifiedDateTime = ?, UpdateCount = 2 "
+                              "WHERE Id = ?"),
+               {QStringLiteral("Banners & Flags"), DB()->Broker()->BindDateTime(QDateTime::currentDateTime()),
+                customer->Id()});
+        kvEventDispatcher->SendEvent(QByteArrayLiteral("another station"), kvecObjectStored, QString(), 0, 2,
+                                     QStringLiteral("TQLboCustomer"), customer->Id());
+        kvProcessEvents();
+        const QStringList shown = Offered(menu).value_or(QStringList());
+        EXPECT_TRUE(shown.contains(QStringLiteral("Make Banners && Flags inactive")))
+            << shown.join(QStringLiteral(" | ")).toStdString();
+    });
+}

@@ -21,7 +21,9 @@ class IkvDatabase : public IInterface
     // the connection closed). Any failure after the open closes everything
     // (4007) and is raised again.
     virtual bool Connect(const QString& aPathToData, bool aQuiet) = 0;
-    // Closes what Connect opened; event 4007 when asked.
+    // Closes what Connect opened; event 4007 when asked. The broker is
+    // closed, never freed while the module lives: a Connect to the same
+    // place opens that same broker again.
     virtual void Disconnect(bool aSendNotificationEvent) = 0;
     virtual bool IsLocalDatabaseSession() = 0;
     virtual void StartTransaction() = 0;
@@ -37,7 +39,8 @@ class IkvDatabase : public IInterface
     // The server's clock (the workstation's before login, for a local
     // database, or when the server cannot be asked). Never fails.
     virtual QDateTime ServerDateTime() = 0;
-    // The broker of the open database; null when disconnected.
+    // The broker of the open database; null when disconnected. One broker
+    // per place for the module's life (see Disconnect).
     virtual TBroker* Broker() = 0;
 };
 

@@ -22,6 +22,7 @@
 #include "qldbBackupLeftovers.h"
 #include "qldbModelSchema.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -229,9 +230,8 @@ void TDM_DB::ConnectLocal(const QString& aFolder, bool aNotify)
     // temporary folder, goes before the database opens.
     RemoveDeadRestoreFiles(QDir(aFolder).absoluteFilePath(DatabaseFileName()));
     RemoveDeadRestoreStaging();
-    auto broker = std::make_unique<TSqliteBroker>(QDir(aFolder).absoluteFilePath(DatabaseFileName()));
-    broker->Connect();
-    fBroker = std::move(broker);
+    const QString file = QDir(aFolder).absoluteFilePath(DatabaseFileName());
+    OpenBroker(file, [&file] { return std::make_unique<TSqliteBroker>(file); });
     fRemote = false;
     fPathToData = QDir(aFolder).absolutePath();
     TBroker::SetDefault(fBroker.get());
@@ -259,13 +259,21 @@ void TDM_DB::ConnectRemote(const QString& aPath, bool aNotify)
     // The server proves who it is before the secret goes anywhere.
     const QString options = Host().ServerDatabaseOptions(host, quint16(port));
     const QString password = QString::fromUtf8(kvServerAccessSecret());
-    auto broker = std::make_unique<TPostgresBroker>(host, port, database, user, password);
-    broker->SetConnectOptions(options);
     fServer = {host, port, database, user, options};
     fRemote = true;
     fPathToData = aPath;
-    broker->Connect();
-    fBroker = std::move(broker);
+    // The secret is part of the place: a station given a new one reaches
+    // the server through a new broker.
+    const QString place = QStringList{host, QString::number(port), database, user, options,
+                                      QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(),
+                                                                                   QCryptographicHash::Sha256)
+                                                              .toHex())}
+                              .join(QLatin1Char('\n'));
+    OpenBroker(place, [&] {
+        auto broker = std::make_unique<TPostgresBroker>(host, port, database, user, password);
+        broker->SetConnectOptions(options);
+        return broker;
+    });
     TBroker::SetDefault(fBroker.get());
     if (!Host().IsMultiUserServiceConnected())
         Host().ConnectMultiUserService(aPath.mid(aPath.indexOf(QLatin1Char('@')) + 1).left(50));
@@ -283,11 +291,29 @@ void TDM_DB::Disconnect(bool aSendNotificationEvent)
         if (TBroker::Default() == fBroker.get())
             TBroker::SetDefault(nullptr);
         fBroker->Disconnect();
-        fBroker.reset();
+        fClosedBrokers.push_back({fPlace, std::move(fBroker)});
+        fPlace.clear();
     }
     fRemote = false;
     if (aSendNotificationEvent)
         SendEvent(kvecDatabaseDisconnected);
+}
+
+void TDM_DB::OpenBroker(const QString& aPlace, const std::function<std::unique_ptr<TBroker>()>& aNew)
+{
+    const auto closed = std::find_if(fClosedBrokers.begin(), fClosedBrokers.end(),
+                                     [&aPlace](const TClosedBroker& aClosed) { return aClosed.Place == aPlace; });
+    if (closed == fClosedBrokers.end()) {
+        std::unique_ptr<TBroker> broker = aNew();
+        broker->Connect();
+        fBroker = std::move(broker);
+    } else {
+        // One that does not open stays closed among the others.
+        closed->Broker->Connect();
+        fBroker = std::move(closed->Broker);
+        fClosedBrokers.erase(closed);
+    }
+    fPlace = aPlace;
 }
 
 bool TDM_DB::ReopenServerConnection()

@@ -18,6 +18,7 @@
 
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -168,10 +169,28 @@ private:
     qint32 ActiveSessionCount();
     qint32 SessionRowCount();
     [[noreturn]] void RefuseNewerData();
+    // Opens the broker of aPlace as fBroker: the one an earlier Disconnect
+    // closed there, in place, or else a new one from aNew.
+    void OpenBroker(const QString& aPlace, const std::function<std::unique_ptr<TBroker>()>& aNew);
 
     std::unique_ptr<TkvEventObserver> fEventObserver;
     std::unique_ptr<TkvDatabaseHost> fHost;
     std::unique_ptr<TBroker> fBroker;
+    // Where fBroker is connected: the database file, or the server's
+    // database with the credentials and options that reach it.
+    QString fPlace;
+    // The brokers Disconnect closed, each with its place, kept until the
+    // module ends. Windows, their objects, controllers and dialogs hold the
+    // broker they were given: none of them is ever left with a freed one,
+    // and connecting to the same place again (a healed connection, the
+    // reconnect after a restore) opens that same broker in place, so every
+    // holder goes on with it.
+    struct TClosedBroker
+    {
+        QString Place;
+        std::unique_ptr<TBroker> Broker;
+    };
+    std::vector<TClosedBroker> fClosedBrokers;
     QString fPathToData;
     bool fRemote = false;
     // How the server database was reached (for NewConnection).

@@ -699,6 +699,8 @@ void TSessionManager::HealConnection()
 {
     CSErrors.Send(QStringLiteral("Attempting to heal network connection..."));
     CSFlow.Send(QStringLiteral("Trying to heal network connection"));
+    // The database opens the same broker again in place: the windows, the
+    // controllers and this session's objects that hold it go on with it.
     kvgDatabase->Disconnect(true);
     kvgDatabase->Connect(FConnectionInfo.PathToDatabase(), true);
     CSErrors.Send(kvgDatabase->Broker() && kvgDatabase->Broker()->IsConnected()

@@ -22,18 +22,25 @@
 
 #include <filesystem>
 
-TBackupRestoreControllerDM::TBackupRestoreControllerDM(TDM_DB* aDatabase)
-    : fDatabase(aDatabase)
-    , fBroker(aDatabase ? aDatabase->Broker() : nullptr)
+TBackupRestoreControllerDM::TBackupRestoreControllerDM(TDM_DB* aDatabase) : fDatabase(aDatabase)
 {
-    if (!fBroker)
-        throw EQLboError(QStringLiteral("There is no database connection"));
+    Broker();
 }
 
 TBackupRestoreControllerDM::TBackupRestoreControllerDM(TBroker* aBroker) : fBroker(aBroker)
 {
     if (!fBroker || !fBroker->IsConnected())
         throw EQLboError(QStringLiteral("There is no database connection"));
+}
+
+TBroker* TBackupRestoreControllerDM::Broker() const
+{
+    // The database's broker as it is now: the controller may live across a
+    // reconnect (a dialog left open while the connection heals).
+    TBroker* broker = fDatabase ? fDatabase->Broker() : fBroker;
+    if (!broker)
+        throw EQLboError(QStringLiteral("There is no database connection"));
+    return broker;
 }
 
 bool TBackupRestoreControllerDM::ThroughServer() const
@@ -138,7 +145,7 @@ void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExclu
         BackupThroughServer(AZipFileName, aExcludeFileAttachments);
         return;
     }
-    TBackupWriter writer(fBroker, kvCoreModelOrLive(), kvCurrentModelVersion);
+    TBackupWriter writer(Broker(), kvCoreModelOrLive(), kvCurrentModelVersion);
     writer.Progress = Progress();
     writer.CheckPartRows = CheckPartRows;
     writer.Write(AZipFileName, aExcludeFileAttachments);
@@ -157,7 +164,8 @@ void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
         RestoreThroughServer(AZipFileName);
         return;
     }
-    TBackupRestorer restorer(fBroker, kvCurrentModelVersion);
+    TBroker* const broker = Broker();
+    TBackupRestorer restorer(broker, kvCurrentModelVersion);
     restorer.Progress = Progress();
     restorer.Limits.MaxEntryBytes = MaxEntryBytes;
     restorer.CheckPartRows = CheckPartRows;
@@ -179,9 +187,9 @@ void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
     // An embedded database of a data folder gets a new file built beside
     // the live one, which the live database never sees until it is
     // complete. Elsewhere the tables are replaced in one transaction.
-    if (fDatabase && fDatabase->IsLocalDatabaseSession() && dynamic_cast<TSqliteBroker*>(fBroker)
-        && LiveSqlite(fBroker)) {
-        RestoreIntoNewFile(restorer, AZipFileName);
+    if (fDatabase && fDatabase->IsLocalDatabaseSession() && dynamic_cast<TSqliteBroker*>(broker)
+        && LiveSqlite(broker)) {
+        RestoreIntoNewFile(restorer, AZipFileName, static_cast<TSqliteBroker&>(*broker));
     } else {
         restorer.RestoreInPlace(AZipFileName);
         // The connection starts afresh on the new tables (and upgrades them
@@ -192,9 +200,10 @@ void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
     Progress().Step(QStringLiteral("Done."), 100);
 }
 
-void TBackupRestoreControllerDM::RestoreIntoNewFile(TBackupRestorer& aRestorer, const QString& AZipFileName)
+void TBackupRestoreControllerDM::RestoreIntoNewFile(TBackupRestorer& aRestorer, const QString& AZipFileName,
+                                                    const TSqliteBroker& aLive)
 {
-    const QFileInfo live(static_cast<TSqliteBroker*>(fBroker)->FileName());
+    const QFileInfo live(aLive.FileName());
     const QString liveFile = live.absoluteFilePath();
     const std::unique_ptr<TRestoredFile> made = aRestorer.BuildNewFile(AZipFileName, liveFile);
 

@@ -43,6 +43,7 @@
 class TBackupRestorer;
 class TBroker;
 class TDM_DB;
+class TSqliteBroker;
 
 class TBackupRestoreControllerDM
 {
@@ -98,8 +99,12 @@ private:
     void BackupThroughServer(const QString& AZipFileName, bool aExcludeFileAttachments);
     void RestoreThroughServer(const QString& AZipFileName);
     // An embedded database's file replaced by a new one built beside it.
-    void RestoreIntoNewFile(TBackupRestorer& aRestorer, const QString& AZipFileName);
+    void RestoreIntoNewFile(TBackupRestorer& aRestorer, const QString& AZipFileName, const TSqliteBroker& aLive);
+    // The broker worked on: the database's current one (raises when it is
+    // closed), or the one the controller was made on.
+    TBroker* Broker() const;
 
     TDM_DB* fDatabase = nullptr;
+    // Only for a controller made on a broker alone.
     TBroker* fBroker = nullptr;
 };

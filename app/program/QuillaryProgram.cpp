@@ -452,8 +452,9 @@ void kvWireMainForm(TMainForm* aMainForm)
         wizard.GoModal(poScreenCenter, false);
     });
     aMainForm->SetCommandHandler(QStringLiteral("acImportQ1Data"), [] { ImportQ1Data(); });
-    aMainForm->SetCommandHandler(QStringLiteral("acHealthCheck"), [] {
+    aMainForm->SetCommandHandler(QStringLiteral("acHealthCheck"), [aMainForm] {
         THealthCheckForm form;
+        form.RestoreGate = [aMainForm] { return aMainForm->CloseAllRule(); };
         form.GoModal(poScreenCenter, false);
     });
     aMainForm->SetWelcomeWizard(RunWelcomeWizard);

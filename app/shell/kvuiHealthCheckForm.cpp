@@ -199,14 +199,20 @@ THealthCheckForm::THealthCheckForm(QWidget* aParent) : TBasicDialog(aParent)
             }));
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(btnBackupNow, &QPushButton::clicked, this, kvGuarded([this] {
-                if (OnBackupNow) {
+                if (OnBackupNow)
                     OnBackupNow();
-                    return;
-                }
-                TBackupRestoreControllerDM controller(DM_DB);
-                TBackupRestoreDataFilesDlg dialog;
-                dialog.GoModal(&controller, true);
+                else
+                    BackupNow();
             }));
+}
+
+void THealthCheckForm::BackupNow()
+{
+    if (RestoreGate && !RestoreGate())
+        return;
+    TBackupRestoreControllerDM controller(DM_DB);
+    TBackupRestoreDataFilesDlg dialog;
+    dialog.GoModal(&controller, bool(RestoreGate));
 }
 
 QWidget* THealthCheckForm::NewRepairPage(const QString& aName, const QString& aText, QPlainTextEdit*& aLog,

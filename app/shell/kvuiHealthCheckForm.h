@@ -30,11 +30,18 @@ public:
     // What "Backup Now" does (by default, the backup dialog on the open
     // database).
     std::function<void()> OnBackupNow;
+    // Asked by "Backup Now" before the backup dialog opens with its restore
+    // page: a restore replaces the database under whatever is open on it,
+    // so the program closes its windows here, each asking to save. False
+    // (refused) opens nothing and keeps everything. Without a gate only the
+    // backup page is offered.
+    std::function<bool()> RestoreGate;
 
     void RepairDuplicates();
     void RepairHardNumbers();
     void CleanUpProofImages();
     void ExecuteStatements();
+    void BackupNow();
 
 protected:
     void InitializeDefaults() override;

@@ -104,6 +104,10 @@ public:
     // them all. False at the first refusal: nothing closed, and nothing
     // lost that the windows asked before agreed to lose.
     bool CloseAllChildWindows() { return fConnection->CloseAllChildWindows(); }
+    // The close-all rule of the commands that replace what is open: with
+    // child windows open, asks whether to close them all and closes them
+    // (each asking to save); true when none is left open.
+    bool CloseAllRule();
     // Logs in to a database (the session manager reports its failures).
     static void LoginTo(const QString& aPath, int aConnectionMode) { TkvConnectionFlow::LoginTo(aPath, aConnectionMode); }
     TkvConnectionFlow* ConnectionFlow() const { return fConnection.get(); }
@@ -228,8 +232,6 @@ private:
     void UpdateSwitchModesVisibility();
     void ApplyCheckedOutCopyRestrictions();
     void RunWelcomeWizardIfNeeded();
-    // The close-all rule of the commands that replace what is open.
-    bool CloseAllRule();
     // The single-user rule: an error naming the work when not in
     // single-user mode.
     static bool SingleUserRule(const QString& aWork);

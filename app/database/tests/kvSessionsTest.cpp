@@ -3,16 +3,21 @@
 #include "EventRecorder.h"
 #include "NewObject.h"
 #include "PersistenceError.h"
+#include "QuillaryTest.h"
 #include "kvConst.h"
 #include "kvHooks.h"
 #include "kvRegistry.h"
 #include "kvSessions.h"
+#include "qlboCustomer.h"
 #include "qlboErrors.h"
+#include "qldbBackupRestoreController.h"
 #include "qlboSystemSettings.h"
 #include "qlboUser.h"
 #include "qlboUserPermissions.h"
 #include "qlboUserSession.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -632,6 +637,43 @@ TEST_P(SessionsTest, KeepAliveStampsHealsAndGivesUpAfterThreeFailures)
                            QStringLiteral("Quillary will now shut down.  After verifying your network connections, "
                                           "you may restart Quillary.")}));
     back();
+}
+
+// A heal reconnects the database's one broker in place: what holds it (a
+// stored object, one not stored yet, a backup controller made before, the
+// session itself) goes on with it through two heals, and stores, backs up
+// and logs out on it.
+TEST_P(SessionsTest, AHealKeepsTheBrokerItsHoldersHold)
+{
+    Login();
+    TSessionManager* m = SessionManager();
+    auto stored = NewObject<TQLboCustomer>("TQLboCustomer");
+    stored->SetUniqueListName(QStringLiteral("Acme"));
+    stored->Store();
+    auto unstored = NewObject<TQLboCustomer>("TQLboCustomer");
+    unstored->SetUniqueListName(QStringLiteral("Brill"));
+    TBackupRestoreControllerDM controller(DB());
+    for (int heal = 1; heal <= 2; ++heal) {
+        Scalar(QStringLiteral("DELETE FROM Sessions"));
+        m->KeepUserSessionAlive();
+        ASSERT_EQ(m->FailedHeartbeatCount(), 1);
+        m->KeepUserSessionAlive();
+        ASSERT_EQ(m->FailedHeartbeatCount(), 0);
+    }
+    ASSERT_EQ(stored->Broker(), DB()->Broker());
+    stored->SetUniqueListName(QStringLiteral("Acme Signs"));
+    stored->Store();
+    unstored->Store();
+    const QString zip = QDir(QuillaryTest::NewTempFolder()).filePath(QStringLiteral("healed.zip"));
+    controller.Backup(zip);
+    EXPECT_TRUE(QFileInfo(zip).isFile());
+    m->Logout();
+    EXPECT_FALSE(m->IsLoggedIn());
+    Open();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Customers WHERE UniqueListName IN ('Acme Signs', 'Brill')"))
+                  .toInt(),
+              2);
+    EXPECT_EQ(SessionRows(), 0);
 }
 
 TEST_P(SessionsTest, FailedConnectShowsItsMessageAndEndsSilently)

@@ -2,14 +2,15 @@
 // as wired with an estimate (or a job) open in its editor and its customer
 // PO changed: the save question's Yes stores the change and the route goes
 // on, No drops it and the route goes on, and Cancel (or Escape in the real
-// question, or Cancel at the question whether to close the connection)
-// keeps the program, the editor with its edit and the session, and stores
-// nothing. On both engines; switching modes and connecting to the server
-// chosen in the ribbon only where the database is a server's.
+// question, or Cancel at the question whether to close the connection or
+// all windows) keeps the program, the editor with its edit and the session,
+// and stores nothing. On both engines; switching modes and connecting to
+// the server chosen in the ribbon only where the database is a server's.
 #include "ProgramWindowTest.h"
 
 #include "Broker.h"
 #include "NewObject.h"
+#include "QuillaryTest.h"
 #include "QuillaryProgram.h"
 #include "SqliteBroker.h"
 #include "UiTestSupport.h"
@@ -34,7 +35,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -49,6 +53,7 @@ const QString cStoredPO = QStringLiteral("PO-77");
 const QString cTypedPO = QStringLiteral("PO-88");
 const QString cCloseTheConnection = QStringLiteral("In order to perform this operation the current database connection "
                                                    "needs to be closed.  Proceed?");
+const QString cCloseAllWindows = QStringLiteral("All windows must be closed to perform this operation.  Proceed?");
 
 enum class TAnswer {
     Yes,
@@ -56,8 +61,16 @@ enum class TAnswer {
     Cancel,
     // Escape pressed in the question as the user sees it.
     Escape,
-    // Cancel at the question whether to close the connection.
+    // Cancel at the question whether to close the connection (or all
+    // windows).
     KeepConnection,
+};
+
+// The question a route asks before the windows' own.
+enum class TFirst {
+    Nothing,
+    CloseTheConnection,
+    CloseAllWindows,
 };
 
 const char* AnswerName(TAnswer aAnswer)
@@ -86,6 +99,8 @@ enum class TThen {
     OpensAWindow,
     // Nothing closes: no question, and the session goes on in the other mode.
     SwitchesModes,
+    // The backup dialog opens with its restore page, the session going on.
+    OffersTheRestore,
 };
 
 struct TRoute
@@ -94,28 +109,39 @@ struct TRoute
     // The command taken; empty: the main window's close button.
     const char* Command;
     const char* DocumentClass;
-    bool AsksToCloseTheConnection;
+    TFirst First;
     TThen Then;
-    // The modal window the route opens next (OpensAWindow).
+    // The modal window the route opens next (OpensAWindow, OffersTheRestore).
     const char* Window = nullptr;
     bool ServerOnly = false;
+    // The modal window the command opens first, and the button pressed in
+    // it to go on.
+    const char* Through = nullptr;
+    const char* ThroughButton = nullptr;
+    // Taken in single-user mode (a server's database is locked first).
+    bool SingleUserOnly = false;
 };
 
 const TRoute cRoutes[] = {
-    {"Exit", "acExit", "TQLboEstimate", false, TThen::EndsTheProgram},
-    {"close button", "", "TQLboJob", false, TThen::EndsTheProgram},
-    {"Close Database", "acCloseDatabase", "TQLboEstimate", false, TThen::EndsTheSession},
-    {"Switch Modes", "acSwitchModes", "TQLboEstimate", false, TThen::SwitchesModes, nullptr, true},
-    {"Switch user", "acSwitchUser", "TQLboEstimate", false, TThen::LogsInAgain},
-    {"Open Database: local folder", "acConnectToLocalFolder", "TQLboEstimate", true, TThen::AsksForAFolder},
-    {"Open Database: server", "acConnectToServer", "TQLboEstimate", true, TThen::OpensAWindow,
+    {"Exit", "acExit", "TQLboEstimate", TFirst::Nothing, TThen::EndsTheProgram},
+    {"close button", "", "TQLboJob", TFirst::Nothing, TThen::EndsTheProgram},
+    {"Close Database", "acCloseDatabase", "TQLboEstimate", TFirst::Nothing, TThen::EndsTheSession},
+    {"Switch Modes", "acSwitchModes", "TQLboEstimate", TFirst::Nothing, TThen::SwitchesModes, nullptr, true},
+    {"Switch user", "acSwitchUser", "TQLboEstimate", TFirst::Nothing, TThen::LogsInAgain},
+    {"Open Database: local folder", "acConnectToLocalFolder", "TQLboEstimate", TFirst::CloseTheConnection,
+     TThen::AsksForAFolder},
+    {"Open Database: server", "acConnectToServer", "TQLboEstimate", TFirst::CloseTheConnection, TThen::OpensAWindow,
      "TSelectMultiUserServerDlg"},
-    {"Open Database: previous connection", "PreviousConnection0", "TQLboJob", true, TThen::LogsInAgain},
-    {"Connect To Selected Server", "acConnectToSelectedServer", "TQLboEstimate", true, TThen::LogsInAgain, nullptr,
-     true},
-    {"New Database", "acNewDatabase", "TQLboEstimate", true, TThen::OpensAWindow, "TNewDatabaseForm"},
-    {"Restore Backup File", "acRestoreBackupFile", "TQLboEstimate", true, TThen::OpensAWindow,
+    {"Open Database: previous connection", "PreviousConnection0", "TQLboJob", TFirst::CloseTheConnection,
+     TThen::LogsInAgain},
+    {"Connect To Selected Server", "acConnectToSelectedServer", "TQLboEstimate", TFirst::CloseTheConnection,
+     TThen::LogsInAgain, nullptr, true},
+    {"New Database", "acNewDatabase", "TQLboEstimate", TFirst::CloseTheConnection, TThen::OpensAWindow,
+     "TNewDatabaseForm"},
+    {"Restore Backup File", "acRestoreBackupFile", "TQLboEstimate", TFirst::CloseTheConnection, TThen::OpensAWindow,
      "TRestoreWhenDisconnectedWizard"},
+    {"Health Check: Backup Now", "acHealthCheck", "TQLboEstimate", TFirst::CloseAllWindows, TThen::OffersTheRestore,
+     "TBackupRestoreDataFilesDlg", false, "THealthCheckForm", "btnBackupNow", true},
 };
 
 // Presses Escape in the question shown for real.
@@ -224,6 +250,32 @@ protected:
         return q.next() ? q.value(0).toInt() : -1;
     }
 
+    // Fails the next heartbeat (the session's row is gone, as a purge by
+    // another station leaves it) and lets the one after heal the
+    // connection.
+    void HealByHeartbeat()
+    {
+        Scalar(QStringLiteral("DELETE FROM Sessions"));
+        SessionManager()->KeepUserSessionAlive();
+        ASSERT_EQ(SessionManager()->FailedHeartbeatCount(), 1);
+        SessionManager()->KeepUserSessionAlive();
+        ASSERT_EQ(SessionManager()->FailedHeartbeatCount(), 0);
+    }
+
+    // Takes or releases the exclusive lock of a server's database, as
+    // the health check wants it taken; the main window says so.
+    void LockTheServersDatabase(bool aLock)
+    {
+        TkvDialogScript script;
+        script.Expect(aLock ? QStringLiteral("You are now the only user who can use this database until you "
+                                             "disconnect or release your lock on the database.")
+                            : QStringLiteral("You have released your lock on the database.  Other users may now "
+                                             "connect to the database."),
+                      mrOk);
+        SessionManager()->SetSingleUserMode(aLock);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+
     QString SessionID() const
     {
         return SessionManager()->UserSession() ? SessionManager()->UserSession()->Id() : QString();
@@ -269,15 +321,39 @@ void ClosingRoutes::Run(const TRoute& aRoute, TAnswer aAnswer)
     const QString question = QStringLiteral("Would you like to save %1 before closing?").arg(editor->windowTitle());
 
     QString opened;
+    bool restoreOffered = false;
+    bool wentThrough = false;
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || qobject_cast<QMessageBox*>(modal) || !modal->isVisible())
             return;
-        opened = QString::fromLatin1(modal->metaObject()->className());
+        const QString className = QString::fromLatin1(modal->metaObject()->className());
+        if (aRoute.Through && className == QLatin1String(aRoute.Through)) {
+            // The window the route passes through: its button once (queued,
+            // as the windows it opens are modal), then closed.
+            if (!wentThrough) {
+                wentThrough = true;
+                auto* button = modal->findChild<QPushButton*>(QString::fromLatin1(aRoute.ThroughButton));
+                ASSERT_NE(button, nullptr);
+                QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
+            } else {
+                modal->close();
+            }
+            return;
+        }
+        opened = className;
+        if (auto* pages = modal->findChild<QTabWidget*>(QStringLiteral("Pages"))) {
+            const int restore = pages->indexOf(pages->findChild<QWidget*>(QStringLiteral("tsRestore")));
+            restoreOffered = restore >= 0 && pages->isTabVisible(restore);
+        }
         modal->close();
     });
+    // The health check of a server's database wants it locked.
+    const bool locks = aRoute.SingleUserOnly && IsPostgres();
+    if (locks)
+        LockTheServersDatabase(true);
     {
         TkvDialogScript script;
         if (aRoute.Then == TThen::SwitchesModes) {
@@ -285,8 +361,9 @@ void ClosingRoutes::Run(const TRoute& aRoute, TAnswer aAnswer)
                                          "release your lock on the database."),
                           mrOk);
         } else {
-            if (aRoute.AsksToCloseTheConnection)
-                script.Expect(cCloseTheConnection, aAnswer == TAnswer::KeepConnection ? mrCancel : mrOk);
+            if (aRoute.First != TFirst::Nothing)
+                script.Expect(aRoute.First == TFirst::CloseTheConnection ? cCloseTheConnection : cCloseAllWindows,
+                              aAnswer == TAnswer::KeepConnection ? mrCancel : mrOk);
             switch (aAnswer) {
             case TAnswer::Yes:
                 script.Expect(question, mrYes);
@@ -312,6 +389,8 @@ void ClosingRoutes::Run(const TRoute& aRoute, TAnswer aAnswer)
         poll.stop();
         EXPECT_EQ(script.Pending(), 0) << "questions not asked";
     }
+    if (locks)
+        LockTheServersDatabase(false);
 
     const bool goesOn = aRoute.Then != TThen::SwitchesModes && (aAnswer == TAnswer::Yes || aAnswer == TAnswer::No);
     EXPECT_EQ(StoredPO(), aAnswer == TAnswer::Yes && goesOn ? cTypedPO : cStoredPO);
@@ -360,6 +439,12 @@ void ClosingRoutes::Run(const TRoute& aRoute, TAnswer aAnswer)
         EXPECT_TRUE(SessionManager()->IsLoggedIn());
         EXPECT_NE(SessionID(), sessionBefore);
         break;
+    case TThen::OffersTheRestore:
+        EXPECT_EQ(opened, QString::fromLatin1(aRoute.Window));
+        EXPECT_TRUE(restoreOffered);
+        EXPECT_TRUE(SessionManager()->IsLoggedIn());
+        EXPECT_EQ(SessionID(), sessionBefore);
+        break;
     case TThen::SwitchesModes:
         break;
     }
@@ -380,7 +465,7 @@ TEST_P(ClosingRoutes, YesSavesNoDropsAndCancelKeepsEverything)
         }
         for (const TAnswer answer :
              {TAnswer::Yes, TAnswer::No, TAnswer::Cancel, TAnswer::Escape, TAnswer::KeepConnection}) {
-            if (answer == TAnswer::KeepConnection && !route.AsksToCloseTheConnection)
+            if (answer == TAnswer::KeepConnection && route.First == TFirst::Nothing)
                 continue;
             // Switching modes asks nothing: one pass.
             if (route.Then == TThen::SwitchesModes && answer != TAnswer::Cancel)
@@ -450,6 +535,99 @@ TEST_P(ClosingRoutes, ACancelAtALaterWindowKeepsWhatAnEarlierNoWouldDrop)
     EXPECT_EQ(StoredPO(QStringLiteral("TQLboEstimate"), estimateID), cStoredPO);
     EXPECT_EQ(StoredPO(), cStoredPO);
     EXPECT_EQ(StoredIntervals(job->Id()), 0);
+}
+
+// The heartbeat that fails heals the connection while an editor holds a
+// change, and again while the health check's backup dialog is open: the
+// editor saves its change, the dialog backs up and restores, and the
+// program heals once more, logs out and ends, all on what the windows, the
+// dialog's controller and the session objects hold.
+TEST_P(ClosingRoutes, HealsUnderAnEditorAndTheBackupDialogKeepWhatTheyHold)
+{
+    ASSERT_NO_FATAL_FAILURE(Ready());
+    QPointer<TBasicEditDocumentForm> editor = OpenAndChange(QStringLiteral("TQLboEstimate"));
+    ASSERT_FALSE(editor.isNull());
+    ASSERT_NO_FATAL_FAILURE(HealByHeartbeat());
+    {
+        TkvDialogScript script;
+        QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("SaveButton")), Qt::LeftButton);
+        EXPECT_TRUE(script.Prompts().isEmpty()) << TkvDialogScript::Words(script.Prompts().value(0)).toStdString();
+    }
+    EXPECT_EQ(StoredPO(), cTypedPO);
+
+    // The health check of a server's database wants it locked.
+    if (IsPostgres())
+        LockTheServersDatabase(true);
+    const QString zip = QDir(QuillaryTest::NewTempFolder()).filePath(QStringLiteral("healed.zip"));
+    bool pressed = false;
+    bool restored = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || qobject_cast<QMessageBox*>(modal) || !modal->isVisible())
+            return;
+        if (modal->inherits("THealthCheckForm")) {
+            if (!pressed) {
+                pressed = true;
+                auto* backupNow = modal->findChild<QPushButton*>(QStringLiteral("btnBackupNow"));
+                QMetaObject::invokeMethod(backupNow, &QPushButton::click, Qt::QueuedConnection);
+            } else {
+                modal->close();
+            }
+            return;
+        }
+        if (!modal->inherits("TBackupRestoreDataFilesDlg"))
+            return;
+        const auto close = qScopeGuard([modal] { modal->close(); });
+        ASSERT_NO_FATAL_FAILURE(HealByHeartbeat());
+        TkvDialogScript script;
+        script.Expect(QStringLiteral("Backup your data files to"), TkvPromptAnswer::Text(zip));
+        QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("btnBackup")), Qt::LeftButton);
+        // A change after the backup, which the restore takes back.
+        OwnBroker()->Execute(QStringLiteral("UPDATE FinDocs SET CustomerPO = ? WHERE Id = ?"),
+                             {QStringLiteral("PO-99"), fDocumentID});
+        ASSERT_NO_FATAL_FAILURE(HealByHeartbeat());
+        script.Expect(QStringLiteral("Choose the backup to restore"), TkvPromptAnswer::Text(zip));
+        script.Expect(QStringLiteral("Do you really want to restore the database stored in %1 and over-write the "
+                                     "current database?")
+                          .arg(zip),
+                      mrOk);
+        script.Expect(QStringLiteral("Quillary must be restarted to use the restored database."), mrOk);
+        QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("btnRestore")), Qt::LeftButton);
+        EXPECT_EQ(script.Pending(), 0);
+        restored = true;
+    });
+    {
+        // The editor holds nothing unsaved: the windows close unasked.
+        TkvDialogScript script;
+        script.Expect(cCloseAllWindows, mrOk);
+        poll.start();
+        fForm->Command(QStringLiteral("acHealthCheck"))->trigger();
+        kvProcessEvents();
+        poll.stop();
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    ASSERT_TRUE(restored);
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_EQ(StoredPO(), cTypedPO);
+
+    // Not restarted (the program goes on when its end is refused): the
+    // restored database has lost the session's row, and the heartbeat
+    // heals again.
+    ASSERT_TRUE(SessionManager()->IsLoggedIn());
+    ASSERT_NO_FATAL_FAILURE(HealByHeartbeat());
+    {
+        TkvDialogScript script;
+        fForm->Command(QStringLiteral("acExit"))->trigger();
+        kvProcessEvents();
+    }
+    EXPECT_FALSE(fForm->isVisible());
+    EXPECT_FALSE(SessionManager()->IsLoggedIn());
+    const std::unique_ptr<TBroker> own = OwnBroker();
+    QSqlQuery rows = own->Execute(QStringLiteral("SELECT COUNT(*) FROM Sessions"));
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(rows.value(0).toInt(), 0);
 }
 
 INSTANTIATE_BOTH_ENGINES(ClosingRoutes);

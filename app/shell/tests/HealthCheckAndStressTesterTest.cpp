@@ -16,7 +16,9 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QLineEdit>
 #include <QTest>
 
@@ -87,6 +89,55 @@ TEST_F(ShellDatabaseTest, HealthCheckToolsRunFromTheirPages)
     form.OnBackupNow = [&] { ++backups; };
     QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("btnBackupNow")), Qt::LeftButton);
     EXPECT_EQ(backups, 1);
+}
+
+// "Backup Now" offers the restore page only once its gate let it (the
+// program closes its windows there); a refusal opens nothing, and without a
+// gate only the backup page is there.
+TEST_F(ShellDatabaseTest, BackupNowOffersTheRestoreOnlyThroughItsGate)
+{
+    enum class TGate { None, Agrees, Refuses };
+    struct TCase
+    {
+        const char* Name;
+        TGate Gate;
+        bool Opens;
+        bool RestoreOffered;
+    };
+    const TCase cases[] = {{"no gate", TGate::None, true, false},
+                           {"gate agrees", TGate::Agrees, true, true},
+                           {"gate refuses", TGate::Refuses, false, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        THealthCheckForm form;
+        form.show();
+        int asked = 0;
+        if (c.Gate != TGate::None)
+            form.RestoreGate = [&] {
+                ++asked;
+                return c.Gate == TGate::Agrees;
+            };
+        bool opened = false;
+        bool restoreOffered = false;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* tabs = QApplication::activeModalWidget()
+                ? QApplication::activeModalWidget()->findChild<QTabWidget*>(QStringLiteral("Pages"))
+                : nullptr;
+            if (!tabs)
+                return;
+            opened = true;
+            restoreOffered = tabs->isTabVisible(tabs->indexOf(tabs->findChild<QWidget*>(QStringLiteral("tsRestore"))));
+            QApplication::activeModalWidget()->close();
+        });
+        watch.start();
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("btnBackupNow")), Qt::LeftButton);
+        watch.stop();
+        EXPECT_EQ(asked, c.Gate == TGate::None ? 0 : 1);
+        EXPECT_EQ(opened, c.Opens);
+        EXPECT_EQ(restoreOffered, c.RestoreOffered);
+    }
 }
 
 // No thread for a count of 0; each thread's 63 lines reach the log.

@@ -46,6 +46,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -262,6 +263,36 @@ protected:
         ASSERT_EQ(SessionManager()->FailedHeartbeatCount(), 0);
     }
 
+    // A timer that, while it runs, watches the modal windows shown (the
+    // message boxes aside): aThrough's window (when given) gets its button
+    // aButton pressed once, queued as the windows that opens are modal, and
+    // is closed when it is on top again; every other goes to aOther.
+    static std::unique_ptr<QTimer> WatchModals(const char* aThrough, const char* aButton,
+                                               std::function<void(QWidget*)> aOther)
+    {
+        auto poll = std::make_unique<QTimer>();
+        poll->setInterval(5);
+        auto pressed = std::make_shared<bool>(false);
+        QObject::connect(poll.get(), &QTimer::timeout, [=] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || qobject_cast<QMessageBox*>(modal) || !modal->isVisible())
+                return;
+            if (!aThrough || !modal->inherits(aThrough)) {
+                aOther(modal);
+                return;
+            }
+            if (*pressed) {
+                modal->close();
+                return;
+            }
+            *pressed = true;
+            auto* button = modal->findChild<QPushButton*>(QString::fromLatin1(aButton));
+            ASSERT_NE(button, nullptr);
+            QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
+        });
+        return poll;
+    }
+
     // Takes or releases the exclusive lock of a server's database, as
     // the health check wants it taken; the main window says so.
     void LockTheServersDatabase(bool aLock)
@@ -322,33 +353,13 @@ void ClosingRoutes::Run(const TRoute& aRoute, TAnswer aAnswer)
 
     QString opened;
     bool restoreOffered = false;
-    bool wentThrough = false;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || qobject_cast<QMessageBox*>(modal) || !modal->isVisible())
-            return;
-        const QString className = QString::fromLatin1(modal->metaObject()->className());
-        if (aRoute.Through && className == QLatin1String(aRoute.Through)) {
-            // The window the route passes through: its button once (queued,
-            // as the windows it opens are modal), then closed.
-            if (!wentThrough) {
-                wentThrough = true;
-                auto* button = modal->findChild<QPushButton*>(QString::fromLatin1(aRoute.ThroughButton));
-                ASSERT_NE(button, nullptr);
-                QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
-            } else {
-                modal->close();
-            }
-            return;
-        }
-        opened = className;
-        if (auto* pages = modal->findChild<QTabWidget*>(QStringLiteral("Pages"))) {
+    const std::unique_ptr<QTimer> poll = WatchModals(aRoute.Through, aRoute.ThroughButton, [&](QWidget* aModal) {
+        opened = QString::fromLatin1(aModal->metaObject()->className());
+        if (auto* pages = aModal->findChild<QTabWidget*>(QStringLiteral("Pages"))) {
             const int restore = pages->indexOf(pages->findChild<QWidget*>(QStringLiteral("tsRestore")));
             restoreOffered = restore >= 0 && pages->isTabVisible(restore);
         }
-        modal->close();
+        aModal->close();
     });
     // The health check of a server's database wants it locked.
     const bool locks = aRoute.SingleUserOnly && IsPostgres();
@@ -383,10 +394,10 @@ void ClosingRoutes::Run(const TRoute& aRoute, TAnswer aAnswer)
             if ((aAnswer == TAnswer::Yes || aAnswer == TAnswer::No) && aRoute.Then == TThen::AsksForAFolder)
                 script.Expect(QStringLiteral("Select folder for database"), mrCancel);
         }
-        poll.start();
+        poll->start();
         Take(aRoute);
         kvProcessEvents();
-        poll.stop();
+        poll->stop();
         EXPECT_EQ(script.Pending(), 0) << "questions not asked";
     }
     if (locks)
@@ -559,24 +570,8 @@ TEST_P(ClosingRoutes, HealsUnderAnEditorAndTheBackupDialogKeepWhatTheyHold)
     if (IsPostgres())
         LockTheServersDatabase(true);
     const QString zip = QDir(QuillaryTest::NewTempFolder()).filePath(QStringLiteral("healed.zip"));
-    bool pressed = false;
     bool restored = false;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || qobject_cast<QMessageBox*>(modal) || !modal->isVisible())
-            return;
-        if (modal->inherits("THealthCheckForm")) {
-            if (!pressed) {
-                pressed = true;
-                auto* backupNow = modal->findChild<QPushButton*>(QStringLiteral("btnBackupNow"));
-                QMetaObject::invokeMethod(backupNow, &QPushButton::click, Qt::QueuedConnection);
-            } else {
-                modal->close();
-            }
-            return;
-        }
+    const std::unique_ptr<QTimer> poll = WatchModals("THealthCheckForm", "btnBackupNow", [&](QWidget* modal) {
         if (!modal->inherits("TBackupRestoreDataFilesDlg"))
             return;
         const auto close = qScopeGuard([modal] { modal->close(); });
@@ -602,10 +597,10 @@ TEST_P(ClosingRoutes, HealsUnderAnEditorAndTheBackupDialogKeepWhatTheyHold)
         // The editor holds nothing unsaved: the windows close unasked.
         TkvDialogScript script;
         script.Expect(cCloseAllWindows, mrOk);
-        poll.start();
+        poll->start();
         fForm->Command(QStringLiteral("acHealthCheck"))->trigger();
         kvProcessEvents();
-        poll.stop();
+        poll->stop();
         EXPECT_EQ(script.Pending(), 0);
     }
     ASSERT_TRUE(restored);

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 // ---------------------------------------------------------------------------
 // Rounding and comparison
@@ -45,6 +46,65 @@ int kvFloatCompare(long double A, long double B, long double aTolerance)
     return A < B ? -1 : 1;
 }
 
+namespace {
+
+TkvCurrencyAffixes CurrencyAffixesOf(bool aNegative, const QLocale& aLocale)
+{
+    // A locale that names no currency (the C locale, the world's English)
+    // writes the program's own, the dollar, after its sign.
+    if (aLocale.currencySymbol(QLocale::CurrencyIsoCode).isEmpty())
+        return {(aNegative ? aLocale.negativeSign() : QString()) + QLatin1Char('$'), QString()};
+    // The locale's own pattern (its symbol, or the currency's code where it
+    // has none, the sign and their places), as it writes one whole unit;
+    // what stands around the unit's digit stands around any amount's digits.
+    const QString one = aLocale.toString(qlonglong(1));
+    const QString text = aLocale.toCurrencyString(qlonglong(aNegative ? -1 : 1));
+    const qsizetype at = text.lastIndexOf(one);
+    if (at < 0) {
+        const QString symbol = aLocale.currencySymbol();
+        return {(aNegative ? aLocale.negativeSign() : QString())
+                    + (symbol.isEmpty() ? aLocale.currencySymbol(QLocale::CurrencyIsoCode) : symbol),
+                QString()};
+    }
+    return {text.left(at), text.mid(at + one.size())};
+}
+
+// What a locale writes around and inside an amount and a date, worked out
+// once for the locale rather than for every amount and date a list shows.
+struct TLocaleText
+{
+    explicit TLocaleText(const QLocale& aLocale)
+        : Locale(aLocale)
+        , Positive(CurrencyAffixesOf(false, aLocale))
+        , Negative(CurrencyAffixesOf(true, aLocale))
+        , DecimalPoint(aLocale.decimalPoint())
+        , DateFormat(kvWithFourDigitYear(aLocale.dateFormat(QLocale::ShortFormat)))
+        , TimeFormat(aLocale.timeFormat(QLocale::ShortFormat))
+    {
+        for (int i = 0; i < 10; ++i)
+            Digits[i] = aLocale.toString(i);
+    }
+
+    QLocale Locale;
+    TkvCurrencyAffixes Positive, Negative;
+    QString DecimalPoint;
+    QString Digits[10];
+    QString DateFormat, TimeFormat;
+};
+
+// The texts of the locale asked for last on this thread. Two locales are
+// the same where they read the same data (QLocale() follows the default
+// locale, so a new default is a new locale here).
+const TLocaleText& LocaleText(const QLocale& aLocale)
+{
+    thread_local std::optional<TLocaleText> last;
+    if (!last || last->Locale != aLocale)
+        last.emplace(aLocale);
+    return *last;
+}
+
+} // namespace
+
 QString kvCurrencyString(Currency aValue, const QLocale& aLocale)
 {
     // Whole cents from the exact amount, then the digits from the integers:
@@ -52,26 +112,16 @@ QString kvCurrencyString(Currency aValue, const QLocale& aLocale)
     const qint64 cents = aValue.RoundedToCentsHalfAwayFromZero().Raw() / 100;
     const bool negative = cents < 0;
     const quint64 magnitude = negative ? quint64(-cents) : quint64(cents);
-    const QString digits = aLocale.toString(qulonglong(magnitude / 100)) + aLocale.decimalPoint()
-        + aLocale.toString(qulonglong(magnitude / 10 % 10)) + aLocale.toString(qulonglong(magnitude % 10));
-    const TkvCurrencyAffixes affixes = kvCurrencyAffixes(negative, aLocale);
-    return affixes.Prefix + digits + affixes.Suffix;
+    const TLocaleText& text = LocaleText(aLocale);
+    const TkvCurrencyAffixes& affixes = negative ? text.Negative : text.Positive;
+    return affixes.Prefix + aLocale.toString(qulonglong(magnitude / 100)) + text.DecimalPoint
+        + text.Digits[magnitude / 10 % 10] + text.Digits[magnitude % 10] + affixes.Suffix;
 }
 
 TkvCurrencyAffixes kvCurrencyAffixes(bool aNegative, const QLocale& aLocale)
 {
-    // The locale's own pattern (the symbol, the sign and their places), as
-    // it writes one whole unit; what stands around the unit's digit stands
-    // around any amount's digits.
-    const QString one = aLocale.toString(qlonglong(1));
-    const QString text = aLocale.toCurrencyString(qlonglong(aNegative ? -1 : 1));
-    const qsizetype at = text.lastIndexOf(one);
-    // A locale that names no currency (the C locale) writes the program's
-    // own, the dollar, after its sign.
-    const QString symbol = aLocale.currencySymbol().isEmpty() ? QStringLiteral("$") : QString();
-    if (at < 0)
-        return {(aNegative ? aLocale.negativeSign() : QString()) + aLocale.currencySymbol() + symbol, QString()};
-    return {text.left(at) + symbol, text.mid(at + one.size())};
+    const TLocaleText& text = LocaleText(aLocale);
+    return aNegative ? text.Negative : text.Positive;
 }
 
 QString kvWithFourDigitYear(const QString& aFormat)
@@ -82,19 +132,21 @@ QString kvWithFourDigitYear(const QString& aFormat)
 
 QString kvDateFormat(const QLocale& aLocale)
 {
-    return kvWithFourDigitYear(aLocale.dateFormat(QLocale::ShortFormat));
+    return LocaleText(aLocale).DateFormat;
 }
 
 QString kvFormatDate(const QDate& aDate, const QLocale& aLocale)
 {
-    return aDate.isValid() ? aLocale.toString(aDate, kvDateFormat(aLocale)) : QString();
+    return aDate.isValid() ? aLocale.toString(aDate, LocaleText(aLocale).DateFormat) : QString();
 }
 
 QString kvFormatDateTime(const QDateTime& aValue, const QLocale& aLocale)
 {
     if (!aValue.isValid())
         return QString();
-    return kvFormatDate(aValue.date(), aLocale) + QLatin1Char(' ') + aLocale.toString(aValue.time(), QLocale::ShortFormat);
+    const TLocaleText& text = LocaleText(aLocale);
+    return aLocale.toString(aValue.date(), text.DateFormat) + QLatin1Char(' ')
+        + aLocale.toString(aValue.time(), text.TimeFormat);
 }
 
 Currency kvHardNumbersTotal(IkvHardNumbers* aHardNumbers)

@@ -64,10 +64,14 @@ QString kvCurrencyString(Currency aValue, const QLocale& aLocale = QLocale());
 
 // What the locale writes before and after the digits of an amount in its
 // currency format: "$" and "" in the United States, "" and " €" (with a
-// no-break space) in Germany; for a negative amount its sign and brackets
-// as well ("($" and ")"; "-" and " €"). A locale that names no currency
-// (the C locale) writes the dollar: "$" and "-$". A field that shows an
-// amount beside its digits takes them as its prefix and suffix.
+// no-break space) in Germany, the currency's code where the locale has no
+// symbol for it ("" and " CHF" in Swiss Italian); for a negative amount its
+// sign and brackets as well ("($" and ")"; "-" and " €"). One currency mark
+// always: the locale's symbol or its code. A locale that names no currency
+// (the C locale, the world's English) writes its sign and the dollar before
+// the digits: "$" and "-$". A field that shows an amount beside its digits
+// takes them as its prefix and suffix. The patterns, like the date format
+// below, are worked out once for a locale, not for every amount.
 struct TkvCurrencyAffixes
 {
     QString Prefix;

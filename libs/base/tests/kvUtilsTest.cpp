@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(Checksum, HashesLengthBytesOfTheUtf16Storage)
 {
     EXPECT_EQ(QLGenerateMD5Checksum(QStringLiteral("abc")), QStringLiteral("70350f6027bce3713f6b76473084309b"));
@@ -173,11 +175,44 @@ TEST(TextHelpers, CurrencyStringRoundsTheExactAmountToTheCent)
     QLocale::setDefault(saved);
 }
 
+// Every locale Qt knows writes an amount as it writes one itself: its sign,
+// grouping, decimal mark and one currency mark, the symbol or, where it has
+// none, the currency's code (Swiss Italian: "592.00 CHF", never "$592.00
+// CHF"). A locale without a currency writes its sign and the dollar before
+// the digits. The amounts are whole cents, which a double holds to the cent.
+TEST(TextHelpers, AmountsReadAsEveryLocaleWritesThem)
+{
+    const QLocale saved;
+    const char* const amounts[] = {"0", "0.5", "-0.75", "7", "-592", "1234.5", "-1234.5", "99999.99", "1234567.25",
+                                   "-1234567.25", "100000000"};
+    int withCurrency = 0;
+    for (const QLocale& locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        const bool hasCurrency = !locale.currencySymbol(QLocale::CurrencyIsoCode).isEmpty();
+        withCurrency += hasCurrency;
+        // The default locale too, as the windows and printouts use it.
+        QLocale::setDefault(locale);
+        for (const char* amount : amounts) {
+            const double value = QString::fromLatin1(amount).toDouble();
+            const Currency money = Currency::Parse(QString::fromLatin1(amount));
+            const QString expected = hasCurrency ? locale.toCurrencyString(value, QString(), 2)
+                                                 : (value < 0 ? locale.negativeSign() : QString()) + QLatin1Char('$')
+                                                       + locale.toString(std::fabs(value), 'f', 2);
+            EXPECT_EQ(kvCurrencyString(money, locale).toStdString(), expected.toStdString())
+                << locale.name().toStdString() << " " << amount;
+            EXPECT_EQ(kvCurrencyString(money).toStdString(), expected.toStdString()) << locale.name().toStdString() << " " << amount;
+        }
+    }
+    QLocale::setDefault(saved);
+    // Qt's own data is the fixture: it does name currencies.
+    EXPECT_GT(withCurrency, 500);
+}
+
 // The one date rule and the currency pattern around an amount's digits,
 // under locales that write them differently: a four-digit year always, the
 // day and month in the locale's order, the currency sign on its side.
 TEST(TextHelpers, DatesAndCurrencySignsInTheUsersLocale)
 {
+    const QLocale saved;
     const QString nbsp(QChar(0x00A0));
     const struct
     {
@@ -206,7 +241,12 @@ TEST(TextHelpers, DatesAndCurrencySignsInTheUsersLocale)
         EXPECT_EQ(kvCurrencyAffixes(false, c.Locale).Suffix, c.Positive.Suffix);
         EXPECT_EQ(kvCurrencyAffixes(true, c.Locale).Prefix, c.Negative.Prefix);
         EXPECT_EQ(kvCurrencyAffixes(true, c.Locale).Suffix, c.Negative.Suffix);
+        // A new default locale is followed at once, by dates and amounts alike.
+        QLocale::setDefault(c.Locale);
+        EXPECT_EQ(kvFormatDate(QDate(2026, 12, 17)), c.Date);
+        EXPECT_EQ(kvCurrencyAffixes(true).Prefix, c.Negative.Prefix);
     }
+    QLocale::setDefault(saved);
     EXPECT_TRUE(kvFormatDate(QDate()).isEmpty());
     EXPECT_TRUE(kvFormatDateTime(QDateTime()).isEmpty());
     EXPECT_EQ(kvWithFourDigitYear(QStringLiteral("d/M/yy")), QStringLiteral("d/M/yyyy"));

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -116,9 +117,8 @@ TSection ReadSection(const QString& aText)
     return s;
 }
 
-// aNegativePattern: a negative amount of a section with the currency sign,
-// shown in the locale's negative currency pattern.
-QString Render(const TSection& aSection, const TDecimal& aValue, const QLocale& aLocale, bool aNegativePattern = false)
+// The digits, the section's zeros and separators included.
+QString PlainDigits(const TSection& aSection, const TDecimal& aValue, const QLocale& aLocale)
 {
     QString digits = aValue.Int;
     while (digits.size() < aSection.MinInt)
@@ -131,8 +131,42 @@ QString Render(const TSection& aSection, const TDecimal& aValue, const QLocale& 
         frac.append(QLatin1Char('0'));
     if (!frac.isEmpty())
         digits += aLocale.decimalPoint() + frac;
+    return digits;
+}
+
+// The digits of an amount in a section with the currency sign, as the
+// locale writes an amount (kvCurrencyString): its own digits and grouping
+// (lakhs in India; none in the C locale, which leaves group separators
+// out). None where the whole part is beyond what the locale writes or the
+// section pads it with zeros: the plain digits stand there.
+std::optional<QString> AmountDigits(const TSection& aSection, const TDecimal& aValue, const QLocale& aLocale)
+{
+    bool ok = aValue.Int.isEmpty();
+    const qulonglong whole = ok ? 0 : aValue.Int.toULongLong(&ok);
+    if (!ok || aSection.MinInt > std::max<qsizetype>(aValue.Int.size(), 1))
+        return std::nullopt;
+    QLocale locale(aLocale);
+    if (!aSection.Grouping)
+        locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    QString digits = aValue.Int.isEmpty() && aSection.MinInt == 0 ? QString() : locale.toString(whole);
+    QString frac = aValue.Frac;
+    while (frac.size() < aSection.MinFrac)
+        frac.append(QLatin1Char('0'));
+    if (!frac.isEmpty())
+        digits += aLocale.decimalPoint();
+    for (const QChar c : std::as_const(frac))
+        digits += aLocale.toString(c.digitValue());
+    return digits;
+}
+
+// aNegativePattern: a negative amount of a section with the currency sign,
+// shown in the locale's negative currency pattern.
+QString Render(const TSection& aSection, const TDecimal& aValue, const QLocale& aLocale, bool aNegativePattern = false)
+{
     if (!aSection.Money)
-        return aSection.Prefix + digits + aSection.Suffix;
+        return aSection.Prefix + PlainDigits(aSection, aValue, aLocale) + aSection.Suffix;
+    const std::optional<QString> amount = AmountDigits(aSection, aValue, aLocale);
+    const QString digits = amount ? *amount : PlainDigits(aSection, aValue, aLocale);
     const TkvCurrencyAffixes affixes = kvCurrencyAffixes(aNegativePattern, aLocale);
     QString prefix = aSection.Prefix;
     prefix.insert(aSection.MoneyAt < 0 ? prefix.size() : aSection.MoneyAt, affixes.Prefix);

@@ -9,7 +9,9 @@
 //   ,  anywhere before the decimal separator: digits in groups of three
 //   $  the user's currency sign, on the side and with the spacing the
 //      locale gives it ("$,0.00" shows "$1,234.50" in the United States and
-//      "1.234,50 €" in Germany)
+//      "1.234,50 €" in Germany); the section's digits are then the locale's
+//      own and "," groups them as the locale groups an amount ("₹12,34,567.25"
+//      in India), so that "$,0.00" writes what kvCurrencyString writes
 //   'x' or "x"  literal text; any other character is literal too.
 // A negative value shown with the negative section loses its sign; without
 // one, the positive section shows it with a minus, or, where it carries the

@@ -61,6 +61,8 @@ TEST(DisplayFormats, MoneyIsFormattedFromItsExactValue)
 TEST(DisplayFormats, TheCurrencySignFollowsTheLocale)
 {
     const QLocale british(QLocale::English, QLocale::UnitedKingdom);
+    const QLocale swissItalian(QLocale::Italian, QLocale::Switzerland);
+    const QLocale swissEnglish(QLocale::English, QLocale::Switzerland);
     const QString euro = QStringLiteral("\u00a0€");
     const auto money = [](const char* aText) { return Currency::FromString(QString::fromLatin1(aText)).value(); };
     const struct
@@ -78,6 +80,11 @@ TEST(DisplayFormats, TheCurrencySignFollowsTheLocale)
         {cGerman, QStringLiteral("$,0.00##"), "107.4074", QStringLiteral("107,4074") + euro},
         {cGerman, QStringLiteral("$,0.00;($,0.00)"), "-2", QStringLiteral("(2,00") + euro + QStringLiteral(")")},
         {cGerman, QStringLiteral("'$',0.00"), "2", QStringLiteral("$2,00")},
+        // Where the locale has no symbol, the currency's code is the one mark.
+        {swissItalian, QStringLiteral("$,0.00"), "120000", QStringLiteral("120’000.00\u00a0CHF")},
+        {swissItalian, QStringLiteral("$,0.00"), "-592", QStringLiteral("-592.00\u00a0CHF")},
+        {swissEnglish, QStringLiteral("$,0.00"), "592", QStringLiteral("CHF\u00a0592.00")},
+        {swissEnglish, QStringLiteral("Total $,0.00"), "-592", QStringLiteral("Total CHF-592.00")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(kvFormatCurrency(c.Format, money(c.Amount), c.Locale).toStdString(), c.Text.toStdString())
@@ -90,6 +97,28 @@ TEST(DisplayFormats, TheCurrencySignFollowsTheLocale)
     // A field shown with the sign cannot be typed back as shown.
     EXPECT_FALSE(kvFormatReadsBack(QStringLiteral("$,0.00")));
     EXPECT_TRUE(kvFormatReadsBack(cMoney));
+}
+
+// A window's "$" field and a printout write an amount alike in every
+// locale: its digits (Devanagari in Marathi), grouping (lakhs in India),
+// decimal mark, sign and currency mark.
+TEST(DisplayFormats, TheCurrencySignWritesAmountsAsEveryLocaleDoes)
+{
+    for (const QLocale& locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        for (const char* amount : {"0", "0.5", "-0.75", "-592", "1234.5", "-1234567.25", "123456789"}) {
+            const Currency money = Currency::FromString(QString::fromLatin1(amount)).value();
+            EXPECT_EQ(kvFormatCurrency(QStringLiteral("$,0.00"), money, locale).toStdString(),
+                      kvCurrencyString(money, locale).toStdString())
+                << locale.name().toStdString() << " " << amount;
+        }
+    }
+    // Without "," the digits stand ungrouped; "#" leaves a whole zero out.
+    const QLocale marathi(QLocale::Marathi, QLocale::India);
+    const Currency lakh = Currency::FromString(QStringLiteral("1234567.5")).value();
+    EXPECT_EQ(kvFormatCurrency(QStringLiteral("$0.00"), lakh, marathi), marathi.toCurrencyString(1234567.5, QString(), 2).remove(marathi.groupSeparator()));
+    EXPECT_EQ(kvFormatCurrency(QStringLiteral("$,#.00"), Currency::FromString(QStringLiteral("0.5")).value(), cUs),
+              QStringLiteral("$.50"));
+    EXPECT_EQ(kvFormatCurrency(QStringLiteral("$,0.00"), lakh, cC), QStringLiteral("$1234567.50"));
 }
 
 TEST(DisplayFormats, TypedNumbersAreReadBack)

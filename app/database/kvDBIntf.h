@@ -21,6 +21,11 @@ class IkvDatabase : public IInterface
     // the connection closed). Any failure after the open closes everything
     // (4007) and is raised again.
     virtual bool Connect(const QString& aPathToData, bool aQuiet) = 0;
+    // Opens again, without a question, the database a session had open:
+    // builds none. A folder whose database file is gone, a file that is no
+    // database of ours and a server database without tables are refused
+    // with a message naming them.
+    virtual void Reconnect(const QString& aPathToData) = 0;
     // Closes what Connect opened; event 4007 when asked. The broker is
     // closed, never freed while the module lives: a Connect to the same
     // place opens that same broker again.

@@ -140,6 +140,17 @@ void TDM_DB::SendEvent(quint16 aCode, qint32 aIntegerData, const QString& aText)
 
 bool TDM_DB::Connect(const QString& aPathToData, bool aQuiet)
 {
+    return ConnectTo(aPathToData, aQuiet ? TBuild::Quietly : TBuild::AskFirst);
+}
+
+void TDM_DB::Reconnect(const QString& aPathToData)
+{
+    ConnectTo(aPathToData, TBuild::Never);
+}
+
+bool TDM_DB::ConnectTo(const QString& aPathToData, TBuild aBuild)
+{
+    const bool quiet = aBuild != TBuild::AskFirst;
     const bool remote = IsServerPath(aPathToData);
     // A folder's database file is only read until the user agrees to build
     // a database in it: a file that is no database of ours is named and
@@ -155,15 +166,22 @@ bool TDM_DB::Connect(const QString& aPathToData, bool aQuiet)
             kvCheckDatabaseFile(QDir(aPathToData).filePath(DatabaseFileName()), HoldsDatabaseTables);
         if (file.Kind == TkvDatabaseFileKind::None) {
             // A folder without a database: a quiet login (the first start's
-            // default database, a new database) builds it without asking.
-            if (!aQuiet) {
+            // default database, a new database) builds it without asking, a
+            // reconnection never.
+            if (aBuild == TBuild::Never)
+                throw EQLboError(
+                    QStringLiteral("The database file %1 cannot be found.  Quillary builds no new database while "
+                                   "it reconnects: restore a backup, or connect to the folder with \"Connect To "
+                                   "Local Folder\" to be asked.")
+                        .arg(file.File));
+            if (!quiet) {
                 asked = true;
                 if (!Host().Confirm(kNoDatabaseInFolder))
                     return false;
             }
         } else if (file.Kind != TkvDatabaseFileKind::Database) {
             // A quiet login (a reconnection) never builds over a file.
-            if (aQuiet || !file.MayAskToBuild())
+            if (quiet || !file.MayAskToBuild())
                 throw EQLboError(file.Refusal());
             asked = true;
             if (!Host().Confirm(file.BuildQuestion()))
@@ -183,7 +201,11 @@ bool TDM_DB::Connect(const QString& aPathToData, bool aQuiet)
     // no structure is added and no session row is made.
     RefuseNewerModel();
     if (!VerifyDataFiles()) {
-        if (!aQuiet && !asked) {
+        if (aBuild == TBuild::Never)
+            throw EQLboError(QStringLiteral("The database at %1 does not hold the Quillary tables.  Quillary builds "
+                                            "no new database while it reconnects.")
+                                 .arg(remote ? aPathToData : QDir::toNativeSeparators(fPathToData)));
+        if (!quiet && !asked) {
             const QString question = remote
                 ? QStringLiteral("It appears this is the first time you have connected to the multi-user "
                                  "server.  Click OK to create a new database on the server or Cancel if you "

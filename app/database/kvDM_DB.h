@@ -34,6 +34,7 @@ public:
 
     // --- IkvDatabase
     bool Connect(const QString& aPathToData, bool aQuiet) override;
+    void Reconnect(const QString& aPathToData) override;
     void Disconnect(bool aSendNotificationEvent) override;
     bool IsLocalDatabaseSession() override;
     void StartTransaction() override;
@@ -114,6 +115,10 @@ public:
     void GetCompleteList(const QString& AListObjectTableName, MemTable& AMemTable, bool AActiveOnly);
 
     // --- the steps of Connect
+    // Whether a connect may build a database where there is none: after the
+    // user agreed (asking first), without a question, or never.
+    enum class TBuild { AskFirst, Quietly, Never };
+    bool ConnectTo(const QString& aPathToData, TBuild aBuild);
     // Raises "The folder %1 cannot be found." unless aFolder is a folder.
     static void RequireFolder(const QString& aFolder);
     void ConnectLocal(const QString& aFolder, bool aNotify);

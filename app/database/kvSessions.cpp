@@ -702,7 +702,7 @@ void TSessionManager::HealConnection()
     // The database opens the same broker again in place: the windows, the
     // controllers and this session's objects that hold it go on with it.
     kvgDatabase->Disconnect(true);
-    kvgDatabase->Connect(FConnectionInfo.PathToDatabase(), true);
+    kvgDatabase->Reconnect(FConnectionInfo.PathToDatabase());
     CSErrors.Send(kvgDatabase->Broker() && kvgDatabase->Broker()->IsConnected()
                       ? QStringLiteral("Database connection re-established")
                       : QStringLiteral("Database connection NOT re-established"));

@@ -1,12 +1,14 @@
 #include "loReconnectionController.h"
 
 #include "kvDBIntf.h"
+#include "kvDatabaseFileCheck.h"
 #include "kvDM_DB.h"
 #include "kvDatabaseHost.h"
 #include "kvSessions.h"
 #include "qlboErrors.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <utility>
@@ -50,7 +52,7 @@ bool TReconnectionController::Quillary2011ServerExistsOnNetwork()
 void TReconnectionController::Execute()
 {
     if (FConnectionInfo.LoadLastSessionFromRegistry())
-        LoginQuietly();
+        ReconnectLastSession();
     else if (FConnectionInfo.LoadVersion2ConnectionInfoFromRegistry())
         ReconnectVersion2();
     else
@@ -60,6 +62,19 @@ void TReconnectionController::Execute()
 void TReconnectionController::LoginQuietly()
 {
     fLogin(&FConnectionInfo, true, false, QString());
+}
+
+void TReconnectionController::ReconnectLastSession()
+{
+    // A reconnection builds no database by itself: where the last session's
+    // folder is there but its database file is gone, the login asks before
+    // it builds one, and a No leaves the folder as it was.
+    const bool gone = !FConnectionInfo.IsRemotePath() && QFileInfo(FConnectionInfo.PathToDatabase()).isDir()
+        && kvCheckDatabaseFile(QDir(FConnectionInfo.PathToDatabase()).filePath(TDM_DB::DatabaseFileName()),
+                               TDM_DB::HoldsDatabaseTables)
+                .Kind
+            == TkvDatabaseFileKind::None;
+    fLogin(&FConnectionInfo, !gone, false, QString());
 }
 
 void TReconnectionController::ReconnectVersion2()

@@ -5,7 +5,8 @@
 // connection (a local one is upgraded, a server one is replaced by a
 // server found on the network); else a multi-user server found on the
 // network; else a new default local database. Every login it makes is
-// quiet, so that a missing database is built without asking.
+// quiet, so that a missing database is built without asking, but for the
+// last session's: a folder whose database file is gone is asked about.
 //
 // Questions go to the database module's host; the network scan is the
 // host's DiscoverServers; the login is the session manager's unless the
@@ -54,6 +55,7 @@ public:
 
 private:
     void LoginQuietly();
+    void ReconnectLastSession();
     void OfferServer();
     void AskToLogin(const QString& aMessage);
     void OfferVersion2Connection();

@@ -676,6 +676,26 @@ TEST_P(SessionsTest, AHealKeepsTheBrokerItsHoldersHold)
     EXPECT_EQ(SessionRows(), 0);
 }
 
+// A heal reopens the database the session had: where the folder's
+// database file went meanwhile it builds no new one, and the heartbeat
+// counts the failure.
+TEST_P(SessionsTest, AHealBuildsNoDatabaseWhereTheFileWent)
+{
+    if (IsPostgres())
+        GTEST_SKIP() << "a server's database does not go while a station holds it";
+    Login();
+    TSessionManager* m = SessionManager();
+    Scalar(QStringLiteral("DELETE FROM Sessions"));
+    m->KeepUserSessionAlive();
+    ASSERT_EQ(m->FailedHeartbeatCount(), 1);
+    for (const QString& file : TDM_DB::DatabaseFilesInFolder(Path()))
+        ASSERT_TRUE(QFile::remove(QDir(Path()).filePath(file)));
+    m->KeepUserSessionAlive();
+    EXPECT_EQ(m->FailedHeartbeatCount(), 2);
+    EXPECT_FALSE(DB()->IsConnected());
+    EXPECT_EQ(TDM_DB::DatabaseFilesInFolder(Path()), QStringList());
+}
+
 TEST_P(SessionsTest, FailedConnectShowsItsMessageAndEndsSilently)
 {
     TConnectionInfo info;

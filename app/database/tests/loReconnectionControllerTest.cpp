@@ -322,3 +322,22 @@ TEST_F(ReconnectionTest, TheLastSessionsEmptiedFileIsNamedAndLeftAsItIs)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), log);
 }
+
+// A start whose last session's folder is there but whose database file went
+// (moved, or deleted by hand): the reconnection builds no new database by
+// itself. It asks, and a No leaves the folder empty and nobody logged in.
+TEST_F(ReconnectionTest, TheLastSessionsFolderWithoutItsFileIsAskedAbout)
+{
+    const auto release = qScopeGuard([] { TSessionManager::ReleaseInstance(); });
+    const QString folder = QuillaryTest::NewTempFolder();
+    Remember(RegGate->RegCU(), folder, cmSingleUser);
+    Answers = {false};
+
+    TReconnectionController().Execute();
+    ASSERT_EQ(Questions.size(), 1);
+    EXPECT_TRUE(Questions[0].startsWith(QStringLiteral("The folder you selected does not appear to contain a database.")))
+        << Questions[0].toStdString();
+    EXPECT_FALSE(SessionManager()->IsLoggedIn());
+    EXPECT_FALSE(fDB->IsConnected());
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}

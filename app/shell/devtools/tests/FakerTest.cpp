@@ -154,6 +154,7 @@ class TServerDatabase : public TkvInterfacedObject<IkvDatabase>
 public:
     explicit TServerDatabase(TBroker* aBroker) : fBroker(aBroker) {}
     bool Connect(const QString&, bool) override { return true; }
+    void Reconnect(const QString&) override {}
     void Disconnect(bool) override {}
     bool IsLocalDatabaseSession() override { return false; }
     void StartTransaction() override {}

@@ -14,6 +14,7 @@
 #include "PersistentObject.h"
 #include "PersistentXML.h"
 #include "Selector.h"
+#include "SqlStatements.h"
 #include "SqliteBroker.h"
 #include "kvCurrency.h"
 
@@ -287,6 +288,19 @@ void BM_XmlRoundTrip500Parts(benchmark::State& state)
     }
 }
 
+// A long script pasted into the direct SQL tool, cut into statements: on
+// SQLite, a trigger's body opened at the start and never closed keeps every
+// ";" after it from ending a statement, the case that must not grow with
+// the square of the length.
+void BM_SplitSqliteScript(benchmark::State& state)
+{
+    QString script = QStringLiteral("CREATE TRIGGER t AFTER INSERT ON a BEGIN\n");
+    for (int i = 0; i < state.range(0); ++i)
+        script += QStringLiteral("INSERT INTO b (x, y) VALUES (%1, 'it''s; fine'); -- a note; more\n").arg(i);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SplitSqlStatements(script, TSqlDialect::SQLite));
+}
+
 // range(0): 0 SQLite, 1 PostgreSQL. Store runs before the reads.
 void Engines(benchmark::internal::Benchmark* b)
 {
@@ -307,6 +321,7 @@ BENCHMARK(BM_RepeatedStatement)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_XmlRoundTrip500Parts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitSqliteScript)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -1,7 +1,5 @@
 #include "SqlStatements.h"
 
-#include <sqlite3.h>
-
 #include <array>
 
 namespace {
@@ -183,20 +181,106 @@ QList<qsizetype> PostgresEnds(const QString& aSql)
     return ends;
 }
 
+// A character of an SQLite word (a name or a keyword): SQLite reads any
+// non-ASCII character as one.
+bool IsSqliteWordCharacter(QChar c)
+{
+    return (c.unicode() < 0x80 && (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$')))
+        || c.unicode() >= 0x80;
+}
+
+// What SQLite's reading of a complete statement tells apart.
+enum class TSqliteToken { Semicolon, Blank, Other, Explain, Create, Temp, Trigger, End };
+
+TSqliteToken SqliteWord(QStringView aWord)
+{
+    const auto is = [&](const char* aKeyword) { return aWord.compare(QLatin1String(aKeyword), Qt::CaseInsensitive) == 0; };
+    if (is("create"))
+        return TSqliteToken::Create;
+    if (is("trigger"))
+        return TSqliteToken::Trigger;
+    if (is("temp") || is("temporary"))
+        return TSqliteToken::Temp;
+    if (is("end"))
+        return TSqliteToken::End;
+    if (is("explain"))
+        return TSqliteToken::Explain;
+    return TSqliteToken::Other;
+}
+
+// Where SQLite stands in a statement read so far: whether a ";" ends it
+// depends on whether it is a CREATE TRIGGER, whose body (BEGIN ... END)
+// holds its own ";", and whether the last ";" was followed by END.
+enum TSqliteState : quint8 {
+    kSqliteFresh,    // nothing but blanks yet
+    kSqliteComplete, // a statement just ended
+    kSqliteInside,   // within any statement that is no trigger
+    kSqliteExplain,  // after EXPLAIN
+    kSqliteCreate,   // after CREATE (and TEMP)
+    kSqliteTrigger,  // within a trigger
+    kSqliteBodyEnd,  // a ";" within a trigger
+    kSqliteEnd,      // END after such a ";"
+};
+
+TSqliteState SqliteNext(TSqliteState aState, TSqliteToken aToken)
+{
+    // By state, the next state for each token in the order of TSqliteToken.
+    static constexpr TSqliteState next[8][8] = {
+        {kSqliteComplete, kSqliteFresh, kSqliteInside, kSqliteExplain, kSqliteCreate, kSqliteInside, kSqliteInside,
+         kSqliteInside},
+        {kSqliteComplete, kSqliteComplete, kSqliteInside, kSqliteExplain, kSqliteCreate, kSqliteInside,
+         kSqliteInside, kSqliteInside},
+        {kSqliteComplete, kSqliteInside, kSqliteInside, kSqliteInside, kSqliteInside, kSqliteInside, kSqliteInside,
+         kSqliteInside},
+        {kSqliteComplete, kSqliteExplain, kSqliteExplain, kSqliteInside, kSqliteCreate, kSqliteInside, kSqliteInside,
+         kSqliteInside},
+        {kSqliteComplete, kSqliteCreate, kSqliteInside, kSqliteInside, kSqliteInside, kSqliteCreate, kSqliteTrigger,
+         kSqliteInside},
+        {kSqliteBodyEnd, kSqliteTrigger, kSqliteTrigger, kSqliteTrigger, kSqliteTrigger, kSqliteTrigger,
+         kSqliteTrigger, kSqliteTrigger},
+        {kSqliteBodyEnd, kSqliteBodyEnd, kSqliteTrigger, kSqliteTrigger, kSqliteTrigger, kSqliteTrigger,
+         kSqliteTrigger, kSqliteEnd},
+        {kSqliteComplete, kSqliteEnd, kSqliteTrigger, kSqliteTrigger, kSqliteTrigger, kSqliteTrigger, kSqliteTrigger,
+         kSqliteTrigger},
+    };
+    return next[aState][int(aToken)];
+}
+
 // The ends of SQLite's statements: each ";" in code after which SQLite
 // itself reads a complete statement (so not one inside a trigger's body).
+// One pass over the text, however long the statements.
 QList<qsizetype> SqliteEnds(const QString& aSql)
 {
     QList<qsizetype> ends;
-    qsizetype start = 0;
-    ForEachSqlCode(aSql, TSqlDialect::SQLite, [&](qsizetype i) {
-        if (aSql.at(i) != QLatin1Char(';'))
-            return;
-        if (sqlite3_complete(aSql.mid(start, i - start + 1).toUtf8().constData())) {
-            ends << i;
-            start = i + 1;
+    TSqliteState state = kSqliteFresh;
+    const qsizetype n = aSql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = aSql.at(i);
+        TSqliteToken token = TSqliteToken::Other;
+        if (const qsizetype skipped = SkipSqlite(aSql, i); skipped >= 0) {
+            // A quoted text or name is a word; a comment is a blank.
+            const bool quoted = c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')
+                || c == QLatin1Char('[');
+            token = quoted ? TSqliteToken::Other : TSqliteToken::Blank;
+            i = skipped;
+        } else if (c == QLatin1Char(';')) {
+            token = TSqliteToken::Semicolon;
+        } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')
+                   || c == QLatin1Char('\r') || c == QLatin1Char('\f')) {
+            token = TSqliteToken::Blank;
+        } else if (IsSqliteWordCharacter(c)) {
+            qsizetype end = i + 1;
+            while (end < n && IsSqliteWordCharacter(aSql.at(end)))
+                ++end;
+            token = SqliteWord(QStringView(aSql).mid(i, end - i));
+            i = end - 1;
         }
-    });
+        state = SqliteNext(state, token);
+        if (token == TSqliteToken::Semicolon && state == kSqliteComplete) {
+            ends << i;
+            state = kSqliteFresh;
+        }
+    }
     return ends;
 }
 

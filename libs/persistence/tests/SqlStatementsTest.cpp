@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 namespace {
 
 // A ";" ends a statement only in code as the engine reads it: outside its
@@ -56,6 +58,42 @@ TEST(SqlStatements, EndWhereTheEngineEndsThem)
         const QString sql = QString::fromUtf8(c.Sql);
         EXPECT_EQ(SplitSqlStatements(sql, TSqlDialect::PostgreSQL), c.Postgres) << c.Sql;
         EXPECT_EQ(SplitSqlStatements(sql, TSqlDialect::SQLite), c.Sqlite) << c.Sql;
+    }
+}
+
+// SQLite ends a statement where its own test of a complete statement says
+// so: the cut agrees with sqlite3_complete asked of each piece, around
+// trigger bodies written every way (CASE ... END inside, TEMP, EXPLAIN,
+// END in quotes, comments and words that only begin with END).
+TEST(SqlStatements, SqliteEndsWhereSqliteReadsACompleteStatement)
+{
+    const char* const scripts[] = {
+        "CREATE TRIGGER t AFTER INSERT ON a BEGIN SELECT CASE WHEN 1 THEN 2 END; END; SELECT 1",
+        "create temp trigger t after insert on a begin delete from b; end ; select 1; select 2",
+        "CREATE TEMPORARY TRIGGER t AFTER INSERT ON a BEGIN DELETE FROM b; /* c */ END /* d */; SELECT 1",
+        "EXPLAIN CREATE TRIGGER t AFTER INSERT ON a BEGIN DELETE FROM b; END; SELECT 1",
+        "EXPLAIN QUERY PLAN SELECT 1; CREATE TRIGGER t AFTER INSERT ON a BEGIN SELECT 'END;'; END; SELECT 2",
+        "CREATE TRIGGER t AFTER INSERT ON a BEGIN DELETE FROM b; ENDING; SELECT 1; END; SELECT 2",
+        "CREATE TRIGGER t AFTER INSERT ON a BEGIN DELETE FROM b; \"END\"; END; SELECT 2",
+        "CREATE TRIGGER t AFTER INSERT ON a BEGIN DELETE FROM b;\n-- end;\nEND;SELECT [end;];SELECT 3",
+        "CREATE TABLE trigger_log (x); CREATE INDEX i ON trigger_log (x); SELECT 1",
+        "CREATE VIEW v AS SELECT 1; CREATE TRIGGER x INSTEAD OF INSERT ON v BEGIN SELECT 1; END;",
+        "CREATE TRIGGER t AFTER INSERT ON a BEGIN DELETE FROM b; SELECT 1; SELECT 2",
+    };
+    for (const char* script : scripts) {
+        const QString sql = QString::fromUtf8(script);
+        QStringList expected;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < sql.size(); ++i) {
+            if (sql.at(i) != QLatin1Char(';') || !sqlite3_complete(sql.mid(start, i - start + 1).toUtf8().constData()))
+                continue;
+            if (const QString piece = sql.mid(start, i - start).trimmed(); !piece.isEmpty())
+                expected << piece;
+            start = i + 1;
+        }
+        if (const QString rest = sql.mid(start).trimmed(); !rest.isEmpty())
+            expected << rest;
+        EXPECT_EQ(SplitSqlStatements(sql, TSqlDialect::SQLite), expected) << script;
     }
 }
 

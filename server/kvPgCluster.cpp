@@ -1,5 +1,8 @@
 #include "kvPgCluster.h"
 
+#include "PersistenceError.h"
+#include "PostgresQuery.h"
+#include "PostgresValues.h"
 #include "kvError.h"
 #include "kvSecretStore.h"
 
@@ -31,19 +34,14 @@ QString LastLines(const QString& aText, int aCount = 5)
     return lines.join(QLatin1Char(' '));
 }
 
-QString SqlError(const QSqlQuery& aQuery)
+// Runs a statement with its values sent apart from its text.
+QSqlQuery Exec(QSqlDatabase& aDb, const QString& aSql, const QVariantList& aParams = {})
 {
-    return aQuery.lastError().text();
-}
-
-void Exec(QSqlQuery& aQuery, const QString& aSql, const QVariantList& aParams = {})
-{
-    if (!aQuery.prepare(aSql))
-        throw EkvError(QStringLiteral("PostgreSQL refused the statement: %1").arg(SqlError(aQuery)));
-    for (int i = 0; i < aParams.size(); ++i)
-        aQuery.bindValue(i, aParams[i]);
-    if (!aQuery.exec())
-        throw EkvError(QStringLiteral("PostgreSQL: %1").arg(SqlError(aQuery)));
+    try {
+        return PgExecute(aDb, aSql, aParams, false);
+    } catch (const EPersistenceError& e) {
+        throw EkvError(QStringLiteral("PostgreSQL: %1").arg(e.Message()));
+    }
 }
 
 // Runs a statement that PostgreSQL builds itself from bound values (DDL takes
@@ -55,15 +53,13 @@ void ExecFormatted(QSqlDatabase& aDb, const QString& aFormat, const QVariantList
         marks << QStringLiteral("?::text");
     QString statement;
     {
-        QSqlQuery build(aDb);
-        Exec(build, QStringLiteral("SELECT format(%1, %2)").arg(aFormat, marks.join(QStringLiteral(", "))), aParams);
+        QSqlQuery build = Exec(aDb, QStringLiteral("SELECT format(%1, %2)").arg(aFormat, marks.join(QStringLiteral(", "))),
+                               aParams);
         if (!build.next())
             throw EkvError(QStringLiteral("PostgreSQL did not build the statement"));
         statement = build.value(0).toString();
     }
-    QSqlQuery run(aDb);
-    if (!run.exec(statement))
-        throw EkvError(QStringLiteral("PostgreSQL: %1").arg(SqlError(run)));
+    Exec(aDb, statement);
 }
 
 } // namespace
@@ -329,6 +325,10 @@ QString TkvPgCluster::ScramVerifier(const QByteArray& aPassword, const QByteArra
 QString TkvPgCluster::Open(const QString& aConnectionName, const QString& aUser, const QByteArray& aPassword,
                            const QString& aDatabase) const
 {
+    // libpq reads these as C strings: a NUL would cut one short.
+    PgText(aUser, QStringLiteral("The role's name"));
+    PgText(QString::fromUtf8(aPassword), QStringLiteral("The password"));
+    PgText(aDatabase, QStringLiteral("The database's name"));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), aConnectionName);
     db.setHostName(SocketFolder());
     db.setPort(fConfig.DatabasePort);
@@ -378,11 +378,9 @@ void TkvPgCluster::PrepareShopDatabase()
     const QString verifier = ScramVerifier(fConfig.Secret, salt);
     bool roleExists = false, databaseExists = false;
     {
-        QSqlQuery q(db);
-        Exec(q, QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"), {fConfig.RoleName});
-        roleExists = q.next();
-        Exec(q, QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {fConfig.DatabaseName});
-        databaseExists = q.next();
+        roleExists = Exec(db, QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"), {fConfig.RoleName}).next();
+        databaseExists =
+            Exec(db, QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {fConfig.DatabaseName}).next();
     }
     // The secret itself never reaches PostgreSQL, only its verifier.
     ExecFormatted(db,

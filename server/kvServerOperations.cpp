@@ -5,7 +5,9 @@
 #include "kvError.h"
 #include "kvPgCluster.h"
 #include "kvTypes.h"
+#include "PersistenceError.h"
 #include "PostgresBroker.h"
+#include "PostgresQuery.h"
 #include "qldbBackupLeftovers.h"
 #include "kvServerLog.h"
 #include "kvServerModel.h"
@@ -32,16 +34,14 @@ namespace {
 
 const QString kSessionsLive = QStringLiteral("KeepAliveDateTime >= clock_timestamp()::timestamp - interval '3 minutes'");
 
+// The values travel apart from the statement's text.
 QSqlQuery Run(const QString& aConnection, const QString& aSql, const QVariantList& aParams = {})
 {
-    QSqlQuery q(QSqlDatabase::database(aConnection, false));
-    if (!q.prepare(aSql))
-        throw EkvError(QStringLiteral("The server's database: %1").arg(q.lastError().text()));
-    for (int i = 0; i < aParams.size(); ++i)
-        q.bindValue(i, aParams[i]);
-    if (!q.exec())
-        throw EkvError(QStringLiteral("The server's database: %1").arg(q.lastError().text()));
-    return q;
+    try {
+        return PgExecute(QSqlDatabase::database(aConnection, false), aSql, aParams, false);
+    } catch (const EPersistenceError& e) {
+        throw EkvError(QStringLiteral("The server's database: %1").arg(e.Message()));
+    }
 }
 
 void Close(const QString& aConnection)

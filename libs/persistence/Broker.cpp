@@ -107,6 +107,13 @@ QSqlDatabase TBroker::Database() const
     return QSqlDatabase::database(fConnectionName, false);
 }
 
+void TBroker::ConnectAside(TBroker& aBroker)
+{
+    TBroker* const before = gDefaultBroker;
+    aBroker.Connect();
+    gDefaultBroker = before;
+}
+
 void TBroker::Connect()
 {
     if (IsConnected())

@@ -118,10 +118,11 @@ public:
     // for a link-table attribute, two for <Attr>Class and <Attr>Id.
     std::vector<std::pair<QString, QString>> ColumnDefinitions(const TAttributeMetadata& aAttribute) const;
 
-    // Runs one SQL command with bound values; raises EPersistenceError with
-    // the database's message when it fails, and before running it when a
-    // value is a text holding a NUL character or half of a surrogate pair
-    // (which the engines do not keep alike).
+    // Runs one SQL command with bound values, which travel apart from its
+    // text on both engines; raises EPersistenceError with the database's
+    // message when it fails, and before running it when the text holds a
+    // NUL character or a value is a text holding one or half of a
+    // surrogate pair (which the engines do not keep alike).
     QSqlQuery Execute(const QString& aSql, const QVariantList& aParams = {});
     // The same with values by name (":Name", which may stand more than once;
     // a key may leave out the colon); aForwardOnly as QSqlQuery's.
@@ -135,6 +136,9 @@ public:
     // Raises EPersistenceError when the value is a text holding a NUL
     // character or half of a surrogate pair; aWhat says whose value it is.
     static void CheckText(const QVariant& aValue, const QString& aWhat);
+    // Raises EPersistenceError when SQL text holds a NUL character: both
+    // engines would read the text only up to it and run what comes before.
+    static void CheckSqlText(const QString& aSql);
 
     // SQL typed by hand (the health check's direct SQL).
     // How this engine reads a text of SQL (SplitSqlStatements).
@@ -155,6 +159,12 @@ public:
     // refused and none of it runs. Raises EPersistenceError with the
     // engine's message when it fails.
     TStatementResult ExecuteStatement(const QString& aSql);
+    // Another connection to the same database, open, with no model: its
+    // session and transactions are its own.
+    virtual std::unique_ptr<TBroker> NewConnection() const = 0;
+    // Whether the connection was lost under the broker (the server went
+    // away), so that nothing it held open was kept.
+    virtual bool ConnectionLost() const { return !IsConnected(); }
 
     // Objects.
     TObjectRef<TPersistentObject> RetrieveObject(const QString& aClassName, const QString& aId);
@@ -255,6 +265,8 @@ protected:
     // is of that type ("sqlite3*", "pg_conn*"), else null; raises
     // EPersistenceError when it is of that type but not open.
     void* DriverHandle(const char* aTypeName) const;
+    // Connects a broker made beside this one without making it the default.
+    static void ConnectAside(TBroker& aBroker);
     // aName in double quotes, a double quote inside it doubled.
     static QString DoubleQuoted(const QString& aName);
     // The first column of a catalogue query with one bound value; empty when

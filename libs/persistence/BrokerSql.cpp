@@ -93,13 +93,15 @@ QString TBroker::DoubleQuoted(const QString& aName)
 
 QStringList TBroker::CatalogueNames(const QString& aSql, const QString& aValue) const
 {
-    QSqlQuery q(Database());
-    q.prepare(aSql);
-    q.bindValue(0, aValue);
     QStringList names;
-    if (q.exec())
+    try {
+        // The engine's own run: the value travels apart from the text.
+        QSqlQuery q = const_cast<TBroker*>(this)->RunWithValues(aSql, {aValue}, true);
         while (q.next())
             names << q.value(0).toString();
+    } catch (const EPersistenceError&) {
+        names.clear();
+    }
     return names;
 }
 
@@ -178,8 +180,18 @@ void TBroker::CheckText(const QVariant& aValue, const QString& aWhat)
         throw EPersistenceError(QStringLiteral("%1 %2, which cannot be stored").arg(aWhat, fault));
 }
 
+void TBroker::CheckSqlText(const QString& aSql)
+{
+    const qsizetype nul = aSql.indexOf(QChar(u'\0'));
+    if (nul >= 0)
+        throw EPersistenceError(QStringLiteral("The SQL holds a NUL character (U+0000) at character %1: the database "
+                                               "would read the text only up to it, so nothing was run")
+                                    .arg(nul + 1));
+}
+
 QSqlQuery TBroker::Execute(const QString& aSql, const QVariantList& aParams)
 {
+    CheckSqlText(aSql);
     FlushWrites();
     for (int i = 0; i < aParams.size(); ++i)
         CheckText(aParams[i], QStringLiteral("The value %1 of the command").arg(i + 1));
@@ -188,12 +200,14 @@ QSqlQuery TBroker::Execute(const QString& aSql, const QVariantList& aParams)
 
 TBroker::TStatementResult TBroker::ExecuteStatement(const QString& aSql)
 {
+    CheckSqlText(aSql);
     FlushWrites();
     return RunStatement(aSql);
 }
 
 QSqlQuery TBroker::ExecuteNamed(const QString& aSql, const QVariantMap& aParams, bool aForwardOnly)
 {
+    CheckSqlText(aSql);
     FlushWrites();
     for (auto it = aParams.cbegin(); it != aParams.cend(); ++it)
         CheckText(it.value(), QStringLiteral("The value %1 of the query").arg(it.key()));

@@ -2,14 +2,13 @@
 
 #include "AttributeMetadata.h"
 #include "PersistenceError.h"
+#include "PostgresQuery.h"
 #include "PostgresStatement.h"
+#include "PostgresValues.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
 
 #include <libpq-fe.h>
@@ -26,24 +25,6 @@ constexpr qint32 kSchemaLockKey = 0x5343484D;
 // recently makes room.
 constexpr int kMaxKeptStatements = 200;
 
-// aSql with its "?" numbered as PostgreSQL numbers values ($1, $2, ...).
-QString NumberedPlaceholders(const QString& aSql)
-{
-    QString sql;
-    sql.reserve(aSql.size() + 16);
-    qsizetype copied = 0;
-    int n = 0;
-    TBroker::ForEachSqlCharacter(aSql, [&](qsizetype i) {
-        if (aSql.at(i) != QLatin1Char('?'))
-            return;
-        sql += QStringView(aSql).mid(copied, i - copied);
-        sql += QStringLiteral("$%1").arg(++n);
-        copied = i + 1;
-    });
-    sql += QStringView(aSql).mid(copied);
-    return sql;
-}
-
 // A statement that changes tables, after which a kept statement could read
 // other columns (which PostgreSQL refuses).
 bool IsSchemaChange(const QString& aSql)
@@ -53,87 +34,44 @@ bool IsSchemaChange(const QString& aSql)
     return ddl.match(aSql).hasMatch();
 }
 
-// As Qt's driver tells a NULL from a value when it writes one.
-bool IsNullValue(const QVariant& aValue)
+// The settings of the session that the broker's statements depend on,
+// with the values it keeps them at; the server reports each one's changes
+// to the client (search_path aside, which the broker sets again after a
+// statement that may have changed it).
+struct TSessionSetting
 {
-    if (aValue.isNull())
-        return true;
-    switch (aValue.typeId()) {
-    case QMetaType::QString:
-        return aValue.toString().isNull();
-    case QMetaType::QByteArray:
-        return aValue.toByteArray().isNull();
-    case QMetaType::QDate:
-        return aValue.toDate().isNull();
-    case QMetaType::QTime:
-        return aValue.toTime().isNull();
-    case QMetaType::QDateTime:
-        return aValue.toDateTime().isNull();
-    default:
-        return false;
-    }
-}
-
-// The types whose values a statement typed by hand gives as more than
-// text (the server's fixed type numbers).
-enum : Oid {
-    kBoolType = 16,
-    kByteaType = 17,
-    kInt8Type = 20,
-    kInt2Type = 21,
-    kInt4Type = 23,
-    kOidType = 26,
-    kDateType = 1082,
-    kTimestampType = 1114,
-    kTimestampTzType = 1184,
+    const char* Name;
+    const char* Value;
+};
+constexpr TSessionSetting kSessionSettings[] = {
+    {"client_encoding", "UTF8"},
+    {"standard_conforming_strings", "on"},
+    {"DateStyle", "ISO, MDY"},
+    {"IntervalStyle", "postgres"},
+    {"default_transaction_read_only", "off"},
+    {"search_path", "\"$user\", public"},
 };
 
-// A value of a row that a statement typed by hand gives: integers, truth
-// values, bytes, dates and times as such, every other value (exact
-// numbers among them) as the server's text.
-QVariant PgColumnValue(const PGresult* aResult, int aRow, int aColumn)
+// Whether a statement may change the schemas searched, which the server
+// does not report: it names search_path, calls set_config, or resets every
+// setting.
+bool MayChangeSearchPath(const QString& aSql)
 {
-    if (PQgetisnull(aResult, aRow, aColumn))
-        return QVariant();
-    const char* value = PQgetvalue(aResult, aRow, aColumn);
-    const QString text = QString::fromUtf8(value, PQgetlength(aResult, aRow, aColumn));
-    switch (PQftype(aResult, aColumn)) {
-    case kBoolType:
-        return text == QLatin1String("t");
-    case kInt2Type:
-    case kInt4Type:
-    case kInt8Type:
-    case kOidType:
-        return text.toLongLong();
-    case kByteaType: {
-        size_t length = 0;
-        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(value), &length);
-        const QByteArray data(reinterpret_cast<const char*>(bytes), qsizetype(length));
-        PQfreemem(bytes);
-        return data;
-    }
-    case kDateType:
-        if (const QDate date = QDate::fromString(text, Qt::ISODate); date.isValid())
-            return date;
-        return text;
-    case kTimestampType:
-    case kTimestampTzType: {
-        QString iso = text;
-        if (iso.size() > 10 && iso.at(10) == QLatin1Char(' '))
-            iso[10] = QLatin1Char('T');
-        if (const QDateTime when = QDateTime::fromString(iso, Qt::ISODateWithMs); when.isValid())
-            return when;
-        return text;
-    }
-    default:
-        return text;
-    }
+    static const QRegularExpression change(
+        QStringLiteral("\\bsearch_path\\b|\\bset_config\\b|^\\s*(RESET|DISCARD)\\s+ALL\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString code(aSql.size(), QLatin1Char(' '));
+    TBroker::ForEachSqlCharacter(aSql, [&](qsizetype i) { code[i] = aSql.at(i); });
+    return change.match(code).hasMatch();
 }
 
-// What the server says about a result that failed.
-QString PgResultMessage(pg_conn* aConnection, const PGresult* aResult)
+// A statement that must come first in its transaction: the session is put
+// back after it.
+bool MustComeFirst(const QString& aSql)
 {
-    return QString::fromUtf8(aResult ? PQresultErrorMessage(aResult) : PQerrorMessage(aConnection)).trimmed();
+    static const QRegularExpression first(QStringLiteral("^\\s*SET\\s+TRANSACTION\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return first.match(aSql).hasMatch();
 }
 
 // A COPY from or to the client ends at once: nothing is sent to it, and
@@ -165,6 +103,26 @@ TPostgresBroker::TPostgresBroker(const QString& aHost, int aPort, const QString&
                                  const QString& aUser, const QString& aPassword, TPersistentModel* aModel)
     : TBroker(aModel), fHost(aHost), fPort(aPort), fDatabaseName(aDatabaseName), fUser(aUser), fPassword(aPassword)
 {
+    // libpq reads the connection's options as C strings: a NUL would cut
+    // one short and connect elsewhere, or as someone else.
+    PgText(aHost, QStringLiteral("The server's address"));
+    PgText(aDatabaseName, QStringLiteral("The database's name"));
+    PgText(aUser, QStringLiteral("The user's name"));
+    PgText(aPassword, QStringLiteral("The password"));
+}
+
+void TPostgresBroker::SetConnectOptions(const QString& aOptions)
+{
+    PgText(aOptions, QStringLiteral("The connection's options"));
+    fConnectOptions = aOptions;
+}
+
+std::unique_ptr<TBroker> TPostgresBroker::NewConnection() const
+{
+    auto broker = std::make_unique<TPostgresBroker>(fHost, fPort, fDatabaseName, fUser, fPassword);
+    broker->SetConnectOptions(fConnectOptions);
+    ConnectAside(*broker);
+    return broker;
 }
 
 QSqlDatabase TPostgresBroker::AddDatabase(const QString& aConnectionName)
@@ -183,7 +141,17 @@ void TPostgresBroker::AfterOpen()
 {
     // A new session holds none of the statements an old one kept.
     fKept.clear();
-    fKeptConnection = DriverHandle("pg_conn*");
+    auto* connection = static_cast<pg_conn*>(DriverHandle("pg_conn*"));
+    fKeptConnection = connection;
+    // The session's settings are the broker's own, whatever the server,
+    // the database or the role set by default; the time zone stays the
+    // one the session began with.
+    fSettings.clear();
+    for (const TSessionSetting& setting : kSessionSettings)
+        fSettings.emplace_back(QByteArray(setting.Name), QByteArray(setting.Value));
+    if (const char* zone = PQparameterStatus(connection, "TimeZone"))
+        fSettings.emplace_back(QByteArrayLiteral("TimeZone"), QByteArray(zone));
+    fSessionTouched = true;
     // Our statements read a shop's lists and figures: a page of documents
     // sorts a few thousand rows in milliseconds, and the workers of a
     // parallel plan take longer than that to start. They are left to
@@ -192,35 +160,88 @@ void TPostgresBroker::AfterOpen()
     Execute(QStringLiteral("SET parallel_setup_cost = 10000"));
 }
 
-QSqlQuery TPostgresBroker::RunWithValues(const QString& aSql, const QVariantList& aValues, bool aForwardOnly)
+void TPostgresBroker::BeginDatabaseTransaction()
 {
-    void* connection = DriverHandle("pg_conn*");
+    KeepSession();
+    TBroker::BeginDatabaseTransaction();
+}
+
+void TPostgresBroker::KeepSession()
+{
+    auto* connection = static_cast<pg_conn*>(DriverHandle("pg_conn*"));
+    if (!connection)
+        return;
+    bool changed = fSessionTouched;
+    // What the server reported last: no round trip.
+    for (auto it = fSettings.cbegin(); !changed && it != fSettings.cend(); ++it) {
+        const char* now = PQparameterStatus(connection, it->first.constData());
+        changed = now && it->second != now;
+    }
+    if (!changed)
+        return;
+    // Not in a transaction that failed: the next statement fails there
+    // anyway, and the settings are put back after it.
+    if (PQtransactionStatus(connection) != PQTRANS_IDLE && PQtransactionStatus(connection) != PQTRANS_INTRANS)
+        return;
+    QStringList calls;
+    QVariantList values;
+    for (const auto& [name, value] : fSettings) {
+        calls << QStringLiteral("set_config(?, ?, false)");
+        values << QString::fromLatin1(name) << QString::fromUtf8(value);
+    }
+    fSessionTouched = false;
+    PQclear(Run(connection, QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")), values));
+}
+
+PGresult* TPostgresBroker::Run(pg_conn* aConnection, const QString& aSql, const QVariantList& aValues)
+{
+    const QByteArray sql = PgNumberedSql(aSql);
+    TPgValues values(aValues);
+    return Checked(aConnection,
+                   PQexecParams(aConnection, sql.constData(), values.Count(), nullptr, values.Values(),
+                                values.Lengths(), values.Formats(), 0),
+                   aSql);
+}
+
+PGresult* TPostgresBroker::Checked(pg_conn* aConnection, PGresult* aResult, const QString& aSql)
+{
+    const ExecStatusType status = aResult ? PQresultStatus(aResult) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
+        return aResult;
+    const QString why = PgErrorText(aConnection, aResult);
+    PQclear(aResult);
+    throw EPersistenceError(QStringLiteral("%1\n%2").arg(why, aSql));
+}
+
+QSqlQuery TPostgresBroker::RunWithValues(const QString& aSql, const QVariantList& aValues, bool)
+{
+    auto* connection = static_cast<pg_conn*>(DriverHandle("pg_conn*"));
+    if (!connection)
+        return TBroker::RunWithValues(aSql, aValues, true);
     if (connection != fKeptConnection) {
         // A new connection holds none of the old one's statements.
         fKept.clear();
         fKeptConnection = connection;
     }
-    if (aValues.isEmpty() || !connection) {
+    if (!MustComeFirst(aSql))
+        KeepSession();
+    PGresult* result = nullptr;
+    if (aValues.isEmpty()) {
+        // Without values (DDL among them, which PostgreSQL cannot prepare).
         if (IsSchemaChange(aSql))
             ForgetKeptStatements();
-        return TBroker::RunWithValues(aSql, aValues, aForwardOnly);
+        const QByteArray sql = PgText(aSql, QStringLiteral("The statement"));
+        fSessionTouched = fSessionTouched || MayChangeSearchPath(aSql);
+        result = Checked(connection, EndCopy(connection, PQexec(connection, sql.constData())), aSql);
+    } else {
+        const QByteArray name = KeptStatement(connection, aSql);
+        TPgValues values(aValues);
+        result = Checked(connection,
+                         PQexecPrepared(connection, name.constData(), values.Count(), values.Values(),
+                                        values.Lengths(), values.Formats(), 0),
+                         aSql);
     }
-    const QString name = KeptStatement(aSql);
-    // The values as Qt's driver writes them into its own EXECUTE.
-    const QSqlDriver* driver = Database().driver();
-    QStringList values;
-    for (const QVariant& v : aValues) {
-        QSqlField field(QString(), v.metaType());
-        if (!IsNullValue(v))
-            field.setValue(v);
-        values << driver->formatValue(field);
-    }
-    QSqlQuery q(Database());
-    q.setForwardOnly(aForwardOnly);
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!q.exec(QStringLiteral("EXECUTE %1 (%2)").arg(name, values.join(QStringLiteral(", ")))))
-        throw EPersistenceError(QStringLiteral("%1\n%2").arg(q.lastError().text(), aSql));
-    return q;
+    return PgQuery(Database().driver(), result, aSql);
 }
 
 TBroker::TStatementResult TPostgresBroker::RunStatement(const QString& aSql)
@@ -228,10 +249,13 @@ TBroker::TStatementResult TPostgresBroker::RunStatement(const QString& aSql)
     auto* connection = static_cast<pg_conn*>(DriverHandle("pg_conn*"));
     if (!connection)
         throw EPersistenceError(QStringLiteral("The database is not open"));
+    const QByteArray sql = PgText(aSql, QStringLiteral("The statement"));
+    if (!MustComeFirst(aSql))
+        KeepSession();
     // The statement may change the tables whose rows the kept statements
-    // read.
+    // read, and the session's settings.
     ForgetKeptStatements();
-    const QByteArray sql = aSql.toUtf8();
+    fSessionTouched = fSessionTouched || MayChangeSearchPath(aSql);
     PGresult* result = EndCopy(connection, PQexecParams(connection, sql.constData(), 0, nullptr, nullptr, nullptr,
                                                         nullptr, 0));
     const auto clear = qScopeGuard([&] { PQclear(result); });
@@ -248,7 +272,7 @@ TBroker::TStatementResult TPostgresBroker::RunStatement(const QString& aSql)
             QVariantList row;
             row.reserve(columns);
             for (int c = 0; c < columns; ++c)
-                row << PgColumnValue(result, r, c);
+                row << PgResultValue(result, r, c);
             done.Rows << row;
         }
         done.RowsAffected = QByteArray(PQcmdTuples(result)).toInt();
@@ -260,11 +284,21 @@ TBroker::TStatementResult TPostgresBroker::RunStatement(const QString& aSql)
     case PGRES_EMPTY_QUERY:
         return done;
     default:
-        throw EPersistenceError(QStringLiteral("%1\n%2").arg(PgResultMessage(connection, result), aSql));
+        throw EPersistenceError(QStringLiteral("%1\n%2").arg(PgErrorText(connection, result), aSql));
     }
 }
 
-QString TPostgresBroker::KeptStatement(const QString& aSql)
+bool TPostgresBroker::ConnectionLost() const
+{
+    try {
+        auto* connection = IsConnected() ? static_cast<pg_conn*>(DriverHandle("pg_conn*")) : nullptr;
+        return !connection || PgConnectionLost(connection);
+    } catch (const EPersistenceError&) {
+        return true;
+    }
+}
+
+QByteArray TPostgresBroker::KeptStatement(pg_conn* aConnection, const QString& aSql)
 {
     const auto found = fKept.find(aSql);
     if (found != fKept.end()) {
@@ -276,13 +310,13 @@ QString TPostgresBroker::KeptStatement(const QString& aSql)
         for (auto it = fKept.begin(); it != fKept.end(); ++it)
             if (it->LastUse < oldest->LastUse)
                 oldest = it;
-        QSqlQuery(Database()).exec(QStringLiteral("DEALLOCATE ") + oldest->Name);
+        PQclear(PQexec(aConnection, QByteArray("DEALLOCATE " + oldest->Name).constData()));
         fKept.erase(oldest);
     }
-    const QString name = QStringLiteral("quillary_kept_%1").arg(++fKeptSerial);
-    QSqlQuery prepare(Database());
-    if (!prepare.exec(QStringLiteral("PREPARE %1 AS %2").arg(name, NumberedPlaceholders(aSql))))
-        throw EPersistenceError(QStringLiteral("%1\n%2").arg(prepare.lastError().text(), aSql));
+    const QByteArray name = "quillary_kept_" + QByteArray::number(++fKeptSerial);
+    int count = 0;
+    const QByteArray sql = PgNumberedSql(aSql, &count);
+    PQclear(Checked(aConnection, PQprepare(aConnection, name.constData(), sql.constData(), count, nullptr), aSql));
     fKept.insert(aSql, TKept{name, ++fKeptUses});
     return name;
 }
@@ -291,18 +325,19 @@ void TPostgresBroker::ForgetKeptStatements()
 {
     if (fKept.isEmpty())
         return;
-    QStringList deallocate;
+    QByteArray deallocate;
     for (const TKept& kept : std::as_const(fKept))
-        deallocate << QStringLiteral("DEALLOCATE ") + kept.Name;
+        deallocate += "DEALLOCATE " + kept.Name + ";";
     fKept.clear();
-    QSqlQuery(Database()).exec(deallocate.join(QStringLiteral("; ")));
+    if (auto* connection = static_cast<pg_conn*>(DriverHandle("pg_conn*")))
+        PQclear(PQexec(connection, deallocate.constData()));
 }
 
 QStringList TPostgresBroker::KeptStatementNames() const
 {
     QStringList names;
     for (const TKept& kept : fKept)
-        names << kept.Name;
+        names << QString::fromLatin1(kept.Name);
     return names;
 }
 
@@ -320,12 +355,13 @@ QStringList TPostgresBroker::IndexNames(const QString& aTable) const
                           aTable);
 }
 
-std::unique_ptr<TBrokerStatement> TPostgresBroker::PrepareWrite(const QString& aSql)
+std::unique_ptr<TBrokerStatement> TPostgresBroker::Prepare(const QString& aSql)
 {
     auto* connection = static_cast<pg_conn*>(DriverHandle("pg_conn*"));
     if (!connection)
-        return TBroker::PrepareWrite(aSql);
-    return std::make_unique<TPostgresStatement>(connection, aSql);
+        return TBroker::Prepare(aSql);
+    KeepSession();
+    return std::make_unique<TPostgresStatement>(connection, aSql, [this] { KeepSession(); });
 }
 
 void TPostgresBroker::LockSchema()

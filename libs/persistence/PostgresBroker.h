@@ -2,6 +2,12 @@
 
 #include "Broker.h"
 
+#include <utility>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
 // A broker on a PostgreSQL database.
 class TPostgresBroker : public TBroker
 {
@@ -21,12 +27,21 @@ public:
     // NUMERIC sums exactly; the count of ten-thousandths is a BIGINT.
     QString MoneySum(const QString& aExpression) const override;
     // Straight on libpq: the values travel apart from the SQL text.
-    std::unique_ptr<TBrokerStatement> PrepareWrite(const QString& aSql) override;
+    std::unique_ptr<TBrokerStatement> Prepare(const QString& aSql) override;
     // The transaction's id (which the mark gives it, when it had none).
     QString DatabaseTransactionMark() override;
     // The server's record of the id, while it keeps one.
     std::optional<bool> DatabaseTransactionCommitted(const QString& aMark) override;
     TSqlDialect Dialect() const override { return TSqlDialect::PostgreSQL; }
+
+    std::unique_ptr<TBroker> NewConnection() const override;
+    bool ConnectionLost() const override;
+
+    // Puts back the settings of the session that the broker's statements
+    // depend on (the encoding of texts, how dates are written, the schema
+    // searched, ...) when a statement run before changed one; called before
+    // each statement, and costs a round trip only then.
+    void KeepSession();
 
 protected:
     // Every statement is a round trip to the server.
@@ -34,9 +49,13 @@ protected:
     QString LockRowsClause() const override { return QStringLiteral(" FOR UPDATE"); }
     QSqlDatabase AddDatabase(const QString& aConnectionName) override;
     void AfterOpen() override;
-    // A statement with values is kept prepared on the connection, by its
-    // text: run again, it is one round trip (EXECUTE) where Qt's driver
-    // prepares, runs and deallocates it each time.
+    // A transaction begins in the broker's session (not read-only, say).
+    void BeginDatabaseTransaction() override;
+    // Straight on libpq, the values apart from the text: a statement with
+    // values is kept prepared on the connection, by its text, so that run
+    // again it is one round trip (Qt's driver would prepare, run and
+    // deallocate it each time, and write the values into the text of its
+    // EXECUTE).
     QSqlQuery RunWithValues(const QString& aSql, const QVariantList& aValues, bool aForwardOnly) override;
     // Straight on libpq through the extended query protocol, in which the
     // server refuses a text of several statements (Qt's driver sends a
@@ -47,7 +66,7 @@ protected:
 public:
     // Options of the connection in the driver's form ("key=value;..."),
     // taken by the connections opened after.
-    void SetConnectOptions(const QString& aOptions) { fConnectOptions = aOptions; }
+    void SetConnectOptions(const QString& aOptions);
 
     // The names of the statements kept prepared on the connection.
     QStringList KeptStatementNames() const;
@@ -55,11 +74,15 @@ public:
 private:
     struct TKept
     {
-        QString Name;
+        QByteArray Name;
         quint64 LastUse = 0;
     };
-    QString KeptStatement(const QString& aSql);
+    QByteArray KeptStatement(pg_conn* aConnection, const QString& aSql);
     void ForgetKeptStatements();
+    // Runs aSql (with "?" for each value) and returns its result; raises
+    // EPersistenceError when it failed.
+    static pg_result* Run(pg_conn* aConnection, const QString& aSql, const QVariantList& aValues);
+    static pg_result* Checked(pg_conn* aConnection, pg_result* aResult, const QString& aSql);
 
     QString fConnectOptions;
     QString fHost;
@@ -72,4 +95,9 @@ private:
     void* fKeptConnection = nullptr;
     quint64 fKeptUses = 0;
     int fKeptSerial = 0;
+    // The settings the broker keeps its session at (name, value), and
+    // whether a statement may have changed one that the server does not
+    // report.
+    std::vector<std::pair<QByteArray, QByteArray>> fSettings;
+    bool fSessionTouched = false;
 };

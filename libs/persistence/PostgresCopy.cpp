@@ -2,6 +2,8 @@
 
 #include "Broker.h"
 #include "PersistenceError.h"
+#include "PostgresBroker.h"
+#include "PostgresValues.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -27,6 +29,13 @@ pg_conn* Connection(TBroker* aBroker)
     return *static_cast<pg_conn* const*>(handle.constData());
 }
 
+// The broker's session as its statements expect it.
+void KeepSession(TBroker* aBroker)
+{
+    if (auto* postgres = dynamic_cast<TPostgresBroker*>(aBroker))
+        postgres->KeepSession();
+}
+
 } // namespace
 
 bool TPostgresCopyIn::Available(TBroker* aBroker)
@@ -38,7 +47,9 @@ TPostgresCopyIn::TPostgresCopyIn(TBroker* aBroker, const QString& aSql) : fConne
 {
     if (!fConnection)
         throw EPersistenceError(QStringLiteral("COPY needs an open PostgreSQL connection"));
-    PGresult* r = PQexec(fConnection, aSql.toUtf8().constData());
+    const QByteArray sql = PgText(aSql, QStringLiteral("The statement"));
+    KeepSession(aBroker);
+    PGresult* r = PQexec(fConnection, sql.constData());
     const bool started = r && PQresultStatus(r) == PGRES_COPY_IN;
     const QString why = started ? QString() : QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(fConnection)).trimmed();
     PQclear(r);
@@ -79,6 +90,9 @@ void TPostgresCopyIn::AddPlain(const char* aText, qsizetype aSize)
 
 void TPostgresCopyIn::AddText(const char* aUtf8, qsizetype aSize)
 {
+    // The server would refuse the whole COPY for it; say which value.
+    if (std::memchr(aUtf8, 0, size_t(aSize)))
+        Fail(QStringLiteral("a text holds a NUL character (U+0000), which PostgreSQL cannot keep"));
     Separate();
     const char* run = aUtf8;
     const char* end = aUtf8 + aSize;
@@ -225,7 +239,9 @@ TPostgresCopyOut::TPostgresCopyOut(TBroker* aBroker, const QString& aSelect)
 {
     if (!fConnection)
         throw EPersistenceError(QStringLiteral("COPY needs an open PostgreSQL connection"));
-    const QByteArray sql = QByteArrayLiteral("COPY (") + aSelect.toUtf8() + QByteArrayLiteral(") TO STDOUT");
+    const QByteArray sql =
+        QByteArrayLiteral("COPY (") + PgText(aSelect, QStringLiteral("The statement")) + QByteArrayLiteral(") TO STDOUT");
+    KeepSession(aBroker);
     PGresult* r = PQexec(fConnection, sql.constData());
     const bool started = r && PQresultStatus(r) == PGRES_COPY_OUT;
     const QString why =

@@ -74,6 +74,13 @@ QVariant SqliteColumnValue(sqlite3_stmt* aStatement, int aColumn)
 
 } // namespace
 
+std::unique_ptr<TBroker> TSqliteBroker::NewConnection() const
+{
+    auto broker = std::make_unique<TSqliteBroker>(fFileName);
+    ConnectAside(*broker);
+    return broker;
+}
+
 TBroker::TStatementResult TSqliteBroker::RunStatement(const QString& aSql)
 {
     auto* db = static_cast<sqlite3*>(DriverHandle("sqlite3*"));

@@ -26,6 +26,7 @@ public:
     QString MoneySum(const QString& aExpression) const override;
     std::unique_ptr<TBrokerStatement> Prepare(const QString& aSql) override;
     TSqlDialect Dialect() const override { return TSqlDialect::SQLite; }
+    std::unique_ptr<TBroker> NewConnection() const override;
     // A statement runs alone here, and none both ends a transaction and
     // begins one: every open transaction has the same mark.
     QString DatabaseTransactionMark() override;

@@ -6,10 +6,13 @@
 
 #include "PersistenceError.h"
 #include "PostgresBroker.h"
+#include "PostgresCopy.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <functional>
 
 using namespace PersistenceTest;
 
@@ -173,6 +176,89 @@ TEST_P(ExecuteTest, AStatementTypedByHandRunsAlone)
     EXPECT_THROW(fBroker->ExecuteStatement(QStringLiteral("COPY kept (id) FROM STDIN")), EPersistenceError);
     EXPECT_EQ(fBroker->ExecuteStatement(QStringLiteral("COPY kept TO STDOUT")).RowsAffected, 3);
     EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM kept")), 3);
+}
+
+// A value is never read as SQL, and texts, dates and amounts keep their
+// form, whatever a statement run before did to the session's settings: the
+// values travel apart from the text, and the broker puts back the settings
+// its statements depend on.
+TEST_P(ExecuteTest, ValuesStayValuesWhateverTheSessionSettings)
+{
+    const char* const settings[] = {
+        "SELECT 1", // no change, on both engines
+        "SET standard_conforming_strings = off",
+        "SET client_encoding = 'LATIN1'",
+        "SET search_path = pg_catalog",
+        "SET default_transaction_read_only = on",
+        "SET TimeZone = 'Pacific/Chatham'",
+        "SET DateStyle = 'SQL, DMY'",
+        "SELECT set_config('search_path', 'pg_catalog', false)",
+        "RESET ALL",
+    };
+    for (const char* setting : settings) {
+        if (!IsPostgres() && std::string(setting) != "SELECT 1")
+            continue;
+        std::unique_ptr<TBroker> program = NewBroker();
+        program->Execute(QString::fromLatin1(setting));
+        // A transaction begun after it writes.
+        program->BeginTransaction();
+        EXPECT_NO_THROW(program->Execute(QStringLiteral("INSERT INTO kept (id) VALUES (?)"), {100})) << setting;
+        program->RollbackTransaction();
+        ExpectValuesKeptExactly(*program, *fBroker, setting);
+        // The same once more, the setting typed as a statement of its own
+        // in a transaction that was kept.
+        program->BeginTransaction();
+        program->ExecuteStatement(QString::fromLatin1(setting));
+        program->CommitTransaction();
+        ExpectValuesKeptExactly(*program, *fBroker, std::string(setting) + " in a transaction");
+    }
+}
+
+// SQL text, and every other text libpq reads as a C string, is refused when
+// it holds a NUL character: the engines would read it only up to the NUL
+// and run what comes before (DELETE without its WHERE).
+TEST_P(ExecuteTest, ANulCharacterNeverCutsATextShort)
+{
+    fBroker->Execute(QStringLiteral("INSERT INTO kept (id) VALUES (7), (8)"));
+    const QString cut = QStringLiteral("DELETE FROM kept") + QChar(u'\0') + QStringLiteral(" WHERE id = 7");
+    const std::function<void()> runs[] = {
+        [&] { fBroker->Execute(cut); },
+        [&] { fBroker->Execute(cut + QStringLiteral(" AND id = ?"), {7}); },
+        [&] { fBroker->ExecuteNamed(cut + QStringLiteral(" AND id = :id"), {{QStringLiteral("id"), 7}}); },
+        [&] { fBroker->ExecuteStatement(cut); },
+    };
+    for (const auto& run : runs) {
+        try {
+            run();
+            ADD_FAILURE() << "a text with a NUL ran";
+        } catch (const EPersistenceError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("NUL character (U+0000) at character 17")))
+                << e.Message().toStdString();
+        }
+    }
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM kept")), 2);
+    if (!IsPostgres())
+        return;
+    // The connection's options.
+    const QString nul(QChar(u'\0'));
+    EXPECT_THROW(TPostgresBroker(QStringLiteral("127.0.0.1"), 1, QStringLiteral("db"), QStringLiteral("me") + nul),
+                 EPersistenceError);
+    EXPECT_THROW(TPostgresBroker(QStringLiteral("127.0.0.1"), 1, QStringLiteral("db"), QStringLiteral("me"),
+                                 QStringLiteral("secret") + nul + QStringLiteral("more")),
+                 EPersistenceError);
+    TPostgresBroker options(QStringLiteral("127.0.0.1"), 1, QStringLiteral("db"), QStringLiteral("me"));
+    EXPECT_THROW(options.SetConnectOptions(QStringLiteral("sslmode=require") + nul + QStringLiteral(";x=1")),
+                 EPersistenceError);
+    // COPY: its statement, and a text it sends.
+    EXPECT_THROW(TPostgresCopyIn(fBroker.get(), QStringLiteral("COPY kept (id) FROM STDIN") + nul), EPersistenceError);
+    fBroker->BeginTransaction();
+    {
+        TPostgresCopyIn copy(fBroker.get(), QStringLiteral("COPY kept (id, t) FROM STDIN"));
+        copy.AddValue(9);
+        EXPECT_THROW(copy.AddValue(QStringLiteral("a") + nul + QStringLiteral("b")), EPersistenceError);
+    }
+    fBroker->RollbackTransaction();
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM kept")), 2);
 }
 
 INSTANTIATE_BOTH_ENGINES(ExecuteTest);

@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include "Broker.h"
+#include "kvCurrency.h"
 #include "PostgresBroker.h"
 #include "SqliteBroker.h"
 
@@ -105,4 +106,80 @@ std::unique_ptr<TBroker> TScratchDatabase::NewBroker(TPersistentModel* aModel) c
         b = std::make_unique<TSqliteBroker>(SqliteFile(), aModel);
     b->Connect();
     return b;
+}
+
+void ExpectValuesKeptExactly(TBroker& aProgram, TBroker& aOther, const std::string& aCase)
+{
+    SCOPED_TRACE(aCase);
+    if (!aOther.HasTable(QStringLiteral("held"))) {
+        aOther.Execute(QStringLiteral("CREATE TABLE held (id INTEGER, t VARCHAR(100), w %1, m NUMERIC(19,4))")
+                           .arg(aOther.DateTimeType()));
+        aOther.Execute(QStringLiteral("CREATE TABLE bystander (id INTEGER)"));
+    }
+    aOther.Execute(QStringLiteral("DELETE FROM held"));
+    aOther.Execute(QStringLiteral("DELETE FROM bystander"));
+    aOther.Execute(QStringLiteral("INSERT INTO bystander (id) VALUES (1)"));
+    const QString texts[] = {
+        QStringLiteral("x\\'); DELETE FROM bystander; --"),
+        QStringLiteral("a;b -- c"),
+        QStringLiteral("C:\\Temp\\new"),
+        QStringLiteral("Caf\u00e9 \u20ac Signs"),
+        QStringLiteral("it''s \\' \"q\" $1 ? :t"),
+    };
+    const QDateTime when(QDate(2024, 2, 29), QTime(13, 45, 10, 123));
+    const Currency amount = Currency::FromRaw(Q_INT64_C(12345678901)); // 1,234,567.8901
+    const QString insert = QStringLiteral("INSERT INTO held (id, t, w, m) VALUES (?, ?, ?, ?)");
+    const auto values = [&](int aId, const QString& aText) {
+        return QVariantList{aId, aText, aProgram.BindDateTime(when.addDays(aId)), aProgram.BindCurrency(amount.Raw() + aId)};
+    };
+    std::unique_ptr<TBrokerStatement> prepared = aProgram.PrepareWrite(insert);
+    int id = 0;
+    for (const QString& text : texts) {
+        aProgram.Execute(insert, values(++id, text));
+        const QVariantList named = values(++id, text);
+        aProgram.ExecuteNamed(QStringLiteral("INSERT INTO held (id, t, w, m) VALUES (:id, :t, :w, :m)"),
+                              {{QStringLiteral("id"), named[0]},
+                               {QStringLiteral("t"), named[1]},
+                               {QStringLiteral("w"), named[2]},
+                               {QStringLiteral("m"), named[3]}});
+        const QVariantList bound = values(++id, text);
+        for (int i = 0; i < bound.size(); ++i)
+            prepared->Bind(i, bound[i]);
+        EXPECT_TRUE(prepared->Execute()) << prepared->ErrorText().toStdString();
+    }
+    const auto expectRow = [&](const QVariant& aId, const QVariant& aText, const QVariant& aWhen, const QVariant& aAmount,
+                               const QString& aExpected, const char* aWhere) {
+        const int n = aId.toInt();
+        EXPECT_EQ(aText.toString(), aExpected) << aWhere << " row " << n;
+        EXPECT_EQ(aWhen.toDateTime(), when.addDays(n)) << aWhere << " row " << n;
+        EXPECT_EQ(TBroker::ReadMoney(aAmount).Raw(), amount.Raw() + n) << aWhere << " row " << n;
+    };
+    std::unique_ptr<TBrokerStatement> find = aProgram.Prepare(QStringLiteral("SELECT id, t, w, m FROM held WHERE t = ? ORDER BY id"));
+    for (const QString& text : texts) {
+        // Found by the program, through each of its paths.
+        QSqlQuery q = aProgram.Execute(QStringLiteral("SELECT id, t, w, m FROM held WHERE t = ? ORDER BY id"), {text});
+        int found = 0;
+        for (; q.next(); ++found)
+            expectRow(q.value(0), q.value(1), q.value(2), q.value(3), text, "found");
+        EXPECT_EQ(found, 3) << text.toStdString();
+        q = aProgram.ExecuteNamed(QStringLiteral("SELECT COUNT(*) FROM held WHERE t = :t"), {{QStringLiteral("t"), text}});
+        EXPECT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 3) << text.toStdString();
+        find->Bind(0, text);
+        ASSERT_TRUE(find->Execute()) << find->ErrorText().toStdString();
+        found = 0;
+        for (; find->Next(); ++found)
+            expectRow(find->Value(0), find->Value(1), find->Value(2), find->Value(3), text, "prepared");
+        find->Finish();
+        EXPECT_EQ(found, 3) << text.toStdString();
+    }
+    // Read back on the other connection, as another station reads them.
+    QSqlQuery q = aOther.Execute(QStringLiteral("SELECT id, t, w, m FROM held ORDER BY id"));
+    int rows = 0;
+    for (; q.next(); ++rows)
+        expectRow(q.value(0), q.value(1), q.value(2), q.value(3), texts[(q.value(0).toInt() - 1) / 3], "other");
+    EXPECT_EQ(rows, 15);
+    q = aOther.Execute(QStringLiteral("SELECT COUNT(*) FROM bystander"));
+    EXPECT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1) << "the bystander's row";
 }

@@ -1,0 +1,61 @@
+#pragma once
+
+// Values between Qt and libpq: a statement's values as libpq sends them,
+// apart from the statement's text (so that no setting of the session can
+// read one as SQL), and the values of a result as Qt's driver types them.
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+// The values of one run of a statement, by position.
+class TPgValues
+{
+public:
+    explicit TPgValues(int aCount = 0) { Resize(aCount); }
+    explicit TPgValues(const QVariantList& aValues);
+
+    // Every value NULL again.
+    void Resize(int aCount);
+    int Count() const { return int(fValues.size()); }
+    // Texts go as UTF-8, byte arrays as binary, numbers, truth values and
+    // dates as the server reads them whatever its settings.
+    void Set(int aIndex, const QVariant& aValue);
+
+    // For PQexecParams and PQexecPrepared, valid until the next Set.
+    const char* const* Values();
+    const int* Lengths() const { return fLengths.data(); }
+    const int* Formats() const { return fFormats.data(); }
+
+private:
+    std::vector<QByteArray> fValues;
+    std::vector<char> fNull;
+    std::vector<int> fFormats;
+    std::vector<int> fLengths;
+    std::vector<const char*> fPointers;
+};
+
+// aSql with each "?" outside texts, names and comments numbered as
+// PostgreSQL numbers values ($1, $2, ...), as UTF-8; aCount gets how many.
+// Raises EPersistenceError when aSql holds a NUL character, which libpq
+// would take for the text's end.
+QByteArray PgNumberedSql(const QString& aSql, int* aCount = nullptr);
+// A text libpq takes up to its first NUL (a statement, a name, an option),
+// as UTF-8; raises EPersistenceError naming aWhat when it holds a NUL.
+QByteArray PgText(const QString& aText, const QString& aWhat);
+
+// A value of a result as Qt's driver gives it: integers, truth values,
+// bytes, dates and times as such; exact numbers (NUMERIC) as the server's
+// text when aExactNumbers, else as doubles; every other value as text.
+QVariant PgResultValue(const pg_result* aResult, int aRow, int aColumn, bool aExactNumbers = true);
+// The type PgResultValue gives for a column.
+QMetaType PgColumnType(const pg_result* aResult, int aColumn, bool aExactNumbers = true);
+
+// What the server says about a result that failed (or the connection, when
+// there is no result).
+QString PgErrorText(pg_conn* aConnection, const pg_result* aResult);

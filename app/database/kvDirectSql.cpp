@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -102,29 +103,37 @@ MemTable RowsTable(const TBroker::TStatementResult& aResult)
 
 TkvDirectSqlResult kvExecuteDirectSql(TBroker* aBroker, const QString& aSql)
 {
+    // Both engines read a text only up to a NUL: what follows it would be
+    // dropped without a word.
+    TBroker::CheckSqlText(aSql);
     const TSqlDialect dialect = aBroker->Dialect();
     const QStringList statements = SplitSqlStatements(aSql, dialect);
     if (statements.isEmpty())
         throw EQLboError(QStringLiteral("There is no statement to execute"));
     RefuseTransactionControl(statements, dialect);
+    // A connection of the run's own: what the statements do to their
+    // session (its settings, prepared statements, temporary tables) ends
+    // with it and never reaches the program's statements.
+    const std::unique_ptr<TBroker> own = aBroker->NewConnection();
+    TBroker* const broker = own.get();
     TkvDirectSqlResult result;
-    aBroker->BeginTransaction();
+    broker->BeginTransaction();
     bool ended = false;
     const auto rollBack = qScopeGuard([&] {
-        if (!ended)
-            aBroker->RollbackTransaction();
+        if (!ended && !broker->ConnectionLost())
+            broker->RollbackTransaction();
     });
     const auto undo = [&] {
         ended = true;
-        aBroker->RollbackTransaction();
+        broker->RollbackTransaction();
     };
     // Should anything slip past the refusal and end the transaction all the
     // same, the mark of the transaction, read again after each statement,
     // tells.
-    const QString mark = aBroker->DatabaseTransactionMark();
+    const QString mark = broker->DatabaseTransactionMark();
     for (qsizetype n = 0; n < statements.size(); ++n) {
         try {
-            const TBroker::TStatementResult done = aBroker->ExecuteStatement(statements.at(n));
+            const TBroker::TStatementResult done = broker->ExecuteStatement(statements.at(n));
             if (done.HasRows) {
                 result.Rows = RowsTable(done);
                 result.HasRows = true;
@@ -133,8 +142,16 @@ TkvDirectSqlResult kvExecuteDirectSql(TBroker* aBroker, const QString& aSql)
                 result.RowsAffected += done.RowsAffected;
             }
         } catch (const EkvError& e) {
+            if (broker->ConnectionLost()) {
+                // The server undoes what a lost connection left open; there
+                // is no one left to ask or to roll back.
+                ended = true;
+                throw EQLboError(QStringLiteral("The connection to the database was lost during %1, and nothing "
+                                                "was kept: %2")
+                                     .arg(StatementName(n, statements.size()).toLower(), e.Message()));
+            }
             undo();
-            if (aBroker->DatabaseTransactionCommitted(mark) == true)
+            if (broker->DatabaseTransactionCommitted(mark) == true)
                 throw EQLboError(QStringLiteral("%1 failed after it ended the transaction, and the changes made up "
                                                 "to it were kept: %2")
                                      .arg(StatementName(n, statements.size()), e.Message()));
@@ -145,12 +162,12 @@ TkvDirectSqlResult kvExecuteDirectSql(TBroker* aBroker, const QString& aSql)
                                  .arg(statements.size())
                                  .arg(e.Message()));
         }
-        if (aBroker->DatabaseTransactionMark() != mark) {
+        if (broker->DatabaseTransactionMark() != mark) {
             undo();
-            throw EQLboError(EndedMessage(n, statements.size(), aBroker->DatabaseTransactionCommitted(mark)));
+            throw EQLboError(EndedMessage(n, statements.size(), broker->DatabaseTransactionCommitted(mark)));
         }
     }
     ended = true;
-    aBroker->CommitTransaction();
+    broker->CommitTransaction();
     return result;
 }

@@ -4,7 +4,10 @@
 // where the database's engine itself ends a statement (a ";" inside quotes,
 // names, comments or a body of several statements does not end one), run
 // one after the other in one transaction, each reaching the engine as one
-// statement that it runs alone. When one fails, those before it are rolled
+// statement that it runs alone. They run on a connection of their own,
+// opened for the run and closed after it, so that nothing they do to their
+// session (settings, prepared statements) reaches the program's. A text
+// holding a NUL character is refused whole. When one fails, those before it are rolled
 // back and the error names the failing statement. The transaction is the
 // tool's alone: a statement that would begin, end or divide it (BEGIN,
 // COMMIT, ROLLBACK, SAVEPOINT...) is refused before anything runs, and one
@@ -26,6 +29,7 @@ struct TkvDirectSqlResult
     MemTable Rows;
 };
 
-// Runs every statement of aSql; raises EQLboError naming the statement's
-// number (when there are several) with the database's message.
+// Runs every statement of aSql on a new connection to aBroker's database;
+// raises EQLboError naming the statement's number (when there are several)
+// with the database's message, and saying so when the connection was lost.
 TkvDirectSqlResult kvExecuteDirectSql(TBroker* aBroker, const QString& aSql);

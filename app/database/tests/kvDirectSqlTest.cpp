@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 class DirectSqlTest : public DatabaseTest
 {
 };
@@ -173,6 +176,76 @@ TEST_P(DirectSqlTest, EachStatementReachesTheEngineAsItReadsIt)
         EXPECT_FALSE(b->InTransaction());
         EXPECT_TRUE(b->DatabaseTransactionMark().isEmpty());
     }
+}
+
+// The statements run on a connection of their own: a setting they make to
+// their session never reaches the program's, which goes on storing,
+// finding and reading its values exactly (another station reads them so
+// too) and changes no other table.
+TEST_P(DirectSqlTest, StatementsNeverReachTheProgramsSession)
+{
+    ASSERT_TRUE(DB()->Connect(Path(), true));
+    TBroker* b = DB()->Broker();
+    const std::unique_ptr<TBroker> station = b->NewConnection();
+    const char* const settings[] = {
+        "SET standard_conforming_strings = off", "SET client_encoding = 'LATIN1'",
+        "SET search_path = pg_catalog",           "SET default_transaction_read_only = on",
+        "SET TimeZone = 'Pacific/Chatham'",       "SET DateStyle = 'SQL, DMY'",
+        "PRAGMA foreign_keys = OFF",              "PRAGMA case_sensitive_like = ON",
+    };
+    for (const char* setting : settings) {
+        const bool pragma = std::string(setting).rfind("PRAGMA", 0) == 0;
+        if (pragma == IsPostgres())
+            continue;
+        EXPECT_EQ(kvExecuteDirectSql(b, QString::fromLatin1(setting)).RowsAffected, 0) << setting;
+        ExpectValuesKeptExactly(*b, *station, setting);
+    }
+}
+
+// A NUL character would end the text for the engine, which would run what
+// comes before it: the text is refused whole, the NUL named.
+TEST_P(DirectSqlTest, ANulCharacterIsRefusedBeforeAnythingRuns)
+{
+    ASSERT_TRUE(DB()->Connect(Path(), true));
+    TBroker* b = DB()->Broker();
+    b->Execute(QStringLiteral("INSERT INTO Settings (Class, Id, UpdateCount, Value) VALUES ('TkvboSetting', 'S', 1, "
+                              "'v'), ('TkvboSetting', 'T', 1, 'w')"));
+    const QString nul(QChar(u'\0'));
+    const QString texts[] = {
+        QStringLiteral("DELETE FROM Settings") + nul + QStringLiteral(" WHERE Id = 'S'"),
+        QStringLiteral("UPDATE Settings SET Value = 'x' WHERE Id = 'T'; DELETE FROM Settings -- ") + nul,
+    };
+    for (const QString& text : texts) {
+        try {
+            kvExecuteDirectSql(b, text);
+            ADD_FAILURE() << "a text with a NUL ran";
+        } catch (const EkvError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("NUL character (U+0000)"))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Settings WHERE Value IN ('v', 'w')")).toInt(), 2);
+    }
+}
+
+// A connection lost in the middle of the run says so, and that the server
+// kept nothing of it; the program's own connection goes on.
+TEST_P(DirectSqlTest, ALostConnectionSaysNothingWasKept)
+{
+    if (!IsPostgres())
+        GTEST_SKIP() << "an SQLite file has no connection to lose";
+    ASSERT_TRUE(DB()->Connect(Path(), true));
+    TBroker* b = DB()->Broker();
+    b->Execute(QStringLiteral("INSERT INTO Settings (Class, Id, UpdateCount, Value) VALUES ('TkvboSetting', 'S', 1, "
+                              "'v')"));
+    try {
+        kvExecuteDirectSql(b, QStringLiteral("DELETE FROM Settings; SELECT pg_terminate_backend(pg_backend_pid())"));
+        ADD_FAILURE() << "the run went on without its connection";
+    } catch (const EkvError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("The connection to the database was lost during statement "
+                                                          "2 of 2, and nothing was kept: ")))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Settings")).toInt(), 1);
+    EXPECT_FALSE(b->InTransaction());
 }
 
 INSTANTIATE_BOTH_ENGINES(DirectSqlTest);

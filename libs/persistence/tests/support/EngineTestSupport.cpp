@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include "Broker.h"
+#include "PersistenceError.h"
 #include "kvCurrency.h"
 #include "PostgresBroker.h"
 #include "SqliteBroker.h"
@@ -108,9 +109,10 @@ std::unique_ptr<TBroker> TScratchDatabase::NewBroker(TPersistentModel* aModel) c
     return b;
 }
 
-void ExpectValuesKeptExactly(TBroker& aProgram, TBroker& aOther, const std::string& aCase)
+namespace {
+
+void ExpectValuesKeptExactlyOrThrow(TBroker& aProgram, TBroker& aOther)
 {
-    SCOPED_TRACE(aCase);
     if (!aOther.HasTable(QStringLiteral("held"))) {
         aOther.Execute(QStringLiteral("CREATE TABLE held (id INTEGER, t VARCHAR(100), w %1, m NUMERIC(19,4))")
                            .arg(aOther.DateTimeType()));
@@ -182,4 +184,17 @@ void ExpectValuesKeptExactly(TBroker& aProgram, TBroker& aOther, const std::stri
     q = aOther.Execute(QStringLiteral("SELECT COUNT(*) FROM bystander"));
     EXPECT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 1) << "the bystander's row";
+}
+
+} // namespace
+
+void ExpectValuesKeptExactly(TBroker& aProgram, TBroker& aOther, const std::string& aCase)
+{
+    SCOPED_TRACE(aCase);
+    // Each case fails on its own, so that a table shows every one.
+    try {
+        ExpectValuesKeptExactlyOrThrow(aProgram, aOther);
+    } catch (const EPersistenceError& e) {
+        ADD_FAILURE() << e.Message().toStdString();
+    }
 }

@@ -119,6 +119,11 @@ void TPgValues::Set(int aIndex, const QVariant& aValue)
     default:
         value = aValue.toString().toUtf8();
     }
+    // libpq reads a value sent as text only up to its first NUL.
+    if (fFormats[i] == 0 && value.contains('\0'))
+        throw EPersistenceError(QStringLiteral("The value %1 holds a NUL character (U+0000), which PostgreSQL cannot "
+                                               "take: nothing was sent")
+                                    .arg(aIndex + 1));
     fLengths[i] = int(value.size());
 }
 

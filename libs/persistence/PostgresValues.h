@@ -24,7 +24,9 @@ public:
     void Resize(int aCount);
     int Count() const { return int(fValues.size()); }
     // Texts go as UTF-8, byte arrays as binary, numbers, truth values and
-    // dates as the server reads them whatever its settings.
+    // dates as the server reads them whatever its settings. Raises
+    // EPersistenceError for a text holding a NUL (libpq would send it only
+    // up to the NUL).
     void Set(int aIndex, const QVariant& aValue);
 
     // For PQexecParams and PQexecPrepared, valid until the next Set.

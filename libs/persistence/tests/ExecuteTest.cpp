@@ -7,6 +7,7 @@
 #include "PersistenceError.h"
 #include "PostgresBroker.h"
 #include "PostgresCopy.h"
+#include "PostgresQuery.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -248,6 +249,9 @@ TEST_P(ExecuteTest, ANulCharacterNeverCutsATextShort)
                  EPersistenceError);
     TPostgresBroker options(QStringLiteral("127.0.0.1"), 1, QStringLiteral("db"), QStringLiteral("me"));
     EXPECT_THROW(options.SetConnectOptions(QStringLiteral("sslmode=require") + nul + QStringLiteral(";x=1")),
+                 EPersistenceError);
+    // A value sent as text, on any PostgreSQL connection.
+    EXPECT_THROW(PgExecute(fBroker->Database(), QStringLiteral("SELECT ?"), {QStringLiteral("a") + nul}),
                  EPersistenceError);
     // COPY: its statement, and a text it sends.
     EXPECT_THROW(TPostgresCopyIn(fBroker.get(), QStringLiteral("COPY kept (id) FROM STDIN") + nul), EPersistenceError);

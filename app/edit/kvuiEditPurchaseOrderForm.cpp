@@ -120,6 +120,15 @@ TEditPurchaseOrderForm::TEditPurchaseOrderForm(QWidget* aParent)
     LoadSalesTaxes();
     connect(cbVendor, &TkvLookupCombo::KeyChanged, this, kvGuarded([this] { VendorChanged(); }));
     connect(cbSalesTax, &TkvLookupCombo::KeyChanged, this, kvGuarded([this] { SalesTaxChanged(); }));
+    // The sales taxes stored as the list opens, also those added, renamed or
+    // removed meanwhile elsewhere.
+    cbSalesTax->SetBeforePopup(kvGuarded([this] {
+        const bool noTax = cbSalesTax->Key().isEmpty()
+                           && cbSalesTax->currentText() == TDMSalesTaxFactory::NoTaxCaption;
+        LoadSalesTaxes();
+        if (noTax)
+            ShowSalesTax();
+    }));
     connect(cbSalesTax, &TkvLookupCombo::NotInList, this,
             kvGuarded([this](const QString& aText) { SalesTaxNotInList(aText); }));
 

@@ -11,6 +11,7 @@
 #include "kvuiEllipsisDelegate.h"
 #include "kvuiFitToText.h"
 #include "kvuiGuard.h"
+#include "kvuiMembersCombo.h"
 #include "kvuiMenuUtils.h"
 #include "kvuiShowProofImageForm.h"
 #include "qlboCoverLetter.h"
@@ -260,9 +261,23 @@ QWidget* TFinDocReportForm::BuildCustomMessages()
     fMessages = new TkvCheckRowsModel(source, {tr("Custom Message")}, this);
     CustomMessagesGrid = Grid(page, "CustomMessagesGrid", fMessages);
     CustomMessagesGrid->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    cbCustomMessages = new QComboBox(page);
+    cbCustomMessages = new TkvMembersCombo(page);
     cbCustomMessages->setObjectName(QStringLiteral("cbCustomMessages"));
     cbCustomMessages->setMinimumContentsLength(20);
+    cbCustomMessages->SetMembers([] {
+        QList<TkvMembersCombo::TMember> members;
+        TkvCachedList* list = ListNamed(QStringLiteral("CustomMessages"));
+        if (!list)
+            return members;
+        list->Refresh(false, 45);
+        QStringList pairs;
+        list->GetUniqueListNames(pairs, true, true);
+        for (const QString& pair : std::as_const(pairs)) {
+            const qsizetype split = pair.lastIndexOf(QLatin1Char('='));
+            members.append({pair.left(split), pair.mid(split + 1)});
+        }
+        return members;
+    });
     auto* add = new QPushButton(tr("Add Message"), page);
     add->setObjectName(QStringLiteral("AddMessageButton"));
     auto* remove = new QPushButton(tr("Remove Msg"), page);
@@ -496,15 +511,8 @@ void TFinDocReportForm::ReloadGrids()
     for (QTableView* grid : {LineItemsGrid, ProofImagesGrid})
         if (grid && grid->model()->columnCount() > 1)
             grid->resizeColumnToContents(0);
-    if (cbCustomMessages) {
-        cbCustomMessages->clear();
-        TkvCachedList* list = ListNamed(QStringLiteral("CustomMessages"));
-        if (list) {
-            QStringList names;
-            list->GetUniqueListNames(names, true, false);
-            cbCustomMessages->addItems(names);
-        }
-    }
+    if (cbCustomMessages)
+        cbCustomMessages->Refill();
 }
 
 // ---------------------------------------------------------------------------
@@ -513,9 +521,9 @@ void TFinDocReportForm::ReloadGrids()
 void TFinDocReportForm::AddCustomMessage()
 {
     TkvCachedList* list = ListNamed(QStringLiteral("CustomMessages"));
-    if (!list || cbCustomMessages->currentText().isEmpty() || !Document())
+    if (!list || cbCustomMessages->Key().isEmpty() || !Document())
         return;
-    const TObjectRef<TQLboListMember> member = list->RetrieveListMemberByName(cbCustomMessages->currentText());
+    const TObjectRef<TQLboListMember> member = list->RetrieveListMemberByID(cbCustomMessages->Key());
     auto* stored = dynamic_cast<TQLboCustomMessage*>(member.Get());
     if (!stored)
         return;

@@ -24,6 +24,7 @@ class QTabWidget;
 class QTableView;
 class QToolButton;
 class TQLboFinDoc;
+class TkvMembersCombo;
 class TWordProcessingFrame;
 
 // Rows with an optional check box column and a text column, read through
@@ -89,7 +90,7 @@ public:
     QCheckBox* cbDueDate = nullptr;
     QTableView* LineItemsGrid = nullptr;
     QTableView* CustomMessagesGrid = nullptr;
-    QComboBox* cbCustomMessages = nullptr;
+    TkvMembersCombo* cbCustomMessages = nullptr;
     QCheckBox* cbMessagesInFooter = nullptr;
     QCheckBox* cbPrintCoverPage = nullptr;
     TWordProcessingFrame* CoverLetterFrame = nullptr;

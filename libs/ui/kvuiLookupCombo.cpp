@@ -72,6 +72,18 @@ void TkvLookupCombo::SetList(QAbstractItemModel* aModel, int aDisplayColumn, int
     ShowTyped();
 }
 
+void TkvLookupCombo::SetBeforePopup(std::function<void()> aReadList)
+{
+    fBeforePopup = std::move(aReadList);
+}
+
+void TkvLookupCombo::showPopup()
+{
+    if (fBeforePopup)
+        fBeforePopup();
+    QComboBox::showPopup();
+}
+
 QSize TkvLookupCombo::sizeHint() const
 {
     return QComboBox::sizeHint().expandedTo(minimumSizeHint());

@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QPersistentModelIndex>
 
+#include <functional>
+
 class TkvLookupCombo : public QComboBox
 {
     Q_OBJECT
@@ -38,6 +40,12 @@ public:
     // list. The box does this itself when the user leaves it.
     void Commit();
 
+    // Runs each time the drop-down is about to open, before it shows the
+    // list: a window whose list does not follow the store itself reads it
+    // again there. The member chosen and the text typed stay.
+    void SetBeforePopup(std::function<void()> aReadList);
+    void showPopup() override;
+
     // Fitted to its names (AdjustToContents), a box answers Qt with a lower
     // height than its minimum, and a layout gives it that: it never asks
     // for less than it needs.
@@ -59,6 +67,7 @@ private:
     void ShowChosen();
     void ShowTyped();
 
+    std::function<void()> fBeforePopup;
     int fKeyColumn = -1;
     int fClassColumn = -1;
     QString fChosenKey;

@@ -1,12 +1,13 @@
-// The program as app/main.cpp puts it together, on both engines: every menu
-// or list that a window builds from stored members (templates, status flags,
-// cover letters, items) follows what is stored while the window is open. A
-// member is saved, renamed and removed through the program's own paths (the
-// template manager, a list member's store and dispose), as another window of
-// the station does; templates also at another station, as rows written to
-// the shared database and the events the relay brings from there. The menu,
-// opened as a user opens it, then offers what is stored, and a branch left
-// without members is hidden or greyed.
+// The program as app/main.cpp puts it together, on both engines: every menu,
+// list or combo box that a window builds from stored members (templates,
+// status flags, cover letters, custom messages, items) follows what is
+// stored while the window is open. A member is saved, renamed and removed
+// through the program's own paths (the template manager, a list member's
+// store and dispose), as another window of the station does; templates also
+// at another station, as rows written to the shared database and the events
+// the relay brings from there. The menu, opened as a user opens it, then
+// offers what is stored, and a branch left without members is hidden or
+// greyed.
 #include "ProgramWindowTest.h"
 
 #include "NewObject.h"
@@ -31,9 +32,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QListWidget>
 #include <QMenu>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -259,6 +262,15 @@ TEST_P(StoredMembersMenus, FollowWhatIsStoredWhileTheWindowIsOpen)
             names << aList->item(row)->text();
         return TOffered(names);
     };
+    // A combo's names as its drop-down shows them.
+    const auto comboOf = [](QComboBox* aCombo) {
+        aCombo->showPopup();
+        QStringList names;
+        for (int row = 0; row < aCombo->count(); ++row)
+            names << aCombo->itemText(row);
+        aCombo->hidePopup();
+        return TOffered(names);
+    };
     // A job for the open list to select.
     auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
     customer->SetUniqueListName(QStringLiteral("Acme"));
@@ -279,6 +291,14 @@ TEST_P(StoredMembersMenus, FollowWhatIsStoredWhileTheWindowIsOpen)
         // No other member shares the branch: without this one it is
         // hidden or greyed.
         bool Alone = true;
+    };
+    // A new job's print window, as its Invoice command opens it.
+    const auto inPrintWindow = [&](const std::function<void(QWidget*)>& aInside) {
+        InChild("acNewJob", [&](QWidget* aEditor) {
+            QAction* invoice = aEditor->findChild<QAction*>(QStringLiteral("miInvoice"));
+            ASSERT_NE(invoice, nullptr);
+            EXPECT_TRUE(WhileModal([invoice] { invoice->trigger(); }, "TFinDocReportForm", aInside));
+        });
     };
     const auto sql = [this](const QString& aSql, const QVariantList& aParams) { Scalar(aSql, aParams); };
     const TRow rows[] = {
@@ -343,18 +363,30 @@ TEST_P(StoredMembersMenus, FollowWhatIsStoredWhileTheWindowIsOpen)
          },
          true, false},
         {"a job's print window > Saved Cover Letters", MembersOf("TQLboCoverLetter", "CoverLetters"),
-         [&](const auto& aInside) {
-             InChild("acNewJob", [&](QWidget* aEditor) {
-                 QAction* invoice = aEditor->findChild<QAction*>(QStringLiteral("miInvoice"));
-                 ASSERT_NE(invoice, nullptr);
-                 EXPECT_TRUE(WhileModal([invoice] { invoice->trigger(); }, "TFinDocReportForm", aInside));
-             });
-         },
+         inPrintWindow,
          [](QWidget* aWindow) {
              auto* button = aWindow->findChild<QToolButton*>(QStringLiteral("SavedCoverLetters"));
              return button ? Offered(button->menu()) : std::nullopt;
          },
          true, false},
+        {"a job's print window > Custom Messages", MembersOf("TQLboCustomMessage", "CustomMessages"),
+         inPrintWindow,
+         [&](QWidget* aWindow) {
+             auto* page = aWindow->findChild<QWidget*>(QStringLiteral("tsCustomMessages"));
+             auto* combo = aWindow->findChild<QComboBox*>(QStringLiteral("cbCustomMessages"));
+             if (!page || !combo)
+                 return TOffered();
+             aWindow->findChild<QTabWidget*>()->setCurrentWidget(page);
+             return comboOf(combo);
+         },
+         false, false},
+        {"a purchase order's Sales Tax", MembersOf("TQLboSalesTax", "SalesTaxes"),
+         [&](const auto& aInside) { InChild("acNewPurchaseOrder", aInside); },
+         [&](QWidget* aWindow) {
+             auto* combo = aWindow->findChild<QComboBox*>(QStringLiteral("cbSalesTax"));
+             return combo ? comboOf(combo) : std::nullopt;
+         },
+         false, false},
         {"a purchase order's Add Item > Other Items", MembersOf("TQLboPartItem", "NoSuchList"),
          [&](const auto& aInside) { InChild("acNewPurchaseOrder", aInside); },
          [](QWidget* aWindow) {

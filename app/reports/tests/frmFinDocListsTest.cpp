@@ -11,6 +11,7 @@
 #include "kvRichText.h"
 #include "kvWordProcessingFrame.h"
 #include "kvuiDialogScript.h"
+#include "kvuiMembersCombo.h"
 #include "qlboCoverLetter.h"
 #include "qlboCustomMessage.h"
 #include "qlboEstimate.h"

@@ -127,12 +127,10 @@ public:
     // The same with values by name (":Name", which may stand more than once;
     // a key may leave out the colon); aForwardOnly as QSqlQuery's.
     QSqlQuery ExecuteNamed(const QString& aSql, const QVariantMap& aParams, bool aForwardOnly = true);
-    // aSql with each ":Name" made a "?", and the values in their order.
-    static QString PositionalSql(const QString& aSql, const QVariantMap& aParams, QVariantList& aValues);
-    // Calls aVisit with the position of each character of aSql outside
-    // quoted texts and names (PostgreSQL's dollar quotes too) and outside
-    // comments ("--" to the end of the line, "/* ... */").
-    static void ForEachSqlCharacter(const QString& aSql, const std::function<void(qsizetype)>& aVisit);
+    // aSql with each ":Name" in code (as aDialect reads it) made a "?", and
+    // the values in their order.
+    static QString PositionalSql(const QString& aSql, TSqlDialect aDialect, const QVariantMap& aParams,
+                                 QVariantList& aValues);
     // Raises EPersistenceError when the value is a text holding a NUL
     // character or half of a surrogate pair; aWhat says whose value it is.
     static void CheckText(const QVariant& aValue, const QString& aWhat);

@@ -212,7 +212,7 @@ QSqlQuery TBroker::ExecuteNamed(const QString& aSql, const QVariantMap& aParams,
     for (auto it = aParams.cbegin(); it != aParams.cend(); ++it)
         CheckText(it.value(), QStringLiteral("The value %1 of the query").arg(it.key()));
     QVariantList values;
-    const QString sql = PositionalSql(aSql, aParams, values);
+    const QString sql = PositionalSql(aSql, Dialect(), aParams, values);
     return RunWithValues(sql, values, aForwardOnly);
 }
 
@@ -238,58 +238,15 @@ QSqlQuery TBroker::RunWithValues(const QString& aSql, const QVariantList& aValue
     return q;
 }
 
-namespace {
-
-// The length of the dollar-quote opener ("$$" or "$name$") at aAt; 0 when
-// there is none. A "$" right after a name's character belongs to the name.
-qsizetype DollarQuoteLength(const QString& aSql, qsizetype aAt)
-{
-    if (aSql.at(aAt) != QLatin1Char('$'))
-        return 0;
-    if (aAt > 0 && (aSql.at(aAt - 1).isLetterOrNumber() || aSql.at(aAt - 1) == QLatin1Char('_')))
-        return 0;
-    qsizetype i = aAt + 1;
-    if (i < aSql.size() && (aSql.at(i).isLetter() || aSql.at(i) == QLatin1Char('_'))) {
-        while (i < aSql.size() && (aSql.at(i).isLetterOrNumber() || aSql.at(i) == QLatin1Char('_')))
-            ++i;
-    }
-    return i < aSql.size() && aSql.at(i) == QLatin1Char('$') ? i - aAt + 1 : 0;
-}
-
-} // namespace
-
-void TBroker::ForEachSqlCharacter(const QString& aSql, const std::function<void(qsizetype)>& aVisit)
-{
-    const qsizetype n = aSql.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = aSql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const qsizetype end = aSql.indexOf(c, i + 1);
-            i = end < 0 ? n : end;
-        } else if (c == QLatin1Char('-') && i + 1 < n && aSql.at(i + 1) == QLatin1Char('-')) {
-            const qsizetype end = aSql.indexOf(QLatin1Char('\n'), i);
-            i = end < 0 ? n : end;
-        } else if (c == QLatin1Char('/') && i + 1 < n && aSql.at(i + 1) == QLatin1Char('*')) {
-            const qsizetype end = aSql.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 1;
-        } else if (const qsizetype tag = DollarQuoteLength(aSql, i); tag > 0) {
-            // PostgreSQL's $$...$$ and $name$...$name$.
-            const qsizetype end = aSql.indexOf(QStringView(aSql).mid(i, tag), i + tag);
-            i = end < 0 ? n : end + tag - 1;
-        } else {
-            aVisit(i);
-        }
-    }
-}
-
-QString TBroker::PositionalSql(const QString& aSql, const QVariantMap& aParams, QVariantList& aValues)
+QString TBroker::PositionalSql(const QString& aSql, TSqlDialect aDialect, const QVariantMap& aParams,
+                               QVariantList& aValues)
 {
     const auto startsName = [](QChar c) { return c.isLetter() || c == QLatin1Char('_'); };
     const auto inName = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
     QString sql;
     sql.reserve(aSql.size());
     qsizetype copied = 0;
-    ForEachSqlCharacter(aSql, [&](qsizetype i) {
+    ForEachSqlCode(aSql, aDialect, [&](qsizetype i) {
         // ":Name", not a cast ("::type").
         if (i < copied || aSql.at(i) != QLatin1Char(':') || i + 1 >= aSql.size() || !startsName(aSql.at(i + 1)) ||
             (i > 0 && aSql.at(i - 1) == QLatin1Char(':')))

@@ -61,7 +61,7 @@ bool MayChangeSearchPath(const QString& aSql)
         QStringLiteral("\\bsearch_path\\b|\\bset_config\\b|^\\s*(RESET|DISCARD)\\s+ALL\\b"),
         QRegularExpression::CaseInsensitiveOption);
     QString code(aSql.size(), QLatin1Char(' '));
-    TBroker::ForEachSqlCharacter(aSql, [&](qsizetype i) { code[i] = aSql.at(i); });
+    ForEachSqlCode(aSql, TSqlDialect::PostgreSQL, [&](qsizetype i) { code[i] = aSql.at(i); });
     return change.match(code).hasMatch();
 }
 

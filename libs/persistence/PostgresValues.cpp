@@ -1,7 +1,7 @@
 #include "PostgresValues.h"
 
-#include "Broker.h"
 #include "PersistenceError.h"
+#include "SqlStatements.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -151,7 +151,7 @@ QByteArray PgNumberedSql(const QString& aSql, int* aCount)
     sql.reserve(aSql.size() + 16);
     qsizetype copied = 0;
     int n = 0;
-    TBroker::ForEachSqlCharacter(aSql, [&](qsizetype i) {
+    ForEachSqlCode(aSql, TSqlDialect::PostgreSQL, [&](qsizetype i) {
         if (aSql.at(i) != QLatin1Char('?'))
             return;
         sql += QStringView(aSql).mid(copied, i - copied);

@@ -8,6 +8,7 @@
 #include "PostgresBroker.h"
 #include "PostgresCopy.h"
 #include "PostgresQuery.h"
+#include "PostgresValues.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -34,10 +35,34 @@ TEST(PositionalSql, NamesBecomePositionsOutsideTextsCommentsAndCasts)
         {QStringLiteral("v = :missing"), QStringLiteral("v = ?"), {QVariant()}},
         {QStringLiteral("v = ?"), QStringLiteral("v = ?"), {}},
     };
-    for (const TCase& c : cases) {
-        QVariantList values;
-        EXPECT_EQ(TBroker::PositionalSql(c.Sql, params, values), c.Expected) << c.Sql.toStdString();
-        EXPECT_EQ(values, c.Values) << c.Sql.toStdString();
+    for (const TSqlDialect dialect : {TSqlDialect::SQLite, TSqlDialect::PostgreSQL}) {
+        for (const TCase& c : cases) {
+            QVariantList values;
+            EXPECT_EQ(TBroker::PositionalSql(c.Sql, dialect, params, values), c.Expected) << c.Sql.toStdString();
+            EXPECT_EQ(values, c.Values) << c.Sql.toStdString();
+        }
+    }
+}
+
+// Values are numbered where PostgreSQL reads code: not inside its escaped
+// texts, dollar quotes, names or nested comments.
+TEST(PgNumberedSql, NumbersValuesInCodeAsPostgresReadsIt)
+{
+    const struct
+    {
+        const char* Sql;
+        const char* Numbered;
+        int Count;
+    } cases[] = {
+        {"SELECT ?, ?", "SELECT $1, $2", 2},
+        {R"(SELECT E'it\'s ?', ?)", R"(SELECT E'it\'s ?', $1)", 1},
+        {"SELECT 1 /* a /* nested */ ? */, ?", "SELECT 1 /* a /* nested */ ? */, $1", 1},
+        {"SELECT '?', \"?\", $$?$$, $t$ ? $t$ -- ?\n, ?", "SELECT '?', \"?\", $$?$$, $t$ ? $t$ -- ?\n, $1", 1},
+    };
+    for (const auto& c : cases) {
+        int count = -1;
+        EXPECT_EQ(PgNumberedSql(QString::fromUtf8(c.Sql), &count), QByteArray(c.Numbered)) << c.Sql;
+        EXPECT_EQ(count, c.Count) << c.Sql;
     }
 }
 
@@ -194,6 +219,8 @@ TEST_P(ExecuteTest, ValuesStayValuesWhateverTheSessionSettings)
         "SET TimeZone = 'Pacific/Chatham'",
         "SET DateStyle = 'SQL, DMY'",
         "SELECT set_config('search_path', 'pg_catalog', false)",
+        // The call after an escaped quote is code all the same.
+        "SELECT E'\\'', set_config($$search_path$$, $$pg_catalog$$, false), ''",
         "RESET ALL",
     };
     for (const char* setting : settings) {

@@ -14,10 +14,11 @@ namespace {
 
 // The leading word of a statement and the word after it, upper-cased, with
 // comments and quoted texts between words left out.
-QStringList LeadingWords(const QString& aStatement, TSqlDialect aDialect)
+QStringList LeadingWords(const TSqlStatement& aStatement, TSqlDialect aDialect)
 {
-    QString code(aStatement.size(), QLatin1Char(' '));
-    ForEachSqlCode(aStatement, aDialect, [&](qsizetype i) { code[i] = aStatement.at(i); });
+    const QString& text = aStatement.Text;
+    QString code(text.size(), QLatin1Char(' '));
+    ForEachSqlCode(text, aDialect, [&](qsizetype i) { code[i] = text.at(i); }, aStatement.Backslash);
     static const QRegularExpression words(QStringLiteral("^\\s*([A-Za-z_]+)(?:\\s+([A-Za-z_]+))?"));
     const QRegularExpressionMatch m = words.match(code);
     QStringList result;
@@ -28,7 +29,7 @@ QStringList LeadingWords(const QString& aStatement, TSqlDialect aDialect)
 
 // The statement's words that begin, end or divide a transaction; empty
 // when it is none of those.
-QString TransactionControl(const QString& aStatement, TSqlDialect aDialect)
+QString TransactionControl(const TSqlStatement& aStatement, TSqlDialect aDialect)
 {
     static const QStringList control = {QStringLiteral("BEGIN"),    QStringLiteral("START"),
                                         QStringLiteral("COMMIT"),   QStringLiteral("END"),
@@ -55,21 +56,36 @@ QString StatementName(qsizetype aIndex, qsizetype aCount)
 
 // The statements run in a transaction of the tool's own, which decides
 // alone whether they are kept: those that would end it are refused before
-// anything runs.
-void RefuseTransactionControl(const QStringList& aStatements, TSqlDialect aDialect)
+// they run. The refusal of the first from aFrom on, saying first what
+// became of those before (aOutcome); empty when there is none.
+QString TransactionControlRefusal(const QList<TSqlStatement>& aStatements, qsizetype aFrom, TSqlDialect aDialect,
+                                  const QString& aOutcome)
 {
-    for (qsizetype n = 0; n < aStatements.size(); ++n) {
+    for (qsizetype n = aFrom; n < aStatements.size(); ++n) {
         const QString words = TransactionControl(aStatements.at(n), aDialect);
         if (words.isEmpty())
             continue;
         const QString which = aStatements.size() == 1
             ? words
             : QStringLiteral("%1 (statement %2 of %3)").arg(words).arg(n + 1).arg(aStatements.size());
-        throw EQLboError(QStringLiteral("Nothing was run: %1 would end or divide the transaction that the "
-                                        "statements run in. They are kept together when every one succeeds and "
-                                        "undone together when one fails.")
-                             .arg(which));
+        return QStringLiteral("%1: %2 would end or divide the transaction that the statements run in. They are "
+                              "kept together when every one succeeds and undone together when one fails.")
+            .arg(aOutcome, which);
     }
+    return QString();
+}
+
+// Once statement aNext - 1 changed how the server reads a backslash
+// otherwise than by SET or RESET (set_config, a function), what follows it
+// in aSql is read again as the server now reads it (aNow).
+void ReadTheRestAgain(QList<TSqlStatement>& aStatements, qsizetype aNext, const QString& aSql, TSqlDialect aDialect,
+                      TSqlBackslash aNow)
+{
+    const qsizetype from = aStatements.at(aNext - 1).Next;
+    QList<TSqlStatement> rest = ReadSqlStatements(aSql.mid(from), aDialect, aNow);
+    for (TSqlStatement& statement : rest)
+        statement.Next += from;
+    aStatements = aStatements.first(aNext) + rest;
 }
 
 // What is left to say once statement aIndex ended the tool's transaction
@@ -107,15 +123,19 @@ TkvDirectSqlResult kvExecuteDirectSql(TBroker* aBroker, const QString& aSql)
     // dropped without a word.
     TBroker::CheckSqlText(aSql);
     const TSqlDialect dialect = aBroker->Dialect();
-    const QStringList statements = SplitSqlStatements(aSql, dialect);
+    // A connection of the run's own, whose session is the statements': a
+    // setting one makes holds for those after it, and what they do to it
+    // (settings, prepared statements, temporary tables) ends with the run
+    // and never reaches the program's statements.
+    const std::unique_ptr<TBroker> own = aBroker->NewConnectionAsTyped();
+    TBroker* const broker = own.get();
+    // Cut as the server will read them, following what they set about it.
+    QList<TSqlStatement> statements = ReadSqlStatements(aSql, dialect, broker->SqlBackslash());
     if (statements.isEmpty())
         throw EQLboError(QStringLiteral("There is no statement to execute"));
-    RefuseTransactionControl(statements, dialect);
-    // A connection of the run's own: what the statements do to their
-    // session (its settings, prepared statements, temporary tables) ends
-    // with it and never reaches the program's statements.
-    const std::unique_ptr<TBroker> own = aBroker->NewConnection();
-    TBroker* const broker = own.get();
+    if (const QString refusal = TransactionControlRefusal(statements, 0, dialect, QStringLiteral("Nothing was run"));
+        !refusal.isEmpty())
+        throw EQLboError(refusal);
     TkvDirectSqlResult result;
     broker->BeginTransaction();
     bool ended = false;
@@ -132,8 +152,19 @@ TkvDirectSqlResult kvExecuteDirectSql(TBroker* aBroker, const QString& aSql)
     // tells.
     const QString mark = broker->DatabaseTransactionMark();
     for (qsizetype n = 0; n < statements.size(); ++n) {
+        if (const TSqlBackslash now = broker->SqlBackslash(); n > 0 && now != statements.at(n).Backslash) {
+            ReadTheRestAgain(statements, n, aSql, dialect, now);
+            if (n == statements.size())
+                break;
+            const QString refusal =
+                TransactionControlRefusal(statements, n, dialect, QStringLiteral("None of them was kept"));
+            if (!refusal.isEmpty()) {
+                undo();
+                throw EQLboError(refusal);
+            }
+        }
         try {
-            const TBroker::TStatementResult done = broker->ExecuteStatement(statements.at(n));
+            const TBroker::TStatementResult done = broker->ExecuteStatement(statements.at(n).Text);
             if (done.HasRows) {
                 result.Rows = RowsTable(done);
                 result.HasRows = true;

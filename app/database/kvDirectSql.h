@@ -5,9 +5,11 @@
 // names, comments or a body of several statements does not end one), run
 // one after the other in one transaction, each reaching the engine as one
 // statement that it runs alone. They run on a connection of their own,
-// opened for the run and closed after it, so that nothing they do to their
-// session (settings, prepared statements) reaches the program's. A text
-// holding a NUL character is refused whole. When one fails, those before it are rolled
+// opened for the run and closed after it, whose session is theirs: a
+// setting one makes holds for those after it (a typed
+// standard_conforming_strings for how the text after it is cut, too), and
+// nothing they do to it reaches the program's. A text holding a NUL
+// character is refused whole. When one fails, those before it are rolled
 // back and the error names the failing statement. The transaction is the
 // tool's alone: a statement that would begin, end or divide it (BEGIN,
 // COMMIT, ROLLBACK, SAVEPOINT...) is refused before anything runs, and one

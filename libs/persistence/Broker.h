@@ -141,6 +141,8 @@ public:
     // SQL typed by hand (the health check's direct SQL).
     // How this engine reads a text of SQL (SplitSqlStatements).
     virtual TSqlDialect Dialect() const = 0;
+    // How the session reads a backslash in '...' now.
+    virtual TSqlBackslash SqlBackslash() const { return TSqlBackslash::Plain; }
     struct TStatementResult
     {
         // A statement that gives rows (a query, or a change with RETURNING):
@@ -160,6 +162,11 @@ public:
     // Another connection to the same database, open, with no model: its
     // session and transactions are its own.
     virtual std::unique_ptr<TBroker> NewConnection() const = 0;
+    // The same for statements typed by hand: the broker leaves its session
+    // as they set it, so that a setting one makes holds for those after it
+    // (NewConnection's broker puts back the settings its own statements
+    // depend on).
+    virtual std::unique_ptr<TBroker> NewConnectionAsTyped() const { return NewConnection(); }
     // Whether the connection was lost under the broker (the server went
     // away), so that nothing it held open was kept.
     virtual bool ConnectionLost() const { return !IsConnected(); }

@@ -119,10 +119,28 @@ void TPostgresBroker::SetConnectOptions(const QString& aOptions)
 
 std::unique_ptr<TBroker> TPostgresBroker::NewConnection() const
 {
+    return Aside(true);
+}
+
+std::unique_ptr<TBroker> TPostgresBroker::NewConnectionAsTyped() const
+{
+    return Aside(false);
+}
+
+std::unique_ptr<TBroker> TPostgresBroker::Aside(bool aKeepsSession) const
+{
     auto broker = std::make_unique<TPostgresBroker>(fHost, fPort, fDatabaseName, fUser, fPassword);
     broker->SetConnectOptions(fConnectOptions);
+    broker->fKeepsSession = aKeepsSession;
     ConnectAside(*broker);
     return broker;
+}
+
+TSqlBackslash TPostgresBroker::SqlBackslash() const
+{
+    auto* connection = static_cast<pg_conn*>(DriverHandle("pg_conn*"));
+    const char* standard = connection ? PQparameterStatus(connection, "standard_conforming_strings") : nullptr;
+    return standard && qstrcmp(standard, "off") == 0 ? TSqlBackslash::Escapes : TSqlBackslash::Plain;
 }
 
 QSqlDatabase TPostgresBroker::AddDatabase(const QString& aConnectionName)
@@ -157,7 +175,8 @@ void TPostgresBroker::AfterOpen()
     // parallel plan take longer than that to start. They are left to
     // statements many times heavier (the server's default weighs a start as
     // a tenth of this).
-    Execute(QStringLiteral("SET parallel_setup_cost = 10000"));
+    if (fKeepsSession)
+        Execute(QStringLiteral("SET parallel_setup_cost = 10000"));
 }
 
 void TPostgresBroker::BeginDatabaseTransaction()
@@ -168,7 +187,7 @@ void TPostgresBroker::BeginDatabaseTransaction()
 
 void TPostgresBroker::KeepSession()
 {
-    auto* connection = static_cast<pg_conn*>(DriverHandle("pg_conn*"));
+    auto* connection = fKeepsSession ? static_cast<pg_conn*>(DriverHandle("pg_conn*")) : nullptr;
     if (!connection)
         return;
     bool changed = fSessionTouched;
@@ -256,9 +275,27 @@ TBroker::TStatementResult TPostgresBroker::RunStatement(const QString& aSql)
     // read, and the session's settings.
     ForgetKeptStatements();
     fSessionTouched = fSessionTouched || MayChangeSearchPath(aSql);
+    // Texts travel as UTF-8 both ways: once a statement changed the
+    // session's encoding, its rows and the statements after it would be
+    // misread (the broker that keeps its session puts it back first).
+    const auto checkEncoding = [&](const char* aWhen) {
+        if (const int encoding = PQclientEncoding(connection);
+            !fKeepsSession && encoding != pg_char_to_encoding("UTF8"))
+            throw EPersistenceError(QStringLiteral("client_encoding is %1 %2: statements typed by hand travel to and "
+                                                   "from the server in UTF8 only\n%3")
+                                        .arg(QString::fromUtf8(pg_encoding_to_char(encoding)),
+                                             QLatin1String(aWhen), aSql));
+    };
+    checkEncoding("since a statement before, and the statement was not sent");
     PGresult* result = EndCopy(connection, PQexecParams(connection, sql.constData(), 0, nullptr, nullptr, nullptr,
                                                         nullptr, 0));
     const auto clear = qScopeGuard([&] { PQclear(result); });
+    if (result && PQresultStatus(result) == PGRES_TUPLES_OK)
+        checkEncoding("since the statement, whose rows it wrote so");
+    // Dates and times the session writes in another style than ISO's are
+    // shown as it writes them.
+    const char* dateStyle = PQparameterStatus(connection, "DateStyle");
+    const bool isoDates = !dateStyle || qstrncmp(dateStyle, "ISO", 3) == 0;
     TStatementResult done;
     switch (result ? PQresultStatus(result) : PGRES_FATAL_ERROR) {
     case PGRES_TUPLES_OK: {
@@ -272,7 +309,7 @@ TBroker::TStatementResult TPostgresBroker::RunStatement(const QString& aSql)
             QVariantList row;
             row.reserve(columns);
             for (int c = 0; c < columns; ++c)
-                row << PgResultValue(result, r, c);
+                row << PgShownValue(result, r, c, isoDates);
             done.Rows << row;
         }
         done.RowsAffected = QByteArray(PQcmdTuples(result)).toInt();
@@ -384,7 +421,8 @@ QString TPostgresBroker::DatabaseTransactionMark()
     case PQTRANS_IDLE:
         return QString();
     case PQTRANS_INTRANS: {
-        QSqlQuery q = Execute(QStringLiteral("SELECT pg_current_xact_id()::text"));
+        // Named in full: the schemas searched may be a typed statement's.
+        QSqlQuery q = Execute(QStringLiteral("SELECT CAST(pg_catalog.pg_current_xact_id() AS pg_catalog.text)"));
         return q.next() ? q.value(0).toString() : QString();
     }
     default:
@@ -400,7 +438,7 @@ std::optional<bool> TPostgresBroker::DatabaseTransactionCommitted(const QString&
     aMark.toULongLong(&number);
     if (!number)
         return std::nullopt;
-    QSqlQuery q = Execute(QStringLiteral("SELECT pg_xact_status(CAST(? AS xid8))"), {aMark});
+    QSqlQuery q = Execute(QStringLiteral("SELECT pg_catalog.pg_xact_status(CAST(? AS pg_catalog.xid8))"), {aMark});
     if (!q.next())
         return std::nullopt;
     const QString status = q.value(0).toString();

@@ -35,12 +35,18 @@ public:
     TSqlDialect Dialect() const override { return TSqlDialect::PostgreSQL; }
 
     std::unique_ptr<TBroker> NewConnection() const override;
+    // A broker that keeps no session of its own: what a statement sets
+    // holds for the statements after it.
+    std::unique_ptr<TBroker> NewConnectionAsTyped() const override;
+    // As the server last reported standard_conforming_strings.
+    TSqlBackslash SqlBackslash() const override;
     bool ConnectionLost() const override;
 
     // Puts back the settings of the session that the broker's statements
     // depend on (the encoding of texts, how dates are written, the schema
     // searched, ...) when a statement run before changed one; called before
-    // each statement, and costs a round trip only then.
+    // each statement, and costs a round trip only then. Nothing on a broker
+    // for statements typed by hand (NewConnectionAsTyped).
     void KeepSession();
 
 protected:
@@ -77,6 +83,8 @@ private:
         QByteArray Name;
         quint64 LastUse = 0;
     };
+    // Another connection to the database, keeping its session or not.
+    std::unique_ptr<TBroker> Aside(bool aKeepsSession) const;
     QByteArray KeptStatement(pg_conn* aConnection, const QString& aSql);
     void ForgetKeptStatements();
     // Runs aSql (with "?" for each value) and returns its result; raises
@@ -100,4 +108,5 @@ private:
     // report.
     std::vector<std::pair<QByteArray, QByteArray>> fSettings;
     bool fSessionTouched = false;
+    bool fKeepsSession = true;
 };

@@ -241,6 +241,18 @@ QVariant PgResultValue(const pg_result* aResult, int aRow, int aColumn, bool aEx
     }
 }
 
+QVariant PgShownValue(const pg_result* aResult, int aRow, int aColumn, bool aIsoDates)
+{
+    const QMetaType type = PgColumnType(aResult, aColumn);
+    const bool dateOrTime = type.id() == QMetaType::QDate || type.id() == QMetaType::QTime
+        || type.id() == QMetaType::QDateTime;
+    if (aIsoDates || !dateOrTime)
+        return PgResultValue(aResult, aRow, aColumn);
+    if (PQgetisnull(aResult, aRow, aColumn))
+        return QVariant(QMetaType::fromType<QString>());
+    return QString::fromUtf8(PQgetvalue(aResult, aRow, aColumn), PQgetlength(aResult, aRow, aColumn));
+}
+
 QString PgErrorText(pg_conn* aConnection, const pg_result* aResult)
 {
     QString text = QString::fromUtf8(aResult ? PQresultErrorMessage(aResult) : "").trimmed();

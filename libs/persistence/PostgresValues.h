@@ -55,6 +55,10 @@ QByteArray PgText(const QString& aText, const QString& aWhat);
 // bytes, dates and times as such; exact numbers (NUMERIC) as the server's
 // text when aExactNumbers, else as doubles; every other value as text.
 QVariant PgResultValue(const pg_result* aResult, int aRow, int aColumn, bool aExactNumbers = true);
+// A value of a row of a statement typed by hand: as PgResultValue, but a
+// date or time as the server's text when the session writes them in
+// another style than ISO's (aIsoDates false).
+QVariant PgShownValue(const pg_result* aResult, int aRow, int aColumn, bool aIsoDates);
 // The type PgResultValue gives for a column.
 QMetaType PgColumnType(const pg_result* aResult, int aColumn, bool aExactNumbers = true);
 

@@ -1,6 +1,7 @@
 #include "SqlStatements.h"
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -77,7 +78,7 @@ qsizetype BlockCommentEnd(const QString& aSql, qsizetype aOpen, bool aNested)
 
 // The last character of what is not code at aAt (a quoted text or name, a
 // comment), or -1 when aAt is code.
-qsizetype SkipPostgres(const QString& aSql, qsizetype aAt)
+qsizetype SkipPostgres(const QString& aSql, qsizetype aAt, TSqlBackslash aBackslash)
 {
     const qsizetype n = aSql.size();
     const QChar c = aSql.at(aAt);
@@ -85,7 +86,9 @@ qsizetype SkipPostgres(const QString& aSql, qsizetype aAt)
     if ((c == QLatin1Char('E') || c == QLatin1Char('e')) && next == QLatin1Char('\'')
         && (aAt == 0 || !IsPgNameCharacter(aSql.at(aAt - 1))))
         return EscapedQuoteEnd(aSql, aAt + 1);
-    if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+    if (c == QLatin1Char('\''))
+        return aBackslash == TSqlBackslash::Escapes ? EscapedQuoteEnd(aSql, aAt) : PlainQuoteEnd(aSql, aAt, c);
+    if (c == QLatin1Char('"'))
         return PlainQuoteEnd(aSql, aAt, c);
     if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
         const qsizetype end = aSql.indexOf(QLatin1Char('\n'), aAt);
@@ -119,10 +122,10 @@ qsizetype SkipSqlite(const QString& aSql, qsizetype aAt)
 }
 
 // aSql with what is not code made blanks, so that positions stay.
-QString CodeOnly(const QString& aSql, TSqlDialect aDialect)
+QString CodeOnly(const QString& aSql, TSqlDialect aDialect, TSqlBackslash aBackslash)
 {
     QString code(aSql.size(), QLatin1Char(' '));
-    ForEachSqlCode(aSql, aDialect, [&](qsizetype i) { code[i] = aSql.at(i); });
+    ForEachSqlCode(aSql, aDialect, [&](qsizetype i) { code[i] = aSql.at(i); }, aBackslash);
     return code;
 }
 
@@ -130,9 +133,9 @@ QString CodeOnly(const QString& aSql, TSqlDialect aDialect)
 // BEGIN ... END body of a routine written in SQL (CREATE [OR REPLACE]
 // FUNCTION or PROCEDURE ... BEGIN ATOMIC ...; ...; END), where a CASE
 // inside the body ends with END too.
-QList<qsizetype> PostgresEnds(const QString& aSql)
+QList<qsizetype> PostgresEnds(const QString& aSql, TSqlBackslash aBackslash)
 {
-    const QString code = CodeOnly(aSql, TSqlDialect::PostgreSQL);
+    const QString code = CodeOnly(aSql, TSqlDialect::PostgreSQL, aBackslash);
     QList<qsizetype> ends;
     std::array<QString, 4> leading;
     int words = 0;
@@ -284,13 +287,89 @@ QList<qsizetype> SqliteEnds(const QString& aSql)
     return ends;
 }
 
+// The words of a PostgreSQL statement, lower-cased, and its signs, one by
+// one; a quoted text or name is one word (what stands between its quotes),
+// comments are left out.
+QStringList PostgresWords(const QString& aSql, TSqlBackslash aBackslash)
+{
+    QStringList words;
+    const qsizetype n = aSql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = aSql.at(i);
+        if (const qsizetype end = SkipPostgres(aSql, i, aBackslash); end >= 0) {
+            if (c != QLatin1Char('-') && c != QLatin1Char('/')) {
+                const qsizetype open = c == QLatin1Char('$') ? DollarTagLength(aSql, i)
+                                                            : (c == QLatin1Char('E') || c == QLatin1Char('e') ? 2 : 1);
+                const qsizetype close = c == QLatin1Char('$') ? open : 1;
+                words << aSql.mid(i + open, end + 1 - close - (i + open)).toLower();
+            }
+            i = end;
+        } else if (c.isLetterOrNumber() || c == QLatin1Char('_') || c.unicode() >= 0x80) {
+            qsizetype end = i;
+            while (end < n && IsPgNameCharacter(aSql.at(end)))
+                ++end;
+            words << aSql.mid(i, end - i).toLower();
+            i = end - 1;
+        } else if (!c.isSpace()) {
+            words << QString(c);
+        }
+    }
+    return words;
+}
+
+// PostgreSQL's reading of a truth value: a start of "true", "false",
+// "yes" or "no", "on" or "off" (two letters at least), "1" or "0".
+std::optional<bool> PgTruth(const QString& aValue)
+{
+    if (aValue.isEmpty())
+        return std::nullopt;
+    const auto startOf = [&](const char* aWord, qsizetype aLeast) {
+        return aValue.size() >= aLeast && QLatin1String(aWord).startsWith(aValue);
+    };
+    if (startOf("true", 1) || startOf("yes", 1) || aValue == QLatin1String("on") || aValue == QLatin1String("1"))
+        return true;
+    if (startOf("false", 1) || startOf("no", 1) || startOf("off", 2) || aValue == QLatin1String("0"))
+        return false;
+    return std::nullopt;
+}
+
+// How PostgreSQL reads a backslash after aStatement, read with aNow, ran:
+// SET [SESSION | LOCAL] standard_conforming_strings {TO | =} value or
+// DEFAULT, RESET standard_conforming_strings and RESET ALL change it
+// (the last ones back to aReset); nothing else is looked into.
+TSqlBackslash BackslashAfter(const QString& aStatement, TSqlBackslash aNow, TSqlBackslash aReset)
+{
+    static const QString name = QStringLiteral("standard_conforming_strings");
+    const QStringList words = PostgresWords(aStatement, aNow);
+    if (words.size() == 2 && words.at(0) == QLatin1String("reset")
+        && (words.at(1) == name || words.at(1) == QLatin1String("all")))
+        return aReset;
+    if (words.value(0) != QLatin1String("set"))
+        return aNow;
+    qsizetype i = 1;
+    if (words.value(i) == QLatin1String("session") || words.value(i) == QLatin1String("local"))
+        ++i;
+    if (words.size() != i + 3 || words.at(i) != name
+        || (words.at(i + 1) != QLatin1String("=") && words.at(i + 1) != QLatin1String("to")))
+        return aNow;
+    const QString value = words.at(i + 2);
+    if (value == QLatin1String("default"))
+        return aReset;
+    const std::optional<bool> on = PgTruth(value);
+    if (!on)
+        return aNow;
+    return *on ? TSqlBackslash::Plain : TSqlBackslash::Escapes;
+}
+
 } // namespace
 
-void ForEachSqlCode(const QString& aSql, TSqlDialect aDialect, const std::function<void(qsizetype)>& aVisit)
+void ForEachSqlCode(const QString& aSql, TSqlDialect aDialect, const std::function<void(qsizetype)>& aVisit,
+                    TSqlBackslash aBackslash)
 {
     const qsizetype n = aSql.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const qsizetype skipped = aDialect == TSqlDialect::PostgreSQL ? SkipPostgres(aSql, i) : SkipSqlite(aSql, i);
+        const qsizetype skipped =
+            aDialect == TSqlDialect::PostgreSQL ? SkipPostgres(aSql, i, aBackslash) : SkipSqlite(aSql, i);
         if (skipped < 0)
             aVisit(i);
         else
@@ -298,24 +377,58 @@ void ForEachSqlCode(const QString& aSql, TSqlDialect aDialect, const std::functi
     }
 }
 
-bool HasSqlCode(const QString& aSql, TSqlDialect aDialect)
+bool HasSqlCode(const QString& aSql, TSqlDialect aDialect, TSqlBackslash aBackslash)
 {
     bool code = false;
-    ForEachSqlCode(aSql, aDialect, [&](qsizetype i) { code = code || !aSql.at(i).isSpace(); });
+    ForEachSqlCode(aSql, aDialect, [&](qsizetype i) { code = code || !aSql.at(i).isSpace(); }, aBackslash);
     return code;
 }
 
-QStringList SplitSqlStatements(const QString& aSql, TSqlDialect aDialect)
+QStringList SplitSqlStatements(const QString& aSql, TSqlDialect aDialect, TSqlBackslash aBackslash)
 {
-    QList<qsizetype> ends = aDialect == TSqlDialect::PostgreSQL ? PostgresEnds(aSql) : SqliteEnds(aSql);
+    QList<qsizetype> ends = aDialect == TSqlDialect::PostgreSQL ? PostgresEnds(aSql, aBackslash) : SqliteEnds(aSql);
     ends << aSql.size();
     QStringList statements;
     qsizetype start = 0;
     for (const qsizetype end : std::as_const(ends)) {
         const QString statement = aSql.mid(start, end - start).trimmed();
-        if (HasSqlCode(statement, aDialect))
+        if (HasSqlCode(statement, aDialect, aBackslash))
             statements << statement;
         start = end + 1;
+    }
+    return statements;
+}
+
+QList<TSqlStatement> ReadSqlStatements(const QString& aSql, TSqlDialect aDialect, TSqlBackslash aBackslash)
+{
+    if (aDialect == TSqlDialect::SQLite)
+        aBackslash = TSqlBackslash::Plain;
+    QList<TSqlStatement> statements;
+    TSqlBackslash reading = aBackslash;
+    // The text from `from` on is cut with the reading in force; once a
+    // statement changes the reading, what follows it is cut again.
+    qsizetype from = 0;
+    for (bool again = true; again;) {
+        again = false;
+        const QString rest = aSql.mid(from);
+        QList<qsizetype> ends = aDialect == TSqlDialect::PostgreSQL ? PostgresEnds(rest, reading) : SqliteEnds(rest);
+        ends << rest.size();
+        qsizetype start = 0;
+        for (const qsizetype end : std::as_const(ends)) {
+            const QString text = rest.mid(start, end - start).trimmed();
+            start = end + 1;
+            if (!HasSqlCode(text, aDialect, reading))
+                continue;
+            statements << TSqlStatement{text, qMin(from + start, aSql.size()), reading};
+            const TSqlBackslash after =
+                aDialect == TSqlDialect::PostgreSQL ? BackslashAfter(text, reading, aBackslash) : reading;
+            if (after != reading) {
+                reading = after;
+                from += start;
+                again = from < aSql.size();
+                break;
+            }
+        }
     }
     return statements;
 }

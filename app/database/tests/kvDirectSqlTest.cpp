@@ -5,12 +5,61 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+
+#include <libpq-fe.h>
+
 #include <memory>
 #include <string>
 
 class DirectSqlTest : public DatabaseTest
 {
 };
+
+namespace {
+
+// A connection straight on libpq to a database of the test's server, with
+// nothing set on its session: what the server does with a text.
+class TPlainServerConnection
+{
+public:
+    TPlainServerConnection(const QuillaryTest::TPostgresConnection& aServer, const QString& aDatabase)
+    {
+        const QByteArray host = aServer.Host.toUtf8(), port = QByteArray::number(aServer.Port),
+                         name = aDatabase.toUtf8(), user = aServer.User.toUtf8(), password = aServer.Password.toUtf8();
+        const char* const keys[] = {"host", "port", "dbname", "user", "password", nullptr};
+        const char* const values[] = {host.constData(), port.constData(), name.constData(), user.constData(),
+                                      password.constData(), nullptr};
+        fConnection = PQconnectdbParams(keys, values, 0);
+        if (PQstatus(fConnection) != CONNECTION_OK)
+            ADD_FAILURE() << PQerrorMessage(fConnection);
+        // The server's warnings (a backslash in a text) are no output here.
+        PQsetNoticeProcessor(fConnection, [](void*, const char*) {}, nullptr);
+    }
+    ~TPlainServerConnection() { PQfinish(fConnection); }
+    TPlainServerConnection(const TPlainServerConnection&) = delete;
+    TPlainServerConnection& operator=(const TPlainServerConnection&) = delete;
+
+    // Sends aSql as one simple query, which the server cuts into statements
+    // itself; the first value of the last result as the server wrote it
+    // ("" when it gave no rows). A failure fails the test.
+    QString Run(const QString& aSql)
+    {
+        PGresult* result = PQexec(fConnection, aSql.toUtf8().constData());
+        const auto clear = qScopeGuard([&] { PQclear(result); });
+        const ExecStatusType status = PQresultStatus(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            ADD_FAILURE() << PQresultErrorMessage(result) << " in " << aSql.toStdString();
+            return QString();
+        }
+        return PQntuples(result) > 0 ? QString::fromUtf8(PQgetvalue(result, 0, 0)) : QString();
+    }
+
+private:
+    PGconn* fConnection = nullptr;
+};
+
+} // namespace
 
 // Several statements run in turn in one transaction; a failing one undoes
 // those before it and is named in the error.
@@ -87,6 +136,19 @@ TEST_P(DirectSqlTest, TransactionControlIsRefusedBeforeAnythingRuns)
         EXPECT_THROW(kvExecuteDirectSql(b, QStringLiteral("DELETE FROM Settings; DO $$ BEGIN COMMIT; END $$")),
                      EkvError);
         EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Settings")).toInt(), settings);
+        // Backslashes escape once set_config ran, which shows a COMMIT:
+        // refused before it runs, and what ran before it undone.
+        try {
+            kvExecuteDirectSql(b, QStringLiteral("DELETE FROM Settings; SELECT "
+                                                 "set_config('standard_conforming_strings', 'off', false); "
+                                                 "SELECT 'a\\'; SELECT '; COMMIT; --'"));
+            ADD_FAILURE() << "COMMIT ran";
+        } catch (const EkvError& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("None of them was kept: COMMIT (statement 4 of 4) ")))
+                << e.Message().toStdString();
+        }
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Settings")).toInt(), settings);
+        EXPECT_FALSE(b->InTransaction());
     }
 }
 
@@ -200,6 +262,95 @@ TEST_P(DirectSqlTest, StatementsNeverReachTheProgramsSession)
         EXPECT_EQ(kvExecuteDirectSql(b, QString::fromLatin1(setting)).RowsAffected, 0) << setting;
         ExpectValuesKeptExactly(*b, *station, setting);
     }
+}
+
+// A setting typed into a run holds for the rest of it, as on the server
+// with the same text run statement by statement in one transaction on a
+// plain connection: where names are looked for, how dates are read, the
+// time zone, and how a backslash in a text is read (so where a statement
+// ends).
+TEST_P(DirectSqlTest, ASettingTypedHoldsForTheRestOfTheRunAsOnTheServer)
+{
+    if (!IsPostgres())
+        GTEST_SKIP() << "settings of a session are PostgreSQL's";
+    ASSERT_TRUE(DB()->Connect(Path(), true));
+    TBroker* b = DB()->Broker();
+    TScratchDatabase reference;
+    CREATE_SCRATCH_DATABASE_OR_SKIP(reference, TTestEngine::PostgreSQL, QStringLiteral("plainserver"));
+    TPlainServerConnection ours(Scratch().Connection(), Scratch().DatabaseName());
+    const QString tables = QStringLiteral(
+        "DROP SCHEMA IF EXISTS archive CASCADE; DROP TABLE IF EXISTS public.t, public.d; CREATE SCHEMA archive; "
+        "CREATE TABLE archive.t (n INTEGER); CREATE TABLE public.t (n INTEGER); CREATE TABLE public.d (d DATE); "
+        "INSERT INTO archive.t VALUES (1), (2); INSERT INTO public.t VALUES (1), (2)");
+    // The rows of archive.t and public.t, and the dates of d.
+    const QString state = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM archive.t) || ' ' || (SELECT COUNT(*) FROM public.t) || ' ' || "
+        "COALESCE((SELECT string_agg(to_char(d, 'YYYY-MM-DD'), ',') FROM public.d), '-')");
+    const struct
+    {
+        // What the server is sent, one simple query each; the tool is
+        // given them joined by ";".
+        QStringList Parts;
+        const char* State;
+        // The first value of the last query, where it is that of the last
+        // part too.
+        const char* Value;
+    } cases[] = {
+        {{"SET search_path = archive", "DELETE FROM t"}, "0 2 -", nullptr},
+        {{"SET LOCAL search_path = archive", "DELETE FROM t"}, "0 2 -", nullptr},
+        {{"SELECT set_config('search_path', 'archive', false)", "DELETE FROM t"}, "0 2 -", nullptr},
+        {{"SET DateStyle = 'SQL, DMY'", "INSERT INTO d VALUES ('01/02/2026')", "SELECT d FROM d"}, "2 2 2026-02-01",
+         "01/02/2026"},
+        {{"SET TimeZone = 'Pacific/Chatham'", "SELECT current_setting('TimeZone')"}, "2 2 -", "Pacific/Chatham"},
+        // The server reads the text after the setting with it.
+        {{"SET standard_conforming_strings = off", R"(SELECT 'a\';DELETE FROM t;--')"}, "2 2 -",
+         "a';DELETE FROM t;--"},
+        {{"SET LOCAL standard_conforming_strings TO off", R"(SELECT 'a\';DELETE FROM t;--')"}, "2 2 -",
+         "a';DELETE FROM t;--"},
+        {{"SELECT set_config('standard_conforming_strings', 'off', false)", R"(SELECT 'a\';DELETE FROM t;--')"},
+         "2 2 -", "a';DELETE FROM t;--"},
+        {{"SET standard_conforming_strings = off", "RESET standard_conforming_strings",
+          R"(SELECT 'a\';DELETE FROM t;--')"},
+         "2 0 -", nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString text = c.Parts.join(QStringLiteral(";\n"));
+        SCOPED_TRACE(text.toStdString());
+        // Each run on a new connection, as the tool's.
+        TPlainServerConnection server(reference.Connection(), reference.DatabaseName());
+        ours.Run(tables);
+        server.Run(tables);
+        QString value;
+        try {
+            const TkvDirectSqlResult done = kvExecuteDirectSql(b, text);
+            value = done.HasRows ? done.Rows.Value(0, 0).toString() : QString();
+        } catch (const EkvError& e) {
+            ADD_FAILURE() << e.Message().toStdString();
+        }
+        server.Run(QStringLiteral("BEGIN"));
+        QString serverValue;
+        for (const QString& part : c.Parts)
+            serverValue = server.Run(part);
+        server.Run(QStringLiteral("COMMIT"));
+        EXPECT_EQ(ours.Run(state), server.Run(state));
+        EXPECT_EQ(ours.Run(state), QString::fromLatin1(c.State));
+        if (c.Value) {
+            EXPECT_EQ(serverValue, QString::fromUtf8(c.Value));
+            EXPECT_EQ(value, QString::fromUtf8(c.Value));
+        }
+    }
+    // A text sent to the server in another encoding than UTF-8 would be
+    // misread: the run stops there and keeps nothing.
+    ours.Run(tables);
+    try {
+        kvExecuteDirectSql(b, QStringLiteral("DELETE FROM t; SET client_encoding = 'LATIN1'; SELECT 'caf\u00e9'"));
+        ADD_FAILURE() << "the run went on in LATIN1";
+    } catch (const EkvError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Statement 3 of 3 failed, and none of them was kept: "
+                                                          "client_encoding is LATIN1 since a statement before")))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(ours.Run(state), QStringLiteral("2 2 -"));
 }
 
 // A NUL character would end the text for the engine, which would run what

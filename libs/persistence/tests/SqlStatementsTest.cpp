@@ -61,6 +61,76 @@ TEST(SqlStatements, EndWhereTheEngineEndsThem)
     }
 }
 
+// PostgreSQL reads a backslash in '...' as an escape once the session set
+// standard_conforming_strings off, and the statements after a SET or RESET
+// of it are cut as the server will read them once it ran.
+TEST(SqlStatements, FollowWhatTheSessionSetsAboutBackslashes)
+{
+    const QString plain = QStringLiteral("plain");
+    const QString escapes = QStringLiteral("escapes");
+    const struct
+    {
+        const char* Sql;
+        TSqlBackslash Start;
+        // Each statement, and how it was read.
+        QList<std::pair<QString, QString>> Statements;
+    } cases[] = {
+        {R"(SET standard_conforming_strings = off; SELECT 'a\';DELETE FROM t;--')",
+         TSqlBackslash::Plain,
+         {{"SET standard_conforming_strings = off", plain}, {R"(SELECT 'a\';DELETE FROM t;--')", escapes}}},
+        {R"(set LOCAL /* x */ "Standard_Conforming_Strings" TO 'of'; SELECT 'a\';b')",
+         TSqlBackslash::Plain,
+         {{R"(set LOCAL /* x */ "Standard_Conforming_Strings" TO 'of')", plain}, {R"(SELECT 'a\';b')", escapes}}},
+        // RESET and DEFAULT go back to the reading the session began with.
+        {"SET standard_conforming_strings = off; RESET standard_conforming_strings; SELECT 'a\\';DELETE FROM t;--'",
+         TSqlBackslash::Plain,
+         {{"SET standard_conforming_strings = off", plain},
+          {"RESET standard_conforming_strings", escapes},
+          {"SELECT 'a\\'", plain},
+          {"DELETE FROM t", plain}}},
+        {R"(SELECT 'a\';b'; SET SESSION standard_conforming_strings = true; SELECT 'c\'; RESET ALL; SELECT 'd\';e')",
+         TSqlBackslash::Escapes,
+         {{R"(SELECT 'a\';b')", escapes},
+          {"SET SESSION standard_conforming_strings = true", escapes},
+          {R"(SELECT 'c\')", plain},
+          {"RESET ALL", plain},
+          {R"(SELECT 'd\';e')", escapes}}},
+        {R"(SET standard_conforming_strings TO DEFAULT; SELECT 'a\';b')",
+         TSqlBackslash::Escapes,
+         {{"SET standard_conforming_strings TO DEFAULT", escapes}, {R"(SELECT 'a\';b')", escapes}}},
+        // A value the server refuses, another setting, a mention: no change.
+        {"SET standard_conforming_strings = maybe; SET escape_string_warning = off; "
+         R"(SHOW standard_conforming_strings; SELECT 'a\';b')",
+         TSqlBackslash::Plain,
+         {{"SET standard_conforming_strings = maybe", plain},
+          {"SET escape_string_warning = off", plain},
+          {"SHOW standard_conforming_strings", plain},
+          {R"(SELECT 'a\')", plain},
+          {"b'", plain}}},
+    };
+    for (const auto& c : cases) {
+        QList<std::pair<QString, QString>> read;
+        const QString sql = QString::fromUtf8(c.Sql);
+        const QList<TSqlStatement> statements = ReadSqlStatements(sql, TSqlDialect::PostgreSQL, c.Start);
+        for (qsizetype n = 0; n < statements.size(); ++n) {
+            const TSqlStatement& statement = statements.at(n);
+            read.append({statement.Text, statement.Backslash == TSqlBackslash::Plain ? plain : escapes});
+            // What follows the statement begins where Next says.
+            const QList<TSqlStatement> rest =
+                ReadSqlStatements(sql.mid(statement.Next), TSqlDialect::PostgreSQL,
+                                  n + 1 < statements.size() ? statements.at(n + 1).Backslash : c.Start);
+            EXPECT_EQ(rest.isEmpty() ? QString() : rest.first().Text,
+                      n + 1 < statements.size() ? statements.at(n + 1).Text : QString())
+                << c.Sql;
+        }
+        EXPECT_EQ(read, c.Statements) << c.Sql;
+        // SQLite has no such setting.
+        EXPECT_EQ(ReadSqlStatements(sql, TSqlDialect::SQLite, c.Start).size(),
+                  SplitSqlStatements(sql, TSqlDialect::SQLite).size())
+            << c.Sql;
+    }
+}
+
 // SQLite ends a statement where its own test of a complete statement says
 // so: the cut agrees with sqlite3_complete asked of each piece, around
 // trigger bodies written every way (CASE ... END inside, TEMP, EXPLAIN,

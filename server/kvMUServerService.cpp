@@ -4,6 +4,7 @@
 #include "kvError.h"
 #include "kvServerLog.h"
 #include "kvServerOperations.h"
+#include "kvServerPorts.h"
 #include "kvServerTls.h"
 
 #include <QElapsedTimer>
@@ -422,11 +423,15 @@ void TMUServerService::Listen(const QHostAddress& aAddress, quint16 aPort, const
     // system before the service sees them.
     fServer->setListenBacklogSize(1024);
     QObject::connect(fServer.get(), &QTcpServer::newConnection, [this] { Accept(); });
-    if (!fServer->listen(aAddress, aPort))
-        throw EkvError(QStringLiteral("The service cannot listen on %1 port %2: %3")
-                           .arg(aAddress.toString())
-                           .arg(aPort)
-                           .arg(fServer->errorString()));
+    if (!fServer->listen(aAddress, aPort)) {
+        const QString message = QStringLiteral("The service cannot listen on %1 port %2: %3")
+                                    .arg(aAddress.toString())
+                                    .arg(aPort)
+                                    .arg(fServer->errorString());
+        if (fServer->serverError() == QAbstractSocket::AddressInUseError)
+            throw EkvPortInUse(message);
+        throw EkvError(message);
+    }
     fKeepAliveTimer = std::make_unique<QTimer>();
     fKeepAliveTimer->callOnTimeout([this] { KeepAlive(); });
     fKeepAliveTimer->start(fLimits.KeepAliveIntervalMS);

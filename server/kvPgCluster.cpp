@@ -5,6 +5,7 @@
 #include "PostgresValues.h"
 #include "kvError.h"
 #include "kvSecretStore.h"
+#include "kvServerPorts.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -278,6 +279,8 @@ void TkvPgCluster::Start()
         RunTool(QStringLiteral("pg_ctl"), {QStringLiteral("stop"), QStringLiteral("-D"), ClusterFolder(),
                                            QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w")});
     WriteSettings();
+    // What this start adds to the log (pg_ctl appends).
+    const qint64 logStart = QFileInfo(LogFile()).size();
     QString output;
     const int code = RunTool(QStringLiteral("pg_ctl"),
                              {QStringLiteral("start"), QStringLiteral("-D"), ClusterFolder(), QStringLiteral("-w"),
@@ -286,7 +289,12 @@ void TkvPgCluster::Start()
     if (code != 0) {
         QFile log(LogFile());
         log.open(QIODevice::ReadOnly | QIODevice::Text);
+        log.seek(logStart);
         const QString tail = QString::fromUtf8(log.readAll());
+        // The cluster speaks the C locale: its messages are the system's own.
+        if (tail.contains(QLatin1String("Address already in use")))
+            throw EkvPortInUse(QStringLiteral("PostgreSQL cannot listen on port %1: another program uses it.")
+                                   .arg(fConfig.DatabasePort));
         throw EkvError(QStringLiteral("PostgreSQL did not start: %1 %2").arg(LastLines(output), LastLines(tail, 3)));
     }
     fStarted = true;

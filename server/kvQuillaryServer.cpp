@@ -5,6 +5,7 @@
 #include "kvPgCluster.h"
 #include "kvServerDiscoveryResponder.h"
 #include "kvServerOperations.h"
+#include "kvServerPorts.h"
 
 #include <QHostAddress>
 
@@ -39,18 +40,47 @@ TkvQuillaryServer::~TkvQuillaryServer()
 void TkvQuillaryServer::Start()
 {
     try {
-        fCluster = std::make_unique<TkvPgCluster>(fConfig);
-        fCluster->Start();
-        fCluster->PrepareShopDatabase();
-        fOperations = std::make_unique<TkvServerOperations>(*fCluster);
-        fService = std::make_unique<TMUServerService>(fConfig.Secret, fOperations.get());
-        fService->Listen(Address(fConfig.ListenAddress), fConfig.EffectiveServicePort(), fConfig.TlsIdentity());
+        if (fConfig.DatabasePort) {
+            StartDatabaseAndService();
+        } else {
+            // Any free ports: another pair when one was taken before it was
+            // bound (what was started on it is stopped first).
+            kvStartOnFreePorts(Address(fConfig.ListenAddress), !fConfig.ServicePort, [this](quint16 aPort) {
+                fConfig.DatabasePort = aPort;
+                try {
+                    StartDatabaseAndService();
+                } catch (const EkvPortInUse&) {
+                    Stop();
+                    throw;
+                }
+            });
+        }
         fDiscovery = std::make_unique<TkvServerDiscoveryResponder>(fConfig.EffectiveName(), fConfig.DatabasePort);
         fDiscovery->Listen(Address(fConfig.DiscoveryAddress), fConfig.DiscoveryPort);
     } catch (const EkvError&) {
         Stop();
         throw;
     }
+}
+
+void TkvQuillaryServer::StartDatabaseAndService()
+{
+    fCluster = std::make_unique<TkvPgCluster>(fConfig);
+    fCluster->Start();
+    fCluster->PrepareShopDatabase();
+    fOperations = std::make_unique<TkvServerOperations>(*fCluster);
+    fService = std::make_unique<TMUServerService>(fConfig.Secret, fOperations.get());
+    fService->Listen(Address(fConfig.ListenAddress), fConfig.EffectiveServicePort(), fConfig.TlsIdentity());
+}
+
+quint16 TkvQuillaryServer::ServicePort() const
+{
+    return fService ? fService->Port() : 0;
+}
+
+quint16 TkvQuillaryServer::DiscoveryPort() const
+{
+    return fDiscovery ? fDiscovery->Port() : 0;
 }
 
 void TkvQuillaryServer::Stop()

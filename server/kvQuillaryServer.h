@@ -23,12 +23,21 @@ public:
 
     // Starts the cluster, prepares the shop's database, then listens for
     // stations and discovery requests. Raises EkvError; whatever had started
-    // is stopped again.
+    // is stopped again. A database port of 0 takes any free one (and the
+    // service the port above it, unless it has its own); a discovery port
+    // of 0 any free one.
     void Start();
     // Closes the service and stops the cluster (fast shutdown, waited for).
     void Stop();
 
+    // The ports listened on, once started.
+    quint16 DatabasePort() const { return fConfig.DatabasePort; }
+    quint16 ServicePort() const;
+    quint16 DiscoveryPort() const;
+
 private:
+    void StartDatabaseAndService();
+
     TkvServerConfig fConfig;
     std::unique_ptr<TkvPgCluster> fCluster;
     std::unique_ptr<TkvServerOperations> fOperations;

@@ -30,6 +30,11 @@ void TkvServerDiscoveryResponder::Listen(const QHostAddress& aAddress, quint16 a
                            .arg(fSocket->errorString()));
 }
 
+quint16 TkvServerDiscoveryResponder::Port() const
+{
+    return fSocket ? fSocket->localPort() : 0;
+}
+
 void TkvServerDiscoveryResponder::Answer()
 {
     const QByteArray answer = QJsonDocument(QJsonObject{{QStringLiteral("protocol"), MUServer::ProtocolVersion},

@@ -21,7 +21,10 @@ public:
     // Raises EkvError when the port cannot be taken. To hear broadcasts the
     // address must be "any" or a broadcast address (127.255.255.255 on
     // loopback).
+    // Port 0: any free one.
     void Listen(const QHostAddress& aAddress, quint16 aPort);
+    // The port listened on; 0 before.
+    quint16 Port() const;
 
 private:
     void Answer();

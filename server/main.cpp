@@ -36,11 +36,12 @@ void OnSignal(int)
     [[maybe_unused]] const auto written = ::write(gSignalPipe[1], &byte, 1);
 }
 
-quint16 PortOption(const QCommandLineParser& aParser, const QString& aName)
+// aAnyPort: 0 is taken, for any free port.
+quint16 PortOption(const QCommandLineParser& aParser, const QString& aName, bool aAnyPort = false)
 {
     bool ok = false;
     const uint port = aParser.value(aName).toUInt(&ok);
-    if (!ok || port == 0 || port > 65535)
+    if (!ok || (port == 0 && !aAnyPort) || port > 65535)
         throw EkvError(QStringLiteral("--%1 %2 is not a port number").arg(aName, aParser.value(aName)));
     return quint16(port);
 }
@@ -82,13 +83,14 @@ int main(int argc, char** argv)
          QStringLiteral("NAME")},
         {QStringLiteral("listen"), QStringLiteral("The address PostgreSQL and the service listen on (default: all)."),
          QStringLiteral("ADDRESS")},
-        {QStringLiteral("database-port"), QStringLiteral("PostgreSQL's TCP port (default 16000)."),
+        {QStringLiteral("database-port"), QStringLiteral("PostgreSQL's TCP port (default 16000; 0: any free port, with the one above it free "
+                        "for the service)."),
          QStringLiteral("PORT")},
         {QStringLiteral("service-port"), QStringLiteral("The service's TCP port (default: the database port + 1)."),
          QStringLiteral("PORT")},
         {QStringLiteral("discovery-address"),
          QStringLiteral("Where discovery listens: 0.0.0.0 (default) or a broadcast address."), QStringLiteral("ADDRESS")},
-        {QStringLiteral("discovery-port"), QStringLiteral("Discovery's UDP port (default 16000)."),
+        {QStringLiteral("discovery-port"), QStringLiteral("Discovery's UDP port (default 16000; 0: any free port)."),
          QStringLiteral("PORT")},
         {QStringLiteral("postgres-bin"), QStringLiteral("The folder of PostgreSQL 15's programs."),
          QStringLiteral("DIR")},
@@ -157,13 +159,13 @@ int main(int argc, char** argv)
         if (parser.isSet(QStringLiteral("allow")))
             config.AllowedAddresses = parser.value(QStringLiteral("allow"));
         if (parser.isSet(QStringLiteral("database-port")))
-            config.DatabasePort = PortOption(parser, QStringLiteral("database-port"));
+            config.DatabasePort = PortOption(parser, QStringLiteral("database-port"), true);
         if (parser.isSet(QStringLiteral("service-port")))
             config.ServicePort = PortOption(parser, QStringLiteral("service-port"));
         if (parser.isSet(QStringLiteral("discovery-address")))
             config.DiscoveryAddress = parser.value(QStringLiteral("discovery-address"));
         if (parser.isSet(QStringLiteral("discovery-port")))
-            config.DiscoveryPort = PortOption(parser, QStringLiteral("discovery-port"));
+            config.DiscoveryPort = PortOption(parser, QStringLiteral("discovery-port"), true);
         if (parser.isSet(QStringLiteral("postgres-bin")))
             config.PostgresBin = parser.value(QStringLiteral("postgres-bin"));
         if (parser.isSet(QStringLiteral("postgres-user")))
@@ -192,8 +194,8 @@ int main(int argc, char** argv)
         TkvQuillaryServer server(config);
         server.Start();
         printf("quillary-server: \"%s\" ready: database port %u, service port %u, discovery port %u\n",
-               qPrintable(config.EffectiveName()), config.DatabasePort, config.EffectiveServicePort(),
-               config.DiscoveryPort);
+               qPrintable(config.EffectiveName()), server.DatabasePort(), server.ServicePort(),
+               server.DiscoveryPort());
         fflush(stdout);
         const int code = app.exec();
         server.Stop();

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <iostream>
+
 namespace {
 
 TTestServer* gShared = nullptr;
@@ -49,6 +51,12 @@ void ServerTest::SetUp()
     ASSERT_NE(gShared, nullptr) << gSharedError.toStdString();
     // What the administrator gave this station.
     kvSetServerFingerprint(Server().Fingerprint());
+}
+
+void ServerTest::TearDown()
+{
+    if (HasFailure() && gShared)
+        std::cerr << gShared->Report().toStdString() << std::endl;
 }
 
 std::unique_ptr<TkvMUServerChannel> ServerTest::Open(const QByteArray& aSecret)

@@ -26,6 +26,8 @@ class ServerTest : public ::testing::Test
 {
 protected:
     void SetUp() override;
+    // A failed test shows what the shared server said meanwhile.
+    void TearDown() override;
     const TTestServer& Server() const { return *SharedServer(); }
 
     // A station's channel to the service.

@@ -6,51 +6,49 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTcpServer>
+#include <QRegularExpression>
 
-#include <arpa/inet.h>
 #include <csignal>
-#include <netinet/in.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
 const QString kPgBin = QStringLiteral("/usr/lib/postgresql/15/bin");
 
-// Two free TCP ports in a row on loopback (the database's and the service's).
-quint16 FreePortPair()
+// When process aPid started, in clock ticks after the machine's start: with
+// its id it names the process, which no later process with the same id
+// shares. Empty when there is no such process.
+QByteArray ProcessStart(qint64 aPid)
 {
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        QTcpServer first;
-        if (!first.listen(QHostAddress::LocalHost, 0))
-            continue;
-        const quint16 port = first.serverPort();
-        QTcpServer second;
-        if (port < 65535 && second.listen(QHostAddress::LocalHost, quint16(port + 1)))
-            return port;
-    }
-    return 0;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(aPid));
+    if (aPid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return QByteArray();
+    // The name in parentheses may hold blanks: the fields after it count.
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2).split(' ').value(19);
 }
 
-// A free UDP port on loopback (discovery's). A plain socket: Qt's would
-// look up the system's proxy on a thread that lives until the program ends.
-quint16 FreeUdpPort()
+// Records process aPid as aName in aFolder, for the clean-up of folders
+// whose test program is gone: its id in aName.pid, when it started in
+// aName.started.
+void Record(const QString& aFolder, const QString& aName, qint64 aPid)
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return 0;
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    quint16 port = 0;
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
+    QFile id(QDir(aFolder).filePath(aName + QStringLiteral(".pid")));
+    if (id.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        id.write(QByteArray::number(aPid));
+    QFile started(QDir(aFolder).filePath(aName + QStringLiteral(".started")));
+    if (started.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        started.write(ProcessStart(aPid) + '\n');
+}
+
+// Whether process aPid works in aFolder: PostgreSQL's server changes into
+// its cluster's folder, which tells it from a process that took its id.
+bool WorksIn(qint64 aPid, const QString& aFolder)
+{
+    const QString folder = QFileInfo(aFolder).canonicalFilePath();
+    return aPid > 0 && !folder.isEmpty()
+        && QFileInfo(QStringLiteral("/proc/%1/cwd").arg(aPid)).canonicalFilePath() == folder;
 }
 
 // The folder of quillary-server: the tests name it, a benchmark or the
@@ -83,9 +81,7 @@ TTestServer::TTestServer()
     // The cluster's user passes through; only we list and read.
     QFile::setPermissions(fFolder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                               | QFileDevice::ExeGroup | QFileDevice::ExeOther);
-    QFile owner(QDir(fFolder.path()).filePath(QStringLiteral("owner.pid")));
-    if (owner.open(QIODevice::WriteOnly))
-        owner.write(QByteArray::number(QCoreApplication::applicationPid()));
+    Record(fFolder.path(), QStringLiteral("owner"), QCoreApplication::applicationPid());
     fName = QStringLiteral("QuillaryServer2011-Test%1").arg(QCoreApplication::applicationPid());
     fProcess.setProcessChannelMode(QProcess::MergedChannels);
     // The server starts with the soft limit of open files a service gets by
@@ -103,17 +99,29 @@ TTestServer::~TTestServer()
 {
     if (Running() && Terminate(SIGTERM) < 0)
         Terminate(SIGKILL);
-    // A cluster whose server was killed: stop it here.
-    const QString pid = QDir(DataFolder()).filePath(QStringLiteral("pgdata/postmaster.pid"));
-    QFile pidFile(pid);
+    // A cluster whose server was killed: stop it here, when the process the
+    // cluster names is still its server.
+    const QString cluster = QDir(DataFolder()).filePath(QStringLiteral("pgdata"));
+    QFile pidFile(QDir(cluster).filePath(QStringLiteral("postmaster.pid")));
     if (pidFile.open(QIODevice::ReadOnly)) {
         const qint64 postmaster = pidFile.readLine().trimmed().toLongLong();
-        if (postmaster > 0 && ::kill(pid_t(postmaster), SIGQUIT) == 0) {
+        if (WorksIn(postmaster, cluster) && ::kill(pid_t(postmaster), SIGQUIT) == 0) {
             QDeadlineTimer deadline(10000);
             while (::kill(pid_t(postmaster), 0) == 0 && !deadline.hasExpired())
                 ::usleep(50000);
         }
     }
+}
+
+QString TTestServer::Report()
+{
+    QString report = QStringLiteral("The test server's output:\n") + Output();
+    QFile log(QDir(DataFolder()).filePath(QStringLiteral("pglog/postgresql.log")));
+    if (log.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
+        report += QStringLiteral("\nThe end of its PostgreSQL log:\n") + lines.mid(qMax(0, lines.size() - 40)).join('\n');
+    }
+    return report;
 }
 
 QString TTestServer::DataFolder() const
@@ -138,14 +146,8 @@ void TTestServer::ReadOutput()
 
 bool TTestServer::Start(QString& aError, int aTimeoutMS)
 {
-    if (!fDatabasePort)
-        fDatabasePort = FreePortPair();
-    if (!fDiscoveryPort)
-        fDiscoveryPort = FreeUdpPort();
-    if (!fDatabasePort || !fDiscoveryPort) {
-        aError = QStringLiteral("no free ports");
-        return false;
-    }
+    // The first start takes any free ports (the server binds them and says
+    // which); a second one the ports of the first.
     fOutput.clear();
     const QStringList command =
         Command.isEmpty() ? QStringList{QDir(BinDir()).filePath(QStringLiteral("quillary-server"))} : Command;
@@ -159,19 +161,23 @@ bool TTestServer::Start(QString& aError, int aTimeoutMS)
         aError = fProcess.errorString();
         return false;
     }
-    QFile server(QDir(fFolder.path()).filePath(QStringLiteral("server.pid")));
-    if (server.open(QIODevice::WriteOnly))
-        server.write(QByteArray::number(fProcess.processId()));
+    Record(fFolder.path(), QStringLiteral("server"), fProcess.processId());
     // A first start creates the cluster: on a slow machine that takes a while.
     QDeadlineTimer deadline(aTimeoutMS);
     while (!fOutput.contains(QLatin1String("ready")) && Running() && !deadline.hasExpired()) {
         fProcess.waitForReadyRead(200);
         ReadOutput();
     }
-    if (!fOutput.contains(QLatin1String("ready"))) {
-        aError = QStringLiteral("the server did not get ready: ") + fOutput;
+    static const QRegularExpression ready(
+        QStringLiteral("ready: database port (\\d+), service port (\\d+), discovery port (\\d+)"));
+    const QRegularExpressionMatch ports = ready.match(fOutput);
+    if (!ports.hasMatch()) {
+        aError = QStringLiteral("the server did not get ready.\n") + Report();
         return false;
     }
+    fDatabasePort = quint16(ports.captured(1).toUInt());
+    fServicePort = quint16(ports.captured(2).toUInt());
+    fDiscoveryPort = quint16(ports.captured(3).toUInt());
     // What the administrator hands each station.
     QProcess print;
     print.start(QDir(BinDir()).filePath(QStringLiteral("quillary-server")),

@@ -2,8 +2,9 @@
 
 // A throwaway quillary-server for tests, benchmarks and the gallery: its
 // data in a new folder below /tmp (the cluster's user must be able to reach
-// it when the tests run as root), listening on loopback only, on free ports. The destructor leaves no
-// server or cluster behind, whatever happened.
+// it when the tests run as root), listening on loopback only, on ports the
+// server chose free when it bound them. The destructor leaves no server or
+// cluster behind, whatever happened, and stops no process but its own.
 
 #include <QByteArray>
 #include <QProcess>
@@ -42,12 +43,16 @@ public:
         return fOutput;
     }
 
+    // What a failing test shows of the server: its output and the last
+    // lines of its PostgreSQL log.
+    QString Report();
+
     QString DataFolder() const;
     QString Name() const { return fName; }
     // "name@127.0.0.1:port", as discovery reports the server.
     QString ServerPath() const;
     quint16 DatabasePort() const { return fDatabasePort; }
-    quint16 ServicePort() const { return quint16(fDatabasePort + 1); }
+    quint16 ServicePort() const { return fServicePort; }
     quint16 DiscoveryPort() const { return fDiscoveryPort; }
     QByteArray Secret() const { return fSecret; }
     // The SHA-256 fingerprint of the server's certificate, as
@@ -75,6 +80,7 @@ private:
     QString fOutput;
     QString fName;
     quint16 fDatabasePort = 0;
+    quint16 fServicePort = 0;
     quint16 fDiscoveryPort = 0;
     QByteArray fSecret;
     QString fFingerprint;

@@ -38,6 +38,7 @@
 #include <cmath>
 #include <csignal>
 #include <functional>
+#include <iostream>
 #include <vector>
 
 #include <sys/stat.h>
@@ -86,6 +87,9 @@ protected:
     }
     void TearDown() override
     {
+        // A failed test shows what the shared server said meanwhile.
+        if (HasFailure() && gServer)
+            std::cerr << gServer->Report().toStdString() << std::endl;
         TSessionManager::ReleaseInstance();
         if (fDB) {
             fDB->Disconnect(false);

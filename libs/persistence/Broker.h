@@ -28,7 +28,7 @@ class TBrokerStatement
 public:
     virtual ~TBrokerStatement() = default;
     virtual void Bind(int aIndex, const QVariant& aValue) = 0;
-    virtual bool Execute() = 0;
+    virtual bool Execute() = 0; // raises EConnectionBusy while another holds the connection
     // False after the last row. A statement that learns that the rows
     // cannot all be read raises EPersistenceError rather than end early.
     virtual bool Next() = 0;
@@ -170,6 +170,11 @@ public:
     // Whether the connection was lost under the broker (the server went
     // away), so that nothing it held open was kept.
     virtual bool ConnectionLost() const { return !IsConnected(); }
+    // What holds the connection between statements, which a statement run
+    // now would cut short (on PostgreSQL: a result whose rows are still
+    // being read one at a time, a COPY); empty when nothing does. Every
+    // statement is refused meanwhile (EConnectionBusy, naming it).
+    virtual QString ConnectionHolder() const { return QString(); }
 
     // Objects.
     TObjectRef<TPersistentObject> RetrieveObject(const QString& aClassName, const QString& aId);
@@ -267,9 +272,13 @@ protected:
     // Raises EPersistenceError for an amount the engine does not keep.
     void CheckKeptAmount(qint64 aRaw) const;
     // The engine's own connection under Qt's driver when the driver's handle
-    // is of that type ("sqlite3*", "pg_conn*"), else null; raises
-    // EPersistenceError when it is of that type but not open.
+    // is of that type ("sqlite3*", "pg_conn*"), else null, for a statement:
+    // raises EPersistenceError when it is of that type but not open, or
+    // while something holds it (ClaimConnection).
     void* DriverHandle(const char* aTypeName) const;
+    // Raises EConnectionBusy naming what holds the connection
+    // (ConnectionHolder), when something does: one owner at a time.
+    void ClaimConnection() const;
     // Connects a broker made beside this one without making it the default.
     static void ConnectAside(TBroker& aBroker);
     // aName in double quotes, a double quote inside it doubled.

@@ -94,6 +94,8 @@ QString TBroker::DoubleQuoted(const QString& aName)
 QStringList TBroker::CatalogueNames(const QString& aSql, const QString& aValue) const
 {
     QStringList names;
+    // A busy connection is no empty catalogue.
+    ClaimConnection();
     try {
         // The engine's own run: the value travels apart from the text.
         QSqlQuery q = const_cast<TBroker*>(this)->RunWithValues(aSql, {aValue}, true);
@@ -154,6 +156,7 @@ Currency TBroker::ReadMoney(const QVariant& aValue)
 
 QStringList TBroker::TableNames() const
 {
+    ClaimConnection();
     return Database().tables(QSql::Tables);
 }
 
@@ -164,6 +167,7 @@ bool TBroker::HasTable(const QString& aTable) const
 
 QStringList TBroker::ColumnNames(const QString& aTable) const
 {
+    ClaimConnection();
     QStringList names;
     QSqlRecord r = Database().record(aTable);
     if (r.isEmpty()) // PostgreSQL keeps unquoted names in lower case
@@ -273,5 +277,13 @@ void* TBroker::DriverHandle(const char* aTypeName) const
     void* connection = *static_cast<void* const*>(handle.constData());
     if (!connection)
         throw EPersistenceError(QStringLiteral("The database is not open"));
+    ClaimConnection();
     return connection;
+}
+
+void TBroker::ClaimConnection() const
+{
+    const QString holder = ConnectionHolder();
+    if (!holder.isEmpty())
+        throw EConnectionBusy(holder);
 }

@@ -40,6 +40,8 @@ void TBroker::CommitTransaction()
         --fTransactionLevel;
         return;
     }
+    // Refused before anything changes: the transaction stays open.
+    ClaimConnection();
     if (fRollbackOnly) {
         RollbackTransaction();
         throw EPersistenceError(QStringLiteral("The transaction failed and was rolled back"));
@@ -70,6 +72,8 @@ void TBroker::RollbackTransaction()
         fRollbackOnly = true;
         return;
     }
+    // Never refused (scope guards roll back on the way out): what the
+    // transaction still had going ends with it, and fails.
     fTransactionLevel = 0;
     fPending.clear();
     fPendingValues.clear();

@@ -17,3 +17,17 @@ public:
     using EPersistenceError::EPersistenceError;
     ~EPersistenceConflict() override;
 };
+
+// A statement refused because something still holds the connection (the
+// rows of a result still being read, a COPY), which it would cut short.
+// Nothing ran: the statement can run once the holder is done.
+class EConnectionBusy : public EPersistenceError
+{
+public:
+    // aHolder names what holds the connection; aStatement (when given) is
+    // the statement refused.
+    explicit EConnectionBusy(const QString& aHolder, const QString& aStatement = QString());
+    ~EConnectionBusy() override;
+
+    static QString Text(const QString& aHolder, const QString& aStatement = QString());
+};

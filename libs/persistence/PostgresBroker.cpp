@@ -2,6 +2,8 @@
 
 #include "AttributeMetadata.h"
 #include "PersistenceError.h"
+#include "PostgresDriver.h"
+#include "PostgresOwner.h"
 #include "PostgresQuery.h"
 #include "PostgresStatement.h"
 #include "PostgresValues.h"
@@ -145,7 +147,8 @@ TSqlBackslash TPostgresBroker::SqlBackslash() const
 
 QSqlDatabase TPostgresBroker::AddDatabase(const QString& aConnectionName)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), aConnectionName);
+    // Qt's driver under the rule of one owner of the connection at a time.
+    QSqlDatabase db = QSqlDatabase::addDatabase(new TPostgresDriver, aConnectionName);
     db.setHostName(fHost);
     db.setPort(fPort);
     db.setDatabaseName(fDatabaseName);
@@ -328,10 +331,20 @@ TBroker::TStatementResult TPostgresBroker::RunStatement(const QString& aSql)
 bool TPostgresBroker::ConnectionLost() const
 {
     try {
-        auto* connection = IsConnected() ? static_cast<pg_conn*>(DriverHandle("pg_conn*")) : nullptr;
+        // Read while a holder holds it too.
+        pg_conn* connection = IsConnected() ? PgConnection(Database()) : nullptr;
         return !connection || PgConnectionLost(connection);
     } catch (const EPersistenceError&) {
         return true;
+    }
+}
+
+QString TPostgresBroker::ConnectionHolder() const
+{
+    try {
+        return PgHolder(PgConnection(Database()));
+    } catch (const EPersistenceError&) {
+        return QString(); // closed
     }
 }
 

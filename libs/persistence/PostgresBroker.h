@@ -41,6 +41,7 @@ public:
     // As the server last reported standard_conforming_strings.
     TSqlBackslash SqlBackslash() const override;
     bool ConnectionLost() const override;
+    QString ConnectionHolder() const override;
 
     // Puts back the settings of the session that the broker's statements
     // depend on (the encoding of texts, how dates are written, the schema

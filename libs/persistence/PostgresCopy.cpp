@@ -48,7 +48,9 @@ TPostgresCopyIn::TPostgresCopyIn(TBroker* aBroker, const QString& aSql) : fConne
     if (!fConnection)
         throw EPersistenceError(QStringLiteral("COPY needs an open PostgreSQL connection"));
     const QByteArray sql = PgText(aSql, QStringLiteral("The statement"));
+    PgClaim(fConnection, aSql);
     KeepSession(aBroker);
+    fHold.Take(fConnection, QStringLiteral("the COPY \"%1\"").arg(aSql));
     PGresult* r = PQexec(fConnection, sql.constData());
     const bool started = r && PQresultStatus(r) == PGRES_COPY_IN;
     const QString why = started ? QString() : QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(fConnection)).trimmed();
@@ -229,6 +231,7 @@ qint64 TPostgresCopyIn::Finish()
             why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
         PQclear(r);
     }
+    fHold.Release();
     if (!why.isEmpty())
         Fail(why);
     return rows;
@@ -241,7 +244,9 @@ TPostgresCopyOut::TPostgresCopyOut(TBroker* aBroker, const QString& aSelect)
         throw EPersistenceError(QStringLiteral("COPY needs an open PostgreSQL connection"));
     const QByteArray sql =
         QByteArrayLiteral("COPY (") + PgText(aSelect, QStringLiteral("The statement")) + QByteArrayLiteral(") TO STDOUT");
+    PgClaim(fConnection, aSelect);
     KeepSession(aBroker);
+    fHold.Take(fConnection, QStringLiteral("the COPY of the rows of \"%1\"").arg(aSelect));
     PGresult* r = PQexec(fConnection, sql.constData());
     const bool started = r && PQresultStatus(r) == PGRES_COPY_OUT;
     const QString why =
@@ -302,6 +307,7 @@ bool TPostgresCopyOut::Next()
     const QString why = QString::fromUtf8(PQerrorMessage(fConnection)).trimmed();
     while (PGresult* r = PQgetResult(fConnection))
         PQclear(r);
+    fHold.Release();
     Fail(why);
 }
 
@@ -314,6 +320,7 @@ void TPostgresCopyOut::End()
             why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
         PQclear(r);
     }
+    fHold.Release();
     if (!why.isEmpty())
         Fail(why);
 }

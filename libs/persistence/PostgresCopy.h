@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PostgresOwner.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -22,7 +24,8 @@ class TBroker;
 //   copy.Finish();
 //
 // A copy that is not finished is cancelled when it is destroyed: the
-// statement fails and so does the transaction around it.
+// statement fails and so does the transaction around it. Until then it
+// holds the connection: other statements on it are refused (EConnectionBusy).
 class TPostgresCopyIn
 {
 public:
@@ -66,6 +69,7 @@ private:
     std::string fBuffer;
     bool fFirstInRow = true;
     bool fOpen = false;
+    TPgHold fHold;
 };
 
 // The rows of a query read in one COPY (<select>) TO STDOUT, straight on the
@@ -84,7 +88,8 @@ private:
 //
 // A copy that is not read to its end is read out when it is destroyed, so
 // that the connection serves the next statement (and a transaction around
-// the copy goes on).
+// the copy goes on). Until its end it holds the connection: other
+// statements on it are refused (EConnectionBusy).
 class TPostgresCopyOut
 {
 public:
@@ -138,4 +143,5 @@ private:
     std::vector<TField> fFields;
     qint64 fRows = 0;
     bool fOpen = false;
+    TPgHold fHold;
 };

@@ -1,6 +1,7 @@
 #include "PostgresQuery.h"
 
 #include "PersistenceError.h"
+#include "PostgresOwner.h"
 #include "PostgresValues.h"
 
 #include <QSqlDatabase>
@@ -94,6 +95,7 @@ QSqlQuery PgExecute(const QSqlDatabase& aDatabase, const QString& aSql, const QV
     pg_conn* connection = PgConnection(aDatabase);
     if (!connection)
         throw EPersistenceError(QStringLiteral("The database is not a PostgreSQL database"));
+    PgClaim(connection, aSql);
     int count = 0;
     const QByteArray sql = PgNumberedSql(aSql, &count);
     if (count != aValues.size())

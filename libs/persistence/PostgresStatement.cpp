@@ -1,6 +1,7 @@
 #include "PostgresStatement.h"
 
 #include "PersistenceError.h"
+#include "PostgresOwner.h"
 
 #include <QAtomicInt>
 
@@ -30,6 +31,7 @@ TPostgresStatement::~TPostgresStatement()
 bool TPostgresStatement::Execute()
 {
     Finish();
+    PgClaim(fConnection);
     if (fBeforeRun)
         fBeforeRun();
     fResult = PQexecPrepared(fConnection, fName.constData(), fValues.Count(), fValues.Values(), fValues.Lengths(),

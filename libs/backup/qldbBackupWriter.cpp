@@ -268,9 +268,18 @@ void TBackupRun::BackUpTable(const QString& aLiveTable, bool aEmpty)
         MakeEntry(b.Table);
     } else {
         QSqlQuery n = fBroker->Execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(fBroker->Identifier(b.Table.Name)));
-        b.Table.Rows = n.next() ? n.value(0).toLongLong() : 0;
+        const qint64 counted = n.next() ? n.value(0).toLongLong() : 0;
+        b.Table.Rows = counted;
         if (!FillEntry(b))
             return;
+        // Counted and read at the same moment, unless a connection of the
+        // backup's own read them from a moment of its own.
+        const qint64 read = b.Filled ? b.Table.Rows : b.Rows;
+        if (!(fFiller && fFiller->Reading()) && read != counted)
+            throw EkvBackupError(QStringLiteral("Cannot back up the table %1: it holds %2 rows, but %3 were read.")
+                                     .arg(b.Table.Name)
+                                     .arg(counted)
+                                     .arg(read));
     }
     fProgress.Item(100);
     b.Start(fWorkers, fStop, fPartRows);

@@ -5,8 +5,8 @@
 #include "qldbRestoreTargets.h"
 
 #include "Broker.h"
+#include "PersistenceError.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -26,27 +26,29 @@ void ReadThroughBroker(TBroker* aBroker, const QString& aSelect, TEntryRowsOut& 
     read->Finish();
 }
 
-// The rows through a cursor on a server, whose driver reads a whole result
-// into memory: a batch at a time.
+// The rows through a cursor on a server, whose statements give a whole
+// result at once: a batch at a time. Each batch is read whole before its
+// rows go on (and the progress with them), so that the connection is free
+// between batches.
 void ReadThroughCursor(TBroker* aBroker, const QString& aSelect, TEntryRowsOut& aOut)
 {
-    aBroker->Execute(QStringLiteral("DECLARE quillary_backup NO SCROLL CURSOR FOR ") + aSelect);
     std::vector<QVariant> values(size_t(aOut.ColumnCount()));
-    for (bool more = true; more;) {
-        QSqlQuery q(aBroker->Database());
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("FETCH FORWARD 2000 FROM quillary_backup")))
-            throw EkvBackupError(QStringLiteral("Cannot read the table %1: %2")
-                                     .arg(aOut.Table().Name, q.lastError().text()));
-        more = false;
-        while (q.next()) {
-            more = true;
-            for (int c = 0; c < aOut.ColumnCount(); ++c)
-                values[size_t(c)] = Neutral(q.value(c), aOut.Type(c));
-            aOut.WriteValues(values);
+    try {
+        aBroker->Execute(QStringLiteral("DECLARE quillary_backup NO SCROLL CURSOR FOR ") + aSelect);
+        for (bool more = true; more;) {
+            QSqlQuery q = aBroker->Execute(QStringLiteral("FETCH FORWARD 2000 FROM quillary_backup"));
+            more = false;
+            while (q.next()) {
+                more = true;
+                for (int c = 0; c < aOut.ColumnCount(); ++c)
+                    values[size_t(c)] = Neutral(q.value(c), aOut.Type(c));
+                aOut.WriteValues(values);
+            }
         }
+        aBroker->Execute(QStringLiteral("CLOSE quillary_backup"));
+    } catch (const EPersistenceError& e) {
+        throw EkvBackupError(QStringLiteral("Cannot read the table %1: %2").arg(aOut.Table().Name, e.Message()));
     }
-    aBroker->Execute(QStringLiteral("CLOSE quillary_backup"));
 }
 
 } // namespace

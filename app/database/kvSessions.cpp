@@ -39,6 +39,16 @@ QString LockHeldBy(const QString& aUserName)
         .arg(aUserName);
 }
 
+// Whether the database connection is another's just now: a transaction is
+// open (the stamp would share its fate, and a failed stamp would fail it),
+// or rows are still on their way, which a statement would cut short. A
+// keep-alive tick then skips its beat: nothing failed.
+bool ConnectionBusy()
+{
+    TBroker* broker = kvgDatabase ? kvgDatabase->Broker() : nullptr;
+    return broker && broker->IsConnected() && (broker->InTransaction() || !broker->ConnectionHolder().isEmpty());
+}
+
 TBroker* OpenBroker()
 {
     TBroker* broker = kvgDatabase ? kvgDatabase->Broker() : nullptr;
@@ -680,6 +690,10 @@ void TSessionManager::KeepUserSessionAlive()
         Host().ShowInformation(QStringLiteral("Quillary will now shut down.  After verifying your network "
                                               "connections, you may restart Quillary."));
         Host().ExitProcess(1);
+        return;
+    }
+    if (ConnectionBusy()) {
+        CSFlow.Send(QStringLiteral("Keep-alive skipped: the database connection is busy"));
         return;
     }
     try {

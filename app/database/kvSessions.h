@@ -131,7 +131,9 @@ public:
     // --- the keep-alive
     void SuspendHeartbeat();
     void RestoreHeartbeat();
-    // One tick (the timer's handler).
+    // One tick (the timer's handler). A tick that finds the database's
+    // connection busy (a transaction open, rows still on their way) skips
+    // its beat without counting a failure.
     void KeepUserSessionAlive();
     bool KeepAliveTimerActive() const { return KeepAliveTimer.isActive(); }
     int FailedHeartbeatCount() const { return fFailedHeartbeatCount; }

@@ -51,6 +51,20 @@ bool TBackupRestoreControllerDM::ThroughServer() const
 
 namespace {
 
+// The keep-alive rests while the tables are read or replaced (it goes on as
+// it was afterwards): its stamp would go into their transaction.
+[[nodiscard]] auto RestingHeartbeat()
+{
+    TSessionManager* sessions = TSessionManager::AccessInstance(0);
+    const bool beating = sessions && sessions->KeepAliveTimerActive();
+    if (beating)
+        sessions->SuspendHeartbeat();
+    return qScopeGuard([sessions, beating] {
+        if (beating)
+            sessions->RestoreHeartbeat();
+    });
+}
+
 // The station's live session, which the server's archive operations name.
 QByteArray StationSession()
 {
@@ -141,6 +155,7 @@ void TBackupRestoreControllerDM::RestoreThroughServer(const QString& AZipFileNam
 
 void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExcludeFileAttachments)
 {
+    const auto resting = RestingHeartbeat();
     if (ThroughServer()) {
         BackupThroughServer(AZipFileName, aExcludeFileAttachments);
         return;
@@ -160,6 +175,7 @@ void TBackupRestoreControllerDM::Restore(const QString& AZipFileName)
 {
     if (!QFileInfo(AZipFileName).isFile())
         throw EkvBackupArchiveError(QStringLiteral("The backup %1 cannot be found.").arg(AZipFileName));
+    const auto resting = RestingHeartbeat();
     if (ThroughServer()) {
         RestoreThroughServer(AZipFileName);
         return;

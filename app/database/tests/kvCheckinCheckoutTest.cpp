@@ -20,8 +20,10 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -464,6 +466,69 @@ TEST_P(CheckinCheckoutTest, NumbersGivenAtBothEndsAreNotGivenTwice)
     auto next = Estimate(customer.Get(), {QStringLiteral("Next")}, fShop);
     EXPECT_FALSE(QStringList({atShop->Number(), freeNumber, clashAtShop->Number()}).contains(next->Number()))
         << next->Number().toStdString();
+}
+
+// The session's keep-alive during a check-out and during a backup, its tick
+// forced among the rows of a table that the server reads through a cursor
+// (a table of the shop's own, of a type the model does not make): the timer
+// rests, the tick skips its beat without failing, and every row reaches the
+// archive.
+TEST_P(CheckinCheckoutTest, AKeepAliveAmongTheRowsLeavesNoneOut)
+{
+    if (!IsPostgres())
+        GTEST_SKIP() << "a server's cursor";
+    ASSERT_TRUE(StartQuietSession(Path()));
+    const auto logout = qScopeGuard([] { TSessionManager::ReleaseInstance(); });
+    TSessionManager* sessions = SessionManager();
+    fShop = DB()->Broker();
+    fShop->Execute(QStringLiteral("CREATE TABLE ShopExtras (Amount INTEGER)"));
+    fShop->Execute(QStringLiteral("INSERT INTO ShopExtras SELECT generate_series(1, 5000)"));
+    const QDateTime stamped = Scalar(QStringLiteral("SELECT KeepAliveDateTime FROM Sessions")).toDateTime();
+
+    const struct
+    {
+        const char* Name;
+        std::function<QString(TBackupRestoreControllerDM&)> Run;
+    } runs[] = {
+        {"check-out",
+         [&](TBackupRestoreControllerDM& aController) {
+             const QString file = File(QStringLiteral("road.qco"));
+             TkvCheckinCheckoutDlgController().CheckOut(aController, file, fShop);
+             return file;
+         }},
+        {"backup",
+         [&](TBackupRestoreControllerDM& aController) {
+             const QString file = File(QStringLiteral("shop.zip"));
+             aController.Backup(file);
+             return file;
+         }},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.Name);
+        TBackupRestoreControllerDM controller(DB());
+        bool inExtras = false;
+        int ticks = 0;
+        controller.OnProgress = [&](const QString& aMessage, int, bool&) {
+            inExtras = aMessage.contains(QStringLiteral("ShopExtras"), Qt::CaseInsensitive);
+        };
+        controller.OnItemProgress = [&](const QString&, int aPercent, bool&) {
+            if (!inExtras || aPercent <= 0 || aPercent >= 100)
+                return;
+            EXPECT_FALSE(sessions->KeepAliveTimerActive());
+            sessions->KeepUserSessionAlive();
+            ++ticks;
+        };
+        const QString file = run.Run(controller);
+        EXPECT_GT(ticks, 0);
+        EXPECT_EQ(sessions->FailedHeartbeatCount(), 0);
+        EXPECT_TRUE(sessions->KeepAliveTimerActive());
+        qint64 rows = -1;
+        for (const TBackupTableInfo& t : TBackupRestoreControllerDM::ReadManifest(file).Tables)
+            if (t.Name.compare(QStringLiteral("ShopExtras"), Qt::CaseInsensitive) == 0)
+                rows = t.Rows;
+        EXPECT_EQ(rows, 5000);
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT KeepAliveDateTime FROM Sessions")).toDateTime(), stamped);
+    }
 }
 
 INSTANTIATE_BOTH_ENGINES(CheckinCheckoutTest);

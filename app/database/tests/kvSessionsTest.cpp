@@ -3,6 +3,7 @@
 #include "EventRecorder.h"
 #include "NewObject.h"
 #include "PersistenceError.h"
+#include "PostgresCopy.h"
 #include "QuillaryTest.h"
 #include "kvConst.h"
 #include "kvHooks.h"
@@ -637,6 +638,48 @@ TEST_P(SessionsTest, KeepAliveStampsHealsAndGivesUpAfterThreeFailures)
                            QStringLiteral("Quillary will now shut down.  After verifying your network connections, "
                                           "you may restart Quillary.")}));
     back();
+}
+
+// A tick that finds the connection busy skips its beat and counts no
+// failure: inside a transaction (whose fate the stamp would share, and which
+// a stamp refused by a read-only one would end) and, on a server, while a
+// COPY still reads rows (which the stamp's statements would cut short).
+// The next tick on a free connection stamps again.
+TEST_P(SessionsTest, KeepAliveSkipsItsBeatWhileTheConnectionIsBusy)
+{
+    QDateTime now(QDate(2026, 3, 2), QTime(9, 30, 0));
+    SessionManager()->SetClock([&] { return now; });
+    Login();
+    ASSERT_TRUE(SessionManager()->IsLoggedIn());
+    TSessionManager* m = SessionManager();
+    TBroker* b = DB()->Broker();
+    const auto stamp = [&] { return Scalar(QStringLiteral("SELECT KeepAliveDateTime FROM Sessions")).toDateTime(); };
+    const QDateTime first = stamp();
+
+    b->BeginTransaction();
+    if (IsPostgres())
+        b->Execute(QStringLiteral("SET TRANSACTION READ ONLY"));
+    now = now.addSecs(60);
+    m->KeepUserSessionAlive();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Sessions")).toInt(), 1);
+    b->CommitTransaction();
+    EXPECT_EQ(m->FailedHeartbeatCount(), 0);
+    EXPECT_EQ(stamp(), first);
+
+    if (IsPostgres()) {
+        int rows = 0;
+        TPostgresCopyOut copy(b, QStringLiteral("SELECT g FROM generate_series(1, 5000) g"));
+        while (copy.Next())
+            if (++rows == 1000)
+                m->KeepUserSessionAlive();
+        EXPECT_EQ(rows, 5000);
+        EXPECT_EQ(m->FailedHeartbeatCount(), 0);
+        EXPECT_EQ(stamp(), first);
+    }
+
+    m->KeepUserSessionAlive();
+    EXPECT_EQ(stamp(), now);
+    EXPECT_EQ(m->FailedHeartbeatCount(), 0);
 }
 
 // A heal reconnects the database's one broker in place: what holds it (a

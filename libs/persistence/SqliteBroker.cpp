@@ -22,6 +22,14 @@ constexpr qint64 kKeptRawLimit = (qint64(1) << 39) * Currency::Scale;
 TSqliteBroker::TSqliteBroker(const QString& aFileName, TPersistentModel* aModel)
     : TBroker(aModel), fFileName(aFileName)
 {
+    // The engine reads the name as a C string: a NUL would cut it short and
+    // open, or make, another file.
+    const qsizetype nul = aFileName.indexOf(QChar(u'\0'));
+    if (nul >= 0)
+        throw EPersistenceError(QStringLiteral("The database file name \"%1\" holds a NUL character (U+0000) at "
+                                               "character %2: nothing was opened")
+                                    .arg(QString(aFileName).replace(QChar(u'\0'), QStringLiteral("\\0")),
+                                         QString::number(nul + 1)));
 }
 
 QSqlDatabase TSqliteBroker::AddDatabase(const QString& aConnectionName)

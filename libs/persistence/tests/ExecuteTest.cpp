@@ -9,8 +9,10 @@
 #include "PostgresCopy.h"
 #include "PostgresQuery.h"
 #include "PostgresValues.h"
+#include "SqliteBroker.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -265,10 +267,22 @@ TEST_P(ExecuteTest, ANulCharacterNeverCutsATextShort)
         }
     }
     EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM kept")), 2);
-    if (!IsPostgres())
-        return;
-    // The connection's options.
     const QString nul(QChar(u'\0'));
+    if (!IsPostgres()) {
+        // The name of the database file.
+        const QString folder = QuillaryTest::NewTempFolder();
+        try {
+            TSqliteBroker(folder + QStringLiteral("/shop.db") + nul + QStringLiteral("/other.db")).Connect();
+            ADD_FAILURE() << "a file name with a NUL was opened";
+        } catch (const EPersistenceError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("The database file name \"%1/shop.db\\0/other.db\" holds a NUL "
+                                                  "character (U+0000) at character %2: nothing was opened")
+                                       .arg(folder, QString::number(folder.size() + 9)));
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        return;
+    }
+    // The connection's options.
     EXPECT_THROW(TPostgresBroker(QStringLiteral("127.0.0.1"), 1, QStringLiteral("db"), QStringLiteral("me") + nul),
                  EPersistenceError);
     EXPECT_THROW(TPostgresBroker(QStringLiteral("127.0.0.1"), 1, QStringLiteral("db"), QStringLiteral("me"),

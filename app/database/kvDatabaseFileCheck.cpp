@@ -1,10 +1,11 @@
 #include "kvDatabaseFileCheck.h"
 
+#include "kvReadOnlySqliteVfs.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -16,18 +17,19 @@ const QString kLogSuffix = QStringLiteral("-wal");
 // The tables of a file named here; more are counted.
 constexpr qsizetype kTablesNamed = 5;
 
-// The tables and views of an SQLite file, sorted. aAsItIs: the file is read
-// as it lies (no lock, no journal, the write-ahead log not looked at), else
-// opened for writing so that its log is taken in (for a private copy only).
-// aCode: the engine's code of a failure.
-bool ReadTables(const QString& aFile, bool aAsItIs, QStringList& aTables, QString& aError, int& aCode)
+// The tables and views of an SQLite file, sorted, read where the file lies
+// with nothing written beside it (no lock, no journal, no "-shm" index).
+// aWithLog: what the write-ahead log beside it holds is read too (into the
+// engine's own memory), else the file is read as it is. aCode: the engine's
+// code of a failure.
+bool ReadTables(const QString& aFile, bool aWithLog, QStringList& aTables, QString& aError, int& aCode)
 {
     QByteArray uri = "file:" + QUrl::toPercentEncoding(QFileInfo(aFile).absoluteFilePath(), "/");
-    if (aAsItIs)
+    if (!aWithLog)
         uri += "?immutable=1";
     sqlite3* db = nullptr;
-    const int flags = (aAsItIs ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI;
-    const int opened = sqlite3_open_v2(uri.constData(), &db, flags, nullptr);
+    const int opened =
+        sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, kvReadOnlySqliteVfs());
     const auto close = qScopeGuard([&db] { sqlite3_close(db); });
     const auto failed = [&](int aFailure) {
         aCode = aFailure;
@@ -36,6 +38,13 @@ bool ReadTables(const QString& aFile, bool aAsItIs, QStringList& aTables, QStrin
     };
     if (opened != SQLITE_OK)
         return failed(opened);
+    // The log is read into memory only by a connection that holds the file
+    // alone (its locks are not taken, see kvReadOnlySqliteVfs); no
+    // checkpoint when it closes.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    const int exclusive = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (exclusive != SQLITE_OK)
+        return failed(exclusive);
     sqlite3_stmt* statement = nullptr;
     const int prepared = sqlite3_prepare_v2(db,
                                             "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
@@ -55,26 +64,6 @@ bool ReadTables(const QString& aFile, bool aAsItIs, QStringList& aTables, QStrin
     }
     aTables.sort(Qt::CaseInsensitive);
     return true;
-}
-
-// The tables of the file with what its write-ahead log holds: read from a
-// copy of both in a private folder, so that the log beside the file stays
-// as it is. Not for a file that this process has open (copying it opens
-// and closes it beside the engine).
-bool ReadTablesWithLog(const QString& aFile, QStringList& aTables, QString& aError, int& aCode)
-{
-    QTemporaryDir copy;
-    if (!copy.isValid()) {
-        aError = copy.errorString();
-        return false;
-    }
-    const QString file = copy.filePath(QFileInfo(aFile).fileName());
-    if (!QFile::copy(aFile, file) || !QFile::copy(aFile + kLogSuffix, file + kLogSuffix)) {
-        aError = QStringLiteral("the file and its write-ahead log cannot be copied to %1")
-                     .arg(QDir::toNativeSeparators(copy.path()));
-        return false;
-    }
-    return ReadTables(file, false, aTables, aError, aCode);
 }
 
 } // namespace
@@ -103,7 +92,7 @@ TkvDatabaseFileCheck kvCheckDatabaseFile(const QString& aFile, const TkvHoldsDat
     // Read through the engine, never opened and closed beside it: closing
     // a file of the process drops the engine's locks on it.
     int code = SQLITE_OK;
-    bool read = ReadTables(aFile, true, check.Tables, check.Error, code);
+    bool read = ReadTables(aFile, false, check.Tables, check.Error, code);
     if (code == SQLITE_NOTADB) {
         check.Kind = TkvDatabaseFileKind::NotADatabase;
         return check;
@@ -112,7 +101,7 @@ TkvDatabaseFileCheck kvCheckDatabaseFile(const QString& aFile, const TkvHoldsDat
     // before it saved them in the file).
     if (!(read && aHoldsDatabase(check.Tables)) && check.LogBytes > 0) {
         check.Error.clear();
-        read = ReadTablesWithLog(aFile, check.Tables, check.Error, code);
+        read = ReadTables(aFile, true, check.Tables, check.Error, code);
     }
     if (!read)
         check.Kind = TkvDatabaseFileKind::Unreadable;

@@ -2,11 +2,12 @@
 
 // What a data folder's database file holds, learned by reading only: the
 // sizes of the file and of the write-ahead log beside it, the file's first
-// bytes and, for an SQLite file, its tables, read without a lock, a journal
-// or a change of journal mode (a log that holds bytes is read from a private
-// copy). Nothing is made, changed or removed beside the file, so that a
-// file that is not a database of ours stays as it was until the user agrees
-// to build one in it.
+// bytes and, for an SQLite file, its tables, read where they lie without a
+// lock, a journal, a "-shm" index or a change of journal mode (a log that
+// holds bytes is read into memory). Nothing is made, changed or removed,
+// beside the file or in the temporary folder, so that a file that is not a
+// database of ours stays as it was until the user agrees to build one in
+// it.
 
 #include <QString>
 #include <QStringList>

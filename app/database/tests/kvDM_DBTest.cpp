@@ -12,6 +12,7 @@
 #include "qlboTerms.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,9 +23,12 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 TEST(DM_DB, CheckServerExistsAsksTheDiscoveryForTheName)
@@ -121,6 +125,24 @@ void WriteForeignDatabase(const QString& aFile, const QStringList& aStatements)
     sqlite3_close(db);
 }
 
+// An SQLite file of another program that ended before it saved its last
+// tables in the file: they are in the write-ahead log beside it, which is
+// left without its "-shm" index.
+void WriteForeignDatabaseWithLog(const QString& aFile)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(aFile).constData(), &db), SQLITE_OK);
+    for (const char* statement : {"PRAGMA journal_mode = WAL", "PRAGMA wal_autocheckpoint = 0",
+                                  "CREATE TABLE Orders (Id INTEGER PRIMARY KEY, Item TEXT)",
+                                  "INSERT INTO Orders (Item) VALUES ('sign')",
+                                  "CREATE VIEW Signs AS SELECT Item FROM Orders"})
+        EXPECT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK) << statement;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
+    ASSERT_TRUE(QFile::remove(aFile + QStringLiteral("-shm")));
+    ASSERT_GT(QFileInfo(aFile + QStringLiteral("-wal")).size(), 0);
+}
+
 } // namespace
 
 // Until the user agrees to build a database in a folder's file that is not
@@ -181,6 +203,9 @@ TEST(DM_DB, AFileThatIsNotADatabaseIsOnlyReadUntilTheUserAgrees)
          },
          QStringLiteral("The database file %1 is not a Quillary database: it holds other tables (Orders, Signs)."),
          true, quietly, QStringLiteral("Orders")},
+        {"an SQLite file whose tables are in its write-ahead log, without its index", WriteForeignDatabaseWithLog,
+         QStringLiteral("The database file %1 is not a Quillary database: it holds other tables (Orders, Signs)."),
+         true, quietly, QStringLiteral("Orders")},
         {"a file that is no database",
          [](const QString& aFile) { WriteFile(aFile, QByteArray("Price list, 2026\n").repeated(300)); },
          QStringLiteral("The file %1 is not a database."), false, leftAsItIs, {}},
@@ -238,6 +263,65 @@ TEST(DM_DB, AFileThatIsNotADatabaseIsOnlyReadUntilTheUserAgrees)
             }
         }
     }
+}
+
+// The tables in a large write-ahead log beside another program's file are
+// read where they lie: nothing is copied or made in the temporary folder
+// (the system reports every entry made there), and the log stays as it was.
+TEST(DM_DB, TheLogOfAForeignFileIsReadWhereItLies)
+{
+    const QString folder = QuillaryTest::NewTempFolder();
+    const QString file = QDir(folder).filePath(TDM_DB::DatabaseFileName());
+    const QString log = file + QStringLiteral("-wal");
+    WriteForeignDatabaseWithLog(file);
+    {
+        // A few GB that were never written (a sparse file) after its frames.
+        QFile grown(log);
+        ASSERT_TRUE(grown.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(grown.resize(qint64(3) << 30));
+    }
+    const QDateTime logWritten = QFileInfo(log).lastModified();
+    const QString temporary = QuillaryTest::NewTempFolder();
+    const std::optional<QByteArray> tmpdir =
+        qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
+    const auto restore = qScopeGuard([&tmpdir] {
+        if (tmpdir)
+            qputenv("TMPDIR", *tmpdir);
+        else
+            qunsetenv("TMPDIR");
+    });
+    qputenv("TMPDIR", QFile::encodeName(temporary));
+    ASSERT_EQ(QDir::cleanPath(QDir::tempPath()), QDir(temporary).canonicalPath());
+    const int made = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(made, 0);
+    const auto closeMade = qScopeGuard([made] { close(made); });
+    ASSERT_GE(inotify_add_watch(made, QFile::encodeName(temporary).constData(), IN_CREATE | IN_MOVED_TO), 0);
+
+    TkvIntfPtr<IkvDatabase> holder(new TDM_DB);
+    QStringList asked;
+    ScriptHost(static_cast<TDM_DB*>(holder.Get()))->OnConfirm = [&](const QString& aMessage) {
+        asked << aMessage;
+        return false;
+    };
+    EXPECT_FALSE(holder->Connect(folder, false));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("The database file %1 is not a Quillary database: it holds other "
+                                                "tables (Orders, Signs).  Click OK to create a new database in it or "
+                                                "Cancel if you believe this to be an error.")
+                                     .arg(QDir::toNativeSeparators(file))});
+    QStringList madeThere;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = read(made, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            madeThere << QString::fromLocal8Bit(event->name);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    EXPECT_TRUE(madeThere.isEmpty()) << madeThere.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({TDM_DB::DatabaseFileName(), TDM_DB::DatabaseFileName() + QStringLiteral("-wal")}));
+    EXPECT_EQ(QFileInfo(log).size(), qint64(3) << 30);
+    EXPECT_EQ(QFileInfo(log).lastModified(), logWritten);
 }
 
 class DM_DBTest : public DatabaseTest

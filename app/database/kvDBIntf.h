@@ -3,12 +3,22 @@
 // The program's one database connection, as the rest of the program sees it.
 
 #include "kvInterface.h"
+#include "qlboErrors.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 class TBroker;
+
+// A connect refused for a cause its message names, with what to do about
+// it (a folder or database file that is missing, not ours, or a link): the
+// message is shown as it is, with no guess at another cause before it.
+class EkvConnectRefused : public EQLboError
+{
+public:
+    using EQLboError::EQLboError;
+};
 
 class IkvDatabase : public IInterface
 {

@@ -169,7 +169,7 @@ bool TDM_DB::ConnectTo(const QString& aPathToData, TBuild aBuild)
             // default database, a new database) builds it without asking, a
             // reconnection never.
             if (aBuild == TBuild::Never)
-                throw EQLboError(
+                throw EkvConnectRefused(
                     QStringLiteral("The database file %1 cannot be found.  Quillary builds no new database while "
                                    "it reconnects: restore a backup, or connect to the folder with \"Connect To "
                                    "Local Folder\" to be asked.")
@@ -182,7 +182,7 @@ bool TDM_DB::ConnectTo(const QString& aPathToData, TBuild aBuild)
         } else if (file.Kind != TkvDatabaseFileKind::Database) {
             // A quiet login (a reconnection) never builds over a file.
             if (quiet || !file.MayAskToBuild())
-                throw EQLboError(file.Refusal());
+                throw EkvConnectRefused(file.Refusal());
             asked = true;
             if (!Host().Confirm(file.BuildQuestion()))
                 return false;
@@ -202,9 +202,9 @@ bool TDM_DB::ConnectTo(const QString& aPathToData, TBuild aBuild)
     RefuseNewerModel();
     if (!VerifyDataFiles()) {
         if (aBuild == TBuild::Never)
-            throw EQLboError(QStringLiteral("The database at %1 does not hold the Quillary tables.  Quillary builds "
-                                            "no new database while it reconnects.")
-                                 .arg(remote ? aPathToData : QDir::toNativeSeparators(fPathToData)));
+            throw EkvConnectRefused(QStringLiteral("The database at %1 does not hold the Quillary tables.  Quillary "
+                                                   "builds no new database while it reconnects.")
+                                        .arg(remote ? aPathToData : QDir::toNativeSeparators(fPathToData)));
         if (!quiet && !asked) {
             const QString question = remote
                 ? QStringLiteral("It appears this is the first time you have connected to the multi-user "
@@ -240,7 +240,7 @@ bool TDM_DB::ConnectTo(const QString& aPathToData, TBuild aBuild)
 void TDM_DB::RequireFolder(const QString& aFolder)
 {
     if (!QFileInfo(aFolder).isDir())
-        throw EQLboError(QStringLiteral("The folder %1 cannot be found.").arg(aFolder));
+        throw EkvConnectRefused(QStringLiteral("The folder %1 cannot be found.").arg(aFolder));
 }
 
 void TDM_DB::ConnectLocal(const QString& aFolder, bool aNotify)

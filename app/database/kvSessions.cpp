@@ -275,6 +275,12 @@ void TSessionManager::Login(const TConnectionInfo* aConnectionInfo, bool aQuiet,
         connected = kvgDatabase->Connect(path, aQuiet);
         if (connected && kvgDatabase->DatabaseLocation() != path)
             FConnectionInfo.SetPathToDatabase(kvgDatabase->DatabaseLocation());
+    } catch (const EkvConnectRefused& e) {
+        // A cause the connect knows and names, with what to do: no guess
+        // at another goes before it.
+        CSErrors.SendException(e);
+        Host().ShowMessage(e.Message());
+        throw EkvSilentAbort();
     } catch (const std::exception& e) {
         CSErrors.SendException(e);
         QString message = FConnectionInfo.IsRemotePath()
@@ -282,7 +288,7 @@ void TSessionManager::Login(const TConnectionInfo* aConnectionInfo, bool aQuiet,
                              "also possible that the server is built for an earlier version of Quillary and "
                              "needs to be updated, or you may need to open TCP port 16000 on the machine running "
                              "the server.")
-            : QStringLiteral("Failed to connect to local folder.  Check if another copy of Quillary. or the "
+            : QStringLiteral("Failed to connect to local folder.  Check if another copy of Quillary, or the "
                              "multi-user server, is accessing this folder at this time.");
         // The guesses above may be wrong: the real cause goes with them
         // (a silent abort's was shown already).

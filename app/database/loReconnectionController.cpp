@@ -67,14 +67,21 @@ void TReconnectionController::LoginQuietly()
 void TReconnectionController::ReconnectLastSession()
 {
     // A reconnection builds no database by itself: where the last session's
-    // folder is there but its database file is gone, the login asks before
-    // it builds one, and a No leaves the folder as it was.
-    const bool gone = !FConnectionInfo.IsRemotePath() && QFileInfo(FConnectionInfo.PathToDatabase()).isDir()
-        && kvCheckDatabaseFile(QDir(FConnectionInfo.PathToDatabase()).filePath(TDM_DB::DatabaseFileName()),
+    // folder is there but its database file is gone, the user is asked,
+    // the folder named (nobody chose it now), and a No leaves the folder as
+    // it was.
+    const QFileInfo folder(FConnectionInfo.PathToDatabase());
+    if (!FConnectionInfo.IsRemotePath() && folder.isDir()
+        && kvCheckDatabaseFile(QDir(folder.filePath()).filePath(TDM_DB::DatabaseFileName()),
                                TDM_DB::HoldsDatabaseTables)
-                .Kind
-            == TkvDatabaseFileKind::None;
-    fLogin(&FConnectionInfo, !gone, false, QString());
+                   .Kind
+               == TkvDatabaseFileKind::None
+        && !Host().Confirm(QStringLiteral("The folder %1, which Quillary connected to last time, no longer holds its "
+                                          "database file %2.  Click OK to create a new database in this folder or "
+                                          "Cancel if you believe this to be an error.")
+                               .arg(QDir::toNativeSeparators(folder.absoluteFilePath()), TDM_DB::DatabaseFileName())))
+        return;
+    LoginQuietly();
 }
 
 void TReconnectionController::ReconnectVersion2()

@@ -5,8 +5,8 @@
 // connection (a local one is upgraded, a server one is replaced by a
 // server found on the network); else a multi-user server found on the
 // network; else a new default local database. Every login it makes is
-// quiet, so that a missing database is built without asking, but for the
-// last session's: a folder whose database file is gone is asked about.
+// quiet, so that a missing database is built without asking; the last
+// session's folder whose database file is gone is asked about first.
 //
 // Questions go to the database module's host; the network scan is the
 // host's DiscoverServers; the login is the session manager's unless the

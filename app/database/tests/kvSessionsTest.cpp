@@ -18,11 +18,16 @@
 #include "qlboUserSession.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <vector>
 
 namespace {
 
@@ -739,24 +744,67 @@ TEST_P(SessionsTest, AHealBuildsNoDatabaseWhereTheFileWent)
     EXPECT_EQ(TDM_DB::DatabaseFilesInFolder(Path()), QStringList());
 }
 
+// A login that cannot connect says why and ends silently: a cause the
+// connect knows and names goes first, alone; else the guess that fits the
+// place (another copy holds the folder, the server is off or older) goes
+// first, with the cause after it.
 TEST_P(SessionsTest, FailedConnectShowsItsMessageAndEndsSilently)
 {
-    TConnectionInfo info;
-    info.SetPathToDatabase(IsPostgres() ? QStringLiteral("shop@127.0.0.1:1")
-                                        : Path() + QStringLiteral("/missing"));
-    TEventRecorder events;
-    EXPECT_THROW(SessionManager()->Login(&info, true, false, QString()), EkvSilentAbort);
-    ASSERT_EQ(SessionHost().Shown.size(), 1);
-    EXPECT_TRUE(SessionHost().Shown.front().startsWith(IsPostgres() ? QStringLiteral("Could not connect to network server.")
-                                                                    : QStringLiteral("Failed to connect to local folder.")));
-    // The real cause goes with the guesses.
-    const QString cause = SessionHost().Shown.front().section(QStringLiteral("\r\n\r\nCause: "), 1);
-    if (IsPostgres())
-        EXPECT_FALSE(cause.isEmpty()) << SessionHost().Shown.front().toStdString();
-    else
-        EXPECT_EQ(cause, QStringLiteral("The folder %1/missing cannot be found.").arg(Path()));
-    EXPECT_FALSE(SessionManager()->IsLoggedIn());
-    EXPECT_EQ(events.Count(kvecLoginFailed), 0);
+    const QString causeFollows = QStringLiteral("\r\n\r\nCause: ");
+    struct TCase
+    {
+        const char* Name;
+        QString Path;
+        // The message, or what goes before the cause.
+        QString Shown;
+        // What the cause holds; empty when there is none.
+        QString Cause;
+    };
+    std::vector<TCase> cases;
+    sqlite3* otherCopy = nullptr;
+    const auto closeOtherCopy = qScopeGuard([&otherCopy] { sqlite3_close(otherCopy); });
+    if (IsPostgres()) {
+        cases.push_back({"a server that does not answer", QStringLiteral("shop@127.0.0.1:1"),
+                         QStringLiteral("Could not connect to network server.  Check if it is online and try again.  "
+                                        "It is also possible that the server is built for an earlier version of "
+                                        "Quillary and needs to be updated, or you may need to open TCP port 16000 on "
+                                        "the machine running the server."),
+                         QStringLiteral("127.0.0.1")});
+    } else {
+        Open();
+        DB()->Disconnect(true);
+        // Another copy that holds the database alone (as a restore does).
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(QDir(Path()).filePath(TDM_DB::DatabaseFileName())).constData(),
+                               &otherCopy),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(otherCopy, "PRAGMA locking_mode = EXCLUSIVE; SELECT COUNT(*) FROM sqlite_master",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        cases.push_back({"a folder that is missing", Path() + QStringLiteral("/missing"),
+                         QStringLiteral("The folder %1/missing cannot be found.").arg(Path()), QString()});
+        cases.push_back({"a folder another copy holds", Path(),
+                         QStringLiteral("Failed to connect to local folder.  Check if another copy of Quillary, or "
+                                        "the multi-user server, is accessing this folder at this time."),
+                         QStringLiteral("database is locked")});
+    }
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SessionHost().Shown.clear();
+        TConnectionInfo info;
+        info.SetPathToDatabase(c.Path);
+        TEventRecorder events;
+        EXPECT_THROW(SessionManager()->Login(&info, true, false, QString()), EkvSilentAbort);
+        ASSERT_EQ(SessionHost().Shown.size(), 1);
+        const QString& shown = SessionHost().Shown.front();
+        if (c.Cause.isEmpty()) {
+            EXPECT_EQ(shown, c.Shown) << shown.toStdString();
+        } else {
+            EXPECT_EQ(shown.section(causeFollows, 0, 0), c.Shown) << shown.toStdString();
+            EXPECT_TRUE(shown.section(causeFollows, 1).contains(c.Cause)) << shown.toStdString();
+        }
+        EXPECT_FALSE(SessionManager()->IsLoggedIn());
+        EXPECT_EQ(events.Count(kvecLoginFailed), 0);
+    }
 }
 
 TEST_P(SessionsTest, LocalFolderAfterAServerIsConfirmedFirst)

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -36,6 +38,19 @@ QString Version2Question(const QString& aPath)
                           "to that database and upgrade it,\r\nor click CANCEL to start fresh with an empty Quillary "
                           "2011 database in a different location.")
         .arg(aPath);
+}
+
+// Every entry of a folder (links as links) with the bytes it reads.
+std::map<QString, QByteArray> FilesIn(const QString& aFolder)
+{
+    std::map<QString, QByteArray> files;
+    const QDir folder(aFolder);
+    for (const QString& name :
+         folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        QFile file(folder.filePath(name));
+        files[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+    }
+    return files;
 }
 
 struct TLogin
@@ -280,11 +295,12 @@ TEST_F(ReconnectionTest, FirstStartLogsInToTheNewDefaultDatabaseAndTheNextStartR
     SessionManager()->Logout();
 }
 
-// A start whose last session's file was emptied beside a log that holds
-// bytes (a program that ended before its checkpoint): the quiet login names
-// the file, logs nobody in and builds no database there; both files stay as
-// they were, to be recovered.
-TEST_F(ReconnectionTest, TheLastSessionsEmptiedFileIsNamedAndLeftAsItIs)
+// A start whose last session's database file cannot be opened without
+// harm: emptied beside a log that holds bytes (a program that ended before
+// its checkpoint). The quiet login names the file, first, with what to do;
+// it logs nobody in and builds no database; the files stay as they were,
+// to be recovered.
+TEST_F(ReconnectionTest, TheLastSessionsFileThatCannotBeOpenedIsNamedAndLeftAsItIs)
 {
     class TShownHost : public TkvSessionHost
     {
@@ -293,51 +309,76 @@ TEST_F(ReconnectionTest, TheLastSessionsEmptiedFileIsNamedAndLeftAsItIs)
         void ShowMessage(const QString& aMessage) override { Shown << aMessage; }
     };
     const auto release = qScopeGuard([] { TSessionManager::ReleaseInstance(); });
-    auto host = std::make_unique<TShownHost>();
-    TShownHost* shown = host.get();
-    SessionManager()->SetHost(std::move(host));
-    const QString folder = QuillaryTest::NewTempFolder();
-    const QString file = QDir(folder).filePath(TDM_DB::DatabaseFileName());
-    const QByteArray log(8192, '\x5a');
-    for (const auto& [name, bytes] : {std::pair{file, QByteArray()}, std::pair{file + QStringLiteral("-wal"), log}}) {
-        QFile f(name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    }
-    Remember(RegGate->RegCU(), folder, cmSingleUser);
+    const struct
+    {
+        const char* Name;
+        std::function<void(const QString& aFile)> Make;
+        // %1 the file.
+        QString Shown;
+    } cases[] = {
+        {"an emptied file beside its log",
+         [](const QString& aFile) {
+             for (const auto& [name, bytes] : {std::pair{aFile, QByteArray()},
+                                               std::pair{aFile + QStringLiteral("-wal"), QByteArray(8192, '\x5a')}}) {
+                 QFile f(name);
+                 ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                 ASSERT_EQ(f.write(bytes), bytes.size());
+             }
+         },
+         QStringLiteral("The database file %1 is empty, but its write-ahead log holds 8192 bytes: the program that "
+                        "wrote them ended before it saved them in the database file.  Quillary leaves both files as "
+                        "they are: restore a backup, or ask for help to recover the data.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto host = std::make_unique<TShownHost>();
+        TShownHost* shown = host.get();
+        SessionManager()->SetHost(std::move(host));
+        const QString folder = QuillaryTest::NewTempFolder();
+        const QString file = QDir(folder).filePath(TDM_DB::DatabaseFileName());
+        c.Make(file);
+        const std::map<QString, QByteArray> before = FilesIn(folder);
+        Remember(RegGate->RegCU(), folder, cmSingleUser);
 
-    EXPECT_THROW(TReconnectionController().Execute(), EkvSilentAbort);
-    EXPECT_FALSE(SessionManager()->IsLoggedIn());
-    EXPECT_FALSE(fDB->IsConnected());
-    EXPECT_TRUE(Questions.isEmpty());
-    ASSERT_EQ(shown->Shown.size(), 1);
-    EXPECT_TRUE(shown->Shown[0].contains(QStringLiteral("The database file %1 is empty, but its write-ahead log holds "
-                                                        "8192 bytes")
-                                             .arg(QDir::toNativeSeparators(file))))
-        << shown->Shown[0].toStdString();
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
-              QStringList({TDM_DB::DatabaseFileName(), TDM_DB::DatabaseFileName() + QStringLiteral("-wal")}));
-    EXPECT_EQ(QFileInfo(file).size(), 0);
-    QFile kept(file + QStringLiteral("-wal"));
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), log);
+        EXPECT_THROW(TReconnectionController().Execute(), EkvSilentAbort);
+        EXPECT_FALSE(SessionManager()->IsLoggedIn());
+        EXPECT_FALSE(fDB->IsConnected());
+        EXPECT_TRUE(Questions.isEmpty());
+        EXPECT_EQ(shown->Shown, QStringList{c.Shown.arg(QDir::toNativeSeparators(file))})
+            << shown->Shown.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(FilesIn(folder), before);
+    }
 }
 
 // A start whose last session's folder is there but whose database file went
 // (moved, or deleted by hand): the reconnection builds no new database by
-// itself. It asks, and a No leaves the folder empty and nobody logged in.
+// itself. It asks, naming the folder (nobody chose it now): a No leaves the
+// folder empty and nobody logged in, a Yes builds the database there and
+// logs in to it.
 TEST_F(ReconnectionTest, TheLastSessionsFolderWithoutItsFileIsAskedAbout)
 {
     const auto release = qScopeGuard([] { TSessionManager::ReleaseInstance(); });
-    const QString folder = QuillaryTest::NewTempFolder();
-    Remember(RegGate->RegCU(), folder, cmSingleUser);
-    Answers = {false};
+    for (const bool agree : {false, true}) {
+        SCOPED_TRACE(agree ? "Yes" : "No");
+        const QString folder = QuillaryTest::NewTempFolder();
+        Remember(RegGate->RegCU(), folder, cmSingleUser);
+        Questions.clear();
+        Answers = {agree};
 
-    TReconnectionController().Execute();
-    ASSERT_EQ(Questions.size(), 1);
-    EXPECT_TRUE(Questions[0].startsWith(QStringLiteral("The folder you selected does not appear to contain a database.")))
-        << Questions[0].toStdString();
-    EXPECT_FALSE(SessionManager()->IsLoggedIn());
-    EXPECT_FALSE(fDB->IsConnected());
-    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        TReconnectionController().Execute();
+        EXPECT_EQ(Questions, QStringList{QStringLiteral("The folder %1, which Quillary connected to last time, no "
+                                                        "longer holds its database file Quillary.db.  Click OK to "
+                                                        "create a new database in this folder or Cancel if you "
+                                                        "believe this to be an error.")
+                                             .arg(QDir::toNativeSeparators(folder))})
+            << Questions.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(SessionManager()->IsLoggedIn(), agree);
+        if (agree) {
+            EXPECT_TRUE(TDM_DB::FolderContainsQ2DataFiles(folder));
+            SessionManager()->Logout();
+        } else {
+            EXPECT_FALSE(fDB->IsConnected());
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        }
+    }
 }

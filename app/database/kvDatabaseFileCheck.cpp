@@ -66,9 +66,8 @@ bool ReadTables(const QString& aFile, bool aWithLog, QStringList& aTables, QStri
     return true;
 }
 
-} // namespace
-
-TkvDatabaseFileCheck kvCheckDatabaseFile(const QString& aFile, const TkvHoldsDatabase& aHoldsDatabase)
+// The check of a file that is no link.
+TkvDatabaseFileCheck CheckFile(const QString& aFile, const TkvHoldsDatabase& aHoldsDatabase)
 {
     TkvDatabaseFileCheck check;
     const QFileInfo file(aFile);
@@ -112,6 +111,31 @@ TkvDatabaseFileCheck kvCheckDatabaseFile(const QString& aFile, const TkvHoldsDat
     return check;
 }
 
+} // namespace
+
+TkvDatabaseFileCheck kvCheckDatabaseFile(const QString& aFile, const TkvHoldsDatabase& aHoldsDatabase)
+{
+    const QFileInfo entry(aFile);
+    if (!entry.isSymLink())
+        return CheckFile(aFile, aHoldsDatabase);
+    // The engine follows a link and keeps the log beside what it leads to:
+    // a database of ours there is opened through it, but none is built
+    // through it (outside the folder, or in another program's file).
+    if (entry.exists()) {
+        TkvDatabaseFileCheck target = CheckFile(entry.canonicalFilePath(), aHoldsDatabase);
+        if (target.Kind == TkvDatabaseFileKind::Database) {
+            target.File = QDir::toNativeSeparators(entry.absoluteFilePath());
+            return target;
+        }
+    }
+    TkvDatabaseFileCheck check;
+    check.Kind = TkvDatabaseFileKind::Link;
+    check.File = QDir::toNativeSeparators(entry.absoluteFilePath());
+    check.FileExists = entry.exists();
+    check.LinkTarget = QDir::toNativeSeparators(entry.symLinkTarget());
+    return check;
+}
+
 bool TkvDatabaseFileCheck::MayAskToBuild() const
 {
     return Kind == TkvDatabaseFileKind::Empty || Kind == TkvDatabaseFileKind::NoTables
@@ -143,6 +167,10 @@ QString TkvDatabaseFileCheck::Description() const
         return QStringLiteral("The file %1 is not a database.").arg(File);
     case TkvDatabaseFileKind::Unreadable:
         return QStringLiteral("The tables of the database file %1 cannot be read: %2.").arg(File, Error);
+    case TkvDatabaseFileKind::Link:
+        return (FileExists ? QStringLiteral("The database file %1 is a link to %2, which holds no Quillary database.")
+                           : QStringLiteral("The database file %1 is a link to %2, which cannot be found."))
+            .arg(File, LinkTarget);
     }
     return QString();
 }
@@ -169,5 +197,11 @@ QString TkvDatabaseFileCheck::Refusal() const
     if (Kind == TkvDatabaseFileKind::Unreadable)
         return Description()
             + QStringLiteral("  Quillary leaves it as it is: restore a backup, or ask for help to recover the data.");
+    if (Kind == TkvDatabaseFileKind::Link)
+        return Description()
+            + (FileExists ? QStringLiteral("  Quillary builds no database through a link: point the link to your "
+                                           "database, or remove it to have a new database made in the folder.")
+                          : QStringLiteral("  Quillary builds no database through a link: restore the file it points "
+                                           "to, or remove the link to have a new database made in the folder."));
     return QString();
 }

@@ -7,7 +7,7 @@
 // holds bytes is read into memory). Nothing is made, changed or removed,
 // beside the file or in the temporary folder, so that a file that is not a
 // database of ours stays as it was until the user agrees to build one in
-// it.
+// it. A file that is a link is looked at where it leads.
 
 #include <QString>
 #include <QStringList>
@@ -23,6 +23,7 @@ enum class TkvDatabaseFileKind {
     OtherTables,  // an SQLite file whose tables are not a database of ours
     NotADatabase, // a file that is no SQLite database
     Unreadable,   // an SQLite file whose tables cannot be read
+    Link,         // a link to what holds no database of ours, or to nothing
 };
 
 struct TkvDatabaseFileCheck
@@ -30,7 +31,10 @@ struct TkvDatabaseFileCheck
     TkvDatabaseFileKind Kind = TkvDatabaseFileKind::None;
     // The file, absolute, in the system's notation.
     QString File;
+    // Whether it exists (of a link: whether what it leads to exists).
     bool FileExists = false;
+    // Of a link: where it points, in the system's notation.
+    QString LinkTarget;
     // The bytes of the write-ahead log beside it.
     qint64 LogBytes = 0;
     // Of an SQLite file: its tables and views, sorted.

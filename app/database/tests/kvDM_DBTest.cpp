@@ -162,11 +162,16 @@ TEST(DM_DB, AFileThatIsNotADatabaseIsOnlyReadUntilTheUserAgrees)
         QStringLiteral("  Quillary leaves it as it is: move it out of the folder, or choose another folder.");
     const QString bothLeft = QStringLiteral("  Quillary leaves both files as they are: restore a backup, or ask for "
                                             "help to recover the data.");
+    const QString pointLink = QStringLiteral("  Quillary builds no database through a link: point the link to your "
+                                             "database, or remove it to have a new database made in the folder.");
+    const QString restoreLink = QStringLiteral("  Quillary builds no database through a link: restore the file it "
+                                               "points to, or remove the link to have a new database made in the "
+                                               "folder.");
     struct TCase
     {
         const char* Name;
         std::function<void(const QString& aFile)> Make;
-        // The file named, %1 its path.
+        // The file named, %1 its path, {folder} its folder.
         QString Description;
         // Whether a login (not quiet) asks; else every login is refused.
         bool Asks;
@@ -209,6 +214,20 @@ TEST(DM_DB, AFileThatIsNotADatabaseIsOnlyReadUntilTheUserAgrees)
         {"a file that is no database",
          [](const QString& aFile) { WriteFile(aFile, QByteArray("Price list, 2026\n").repeated(300)); },
          QStringLiteral("The file %1 is not a database."), false, leftAsItIs, {}},
+        // The engine would make a new file where the link leads, or write in
+        // another program's file.
+        {"a link to a file that is missing",
+         [](const QString& aFile) { ASSERT_TRUE(QFile::link(QStringLiteral("Moved.db"), aFile)); },
+         QStringLiteral("The database file %1 is a link to {folder}/Moved.db, which cannot be found."), false,
+         restoreLink, {}},
+        {"a link to an SQLite file of another program",
+         [](const QString& aFile) {
+             const QString other = QFileInfo(aFile).dir().filePath(QStringLiteral("Orders.sqlite"));
+             WriteForeignDatabase(other, {QStringLiteral("CREATE TABLE Orders (Id INTEGER PRIMARY KEY)")});
+             ASSERT_TRUE(QFile::link(QStringLiteral("Orders.sqlite"), aFile));
+         },
+         QStringLiteral("The database file %1 is a link to {folder}/Orders.sqlite, which holds no Quillary database."),
+         false, pointLink, {}},
     };
     for (const TCase& c : cases) {
         for (const bool quiet : {true, false}) {
@@ -229,7 +248,9 @@ TEST(DM_DB, AFileThatIsNotADatabaseIsOnlyReadUntilTheUserAgrees)
                     asked << aMessage;
                     return agree;
                 };
-                const QString described = c.Description.arg(QDir::toNativeSeparators(file));
+                const QString described = QString(c.Description)
+                                              .replace(QStringLiteral("{folder}"), QDir::toNativeSeparators(folder))
+                                              .arg(QDir::toNativeSeparators(file));
                 TEventRecorder events;
                 if (quiet || !c.Asks) {
                     try {
@@ -322,6 +343,22 @@ TEST(DM_DB, TheLogOfAForeignFileIsReadWhereItLies)
               QStringList({TDM_DB::DatabaseFileName(), TDM_DB::DatabaseFileName() + QStringLiteral("-wal")}));
     EXPECT_EQ(QFileInfo(log).size(), qint64(3) << 30);
     EXPECT_EQ(QFileInfo(log).lastModified(), logWritten);
+}
+
+// A link to a database of ours is opened where it leads: only building
+// goes nowhere through a link.
+TEST(DM_DB, ALinkToAQuillaryDatabaseOpensIt)
+{
+    const QString target = QuillaryTest::NewTempFolder();
+    TkvIntfPtr<IkvDatabase> holder(new TDM_DB);
+    ASSERT_TRUE(holder->Connect(target, true));
+    holder->Disconnect(true);
+    const QString folder = QuillaryTest::NewTempFolder();
+    ASSERT_TRUE(QFile::link(QDir(target).filePath(TDM_DB::DatabaseFileName()),
+                            QDir(folder).filePath(TDM_DB::DatabaseFileName())));
+    EXPECT_TRUE(holder->Connect(folder, false));
+    EXPECT_TRUE(static_cast<TDM_DB*>(holder.Get())->FolderContainsQ2DataFiles());
+    holder->Disconnect(true);
 }
 
 class DM_DBTest : public DatabaseTest

@@ -297,9 +297,10 @@ TEST_F(ReconnectionTest, FirstStartLogsInToTheNewDefaultDatabaseAndTheNextStartR
 
 // A start whose last session's database file cannot be opened without
 // harm: emptied beside a log that holds bytes (a program that ended before
-// its checkpoint). The quiet login names the file, first, with what to do;
-// it logs nobody in and builds no database; the files stay as they were,
-// to be recovered.
+// its checkpoint), or a link to a file that is gone (a drive not there).
+// The quiet login names the file, first, with what to do; it logs nobody in
+// and builds no database, in the folder or where the link leads; the files
+// stay as they were, to be recovered.
 TEST_F(ReconnectionTest, TheLastSessionsFileThatCannotBeOpenedIsNamedAndLeftAsItIs)
 {
     class TShownHost : public TkvSessionHost
@@ -309,6 +310,7 @@ TEST_F(ReconnectionTest, TheLastSessionsFileThatCannotBeOpenedIsNamedAndLeftAsIt
         void ShowMessage(const QString& aMessage) override { Shown << aMessage; }
     };
     const auto release = qScopeGuard([] { TSessionManager::ReleaseInstance(); });
+    const QString elsewhere = QDir(QuillaryTest::NewTempFolder()).filePath(QStringLiteral("Quillary.db"));
     const struct
     {
         const char* Name;
@@ -328,6 +330,12 @@ TEST_F(ReconnectionTest, TheLastSessionsFileThatCannotBeOpenedIsNamedAndLeftAsIt
          QStringLiteral("The database file %1 is empty, but its write-ahead log holds 8192 bytes: the program that "
                         "wrote them ended before it saved them in the database file.  Quillary leaves both files as "
                         "they are: restore a backup, or ask for help to recover the data.")},
+        {"a link to a file that is gone",
+         [&elsewhere](const QString& aFile) { ASSERT_TRUE(QFile::link(elsewhere, aFile)); },
+         QStringLiteral("The database file %1 is a link to %2, which cannot be found.  Quillary builds no database "
+                        "through a link: restore the file it points to, or remove the link to have a new database "
+                        "made in the folder.")
+             .arg(QStringLiteral("%1"), QDir::toNativeSeparators(elsewhere))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -347,6 +355,7 @@ TEST_F(ReconnectionTest, TheLastSessionsFileThatCannotBeOpenedIsNamedAndLeftAsIt
         EXPECT_EQ(shown->Shown, QStringList{c.Shown.arg(QDir::toNativeSeparators(file))})
             << shown->Shown.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(FilesIn(folder), before);
+        EXPECT_FALSE(QFileInfo::exists(elsewhere));
     }
 }
 

@@ -8,6 +8,8 @@
 #include "kvRegistry.h"
 #include "kvSecretStore.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -41,6 +43,17 @@ void DatabaseTest::TearDown()
         fHost = nullptr;
     }
     fDatabase.Drop();
+}
+
+std::map<QString, QByteArray> FolderBytes(const QString& aFolder)
+{
+    std::map<QString, QByteArray> bytes;
+    const QDir folder(aFolder);
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile file(folder.filePath(name));
+        bytes[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+    }
+    return bytes;
 }
 
 QVariant DatabaseTest::Scalar(const QString& aSql, const QVariantList& aParams)

@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QString>
+
 #include <functional>
+#include <map>
 #include <memory>
 
 // A host whose answers a test scripts; what is not scripted gets the safe
@@ -81,6 +85,10 @@ private:
     QString fPath;
     TScratchDatabase fDatabase;
 };
+
+// Every file of a folder (links and broken links as such) with the bytes
+// it reads, to tell that a folder stayed as it was.
+std::map<QString, QByteArray> FolderBytes(const QString& aFolder);
 
 // --- a list whose names repeat
 

@@ -85,18 +85,6 @@ TEST(DM_DB, PathsAndMissingFolder)
 
 namespace {
 
-// Every file of a folder with its bytes.
-std::map<QString, QByteArray> FolderBytes(const QString& aFolder)
-{
-    std::map<QString, QByteArray> bytes;
-    const QDir folder(aFolder);
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        QFile file(folder.filePath(name));
-        bytes[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-    }
-    return bytes;
-}
-
 void WriteFile(const QString& aFile, const QByteArray& aBytes)
 {
     QFile file(aFile);

@@ -40,19 +40,6 @@ QString Version2Question(const QString& aPath)
         .arg(aPath);
 }
 
-// Every entry of a folder (links as links) with the bytes it reads.
-std::map<QString, QByteArray> FilesIn(const QString& aFolder)
-{
-    std::map<QString, QByteArray> files;
-    const QDir folder(aFolder);
-    for (const QString& name :
-         folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        QFile file(folder.filePath(name));
-        files[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-    }
-    return files;
-}
-
 struct TLogin
 {
     QString Path;
@@ -345,7 +332,7 @@ TEST_F(ReconnectionTest, TheLastSessionsFileThatCannotBeOpenedIsNamedAndLeftAsIt
         const QString folder = QuillaryTest::NewTempFolder();
         const QString file = QDir(folder).filePath(TDM_DB::DatabaseFileName());
         c.Make(file);
-        const std::map<QString, QByteArray> before = FilesIn(folder);
+        const std::map<QString, QByteArray> before = FolderBytes(folder);
         Remember(RegGate->RegCU(), folder, cmSingleUser);
 
         EXPECT_THROW(TReconnectionController().Execute(), EkvSilentAbort);
@@ -354,7 +341,7 @@ TEST_F(ReconnectionTest, TheLastSessionsFileThatCannotBeOpenedIsNamedAndLeftAsIt
         EXPECT_TRUE(Questions.isEmpty());
         EXPECT_EQ(shown->Shown, QStringList{c.Shown.arg(QDir::toNativeSeparators(file))})
             << shown->Shown.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(FilesIn(folder), before);
+        EXPECT_EQ(FolderBytes(folder), before);
         EXPECT_FALSE(QFileInfo::exists(elsewhere));
     }
 }

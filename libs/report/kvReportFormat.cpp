@@ -39,5 +39,7 @@ QString kvReportQuantity(double aValue, int aDecimals)
 
 QString kvReportPercentage(double aValue)
 {
-    return QLocale().toString(aValue, 'f', 2) + QLatin1Char('%');
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(aValue, 'f', 2) + QLatin1Char('%');
 }

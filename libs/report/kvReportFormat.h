@@ -19,6 +19,7 @@ QString kvReportEachPrice(Currency aValue);
 // A quantity with aDecimals decimals, grouped.
 QString kvReportQuantity(double aValue, int aDecimals = 2);
 
-// A percentage as a report's "%f%%" prints it: two decimals with the
-// user's decimal mark, then the percent sign ("7.25%"; "7,25%" in German).
+// A percentage as a report's "%f%%" prints it: a plain number with two
+// decimals and the user's decimal mark, never grouped, then the percent
+// sign ("7.25%", "1234.50%"; "7,25%" in German).
 QString kvReportPercentage(double aValue);

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -281,6 +282,23 @@ TEST(ReportEngine, AmountsPrintFromTheMoneyType)
         const Currency amount = Currency::Parse(QString::fromLatin1(c.Amount));
         EXPECT_EQ(kvCurrencyString(amount), QString::fromLatin1(c.Money)) << c.Amount;
         EXPECT_EQ(kvReportEachPrice(amount), QString::fromLatin1(c.Each)) << c.Amount;
+    }
+}
+
+// A percentage is a plain number: two decimals in the user's decimal mark,
+// never grouped.
+TEST(ReportEngine, PercentagesPrintAsPlainNumbers)
+{
+    const QLocale saved;
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
+    const struct { const char* Locale; double Value; const char* Printed; } cases[] = {
+        {"en_US", 7.25, "7.25%"},        {"en_US", 1234.5, "1234.50%"}, {"en_US", 12345678.9, "12345678.90%"},
+        {"en_US", -0.5, "-0.50%"},       {"de_DE", 7.25, "7,25%"},      {"de_DE", 1234.5, "1234,50%"},
+        {"it_CH", 1234.5, "1234.50%"},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.Locale)));
+        EXPECT_EQ(kvReportPercentage(c.Value).toStdString(), c.Printed) << c.Locale << " " << c.Value;
     }
 }
 

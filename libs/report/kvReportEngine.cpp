@@ -2,9 +2,11 @@
 
 #include "kvHooks.h"
 #include "kvIntf.h"
+#include "kvUtils.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -39,10 +41,10 @@ std::shared_ptr<QTextDocument> MakeDocument(const TkvReportElement& aElement, co
     auto doc = std::make_shared<QTextDocument>();
     doc->documentLayout()->setPaintDevice(LayoutDevice());
     doc->setDocumentMargin(0);
-    doc->setDefaultFont(aElement.Font);
+    doc->setDefaultFont(aElement.LayoutFont());
     QTextOption option = doc->defaultTextOption();
     option.setAlignment(aElement.Alignment & Qt::AlignHorizontal_Mask);
-    option.setWrapMode(aElement.WordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setWrapMode(aElement.Wraps() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     doc->setDefaultTextOption(option);
     if (aElement.Kind == TkvReportElement::RichText)
         doc->setHtml(aText);
@@ -73,21 +75,83 @@ bool IsGrowingText(const TkvReportElement& aElement)
 double ElementHeight(const TkvReportElement& aElement)
 {
     if (IsGrowingText(aElement))
-        return std::max(aElement.Rect.height(), aElement.TextHeight());
+        return std::max(aElement.Rect.height(), aElement.BaselineDrop() + aElement.TextHeight());
     return aElement.Rect.height();
 }
 
-// The offset of a text inside its least height, by its vertical alignment.
+// The offset of a text inside its least height, by its vertical alignment;
+// a value set smaller than its font sits on the baseline of its font.
 double TextOffset(const TkvReportElement& aElement)
 {
-    const double spare = aElement.Rect.height() - aElement.TextHeight();
+    const double drop = aElement.BaselineDrop();
+    const double spare = aElement.Rect.height() - drop - aElement.TextHeight();
     if (spare <= 0)
-        return 0;
+        return drop;
     if (aElement.Alignment & Qt::AlignVCenter)
-        return spare / 2;
+        return drop + spare / 2;
     if (aElement.Alignment & Qt::AlignBottom)
-        return spare;
-    return 0;
+        return drop + spare;
+    return drop;
+}
+
+// The width of a text set on one line in aFont, in layout pixels.
+double NaturalWidth(const QString& aText, const QFont& aFont)
+{
+    QTextLayout layout(aText, aFont, LayoutDevice());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(false);
+    layout.beginLayout();
+    double width = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(1e6);
+        width = std::max(width, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return width;
+}
+
+// The smallest size a value is set in to fit its field.
+constexpr double kSmallestPointSize = 1.0;
+
+// The greatest size, up to the font's own, in which a value fits its
+// field's width on one line.
+double FittedPointSize(const TkvReportElement& aElement)
+{
+    const double own = aElement.Font.pointSizeF();
+    const double room = aElement.Rect.width() / kMMPerLayoutPixel;
+    if (own <= 0 || aElement.Text.isEmpty())
+        return own;
+    QFont font = aElement.Font;
+    double size = own;
+    double width = NaturalWidth(aElement.Text, font);
+    // Widths follow the size nearly in proportion; hinting may leave a
+    // first guess a little wide, so it is tried again a little smaller.
+    for (int attempt = 0; attempt < 10 && width > room && size > kSmallestPointSize; ++attempt) {
+        size = std::max(kSmallestPointSize, size * room / width * (attempt == 0 ? 1.0 : 0.98));
+        font.setPointSizeF(size);
+        width = NaturalWidth(aElement.Text, font);
+    }
+    return size;
+}
+
+// Works out, once, the size a value is set in and how far below its
+// field's top it then stands.
+void FitValue(const TkvReportElement& aElement)
+{
+    if (aElement.fFittedPointSize != 0)
+        return;
+    const double size = FittedPointSize(aElement);
+    aElement.fFittedPointSize = size;
+    aElement.fBaselineDrop = 0;
+    if (size > 0 && size < aElement.Font.pointSizeF()) {
+        QFont font = aElement.Font;
+        font.setPointSizeF(size);
+        aElement.fBaselineDrop =
+            (QFontMetricsF(aElement.Font, LayoutDevice()).ascent() - QFontMetricsF(font, LayoutDevice()).ascent())
+            * kMMPerLayoutPixel;
+    }
 }
 
 // The greatest place at or above aLimit (band millimetres, above aFloor)
@@ -149,7 +213,7 @@ bool VisibleText(const TkvReportElement& aElement, double aClipTop, double aClip
         aText.Doc = aText.Resolved.get();
     }
     const QRectF& r = aElement.Rect;
-    aText.Top = r.top() + (aElement.Grow ? TextOffset(aElement) : 0);
+    aText.Top = r.top() + (aElement.Grow ? TextOffset(aElement) : aElement.BaselineDrop());
     if (!aElement.Grow)
         aClipBottom = std::min(aClipBottom, r.bottom());
     aText.From = (aClipTop - aText.Top) / kMMPerLayoutPixel - 0.01;
@@ -162,7 +226,7 @@ bool VisibleText(const TkvReportElement& aElement, double aClipTop, double aClip
 // document, with the same font, place and line as the document would give.
 bool IsSingleLine(const TkvReportElement& aElement)
 {
-    return aElement.Kind == TkvReportElement::PlainText && !aElement.Grow && !aElement.WordWrap
+    return aElement.Kind == TkvReportElement::PlainText && !aElement.Grow && !aElement.Wraps()
         && !aElement.HasPageVariables() && !aElement.Text.contains(QLatin1Char('\n'))
         && !aElement.Text.contains(QChar::LineSeparator) && !aElement.Text.contains(QChar::ParagraphSeparator);
 }
@@ -176,7 +240,7 @@ void PaintSingleLine(QPainter& aPainter, const TkvReportElement& aElement, doubl
         return;
     if (aElement.Text.isEmpty())
         return;
-    QTextLayout layout(aElement.Text, aElement.Font, LayoutDevice());
+    QTextLayout layout(aElement.Text, aElement.LayoutFont(), LayoutDevice());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
@@ -189,7 +253,7 @@ void PaintSingleLine(QPainter& aPainter, const TkvReportElement& aElement, doubl
     const Qt::Alignment horizontal = aElement.Alignment & Qt::AlignHorizontal_Mask;
     const double x = horizontal & Qt::AlignRight ? room : horizontal & Qt::AlignHCenter ? room / 2 : 0;
     aPainter.save();
-    aPainter.translate(r.left(), r.top());
+    aPainter.translate(r.left(), r.top() + aElement.BaselineDrop());
     aPainter.scale(kMMPerLayoutPixel, kMMPerLayoutPixel);
     aPainter.setPen(aElement.Color);
     line.draw(&aPainter, QPointF(std::max(0.0, x), 0));
@@ -270,6 +334,26 @@ void PaintElement(QPainter& aPainter, const TkvReportElement& aElement, double a
 // ---------------------------------------------------------------------------
 // Elements and bands
 
+QFont TkvReportElement::LayoutFont() const
+{
+    if (!IsValue() || Kind != PlainText)
+        return Font;
+    FitValue(*this);
+    if (fFittedPointSize <= 0 || fFittedPointSize >= Font.pointSizeF())
+        return Font;
+    QFont font = Font;
+    font.setPointSizeF(fFittedPointSize);
+    return font;
+}
+
+double TkvReportElement::BaselineDrop() const
+{
+    if (!IsValue() || Kind != PlainText)
+        return 0;
+    FitValue(*this);
+    return fBaselineDrop;
+}
+
 QTextDocument* TkvReportElement::Document() const
 {
     if (!fDocument)
@@ -330,6 +414,31 @@ TkvReportElement& TkvBand::AddRichText(const QRectF& aRect, const QString& aHtml
     TkvReportElement& e = AddText(aRect, aHtml, aFont);
     e.Kind = TkvReportElement::RichText;
     return e;
+}
+
+TkvReportElement& TkvBand::AddValue(const QRectF& aRect, TkvTextKind aKind, const QString& aText, const QFont& aFont,
+                                    Qt::Alignment aAlignment)
+{
+    TkvReportElement& e = AddText(aRect, aText, aFont, aAlignment);
+    e.TextKind = aKind;
+    return e;
+}
+
+TkvReportElement& TkvBand::AddAmount(const QRectF& aRect, Currency aValue, const QFont& aFont, Qt::Alignment aAlignment)
+{
+    return AddValue(aRect, TkvTextKind::Amount, kvCurrencyString(aValue), aFont, aAlignment);
+}
+
+TkvReportElement& TkvBand::AddDate(const QRectF& aRect, const QDate& aValue, const QFont& aFont,
+                                   Qt::Alignment aAlignment)
+{
+    return AddValue(aRect, TkvTextKind::Date, kvFormatDate(aValue), aFont, aAlignment);
+}
+
+TkvReportElement& TkvBand::AddDateTime(const QRectF& aRect, const QDateTime& aValue, const QFont& aFont,
+                                       Qt::Alignment aAlignment)
+{
+    return AddValue(aRect, TkvTextKind::Date, kvFormatDateTime(aValue), aFont, aAlignment);
 }
 
 TkvReportElement& TkvBand::AddLine(double aX1, double aY, double aX2, double aPenWidth)

@@ -4,19 +4,20 @@
 // bands (title, page header, column header, master and detail data, group
 // header and footer, summary, page footer), each a strip of the page width
 // holding texts, rich texts, rules, boxes and pictures placed in
-// millimetres. Layout comes first: the bands are measured (texts grow to
-// their wrapped height) and placed on pages, a band too tall for what is
-// left of a page moves to the next one or, when it is taller than a whole
-// page, is cut between two lines of its texts. Pages are laid out as they
-// are asked for, so the first one is ready long before the last one of a
-// long report. The laid-out pages are painted by one routine for every
-// target (kvReportOutput.h); "[Page#]" and "[TotalPages#]" in a text are
-// resolved when the page is painted.
+// millimetres. Layout comes first: the bands are measured (words grow to
+// their wrapped height, values stay on one line) and placed on pages, a
+// band too tall for what is left of a page moves to the next one or, when
+// it is taller than a whole page, is cut between two lines of its texts.
+// Pages are laid out as they are asked for, so the first one is ready long
+// before the last one of a long report. The laid-out pages are painted by
+// one routine for every target (kvReportOutput.h); "[Page#]" and
+// "[TotalPages#]" in a text are resolved when the page is painted.
 
 #include "kvCurrency.h"
 #include "kvError.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -53,6 +54,13 @@ enum class TkvBandKind {
     PageFooter,   // at the bottom of every page
 };
 
+// What a text prints. Words wrap at their field's width and the field
+// grows with their lines. A value (an amount, a date or a time, a number, a
+// percentage) is never broken: it stands on one line of its field, and
+// where the field is too narrow for it, it is set in a smaller size of its
+// font that fits, on the baseline the field's own size would give.
+enum class TkvTextKind { Words, Amount, Date, Number, Percentage };
+
 // One thing drawn on a band. Rect is in millimetres from the band's top
 // left corner; a text's height is its least height, it grows to its
 // wrapped text.
@@ -64,12 +72,23 @@ struct TkvReportElement
     QString Text;            // plain text, or Qt rich-text HTML for RichText
     QFont Font;
     Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignTop;
-    bool WordWrap = true;
+    TkvTextKind TextKind = TkvTextKind::Words;
+    bool WordWrap = true;    // words only: a value never wraps
     bool Grow = true;        // false: a text stays inside Rect, cut at its bottom
     QColor Color = Qt::black;
     double PenWidth = 0.2;   // rules and boxes, millimetres
     QImage Image;            // pictures, drawn inside Rect in proportion
     bool Centered = true;    // a picture's position inside Rect
+
+    bool IsValue() const { return TextKind != TkvTextKind::Words; }
+    // Whether the text breaks into lines at its field's width.
+    bool Wraps() const { return WordWrap && !IsValue(); }
+    // The font the text is laid out in: Font, or for a value too wide for
+    // its field, a smaller size of it in which the value fits.
+    QFont LayoutFont() const;
+    // How far a value set smaller than Font stands below the field's top,
+    // so that it keeps Font's baseline (millimetres; 0 for words).
+    double BaselineDrop() const;
 
     // The text's laid-out document (made on first use) and its height.
     QTextDocument* Document() const;
@@ -79,6 +98,10 @@ struct TkvReportElement
     bool HasPageVariables() const;
 
     mutable std::shared_ptr<QTextDocument> fDocument;
+    // A value's size that fits its field, in points (0 until worked out),
+    // and how far it drops below the field's top in that size.
+    mutable double fFittedPointSize = 0;
+    mutable double fBaselineDrop = 0;
 };
 
 struct TkvBand
@@ -99,6 +122,20 @@ struct TkvBand
     TkvReportElement& AddText(const QRectF& aRect, const QString& aText, const QFont& aFont,
                               Qt::Alignment aAlignment = Qt::AlignLeft | Qt::AlignTop);
     TkvReportElement& AddRichText(const QRectF& aRect, const QString& aHtml, const QFont& aFont);
+    // A text of that kind (TkvTextKind): a value stands on one line of its
+    // field, words wrap as AddText's do. A value comes as its kind's format
+    // writes it (kvReportPercentage, kvReportEachPrice, kvReportQuantity).
+    TkvReportElement& AddValue(const QRectF& aRect, TkvTextKind aKind, const QString& aText, const QFont& aFont,
+                               Qt::Alignment aAlignment = Qt::AlignLeft | Qt::AlignTop);
+    // An amount in the currency format, a date and a date with its time in
+    // the date format every window shows (kvCurrencyString, kvFormatDate,
+    // kvFormatDateTime), each on one line of its field.
+    TkvReportElement& AddAmount(const QRectF& aRect, Currency aValue, const QFont& aFont,
+                                Qt::Alignment aAlignment = Qt::AlignRight | Qt::AlignTop);
+    TkvReportElement& AddDate(const QRectF& aRect, const QDate& aValue, const QFont& aFont,
+                              Qt::Alignment aAlignment = Qt::AlignLeft | Qt::AlignTop);
+    TkvReportElement& AddDateTime(const QRectF& aRect, const QDateTime& aValue, const QFont& aFont,
+                                  Qt::Alignment aAlignment = Qt::AlignLeft | Qt::AlignTop);
     TkvReportElement& AddLine(double aX1, double aY, double aX2, double aPenWidth = 0.2);
     TkvReportElement& AddBox(const QRectF& aRect, double aPenWidth = 0.2);
     TkvReportElement& AddPicture(const QRectF& aRect, const QImage& aImage, bool aCentered = true);

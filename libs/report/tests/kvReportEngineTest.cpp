@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <unistd.h>
 
 namespace {
@@ -299,6 +302,70 @@ TEST(ReportEngine, PercentagesPrintAsPlainNumbers)
     for (const auto& c : cases) {
         QLocale::setDefault(QLocale(QString::fromLatin1(c.Locale)));
         EXPECT_EQ(kvReportPercentage(c.Value).toStdString(), c.Printed) << c.Locale << " " << c.Value;
+    }
+}
+
+// An amount, a date, a number or a percentage never breaks: in a field too
+// narrow for it, it is set smaller, on its label's baseline, where words
+// of the same width wrap. A value with room keeps its size.
+TEST(ReportEngine, AValueStaysWholeOnOneLineOfItsFieldWhereWordsWrap)
+{
+    const struct { TkvTextKind Kind; const char* Text; double Width; bool Fitted; } cases[] = {
+        {TkvTextKind::Amount, "$246,913,578.24", 18, true},
+        {TkvTextKind::Amount, "12\u2019345\u2019678.90 CHF", 45, false},
+        {TkvTextKind::Date, "12/28/2026", 9, true},
+        {TkvTextKind::Number, "1,234,567.00", 10, true},
+        {TkvTextKind::Percentage, "12345678.90%", 12, true},
+    };
+    TkvReport report;
+    TkvBand band(TkvBandKind::MasterData);
+    const double rowHeight = 12;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const QString text = QString::fromUtf8(c.Text);
+        const double y = double(i) * rowHeight;
+        band.AddText(QRectF(0, y, 20, 5), QStringLiteral("Total:"), kvReportFont(10, true));
+        band.AddValue(QRectF(22, y, c.Width, 5), c.Kind, text, kvReportFont(10), Qt::AlignRight | Qt::AlignTop);
+        band.AddText(QRectF(100, y, c.Width, 5), text, kvReportFont(10));
+    }
+    report.AddBand(std::move(band));
+    const TkvReportLayout layout = kvLayoutReport(report);
+    ASSERT_EQ(layout.PageCount(), 1);
+    const std::vector<TkvPlacedTextLine> lines = kvPageTextLines(layout, 0);
+    const std::vector<TkvReportElement>& elements = layout.Page(0).Bands.front().Band->Elements;
+    const QString file = NewPdf();
+    kvWriteReportPdf(layout, file, TkvPdfInfo{});
+    const QString pdf = PdfText(file);
+    const double left = layout.Margins.left();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const QString text = QString::fromUtf8(c.Text);
+        SCOPED_TRACE(c.Text);
+        const TkvReportElement& value = elements[3 * i + 1];
+        const TkvReportElement& words = elements[3 * i + 2];
+        EXPECT_EQ(value.LineBottoms().size(), 1u);
+        EXPECT_EQ(words.LineBottoms().size() > 1, c.Fitted);
+        EXPECT_EQ(value.LayoutFont().pointSizeF() < 10, c.Fitted);
+        const double top = layout.Page(0).Bands.front().Top + double(i) * rowHeight;
+        const auto on = [&](double aX, const QString& aText) {
+            return std::find_if(lines.begin(), lines.end(), [&](const TkvPlacedTextLine& l) {
+                return l.Text == aText && l.Rect.left() >= aX - 0.05 && l.Rect.left() < aX + 50
+                    && std::abs(l.Rect.top() - top) < rowHeight / 2;
+            });
+        };
+        const auto label = on(left, QStringLiteral("Total:"));
+        const auto line = on(left + 22, text);
+        ASSERT_NE(line, lines.end());
+        // Qt may set a small right-aligned line one pixel (of the 96 a
+        // layout inch has) to the right.
+        const double pixel = 25.4 / 96;
+        EXPECT_GT(line->Rect.left(), left + 22 - 0.05);
+        EXPECT_LT(line->Rect.right(), left + 22 + c.Width + pixel + 0.01);
+        // What a fitted value loses in height it loses above its baseline.
+        ASSERT_NE(label, lines.end());
+        EXPECT_LE(std::abs(label->Rect.bottom() - line->Rect.bottom()),
+                  std::max(0.05, 0.5 * (label->Rect.height() - line->Rect.height())));
+        EXPECT_TRUE(pdf.contains(text)) << pdf.toStdString();
     }
 }
 

@@ -242,10 +242,10 @@ TkvReport TBaseGeneralReportDM::BuildReport()
     title.AddText(QRectF(0, 0, width, 9), ReportSettings() ? ReportSettings()->ReportTitle : QString(),
                   kvReportFont(16, true), Qt::AlignHCenter | Qt::AlignTop);
     title.AddText(QRectF(0, 10, width, 6), fCompanyName, kvReportFont(11, true), Qt::AlignHCenter | Qt::AlignTop);
-    title.AddText(QRectF(0, 17, 50, 5), kvFormatDate(now.date()), kvReportFont(9));
+    title.AddDate(QRectF(0, 17, 50, 5), now.date(), kvReportFont(9));
     title.AddText(QRectF(50, 17, width - 100, 5), fCityStateZip, kvReportFont(9), Qt::AlignHCenter | Qt::AlignTop);
-    title.AddText(QRectF(width - 50, 17, 50, 5), locale.toString(now.time(), QLocale::ShortFormat), kvReportFont(9),
-                  Qt::AlignRight | Qt::AlignTop);
+    title.AddValue(QRectF(width - 50, 17, 50, 5), TkvTextKind::Date, locale.toString(now.time(), QLocale::ShortFormat),
+                   kvReportFont(9), Qt::AlignRight | Qt::AlignTop);
     title.AddLine(0, 23.5, width, 0.3);
     title.Height = 26;
     report.SetTitle(std::move(title));

@@ -1,7 +1,9 @@
 #include "dmDocumentListReports.h"
 
 #include "Broker.h"
-#include "kvUtils.h"
+
+#include <algorithm>
+#include <vector>
 
 const QString cEstimateClass = QStringLiteral("TQLboEstimate");
 const QString cJobClass = QStringLiteral("TQLboJob");
@@ -26,16 +28,44 @@ Currency TBaseDocumentListReportDM::Money(int aRow, const char* aColumn) const
     return TBroker::ReadMoney(ReportRows().Value(aRow, QString::fromLatin1(aColumn)));
 }
 
-QString TBaseDocumentListReportDM::Date(int aRow, const char* aColumn) const
+QDate TBaseDocumentListReportDM::Date(int aRow, const char* aColumn) const
 {
-    return kvFormatDate(ReadDateTime(ReportRows().Value(aRow, QString::fromLatin1(aColumn))).date());
+    return ReadDateTime(ReportRows().Value(aRow, QString::fromLatin1(aColumn))).date();
 }
+
+namespace {
+
+constexpr double kFieldLabelWidth = 26;
+// A row's total: its label, and the amount's field.
+constexpr double kTotalLabelWidth = 16;
+constexpr double kTotalWidth = 40;
+
+} // namespace
 
 void TBaseDocumentListReportDM::AddField(TkvBand& aBand, double aX, double aY, double aWidth, const QString& aLabel,
                                          const QString& aValue)
 {
-    aBand.AddText(QRectF(aX, aY, 26, 5), aLabel, kvReportFont(9, true));
-    aBand.AddText(QRectF(aX + 26, aY, aWidth - 26, 5), aValue, kvReportFont(9));
+    aBand.AddText(QRectF(aX, aY, kFieldLabelWidth, 5), aLabel, kvReportFont(9, true));
+    aBand.AddText(QRectF(aX + kFieldLabelWidth, aY, aWidth - kFieldLabelWidth, 5), aValue, kvReportFont(9));
+}
+
+void TBaseDocumentListReportDM::AddField(TkvBand& aBand, double aX, double aY, double aWidth, const QString& aLabel,
+                                         const QDate& aValue)
+{
+    aBand.AddText(QRectF(aX, aY, kFieldLabelWidth, 5), aLabel, kvReportFont(9, true));
+    aBand.AddDate(QRectF(aX + kFieldLabelWidth, aY, aWidth - kFieldLabelWidth, 5), aValue, kvReportFont(9));
+}
+
+void TBaseDocumentListReportDM::AddRowTotal(TkvBand& aBand, double aY, double aWidth, Currency aTotal)
+{
+    aBand.AddText(QRectF(aWidth - kTotalWidth - kTotalLabelWidth, aY, kTotalLabelWidth, 5), QStringLiteral("Total:"),
+                  kvReportFont(9, true));
+    aBand.AddAmount(QRectF(aWidth - kTotalWidth, aY, kTotalWidth, 5), aTotal, kvReportFont(9));
+}
+
+double TBaseDocumentListReportDM::DescriptionWidth(double aWidth)
+{
+    return aWidth - kTotalWidth - kTotalLabelWidth - 2;
 }
 
 TkvBand TBaseDocumentListReportDM::SummaryBand(double aWidth) const
@@ -45,8 +75,7 @@ TkvBand TBaseDocumentListReportDM::SummaryBand(double aWidth) const
     if (IncludeDollarFigures()) {
         summary.AddText(QRectF(aWidth - 90, 3, 45, 6), QStringLiteral("Grand Total:"), kvReportFont(10, true),
                         Qt::AlignRight | Qt::AlignTop);
-        summary.AddText(QRectF(aWidth - 45, 3, 45, 6), kvCurrencyString(fGrandTotal),
-                        kvReportFont(10, true), Qt::AlignRight | Qt::AlignTop);
+        summary.AddAmount(QRectF(aWidth - 45, 3, 45, 6), fGrandTotal, kvReportFont(10, true));
     }
     return summary;
 }
@@ -107,12 +136,9 @@ TkvBand TOpenEstimatesReportDM::RowBand(int aRow, double aWidth) const
     AddField(band, 0, 12, half, QStringLiteral("Contact:"), Text(aRow, "Contact"));
     AddField(band, half, 12, half, QStringLiteral("Salesperson:"), Text(aRow, "Salesperson"));
     AddField(band, 0, 17, half, QStringLiteral("Status:"), Text(aRow, "Status"));
-    band.AddText(QRectF(0, 22, aWidth - 50, 4), Text(aRow, "Description"), kvReportFont(9));
-    if (IncludeDollarFigures()) {
-        band.AddText(QRectF(aWidth - 50, 17, 20, 5), QStringLiteral("Total:"), kvReportFont(9, true));
-        band.AddText(QRectF(aWidth - 30, 17, 30, 5), kvCurrencyString(Money(aRow, "Total")),
-                     kvReportFont(9), Qt::AlignRight | Qt::AlignTop);
-    }
+    band.AddText(QRectF(0, 22, DescriptionWidth(aWidth), 4), Text(aRow, "Description"), kvReportFont(9));
+    if (IncludeDollarFigures())
+        AddRowTotal(band, 17, aWidth, Money(aRow, "Total"));
     return band;
 }
 
@@ -184,12 +210,9 @@ TkvBand TTransactionsByDateReportDM::RowBand(int aRow, double aWidth) const
     const double half = aWidth / 2;
     AddField(band, 0, 7, half, QStringLiteral("Date:"), Date(aRow, "Date"));
     AddField(band, half, 7, half, QStringLiteral("Salesperson:"), Text(aRow, "Salesperson"));
-    band.AddText(QRectF(0, 12, aWidth - 50, 4), Text(aRow, "Description"), kvReportFont(9));
-    if (IncludeDollarFigures()) {
-        band.AddText(QRectF(aWidth - 50, 12, 20, 5), QStringLiteral("Total:"), kvReportFont(9, true));
-        band.AddText(QRectF(aWidth - 30, 12, 30, 5), kvCurrencyString(Money(aRow, "Total")),
-                     kvReportFont(9), Qt::AlignRight | Qt::AlignTop);
-    }
+    band.AddText(QRectF(0, 12, DescriptionWidth(aWidth), 4), Text(aRow, "Description"), kvReportFont(9));
+    if (IncludeDollarFigures())
+        AddRowTotal(band, 12, aWidth, Money(aRow, "Total"));
     return band;
 }
 
@@ -238,12 +261,9 @@ TkvBand TWIPReportDM::RowBand(int aRow, double aWidth) const
     AddField(band, half, 7, half, QStringLiteral("Salesperson:"), Text(aRow, "Salesperson"));
     AddField(band, 0, 12, half, QStringLiteral("Status:"), Text(aRow, "Status"));
     AddField(band, half, 12, half, QStringLiteral("Customer PO:"), Text(aRow, "CustomerPO"));
-    band.AddText(QRectF(0, 18, aWidth - 50, 4), Text(aRow, "Description"), kvReportFont(9));
-    if (IncludeDollarFigures()) {
-        band.AddText(QRectF(aWidth - 50, 18, 20, 5), QStringLiteral("Total:"), kvReportFont(9, true));
-        band.AddText(QRectF(aWidth - 30, 18, 30, 5), kvCurrencyString(Money(aRow, "Total")),
-                     kvReportFont(9), Qt::AlignRight | Qt::AlignTop);
-    }
+    band.AddText(QRectF(0, 18, DescriptionWidth(aWidth), 4), Text(aRow, "Description"), kvReportFont(9));
+    if (IncludeDollarFigures())
+        AddRowTotal(band, 18, aWidth, Money(aRow, "Total"));
     return band;
 }
 
@@ -251,7 +271,9 @@ TkvBand TWIPReportDM::RowBand(int aRow, double aWidth) const
 
 namespace {
 
-// The summary's columns: left edge and width in millimetres.
+// The summary's columns: left edge and width in millimetres. The total
+// keeps the band's right edge; the customer's PO takes what is left
+// before it.
 struct TSummaryColumn
 {
     const char* Caption;
@@ -259,39 +281,54 @@ struct TSummaryColumn
     double Left;
     double Width;
 };
-const TSummaryColumn cSummaryColumns[] = {
-    {"Due Date", "DueDate", 0, 22},         {"Number", "Number", 22, 18},
-    {"Tracking/Status", "Status", 40, 30},  {"Salesperson", "Salesperson", 70, 30},
-    {"Customer", "Customer", 100, 40},      {"Customer PO #", "CustomerPO", 140, 25},
-    {"Total", "Total", 165, 30},
-};
+constexpr double kSummaryTotalWidth = 34;
+
+std::vector<TSummaryColumn> SummaryColumns(double aWidth)
+{
+    const double totalLeft = aWidth - kSummaryTotalWidth;
+    return {
+        {"Due Date", "DueDate", 0, 22},        {"Number", "Number", 22, 18},
+        {"Tracking/Status", "Status", 40, 28}, {"Salesperson", "Salesperson", 68, 26},
+        {"Customer", "Customer", 94, 40},      {"Customer PO #", "CustomerPO", 134, totalLeft - 134},
+        {"Total", "Total", totalLeft, kSummaryTotalWidth},
+    };
+}
+
+bool IsTotal(const TSummaryColumn& aColumn)
+{
+    return qstrcmp(aColumn.Field, "Total") == 0;
+}
 
 } // namespace
 
 void TWIPSummaryReportDM::AddColumnHeader(TkvReport& aReport) const
 {
     TkvBand header(TkvBandKind::ColumnHeader, 8);
-    for (const TSummaryColumn& c : cSummaryColumns)
+    for (const TSummaryColumn& c : SummaryColumns(aReport.BodyWidth()))
         header.AddText(QRectF(c.Left, 1, c.Width, 5), QString::fromLatin1(c.Caption), kvReportFont(8, true),
-                       qstrcmp(c.Field, "Total") == 0 ? Qt::AlignRight | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
+                       IsTotal(c) ? Qt::AlignRight | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
     header.AddLine(0, 7, aReport.BodyWidth(), 0.3);
     aReport.AddBand(std::move(header));
 }
 
 TkvBand TWIPSummaryReportDM::RowBand(int aRow, double aWidth) const
 {
-    TkvBand band(TkvBandKind::MasterData, 10);
-    for (const TSummaryColumn& c : cSummaryColumns) {
-        const bool total = qstrcmp(c.Field, "Total") == 0;
-        if (total && !IncludeDollarFigures())
-            continue;
-        const QString value = total                               ? kvCurrencyString(Money(aRow, c.Field))
-                              : qstrcmp(c.Field, "DueDate") == 0 ? Date(aRow, c.Field)
-                                                                  : Text(aRow, c.Field);
-        band.AddText(QRectF(c.Left, 0, c.Width - 1, 5), value, kvReportFont(8),
-                     total ? Qt::AlignRight | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
+    TkvBand band(TkvBandKind::MasterData);
+    for (const TSummaryColumn& c : SummaryColumns(aWidth)) {
+        const QRectF field(c.Left, 0, c.Width - 1, 5);
+        if (IsTotal(c)) {
+            if (IncludeDollarFigures())
+                band.AddAmount(QRectF(c.Left, 0, c.Width, 5), Money(aRow, c.Field), kvReportFont(8));
+        } else if (qstrcmp(c.Field, "DueDate") == 0) {
+            band.AddDate(field, Date(aRow, c.Field), kvReportFont(8));
+        } else {
+            band.AddText(field, Text(aRow, c.Field), kvReportFont(8));
+        }
     }
-    band.AddText(QRectF(22, 5, aWidth - 22, 4), Text(aRow, "Description"), kvReportFont(8));
+    // The description on a line of its own, under the longest column.
+    const double y = std::max(5.0, band.MeasuredHeight());
+    band.AddText(QRectF(22, y, aWidth - 22, 4), Text(aRow, "Description"), kvReportFont(8));
+    band.Height = y + 5;
     return band;
 }
 
@@ -300,10 +337,9 @@ TkvBand TWIPSummaryReportDM::SummaryBand(double aWidth) const
     TkvBand summary(TkvBandKind::Summary, 10);
     summary.AddLine(0, 1, aWidth, 0.3);
     if (IncludeDollarFigures()) {
-        summary.AddText(QRectF(aWidth - 90, 3, 55, 6), QStringLiteral("Total of All Jobs"), kvReportFont(10, true),
+        summary.AddText(QRectF(aWidth - 105, 3, 58, 6), QStringLiteral("Total of All Jobs"), kvReportFont(10, true),
                         Qt::AlignRight | Qt::AlignTop);
-        summary.AddText(QRectF(aWidth - 35, 3, 35, 6), kvCurrencyString(GrandTotal()),
-                        kvReportFont(10, true), Qt::AlignRight | Qt::AlignTop);
+        summary.AddAmount(QRectF(aWidth - 45, 3, 45, 6), GrandTotal(), kvReportFont(10, true));
     }
     return summary;
 }

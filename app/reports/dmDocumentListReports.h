@@ -70,10 +70,17 @@ protected:
 
     QString Text(int aRow, const char* aColumn) const;
     Currency Money(int aRow, const char* aColumn) const;
-    QString Date(int aRow, const char* aColumn) const;
-    // A "Label: value" pair at the band's position.
+    QDate Date(int aRow, const char* aColumn) const;
+    // A "Label: value" pair at the band's position, the value words or a
+    // date.
     static void AddField(TkvBand& aBand, double aX, double aY, double aWidth, const QString& aLabel,
                          const QString& aValue);
+    static void AddField(TkvBand& aBand, double aX, double aY, double aWidth, const QString& aLabel,
+                         const QDate& aValue);
+    // A row's block: "Total:" and the row's total at aY by the band's right
+    // edge, and the width its description leaves them.
+    static void AddRowTotal(TkvBand& aBand, double aY, double aWidth, Currency aTotal);
+    static double DescriptionWidth(double aWidth);
 
 private:
     Currency fGrandTotal;

@@ -134,7 +134,7 @@ void kvAddDocumentPageHeader(TkvReport& aReport, const TkvReportVariables& aVari
         y = logoHeight + 2;
     }
     header.AddText(QRectF(0, y, width - 45, 7), aTitleLine, kvReportFont(14, true));
-    header.AddText(QRectF(width - 45, y + 1, 45, 6), kvFormatDate(aDate), kvReportFont(11), Qt::AlignRight | Qt::AlignTop);
+    header.AddDate(QRectF(width - 45, y + 1, 45, 6), aDate, kvReportFont(11), Qt::AlignRight | Qt::AlignTop);
     header.AddLine(0, y + 9, width, 0.4);
     header.Height = y + 12;
     aReport.SetPageHeader(std::move(header));
@@ -399,7 +399,7 @@ void TFinDocReportDM::AddBody(TkvReport& aReport)
         auto* job = dynamic_cast<TQLboJob*>(fDoc);
         TkvBand due(TkvBandKind::MasterData, kRowHeight + 2);
         due.AddText(QRectF(0, 0, 22, kRowHeight), QStringLiteral("Due Date:"), kvReportFont(10, true));
-        due.AddText(QRectF(22, 0, 60, kRowHeight), job ? kvFormatDate(job->DueDate()) : QString(), kvReportFont(10));
+        due.AddDate(QRectF(22, 0, 60, kRowHeight), job ? job->DueDate() : QDate(), kvReportFont(10));
         aReport.AddBand(std::move(due));
     }
 
@@ -453,7 +453,7 @@ void TFinDocReportDM::AddLines(TkvReport& aReport)
     const bool prices = fKind != PackingSlip && !Variables().Bool(QStringLiteral("SuppressIndividualItemPrices"));
     const bool taxColumn = fKind != PackingSlip;
     // Quantity | Description | Each | Total | Taxable
-    const double qtyW = 22, eachW = 28, totalW = 30, taxW = 16;
+    const double qtyW = 22, eachW = 32, totalW = 36, taxW = 16;
     const double descX = qtyW + 2;
     const double descW = width - descX - (taxColumn ? eachW + totalW + taxW + 4 : 0);
     const double eachX = descX + descW + 2, totalX = eachX + eachW, taxX = totalX + totalW + 2;
@@ -477,13 +477,14 @@ void TFinDocReportDM::AddLines(TkvReport& aReport)
         if (!line->Print())
             continue;
         TkvBand row(TkvBandKind::MasterData);
-        row.AddText(QRectF(0, 1, qtyW, kRowHeight), kvReportQuantity(line->Quantity()), kvReportFont(10));
+        row.AddValue(QRectF(0, 1, qtyW, kRowHeight), TkvTextKind::Number, kvReportQuantity(line->Quantity()),
+                     kvReportFont(10));
         row.AddText(QRectF(descX, 1, descW, kRowHeight), line->Description(), kvReportFont(10));
         if (prices) {
-            row.AddText(QRectF(eachX, 1, eachW, kRowHeight), kvReportEachPrice(Currency::FromDouble(line->Each())),
-                        kvReportFont(10), Qt::AlignRight | Qt::AlignTop);
-            row.AddText(QRectF(totalX, 1, totalW, kRowHeight), kvCurrencyString(line->Total()), kvReportFont(10),
-                        Qt::AlignRight | Qt::AlignTop);
+            row.AddValue(QRectF(eachX, 1, eachW, kRowHeight), TkvTextKind::Amount,
+                         kvReportEachPrice(Currency::FromDouble(line->Each())), kvReportFont(10),
+                         Qt::AlignRight | Qt::AlignTop);
+            row.AddAmount(QRectF(totalX, 1, totalW, kRowHeight), line->Total(), kvReportFont(10));
         }
         if (taxColumn && !line->STaxID().isEmpty() && !fDoc->TaxExempt())
             row.AddText(QRectF(taxX, 1, taxW, kRowHeight), QString(QChar(0x2713)), kvReportFont(10), Qt::AlignHCenter | Qt::AlignTop);
@@ -522,7 +523,7 @@ void TFinDocReportDM::AddTotals(TkvReport& aReport)
     rows.append({QStringLiteral("Total"), fDoc->Total()});
 
     TkvBand totals(TkvBandKind::Summary);
-    const double amountW = 32, labelW = 60;
+    const double amountW = 40, labelW = 60;
     const double labelX = width - amountW - labelW - 18;
     double y = 2;
     for (int i = 0; i < rows.size(); ++i) {
@@ -532,8 +533,7 @@ void TFinDocReportDM::AddTotals(TkvReport& aReport)
             y += 1;
         }
         totals.AddText(QRectF(labelX, y, labelW, kRowHeight), rows[i].first, kvReportFont(10, total), Qt::AlignRight | Qt::AlignTop);
-        totals.AddText(QRectF(labelX + labelW, y, amountW, kRowHeight), kvCurrencyString(rows[i].second), kvReportFont(10, total),
-                       Qt::AlignRight | Qt::AlignTop);
+        totals.AddAmount(QRectF(labelX + labelW, y, amountW, kRowHeight), rows[i].second, kvReportFont(10, total));
         y += kRowHeight;
     }
     totals.Height = y + 2;

@@ -2,7 +2,6 @@
 
 #include "kvIntf.h"
 #include "kvReportFormat.h"
-#include "kvUtils.h"
 
 void THardNumbersReportDM::FillData()
 {
@@ -36,8 +35,12 @@ void THardNumbersReportDM::BuildBody(TkvReport& aReport)
 {
     const double width = aReport.BodyWidth();
     const double half = width / 2;
-    const double labelWidth = 62;
-    const double amountWidth = half - labelWidth - 6;
+    const double labelWidth = 53;
+    const double amountWidth = half - labelWidth - 4;
+    // The totals' captions are short: their amounts take the room of the
+    // rows' captions as well.
+    const double totalLeft = 20;
+    const double totalWidth = labelWidth + amountWidth - totalLeft;
     const QFont font = kvReportFont(10);
     const QFont bold = kvReportFont(10, true);
 
@@ -68,8 +71,7 @@ void THardNumbersReportDM::BuildBody(TkvReport& aReport)
     const double rowHeight = 6;
     auto addRow = [&](double aX, int aIndex, const QString& aLabel, Currency aAmount) {
         rows.AddText(QRectF(aX, aIndex * rowHeight, labelWidth, rowHeight), aLabel, font);
-        rows.AddText(QRectF(aX + labelWidth, aIndex * rowHeight, amountWidth, rowHeight), kvCurrencyString(aAmount), font,
-                     Qt::AlignRight | Qt::AlignTop);
+        rows.AddAmount(QRectF(aX + labelWidth, aIndex * rowHeight, amountWidth, rowHeight), aAmount, font);
     };
     for (int i = 0; i < expenses.size(); ++i)
         addRow(0, i, expenses[i].first, expenses[i].second);
@@ -80,17 +82,14 @@ void THardNumbersReportDM::BuildBody(TkvReport& aReport)
 
     TkvBand totals(TkvBandKind::Summary, 22);
     totals.AddLine(0, 1, width, 0.3);
-    totals.AddText(QRectF(0, 3, labelWidth, 6), QStringLiteral("Totals"), bold);
-    totals.AddText(QRectF(labelWidth, 3, amountWidth, 6), kvCurrencyString(fRow.ExpensesTotal), bold,
-                   Qt::AlignRight | Qt::AlignTop);
-    totals.AddText(QRectF(half + labelWidth, 3, amountWidth, 6), kvCurrencyString(fRow.ProfitsTotal), bold,
-                   Qt::AlignRight | Qt::AlignTop);
-    totals.AddText(QRectF(0, 10, labelWidth, 6), QStringLiteral("Total:"), bold);
-    totals.AddText(QRectF(labelWidth, 10, amountWidth, 6), kvCurrencyString(fRow.Total), bold,
-                   Qt::AlignRight | Qt::AlignTop);
-    totals.AddText(QRectF(labelWidth, 16, amountWidth, 6), QStringLiteral("%1%").arg(fRow.ExpensesPercent), font,
-                   Qt::AlignRight | Qt::AlignTop);
-    totals.AddText(QRectF(half + labelWidth, 16, amountWidth, 6), QStringLiteral("%1%").arg(fRow.ProfitsPercent), font,
-                   Qt::AlignRight | Qt::AlignTop);
+    totals.AddText(QRectF(0, 3, totalLeft, 6), QStringLiteral("Totals"), bold);
+    totals.AddAmount(QRectF(totalLeft, 3, totalWidth, 6), fRow.ExpensesTotal, bold);
+    totals.AddAmount(QRectF(half + totalLeft, 3, totalWidth, 6), fRow.ProfitsTotal, bold);
+    totals.AddText(QRectF(0, 10, totalLeft, 6), QStringLiteral("Total:"), bold);
+    totals.AddAmount(QRectF(totalLeft, 10, totalWidth, 6), fRow.Total, bold);
+    totals.AddValue(QRectF(totalLeft, 16, totalWidth, 6), TkvTextKind::Percentage,
+                    QStringLiteral("%1%").arg(fRow.ExpensesPercent), font, Qt::AlignRight | Qt::AlignTop);
+    totals.AddValue(QRectF(half + totalLeft, 16, totalWidth, 6), TkvTextKind::Percentage,
+                    QStringLiteral("%1%").arg(fRow.ProfitsPercent), font, Qt::AlignRight | Qt::AlignTop);
     aReport.AddBand(std::move(totals));
 }

@@ -164,7 +164,8 @@ void TJobManifestReportDM::BuildBody(TkvReport& aReport)
         head.AddText(QRectF(0, 1, 35, kManifestRow), QStringLiteral("Item %1 Detail:").arg(++number), kvReportFont(11, true));
         head.AddText(QRectF(35, 1, width - 35, kManifestRow), item.PluginName, kvReportFont(11, true));
         head.AddText(QRectF(0, 1 + kManifestRow, 25, kManifestRow), QStringLiteral("Quantity:"), kvReportFont(9, true));
-        head.AddText(QRectF(25, 1 + kManifestRow, 40, kManifestRow), QLocale().toString(item.Quantity, 'f', 2), kvReportFont(9));
+        head.AddValue(QRectF(25, 1 + kManifestRow, 40, kManifestRow), TkvTextKind::Number,
+                      QLocale().toString(item.Quantity, 'f', 2), kvReportFont(9));
         head.AddText(QRectF(0, 1 + 2 * kManifestRow, 25, kManifestRow), QStringLiteral("Description:"), kvReportFont(9, true));
         head.AddText(QRectF(25, 1 + 2 * kManifestRow, width - 25, kManifestRow), item.Description, kvReportFont(9));
         y = head.MeasuredHeight();

@@ -16,7 +16,8 @@ struct TListColumn
     const char* Caption;
     double Width; // millimetres
     std::function<QString(const MemTable&, int)> Value;
-    bool Right = false;
+    TkvTextKind Kind = TkvTextKind::Words; // amounts and percentages stand at the right
+    bool Right() const { return Kind != TkvTextKind::Words; }
 };
 
 QString ListField(const MemTable& aRows, int aRow, const char* aColumn)
@@ -59,23 +60,24 @@ std::vector<TListColumn> ListColumnsOf(TkvListTemplate aTemplate)
                 {"Phone", 35, ListText("Phone1")},
                 {"Email", 55, ListText("Email")}};
     case TkvListTemplate::MaterialItems:
-        return {{"Name", 85, ListText("UniqueListName")},
+        return {{"Name", 72, ListText("UniqueListName")},
                 {"Part Number", 40, ListText("PartNumber")},
-                {"Cost", 35, ListMoney("Cost"), true},
-                {"Total", 35, ListMoney("Total"), true}};
+                {"Cost", 38, ListMoney("Cost"), TkvTextKind::Amount},
+                {"Total", 38, ListMoney("Total"), TkvTextKind::Amount}};
     case TkvListTemplate::SalesTax:
         return {{"Sales Tax", 85, ListText("UniqueListName")},
                 {"TaxType", 55, ListChoice("TaxType", "Sales Tax", "Sales Tax Group")},
-                {"Percentage", 40, ListPercentage("Percentage"), true}};
+                {"Percentage", 40, ListPercentage("Percentage"), TkvTextKind::Percentage}};
     case TkvListTemplate::Terms:
         return {{"Description", 130, ListText("Description")},
                 {"Terms For", 50, ListChoice("TermsType", "Estimates", "Invoices")}};
     case TkvListTemplate::LaborRates:
         return {{"Labor Rate", 95, ListText("UniqueListName")},
-                {"Rate", 45, ListMoney("BaseRate"), true},
+                {"Rate", 45, ListMoney("BaseRate"), TkvTextKind::Amount},
                 {"Per", 40, ListChoice("BaseRateInterval", "Hour", "Minute")}};
     case TkvListTemplate::Discounts:
-        return {{"Discount", 120, ListText("UniqueListName")}, {"Percentage", 50, ListPercentage("Percentage"), true}};
+        return {{"Discount", 120, ListText("UniqueListName")},
+                {"Percentage", 50, ListPercentage("Percentage"), TkvTextKind::Percentage}};
     case TkvListTemplate::ContactCompleteList:
     case TkvListTemplate::MailingLabels:
         break;
@@ -181,7 +183,7 @@ void TListReportDM::BuildBody(TkvReport& aReport)
     double x = 0;
     for (const TListColumn& c : columns) {
         header.AddText(QRectF(x, 1, c.Width - 2, 5), QString::fromLatin1(c.Caption), kvReportFont(9, true),
-                       c.Right ? Qt::AlignRight | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
+                       c.Right() ? Qt::AlignRight | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
         x += c.Width;
     }
     header.AddLine(0, 6.5, width, 0.3);
@@ -190,8 +192,8 @@ void TListReportDM::BuildBody(TkvReport& aReport)
         TkvBand band(TkvBandKind::MasterData, 5.5);
         x = 0;
         for (const TListColumn& c : columns) {
-            band.AddText(QRectF(x, 0, c.Width - 2, 5), c.Value(rows, row), kvReportFont(9),
-                         c.Right ? Qt::AlignRight | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
+            band.AddValue(QRectF(x, 0, c.Width - 2, 5), c.Kind, c.Value(rows, row), kvReportFont(9),
+                          c.Right() ? Qt::AlignRight | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
             x += c.Width;
         }
         aReport.AddBand(std::move(band));

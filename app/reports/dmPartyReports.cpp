@@ -12,10 +12,26 @@ namespace {
 
 const QString cConversionByCustomer = QStringLiteral("Customer");
 
-// A text at the right of a band.
-void AddRightText(TkvBand& aBand, double aX, double aY, double aWidth, const QString& aText, bool aBold = false)
+// The width of a column of amounts.
+constexpr double kAmountWidth = 40;
+
+// A caption over a column of amounts.
+void AddAmountCaption(TkvBand& aBand, double aX, double aY, double aWidth, const QString& aText)
 {
-    aBand.AddText(QRectF(aX, aY, aWidth, 5), aText, kvReportFont(9, aBold), Qt::AlignRight | Qt::AlignTop);
+    aBand.AddText(QRectF(aX, aY, aWidth, 5), aText, kvReportFont(9, true), Qt::AlignRight | Qt::AlignTop);
+}
+
+// An amount of a column.
+void AddAmount(TkvBand& aBand, double aX, double aY, Currency aValue, bool aBold = false)
+{
+    aBand.AddAmount(QRectF(aX, aY, kAmountWidth, 5), aValue, kvReportFont(9, aBold));
+}
+
+// An item's price in a column of amounts, without the currency's mark.
+void AddEachPrice(TkvBand& aBand, double aX, double aY, Currency aValue)
+{
+    aBand.AddValue(QRectF(aX, aY, kAmountWidth, 5), TkvTextKind::Amount, kvReportEachPrice(aValue), kvReportFont(9),
+                   Qt::AlignRight | Qt::AlignTop);
 }
 
 } // namespace
@@ -76,9 +92,8 @@ TkvBand TCustomerHistoryReportDM::RowBand(int aRow, double aWidth) const
     const QString salesperson = Text(aRow, "Salesperson");
     if (!salesperson.isEmpty())
         AddField(band, half, 7, half, QStringLiteral("Salesperson:"), salesperson);
-    band.AddText(QRectF(0, 12, aWidth - 50, 4), Text(aRow, "Description"), kvReportFont(9));
-    band.AddText(QRectF(aWidth - 50, 12, 20, 5), QStringLiteral("Total:"), kvReportFont(9, true));
-    AddRightText(band, aWidth - 30, 12, 30, kvCurrencyString(Money(aRow, "Total")));
+    band.AddText(QRectF(0, 12, DescriptionWidth(aWidth), 4), Text(aRow, "Description"), kvReportFont(9));
+    AddRowTotal(band, 12, aWidth, Money(aRow, "Total"));
     return band;
 }
 
@@ -139,31 +154,56 @@ void TConversionReportDM::ApplySettingsToReport()
     Variables().Set(QStringLiteral("GroupReportBy"), Settings()->SortedBy);
 }
 
+namespace {
+
+// Where the conversion report's columns stand on a band of that width: the
+// total at its right edge, the salesperson before it, and the description
+// between the number and the salesperson.
+struct TConversionColumns
+{
+    static constexpr double Number = 40;
+    static constexpr double Description = 58;
+    double Total;
+    double Salesperson;
+
+    explicit TConversionColumns(double aWidth) : Total(aWidth - kAmountWidth), Salesperson(Total - 36) {}
+    double DescriptionWidth() const { return Salesperson - 2 - Description; }
+};
+
+} // namespace
+
 TkvBand TConversionReportDM::RowBand(int aRow, double aWidth) const
 {
+    const TConversionColumns columns(aWidth);
     TkvBand band(TkvBandKind::DetailData, 5.5);
-    band.AddText(QRectF(0, 0, 22, 5), Date(aRow, "Date"), kvReportFont(9));
-    band.AddText(QRectF(40, 0, 18, 5), Text(aRow, "Number"), kvReportFont(9));
-    band.AddText(QRectF(58, 0, 72, 5), Text(aRow, "Description"), kvReportFont(9));
-    band.AddText(QRectF(130, 0, 35, 5), Text(aRow, "Salesperson"), kvReportFont(9));
-    AddRightText(band, aWidth - 30, 0, 30, kvCurrencyString(Money(aRow, "Total")));
+    band.AddDate(QRectF(0, 0, 22, 5), Date(aRow, "Date"), kvReportFont(9));
+    band.AddText(QRectF(columns.Number, 0, 18, 5), Text(aRow, "Number"), kvReportFont(9));
+    band.AddText(QRectF(columns.Description, 0, columns.DescriptionWidth(), 5), Text(aRow, "Description"),
+                 kvReportFont(9));
+    band.AddText(QRectF(columns.Salesperson, 0, 34, 5), Text(aRow, "Salesperson"), kvReportFont(9));
+    AddAmount(band, columns.Total, 0, Money(aRow, "Total"));
     return band;
 }
 
 void TConversionReportDM::BuildBody(TkvReport& aReport)
 {
     const double width = aReport.BodyWidth();
+    const TConversionColumns columns(width);
+    // The captions of the sums stand left of the column of amounts.
+    const double sumCaption = columns.Total - 70;
     const bool byCustomer = Variables().Text(QStringLiteral("GroupReportBy")) == cConversionByCustomer;
     fEstimatesTotal = Currency();
     fJobsTotal = Currency();
 
     TkvBand headings(TkvBandKind::ColumnHeader, 7);
-    const QList<QPair<double, QString>> captions{{0, QStringLiteral("Date")},         {22, QStringLiteral("Kind")},
-                                                 {40, QStringLiteral("Number")},      {58, QStringLiteral("Description")},
-                                                 {130, QStringLiteral("Salesperson")}};
+    const QList<QPair<double, QString>> captions{{0, QStringLiteral("Date")},
+                                                 {22, QStringLiteral("Kind")},
+                                                 {columns.Number, QStringLiteral("Number")},
+                                                 {columns.Description, QStringLiteral("Description")},
+                                                 {columns.Salesperson, QStringLiteral("Salesperson")}};
     for (const auto& c : captions)
         headings.AddText(QRectF(c.first, 1, 30, 5), c.second, kvReportFont(9, true));
-    AddRightText(headings, width - 30, 1, 30, QStringLiteral("Total"), true);
+    AddAmountCaption(headings, columns.Total, 1, kAmountWidth, QStringLiteral("Total"));
     headings.AddLine(0, 6.5, width, 0.3);
     aReport.AddBand(std::move(headings));
 
@@ -196,9 +236,9 @@ void TConversionReportDM::BuildBody(TkvReport& aReport)
                 aReport.AddBand(RowBand(row, width));
             }
             TkvBand classFooter(TkvBandKind::GroupFooter, 7);
-            classFooter.AddText(QRectF(width - 100, 1, 68, 5), heading + QStringLiteral(" Total:"),
+            classFooter.AddText(QRectF(sumCaption, 1, 68, 5), heading + QStringLiteral(" Total:"),
                                 kvReportFont(9, true), Qt::AlignRight | Qt::AlignTop);
-            AddRightText(classFooter, width - 30, 1, 30, kvCurrencyString(sum), true);
+            AddAmount(classFooter, columns.Total, 1, sum, true);
             aReport.AddBand(std::move(classFooter));
         }
         TkvBand footer(TkvBandKind::GroupFooter, 9);
@@ -212,12 +252,12 @@ void TConversionReportDM::BuildBody(TkvReport& aReport)
 
     TkvBand summary(TkvBandKind::Summary, 20);
     summary.AddLine(0, 1, width, 0.3);
-    summary.AddText(QRectF(width - 100, 3, 68, 5), QStringLiteral("Total Estimates:"), kvReportFont(10, true),
+    summary.AddText(QRectF(sumCaption, 3, 68, 5), QStringLiteral("Total Estimates:"), kvReportFont(10, true),
                     Qt::AlignRight | Qt::AlignTop);
-    AddRightText(summary, width - 30, 3, 30, kvCurrencyString(fEstimatesTotal), true);
-    summary.AddText(QRectF(width - 100, 9, 68, 5), QStringLiteral("Total Jobs:"), kvReportFont(10, true),
+    AddAmount(summary, columns.Total, 3, fEstimatesTotal, true);
+    summary.AddText(QRectF(sumCaption, 9, 68, 5), QStringLiteral("Total Jobs:"), kvReportFont(10, true),
                     Qt::AlignRight | Qt::AlignTop);
-    AddRightText(summary, width - 30, 9, 30, kvCurrencyString(fJobsTotal), true);
+    AddAmount(summary, columns.Total, 9, fJobsTotal, true);
     summary.AddText(QRectF(0, 15, width, 5), kvConversionPercentages(fEstimatesTotal, fJobsTotal),
                     kvReportFont(10, true), Qt::AlignRight | Qt::AlignTop);
     aReport.AddBand(std::move(summary));
@@ -291,8 +331,8 @@ TkvBand TSalesBySalespersonReportDM::RowBand(int aRow, double aWidth) const
     TkvBand band(TkvBandKind::MasterData, 5.5);
     band.AddText(QRectF(4, 0, 40, 5), kvDocumentKind(Text(aRow, "Class")) + QStringLiteral(" #") + Text(aRow, "Number"),
                  kvReportFont(9));
-    band.AddText(QRectF(44, 0, 70, 5), Text(aRow, "Customer"), kvReportFont(9));
-    AddRightText(band, 114, 0, 30, kvCurrencyString(Money(aRow, "Total")));
+    band.AddText(QRectF(44, 0, 58, 5), Text(aRow, "Customer"), kvReportFont(9));
+    AddAmount(band, 104, 0, Money(aRow, "Total"));
     band.AddText(QRectF(148, 0, aWidth - 148, 5), Text(aRow, "Status"), kvReportFont(9));
     return band;
 }
@@ -322,8 +362,8 @@ void TSalesBySalespersonReportDM::BuildBody(TkvReport& aReport)
                 aReport.AddBand(RowBand(row, width));
         }
         TkvBand footer(TkvBandKind::GroupFooter, 8);
-        footer.AddText(QRectF(0, 1, width - 40, 5), name + period, kvReportFont(9, true));
-        AddRightText(footer, width - 40, 1, 40, kvCurrencyString(sum), true);
+        footer.AddText(QRectF(0, 1, width - kAmountWidth - 2, 5), name + period, kvReportFont(9, true));
+        AddAmount(footer, width - kAmountWidth, 1, sum, true);
         aReport.AddBand(std::move(footer));
     }
 }
@@ -392,8 +432,8 @@ void TMaterialsByVendorReportDM::BuildBody(TkvReport& aReport)
         for (const QString& line : vendor.Address)
             header.AddText(QRectF(60, y += 5, width - 60, 5), line, kvReportFont(9));
         y += 6;
-        AddRightText(header, width - 70, y, 30, QStringLiteral("Cost"), true);
-        AddRightText(header, width - 30, y, 30, QStringLiteral("Total"), true);
+        AddAmountCaption(header, width - 2 * kAmountWidth, y, kAmountWidth, QStringLiteral("Cost"));
+        AddAmountCaption(header, width - kAmountWidth, y, kAmountWidth, QStringLiteral("Total"));
         header.Height = y + 6;
         aReport.AddBand(std::move(header));
         for (size_t i = 0; i < vendor.Items.size();) {
@@ -404,9 +444,9 @@ void TMaterialsByVendorReportDM::BuildBody(TkvReport& aReport)
             aReport.AddBand(std::move(group));
             for (; i < vendor.Items.size() && vendor.Items[i].ListID == list; ++i) {
                 TkvBand row(TkvBandKind::DetailData, 5.5);
-                row.AddText(QRectF(8, 0, width - 80, 5), vendor.Items[i].Name, kvReportFont(9));
-                AddRightText(row, width - 70, 0, 30, kvReportEachPrice(vendor.Items[i].Cost));
-                AddRightText(row, width - 30, 0, 30, kvReportEachPrice(vendor.Items[i].Total));
+                row.AddText(QRectF(8, 0, width - 2 * kAmountWidth - 10, 5), vendor.Items[i].Name, kvReportFont(9));
+                AddEachPrice(row, width - 2 * kAmountWidth, 0, vendor.Items[i].Cost);
+                AddEachPrice(row, width - kAmountWidth, 0, vendor.Items[i].Total);
                 aReport.AddBand(std::move(row));
             }
         }

@@ -121,7 +121,7 @@ TkvReport TPurchaseOrderReportDM::BuildReport()
         AddNotes(report);
 
     // Quantity | Part Number | Description | Each | Total | Taxable
-    const double qtyW = 18, partW = 32, eachW = 26, totalW = 28, taxW = 16;
+    const double qtyW = 18, partW = 28, eachW = 34, totalW = 38, taxW = 16;
     const double descX = qtyW + partW + 2;
     const double descW = width - descX - eachW - totalW - taxW - 4;
     const double eachX = descX + descW + 2, totalX = eachX + eachW, taxX = totalX + totalW + 2;
@@ -138,11 +138,12 @@ TkvReport TPurchaseOrderReportDM::BuildReport()
     for (int i = 0; i < fOrder->LineItemCount(); ++i) {
         TQLboPOLineItem* line = fOrder->GetLineItems(i);
         TkvBand row(TkvBandKind::MasterData);
-        row.AddText(QRectF(0, 1, qtyW, kOrderRow), QString::number(line->Quantity()), kvReportFont(10));
+        row.AddValue(QRectF(0, 1, qtyW, kOrderRow), TkvTextKind::Number, QString::number(line->Quantity()),
+                     kvReportFont(10));
         row.AddText(QRectF(qtyW, 1, partW, kOrderRow), line->PartNumber(), kvReportFont(10));
         row.AddText(QRectF(descX, 1, descW, kOrderRow), line->Description(), kvReportFont(10));
-        row.AddText(QRectF(eachX, 1, eachW, kOrderRow), kvCurrencyString(line->Each()), kvReportFont(10), Qt::AlignRight | Qt::AlignTop);
-        row.AddText(QRectF(totalX, 1, totalW, kOrderRow), kvCurrencyString(line->Total()), kvReportFont(10), Qt::AlignRight | Qt::AlignTop);
+        row.AddAmount(QRectF(eachX, 1, eachW, kOrderRow), line->Each(), kvReportFont(10));
+        row.AddAmount(QRectF(totalX, 1, totalW, kOrderRow), line->Total(), kvReportFont(10));
         const double box = 3.2;
         row.AddBox(QRectF(taxX + (taxW - box) / 2, 2, box, box), 0.2);
         if (line->Taxable())
@@ -163,13 +164,14 @@ TkvReport TPurchaseOrderReportDM::BuildReport()
         totals.append({QStringLiteral("Sales Tax"), kvCurrencyString(fOrder->SalesTaxAmount())});
     totals.append({QStringLiteral("Total"), kvCurrencyString(fOrder->Total())});
     TkvBand sums(TkvBandKind::Summary);
-    const double labelX = width - 130;
+    // The sums stand under the lines' totals.
+    const double labelX = totalX - 82;
     y = 2;
     for (int i = 0; i < totals.size(); ++i) {
         const bool last = i == totals.size() - 1;
         sums.AddText(QRectF(labelX, y, 80, kOrderRow), totals[i].first, kvReportFont(10, last), Qt::AlignRight | Qt::AlignTop);
-        sums.AddText(QRectF(labelX + 80, y, 50 - 18, kOrderRow), totals[i].second, kvReportFont(10, last),
-                     Qt::AlignRight | Qt::AlignTop);
+        sums.AddValue(QRectF(totalX, y, totalW, kOrderRow), TkvTextKind::Amount, totals[i].second,
+                      kvReportFont(10, last), Qt::AlignRight | Qt::AlignTop);
         y += kOrderRow;
     }
     sums.Height = y + 2;

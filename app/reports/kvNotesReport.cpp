@@ -1,11 +1,8 @@
 #include "kvNotesReport.h"
 
 #include "dmBaseReport.h"
-#include "kvUtils.h"
 #include "qlboNote.h"
 #include "qlboUser.h"
-
-#include <QLocale>
 
 TkvReportLayout kvNotesReportLayout(const QString& aContactName, const std::vector<TkvNoteEntry>& aNotes,
                                     const QDate& aPrinted)
@@ -16,8 +13,7 @@ TkvReportLayout kvNotesReportLayout(const QString& aContactName, const std::vect
 
     TkvBand title(TkvBandKind::Title, 12);
     title.AddText(QRectF(0, 0, width - 40, 8), QStringLiteral("Notes for ") + aContactName, kvReportFont(16, true));
-    title.AddText(QRectF(width - 40, 2, 40, 5), kvFormatDate(aPrinted), kvReportFont(9),
-                  Qt::AlignRight | Qt::AlignTop);
+    title.AddDate(QRectF(width - 40, 2, 40, 5), aPrinted, kvReportFont(9), Qt::AlignRight | Qt::AlignTop);
     title.AddLine(0, 9.5, width, 0.3);
     report.SetTitle(std::move(title));
 
@@ -26,7 +22,7 @@ TkvReportLayout kvNotesReportLayout(const QString& aContactName, const std::vect
         band.AddText(QRectF(0, 1, 20, 5), QStringLiteral("Note By:"), kvReportFont(9, true));
         band.AddText(QRectF(20, 1, width / 2 - 20, 5), note.User, kvReportFont(9));
         band.AddText(QRectF(width / 2, 1, 12, 5), QStringLiteral("Date:"), kvReportFont(9, true));
-        band.AddText(QRectF(width / 2 + 12, 1, width / 2 - 12, 5), kvFormatDateTime(note.Created), kvReportFont(9));
+        band.AddDateTime(QRectF(width / 2 + 12, 1, width / 2 - 12, 5), note.Created, kvReportFont(9));
         // The text grows to its length; the rule follows it wherever it ends.
         TkvReportElement& text = band.AddText(QRectF(0, 7, width, 5), note.Text, kvReportFont(10));
         const double bottom = 7 + std::max(5.0, text.TextHeight());

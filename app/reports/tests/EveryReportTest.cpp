@@ -6,8 +6,12 @@
 // from the shop's data is read back from it. The menu's reports and the
 // lists' reports and labels are taken from the registries the program
 // builds its menus from, so a report added there needs a figure here.
+// Then the same shop with amounts in the tens of millions, in three
+// locales: every amount, date, number and percentage stands whole on one
+// line of its field, and no text is drawn over another.
 #include "ShopReportsFixture.h"
 
+#include "Broker.h"
 #include "ReportsTestSupport.h"
 #include "QuillaryTest.h"
 #include "dmHardNumbers.h"
@@ -18,6 +22,7 @@
 #include "kvLists.h"
 #include "kvNotesReport.h"
 #include "kvReportRegistries.h"
+#include "kvUtils.h"
 #include "loDateRangePickerFrame.h"
 #include "qlboCustomer.h"
 #include "qlboEstimate.h"
@@ -39,11 +44,14 @@
 #include <QDir>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -99,14 +107,13 @@ const std::map<QString, QString>& Figures()
     return figures;
 }
 
-// What the previews of one run gave, written to PDFs and read back.
+// What the previews of one run gave: their layouts, written to PDFs.
 struct TPrintedPreviews
 {
     struct TPdf
     {
+        TkvReportLayout Layout;
         QString File;
-        int Pages = 0;
-        QString Text;
     };
     std::vector<TPdf> Pdfs;
     TkvReportTargets Saved = kvReportTargets();
@@ -115,17 +122,113 @@ struct TPrintedPreviews
     TPrintedPreviews()
     {
         kvReportTargets().Preview = [this](const TkvReportLayout& aLayout, const QString&) {
-            TPdf pdf;
-            pdf.File = QDir(Folder).filePath(QStringLiteral("report%1.pdf").arg(Pdfs.size()));
+            TPdf pdf{aLayout, QDir(Folder).filePath(QStringLiteral("report%1.pdf").arg(Pdfs.size()))};
             kvWriteReportPdf(aLayout, pdf.File, TkvPdfInfo{});
-            pdf.Pages = PdfInfoField(pdf.File, QStringLiteral("Pages")).toInt();
-            pdf.Text = Squeezed(PdfText(pdf.File));
             Pdfs.push_back(std::move(pdf));
         };
         kvReportTargets().Print = [](const TkvReportLayout&) { ADD_FAILURE() << "A preview printed"; };
     }
     ~TPrintedPreviews() { kvReportTargets() = Saved; }
 };
+
+// Every report the program offers, by the name its menu shows, and how the
+// program runs it.
+using TReportRuns = std::vector<std::pair<QString, std::function<void()>>>;
+
+// Runs each report once, as the program does, and gives what it previewed.
+// A run that raises or does not preview once is a test failure.
+void RunEach(const TReportRuns& aRuns,
+             const std::function<void(const QString& aName, const TPrintedPreviews::TPdf& aPdf)>& aCheck)
+{
+    for (const auto& [name, go] : aRuns) {
+        SCOPED_TRACE(name.toStdString());
+        TPrintedPreviews previews;
+        try {
+            go();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        ASSERT_EQ(previews.Pdfs.size(), 1u);
+        aCheck(name, previews.Pdfs.front());
+    }
+}
+
+// A text as pdftotext reads it back: blanks of every width one blank.
+QString Readable(QString aText)
+{
+    for (const QChar blank : {QChar(0x00A0), QChar(0x202F), QChar(0x2009)})
+        aText.replace(blank, QLatin1Char(' '));
+    return aText.simplified();
+}
+
+// Each value of the report (an amount, a date, a number, a percentage)
+// stands on one line inside its field, in the layout and in the PDF, and
+// no two lines of text on a page overlap. No words print the shop's long
+// values aValueTexts: a field that prints a value says so. aShown counts
+// the values that print one of them.
+void ExpectValuesWholeAndApart(const TPrintedPreviews::TPdf& aPdf, const QStringList& aValueTexts, int& aShown)
+{
+    const TkvReportLayout& layout = aPdf.Layout;
+    const QStringList pages = PdfPages(aPdf.File);
+    ASSERT_EQ(pages.size(), layout.PageCount());
+    for (int page = 0; page < layout.PageCount(); ++page) {
+        SCOPED_TRACE("page " + std::to_string(page + 1));
+        const std::vector<TkvPlacedTextLine> lines = kvPageTextLines(layout, page);
+        for (size_t i = 0; i < lines.size(); ++i)
+            for (size_t j = i + 1; j < lines.size(); ++j) {
+                const QRectF both = lines[i].Rect.intersected(lines[j].Rect);
+                EXPECT_FALSE(both.width() > 0.05 && both.height() > 0.05)
+                    << '"' << lines[i].Text.toStdString() << "\" is drawn over \"" << lines[j].Text.toStdString()
+                    << '"';
+            }
+        QStringList pdfLines;
+        for (const QString& line : pages[page].split(QLatin1Char('\n')))
+            pdfLines << Readable(line);
+        for (const TkvPlacedBand& placed : layout.Page(page).Bands)
+            for (const TkvReportElement& e : placed.Band->Elements) {
+                // The elements whose tops stand on this page.
+                if (e.Kind != TkvReportElement::PlainText || e.Text.isEmpty() || e.Rect.top() < placed.ClipTop - 0.01
+                    || e.Rect.top() >= placed.ClipBottom)
+                    continue;
+                if (!e.IsValue()) {
+                    for (const QString& value : aValueTexts)
+                        EXPECT_FALSE(e.Text.contains(value)) << "words print the value " << value.toStdString() << ": "
+                                                             << e.Text.toStdString();
+                    continue;
+                }
+                const QString text = e.Text.trimmed();
+                aShown += std::any_of(aValueTexts.begin(), aValueTexts.end(),
+                                      [&](const QString& aValue) { return text.contains(aValue); });
+                const Qt::Alignment horizontal = e.Alignment & Qt::AlignHorizontal_Mask;
+                const double left = layout.Margins.left() + e.Rect.left();
+                const double right = left + e.Rect.width();
+                const double anchor = horizontal & Qt::AlignRight ? right
+                                    : horizontal & Qt::AlignHCenter ? (left + right) / 2
+                                                                    : left;
+                const double top = placed.Top - placed.ClipTop + e.Rect.top();
+                const auto line = std::find_if(lines.begin(), lines.end(), [&](const TkvPlacedTextLine& l) {
+                    return l.Text == text && std::abs(l.Anchor - anchor) < 0.01 && l.Rect.top() > top - 0.01
+                        && l.Rect.top() < top + std::max(e.Rect.height(), 1.0);
+                });
+                EXPECT_EQ(e.LineBottoms().size(), 1u) << text.toStdString();
+                if (line == lines.end()) {
+                    ADD_FAILURE() << '"' << text.toStdString() << "\" is not one line of its field";
+                    continue;
+                }
+                // Qt may set a small right-aligned line one pixel (of the 96
+                // a layout inch has) to the right.
+                const double pixel = 25.4 / 96;
+                EXPECT_TRUE(line->Rect.left() > left - 0.05 && line->Rect.right() < right + pixel + 0.01)
+                    << '"' << text.toStdString() << "\" stands outside its field";
+                const QString readable = Readable(text);
+                EXPECT_TRUE(std::any_of(pdfLines.begin(), pdfLines.end(),
+                                        [&](const QString& l) { return l.contains(readable); }))
+                    << '"' << readable.toStdString() << "\" is not one line of the PDF:\n"
+                    << pages[page].toStdString();
+            }
+    }
+}
 
 // In an open report dialog, as a user would: every date, every entry of a
 // pick list, the detailed form where there is one; then Preview and
@@ -203,10 +306,11 @@ protected:
         ShopReports::TearDown();
     }
 
-    // Acme's document with one line of 2 x 150.00 taxed at the state's
-    // 7.25%, on Net 30 terms.
+    // Acme's document with one line of 2 x 150.00 (or aEach) taxed at the
+    // state's 7.25%, on Net 30 terms; the line's material cost 40.00 (or
+    // aEach).
     template <class TDoc>
-    TObjectRef<TDoc> Document(const char* aClass, const char* aNumber)
+    TObjectRef<TDoc> Document(const char* aClass, const char* aNumber, std::optional<Currency> aEach = {})
     {
         auto doc = NewObject<TDoc>(aClass);
         doc->SetTaxExempt(false);
@@ -218,19 +322,20 @@ protected:
         auto line = NewObject<TQLboLineItem>("TQLboLineItem");
         line->SetQuantityDiscount(nullptr);
         line->SetSalesTax(Member<TQLboSalesTax>("SalesTaxes", "T1").Get());
-        line->SetNonDiscountedEachPrice(150);
-        line->SetEach(150);
+        const double each = aEach ? aEach->ToDouble() : 150;
+        line->SetNonDiscountedEachPrice(each);
+        line->SetEach(each);
         line->SetQuantity(2);
         line->SetDescription(QStringLiteral("Channel letters"));
-        line->HardNumbers()->SetMaterialCost(Currency::FromUnits(40));
+        line->HardNumbers()->SetMaterialCost(aEach.value_or(Currency::FromUnits(40)));
         line->Recalculate();
         doc->LineItem()->AddLineItem(line.Get());
         doc->RecalculateAll();
         return doc;
     }
 
-    // Signs Supply's order of 4 x 25.00.
-    TObjectRef<TQLboPurchaseOrder> Order()
+    // Signs Supply's order of 4 x 25.00 (or aEach).
+    TObjectRef<TQLboPurchaseOrder> Order(Currency aEach = Currency::FromUnits(25))
     {
         auto order = NewObject<TQLboPurchaseOrder>("TQLboPurchaseOrder");
         order->SetNumber(QStringLiteral("5001"));
@@ -238,10 +343,65 @@ protected:
         auto line = NewObject<TQLboPOLineItem>("TQLboPOLineItem");
         line->SetQuantity(4);
         line->SetDescription(QStringLiteral("Cast vinyl roll"));
-        line->SetEach(Currency::FromUnits(25));
+        line->SetEach(aEach);
         order->AddLineItem(line.Get());
         order->Recalculate();
         return order;
+    }
+
+    // Every report the program offers: the Reports menu's, each list's
+    // reports and mailing labels, the documents' printouts from their
+    // dialogs on these documents, the hard numbers and the notes. The list
+    // reports' ids go into aListReportsRun.
+    TReportRuns Runs(TQLboEstimate* aEstimate, TQLboJob* aJob, TQLboPurchaseOrder* aOrder,
+                     std::set<qint32>* aListReportsRun = nullptr)
+    {
+        TReportRuns runs;
+        // The Reports menu: every report a manager sees there, opened as the
+        // menu opens it.
+        for (const QString& caption : ReportRegistry->MenuCaptions(plAdmin))
+            runs.emplace_back(caption, [caption] {
+                QTimer::singleShot(0, PreviewTheOpenDialog);
+                ReportRegistry->ShowReport(caption, nullptr);
+            });
+        // Each list's browser: the list reports of its type and, for lists
+        // with addresses, the mailing labels, on a sheet of three columns.
+        const TLabelDef sheet = TLabelDef::FromRow(kvLabelStockRows().at(1));
+        for (qint32 i = 0; i < kvgListRegistry->ListCount(); ++i) {
+            TkvCachedList* list = kvgListRegistry->Lists(i);
+            for (const QString& entry :
+                 ListReportRegistry->EntriesForList(list->ListType(), list->DisplayNameSingular())) {
+                const qint32 id = entry.section(QLatin1Char('='), -1).toInt();
+                if (aListReportsRun)
+                    aListReportsRun->insert(id);
+                runs.emplace_back(entry.section(QLatin1Char('='), 0, -2),
+                                  [id, list] { ListReportsDataModule->ShowReportForId(id, list, false); });
+            }
+            if (TkvCachedList::HasMailingLabels(list->ListType()))
+                runs.emplace_back(list->DisplayNameSingular() + QStringLiteral(" Mailing Labels"),
+                                  [sheet, list] { ListReportsDataModule->ShowMailingLabels(sheet, list, false); });
+        }
+        // The documents' printouts, each from its dialog.
+        runs.emplace_back(QStringLiteral("Estimate"), [=] { PreviewDialog<TEstimateReportForm>(aEstimate); });
+        runs.emplace_back(QStringLiteral("Invoice"), [=] { PreviewDialog<TInvoiceReportForm>(aJob); });
+        runs.emplace_back(QStringLiteral("Packing Slip"), [=] { PreviewDialog<TPackingSlipReportForm>(aJob); });
+        runs.emplace_back(QStringLiteral("Work Order"), [=] { PreviewDialog<TWorkOrderReportForm>(aJob); });
+        runs.emplace_back(QStringLiteral("Job Manifest"), [=] { PreviewDialog<TJobManifestReportForm>(aJob); });
+        runs.emplace_back(QStringLiteral("Purchase Order"), [=] { PreviewDialog<TPurchaseOrderReportForm>(aOrder); });
+        // The editors' hard numbers and the contacts' notes.
+        runs.emplace_back(QStringLiteral("Hard Numbers Report"), [=] {
+            THardNumbersReportDM dm;
+            TQLHardNumbersReportSettings settings;
+            settings.ReportTitle = QStringLiteral("Hard Numbers Report: Estimate #1010 - Acme");
+            settings.HardNumbers = aEstimate->LineItem()->HardNumbers();
+            dm.ShowReport(&settings);
+        });
+        runs.emplace_back(QStringLiteral("Notes"), [] {
+            auto note = NewObject<TQLboNote>("TQLboNote");
+            note->SetNote(QStringLiteral("Wants the letters lit at night"));
+            kvPreviewNotesReport(QStringLiteral("Acme"), {note.Get()});
+        });
+        return runs;
     }
 
     static constexpr std::tuple<const char*, const char*, TkvListType> cItemLists[] = {
@@ -254,84 +414,86 @@ protected:
 
 TEST_P(EveryReport, GivesItsPagesWithAFigureOfTheShop)
 {
-    std::vector<std::pair<QString, std::function<void()>>> runs;
-    // The Reports menu: every report a manager sees there, opened as the
-    // menu opens it.
-    for (const QString& caption : ReportRegistry->MenuCaptions(plAdmin))
-        runs.emplace_back(caption, [caption] {
-            QTimer::singleShot(0, PreviewTheOpenDialog);
-            ReportRegistry->ShowReport(caption, nullptr);
-        });
-    // Each list's browser: the list reports of its type and, for lists with
-    // addresses, the mailing labels, on a sheet of three columns.
     std::set<qint32> listReportsRun;
-    const TLabelDef sheet = TLabelDef::FromRow(kvLabelStockRows().at(1));
-    for (qint32 i = 0; i < kvgListRegistry->ListCount(); ++i) {
-        TkvCachedList* list = kvgListRegistry->Lists(i);
-        for (const QString& entry : ListReportRegistry->EntriesForList(list->ListType(), list->DisplayNameSingular())) {
-            const qint32 id = entry.section(QLatin1Char('='), -1).toInt();
-            listReportsRun.insert(id);
-            runs.emplace_back(entry.section(QLatin1Char('='), 0, -2),
-                              [id, list] { ListReportsDataModule->ShowReportForId(id, list, false); });
-        }
-        if (TkvCachedList::HasMailingLabels(list->ListType()))
-            runs.emplace_back(list->DisplayNameSingular() + QStringLiteral(" Mailing Labels"),
-                              [sheet, list] { ListReportsDataModule->ShowMailingLabels(sheet, list, false); });
-    }
+    auto estimate = Document<TQLboEstimate>("TQLboEstimate", "1010");
+    auto job = Document<TQLboJob>("TQLboJob", "2010");
+    auto order = Order();
+    const TReportRuns runs = Runs(estimate.Get(), job.Get(), order.Get(), &listReportsRun);
     for (qint32 i = 0; i < ListReportRegistry->ListReportCount(); ++i) {
         const TkvListReportDef* def = ListReportRegistry->GetListReports(i);
         EXPECT_TRUE(listReportsRun.count(def->UniqueID))
             << def->ReportName.toStdString() << " (list type " << def->ListType << ") has no list to run on";
     }
-    // The documents' printouts, each from its dialog.
-    auto estimate = Document<TQLboEstimate>("TQLboEstimate", "1010");
-    auto job = Document<TQLboJob>("TQLboJob", "2010");
-    auto order = Order();
-    runs.emplace_back(QStringLiteral("Estimate"), [&] { PreviewDialog<TEstimateReportForm>(estimate.Get()); });
-    runs.emplace_back(QStringLiteral("Invoice"), [&] { PreviewDialog<TInvoiceReportForm>(job.Get()); });
-    runs.emplace_back(QStringLiteral("Packing Slip"), [&] { PreviewDialog<TPackingSlipReportForm>(job.Get()); });
-    runs.emplace_back(QStringLiteral("Work Order"), [&] { PreviewDialog<TWorkOrderReportForm>(job.Get()); });
-    runs.emplace_back(QStringLiteral("Job Manifest"), [&] { PreviewDialog<TJobManifestReportForm>(job.Get()); });
-    runs.emplace_back(QStringLiteral("Purchase Order"),
-                      [&] { PreviewDialog<TPurchaseOrderReportForm>(order.Get()); });
-    // The editors' hard numbers and the contacts' notes.
-    runs.emplace_back(QStringLiteral("Hard Numbers Report"), [&] {
-        THardNumbersReportDM dm;
-        TQLHardNumbersReportSettings settings;
-        settings.ReportTitle = QStringLiteral("Hard Numbers Report: Estimate #1010 - Acme");
-        settings.HardNumbers = estimate->LineItem()->HardNumbers();
-        dm.ShowReport(&settings);
-    });
-    runs.emplace_back(QStringLiteral("Notes"), [&] {
-        auto note = NewObject<TQLboNote>("TQLboNote");
-        note->SetNote(QStringLiteral("Wants the letters lit at night"));
-        kvPreviewNotesReport(QStringLiteral("Acme"), {note.Get()});
-    });
 
     std::set<QString> run;
-    for (const auto& [name, go] : runs) {
-        SCOPED_TRACE(name.toStdString());
-        run.insert(name);
-        TPrintedPreviews previews;
-        try {
-            go();
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << e.what();
-            continue;
-        }
-        ASSERT_EQ(previews.Pdfs.size(), 1u);
-        const TPrintedPreviews::TPdf& pdf = previews.Pdfs.front();
-        EXPECT_GE(pdf.Pages, 1);
-        const auto figure = Figures().find(name);
+    RunEach(runs, [&](const QString& aName, const TPrintedPreviews::TPdf& aPdf) {
+        run.insert(aName);
+        EXPECT_GE(PdfInfoField(aPdf.File, QStringLiteral("Pages")).toInt(), 1);
+        const auto figure = Figures().find(aName);
         if (figure == Figures().end()) {
-            ADD_FAILURE() << "The program offers " << name.toStdString() << "; the table has no figure of it";
-            continue;
+            ADD_FAILURE() << "The program offers " << aName.toStdString() << "; the table has no figure of it";
+            return;
         }
-        EXPECT_TRUE(pdf.Text.contains(figure->second)) << figure->second.toStdString() << "\n"
-                                                       << pdf.Text.toStdString();
-    }
+        const QString text = Squeezed(PdfText(aPdf.File));
+        EXPECT_TRUE(text.contains(figure->second)) << figure->second.toStdString() << "\n" << text.toStdString();
+    });
     for (const auto& [name, figure] : Figures())
         EXPECT_TRUE(run.count(name)) << name.toStdString() << " has a figure but was not offered";
+}
+
+// The reports that print none of the shop's amounts, dates or percentages.
+const QStringList cWithoutTheShopsValues{
+    QStringLiteral("Customer Phone List"),     QStringLiteral("Vendor Phone List"),
+    QStringLiteral("Customer List Complete"),  QStringLiteral("Vendor List Complete"),
+    QStringLiteral("Customer Mailing Labels"), QStringLiteral("Vendor Mailing Labels"),
+    QStringLiteral("Terms List"),              QStringLiteral("Packing Slip"),
+    QStringLiteral("Work Order"),              QStringLiteral("Job Manifest"),
+    QStringLiteral("Notes"),
+};
+
+// Amounts of 12,345,678.90 and the sums of them, a percentage of
+// 12345678.90, dates of 28 December 2025: in Swiss Italian (apostrophes and
+// "CHF"), German (a no-break space before the euro) and American English.
+TEST_P(EveryReport, PrintsEveryValueWholeOnOneLineAndNoTextOverAnother)
+{
+    const Currency amount = Currency::Parse(QStringLiteral("12345678.90"));
+    const QDateTime date(QDate(2025, 12, 28), QTime(12, 0));
+    TBroker* b = fBroker.get();
+    const QVariant money = b->BindCurrency(amount.Raw());
+    b->Execute(QStringLiteral("UPDATE FinDocs SET Subtotal = ?, DiscountAmt = ?, SalesTaxAmount = ?, Total = ?, %1 = ?")
+                   .arg(b->Identifier(QStringLiteral("Date"))),
+               {money, b->BindCurrency(0), b->BindCurrency(0), money, b->BindDateTime(date)});
+    b->Execute(QStringLiteral("UPDATE Jobs SET DueDate = ?"), {b->BindDateTime(date)});
+    for (const char* table :
+         {"PartItems", "OneDimensionalItems", "TwoDimensionalItems", "ThreeDimensionalItems", "Garment"})
+        b->Execute(QStringLiteral("UPDATE %1 SET Cost = ?, Total = ?").arg(QString::fromLatin1(table)), {money, money});
+    b->Execute(QStringLiteral("UPDATE LaborRates SET BaseRate = ?"), {money});
+    // The documents' tax stays the state's 7.25%.
+    b->Execute(QStringLiteral("UPDATE SalesTaxes SET Percentage = ? WHERE Id = ?"), {12345678.9, QStringLiteral("T2")});
+    b->Execute(QStringLiteral("UPDATE Discounts SET Percentage = ?"), {12345678.9});
+    kvgListRegistry->MarkAllListsForRefreshment();
+
+    auto estimate = Document<TQLboEstimate>("TQLboEstimate", "1010", amount);
+    auto job = Document<TQLboJob>("TQLboJob", "2010", amount);
+    auto order = Order(amount);
+    const TReportRuns runs = Runs(estimate.Get(), job.Get(), order.Get());
+
+    const QLocale saved;
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
+    for (const char* name : {"it_CH", "de_DE", "en_US"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        SCOPED_TRACE(name);
+        // The shop's values as fields print them: the amount's grouped
+        // digits (in amounts and unit prices alike), the date, and the
+        // percentage's digits, never grouped.
+        const QStringList values{QLocale().toString(amount.ToDouble(), 'f', 2), kvFormatDate(date.date()),
+                                 QStringLiteral("12345678")};
+        RunEach(runs, [&](const QString& aName, const TPrintedPreviews::TPdf& aPdf) {
+            int shown = 0;
+            ExpectValuesWholeAndApart(aPdf, values, shown);
+            EXPECT_EQ(shown > 0, !cWithoutTheShopsValues.contains(aName)) << shown << " of the shop's values";
+        });
+    }
 }
 
 INSTANTIATE_BOTH_ENGINES(EveryReport);

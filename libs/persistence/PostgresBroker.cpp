@@ -36,32 +36,58 @@ bool IsSchemaChange(const QString& aSql)
     return ddl.match(aSql).hasMatch();
 }
 
-// The settings of the session that the broker's statements depend on,
-// with the values it keeps them at; the server reports each one's changes
-// to the client (search_path aside, which the broker sets again after a
-// statement that may have changed it).
+// The settings of the session that the broker's statements and its
+// reading of values depend on, with the values it keeps them at, whatever
+// the server, the database, the role or the connection's options set. The
+// server reports each change of a setting marked Reported to the client;
+// the others the broker sets again after a statement that may have changed
+// them.
 struct TSessionSetting
 {
     const char* Name;
     const char* Value;
+    bool Reported;
 };
 constexpr TSessionSetting kSessionSettings[] = {
-    {"client_encoding", "UTF8"},
-    {"standard_conforming_strings", "on"},
-    {"DateStyle", "ISO, MDY"},
-    {"IntervalStyle", "postgres"},
-    {"default_transaction_read_only", "off"},
-    {"search_path", "\"$user\", public"},
+    // Texts go and come as UTF-8.
+    {"client_encoding", "UTF8", true},
+    // A backslash in a quoted text of the SQL is a backslash.
+    {"standard_conforming_strings", "on", true},
+    // Dates and date-times are read in ISO form.
+    {"DateStyle", "ISO, MDY", true},
+    {"IntervalStyle", "postgres", true},
+    {"default_transaction_read_only", "off", true},
+    // A double is written as the shortest text that reads back as the same
+    // double (at 0 or below the server rounds it to 15 digits or fewer).
+    {"extra_float_digits", "3", false},
+    // Bytes come in hex, the compact form (Qt's driver asks for the
+    // escaped one when it connects; both are read).
+    {"bytea_output", "hex", false},
+    // The schema the tables are found in.
+    {"search_path", "\"$user\", public", false},
+    // The zone the session began with (Value null): the server's clock is
+    // read in the zone the server and the database give every station
+    // alike, and no stored value's reading depends on it (date-times are
+    // kept without a zone).
+    {"TimeZone", nullptr, true},
 };
 
-// Whether a statement may change the schemas searched, which the server
-// does not report: it names search_path, calls set_config, or resets every
-// setting.
-bool MayChangeSearchPath(const QString& aSql)
+// Whether a statement may change a setting the server does not report: it
+// names one, calls set_config, or resets every setting.
+bool MayChangeUnreportedSetting(const QString& aSql)
 {
-    static const QRegularExpression change(
-        QStringLiteral("\\bsearch_path\\b|\\bset_config\\b|^\\s*(RESET|DISCARD)\\s+ALL\\b"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression change = [] {
+        QStringList names;
+        for (const TSessionSetting& setting : kSessionSettings)
+            if (!setting.Reported)
+                names << QString::fromLatin1(setting.Name);
+        return QRegularExpression(QStringLiteral("\\b(%1|set_config)\\b|^\\s*(RESET|DISCARD)\\s+ALL\\b")
+                                      .arg(names.join(QLatin1Char('|'))),
+                                  QRegularExpression::CaseInsensitiveOption);
+    }();
+    // Most statements name none at all: one look at the whole text.
+    if (!change.match(aSql).hasMatch())
+        return false;
     QString code(aSql.size(), QLatin1Char(' '));
     ForEachSqlCode(aSql, TSqlDialect::PostgreSQL, [&](qsizetype i) { code[i] = aSql.at(i); });
     return change.match(code).hasMatch();
@@ -165,13 +191,15 @@ void TPostgresBroker::AfterOpen()
     auto* connection = static_cast<pg_conn*>(DriverHandle("pg_conn*"));
     fKeptConnection = connection;
     // The session's settings are the broker's own, whatever the server,
-    // the database or the role set by default; the time zone stays the
-    // one the session began with.
+    // the database or the role set by default.
     fSettings.clear();
-    for (const TSessionSetting& setting : kSessionSettings)
-        fSettings.emplace_back(QByteArray(setting.Name), QByteArray(setting.Value));
-    if (const char* zone = PQparameterStatus(connection, "TimeZone"))
-        fSettings.emplace_back(QByteArrayLiteral("TimeZone"), QByteArray(zone));
+    for (const TSessionSetting& setting : kSessionSettings) {
+        if (setting.Value) {
+            fSettings.emplace_back(QByteArray(setting.Name), QByteArray(setting.Value));
+        } else if (const char* value = PQparameterStatus(connection, setting.Name)) {
+            fSettings.emplace_back(QByteArray(setting.Name), QByteArray(value));
+        }
+    }
     fSessionTouched = true;
     // Our statements read a shop's lists and figures: a page of documents
     // sorts a few thousand rows in milliseconds, and the workers of a
@@ -247,13 +275,13 @@ QSqlQuery TPostgresBroker::RunWithValues(const QString& aSql, const QVariantList
     }
     if (!MustComeFirst(aSql))
         KeepSession();
+    fSessionTouched = fSessionTouched || MayChangeUnreportedSetting(aSql);
     PGresult* result = nullptr;
     if (aValues.isEmpty()) {
         // Without values (DDL among them, which PostgreSQL cannot prepare).
         if (IsSchemaChange(aSql))
             ForgetKeptStatements();
         const QByteArray sql = PgText(aSql, QStringLiteral("The statement"));
-        fSessionTouched = fSessionTouched || MayChangeSearchPath(aSql);
         result = Checked(connection, EndCopy(connection, PQexec(connection, sql.constData())), aSql);
     } else {
         const QByteArray name = KeptStatement(connection, aSql);
@@ -277,7 +305,7 @@ TBroker::TStatementResult TPostgresBroker::RunStatement(const QString& aSql)
     // The statement may change the tables whose rows the kept statements
     // read, and the session's settings.
     ForgetKeptStatements();
-    fSessionTouched = fSessionTouched || MayChangeSearchPath(aSql);
+    fSessionTouched = fSessionTouched || MayChangeUnreportedSetting(aSql);
     // Texts travel as UTF-8 both ways: once a statement changed the
     // session's encoding, its rows and the statements after it would be
     // misread (the broker that keeps its session puts it back first).
@@ -411,7 +439,11 @@ std::unique_ptr<TBrokerStatement> TPostgresBroker::Prepare(const QString& aSql)
     if (!connection)
         return TBroker::Prepare(aSql);
     KeepSession();
-    return std::make_unique<TPostgresStatement>(connection, aSql, [this] { KeepSession(); });
+    const bool changesSettings = MayChangeUnreportedSetting(aSql);
+    return std::make_unique<TPostgresStatement>(connection, aSql, [this, changesSettings] {
+        KeepSession();
+        fSessionTouched = fSessionTouched || changesSettings;
+    });
 }
 
 void TPostgresBroker::LockSchema()

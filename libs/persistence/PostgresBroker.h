@@ -44,10 +44,11 @@ public:
     QString ConnectionHolder() const override;
 
     // Puts back the settings of the session that the broker's statements
-    // depend on (the encoding of texts, how dates are written, the schema
-    // searched, ...) when a statement run before changed one; called before
-    // each statement, and costs a round trip only then. Nothing on a broker
-    // for statements typed by hand (NewConnectionAsTyped).
+    // and its reading of values depend on (the encoding of texts, how dates,
+    // doubles and bytes are written, the schema searched, ...) when a
+    // statement run before changed one; called before each statement, and
+    // costs a round trip only then. Nothing on a broker for statements typed
+    // by hand (NewConnectionAsTyped).
     void KeepSession();
 
 protected:

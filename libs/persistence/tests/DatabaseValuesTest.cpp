@@ -4,11 +4,17 @@
 #include "PersistenceTestSupport.h"
 
 #include "PersistenceError.h"
+#include "PostgresBroker.h"
+#include "PostgresCopy.h"
 #include "Selector.h"
 #include "kvCurrency.h"
 
+#include <QLocale>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -378,4 +384,216 @@ TEST_P(DatabaseTest, TextLongerThanItsSizeIsRefusedOnBothEngines)
         EXPECT_TRUE(contact->IsChanged());
     }
     EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE UpdateCount = 1")), 1);
+}
+
+namespace {
+
+// A double as its shortest exact text, so that a failure shows the digits.
+std::string Exact(double aValue)
+{
+    return QString::number(aValue, 'g', QLocale::FloatingPointShortest).toStdString();
+}
+
+// Values of every kind the program stores, with doubles that take all their
+// digits (a line's Each of 10,007,199.37, a quantity of 123,456,789.12345678)
+// and bytes with NULs.
+struct TStoredValues
+{
+    const double Doubles[7] = {1e-9, 0.1 + 0.2, 10007199.37, 123456789.12345678, 9007199254740994.0,
+                               std::numeric_limits<double>::max(), -std::numeric_limits<double>::denorm_min()};
+    const QString Name = QStringLiteral("Caf\u00e9 \u20ac \U0001F600 'q' \\ \"n\"");
+    const QDateTime Born{QDate(1999, 12, 31), QTime(23, 59, 58, 123)};
+    const Currency Balance = Currency::FromRaw(std::numeric_limits<qint64>::max());
+    const QByteArray Data = [] {
+        QByteArray all;
+        for (int i = 0; i < 256; ++i)
+            all.append(char(i));
+        return all;
+    }();
+
+    // Name, Rating, Born, Active, Data and Balance as read.
+    void Expect(const QVariantList& aRow, double aRating, const char* aWhere) const
+    {
+        ASSERT_EQ(aRow.size(), 6) << aWhere;
+        EXPECT_EQ(aRow[0].toString(), Name) << aWhere;
+        EXPECT_EQ(Exact(aRow[1].toDouble()), Exact(aRating)) << aWhere;
+        EXPECT_EQ(aRow[2].toDateTime(), Born) << aWhere;
+        EXPECT_EQ(aRow[3], QVariant(false)) << aWhere;
+        EXPECT_EQ(aRow[4].toByteArray(), Data) << aWhere;
+        EXPECT_EQ(TBroker::ReadMoney(aRow[5]).Raw(), Balance.Raw()) << aWhere;
+    }
+    void Expect(const TPersistentObject* aContact, double aRating, const char* aWhere) const
+    {
+        ASSERT_TRUE(aContact) << aWhere;
+        QVariantList row;
+        for (const char* attribute : {"Name", "Rating", "Born", "Active", "Data"})
+            row << aContact->Value(QLatin1String(attribute));
+        row << QString(aContact->Attribute(QStringLiteral("Balance"))->AsCurrency().ToString());
+        Expect(row, aRating, aWhere);
+    }
+};
+
+// Stores the values through a session that aConnect begins and reads them
+// back on new ones: as objects retrieved and stored again, found by a
+// selector, read by a statement with values, by one typed by hand and by a
+// COPY. Ends with the objects stored again (Age 8).
+void ExpectStoredValuesReadBack(const std::function<std::unique_ptr<TBroker>()>& aConnect)
+{
+    const TStoredValues v;
+    const int count = int(std::size(v.Doubles));
+    QStringList ids;
+    {
+        std::unique_ptr<TBroker> program = aConnect();
+        for (double rating : v.Doubles) {
+            auto contact = New(QStringLiteral("TTestContact"));
+            contact->SetBroker(program.get());
+            contact->SetValue(QStringLiteral("Name"), v.Name);
+            contact->SetValue(QStringLiteral("Rating"), rating);
+            contact->Attribute(QStringLiteral("Balance"))->SetAsCurrency(v.Balance);
+            contact->SetValue(QStringLiteral("Active"), false);
+            contact->SetValue(QStringLiteral("Born"), v.Born);
+            contact->SetValue(QStringLiteral("Data"), v.Data);
+            contact->Store();
+            ids << contact->Id();
+        }
+    }
+    {
+        std::unique_ptr<TBroker> reader = aConnect();
+        for (int i = 0; i < count; ++i) {
+            auto read = reader->RetrieveObject(QStringLiteral("TTestContact"), ids[i]);
+            v.Expect(read.Get(), v.Doubles[i], "retrieved");
+            ASSERT_TRUE(read);
+            read->SetValue(QStringLiteral("Age"), 8);
+            read->Store();
+        }
+    }
+    std::unique_ptr<TBroker> reader = aConnect();
+    const QString read = QStringLiteral("SELECT Name, Rating, Born, Active, Data, Balance FROM Contacts WHERE Id = ");
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(Exact(v.Doubles[i]));
+        TSelector s(reader.get());
+        s.SetCommand(QStringLiteral("SELECT * FROM TTestContact WHERE Rating = :Rating AND Age = 8"));
+        s.SetParam(QStringLiteral("Rating"), v.Doubles[i]);
+        const auto found = s.Open();
+        ASSERT_EQ(found.size(), 1u);
+        v.Expect(found[0].Get(), v.Doubles[i], "selected");
+        QSqlQuery q = reader->Execute(read + QStringLiteral("?"), {ids[i]});
+        ASSERT_TRUE(q.next());
+        v.Expect(QVariantList{q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5)}, v.Doubles[i],
+                 "executed");
+        const TBroker::TStatementResult typed = reader->ExecuteStatement(read + QStringLiteral("'%1'").arg(ids[i]));
+        ASSERT_EQ(typed.Rows.size(), 1);
+        v.Expect(typed.Rows[0], v.Doubles[i], "typed");
+    }
+    // The backup's read of whole tables.
+    std::vector<double> sorted(std::begin(v.Doubles), std::end(v.Doubles));
+    std::sort(sorted.begin(), sorted.end());
+    TPostgresCopyOut copy(reader.get(), QStringLiteral("SELECT Rating, Born, Data FROM Contacts ORDER BY Rating"));
+    for (double rating : sorted) {
+        ASSERT_TRUE(copy.Next());
+        EXPECT_EQ(Exact(copy.Field(0).toByteArray().toDouble()), Exact(rating));
+        EXPECT_EQ(copy.Field(1).toByteArray(), QByteArray("1999-12-31 23:59:58.123"));
+        QByteArray bytes;
+        EXPECT_TRUE(TPostgresCopyOut::DecodeBytes(copy.Field(2), bytes));
+        EXPECT_EQ(bytes, v.Data);
+    }
+    EXPECT_FALSE(copy.Next());
+    // Kinds of column the objects leave out.
+    QSqlQuery q = reader->Execute(QStringLiteral("SELECT CAST(? AS NUMERIC), CAST(? AS BIGINT), CAST(? AS DATE), "
+                                                 "CAST(? AS BOOLEAN)"),
+                                  {QStringLiteral("-123456789012345678901234567890.123456789"),
+                                   Q_INT64_C(9007199254740993), QDate(2026, 1, 2), true});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("-123456789012345678901234567890.123456789"));
+    EXPECT_EQ(q.value(1).toLongLong(), Q_INT64_C(9007199254740993));
+    EXPECT_EQ(q.value(2).toDate(), QDate(2026, 1, 2));
+    EXPECT_EQ(q.value(3), QVariant(true));
+}
+
+} // namespace
+
+// Whatever the database, the role or the connection's options set for a
+// new session (how doubles, bytes and dates are written, the encoding, the
+// schema searched, ...), every kind of value the program stores reads back
+// exactly on a new session, and an object stored again keeps its values.
+TEST_P(DatabaseTest, ValuesReadBackWhateverTheDatabaseRoleOrConnectionSets)
+{
+    if (!IsPostgres())
+        GTEST_SKIP() << "settings of a PostgreSQL session";
+    QSqlQuery named = fBroker->Execute(QStringLiteral("SELECT current_database()"));
+    ASSERT_TRUE(named.next());
+    const QString database = named.value(0).toString();
+    const std::pair<QString, QString> odd[] = {
+        {"extra_float_digits", "-15"},
+        {"extra_float_digits", "0"},
+        {"bytea_output", "escape"},
+        {"DateStyle", "German"},
+        {"DateStyle", "SQL, DMY"},
+        {"DateStyle", "Postgres, YMD"},
+        {"IntervalStyle", "sql_standard"},
+        {"IntervalStyle", "iso_8601"},
+        {"TimeZone", "Pacific/Chatham"},
+        {"TimeZone", "America/St_Johns"},
+        {"client_encoding", "LATIN1"},
+        {"standard_conforming_strings", "off"},
+        {"search_path", "pg_catalog"},
+        {"default_transaction_read_only", "on"},
+    };
+    struct TConfiguration
+    {
+        QString Name;
+        QStringList Set;
+        QString Reset;
+        QString Options;
+    };
+    std::vector<TConfiguration> configurations;
+    for (const auto& [name, value] : odd)
+        configurations.push_back({QStringLiteral("database %1 = %2").arg(name, value),
+                                  {QStringLiteral("ALTER DATABASE %1 SET %2 = '%3'").arg(database, name, value)},
+                                  QStringLiteral("ALTER DATABASE %1 RESET ALL").arg(database),
+                                  QString()});
+    // The first odd value of each, all at once: for the role in this
+    // database, and in the connection's options.
+    TConfiguration role{QStringLiteral("role"), {},
+                        QStringLiteral("ALTER ROLE CURRENT_USER IN DATABASE %1 RESET ALL").arg(database), QString()};
+    QStringList options;
+    QSet<QString> taken;
+    for (const auto& [name, value] : odd) {
+        if (value.contains(QLatin1Char(' ')) || taken.contains(name))
+            continue;
+        taken.insert(name);
+        role.Set << QStringLiteral("ALTER ROLE CURRENT_USER IN DATABASE %1 SET %2 = '%3'").arg(database, name, value);
+        options << QStringLiteral("-c %1=%2").arg(name, value);
+    }
+    configurations.push_back(role);
+    configurations.push_back(
+        {QStringLiteral("options"), {}, QString(), QStringLiteral("options='%1'").arg(options.join(QLatin1Char(' ')))});
+
+    const QuillaryTest::TPostgresConnection server = QuillaryTest::PostgresConnection();
+    for (const TConfiguration& c : configurations) {
+        SCOPED_TRACE(c.Name.toStdString());
+        for (const QString& sql : c.Set)
+            fBroker->Execute(sql);
+        const auto reset = qScopeGuard([&] {
+            if (!c.Reset.isEmpty())
+                fBroker->Execute(c.Reset);
+            fBroker->Execute(QStringLiteral("DELETE FROM Contacts"));
+        });
+        try {
+            // A new session each time, as a station begins one.
+            ExpectStoredValuesReadBack([&] {
+                auto broker = std::make_unique<TPostgresBroker>(server.Host, server.Port, database, server.User,
+                                                                server.Password);
+                broker->SetConnectOptions(c.Options);
+                broker->Connect();
+                return broker;
+            });
+        } catch (const EPersistenceError& e) {
+            ADD_FAILURE() << e.Message().toStdString();
+        }
+        // As stored again, read on a session begun before the settings.
+        const QString stored = QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE Rating = ? AND Age = 8");
+        for (double rating : TStoredValues().Doubles)
+            EXPECT_EQ(CountRows(stored, {rating}), 1) << Exact(rating);
+    }
 }

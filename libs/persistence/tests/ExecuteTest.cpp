@@ -206,10 +206,10 @@ TEST_P(ExecuteTest, AStatementTypedByHandRunsAlone)
     EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM kept")), 3);
 }
 
-// A value is never read as SQL, and texts, dates and amounts keep their
-// form, whatever a statement run before did to the session's settings: the
-// values travel apart from the text, and the broker puts back the settings
-// its statements depend on.
+// A value is never read as SQL, and texts, dates, amounts, doubles and
+// bytes keep their form, whatever a statement run before did to the
+// session's settings: the values travel apart from the text, and the
+// broker puts back the settings its statements and its reading depend on.
 TEST_P(ExecuteTest, ValuesStayValuesWhateverTheSessionSettings)
 {
     const char* const settings[] = {
@@ -224,6 +224,7 @@ TEST_P(ExecuteTest, ValuesStayValuesWhateverTheSessionSettings)
         // The call after an escaped quote is code all the same.
         "SELECT E'\\'', set_config($$search_path$$, $$pg_catalog$$, false), ''",
         "RESET ALL",
+        "SET extra_float_digits = -10",
     };
     for (const char* setting : settings) {
         if (!IsPostgres() && std::string(setting) != "SELECT 1")

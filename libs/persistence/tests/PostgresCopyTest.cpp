@@ -2,6 +2,7 @@
 
 #include "PersistenceError.h"
 #include "PostgresCopy.h"
+#include "PostgresQuery.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -171,7 +172,8 @@ TEST_P(PostgresCopyTest, CopyOutGivesEachValueAsItsText)
                          {c.Text, c.Number, c.Money, c.Flag, c.Bytes, c.When});
     for (const char* form : {"escape", "hex"}) {
         SCOPED_TRACE(form);
-        fBroker->Execute(QStringLiteral("SET bytea_output = %1").arg(QLatin1String(form)));
+        // Straight on the connection: the broker would put its own form back.
+        PgExecute(fBroker->Database(), QStringLiteral("SET bytea_output = %1").arg(QLatin1String(form)));
         TPostgresCopyOut copy(fBroker.get(), QStringLiteral("SELECT t, n, m, b, x, w FROM copied ORDER BY n"));
         auto text = [&copy](int aField) { return copy.Field(aField).toByteArray(); };
         std::vector<const TCase*> order;
@@ -189,6 +191,9 @@ TEST_P(PostgresCopyTest, CopyOutGivesEachValueAsItsText)
             EXPECT_EQ(text(2), QByteArray(c->MoneyText));
             EXPECT_EQ(text(3), c->Flag.isNull() ? QByteArray() : QByteArray(c->Flag.toBool() ? "t" : "f"));
             EXPECT_EQ(copy.IsNull(4), c->Bytes.isNull());
+            if (!c->Bytes.isNull()) {
+                EXPECT_EQ(text(4).startsWith("\\x"), form == std::string("hex")) << text(4).constData();
+            }
             QByteArray decoded;
             EXPECT_TRUE(TPostgresCopyOut::DecodeBytes(copy.Field(4), decoded)) << text(4).constData();
             EXPECT_EQ(decoded, c->Bytes.toByteArray());

@@ -12,6 +12,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <iterator>
+#include <limits>
+
 namespace {
 
 // Runs one command on the server's "postgres" database (creating and
@@ -114,8 +117,9 @@ namespace {
 void ExpectValuesKeptExactlyOrThrow(TBroker& aProgram, TBroker& aOther)
 {
     if (!aOther.HasTable(QStringLiteral("held"))) {
-        aOther.Execute(QStringLiteral("CREATE TABLE held (id INTEGER, t VARCHAR(100), w %1, m NUMERIC(19,4))")
-                           .arg(aOther.DateTimeType()));
+        aOther.Execute(QStringLiteral("CREATE TABLE held (id INTEGER, t VARCHAR(100), w %1, m NUMERIC(19,4), "
+                                      "f DOUBLE PRECISION, b %2)")
+                           .arg(aOther.DateTimeType(), aOther.BinaryType()));
         aOther.Execute(QStringLiteral("CREATE TABLE bystander (id INTEGER)"));
     }
     aOther.Execute(QStringLiteral("DELETE FROM held"));
@@ -130,39 +134,52 @@ void ExpectValuesKeptExactlyOrThrow(TBroker& aProgram, TBroker& aOther)
     };
     const QDateTime when(QDate(2024, 2, 29), QTime(13, 45, 10, 123));
     const Currency amount = Currency::FromRaw(Q_INT64_C(12345678901)); // 1,234,567.8901
-    const QString insert = QStringLiteral("INSERT INTO held (id, t, w, m) VALUES (?, ?, ?, ?)");
+    // Doubles that take all their digits, and bytes with NULs.
+    const double doubles[] = {0.1 + 0.2, 10007199.37, 123456789.12345678, 1e-9, std::numeric_limits<double>::max()};
+    const auto number = [&](int aId) { return doubles[aId % std::size(doubles)]; };
+    const auto bytes = [](int aId) { return QByteArray("\0\\x'\xff", 5) + QByteArray::number(aId); };
+    const QString insert = QStringLiteral("INSERT INTO held (id, t, w, m, f, b) VALUES (?, ?, ?, ?, ?, ?)");
     const auto values = [&](int aId, const QString& aText) {
-        return QVariantList{aId, aText, aProgram.BindDateTime(when.addDays(aId)), aProgram.BindCurrency(amount.Raw() + aId)};
+        return QVariantList{aId,
+                            aText,
+                            aProgram.BindDateTime(when.addDays(aId)),
+                            aProgram.BindCurrency(amount.Raw() + aId),
+                            number(aId),
+                            bytes(aId)};
     };
     std::unique_ptr<TBrokerStatement> prepared = aProgram.PrepareWrite(insert);
     int id = 0;
     for (const QString& text : texts) {
         aProgram.Execute(insert, values(++id, text));
         const QVariantList named = values(++id, text);
-        aProgram.ExecuteNamed(QStringLiteral("INSERT INTO held (id, t, w, m) VALUES (:id, :t, :w, :m)"),
+        aProgram.ExecuteNamed(QStringLiteral("INSERT INTO held (id, t, w, m, f, b) VALUES (:id, :t, :w, :m, :f, :b)"),
                               {{QStringLiteral("id"), named[0]},
                                {QStringLiteral("t"), named[1]},
                                {QStringLiteral("w"), named[2]},
-                               {QStringLiteral("m"), named[3]}});
+                               {QStringLiteral("m"), named[3]},
+                               {QStringLiteral("f"), named[4]},
+                               {QStringLiteral("b"), named[5]}});
         const QVariantList bound = values(++id, text);
         for (int i = 0; i < bound.size(); ++i)
             prepared->Bind(i, bound[i]);
         EXPECT_TRUE(prepared->Execute()) << prepared->ErrorText().toStdString();
     }
-    const auto expectRow = [&](const QVariant& aId, const QVariant& aText, const QVariant& aWhen, const QVariant& aAmount,
-                               const QString& aExpected, const char* aWhere) {
-        const int n = aId.toInt();
-        EXPECT_EQ(aText.toString(), aExpected) << aWhere << " row " << n;
-        EXPECT_EQ(aWhen.toDateTime(), when.addDays(n)) << aWhere << " row " << n;
-        EXPECT_EQ(TBroker::ReadMoney(aAmount).Raw(), amount.Raw() + n) << aWhere << " row " << n;
+    const auto expectRow = [&](const auto& aValue, const QString& aExpected, const char* aWhere) {
+        const int n = aValue(0).toInt();
+        EXPECT_EQ(aValue(1).toString(), aExpected) << aWhere << " row " << n;
+        EXPECT_EQ(aValue(2).toDateTime(), when.addDays(n)) << aWhere << " row " << n;
+        EXPECT_EQ(TBroker::ReadMoney(aValue(3)).Raw(), amount.Raw() + n) << aWhere << " row " << n;
+        EXPECT_EQ(aValue(4).toDouble(), number(n)) << aWhere << " row " << n;
+        EXPECT_EQ(aValue(5).toByteArray(), bytes(n)) << aWhere << " row " << n;
     };
-    std::unique_ptr<TBrokerStatement> find = aProgram.Prepare(QStringLiteral("SELECT id, t, w, m FROM held WHERE t = ? ORDER BY id"));
+    const QString select = QStringLiteral("SELECT id, t, w, m, f, b FROM held");
+    std::unique_ptr<TBrokerStatement> find = aProgram.Prepare(select + QStringLiteral(" WHERE t = ? ORDER BY id"));
     for (const QString& text : texts) {
         // Found by the program, through each of its paths.
-        QSqlQuery q = aProgram.Execute(QStringLiteral("SELECT id, t, w, m FROM held WHERE t = ? ORDER BY id"), {text});
+        QSqlQuery q = aProgram.Execute(select + QStringLiteral(" WHERE t = ? ORDER BY id"), {text});
         int found = 0;
         for (; q.next(); ++found)
-            expectRow(q.value(0), q.value(1), q.value(2), q.value(3), text, "found");
+            expectRow([&](int c) { return q.value(c); }, text, "found");
         EXPECT_EQ(found, 3) << text.toStdString();
         q = aProgram.ExecuteNamed(QStringLiteral("SELECT COUNT(*) FROM held WHERE t = :t"), {{QStringLiteral("t"), text}});
         EXPECT_TRUE(q.next());
@@ -171,15 +188,15 @@ void ExpectValuesKeptExactlyOrThrow(TBroker& aProgram, TBroker& aOther)
         ASSERT_TRUE(find->Execute()) << find->ErrorText().toStdString();
         found = 0;
         for (; find->Next(); ++found)
-            expectRow(find->Value(0), find->Value(1), find->Value(2), find->Value(3), text, "prepared");
+            expectRow([&](int c) { return find->Value(c); }, text, "prepared");
         find->Finish();
         EXPECT_EQ(found, 3) << text.toStdString();
     }
     // Read back on the other connection, as another station reads them.
-    QSqlQuery q = aOther.Execute(QStringLiteral("SELECT id, t, w, m FROM held ORDER BY id"));
+    QSqlQuery q = aOther.Execute(select + QStringLiteral(" ORDER BY id"));
     int rows = 0;
     for (; q.next(); ++rows)
-        expectRow(q.value(0), q.value(1), q.value(2), q.value(3), texts[(q.value(0).toInt() - 1) / 3], "other");
+        expectRow([&](int c) { return q.value(c); }, texts[(q.value(0).toInt() - 1) / 3], "other");
     EXPECT_EQ(rows, 15);
     q = aOther.Execute(QStringLiteral("SELECT COUNT(*) FROM bystander"));
     EXPECT_TRUE(q.next());

@@ -62,13 +62,13 @@ private:
 };
 
 // Values that SQL text would take for code (quotes, backslashes, ";",
-// "--"), texts beyond ASCII, a date-time and an amount, stored through
-// every path of aProgram that takes values (a command with values, one with
-// values by name, the broker's prepared statements) into a table "held",
-// each found again by its text through those paths and read back exactly,
-// there and on aOther; a table "bystander" beside it keeps its one row.
-// The tables are made (on aOther) when missing; aCase names the case in
-// the failures.
+// "--"), texts beyond ASCII, a date-time, an amount, doubles to their last
+// digit and bytes with NULs, stored through every path of aProgram that
+// takes values (a command with values, one with values by name, the
+// broker's prepared statements) into a table "held", each found again by
+// its text through those paths and read back exactly, there and on aOther;
+// a table "bystander" beside it keeps its one row. The tables are made (on
+// aOther) when missing; aCase names the case in the failures.
 void ExpectValuesKeptExactly(TBroker& aProgram, TBroker& aOther, const std::string& aCase);
 
 // For SetUp: makes the scratch database, or skips the test when PostgreSQL

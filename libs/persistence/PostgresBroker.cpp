@@ -49,6 +49,11 @@ struct TSessionSetting
     bool Reported;
 };
 constexpr TSessionSetting kSessionSettings[] = {
+    // The session's user and role, as the session began (Value null): the
+    // rights its statements run with, and the schema "$user" names. The
+    // user first: putting it back resets the role.
+    {"session_authorization", nullptr, true},
+    {"role", nullptr, false},
     // Texts go and come as UTF-8.
     {"client_encoding", "UTF8", true},
     // A backslash in a quoted text of the SQL is a backslash.
@@ -65,10 +70,10 @@ constexpr TSessionSetting kSessionSettings[] = {
     {"bytea_output", "hex", false},
     // The schema the tables are found in.
     {"search_path", "\"$user\", public", false},
-    // The zone the session began with (Value null): the server's clock is
-    // read in the zone the server and the database give every station
-    // alike, and no stored value's reading depends on it (date-times are
-    // kept without a zone).
+    // The zone the session began with: the server's clock is read in the
+    // zone the server and the database give every station alike, and no
+    // stored value's reading depends on it (date-times are kept without a
+    // zone).
     {"TimeZone", nullptr, true},
 };
 
@@ -196,8 +201,14 @@ void TPostgresBroker::AfterOpen()
     for (const TSessionSetting& setting : kSessionSettings) {
         if (setting.Value) {
             fSettings.emplace_back(QByteArray(setting.Name), QByteArray(setting.Value));
-        } else if (const char* value = PQparameterStatus(connection, setting.Name)) {
-            fSettings.emplace_back(QByteArray(setting.Name), QByteArray(value));
+        } else if (setting.Reported) {
+            if (const char* value = PQparameterStatus(connection, setting.Name))
+                fSettings.emplace_back(QByteArray(setting.Name), QByteArray(value));
+        } else {
+            PGresult* began =
+                Run(connection, QStringLiteral("SELECT current_setting(?)"), {QString::fromLatin1(setting.Name)});
+            fSettings.emplace_back(QByteArray(setting.Name), QByteArray(PQgetvalue(began, 0, 0)));
+            PQclear(began);
         }
     }
     fSessionTouched = true;

@@ -45,10 +45,10 @@ public:
 
     // Puts back the settings of the session that the broker's statements
     // and its reading of values depend on (the encoding of texts, how dates,
-    // doubles and bytes are written, the schema searched, ...) when a
-    // statement run before changed one; called before each statement, and
-    // costs a round trip only then. Nothing on a broker for statements typed
-    // by hand (NewConnectionAsTyped).
+    // doubles and bytes are written, the schema searched, the user and its
+    // rights, ...) when a statement run before changed one; called before
+    // each statement, and costs a round trip only then. Nothing on a broker
+    // for statements typed by hand (NewConnectionAsTyped).
     void KeepSession();
 
 protected:

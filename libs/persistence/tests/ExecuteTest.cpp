@@ -208,8 +208,9 @@ TEST_P(ExecuteTest, AStatementTypedByHandRunsAlone)
 
 // A value is never read as SQL, and texts, dates, amounts, doubles and
 // bytes keep their form, whatever a statement run before did to the
-// session's settings: the values travel apart from the text, and the
-// broker puts back the settings its statements and its reading depend on.
+// session's settings or its user: the values travel apart from the text,
+// and the broker puts back the settings its statements and its reading
+// depend on.
 TEST_P(ExecuteTest, ValuesStayValuesWhateverTheSessionSettings)
 {
     const char* const settings[] = {
@@ -225,6 +226,9 @@ TEST_P(ExecuteTest, ValuesStayValuesWhateverTheSessionSettings)
         "SELECT E'\\'', set_config($$search_path$$, $$pg_catalog$$, false), ''",
         "RESET ALL",
         "SET extra_float_digits = -10",
+        // A role of the server's own, with no right on the tables.
+        "SET ROLE pg_monitor",
+        "SET SESSION AUTHORIZATION pg_monitor",
     };
     for (const char* setting : settings) {
         if (!IsPostgres() && std::string(setting) != "SELECT 1")

@@ -19,10 +19,10 @@ enum : Oid {
     kInt8Type = 20,
     kInt2Type = 21,
     kInt4Type = 23,
-    kRegprocType = 24,
     kOidType = 26,
     kXidType = 28,
     kCidType = 29,
+    kXid8Type = 5069,
     kFloat4Type = 700,
     kFloat8Type = 701,
     kDateType = 1082,
@@ -33,13 +33,32 @@ enum : Oid {
     kNumericType = 1700,
 };
 
-QDateTime ServerDateTime(const QString& aText)
+// A date, time or date-time in the server's ISO text as Qt holds it; where
+// Qt would hold another value or none ('infinity', a year before Christ or
+// past 9999, the time 24:00, an offset in seconds), the server's text
+// itself: never an invalid date, which reads as no date, nor a wrong one.
+QVariant ServerDateOrTime(int aType, const QByteArray& aText)
 {
-    QString iso = aText;
-    if (iso.size() > 10 && iso.at(10) == QLatin1Char(' '))
-        iso[10] = QLatin1Char('T');
-    const QDateTime when = QDateTime::fromString(iso, Qt::ISODateWithMs);
-    return when.timeSpec() == Qt::LocalTime ? when : when.toLocalTime();
+    const QString text = QString::fromLatin1(aText);
+    if (aText.endsWith(" BC") || aText.startsWith("24:"))
+        return text;
+    if (aType == QMetaType::QDate) {
+        const QDate date = QDate::fromString(text, Qt::ISODate);
+        if (date.isValid() && aText.size() == 10)
+            return date;
+    } else if (aType == QMetaType::QTime) {
+        const QTime time = QTime::fromString(text, Qt::ISODateWithMs);
+        if (time.isValid())
+            return time;
+    } else {
+        QString iso = text;
+        if (iso.size() > 10 && iso.at(10) == QLatin1Char(' '))
+            iso[10] = QLatin1Char('T');
+        const QDateTime when = QDateTime::fromString(iso, Qt::ISODateWithMs);
+        if (when.isValid())
+            return when.timeSpec() == Qt::LocalTime ? when : when.toLocalTime();
+    }
+    return text;
 }
 
 } // namespace
@@ -173,11 +192,15 @@ QMetaType PgColumnType(const pg_result* aResult, int aColumn, bool aExactNumbers
         return QMetaType::fromType<qlonglong>();
     case kInt2Type:
     case kInt4Type:
+        return QMetaType::fromType<int>();
+    // Unsigned: an object or transaction number past 2^31 is no negative
+    // number (nor, read as a signed one, 0).
     case kOidType:
-    case kRegprocType:
     case kXidType:
     case kCidType:
-        return QMetaType::fromType<int>();
+        return QMetaType::fromType<uint>();
+    case kXid8Type:
+        return QMetaType::fromType<qulonglong>();
     case kNumericType:
         return aExactNumbers ? QMetaType::fromType<QString>() : QMetaType::fromType<double>();
     case kFloat4Type:
@@ -212,6 +235,10 @@ QVariant PgResultValue(const pg_result* aResult, int aRow, int aColumn, bool aEx
         return bytes.toLongLong();
     case QMetaType::Int:
         return bytes.toInt();
+    case QMetaType::UInt:
+        return bytes.toUInt();
+    case QMetaType::ULongLong:
+        return bytes.toULongLong();
     case QMetaType::Double: {
         bool ok = false;
         const double d = bytes.toDouble(&ok);
@@ -224,11 +251,9 @@ QVariant PgResultValue(const pg_result* aResult, int aRow, int aColumn, bool aEx
         return QVariant(type);
     }
     case QMetaType::QDate:
-        return QDate::fromString(QString::fromLatin1(bytes), Qt::ISODate);
     case QMetaType::QTime:
-        return QTime::fromString(QString::fromLatin1(bytes), Qt::ISODateWithMs);
     case QMetaType::QDateTime:
-        return ServerDateTime(QString::fromLatin1(bytes));
+        return ServerDateOrTime(type.id(), bytes);
     case QMetaType::QByteArray: {
         size_t length = 0;
         unsigned char* unescaped = PQunescapeBytea(reinterpret_cast<const unsigned char*>(value), &length);

@@ -51,9 +51,13 @@ QByteArray PgNumberedSql(const QString& aSql, int* aCount = nullptr);
 // as UTF-8; raises EPersistenceError naming aWhat when it holds a NUL.
 QByteArray PgText(const QString& aText, const QString& aWhat);
 
-// A value of a result as Qt's driver gives it: integers, truth values,
-// bytes, dates and times as such; exact numbers (NUMERIC) as the server's
-// text when aExactNumbers, else as doubles; every other value as text.
+// A value of a result as Qt's driver gives it: integers (object and
+// transaction numbers unsigned), truth values, bytes, dates and times as
+// such; exact numbers (NUMERIC) as the server's text when aExactNumbers,
+// else as doubles; every other value as text. A date or time Qt cannot hold
+// as it is ('infinity', a year before Christ, 24:00) comes as the server's
+// text, which names it. Doubles read back to the last bit and dates in ISO
+// form under the settings the PostgreSQL broker keeps its session at.
 QVariant PgResultValue(const pg_result* aResult, int aRow, int aColumn, bool aExactNumbers = true);
 // A value of a row of a statement typed by hand: as PgResultValue, but a
 // date or time as the server's text when the session writes them in

@@ -597,3 +597,52 @@ TEST_P(DatabaseTest, ValuesReadBackWhateverTheDatabaseRoleOrConnectionSets)
             EXPECT_EQ(CountRows(stored, {rating}), 1) << Exact(rating);
     }
 }
+
+// A value Qt has no type for reads as what it is: an object or transaction
+// number past 2^31 unsigned, a date or time Qt cannot hold as the server's
+// text, never an invalid date (which reads as none) nor another one. An
+// object whose date is such a value is stored again with it untouched.
+TEST_P(DatabaseTest, ServerValuesQtCannotHoldReadAsWhatTheyAre)
+{
+    if (!IsPostgres())
+        GTEST_SKIP() << "PostgreSQL's types";
+    const struct
+    {
+        const char* Sql;
+        QVariant Expected;
+    } cases[] = {
+        {"SELECT CAST(4000000000 AS oid)", QVariant(4000000000u)},
+        {"SELECT CAST('4294967295' AS xid)", QVariant(4294967295u)},
+        {"SELECT CAST('18446744073709551615' AS xid8)", QVariant(Q_UINT64_C(18446744073709551615))},
+        {"SELECT CAST('now' AS regproc)", QVariant(QStringLiteral("now"))},
+        {"SELECT CAST('2024-02-29' AS DATE)", QVariant(QDate(2024, 2, 29))},
+        {"SELECT CAST('infinity' AS DATE)", QVariant(QStringLiteral("infinity"))},
+        {"SELECT CAST('-infinity' AS TIMESTAMP)", QVariant(QStringLiteral("-infinity"))},
+        {"SELECT CAST('infinity' AS TIMESTAMP WITH TIME ZONE)", QVariant(QStringLiteral("infinity"))},
+        {"SELECT CAST('0044-03-15 BC' AS DATE)", QVariant(QStringLiteral("0044-03-15 BC"))},
+        {"SELECT CAST('0044-03-15 12:00 BC' AS TIMESTAMP)", QVariant(QStringLiteral("0044-03-15 12:00:00 BC"))},
+        {"SELECT CAST('10000-01-01' AS TIMESTAMP)", QVariant(QStringLiteral("10000-01-01 00:00:00"))},
+        {"SELECT CAST('24:00' AS TIME)", QVariant(QStringLiteral("24:00:00"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Sql);
+        QSqlQuery q = fBroker->Execute(QString::fromLatin1(c.Sql));
+        ASSERT_TRUE(q.next());
+        const TBroker::TStatementResult typed = fBroker->ExecuteStatement(QString::fromLatin1(c.Sql));
+        ASSERT_EQ(typed.Rows.size(), 1);
+        for (const QVariant& value : {q.value(0), typed.Rows[0][0]}) {
+            EXPECT_STREQ(value.metaType().name(), c.Expected.metaType().name());
+            EXPECT_EQ(value, c.Expected);
+        }
+    }
+
+    auto contact = New(QStringLiteral("TTestContact"));
+    contact->Store();
+    fBroker->Execute(QStringLiteral("UPDATE Contacts SET Born = 'infinity' WHERE Id = ?"), {contact->Id()});
+    auto reader = NewBroker();
+    auto read = reader->RetrieveObject(QStringLiteral("TTestContact"), contact->Id());
+    ASSERT_TRUE(read);
+    read->SetValue(QStringLiteral("Age"), 8);
+    read->Store();
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE Born = 'infinity' AND Age = 8")), 1);
+}

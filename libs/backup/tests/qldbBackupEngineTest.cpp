@@ -18,7 +18,9 @@
 #include "PersistenceError.h"
 #include "PersistentModel.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QLocale>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -27,6 +29,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -418,6 +422,69 @@ TEST_P(BackupEngineTest, RowsSummedOnTheirWayInGiveTheChecksumsOfTheEntryReadBac
     }
     EXPECT_EQ(ArchivedRows(Archive(QStringLiteral("summed.zip")), QStringLiteral("Things")), 60);
     EXPECT_EQ(ArchivedRows(Archive(QStringLiteral("summed.zip")), QStringLiteral("Notes")), 6);
+}
+
+// Whatever the database sets for a new session (how doubles, bytes and
+// date-times are written), the backup reads every value as it is stored,
+// through one COPY and through a cursor (tables with a column of a type
+// the model does not make) alike, the largest amounts too, and the restore
+// gives it back.
+TEST_P(BackupEngineTest, ValuesComeBackWhateverTheDatabaseSets)
+{
+    if (!fDatabase.IsPostgres())
+        GTEST_SKIP() << "settings of a PostgreSQL session";
+    const double weights[] = {1e-9, 0.1 + 0.2, 10007199.37, 123456789.12345678, std::numeric_limits<double>::max()};
+    QByteArray picture;
+    for (int i = 0; i < 256; ++i)
+        picture.append(char(i));
+    for (int i = 0; i < int(std::size(weights)); ++i)
+        fBroker->Execute(QStringLiteral("INSERT INTO Notes (Class, Id, UpdateCount, Body, Weight, Taken, Picture) "
+                                        "VALUES ('TNote', ?, 1, ?, ?, ?, ?)"),
+                         {QStringLiteral("n%1").arg(i), QStringLiteral("note %1").arg(i), weights[i],
+                          fBroker->BindDateTime(QDateTime(QDate(2024, 2, 29), QTime(13, 45, 10, 123)).addDays(i)),
+                          picture + QByteArray::number(i)});
+    for (const char* price : {"922337203685477.5807", "-922337203685477.5807"})
+        fBroker->Execute(QStringLiteral("UPDATE Things SET Price = CAST(? AS NUMERIC) WHERE Count = ?"),
+                         {QLatin1String(price), price[0] == '-' ? 2 : 1});
+    const auto values = [this] {
+        QStringList rows;
+        QSqlQuery q =
+            fBroker->Execute(QStringLiteral("SELECT Id, Body, Weight, Taken, Picture FROM Notes ORDER BY Id"));
+        while (q.next())
+            rows << QStringLiteral("%1|%2|%3|%4|%5")
+                        .arg(q.value(0).toString(), q.value(1).toString(),
+                             QString::number(q.value(2).toDouble(), 'g', QLocale::FloatingPointShortest),
+                             q.value(3).toDateTime().toString(Qt::ISODateWithMs),
+                             QString::fromLatin1(q.value(4).toByteArray().toHex()));
+        q = fBroker->Execute(QStringLiteral("SELECT Id, Price FROM Things WHERE Count < 3 ORDER BY Id"));
+        while (q.next())
+            rows << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
+        return rows.join(QLatin1Char('\n')).toStdString();
+    };
+    const std::string before = values();
+    ASSERT_EQ(std::count(before.begin(), before.end(), '\n'), std::ssize(weights) + 2);
+    QSqlQuery named = fBroker->Execute(QStringLiteral("SELECT current_database()"));
+    ASSERT_TRUE(named.next());
+    const QString database = named.value(0).toString();
+    for (const char* setting : {"extra_float_digits = -15", "bytea_output = escape", "DateStyle = 'German'"})
+        fBroker->Execute(QStringLiteral("ALTER DATABASE %1 SET %2").arg(database, QLatin1String(setting)));
+    for (const bool cursor : {false, true}) {
+        SCOPED_TRACE(cursor ? "through a cursor" : "through COPY");
+        if (cursor) {
+            fBroker->Execute(QStringLiteral("ALTER TABLE Notes ALTER COLUMN Body TYPE name"));
+            fBroker->Execute(QStringLiteral("ALTER TABLE Things ALTER COLUMN Name TYPE name"));
+        }
+        const QString archive = Archive(cursor ? QStringLiteral("cursor.zip") : QStringLiteral("copy.zip"));
+        {
+            // A session begun under the database's settings, as a station's.
+            const std::unique_ptr<TBroker> station = fDatabase.NewBroker(&fModel);
+            TBackupWriter(station.get(), &fModel, 2.5).Write(archive);
+        }
+        fBroker->Execute(QStringLiteral("UPDATE Notes SET Weight = 0, Taken = NULL, Picture = NULL"));
+        fBroker->Execute(QStringLiteral("UPDATE Things SET Price = 0"));
+        Restorer(2.5).RestoreInPlace(archive);
+        EXPECT_EQ(values(), before);
+    }
 }
 
 INSTANTIATE_BOTH_ENGINES(BackupEngineTest);

@@ -196,19 +196,22 @@ void TPostgresBroker::AfterOpen()
     auto* connection = static_cast<pg_conn*>(DriverHandle("pg_conn*"));
     fKeptConnection = connection;
     // The session's settings are the broker's own, whatever the server,
-    // the database or the role set by default.
+    // the database or the role set by default (a broker for statements
+    // typed by hand keeps none).
     fSettings.clear();
-    for (const TSessionSetting& setting : kSessionSettings) {
-        if (setting.Value) {
-            fSettings.emplace_back(QByteArray(setting.Name), QByteArray(setting.Value));
-        } else if (setting.Reported) {
-            if (const char* value = PQparameterStatus(connection, setting.Name))
-                fSettings.emplace_back(QByteArray(setting.Name), QByteArray(value));
-        } else {
-            PGresult* began =
-                Run(connection, QStringLiteral("SELECT current_setting(?)"), {QString::fromLatin1(setting.Name)});
-            fSettings.emplace_back(QByteArray(setting.Name), QByteArray(PQgetvalue(began, 0, 0)));
-            PQclear(began);
+    if (fKeepsSession) {
+        for (const TSessionSetting& setting : kSessionSettings) {
+            if (setting.Value) {
+                fSettings.emplace_back(QByteArray(setting.Name), QByteArray(setting.Value));
+            } else if (setting.Reported) {
+                if (const char* value = PQparameterStatus(connection, setting.Name))
+                    fSettings.emplace_back(QByteArray(setting.Name), QByteArray(value));
+            } else {
+                PGresult* began =
+                    Run(connection, QStringLiteral("SELECT current_setting(?)"), {QString::fromLatin1(setting.Name)});
+                fSettings.emplace_back(QByteArray(setting.Name), QByteArray(PQgetvalue(began, 0, 0)));
+                PQclear(began);
+            }
         }
     }
     fSessionTouched = true;

@@ -23,10 +23,6 @@ namespace {
 constexpr qint32 kSchemaLockSpace = 0x5155494C;
 constexpr qint32 kSchemaLockKey = 0x5343484D;
 
-// The statements a connection keeps prepared at most; the one used least
-// recently makes room.
-constexpr int kMaxKeptStatements = 200;
-
 // A statement that changes tables, after which a kept statement could read
 // other columns (which PostgreSQL refuses).
 bool IsSchemaChange(const QString& aSql)
@@ -192,9 +188,8 @@ QSqlDatabase TPostgresBroker::AddDatabase(const QString& aConnectionName)
 void TPostgresBroker::AfterOpen()
 {
     // A new session holds none of the statements an old one kept.
-    fKept.clear();
     auto* connection = static_cast<pg_conn*>(DriverHandle("pg_conn*"));
-    fKeptConnection = connection;
+    fKept.SetConnection(connection, true);
     // The session's settings are the broker's own, whatever the server,
     // the database or the role set by default (a broker for statements
     // typed by hand keeps none).
@@ -277,16 +272,19 @@ PGresult* TPostgresBroker::Checked(pg_conn* aConnection, PGresult* aResult, cons
     throw EPersistenceError(QStringLiteral("%1\n%2").arg(why, aSql));
 }
 
-QSqlQuery TPostgresBroker::RunWithValues(const QString& aSql, const QVariantList& aValues, bool)
+pg_conn* TPostgresBroker::KeptConnection()
 {
     auto* connection = static_cast<pg_conn*>(DriverHandle("pg_conn*"));
+    if (connection)
+        fKept.SetConnection(connection);
+    return connection;
+}
+
+QSqlQuery TPostgresBroker::RunWithValues(const QString& aSql, const QVariantList& aValues, bool)
+{
+    auto* connection = KeptConnection();
     if (!connection)
         return TBroker::RunWithValues(aSql, aValues, true);
-    if (connection != fKeptConnection) {
-        // A new connection holds none of the old one's statements.
-        fKept.clear();
-        fKeptConnection = connection;
-    }
     if (!MustComeFirst(aSql))
         KeepSession();
     fSessionTouched = fSessionTouched || MayChangeUnreportedSetting(aSql);
@@ -294,31 +292,29 @@ QSqlQuery TPostgresBroker::RunWithValues(const QString& aSql, const QVariantList
     if (aValues.isEmpty()) {
         // Without values (DDL among them, which PostgreSQL cannot prepare).
         if (IsSchemaChange(aSql))
-            ForgetKeptStatements();
+            fKept.ForgetAll();
+        else if (TPostgresKeptStatements::MayDropStatements(aSql))
+            fKept.Doubt();
         const QByteArray sql = PgText(aSql, QStringLiteral("The statement"));
         result = Checked(connection, EndCopy(connection, PQexec(connection, sql.constData())), aSql);
     } else {
-        const QByteArray name = KeptStatement(connection, aSql);
         TPgValues values(aValues);
-        result = Checked(connection,
-                         PQexecPrepared(connection, name.constData(), values.Count(), values.Values(),
-                                        values.Lengths(), values.Formats(), 0),
-                         aSql);
+        result = Checked(connection, fKept.Run(aSql, values), aSql);
     }
     return PgQuery(Database().driver(), result, aSql);
 }
 
 TBroker::TStatementResult TPostgresBroker::RunStatement(const QString& aSql)
 {
-    auto* connection = static_cast<pg_conn*>(DriverHandle("pg_conn*"));
+    auto* connection = KeptConnection();
     if (!connection)
         throw EPersistenceError(QStringLiteral("The database is not open"));
     const QByteArray sql = PgText(aSql, QStringLiteral("The statement"));
     if (!MustComeFirst(aSql))
         KeepSession();
     // The statement may change the tables whose rows the kept statements
-    // read, and the session's settings.
-    ForgetKeptStatements();
+    // read, or deallocate them, and the session's settings.
+    fKept.ForgetAll();
     fSessionTouched = fSessionTouched || MayChangeUnreportedSetting(aSql);
     // Texts travel as UTF-8 both ways: once a statement changed the
     // session's encoding, its rows and the statements after it would be
@@ -390,47 +386,9 @@ QString TPostgresBroker::ConnectionHolder() const
     }
 }
 
-QByteArray TPostgresBroker::KeptStatement(pg_conn* aConnection, const QString& aSql)
-{
-    const auto found = fKept.find(aSql);
-    if (found != fKept.end()) {
-        found->LastUse = ++fKeptUses;
-        return found->Name;
-    }
-    if (fKept.size() >= kMaxKeptStatements) {
-        auto oldest = fKept.begin();
-        for (auto it = fKept.begin(); it != fKept.end(); ++it)
-            if (it->LastUse < oldest->LastUse)
-                oldest = it;
-        PQclear(PQexec(aConnection, QByteArray("DEALLOCATE " + oldest->Name).constData()));
-        fKept.erase(oldest);
-    }
-    const QByteArray name = "quillary_kept_" + QByteArray::number(++fKeptSerial);
-    int count = 0;
-    const QByteArray sql = PgNumberedSql(aSql, &count);
-    PQclear(Checked(aConnection, PQprepare(aConnection, name.constData(), sql.constData(), count, nullptr), aSql));
-    fKept.insert(aSql, TKept{name, ++fKeptUses});
-    return name;
-}
-
-void TPostgresBroker::ForgetKeptStatements()
-{
-    if (fKept.isEmpty())
-        return;
-    QByteArray deallocate;
-    for (const TKept& kept : std::as_const(fKept))
-        deallocate += "DEALLOCATE " + kept.Name + ";";
-    fKept.clear();
-    if (auto* connection = static_cast<pg_conn*>(DriverHandle("pg_conn*")))
-        PQclear(PQexec(connection, deallocate.constData()));
-}
-
 QStringList TPostgresBroker::KeptStatementNames() const
 {
-    QStringList names;
-    for (const TKept& kept : fKept)
-        names << QString::fromLatin1(kept.Name);
-    return names;
+    return fKept.Names();
 }
 
 // Unquoted names fold to lower case in PostgreSQL, so a quoted name is
@@ -449,12 +407,14 @@ QStringList TPostgresBroker::IndexNames(const QString& aTable) const
 
 std::unique_ptr<TBrokerStatement> TPostgresBroker::Prepare(const QString& aSql)
 {
-    auto* connection = static_cast<pg_conn*>(DriverHandle("pg_conn*"));
-    if (!connection)
+    if (!KeptConnection())
         return TBroker::Prepare(aSql);
     KeepSession();
     const bool changesSettings = MayChangeUnreportedSetting(aSql);
-    return std::make_unique<TPostgresStatement>(connection, aSql, [this, changesSettings] {
+    return std::make_unique<TPostgresStatement>(fKept, aSql, [this, changesSettings] {
+        // The connection may have been opened again since.
+        if (!KeptConnection())
+            throw EPersistenceError(QStringLiteral("The database is not open"));
         KeepSession();
         fSessionTouched = fSessionTouched || changesSettings;
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Broker.h"
+#include "PostgresKeptStatements.h"
 
 #include <utility>
 #include <vector>
@@ -80,15 +81,11 @@ public:
     QStringList KeptStatementNames() const;
 
 private:
-    struct TKept
-    {
-        QByteArray Name;
-        quint64 LastUse = 0;
-    };
     // Another connection to the database, keeping its session or not.
     std::unique_ptr<TBroker> Aside(bool aKeepsSession) const;
-    QByteArray KeptStatement(pg_conn* aConnection, const QString& aSql);
-    void ForgetKeptStatements();
+    // The connection under Qt's driver, which the kept statements follow;
+    // null when the driver is not PostgreSQL's.
+    pg_conn* KeptConnection();
     // Runs aSql (with "?" for each value) and returns its result; raises
     // EPersistenceError when it failed.
     static pg_result* Run(pg_conn* aConnection, const QString& aSql, const QVariantList& aValues);
@@ -100,11 +97,9 @@ private:
     QString fDatabaseName;
     QString fUser;
     QString fPassword;
-    QHash<QString, TKept> fKept;
-    // The connection the statements were prepared on.
-    void* fKeptConnection = nullptr;
-    quint64 fKeptUses = 0;
-    int fKeptSerial = 0;
+    // The statements kept prepared on the connection: those run with
+    // values and those of Prepare.
+    TPostgresKeptStatements fKept;
     // The settings the broker keeps its session at (name, value), and
     // whether a statement may have changed one that the server does not
     // report.

@@ -1,26 +1,14 @@
 #include "PostgresStatement.h"
 
-#include "PersistenceError.h"
-#include "PostgresOwner.h"
-
-#include <QAtomicInt>
+#include "PostgresKeptStatements.h"
 
 #include <libpq-fe.h>
 
-TPostgresStatement::TPostgresStatement(pg_conn* aConnection, const QString& aSql, std::function<void()> aBeforeRun)
-    : fConnection(aConnection), fBeforeRun(std::move(aBeforeRun))
+TPostgresStatement::TPostgresStatement(TPostgresKeptStatements& aStatements, const QString& aSql,
+                                       std::function<void()> aBeforeRun)
+    : fStatements(aStatements), fSql(aSql), fBeforeRun(std::move(aBeforeRun))
 {
-    static QAtomicInt counter;
-    fName = "quillary_w" + QByteArray::number(counter.fetchAndAddRelaxed(1));
-    int count = 0;
-    const QByteArray sql = PgNumberedSql(aSql, &count);
-    PGresult* r = PQprepare(fConnection, fName.constData(), sql.constData(), count, nullptr);
-    const bool prepared = r && PQresultStatus(r) == PGRES_COMMAND_OK;
-    const QString why = prepared ? QString() : PgErrorText(fConnection, r);
-    PQclear(r);
-    if (!prepared)
-        throw EPersistenceError(QStringLiteral("%1\n%2").arg(why, aSql));
-    fValues.Resize(count);
+    fValues.Resize(fStatements.Prepare(fSql));
 }
 
 TPostgresStatement::~TPostgresStatement()
@@ -31,15 +19,13 @@ TPostgresStatement::~TPostgresStatement()
 bool TPostgresStatement::Execute()
 {
     Finish();
-    PgClaim(fConnection);
     if (fBeforeRun)
         fBeforeRun();
-    fResult = PQexecPrepared(fConnection, fName.constData(), fValues.Count(), fValues.Values(), fValues.Lengths(),
-                             fValues.Formats(), 0);
+    fResult = fStatements.Run(fSql, fValues);
     const ExecStatusType status = fResult ? PQresultStatus(fResult) : PGRES_FATAL_ERROR;
     const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
     fRowsAffected = ok ? QByteArray(PQcmdTuples(fResult)).toInt() : 0;
-    fError = ok ? QString() : PgErrorText(fConnection, fResult);
+    fError = ok ? QString() : fStatements.ErrorText(fResult);
     if (!ok)
         Finish();
     return ok;

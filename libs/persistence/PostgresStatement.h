@@ -3,24 +3,26 @@
 #include "Broker.h"
 #include "PostgresValues.h"
 
-#include <QByteArray>
-
 #include <functional>
 
-struct pg_conn;
 struct pg_result;
+class TPostgresKeptStatements;
 
-// A statement straight on the libpq connection under Qt's driver: prepared
-// once on the server and run with its values sent apart from the SQL text,
-// so that nothing formats or parses them as SQL. The rows of a run are read
-// from its result.
+// A statement straight on the libpq connection under Qt's driver, run
+// with its values sent apart from the SQL text, so that nothing formats or
+// parses them as SQL. Its server statement is the broker's: kept prepared
+// by its text (the same text shares one), prepared again when it was
+// given up. The rows of a run are read from its result.
 class TPostgresStatement : public TBrokerStatement
 {
 public:
-    // aSql marks its values with "?" outside texts, names and comments.
-    // aBeforeRun, when given, runs before each run (the broker keeps its
-    // session's settings).
-    TPostgresStatement(pg_conn* aConnection, const QString& aSql, std::function<void()> aBeforeRun = {});
+    // aSql marks its values with "?" outside texts, names and comments;
+    // raises EPersistenceError when the server refuses it. aStatements
+    // (the broker's) outlive the statement. aBeforeRun,
+    // when given, runs before each run (the broker checks its connection
+    // and keeps its session's settings).
+    TPostgresStatement(TPostgresKeptStatements& aStatements, const QString& aSql,
+                       std::function<void()> aBeforeRun = {});
     ~TPostgresStatement() override;
     TPostgresStatement(const TPostgresStatement&) = delete;
     TPostgresStatement& operator=(const TPostgresStatement&) = delete;
@@ -34,9 +36,9 @@ public:
     QString ErrorText() const override { return fError; }
 
 private:
-    pg_conn* fConnection;
+    TPostgresKeptStatements& fStatements;
+    QString fSql;
     std::function<void()> fBeforeRun;
-    QByteArray fName;
     TPgValues fValues;
     pg_result* fResult = nullptr;
     int fRow = -1;

@@ -1,14 +1,18 @@
 // Statements run with values: names made positions without touching quoted
 // texts, comments or casts; values that arrive as they were given on both
 // engines; and on PostgreSQL a statement run again kept prepared (one
-// round trip) across transactions, table changes and a new connection.
+// round trip) across transactions, table changes and a new connection, in
+// a bounded set that the broker alone runs and that follows what the
+// server lost.
 #include "PersistenceTestSupport.h"
 
 #include "PersistenceError.h"
 #include "PostgresBroker.h"
 #include "PostgresCopy.h"
+#include "PostgresKeptStatements.h"
 #include "PostgresQuery.h"
 #include "PostgresValues.h"
+#include "Selector.h"
 #include "SqliteBroker.h"
 
 #include <QDateTime>
@@ -147,6 +151,152 @@ TEST_P(ExecuteTest, AStatementRunAgainIsPreparedOnce)
     fBroker->Connect();
     EXPECT_EQ(read(1), QStringLiteral("uno"));
     EXPECT_EQ(ServerStatements(), int(Kept().size()));
+}
+
+// Every statement the broker prepares is kept by its text, and the
+// connection holds no more than the broker keeps: a plug-in's look-up run
+// again and again with other values is prepared once; statements of ever
+// new texts make room by giving up those used least, and one its caller
+// held meanwhile is prepared again when it runs.
+TEST_P(ExecuteTest, TheConnectionHoldsNoMoreStatementsThanTheBrokerKeeps)
+{
+    if (!IsPostgres())
+        GTEST_SKIP() << "SQLite's statements live in the program";
+    const auto held = [&] { return CountRows(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements")); };
+    for (int i = 0; i < 3; ++i) {
+        auto contact = New(QStringLiteral("TTestContact"));
+        contact->SetValue(QStringLiteral("Name"), QStringLiteral("n%1").arg(i));
+        contact->Store();
+    }
+    fBroker->Execute(QStringLiteral("INSERT INTO kept (id, t) VALUES (?, ?)"), {1, QStringLiteral("one")});
+    std::unique_ptr<TBrokerStatement> first = fBroker->Prepare(QStringLiteral("SELECT t FROM kept WHERE id = ?"));
+
+    TSelector lookUp(fBroker.get());
+    lookUp.SetCommand(QStringLiteral("SELECT * FROM TTestContact WHERE Name = :Name"));
+    int afterTheFirst = 0;
+    for (int i = 0; i < 2000; ++i) {
+        lookUp.SetParam(QStringLiteral("Name"), QStringLiteral("n%1").arg(i % 4));
+        ASSERT_EQ(lookUp.Open().size(), i % 4 < 3 ? 1u : 0u) << i;
+        if (i == 3)
+            afterTheFirst = held();
+    }
+    EXPECT_EQ(held(), afterTheFirst);
+
+    for (int i = 0; i < 500; ++i)
+        ASSERT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) + %1 FROM kept WHERE id = ?").arg(i), {1}), i + 1);
+    EXPECT_LE(held(), TPostgresKeptStatements::kMaxKept);
+    EXPECT_EQ(held(), int(Kept().size()));
+    first->Bind(0, 1);
+    ASSERT_TRUE(first->Execute()) << first->ErrorText().toStdString();
+    ASSERT_TRUE(first->Next());
+    EXPECT_EQ(first->Value(0).toString(), QStringLiteral("one"));
+}
+
+// A statement the server lost, whoever deallocated it, is prepared again
+// and runs; another statement put under a name the broker used never runs
+// in its place. Through the broker the loss is seen coming; behind its
+// back it is seen when the server refuses to run the statement, which in a
+// transaction ends the transaction (the next run prepares it).
+TEST_P(ExecuteTest, AStatementTheServerLostIsPreparedAgain)
+{
+    if (!IsPostgres())
+        GTEST_SKIP() << "SQLite's statements live in the program";
+    fBroker->Execute(QStringLiteral("INSERT INTO kept (id, t) VALUES (?, ?)"), {1, QStringLiteral("one")});
+    // Held by its caller, as the broker's own reads and writes are.
+    std::unique_ptr<TBrokerStatement> held;
+    // What each finds, or what failed.
+    const auto lookUps = [&] {
+        QString found;
+        try {
+            QSqlQuery q = fBroker->Execute(QStringLiteral("SELECT t FROM kept WHERE id = ?"), {1});
+            found = q.next() ? q.value(0).toString() : QStringLiteral("<none>");
+        } catch (const EPersistenceError& e) {
+            found = QStringLiteral("failed: ") + e.Message();
+        }
+        held->Bind(0, 1);
+        if (!held->Execute())
+            return found + QStringLiteral(", failed: ") + held->ErrorText();
+        found += QStringLiteral(", ") + (held->Next() ? held->Value(0).toString() : QStringLiteral("<none>"));
+        held->Finish();
+        return found;
+    };
+    const QString found = QStringLiteral("one, one");
+    const auto behindItsBack = [&](const QString& aSql) {
+        QSqlQuery q(fBroker->Database());
+        EXPECT_TRUE(q.exec(aSql)) << aSql.toStdString();
+    };
+    const auto otherUnderKeptNames = [&](const std::function<void(const QString&)>& aRun) {
+        const QStringList names = Kept();
+        aRun(QStringLiteral("DEALLOCATE ALL"));
+        for (const QString& name : names)
+            aRun(QStringLiteral("PREPARE %1(int) AS SELECT 'other'::text WHERE $1 = $1").arg(name));
+    };
+    const auto execute = [&](const QString& aSql) { fBroker->Execute(aSql); };
+    const auto typed = [&](const QString& aSql) { fBroker->ExecuteStatement(aSql); };
+    const struct
+    {
+        const char* How;
+        std::function<void()> Lose;
+        bool InTransaction;
+        // Seen only when the server refuses the run, in the transaction.
+        bool EndsTheTransaction;
+    } cases[] = {
+        {"DEALLOCATE ALL run by the broker", [&] { execute(QStringLiteral("DEALLOCATE ALL")); }, false, false},
+        {"DEALLOCATE ALL run by the broker in a transaction", [&] { execute(QStringLiteral("DEALLOCATE ALL")); }, true, false},
+        {"DISCARD ALL run by the broker", [&] { execute(QStringLiteral("DISCARD ALL")); }, false, false},
+        {"DEALLOCATE ALL typed in a transaction", [&] { typed(QStringLiteral("DEALLOCATE ALL")); }, true, false},
+        {"other statements under the kept names, by the broker", [&] { otherUnderKeptNames(execute); }, false, false},
+        {"other statements under the kept names, typed", [&] { otherUnderKeptNames(typed); }, true, false},
+        {"DEALLOCATE ALL behind its back", [&] { behindItsBack(QStringLiteral("DEALLOCATE ALL")); }, false, false},
+        {"DISCARD ALL behind its back", [&] { behindItsBack(QStringLiteral("DISCARD ALL")); }, false, false},
+        {"another statement under the name other code would guess, behind its back",
+         [&] {
+             behindItsBack(QStringLiteral("DEALLOCATE ALL"));
+             behindItsBack(QStringLiteral("PREPARE quillary_kept_1(int) AS SELECT 'other'::text WHERE $1 = $1"));
+         },
+         false, false},
+        {"DEALLOCATE ALL behind its back in a transaction", [&] { behindItsBack(QStringLiteral("DEALLOCATE ALL")); },
+         true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.How);
+        // Each case on a connection of its own.
+        held.reset();
+        fBroker->Disconnect();
+        fBroker->Connect();
+        try {
+            held = fBroker->Prepare(QStringLiteral("SELECT t FROM kept WHERE id = ? AND id > 0"));
+            EXPECT_EQ(lookUps(), found);
+            if (c.InTransaction)
+                fBroker->BeginTransaction();
+            c.Lose();
+            if (c.EndsTheTransaction) {
+                EXPECT_TRUE(lookUps().startsWith(QStringLiteral("failed: ")));
+                fBroker->RollbackTransaction();
+            } else {
+                EXPECT_EQ(lookUps(), found);
+                if (c.InTransaction)
+                    fBroker->CommitTransaction();
+            }
+            EXPECT_EQ(lookUps(), found);
+        } catch (const EPersistenceError& e) {
+            ADD_FAILURE() << e.Message().toStdString();
+            continue;
+        }
+        // The server holds what the broker keeps, and nothing else under
+        // its names.
+        QStringList kept = Kept();
+        ASSERT_FALSE(kept.isEmpty());
+        kept.sort();
+        const QString prefix = kept.first().left(kept.first().lastIndexOf(QLatin1Char('_')) + 1);
+        QSqlQuery q = fBroker->Execute(QStringLiteral("SELECT name FROM pg_prepared_statements"));
+        QStringList onServer;
+        while (q.next())
+            if (q.value(0).toString().startsWith(prefix))
+                onServer << q.value(0).toString();
+        onServer.sort();
+        EXPECT_EQ(onServer, kept);
+    }
 }
 
 // A statement typed by hand runs alone: a text the engine reads as two is

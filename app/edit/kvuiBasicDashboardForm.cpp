@@ -145,7 +145,9 @@ void TBasicDashboardForm::ShowMembers(const QString& aListName, const QString& a
         fMemberGrid->horizontalHeader()->visualIndex(fModel->ColumnIndex(cActive)), 0);
     fMemberGrid->sortByColumn(fModel->ColumnIndex(cUniqueListName), Qt::AscendingOrder);
     kvFitGridToCaptions(fMemberGrid->horizontalHeader());
-    TkvGridLayoutState::Follow(fMemberGrid, FormStateSection());
+    // The name is the one column the user may hide: the key stays hidden
+    // and showing inactive members shows Active.
+    TkvGridLayoutState::Follow(fMemberGrid, FormStateSection(), {{cUniqueListName}});
     // A new focused member, however it came (keys, clicks, a delete).
     connect(fMemberGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             kvGuarded([changed = aChanged] { changed(); }));

@@ -171,7 +171,8 @@ void TVendorDashboard::InitializeDefaults()
 {
     TBasicDashboardForm::InitializeDefaults();
     BuildNewItemMenu();
-    TkvGridLayoutState::Follow(ItemsView, FormStateSection());
+    TkvGridLayoutState::Follow(ItemsView, FormStateSection(),
+                               {{QStringLiteral("Name"), QStringLiteral("Part Number"), QStringLiteral("Cost")}});
     fPages->InitializeDocuments();
     ShowMembers(cVendors, tr("Vendor"), [this] { VendorChanged(); });
 }

@@ -323,7 +323,11 @@ void TBrowseListsForm::InitializeDefaults()
     fProxy->SetActiveOnly(true, Column(cActive));
     fGroups->setSourceModel(fProxy);
     DefaultListView->setModel(fGroups);
-    BuildColumns();
+    // The user hides and shows the list's columns and the category; the
+    // keys stay hidden and "Show Inactive" shows and hides Active.
+    QStringList offered = BuildColumns();
+    if (Column(cCategory) >= 0)
+        offered << fModel->Table().ColumnName(Column(cCategory));
     AfterCreateColumns();
     UpdateStateOn(DefaultListView->selectionModel());
     UpdateStateOn(fGroups);
@@ -338,7 +342,7 @@ void TBrowseListsForm::InitializeDefaults()
     for (int c = 0; c < fGroups->columnCount(); ++c)
         if (!DefaultListView->isColumnHidden(c))
             DefaultListView->resizeColumnToContents(c);
-    TkvGridLayoutState::Follow(DefaultListView, FormStateSection());
+    TkvGridLayoutState::Follow(DefaultListView, FormStateSection(), {offered});
 
     bool group = RegGate && RegGate->RegCU()->ReadBool(QStringLiteral("Form States\\") + FormStateSection(),
                                                         cGroupByCategory, false);
@@ -356,14 +360,16 @@ void TBrowseListsForm::InitializeDefaults()
     ApplyPermissions();
 }
 
-void TBrowseListsForm::BuildColumns()
+QStringList TBrowseListsForm::BuildColumns()
 {
     for (int c = 0; c < fModel->columnCount(); ++c)
         DefaultListView->setColumnHidden(c, true);
-    const auto show = [this](const QString& aField, const QString& aCaption) {
+    QStringList shown;
+    const auto show = [this, &shown](const QString& aField, const QString& aCaption) {
         const int c = Column(aField);
         if (c < 0)
             return;
+        shown << fModel->Table().ColumnName(c);
         fModel->SetColumnCaption(aField, aCaption);
         DefaultListView->setColumnHidden(c, false);
         // Display fields keep the order of the list's map.
@@ -391,6 +397,7 @@ void TBrowseListsForm::BuildColumns()
         QHeaderView* header = DefaultListView->horizontalHeader();
         header->moveSection(header->visualIndex(active), 0);
     }
+    return shown;
 }
 
 QString TBrowseListsForm::RowCountText() const

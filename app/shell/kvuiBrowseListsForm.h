@@ -136,7 +136,8 @@ protected:
     int Column(const QString& aField) const;
 
 private:
-    void BuildColumns();
+    // Shows the list's columns; returns the fields shown.
+    QStringList BuildColumns();
     void CellClicked(const QModelIndex& aIndex);
     void CellDoubleClicked(const QModelIndex& aIndex);
     int SelectedRowCount() const;

@@ -81,6 +81,14 @@ void TFinDocOpenListFrame::SetUpColumns()
     FinDocView->sortByColumn(ColumnOf(QStringLiteral("Customer")), Qt::AscendingOrder);
 }
 
+QStringList TFinDocOpenListFrame::OfferedColumns() const
+{
+    // The number's text stays hidden behind the number column that sorts it.
+    QStringList columns = TNewOpenListFrame::OfferedColumns();
+    columns.removeAll(QStringLiteral("Number"));
+    return columns;
+}
+
 void TFinDocOpenListFrame::Initialize()
 {
     TNewOpenListFrame::Initialize();

@@ -20,6 +20,7 @@ protected:
     void UpdateActionsForSelection() override;
     bool HandlesClass(const QString& aClassName) const override;
     void SetUpColumns() override;
+    QStringList OfferedColumns() const override;
 
 private:
     void NewDocument(const QString& aClassName);

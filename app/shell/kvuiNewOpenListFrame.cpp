@@ -208,15 +208,23 @@ void TNewOpenListFrame::Initialize()
     SetUpColumns();
     SetColumnHidden(QStringLiteral("Id"), true);
     SetColumnHidden(QStringLiteral("Archived"), true);
-    // The user's order, widths and sort of this kind of list, shared by its
-    // windows and the dashboards that show it (the Id column stays hidden:
-    // which columns show is not part of the layout).
-    TkvGridLayoutState::Follow(FinDocView, LayoutSection());
+    // The user's order, widths, shown columns and sort of this kind of
+    // list, shared by its windows and the dashboards that show it.
+    TkvGridLayoutState::Follow(FinDocView, LayoutSection(), {OfferedColumns()});
     SelectTopRow();
     UpdateTasks();
 }
 
 void TNewOpenListFrame::SetUpColumns() {}
+
+QStringList TNewOpenListFrame::OfferedColumns() const
+{
+    // Not the key, nor Archived, which the archive filter shows and hides.
+    QStringList columns = fOpenList->GetMemTable()->ColumnNames();
+    columns.removeAll(QStringLiteral("Id"));
+    columns.removeAll(QStringLiteral("Archived"));
+    return columns;
+}
 
 int TNewOpenListFrame::ColumnOf(const QString& aName) const
 {

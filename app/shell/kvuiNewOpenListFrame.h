@@ -134,6 +134,8 @@ protected:
     virtual bool HandlesClass(const QString& aClassName) const = 0;
     // The grid's columns: captions, hidden columns, the sort.
     virtual void SetUpColumns();
+    // The columns the user hides and shows through the grid's header.
+    virtual QStringList OfferedColumns() const;
     // The grid layout's section below "Form States".
     QString LayoutSection() const;
     QAction* AddFrameCommand(const QString& aObjectName, const QString& aText, std::function<void()> aHandler);

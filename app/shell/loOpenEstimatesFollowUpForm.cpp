@@ -96,7 +96,11 @@ QString TOpenEstimatesFollowUpForm::GetFormCaption()
 void TOpenEstimatesFollowUpForm::InitializeDefaults()
 {
     TBasicChildForm::InitializeDefaults();
-    TkvGridLayoutState::Follow(grdOpenEstimates, FormStateSection());
+    // The user hides and shows every column but the keys.
+    QStringList offered = fList ? fList->Table()->ColumnNames() : QStringList();
+    offered.removeAll(QStringLiteral("Class"));
+    offered.removeAll(QStringLiteral("Id"));
+    TkvGridLayoutState::Follow(grdOpenEstimates, FormStateSection(), {offered});
 }
 
 TOpenEstimatesFollowUpForm* TOpenEstimatesFollowUpForm::Show()

@@ -1,6 +1,7 @@
 #include "kvuiGridLayoutState.h"
 
 #include "kvRegistry.h"
+#include "kvuiGridColumnsMenu.h"
 #include "kvuiMemTableModel.h"
 
 #include <QAbstractItemModel>
@@ -77,20 +78,9 @@ QString Unescape(const QString& aText)
 // in layouts saved before, by caption.
 enum class TColumnKey { Field, Caption };
 
-// A column's field as its model names it; a model that names none has its
-// columns known by their captions.
-QString FieldKey(const QHeaderView* aHeader, int aLogical)
-{
-    const QAbstractItemModel* model = aHeader->model();
-    const QString field = model ? model->headerData(aLogical, aHeader->orientation(), TkvMemTableModel::FieldNameRole)
-                                      .toString()
-                                : QString();
-    return field.isEmpty() ? Caption(aHeader, aLogical) : field;
-}
-
 QString Key(const QHeaderView* aHeader, int aLogical, TColumnKey aKey)
 {
-    return aKey == TColumnKey::Field ? FieldKey(aHeader, aLogical) : Caption(aHeader, aLogical);
+    return aKey == TColumnKey::Field ? TkvGridLayoutState::ColumnKey(aHeader, aLogical) : Caption(aHeader, aLogical);
 }
 
 // The columns of each key, in logical order (captions may repeat).
@@ -107,8 +97,11 @@ QHash<QString, QList<int>> ColumnsByKey(const QHeaderView* aHeader, TColumnKey a
 // layout saved by caption), the saved entries, written in logical order,
 // go to the columns in that order, and only when the layout holds as many
 // entries of that key as the grid has columns: otherwise which is which is
-// unknown and those columns keep the window's own layout.
-void DecodeLayout(QHeaderView* aHeader, const QString& aText, bool aWithSort, TColumnKey aKey)
+// unknown and those columns keep the window's own layout. A column the
+// user may hide (aOffered) is shown or hidden as saved; the others keep
+// what the window made of them.
+void DecodeLayout(QHeaderView* aHeader, const QString& aText, bool aWithSort, TColumnKey aKey,
+                  const QStringList& aOffered)
 {
     if (aText.isEmpty())
         return;
@@ -151,11 +144,19 @@ void DecodeLayout(QHeaderView* aHeader, const QString& aText, bool aWithSort, TC
         bool visualOk = false, widthOk = false;
         const int visual = entry.Visual.toInt(&visualOk);
         const int width = entry.Width.toInt(&widthOk);
+        if (widthOk && width >= 0 && aOffered.contains(entry.Key))
+            aHeader->setSectionHidden(logical, width == 0);
         if (widthOk && width > 0 && width < 10000)
             aHeader->resizeSection(logical, width);
         if (visualOk && visual >= 0)
             order.append({logical, visual});
     }
+    // A layout that hides every column the user may show (written by hand,
+    // or of columns a newer version dropped) leaves the first of them shown.
+    const QList<int> offered = TkvGridLayoutState::ColumnsInOrder(aHeader, aOffered);
+    if (!offered.isEmpty() && std::all_of(offered.cbegin(), offered.cend(),
+                                          [aHeader](int aLogical) { return aHeader->isSectionHidden(aLogical); }))
+        aHeader->setSectionHidden(offered.first(), false);
     if (sort && aWithSort) {
         // A repeated caption sorts by the one of its columns the user sees.
         const QList<int>& candidates = columnsOf.value(sort->Key);
@@ -175,29 +176,33 @@ void DecodeLayout(QHeaderView* aHeader, const QString& aText, bool aWithSort, TC
     }
 }
 
-// The saved layout of a grid, by field, else one saved before by caption;
-// false when there is neither.
-bool RestoreSaved(QHeaderView* aHeader, const QString& aGridName, const QString& aFormSection, bool aWithSort)
+// Restores the saved layout of a grid, by field, else one saved before by
+// caption (a sortable view sorts itself when the indicator moves).
+void RestoreSaved(QHeaderView* aHeader, const QString& aGridName, const QString& aFormSection, bool aWithSort,
+                  const QStringList& aOffered)
 {
     if (!RegGate || !aHeader)
-        return false;
+        return;
     const QString section = TkvGridLayoutState::Section(aFormSection);
     for (const auto& [suffix, key] : {std::pair{cFieldsSuffix, TColumnKey::Field},
                                       std::pair{cCaptionsSuffix, TColumnKey::Caption}})
         if (RegGate->RegCU()->ValueExists(section, aGridName + suffix)) {
             DecodeLayout(aHeader, RegGate->RegCU()->ReadString(section, aGridName + suffix, QString()), aWithSort,
-                         key);
-            return true;
+                         key, aOffered);
+            return;
         }
-    return false;
 }
 
-// Restores the header's layout and saves it after each change the user
-// makes; the changes of one moment (a drag widening a column pixel by
-// pixel) are saved once, when the event loop next runs.
-void FollowHeader(QHeaderView* aHeader, const QString& aGridName, const QString& aFormSection)
+// Lets the user arrange the header's columns, restores its layout and
+// saves it after each change the user makes; the changes of one moment (a
+// drag widening a column pixel by pixel) are saved once, when the event
+// loop next runs.
+void FollowHeader(QHeaderView* aHeader, const QString& aGridName, const QString& aFormSection,
+                  const TkvGridArrangement& aArrangement)
 {
-    TkvGridLayoutState::Restore(aHeader, aGridName, aFormSection);
+    aHeader->setSectionsMovable(aArrangement.Movable);
+    auto* menu = new TkvGridColumnsMenu(aHeader, aArrangement.Offered);
+    RestoreSaved(aHeader, aGridName, aFormSection, true, aArrangement.Offered);
     auto* timer = new QTimer(aHeader);
     timer->setSingleShot(true);
     timer->setInterval(0);
@@ -211,15 +216,18 @@ void FollowHeader(QHeaderView* aHeader, const QString& aGridName, const QString&
     QObject::connect(aHeader, &QHeaderView::sectionMoved, timer, later);
     QObject::connect(aHeader, &QHeaderView::sectionResized, timer, later);
     QObject::connect(aHeader, &QHeaderView::sortIndicatorChanged, timer, later);
+    QObject::connect(menu, &TkvGridColumnsMenu::ColumnsShownChanged, timer, later);
     // A model read again (new columns, or rows of another customer) lays its
-    // header out anew: the saved order and widths come back, and the saved
-    // sort when the view has none yet; a sort it has may be newer than the
-    // one saved.
+    // header out anew: the saved order, widths and shown columns come back,
+    // and the saved sort when the view has none yet; a sort it has may be
+    // newer than the one saved.
     if (QAbstractItemModel* model = aHeader->model())
-        QObject::connect(model, &QAbstractItemModel::modelReset, aHeader, [aHeader, aGridName, aFormSection] {
-            const bool unsorted = aHeader->sortIndicatorSection() < 0 || aHeader->sortIndicatorSection() >= aHeader->count();
-            RestoreSaved(aHeader, aGridName, aFormSection, unsorted);
-        });
+        QObject::connect(model, &QAbstractItemModel::modelReset, aHeader,
+                         [aHeader, aGridName, aFormSection, offered = aArrangement.Offered] {
+                             const bool unsorted = aHeader->sortIndicatorSection() < 0 ||
+                                                   aHeader->sortIndicatorSection() >= aHeader->count();
+                             RestoreSaved(aHeader, aGridName, aFormSection, unsorted, offered);
+                         });
 }
 
 } // namespace
@@ -229,30 +237,52 @@ QString TkvGridLayoutState::Section(const QString& aFormSection)
     return cGridFormStates + aFormSection;
 }
 
+QString TkvGridLayoutState::ColumnKey(const QHeaderView* aHeader, int aLogical)
+{
+    // A model that names no fields has its columns known by their captions.
+    const QAbstractItemModel* model = aHeader->model();
+    const QString field = model ? model->headerData(aLogical, aHeader->orientation(), TkvMemTableModel::FieldNameRole)
+                                      .toString()
+                                : QString();
+    return field.isEmpty() ? Caption(aHeader, aLogical) : field;
+}
+
+QList<int> TkvGridLayoutState::ColumnsInOrder(const QHeaderView* aHeader, const QStringList& aKeys)
+{
+    QList<int> columns;
+    for (int visual = 0; visual < aHeader->count(); ++visual)
+        if (aKeys.contains(ColumnKey(aHeader, aHeader->logicalIndex(visual))))
+            columns << aHeader->logicalIndex(visual);
+    return columns;
+}
+
 QString TkvGridLayoutState::Encode(const QHeaderView* aHeader)
 {
     QStringList columns;
-    for (int logical = 0; logical < aHeader->count(); ++logical)
-        columns << Escape(FieldKey(aHeader, logical)) + cFieldSeparator + QString::number(aHeader->visualIndex(logical)) +
-                       cFieldSeparator + QString::number(aHeader->sectionSize(logical));
+    for (int logical = 0; logical < aHeader->count(); ++logical) {
+        // The width 0 marks a hidden column (a shown one is never that narrow).
+        const int width = aHeader->isSectionHidden(logical) ? 0 : qMax(1, aHeader->sectionSize(logical));
+        columns << Escape(ColumnKey(aHeader, logical)) + cFieldSeparator +
+                       QString::number(aHeader->visualIndex(logical)) + cFieldSeparator + QString::number(width);
+    }
     QString text = columns.join(cColumnSeparator);
     // The sort: a last entry with an empty width field.
     if (aHeader->isSortIndicatorShown() && aHeader->sortIndicatorSection() >= 0 &&
         aHeader->sortIndicatorSection() < aHeader->count())
-        text += cColumnSeparator + Escape(FieldKey(aHeader, aHeader->sortIndicatorSection())) + cFieldSeparator +
+        text += cColumnSeparator + Escape(ColumnKey(aHeader, aHeader->sortIndicatorSection())) + cFieldSeparator +
                 (aHeader->sortIndicatorOrder() == Qt::AscendingOrder ? QStringLiteral("A") : QStringLiteral("D")) +
                 cFieldSeparator;
     return text;
 }
 
-void TkvGridLayoutState::Decode(QHeaderView* aHeader, const QString& aText)
+void TkvGridLayoutState::Decode(QHeaderView* aHeader, const QString& aText, const QStringList& aOffered)
 {
-    DecodeLayout(aHeader, aText, true, TColumnKey::Field);
+    DecodeLayout(aHeader, aText, true, TColumnKey::Field, aOffered);
 }
 
 void TkvGridLayoutState::DecodeByCaption(QHeaderView* aHeader, const QString& aText)
 {
-    DecodeLayout(aHeader, aText, true, TColumnKey::Caption);
+    DecodeLayout(aHeader, aText, true, TColumnKey::Caption, {});
 }
 
 void TkvGridLayoutState::Save(const QHeaderView* aHeader, const QString& aGridName, const QString& aFormSection)
@@ -279,18 +309,12 @@ QString TkvGridLayoutState::RestoreGroupColumn(const QString& aGridName, const Q
                    : QString();
 }
 
-bool TkvGridLayoutState::Restore(QHeaderView* aHeader, const QString& aGridName, const QString& aFormSection)
+void TkvGridLayoutState::Follow(QTableView* aView, const QString& aFormSection, const TkvGridArrangement& aArrangement)
 {
-    // A sortable view sorts itself when the indicator moves.
-    return RestoreSaved(aHeader, aGridName, aFormSection, true);
+    FollowHeader(aView->horizontalHeader(), aView->objectName(), aFormSection, aArrangement);
 }
 
-void TkvGridLayoutState::Follow(QTableView* aView, const QString& aFormSection)
+void TkvGridLayoutState::Follow(QTreeView* aView, const QString& aFormSection, const TkvGridArrangement& aArrangement)
 {
-    FollowHeader(aView->horizontalHeader(), aView->objectName(), aFormSection);
-}
-
-void TkvGridLayoutState::Follow(QTreeView* aView, const QString& aFormSection)
-{
-    FollowHeader(aView->header(), aView->objectName(), aFormSection);
+    FollowHeader(aView->header(), aView->objectName(), aFormSection, aArrangement);
 }

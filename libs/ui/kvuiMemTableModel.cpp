@@ -36,6 +36,14 @@ void TkvMemTableModel::IndexKeys(int aFromRow)
         fKeyRows.insert(fTable.Value(r, fKeyColumn).toString(), r);
 }
 
+QStringList TkvMemTableModel::ColumnNames() const
+{
+    QStringList names;
+    for (qint32 c = 0; c < fTable.ColumnCount(); ++c)
+        names << fTable.ColumnName(c);
+    return names;
+}
+
 void TkvMemTableModel::SetColumnCaption(const QString& aColumn, const QString& aCaption)
 {
     const int column = fTable.ColumnIndex(aColumn);

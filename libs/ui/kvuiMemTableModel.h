@@ -11,6 +11,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 class TkvMemTableModel : public QAbstractTableModel
 {
@@ -30,6 +31,8 @@ public:
     const MemTable& Table() const { return fTable; }
     int KeyColumn() const { return fKeyColumn; }
     int ColumnIndex(const QString& aName) const { return fTable.ColumnIndex(aName); }
+    // The fields of the columns, in column order.
+    QStringList ColumnNames() const;
 
     void SetColumnCaption(const QString& aColumn, const QString& aCaption);
     // A display format for the column's numbers and money (kvuiDisplayFormats).

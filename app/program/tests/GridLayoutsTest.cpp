@@ -1,9 +1,12 @@
 // Every grid that keeps the user's layout, in the window the program opens
-// it in: its columns moved and widened, the window closed and opened again
-// as the program opens it, every column comes back where it was left, at
-// its width and shown or hidden as before, known by its field (two columns
-// may share a caption). The rows are checked against the code: a grid that
-// saves a layout and has no row here fails the test.
+// it in: a column dragged by its header, columns widened by their edges and
+// hidden and shown through the header's menu, as a user does it with the
+// mouse; then the window closed, the settings read again from their files
+// and the window opened as the program opens it: every column comes back
+// where it was left, at its width and shown or hidden as before, known by
+// its field (two columns may share a caption). The header's menu offers no
+// key. The rows are checked against the code: a grid that saves a layout
+// and has no row here fails the test.
 #include "ProgramWindowTest.h"
 
 #include "NewObject.h"
@@ -24,13 +27,16 @@
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTabWidget>
 #include <QTableView>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -46,6 +52,8 @@ struct TLayoutRow
     QStringList Grids;
     // The places in the code that make them keep it ("file grid").
     QStringList Callers;
+    // The columns (fields) each grid's header menu must not offer.
+    std::map<QString, QStringList> NotOffered = {};
 };
 
 std::function<void(TMainForm*)> Command(const char* aName)
@@ -59,24 +67,45 @@ std::function<void(TMainForm*)> Command(const char* aName)
 
 const QString cOpenList = QStringLiteral("kvuiNewOpenListFrame.cpp FinDocView");
 
+// The open lists offer neither the key nor Archived, which their archive
+// filter shows; estimates and jobs not the number's text either.
+const QStringList cDocumentsNotOffered = {"Id", "Archived", "Number"};
+const QStringList cOrdersNotOffered = {"Id", "Archived"};
+// A list's key, its class, and Active, which "Show Inactive" shows.
+const QStringList cMembersNotOffered = {"ID", "Class", "Active"};
+
 std::vector<TLayoutRow> LayoutRows()
 {
     return {
-        {"acOpen", Command("acOpen"), {"FinDocView"}, {cOpenList}},
-        {"acViewPurchaseOrders", Command("acViewPurchaseOrders"), {"FinDocView"}, {cOpenList}},
+        {"acOpen", Command("acOpen"), {"FinDocView"}, {cOpenList}, {{"FinDocView", cDocumentsNotOffered}}},
+        {"acViewPurchaseOrders",
+         Command("acViewPurchaseOrders"),
+         {"FinDocView"},
+         {cOpenList},
+         {{"FinDocView", cOrdersNotOffered}}},
         {"acCustomerDashboard",
          Command("acCustomerDashboard"),
          {"CustGridDBTableView1", "FinDocView"},
-         {QStringLiteral("kvuiBasicDashboardForm.cpp fMemberGrid"), cOpenList}},
+         {QStringLiteral("kvuiBasicDashboardForm.cpp fMemberGrid"), cOpenList},
+         {{"CustGridDBTableView1", cMembersNotOffered}, {"FinDocView", cDocumentsNotOffered}}},
         {"acVendorDashboard",
          Command("acVendorDashboard"),
          {"VendorView", "ItemsView", "FinDocView"},
          {QStringLiteral("kvuiBasicDashboardForm.cpp fMemberGrid"), QStringLiteral("loVendorDashboard.cpp ItemsView"),
-          cOpenList}},
-        {"acCustomers", Command("acCustomers"), {"DefaultListView"},
-         {QStringLiteral("kvuiBrowseListsForm.cpp DefaultListView")}},
-        {"TOpenEstimatesFollowUpForm::Show", [](TMainForm*) { TOpenEstimatesFollowUpForm::Show(); },
-         {"grdOpenEstimates"}, {QStringLiteral("loOpenEstimatesFollowUpForm.cpp grdOpenEstimates")}},
+          cOpenList},
+         {{"VendorView", cMembersNotOffered},
+          {"ItemsView", {"ID", "ListID", "Class"}},
+          {"FinDocView", cOrdersNotOffered}}},
+        {"acCustomers",
+         Command("acCustomers"),
+         {"DefaultListView"},
+         {QStringLiteral("kvuiBrowseListsForm.cpp DefaultListView")},
+         {{"DefaultListView", cMembersNotOffered}}},
+        {"TOpenEstimatesFollowUpForm::Show",
+         [](TMainForm*) { TOpenEstimatesFollowUpForm::Show(); },
+         {"grdOpenEstimates"},
+         {QStringLiteral("loOpenEstimatesFollowUpForm.cpp grdOpenEstimates")},
+         {{"grdOpenEstimates", {"Id", "Class"}}}},
     };
 }
 
@@ -152,23 +181,105 @@ std::map<QString, TColumn> Columns(const QTableView* aGrid)
     return columns;
 }
 
-// What a user does to a grid: the last column shown dragged to the front
-// and every column shown widened, each by its own amount.
-void Rearrange(QTableView* aGrid)
+// The tab pages that hold aWidget brought to the front, as a user clicks
+// their tabs.
+void ShowPageOf(QWidget* aWidget)
+{
+    for (QWidget* page = aWidget; page; page = page->parentWidget())
+        for (QWidget* up = page->parentWidget(); up; up = up->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(up); tabs && tabs->indexOf(page) >= 0) {
+                tabs->setCurrentWidget(page);
+                break;
+            }
+    kvProcessEvents();
+}
+
+int FirstShown(const QHeaderView* aHeader)
+{
+    for (int visual = 0; visual < aHeader->count(); ++visual)
+        if (!aHeader->isSectionHidden(aHeader->logicalIndex(visual)))
+            return aHeader->logicalIndex(visual);
+    return -1;
+}
+
+// The section ends inside the header's visible part, where the mouse
+// reaches it.
+bool InSight(const QHeaderView* aHeader, int aLogical)
+{
+    return aHeader->sectionViewportPosition(aLogical) >= 0 &&
+           aHeader->sectionViewportPosition(aLogical) + aHeader->sectionSize(aLogical) <= aHeader->viewport()->width();
+}
+
+// The fields of the header menu's entries, and which of them are checked
+// and can be clicked.
+struct TMenuEntry
+{
+    QString Field;
+    QString Text;
+    bool Checked = false;
+    bool Enabled = false;
+};
+
+std::vector<TMenuEntry> MenuEntries(const QMenu* aMenu)
+{
+    std::vector<TMenuEntry> entries;
+    for (const QAction* action : aMenu->actions())
+        if (!action->isSeparator())
+            entries.push_back({action->data().toString(), action->text(), action->isChecked(), action->isEnabled()});
+    return entries;
+}
+
+// What a user does to a grid, with the mouse: the last column in sight
+// dragged by its header to the front, every column shown widened at its
+// edge, each by its own amount, then through the header's menu one column
+// hidden and one hidden column shown.
+void Rearrange(QTableView* aGrid, const QStringList& aNotOffered)
 {
     QHeaderView* header = aGrid->horizontalHeader();
-    int first = -1;
-    for (int visual = 0; visual < header->count() && first < 0; ++visual)
-        if (!header->isSectionHidden(header->logicalIndex(visual)))
-            first = visual;
-    const int last = LastShown(header);
-    ASSERT_GE(last, 0) << "no column shown";
-    header->moveSection(header->visualIndex(last), qMax(first, 0));
+    const int first = FirstShown(header);
+    ASSERT_GE(first, 0) << "no column shown";
+    int last = -1;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical) && InSight(header, logical))
+            last = logical;
+    }
+    if (last != first) {
+        kvDragHeaderSection(header, last, first);
+        ASSERT_EQ(FirstShown(header), last) << "the dragged column went to the front";
+    }
     int step = 0;
     for (int visual = 0; visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
-        if (!header->isSectionHidden(logical) && !Stretches(header, logical))
-            header->resizeSection(logical, header->sectionSize(logical) + 23 + 7 * step++);
+        if (header->isSectionHidden(logical) || Stretches(header, logical) || !InSight(header, logical) ||
+            header->sectionResizeMode(logical) != QHeaderView::Interactive)
+            continue;
+        const int was = header->sectionSize(logical);
+        const int by = 23 + 7 * step++;
+        kvDragHeaderEdge(header, logical, by);
+        EXPECT_EQ(header->sectionSize(logical), was + by) << "column " << logical << " widened at its edge";
+    }
+
+    QMenu* menu = kvOpenHeaderMenu(header, first);
+    ASSERT_NE(menu, nullptr) << "the header has a menu";
+    std::vector<TMenuEntry> entries = MenuEntries(menu);
+    menu->hide();
+    ASSERT_FALSE(entries.empty());
+    for (const TMenuEntry& entry : entries)
+        EXPECT_FALSE(aNotOffered.contains(entry.Field)) << entry.Field.toStdString() << " offered";
+    // One shown column hidden (when another is in sight), one hidden shown.
+    const auto hide = std::find_if(entries.cbegin(), entries.cend(),
+                                   [](const TMenuEntry& e) { return e.Checked && e.Enabled; });
+    const auto show = std::find_if(entries.cbegin(), entries.cend(), [](const TMenuEntry& e) { return !e.Checked; });
+    for (const auto& entry : {hide, show}) {
+        if (entry == entries.cend())
+            continue;
+        menu = kvOpenHeaderMenu(header, FirstShown(header));
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(kvClickMenuEntry(menu, entry->Text));
+        const auto column = Columns(aGrid);
+        ASSERT_EQ(column.count(entry->Field), 1u);
+        EXPECT_EQ(column.at(entry->Field).Hidden, entry->Checked) << entry->Field.toStdString() << " hidden or shown";
     }
 }
 
@@ -228,15 +339,23 @@ TEST_P(GridLayouts, EveryGridComesBackAsTheUserLeftIt)
         QPointer<QWidget> window = OpenWindow(row);
         ASSERT_NE(window, nullptr);
         for (const QString& name : row.Grids) {
+            SCOPED_TRACE(name.toStdString());
             QTableView* grid = Grid(window, name);
             ASSERT_NE(grid, nullptr);
-            Rearrange(grid);
+            // A grid on a page of its own is arranged where the user sees it.
+            ShowPageOf(grid);
+            Rearrange(grid, row.NotOffered.count(name) ? row.NotOffered.at(name) : QStringList());
+            if (HasFatalFailure())
+                return;
         }
         kvProcessEvents(); // the layouts are saved once the event loop runs
         for (const QString& name : row.Grids)
             left[name] = Columns(Grid(window, name));
         CloseChildren();
         ASSERT_TRUE(window.isNull()) << "the window is gone";
+        // As the next start of the program: the settings read from their files.
+        kvRegistryFinalize();
+        kvRegistryInitialize();
 
         QWidget* again = OpenWindow(row);
         ASSERT_NE(again, nullptr);

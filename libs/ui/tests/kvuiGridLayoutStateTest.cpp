@@ -1,9 +1,12 @@
+#include "UiTestSupport.h"
 #include "kvRegistry.h"
 #include "kvuiGridLayoutState.h"
 #include "kvuiMemTableModel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -59,7 +62,7 @@ TEST_F(GridLayoutStateTest, OrderWidthsAndSortComeBackInTheNextWindow)
 {
     {
         TGrid grid;
-        TkvGridLayoutState::Follow(&grid.View, cSection);
+        TkvGridLayoutState::Follow(&grid.View, cSection, {});
         QHeaderView* header = grid.View.horizontalHeader();
         header->moveSection(2, 0); // Cost first
         header->resizeSection(1, 177);
@@ -69,7 +72,7 @@ TEST_F(GridLayoutStateTest, OrderWidthsAndSortComeBackInTheNextWindow)
     TGrid next;
     QHeaderView* header = next.View.horizontalHeader();
     ASSERT_EQ(header->visualIndex(2), 2) << "nothing restored before Follow";
-    TkvGridLayoutState::Follow(&next.View, cSection);
+    TkvGridLayoutState::Follow(&next.View, cSection, {});
     EXPECT_EQ(header->visualIndex(2), 0);
     EXPECT_EQ(header->logicalIndex(1), 0);
     EXPECT_EQ(header->sectionSize(1), 177);
@@ -79,8 +82,98 @@ TEST_F(GridLayoutStateTest, OrderWidthsAndSortComeBackInTheNextWindow)
 
     // Another window's section keeps its own layout.
     TGrid other;
-    TkvGridLayoutState::Follow(&other.View, QStringLiteral("OtherFormState"));
+    TkvGridLayoutState::Follow(&other.View, QStringLiteral("OtherFormState"), {});
     EXPECT_EQ(other.View.horizontalHeader()->visualIndex(2), 2);
+}
+
+// A grid of parts with its key column, which the window hides.
+const QStringList cPartCaptions = {"Name", "Part Number", "Cost", "Id"};
+const QStringList cPartFields = {"Name", "PartNumber", "Cost", "Id"};
+const QStringList cPartsOffered = {"Name", "PartNumber", "Cost"};
+
+QStringList Entries(const QMenu* aMenu)
+{
+    QStringList entries;
+    for (const QAction* action : aMenu->actions())
+        entries << action->text();
+    return entries;
+}
+
+const QAction* Entry(const QMenu* aMenu, const QString& aText)
+{
+    for (const QAction* action : aMenu->actions())
+        if (action->text() == aText)
+            return action;
+    return nullptr;
+}
+
+TEST_F(GridLayoutStateTest, ColumnsTheUserDragsHidesAndShowsComeBackInTheNextWindow)
+{
+    {
+        TGrid grid(cPartCaptions, cPartFields);
+        grid.View.setColumnHidden(3, true);
+        TkvGridLayoutState::Follow(&grid.View, cSection, {cPartsOffered});
+        QHeaderView* header = grid.View.horizontalHeader();
+        kvDragHeaderSection(header, 2, 0);
+        ASSERT_EQ(header->visualIndex(2), 0) << "Cost dragged first";
+        EXPECT_EQ(header->sortIndicatorSection(), 0) << "a drag is no click: the sort stays";
+        QMenu* menu = kvOpenHeaderMenu(header, 0);
+        ASSERT_NE(menu, nullptr) << "the header has a menu";
+        EXPECT_EQ(Entries(menu), QStringList({"Cost", "Name", "Part Number"}))
+            << "the offered columns in the grid's order, not the key";
+        kvClickMenuEntry(menu, QStringLiteral("Part Number"));
+        EXPECT_TRUE(header->isSectionHidden(1));
+        QApplication::processEvents(); // saved once the event loop runs
+    }
+    TGrid next(cPartCaptions, cPartFields);
+    next.View.setColumnHidden(3, true);
+    TkvGridLayoutState::Follow(&next.View, cSection, {cPartsOffered});
+    QHeaderView* header = next.View.horizontalHeader();
+    EXPECT_EQ(header->logicalIndex(0), 2);
+    EXPECT_TRUE(header->isSectionHidden(1));
+    EXPECT_TRUE(header->isSectionHidden(3));
+    QMenu* menu = kvOpenHeaderMenu(header, 0);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(Entry(menu, QStringLiteral("Part Number"))->isChecked());
+    kvClickMenuEntry(menu, QStringLiteral("Part Number"));
+    EXPECT_FALSE(header->isSectionHidden(1));
+    EXPECT_GT(header->sectionSize(1), 0);
+
+    // Only the offered columns are shown or hidden as saved (the window
+    // shows or hides the rest); a layout that hides all of them leaves the
+    // first shown.
+    TGrid saved(cPartCaptions, cPartFields);
+    saved.View.setColumnHidden(2, true);
+    saved.View.setColumnHidden(3, true);
+    TkvGridLayoutState::Decode(saved.View.horizontalHeader(), QStringLiteral("Name|0|0;PartNumber|1|0;Cost|2|90;Id|3|70"),
+                               {"Name", "PartNumber"});
+    header = saved.View.horizontalHeader();
+    EXPECT_FALSE(header->isSectionHidden(0));
+    EXPECT_TRUE(header->isSectionHidden(1));
+    EXPECT_TRUE(header->isSectionHidden(2));
+    EXPECT_TRUE(header->isSectionHidden(3));
+}
+
+// The menu never lets the user hide the last offered column in sight (a
+// shown column the window governs does not count: the window may hide
+// it), and a grid whose columns keep their places ignores a drag.
+TEST_F(GridLayoutStateTest, TheLastColumnStaysAndFixedColumnsStayInPlace)
+{
+    TGrid grid(cPartCaptions, cPartFields);
+    TkvGridLayoutState::Follow(&grid.View, cSection, {{"Name", "Cost"}, false});
+    QHeaderView* header = grid.View.horizontalHeader();
+    kvDragHeaderSection(header, 2, 0);
+    EXPECT_EQ(header->visualIndex(2), 2);
+    kvClickMenuEntry(kvOpenHeaderMenu(header, 0), QStringLiteral("Name"));
+    ASSERT_TRUE(header->isSectionHidden(0));
+    QMenu* menu = kvOpenHeaderMenu(header, 2);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Entries(menu), QStringList({"Name", "Cost"}));
+    EXPECT_FALSE(Entry(menu, QStringLiteral("Cost"))->isEnabled());
+    kvClickMenuEntry(menu, QStringLiteral("Cost"));
+    EXPECT_FALSE(header->isSectionHidden(2));
+    EXPECT_TRUE(Entry(menu, QStringLiteral("Name"))->isEnabled());
+    menu->hide();
 }
 
 TEST_F(GridLayoutStateTest, ColumnsAreKnownByCaptionSoNewAndDroppedOnesAreHarmless)
@@ -92,7 +185,7 @@ TEST_F(GridLayoutStateTest, ColumnsAreKnownByCaptionSoNewAndDroppedOnesAreHarmle
         TkvGridLayoutState::Save(grid.View.horizontalHeader(), grid.View.objectName(), cSection);
     }
     TGrid next({"Name", "Cost", "New|Column;\\"});
-    TkvGridLayoutState::Follow(&next.View, cSection);
+    TkvGridLayoutState::Follow(&next.View, cSection, {});
     QHeaderView* header = next.View.horizontalHeader();
     EXPECT_EQ(header->logicalIndex(0), 1) << "Cost still first";
     EXPECT_EQ(header->sectionSize(0), 150);
@@ -119,7 +212,7 @@ TEST_F(GridLayoutStateTest, ColumnsCaptionedAlikeKeepTheirOwnPlaces)
     {
         TGrid grid(captions, fields);
         grid.View.setColumnHidden(3, true);
-        TkvGridLayoutState::Follow(&grid.View, cSection);
+        TkvGridLayoutState::Follow(&grid.View, cSection, {});
         QHeaderView* header = grid.View.horizontalHeader();
         header->moveSection(header->visualIndex(1), 0); // the shown number first
         header->resizeSection(1, 133);
@@ -129,7 +222,7 @@ TEST_F(GridLayoutStateTest, ColumnsCaptionedAlikeKeepTheirOwnPlaces)
     }
     TGrid next(captions, fields);
     next.View.setColumnHidden(3, true);
-    TkvGridLayoutState::Follow(&next.View, cSection);
+    TkvGridLayoutState::Follow(&next.View, cSection, {});
     QHeaderView* header = next.View.horizontalHeader();
     EXPECT_EQ(header->visualIndex(1), 0);
     EXPECT_EQ(header->visualIndex(3), 3);
@@ -153,7 +246,7 @@ TEST_F(GridLayoutStateTest, ALayoutSavedByCaptionIsStillRead)
     {
         TGrid grid(captions, fields);
         grid.View.setColumnHidden(3, true);
-        TkvGridLayoutState::Follow(&grid.View, cSection);
+        TkvGridLayoutState::Follow(&grid.View, cSection, {});
         QHeaderView* header = grid.View.horizontalHeader();
         EXPECT_EQ(header->logicalIndex(0), 1);
         EXPECT_EQ(header->logicalIndex(1), 0);
@@ -167,7 +260,7 @@ TEST_F(GridLayoutStateTest, ALayoutSavedByCaptionIsStillRead)
     }
     EXPECT_FALSE(RegGate->RegCU()->ValueExists(section, QStringLiteral("ItemsViewLayout")));
     TGrid next(captions, fields);
-    TkvGridLayoutState::Follow(&next.View, cSection);
+    TkvGridLayoutState::Follow(&next.View, cSection, {});
     EXPECT_EQ(next.View.horizontalHeader()->logicalIndex(0), 1);
     EXPECT_EQ(next.View.horizontalHeader()->sectionSize(2), 95);
 

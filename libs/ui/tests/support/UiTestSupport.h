@@ -10,6 +10,9 @@
 
 #include <functional>
 
+class QHeaderView;
+class QMenu;
+
 // A settings store in memory, installed as the program's settings store for
 // its lifetime.
 class TMemorySettings : public TkvInterfacedObject<IQLSettings>
@@ -49,3 +52,16 @@ void kvWhenModal(std::function<void()> aAction);
 
 // Delivers posted events, deferred deletions included.
 void kvProcessEvents();
+
+// A user's hand on a grid's header, with the mouse: the header of column
+// aLogical dragged and dropped on that of aOnto (before it when aOnto is
+// left of it, after it when right), and the right edge of column aLogical
+// dragged aBy pixels.
+void kvDragHeaderSection(QHeaderView* aHeader, int aLogical, int aOnto);
+void kvDragHeaderEdge(QHeaderView* aHeader, int aLogical, int aBy);
+// The menu a right click on the header of column aLogical opens, once it
+// is shown; nullptr when none opens.
+QMenu* kvOpenHeaderMenu(QHeaderView* aHeader, int aLogical);
+// Clicks the entry of the shown aMenu that reads aText; false (and a test
+// failure) when there is none.
+bool kvClickMenuEntry(QMenu* aMenu, const QString& aText);

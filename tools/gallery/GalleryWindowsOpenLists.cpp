@@ -24,6 +24,11 @@
 #include "qlboVendor.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QLineEdit>
@@ -98,6 +103,28 @@ void TGalleryWindows::OpenListWindows()
         form->resize(900, 420);
         form->FinDocOpenListFrame1->SelectTopRow();
         Save(QStringLiteral("EstimatesAndJobs"), form.get());
+        // The menu of columns a right click on a column header opens, drawn
+        // over the window.
+        form->show();
+        QCoreApplication::processEvents();
+        QHeaderView* header = form->FinDocOpenListFrame1->Grid()->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(header->logicalIndex(2)) + 12, header->height() / 2);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, header->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(header->viewport(), &click);
+        auto* menu = header->findChild<QMenu*>(QStringLiteral("GridColumnsMenu"));
+        if (menu && menu->isVisible()) {
+            QCoreApplication::processEvents();
+            QImage picture = form->grab().toImage();
+            {
+                QPainter painter(&picture);
+                painter.drawPixmap(header->viewport()->mapTo(form.get(), at), menu->grab());
+            }
+            menu->hide();
+            SavePage(QStringLiteral("EstimatesAndJobs-column-menu"), picture);
+        } else {
+            fProblems << QStringLiteral("EstimatesAndJobs-column-menu: no menu opened on the column header");
+        }
+        form->hide();
     }
     {
         auto form = std::unique_ptr<TPurchaseOrderOpenListForm>(kvNewForm<TPurchaseOrderOpenListForm>());

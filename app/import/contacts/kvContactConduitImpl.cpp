@@ -148,10 +148,11 @@ private:
 // A delimiter outside quotes ends a cell, and the blanks (spaces and tabs
 // that are not the delimiter) around a cell are not part of it. A quote
 // character where only blanks stand before it in its cell opens a quoted
-// cell, and the next one closes it; two in a row inside both vanish, and
-// a delimiter inside stays in the cell. Other text after the closing quote
-// joins the cell. Anywhere else a quote character is text, so that the
-// inch mark in 5" letters is kept.
+// cell, and the next one closes it; two in a row inside are one quote of
+// the text, as spreadsheets save a quote, and a delimiter inside stays in
+// the cell. Other text after the closing quote joins the cell. Anywhere
+// else a quote character is text, so that the inch mark in 5" letters is
+// kept.
 //
 // Only a quote at the very start of its cell, as spreadsheets write them,
 // opens a cell that may hold line breaks. Once it holds one, only a quote
@@ -380,7 +381,8 @@ public:
                        (state == sCellStart || (state == sClosed && runStart == fPos - 1) ||
                         (state == sQuoted && (!broken || closesAfterLineBreak(fPos))))) {
                 // Opens (the blanks before it dropped), closes, or right
-                // after a closing quote opens again: two in a row inside.
+                // after a closing quote opens again: two in a row inside
+                // are one quote, which the text goes on with.
                 if (state == sCellStart) {
                     broken = false;
                     mayBreak = fPos - 1 == cellBegin;
@@ -389,7 +391,7 @@ public:
                 }
                 if (state == sQuoted)
                     endRun(fPos - 1);
-                runStart = fPos;
+                runStart = state == sClosed ? fPos - 1 : fPos;
                 state = state == sQuoted ? sClosed : sQuoted;
             } else if (c == fDelimiter && state != sQuoted) {
                 endRun(fPos - 1);

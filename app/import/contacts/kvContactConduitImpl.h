@@ -140,8 +140,8 @@ public:
     // One line into its cells: a delimiter outside quotes ends a cell, and
     // blanks (spaces, tabs) around a cell are not part of it; a quote
     // character with only blanks before it in its cell opens a quoted cell
-    // and the next one closes it (both dropped; two in a row inside
-    // vanish), elsewhere it is text. A quote after blanks that the line
+    // and the next one closes it (both dropped; two in a row inside are
+    // one quote), elsewhere it is text. A quote after blanks that the line
     // leaves open is text. A line gives at least one cell and a trailing
     // delimiter an empty last one; a cell keeps at most
     // cMaxContactCellLength characters.

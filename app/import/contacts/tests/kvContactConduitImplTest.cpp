@@ -42,7 +42,16 @@ INSTANTIATE_TEST_SUITE_P(
         TSplitCase{"DelimiterInsideQuotes", "Acme,\"Springfield, IL\",62701", ',', '"',
                    {"Acme", "Springfield, IL", "62701"}},
         TSplitCase{"ApostrophesKept", "Shop's Signs,O'Brien", ',', '"', {"Shop's Signs", "O'Brien"}},
-        TSplitCase{"DoubledQuotesVanish", "\"12\"\" sign\",x", ',', '"', {"12 sign", "x"}},
+        // Two quotes in a row inside a quoted cell are one quote, as
+        // spreadsheets save a quote in a text.
+        TSplitCase{"DoubledQuoteIsOneQuote", "\"12\"\" sign\",x", ',', '"', {"12\" sign", "x"}},
+        TSplitCase{"DoubledQuotesAroundAWord", "\"Single \"\"Q\"\" Co\",Al,Bo,1 Main", ',', '"',
+                   {"Single \"Q\" Co", "Al", "Bo", "1 Main"}},
+        TSplitCase{"DoubledInchMarksInALastCell", "Inch Co,Ed,Fa,\"24\"\" x 36\"\" panel\"", ',', '"',
+                   {"Inch Co", "Ed", "Fa", "24\" x 36\" panel"}},
+        TSplitCase{"DoubledQuotesAfterABlank", "Acme, \"Say \"\"hi\"\", Al\" ,x", ',', '"',
+                   {"Acme", "Say \"hi\", Al", "x"}},
+        TSplitCase{"DoubledQuoteAfterAQuotedLineBreak", "\"a\r\n\"\"b\"\"\",c", ',', '"', {"a\n\"b\"", "c"}},
         TSplitCase{"InchMarkIsText", "Acme,5\" letters", ',', '"', {"Acme", "5\" letters"}},
         TSplitCase{"EmptyFields", ",,", ',', '"', {"", "", ""}},
         TSplitCase{"TrailingDelimiter", "a,b,", ',', '"', {"a", "b", ""}},
@@ -79,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         TSplitCase{"TextAfterAClosingQuote", "\"Main St\" Suite \"4\",x", ',', '"',
                    {"Main St Suite \"4\"", "x"}},
         TSplitCase{"SpreadsheetSaved", "\"Acme, Inc.\",\"Say \"\"hi\"\"\",,\"\",\"a\r\nb\"", ',', '"',
-                   {"Acme, Inc.", "Say hi", "", "", "a\nb"}}),
+                   {"Acme, Inc.", "Say \"hi\"", "", "", "a\nb"}}),
     [](const ::testing::TestParamInfo<TSplitCase>& aInfo) { return std::string(aInfo.param.Name); });
 
 QStringList ColumnNames(const TkvContactTable& aTable)
@@ -384,7 +393,7 @@ TEST(ContactConduitTable, InchMarksStayInTheirCellAndSpreadsheetQuotingStillRead
     EXPECT_EQ(Row(table, 0), (QStringList{"Acme", "5\" letters"}));
     EXPECT_EQ(Row(table, 1), (QStringList{"Bolt", "12\" panel"}));
     EXPECT_EQ(Row(table, 2), (QStringList{"Cafe", "menu"}));
-    EXPECT_EQ(Row(table, 3), (QStringList{"Dine In", "two\nlines"}));
+    EXPECT_EQ(Row(table, 3), (QStringList{"Dine \"In\"", "two\nlines"}));
 }
 
 TEST(ContactConduitTable, AQuoteAfterBlanksOpensItsCellWithOrWithoutAHeader)

@@ -145,9 +145,11 @@ TEST_P(ContactImport, TheWizardImportsOnceAndOnlyOKRemains)
     EXPECT_FALSE(wizard.FileDetailsPanel->isVisible());
     EXPECT_FALSE(wizard.NextBtn->isEnabled());
 
-    // Three columns are enough to import.
+    // Three columns are enough to import. A quote in a name is saved
+    // doubled.
     const QString file = WriteFile("Company,Phone,E-mail\r\nAcme,1,a@example.com\r\nBeta,2,b@example.com\r\n"
-                                   "Gamma,3,c@example.com\r\nAcme,4,d@example.com\r\nDelta,5,e@example.com");
+                                   "\"Harbor \"\"Quote\"\" Co\",3,c@example.com\r\nAcme,4,d@example.com\r\n"
+                                   "Delta,5,e@example.com");
     {
         TkvDialogScript script;
         script.Expect(QStringLiteral("Select File"), TkvPromptAnswer::Text(file));
@@ -220,7 +222,7 @@ TEST_P(ContactImport, TheWizardImportsOnceAndOnlyOKRemains)
     EXPECT_FALSE(wizard.CancelButton->isVisible());
     // Vendors, as chosen before the import; the choice is closed now.
     EXPECT_FALSE(wizard.ImpTypeCombo->isEnabled());
-    EXPECT_EQ(Names(QStringLiteral("Vendors")), (QStringList{"Acme", "Beta", "Delta", "Gamma"}));
+    EXPECT_EQ(Names(QStringLiteral("Vendors")), (QStringList{"Acme", "Beta", "Delta", "Harbor \"Quote\" Co"}));
     EXPECT_TRUE(Names(QStringLiteral("Customers")).isEmpty());
     const auto beta = Vendors()->RetrieveListMemberByName(QStringLiteral("Beta"));
     auto* vendor = dynamic_cast<TQLboVendor*>(beta.Get());

@@ -6,9 +6,10 @@
 // import takes, of every shape that costs most (the most rows, the most
 // cells, the longest cells), and one it refuses, each opened in the
 // wizard: time and the peak of resident memory over it, among them files
-// whose lines leave quotes open that a later line closes. Last, files
-// whose every line leaves a quote open, opened in the wizard and split
-// again for a change of delimiter there.
+// whose lines leave quotes open that a later line closes, and one whose
+// lines each leave open a quote after a blank. Last, files whose every
+// line leaves a quote open, opened in the wizard and split again for a
+// change of delimiter there.
 
 #include "BenchMemory.h"
 #include "BenchPostgres.h"
@@ -117,7 +118,8 @@ enum TShape {
     shOpenQuoteLines,
     shOpenQuoteRows,
     shQuotesClosedLate,
-    shOneQuotedCell
+    shOneQuotedCell,
+    shQuotesAfterBlanksLeftOpen
 };
 
 QByteArray LargestFile(TShape aShape)
@@ -185,6 +187,15 @@ QByteArray LargestFile(TShape aShape)
         // out, and the lines after, read again, are far more rows than
         // the import takes: refused.
         return FileAtTheBound("Company\r\n\"", [](int) { return QByteArray("x\r\n"); });
+    case shQuotesAfterBlanksLeftOpen: {
+        // As many lines as the import takes, each a quote after a blank
+        // that its line never closes, then cells to fill the file: each
+        // line is read to its end for a closing quote, then again as text.
+        const QByteArray cells = Repeated("x", (cMaxContactFileBytes / cMaxContactRows - 40) / 2).chopped(2);
+        return FileAtTheBound("Company,Item,Street\r\n",
+                              [&](int i) { return "Acme " + QByteArray::number(i) + ", \"Main St," + cells + "\r\n"; },
+                              cMaxContactRows);
+    }
     }
     return {};
 }
@@ -230,7 +241,7 @@ void BM_OpenLargestFile(benchmark::State& state)
 }
 BENCHMARK(BM_OpenLargestFile)
     ->ArgName("shape")
-    ->DenseRange(shAddressRows, shOneQuotedCell)
+    ->DenseRange(shAddressRows, shQuotesAfterBlanksLeftOpen)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
@@ -293,7 +304,7 @@ void BM_SplitLargestFile(benchmark::State& state)
 }
 BENCHMARK(BM_SplitLargestFile)
     ->ArgName("shape")
-    ->DenseRange(shAddressRows, shOneQuotedCell)
+    ->DenseRange(shAddressRows, shQuotesAfterBlanksLeftOpen)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -25,6 +25,11 @@ constexpr char16_t cWindows1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+bool LineEnd(QChar aChar)
+{
+    return aChar == QLatin1Char('\r') || aChar == QLatin1Char('\n');
+}
+
 QString DecodeWindows1252(const QByteArray& aBytes)
 {
     QString text;
@@ -147,25 +152,29 @@ private:
 //
 // A delimiter outside quotes ends a cell, and the blanks (spaces and tabs
 // that are not the delimiter) around a cell are not part of it. A quote
-// character where only blanks stand before it in its cell opens a quoted
-// cell, and the next one closes it; two in a row inside are one quote of
-// the text, as spreadsheets save a quote, and a delimiter inside stays in
-// the cell. Other text after the closing quote joins the cell. Anywhere
-// else a quote character is text, so that the inch mark in 5" letters is
-// kept.
+// character where only blanks stand before it in its cell may open a
+// quoted cell, and the next one closes it; two in a row inside are one
+// quote of the text, as spreadsheets save a quote, and a delimiter inside
+// stays in the cell. Other text after the closing quote joins the cell.
+// Anywhere else a quote character is text, so that the inch mark in
+// 5" letters is kept.
 //
 // Only a quote at the very start of its cell, as spreadsheets write them,
 // opens a cell that may hold line breaks. Once it holds one, only a quote
 // that blanks and then a delimiter, a line end or the end of the text
 // follow closes it, so that an inch mark on a later line closes no quote
-// left open. A quote after blanks, as people type a ditto mark or a
-// quoted street, opens a cell that ends with its line: when the line ends
-// inside it, that quote is text and the rest of the line is read again.
+// left open. A quote after blanks, as people type a quoted street or a
+// ditto mark, opens a cell only when that cell is well formed on its
+// line: every quote inside it doubled, and the quote that closes it
+// followed by blanks and then a delimiter, the line end or the end of the
+// text; a quote alone in its cell is a ditto mark. Otherwise that quote
+// is text, so that a ditto mark never pairs with a later quote.
 //
 // A record holding a NUL character, one with a cell longer than
 // cMaxContactCellLength and one whose quote is still open at the end of
 // the text are left out, and only their first line with them: the lines
-// after it are read again. Each character is read at most four times.
+// after it are read again. Each character is read a bounded number of
+// times, however the quotes fall.
 class TRecordReader
 {
 public:
@@ -241,16 +250,36 @@ public:
             return (aChar == QLatin1Char(' ') || aChar == QLatin1Char('\t')) && aChar != fDelimiter &&
                    aChar != fQuote;
         };
+        // Whether only blanks stand from aNext to a delimiter, the line
+        // end or the end of the text.
+        const auto endsCell = [&](qsizetype aNext) {
+            while (aNext < size && blank(text[aNext]))
+                ++aNext;
+            return aNext == size || LineEnd(text[aNext]) || text[aNext] == fDelimiter;
+        };
         // Whether a quote inside a quoted cell that holds a line break,
         // followed by the character at aNext, closes the cell (or is the
         // first of two in a row).
         const auto closesAfterLineBreak = [&](qsizetype aNext) {
-            if (aNext < size && text[aNext] == fQuote)
-                return true;
-            while (aNext < size && blank(text[aNext]))
-                ++aNext;
-            return aNext == size || text[aNext] == QLatin1Char('\r') || text[aNext] == QLatin1Char('\n') ||
-                   text[aNext] == fDelimiter;
+            return (aNext < size && text[aNext] == fQuote) || endsCell(aNext);
+        };
+        // Whether a quote after blanks, followed by the character at
+        // aNext, opens a well-formed cell on its line. It reads ahead no
+        // further than the first quote that is not doubled, so that the
+        // readings ahead from the quotes of a line overlap only in runs
+        // of quotes, and no character is read ahead more than a few times.
+        const auto opensTypedCell = [&](qsizetype aNext) {
+            if (endsCell(aNext))
+                return false;
+            for (; aNext < size && !LineEnd(text[aNext]); ++aNext) {
+                if (text[aNext] != fQuote)
+                    continue;
+                if (aNext + 1 < size && text[aNext + 1] == fQuote)
+                    ++aNext;
+                else
+                    return endsCell(aNext + 1);
+            }
+            return false;
         };
         fStart = fPos;
         fRecordLine = fLine;
@@ -269,21 +298,8 @@ public:
         // up to plainEnd, its last character that is not a blank.
         qsizetype runStart = fPos;
         qsizetype plainEnd = fPos;
-        // The quoted cell being read may hold line breaks (its quote began
-        // the cell), and holds one.
-        bool mayBreak = false;
+        // The quoted cell being read holds a line break.
         bool broken = false;
-        // A quote after blanks that opened the cell being read, and what
-        // had been read before it.
-        struct
-        {
-            qsizetype Quote = 0;
-            qsizetype Out = 0;
-            qsizetype Length = 0;
-            bool Long = false;
-            bool Nul = false;
-            qint32 LastNulLine = 0;
-        } typed;
         const auto keep = [&](const QChar* aChars, qsizetype aCount) {
             if (aCount == 0)
                 return;
@@ -313,17 +329,6 @@ public:
             ++fCells;
             cellLength = 0;
         };
-        // The quote after blanks is text: the line is read again from it.
-        const auto quoteAsText = [&] {
-            out.truncate(typed.Out);
-            cellLength = typed.Length;
-            longCell = typed.Long;
-            nul = typed.Nul;
-            lastNulLine = typed.LastNulLine;
-            runStart = typed.Quote;
-            fPos = plainEnd = typed.Quote + 1;
-            state = sPlain;
-        };
         // The first line's faults, once the record has read past it.
         bool firstNul = false;
         bool firstLong = false;
@@ -337,28 +342,20 @@ public:
         };
         for (;;) {
             if (fPos == size) {
-                if (state == sQuoted && !mayBreak) {
-                    quoteAsText();
-                    continue;
-                }
                 fEnd = fPos;
                 fLastLine = fLine;
                 endRun(fPos);
                 break;
             }
             const QChar c = text[fPos++];
-            if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-                if (state == sQuoted && !mayBreak) {
-                    quoteAsText();
-                    continue;
-                }
-                const qsizetype lineEnd = fPos - 1;
-                endRun(lineEnd);
+            if (LineEnd(c)) {
+                const qsizetype end = fPos - 1;
+                endRun(end);
                 // CR LF is one line end.
                 if (c == QLatin1Char('\r') && fPos < size && text[fPos] == QLatin1Char('\n'))
                     ++fPos;
                 ++fLine;
-                fEnd = lineEnd;
+                fEnd = end;
                 fLastLine = fLine - 1;
                 if (state != sQuoted)
                     break;
@@ -378,21 +375,21 @@ public:
                 runStart = fPos;
                 broken = true;
             } else if (quoting && c == fQuote &&
-                       (state == sCellStart || (state == sClosed && runStart == fPos - 1) ||
+                       ((state == sCellStart && (fPos - 1 == cellBegin || opensTypedCell(fPos))) ||
+                        (state == sClosed && runStart == fPos - 1) ||
                         (state == sQuoted && (!broken || closesAfterLineBreak(fPos))))) {
                 // Opens (the blanks before it dropped), closes, or right
                 // after a closing quote opens again: two in a row inside
                 // are one quote, which the text goes on with.
-                if (state == sCellStart) {
-                    broken = false;
-                    mayBreak = fPos - 1 == cellBegin;
-                    if (!mayBreak)
-                        typed = {fPos - 1, out.size(), cellLength, longCell, nul, lastNulLine};
-                }
-                if (state == sQuoted)
+                if (state == sQuoted) {
                     endRun(fPos - 1);
-                runStart = state == sClosed ? fPos - 1 : fPos;
-                state = state == sQuoted ? sClosed : sQuoted;
+                    runStart = fPos;
+                    state = sClosed;
+                } else {
+                    broken = broken && state == sClosed;
+                    runStart = state == sClosed ? fPos - 1 : fPos;
+                    state = sQuoted;
+                }
             } else if (c == fDelimiter && state != sQuoted) {
                 endRun(fPos - 1);
                 endCell();

@@ -141,10 +141,13 @@ public:
     // blanks (spaces, tabs) around a cell are not part of it; a quote
     // character with only blanks before it in its cell opens a quoted cell
     // and the next one closes it (both dropped; two in a row inside are
-    // one quote), elsewhere it is text. A quote after blanks that the line
-    // leaves open is text. A line gives at least one cell and a trailing
-    // delimiter an empty last one; a cell keeps at most
-    // cMaxContactCellLength characters.
+    // one quote), elsewhere it is text. A quote after blanks opens a cell
+    // only when the cell is well formed on its line (its quotes doubled,
+    // the closing one followed by blanks and a delimiter or the line end)
+    // and the quote is not alone in its cell, a ditto mark; else it is
+    // text. A line gives at least one cell and a trailing delimiter an
+    // empty last one; a cell keeps at most cMaxContactCellLength
+    // characters.
     void SplitLine(const QString& aLine, QStringList& aCells) const;
     // The text into records, as the table reads it: a record is a line, or
     // several when a cell whose quote begins it holds a line break; blank

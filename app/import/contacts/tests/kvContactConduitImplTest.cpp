@@ -83,6 +83,18 @@ INSTANTIATE_TEST_SUITE_P(
         TSplitCase{"DittoMarkAfterABlank", "Bolt, \", Riverton", ',', '"', {"Bolt", "\"", "Riverton"}},
         TSplitCase{"AQuoteAfterBlanksLeftOpen", "a, \"b\"\", c;d", ',', '"', {"a", "\"b\"\"", "c;d"}},
         TSplitCase{"DittoMarkBetweenSemicolons", "Bolt ; \" ; Riverton", ';', '"', {"Bolt", "\"", "Riverton"}},
+        // A quote after blanks opens a cell only when the cell is well
+        // formed on its line, else it is text: a ditto mark pairs with no
+        // later quote, nor with another ditto mark.
+        TSplitCase{"DittoMarkBeforeAnInchMark", "Bolt, \", 5\" letters, Salem", ',', '"',
+                   {"Bolt", "\"", "5\" letters", "Salem"}},
+        TSplitCase{"DittoMarkBeforeAQuotedCell", "Dyer, \", \"Salem, OR\",97302,555-0101", ',', '"',
+                   {"Dyer", "\"", "Salem, OR", "97302", "555-0101"}},
+        TSplitCase{"TwoDittoMarks", "Bolt, \", \", Salem", ',', '"', {"Bolt", "\"", "\"", "Salem"}},
+        TSplitCase{"DittoMarkBeforeAnInchMarkEndingItsCell", "Bolt, \", 24\", Salem", ',', '"',
+                   {"Bolt", "\"", "24\"", "Salem"}},
+        TSplitCase{"AQuoteAfterBlanksClosedBeforeText", "Acme, \"Main\" St, x", ',', '"',
+                   {"Acme", "\"Main\" St", "x"}},
         // Text after a closing quote joins the cell, blanks and quotes
         // with it.
         TSplitCase{"TextAfterAClosingQuote", "\"Main St\" Suite \"4\",x", ',', '"',

@@ -592,11 +592,17 @@ void TkvContactConduit2::RebuildTable()
     TRecordReader reader(fRawText, FDelimiter, FSeparator, FMemTable, &fSkippedLines,
                          cMaxContactRows + (fImportFirstRow ? 0 : 1));
     if (reader.Next(cMaxContactColumns)) {
-        // A first line that is data counts every delimiter, quoted or not,
-        // so that a quoted delimiter there costs no later line its last
-        // cell; a header names as many columns as it has cells.
-        const QStringView firstLine = QStringView(fRawText).mid(reader.Start(), reader.End() - reader.Start());
-        const qsizetype columns = fImportFirstRow ? firstLine.count(FDelimiter) + 1 : reader.Cells();
+        // A first row that is data counts every delimiter on its first
+        // line, quoted or not, so that a quoted delimiter there costs no
+        // later line its last cell, and has a column for each of its own
+        // cells, those on its later lines too; the delimiters quoted on
+        // those lines make none. A header names as many columns as it has
+        // cells.
+        const QStringView record = QStringView(fRawText).mid(reader.Start(), reader.End() - reader.Start());
+        const QStringView firstLine =
+            record.first(std::find_if(record.begin(), record.end(), LineEnd) - record.begin());
+        const qsizetype columns =
+            fImportFirstRow ? std::max<qsizetype>(firstLine.count(FDelimiter) + 1, reader.Cells()) : reader.Cells();
         if (columns > cMaxContactColumns) {
             refusal = QStringLiteral("The first line of the file has %1 columns; a contact import takes at most %2.")
                           .arg(columns)

@@ -174,6 +174,34 @@ TEST(ContactConduitTable, AQuotedDelimiterInAFirstLineOfDataLosesNoLaterCell)
     EXPECT_EQ(Row(table, 1), (QStringList{"Beta", "555-9876", "beta@example.com"}));
 }
 
+TEST(ContactConduitTable, AFirstRowOfDataReadFromSeveralLinesCountsItsFirstLineAndKeepsItsCells)
+{
+    TkvContactConduit2 conduit;
+    conduit.SetImportFirstRow(true);
+    const TkvContactTable& table = conduit.GetMemTable();
+    // Delimiters quoted on its later lines make no column.
+    conduit.SetRawText(QStringLiteral("\"Acme\nSigns, Inc.\nNorth, Annex\",555\nBeta,556,beta@example.com"));
+    EXPECT_EQ(ColumnNames(table), (QStringList{"Import", "C1", "C2"}));
+    ASSERT_EQ(table.RowCount(), 2);
+    EXPECT_EQ(Row(table, 0), (QStringList{"Acme\nSigns, Inc.\nNorth, Annex", "555"}));
+    EXPECT_EQ(Row(table, 1), (QStringList{"Beta", "556"}));
+    // A quote left open that an inch mark closes 103 lines on: the
+    // delimiters of the lines it took in make no column either.
+    QString text = QStringLiteral("Acme,\"Best Signs,red\n");
+    for (int i = 1; i <= 101; ++i)
+        text += QStringLiteral("Customer %1,Pat,555-%2\n").arg(i).arg(1000 + i);
+    conduit.SetRawText(text + QStringLiteral("Bolt,24\",blue\nCafe,1,2,3"));
+    EXPECT_EQ(ColumnNames(table), (QStringList{"Import", "C1", "C2", "C3"}));
+    ASSERT_EQ(table.RowCount(), 2);
+    EXPECT_EQ(table.RowLines(0), (TkvLineSpan{1, 103}));
+    EXPECT_EQ(Row(table, 1), (QStringList{"Cafe", "1", "2"}));
+    // The first row's own cells all have a column, those after its first
+    // line too.
+    conduit.SetRawText(QStringLiteral("\"Acme\nAnnex\",Pat,555\nBeta,Kim,556"));
+    EXPECT_EQ(ColumnNames(table), (QStringList{"Import", "C1", "C2", "C3"}));
+    EXPECT_EQ(Row(table, 0), (QStringList{"Acme\nAnnex", "Pat", "555"}));
+}
+
 TEST(ContactConduitTable, OddHeadersAndEmptyText)
 {
     TkvContactConduit2 conduit;

@@ -1,9 +1,11 @@
 // What the management reports cost a shop with 100,000 documents and
 // 20,000 customers, on SQLite and on PostgreSQL: each report's first page
 // as the preview shows it (query, bands, the first page's layout and its
-// painting), and a sheet of mailing labels for every customer written to a
-// PDF.
+// painting), the long reports laid out to their last page (what Print,
+// Last Page and the exports wait for), and a sheet of mailing labels for
+// every customer written to a PDF.
 
+#include "BenchMemory.h"
 #include "BenchRun.h"
 #include "BenchSampleShop.h"
 #include "Broker.h"
@@ -25,6 +27,7 @@
 #include <QPainter>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -67,17 +70,42 @@ void Run(benchmark::State& aState, TBaseReportDM& aReport, TQLReportSettings& aS
     }
 }
 
+// What Print's dialog, Last Page and the exports wait for: the query, the
+// bands and the layout of every page, with how much more memory the
+// process held at its peak than before the report.
+void RunToLastPage(benchmark::State& aState, TBaseReportDM& aReport, TQLReportSettings& aSettings)
+{
+    if (!gDatabases->Use(aState))
+        return;
+    double peak = 0;
+    for (auto _ : aState) {
+        const double before = BenchResidentMiB();
+        BenchResetPeakResident();
+        auto layout = std::make_unique<TkvReportLayout>(aReport.LayoutReport(&aSettings));
+        aState.counters["pages"] = layout->PageCount();
+        peak = std::max(peak, BenchPeakResidentMiB() - before);
+        aState.PauseTiming();
+        layout.reset();
+        aState.ResumeTiming();
+    }
+    aState.counters["peak_mib"] = peak;
+}
+
 const QDateTime cYearStart(QDate(2021, 1, 1), QTime(0, 0));
 const QDateTime cYearEnd(QDate(2021, 12, 31), QTime(23, 59));
 
+using TRun = void (*)(benchmark::State&, TBaseReportDM&, TQLReportSettings&);
+
+template <TRun aRun>
 void BM_OpenEstimates(benchmark::State& state)
 {
     TOpenEstimatesReportDM dm;
     TQLOpenEstimatesReportSettings s;
     s.SortedBy = QStringLiteral("Customer");
-    Run(state, dm, s);
+    aRun(state, dm, s);
 }
 
+template <TRun aRun>
 void BM_TransactionsByDate(benchmark::State& state)
 {
     TTransactionsByDateReportDM dm;
@@ -85,15 +113,16 @@ void BM_TransactionsByDate(benchmark::State& state)
     s.SortedBy = QStringLiteral("Date");
     s.StartDate = cYearStart;
     s.EndDate = cYearEnd;
-    Run(state, dm, s);
+    aRun(state, dm, s);
 }
 
+template <TRun aRun>
 void BM_WorkInProgress(benchmark::State& state)
 {
     TWIPSummaryReportDM dm;
     TQLWipReportSettings s;
     s.SortedBy = QStringLiteral("DueDate");
-    Run(state, dm, s);
+    aRun(state, dm, s);
 }
 
 void BM_CustomerHistory(benchmark::State& state)
@@ -106,6 +135,7 @@ void BM_CustomerHistory(benchmark::State& state)
     Run(state, dm, s);
 }
 
+template <TRun aRun>
 void BM_Conversion(benchmark::State& state)
 {
     TConversionReportDM dm;
@@ -114,7 +144,7 @@ void BM_Conversion(benchmark::State& state)
     s.SortedBy = QStringLiteral("Salesperson");
     s.StartDate = cYearStart;
     s.EndDate = cYearEnd;
-    Run(state, dm, s);
+    aRun(state, dm, s);
 }
 
 void BM_SalesBySalesperson(benchmark::State& state)
@@ -154,12 +184,16 @@ void BM_MailingLabelsToPdf(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_OpenEstimates)->Apply(BenchBothEngines)->Iterations(2);
-BENCHMARK(BM_TransactionsByDate)->Apply(BenchBothEngines)->Iterations(2);
-BENCHMARK(BM_WorkInProgress)->Apply(BenchBothEngines)->Iterations(2);
+BENCHMARK(BM_OpenEstimates<Run>)->Name("BM_OpenEstimates")->Apply(BenchBothEngines)->Iterations(2);
+BENCHMARK(BM_TransactionsByDate<Run>)->Name("BM_TransactionsByDate")->Apply(BenchBothEngines)->Iterations(2);
+BENCHMARK(BM_WorkInProgress<Run>)->Name("BM_WorkInProgress")->Apply(BenchBothEngines)->Iterations(2);
 BENCHMARK(BM_CustomerHistory)->Apply(BenchBothEngines)->Iterations(5);
-BENCHMARK(BM_Conversion)->Apply(BenchBothEngines)->Iterations(2);
+BENCHMARK(BM_Conversion<Run>)->Name("BM_Conversion")->Apply(BenchBothEngines)->Iterations(2);
 BENCHMARK(BM_SalesBySalesperson)->Apply(BenchBothEngines)->Iterations(2);
+BENCHMARK(BM_OpenEstimates<RunToLastPage>)->Name("BM_OpenEstimatesToLastPage")->Apply(BenchBothEngines)->Iterations(2);
+BENCHMARK(BM_TransactionsByDate<RunToLastPage>)->Name("BM_TransactionsByDateToLastPage")->Apply(BenchBothEngines)->Iterations(2);
+BENCHMARK(BM_WorkInProgress<RunToLastPage>)->Name("BM_WorkInProgressToLastPage")->Apply(BenchBothEngines)->Iterations(2);
+BENCHMARK(BM_Conversion<RunToLastPage>)->Name("BM_ConversionToLastPage")->Apply(BenchBothEngines)->Iterations(2);
 BENCHMARK(BM_MailingLabelsToPdf)->Apply(BenchBothEngines)->Iterations(3);
 
 int main(int argc, char** argv)

@@ -1,5 +1,7 @@
 #include "kvReportEngine.h"
 
+#include "kvReportText.h"
+
 #include "kvHooks.h"
 #include "kvIntf.h"
 #include "kvUtils.h"
@@ -8,57 +10,29 @@
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
-// Texts are laid out at this resolution, whatever they are painted on, so
-// that the preview, the printer and the PDF break lines and pages alike.
-constexpr double kLayoutDpi = 96.0;
-constexpr double kMMPerLayoutPixel = 25.4 / kLayoutDpi;
 constexpr double kEpsilon = 0.001;
 
-QPaintDevice* LayoutDevice()
+// How the element's text is set.
+TkvTextSetting Setting(const TkvReportElement& aElement)
 {
-    static QImage device = [] {
-        QImage image(1, 1, QImage::Format_RGB32);
-        const int dotsPerMeter = qRound(kLayoutDpi / 0.0254);
-        image.setDotsPerMeterX(dotsPerMeter);
-        image.setDotsPerMeterY(dotsPerMeter);
-        return image;
-    }();
-    return &device;
+    return TkvTextSetting{aElement.LayoutFont(), aElement.Alignment, aElement.Wraps(),
+                          aElement.Rect.width() / kvMMPerLayoutPixel};
 }
 
-std::shared_ptr<QTextDocument> MakeDocument(const TkvReportElement& aElement, const QString& aText)
+// A rich text, or a plain one that cannot be set in lines, is laid out in
+// a document.
+bool InDocument(const TkvReportElement& aElement, const QString& aText)
 {
-    auto doc = std::make_shared<QTextDocument>();
-    doc->documentLayout()->setPaintDevice(LayoutDevice());
-    doc->setDocumentMargin(0);
-    doc->setDefaultFont(aElement.LayoutFont());
-    QTextOption option = doc->defaultTextOption();
-    option.setAlignment(aElement.Alignment & Qt::AlignHorizontal_Mask);
-    option.setWrapMode(aElement.Wraps() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    doc->setDefaultTextOption(option);
-    if (aElement.Kind == TkvReportElement::RichText)
-        doc->setHtml(aText);
-    else
-        doc->setPlainText(aText);
-    doc->setTextWidth(aElement.Rect.width() / kMMPerLayoutPixel);
-    if (aElement.Kind == TkvReportElement::PlainText && aElement.Color != Qt::black) {
-        QTextCursor cursor(doc.get());
-        cursor.select(QTextCursor::Document);
-        QTextCharFormat format;
-        format.setForeground(aElement.Color);
-        cursor.mergeCharFormat(format);
-    }
-    return doc;
+    return aElement.Kind == TkvReportElement::RichText || !kvSetsInLines(aText);
 }
 
 bool IsText(const TkvReportElement& aElement)
@@ -94,63 +68,21 @@ double TextOffset(const TkvReportElement& aElement)
     return drop;
 }
 
-// The width of a text set on one line in aFont, in layout pixels.
-double NaturalWidth(const QString& aText, const QFont& aFont)
-{
-    QTextLayout layout(aText, aFont, LayoutDevice());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(false);
-    layout.beginLayout();
-    double width = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(1e6);
-        width = std::max(width, line.naturalTextWidth());
-    }
-    layout.endLayout();
-    return width;
-}
-
-// The smallest size a value is set in to fit its field.
-constexpr double kSmallestPointSize = 1.0;
-
-// The greatest size, up to the font's own, in which a value fits its
-// field's width on one line.
-double FittedPointSize(const TkvReportElement& aElement)
-{
-    const double own = aElement.Font.pointSizeF();
-    const double room = aElement.Rect.width() / kMMPerLayoutPixel;
-    if (own <= 0 || aElement.Text.isEmpty())
-        return own;
-    QFont font = aElement.Font;
-    double size = own;
-    double width = NaturalWidth(aElement.Text, font);
-    // Widths follow the size nearly in proportion; hinting may leave a
-    // first guess a little wide, so it is tried again a little smaller.
-    for (int attempt = 0; attempt < 10 && width > room && size > kSmallestPointSize; ++attempt) {
-        size = std::max(kSmallestPointSize, size * room / width * (attempt == 0 ? 1.0 : 0.98));
-        font.setPointSizeF(size);
-        width = NaturalWidth(aElement.Text, font);
-    }
-    return size;
-}
-
 // Works out, once, the size a value is set in and how far below its
 // field's top it then stands.
 void FitValue(const TkvReportElement& aElement)
 {
     if (aElement.fFittedPointSize != 0)
         return;
-    const double size = FittedPointSize(aElement);
+    const double size = kvFittedPointSize(aElement.Text, aElement.Font, aElement.Rect.width() / kvMMPerLayoutPixel);
     aElement.fFittedPointSize = size;
     aElement.fBaselineDrop = 0;
     if (size > 0 && size < aElement.Font.pointSizeF()) {
         QFont font = aElement.Font;
         font.setPointSizeF(size);
         aElement.fBaselineDrop =
-            (QFontMetricsF(aElement.Font, LayoutDevice()).ascent() - QFontMetricsF(font, LayoutDevice()).ascent())
-            * kMMPerLayoutPixel;
+            (QFontMetricsF(aElement.Font, kvLayoutDevice()).ascent() - QFontMetricsF(font, kvLayoutDevice()).ascent())
+            * kvMMPerLayoutPixel;
     }
 }
 
@@ -185,21 +117,20 @@ double CutPlace(const TkvBand& aBand, double aFloor, double aLimit)
 }
 
 // The part of a text that stands between aClipTop and aClipBottom (band
-// millimetres): its document with the page variables resolved, its top,
+// millimetres): the text set with its page variables resolved, its top,
 // and the range of layout pixels whose lines show. Each line belongs to
 // the page its top falls on, so that a text cut at a page break shows each
 // line once.
 struct TVisibleText
 {
-    QTextDocument* Doc = nullptr;
-    std::shared_ptr<QTextDocument> Resolved;
+    std::optional<TkvLaidOutText> Set;
     double Top = 0;
     double From = 0;
     double To = 0;
 
-    bool Shows(const QTextLine& aLine, const QPointF& aBlockAt) const
+    bool Shows(const QTextLine& aLine, const QPointF& aParagraphAt) const
     {
-        const double lineTop = aBlockAt.y() + aLine.y();
+        const double lineTop = aParagraphAt.y() + aLine.y();
         return lineTop >= From && lineTop < To;
     }
 };
@@ -207,57 +138,23 @@ struct TVisibleText
 bool VisibleText(const TkvReportElement& aElement, double aClipTop, double aClipBottom, int aPage, int aTotalPages,
                  TVisibleText& aText)
 {
-    aText.Doc = aElement.Document();
-    if (aElement.HasPageVariables()) {
-        aText.Resolved = MakeDocument(aElement, kvResolvePageVariables(aElement.Text, aPage, aTotalPages));
-        aText.Doc = aText.Resolved.get();
-    }
     const QRectF& r = aElement.Rect;
     aText.Top = r.top() + (aElement.Grow ? TextOffset(aElement) : aElement.BaselineDrop());
     if (!aElement.Grow)
         aClipBottom = std::min(aClipBottom, r.bottom());
-    aText.From = (aClipTop - aText.Top) / kMMPerLayoutPixel - 0.01;
-    aText.To = (aClipBottom - aText.Top) / kMMPerLayoutPixel - 0.01;
-    return aText.To > 0 && aText.From < aText.Doc->size().height();
-}
-
-// A plain text of one line that neither wraps nor grows (a label's line):
-// painted from a text layout of its own, which costs a fraction of a
-// document, with the same font, place and line as the document would give.
-bool IsSingleLine(const TkvReportElement& aElement)
-{
-    return aElement.Kind == TkvReportElement::PlainText && !aElement.Grow && !aElement.Wraps()
-        && !aElement.HasPageVariables() && !aElement.Text.contains(QLatin1Char('\n'))
-        && !aElement.Text.contains(QChar::LineSeparator) && !aElement.Text.contains(QChar::ParagraphSeparator);
-}
-
-void PaintSingleLine(QPainter& aPainter, const TkvReportElement& aElement, double aClipTop, double aClipBottom)
-{
-    const QRectF& r = aElement.Rect;
-    // The line belongs to the page its top falls on, and shows only while
-    // its top is inside the element.
-    if (r.top() < aClipTop - 0.01 * kMMPerLayoutPixel || r.top() >= std::min(aClipBottom, r.bottom()) - 0.01 * kMMPerLayoutPixel)
-        return;
-    if (aElement.Text.isEmpty())
-        return;
-    QTextLayout layout(aElement.Text, aElement.LayoutFont(), LayoutDevice());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(false);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(r.width() / kMMPerLayoutPixel);
-    layout.endLayout();
-    const double room = r.width() / kMMPerLayoutPixel - line.naturalTextWidth();
-    const Qt::Alignment horizontal = aElement.Alignment & Qt::AlignHorizontal_Mask;
-    const double x = horizontal & Qt::AlignRight ? room : horizontal & Qt::AlignHCenter ? room / 2 : 0;
-    aPainter.save();
-    aPainter.translate(r.left(), r.top() + aElement.BaselineDrop());
-    aPainter.scale(kMMPerLayoutPixel, kMMPerLayoutPixel);
-    aPainter.setPen(aElement.Color);
-    line.draw(&aPainter, QPointF(std::max(0.0, x), 0));
-    aPainter.restore();
+    aText.From = (aClipTop - aText.Top) / kvMMPerLayoutPixel - 0.01;
+    aText.To = (aClipBottom - aText.Top) / kvMMPerLayoutPixel - 0.01;
+    if (aText.To <= 0)
+        return false;
+    const bool resolved = aElement.HasPageVariables();
+    const QString text = resolved ? kvResolvePageVariables(aElement.Text, aPage, aTotalPages) : aElement.Text;
+    if (!InDocument(aElement, text))
+        aText.Set.emplace(text, false, Setting(aElement));
+    else if (resolved)
+        aText.Set.emplace(kvTextDocument(text, aElement.Kind == TkvReportElement::RichText, Setting(aElement)));
+    else
+        aText.Set.emplace(aElement.Document());
+    return aText.From < aText.Set->Height();
 }
 
 void PaintElement(QPainter& aPainter, const TkvReportElement& aElement, double aClipTop, double aClipBottom,
@@ -290,36 +187,24 @@ void PaintElement(QPainter& aPainter, const TkvReportElement& aElement, double a
     }
     case TkvReportElement::PlainText:
     case TkvReportElement::RichText: {
-        if (IsSingleLine(aElement)) {
-            PaintSingleLine(aPainter, aElement, aClipTop, aClipBottom);
-            return;
-        }
         TVisibleText text;
         if (!VisibleText(aElement, aClipTop, aClipBottom, aPage, aTotalPages, text))
             return;
-        QTextDocument* doc = text.Doc;
-        const double top = text.Top;
-        const double from = text.From;
-        const double to = text.To;
         aPainter.save();
-        aPainter.translate(r.left(), top);
-        aPainter.scale(kMMPerLayoutPixel, kMMPerLayoutPixel);
+        aPainter.translate(r.left(), text.Top);
+        aPainter.scale(kvMMPerLayoutPixel, kvMMPerLayoutPixel);
         if (aElement.Kind == TkvReportElement::PlainText) {
             aPainter.setPen(aElement.Color);
-            QAbstractTextDocumentLayout* layout = doc->documentLayout();
-            for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-                const QPointF at = layout->blockBoundingRect(block).topLeft();
-                QTextLayout* lines = block.layout();
-                for (int i = 0; i < lines->lineCount(); ++i) {
-                    const QTextLine line = lines->lineAt(i);
-                    if (text.Shows(line, at))
-                        line.draw(&aPainter, at);
-                }
-            }
+            text.Set->ForEachLine([&](const QTextLine& aLine, const QPointF& aAt, const QString&) {
+                if (text.Shows(aLine, aAt))
+                    aLine.draw(&aPainter, aAt);
+            });
         } else {
+            QTextDocument* doc = text.Set->Document();
+            const double from = std::max(0.0, text.From);
             QAbstractTextDocumentLayout::PaintContext context;
             context.palette.setColor(QPalette::Text, aElement.Color);
-            context.clip = QRectF(0, std::max(0.0, from), doc->textWidth() + 1000, to - std::max(0.0, from));
+            context.clip = QRectF(0, from, doc->textWidth() + 1000, text.To - from);
             aPainter.setClipRect(context.clip.adjusted(-1000, -0.5, 0, 0.5));
             doc->documentLayout()->draw(&aPainter, context);
         }
@@ -354,31 +239,34 @@ double TkvReportElement::BaselineDrop() const
     return fBaselineDrop;
 }
 
-QTextDocument* TkvReportElement::Document() const
+const TkvTextMeasure& TkvReportElement::Measure() const
+{
+    if (!fMeasure) {
+        if (InDocument(*this, Text))
+            fMeasure = std::make_shared<const TkvTextMeasure>(TkvLaidOutText(Document()).Measure());
+        else
+            fMeasure = kvPlainTextMeasure(Text, Setting(*this));
+    }
+    return *fMeasure;
+}
+
+std::shared_ptr<QTextDocument> TkvReportElement::Document() const
 {
     if (!fDocument)
-        fDocument = MakeDocument(*this, Text);
-    return fDocument.get();
+        fDocument = kvTextDocument(Text, Kind == RichText, Setting(*this));
+    return fDocument;
 }
 
 double TkvReportElement::TextHeight() const
 {
-    return Document()->size().height() * kMMPerLayoutPixel;
+    return Measure().Height * kvMMPerLayoutPixel;
 }
 
 std::vector<double> TkvReportElement::LineBottoms() const
 {
     std::vector<double> bottoms;
-    QTextDocument* doc = Document();
-    QAbstractTextDocumentLayout* layout = doc->documentLayout();
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        const QRectF blockRect = layout->blockBoundingRect(block);
-        const QTextLayout* lines = block.layout();
-        for (int i = 0; i < lines->lineCount(); ++i) {
-            const QTextLine line = lines->lineAt(i);
-            bottoms.push_back((blockRect.top() + line.rect().bottom()) * kMMPerLayoutPixel);
-        }
-    }
+    for (double bottom : Measure().LineBottoms)
+        bottoms.push_back(bottom * kvMMPerLayoutPixel);
     return bottoms;
 }
 
@@ -541,8 +429,10 @@ void ReleaseTexts(const TkvReportPage& aPage)
 {
     for (const TkvPlacedBand& placed : aPage.Bands)
         if (placed.Band && !IsRepeatedBand(*placed.Band))
-            for (const TkvReportElement& e : placed.Band->Elements)
+            for (const TkvReportElement& e : placed.Band->Elements) {
+                e.fMeasure.reset();
                 e.fDocument.reset();
+            }
 }
 
 } // namespace
@@ -810,28 +700,22 @@ std::vector<TkvPlacedTextLine> kvPageTextLines(const TkvReportLayout& aLayout, i
             TVisibleText text;
             if (!IsText(e) || !VisibleText(e, placed.ClipTop, placed.ClipBottom, aPageIndex + 1, total, text))
                 continue;
-            QAbstractTextDocumentLayout* layout = text.Doc->documentLayout();
-            for (QTextBlock block = text.Doc->begin(); block.isValid(); block = block.next()) {
-                const QPointF at = layout->blockBoundingRect(block).topLeft();
-                QTextLayout* lines = block.layout();
-                for (int i = 0; i < lines->lineCount(); ++i) {
-                    const QTextLine line = lines->lineAt(i);
-                    if (!text.Shows(line, at))
-                        continue;
-                    const QString words = block.text().mid(line.textStart(), line.textLength()).trimmed();
-                    if (words.isEmpty())
-                        continue;
-                    const QRectF natural = line.naturalTextRect().translated(at);
-                    const QRectF box(left + e.Rect.left() + natural.left() * kMMPerLayoutPixel,
-                                     bandTop + text.Top + natural.top() * kMMPerLayoutPixel,
-                                     natural.width() * kMMPerLayoutPixel, natural.height() * kMMPerLayoutPixel);
-                    const Qt::Alignment horizontal = e.Alignment & Qt::AlignHorizontal_Mask;
-                    const double anchor = left + (horizontal & Qt::AlignRight    ? e.Rect.right()
-                                                  : horizontal & Qt::AlignHCenter ? e.Rect.center().x()
-                                                                                  : e.Rect.left());
-                    result.push_back({box, words, anchor});
-                }
-            }
+            const Qt::Alignment horizontal = e.Alignment & Qt::AlignHorizontal_Mask;
+            const double anchor = left + (horizontal & Qt::AlignRight    ? e.Rect.right()
+                                          : horizontal & Qt::AlignHCenter ? e.Rect.center().x()
+                                                                          : e.Rect.left());
+            text.Set->ForEachLine([&](const QTextLine& aLine, const QPointF& aAt, const QString& aParagraph) {
+                if (!text.Shows(aLine, aAt))
+                    return;
+                const QString words = aParagraph.mid(aLine.textStart(), aLine.textLength()).trimmed();
+                if (words.isEmpty())
+                    return;
+                const QRectF natural = aLine.naturalTextRect().translated(aAt);
+                const QRectF box(left + e.Rect.left() + natural.left() * kvMMPerLayoutPixel,
+                                 bandTop + text.Top + natural.top() * kvMMPerLayoutPixel,
+                                 natural.width() * kvMMPerLayoutPixel, natural.height() * kvMMPerLayoutPixel);
+                result.push_back({box, words, anchor});
+            });
         }
     }
     std::stable_sort(result.begin(), result.end(), [](const TkvPlacedTextLine& a, const TkvPlacedTextLine& b) {

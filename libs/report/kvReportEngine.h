@@ -33,6 +33,7 @@
 
 class QPainter;
 class QTextDocument;
+struct TkvTextMeasure;
 
 // A report that cannot be laid out, written, printed or mailed; Message()
 // is the text the user sees.
@@ -90,14 +91,21 @@ struct TkvReportElement
     // so that it keeps Font's baseline (millimetres; 0 for words).
     double BaselineDrop() const;
 
-    // The text's laid-out document (made on first use) and its height.
-    QTextDocument* Document() const;
+    // The text's height and the bottoms of its lines, in millimetres from
+    // the element's top.
     double TextHeight() const;
-    // The bottoms of the text's lines, millimetres from the element's top.
     std::vector<double> LineBottoms() const;
     bool HasPageVariables() const;
 
+    // The text's measure, in layout pixels (kvReportText.h), and a rich
+    // text's laid-out document: made on first use and let go once the
+    // page is laid out or painted (kvReleasePageTexts). A plain text's
+    // measure may be shared with texts alike; it keeps no document.
+    const TkvTextMeasure& Measure() const;
+    std::shared_ptr<QTextDocument> Document() const;
+    mutable std::shared_ptr<const TkvTextMeasure> fMeasure;
     mutable std::shared_ptr<QTextDocument> fDocument;
+
     // A value's size that fits its field, in points (0 until worked out),
     // and how far it drops below the field's top in that size.
     mutable double fFittedPointSize = 0;

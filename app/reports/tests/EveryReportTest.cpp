@@ -8,10 +8,14 @@
 // builds its menus from, so a report added there needs a figure here.
 // Then the same shop with amounts in the tens of millions, in three
 // locales: every amount, date, number and percentage stands whole on one
-// line of its field, and no text is drawn over another.
+// line of its field, and no text is drawn over another. Every text of
+// every report, each time, measures and paints as the text document a
+// text once had of its own, so that its bands and pages stand where they
+// stood.
 #include "ShopReportsFixture.h"
 
 #include "Broker.h"
+#include "ReportTextReference.h"
 #include "ReportsTestSupport.h"
 #include "QuillaryTest.h"
 #include "dmHardNumbers.h"
@@ -152,6 +156,15 @@ void RunEach(const TReportRuns& aRuns,
         ASSERT_EQ(previews.Pdfs.size(), 1u);
         aCheck(name, previews.Pdfs.front());
     }
+}
+
+// Each text of every page (ReportTextReference.h).
+void ExpectTextsLaidOutAsTheirDocuments(const TkvReportLayout& aLayout)
+{
+    for (const TkvReportPage& page : aLayout.Pages())
+        for (const TkvPlacedBand& placed : page.Bands)
+            for (const TkvReportElement& e : placed.Band->Elements)
+                ExpectLaidOutAsItsDocument(e);
 }
 
 // A text as pdftotext reads it back: blanks of every width one blank.
@@ -428,6 +441,7 @@ TEST_P(EveryReport, GivesItsPagesWithAFigureOfTheShop)
     std::set<QString> run;
     RunEach(runs, [&](const QString& aName, const TPrintedPreviews::TPdf& aPdf) {
         run.insert(aName);
+        ExpectTextsLaidOutAsTheirDocuments(aPdf.Layout);
         EXPECT_GE(PdfInfoField(aPdf.File, QStringLiteral("Pages")).toInt(), 1);
         const auto figure = Figures().find(aName);
         if (figure == Figures().end()) {
@@ -491,6 +505,7 @@ TEST_P(EveryReport, PrintsEveryValueWholeOnOneLineAndNoTextOverAnother)
         RunEach(runs, [&](const QString& aName, const TPrintedPreviews::TPdf& aPdf) {
             int shown = 0;
             ExpectValuesWholeAndApart(aPdf, values, shown);
+            ExpectTextsLaidOutAsTheirDocuments(aPdf.Layout);
             EXPECT_EQ(shown > 0, !cWithoutTheShopsValues.contains(aName)) << shown << " of the shop's values";
         });
     }

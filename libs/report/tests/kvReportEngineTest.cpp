@@ -208,7 +208,7 @@ TEST(ReportEngine, AWrittenPageLetsGoOfItsBodyTextsAndPrintsThemAgainAlike)
             if (placed.Band->Kind == TkvBandKind::MasterData)
                 for (const TkvReportElement& e : placed.Band->Elements) {
                     ++bodyTexts;
-                    EXPECT_EQ(e.fDocument, nullptr) << e.Text.toStdString();
+                    EXPECT_EQ(e.fMeasure, nullptr) << e.Text.toStdString();
                 }
     EXPECT_EQ(bodyTexts, 100);
     const QString again = NewPdf(QStringLiteral("again.pdf"));

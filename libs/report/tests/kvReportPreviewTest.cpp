@@ -65,7 +65,7 @@ int LazyMeasuredRows(const TkvReport& aReport)
     for (const auto& band : aReport.Body())
         if (band->Kind == TkvBandKind::MasterData)
             for (const TkvReportElement& e : band->Elements)
-            measured += e.fDocument ? 1 : 0;
+            measured += e.fMeasure ? 1 : 0;
     return measured;
 }
 

@@ -9,6 +9,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -774,9 +776,19 @@ QString kvResolvePageVariables(const QString& aText, int aPage, int aTotalPages)
 
 QFont kvReportFont(double aPointSize, bool aBold)
 {
+    // A report asks for a few sizes a great many times: each is made once
+    // and shared. The fonts are kept to the program's end and never torn
+    // down, so that none outlives the font system.
+    static QMutex mutex;
+    static auto* fonts = new QHash<std::pair<double, bool>, QFont>;
+    const QMutexLocker lock(&mutex);
+    const auto found = fonts->constFind({aPointSize, aBold});
+    if (found != fonts->constEnd())
+        return *found;
     QFont font(QStringLiteral("Liberation Sans"));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(aPointSize);
     font.setBold(aBold);
+    fonts->insert({aPointSize, aBold}, font);
     return font;
 }

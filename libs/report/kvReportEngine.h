@@ -27,6 +27,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -118,7 +119,10 @@ struct TkvBand
     double Height = 0;          // least height, millimetres
     bool StartNewPage = false;  // begins on a fresh page
     bool KeepWithNext = false;  // moves to the next page with the band after it
-    std::vector<TkvReportElement> Elements;
+    // In the order they are drawn. Elements never move as the band grows
+    // (a reference an Add call gave stays good), and a long report's many
+    // bands take small blocks of memory rather than lists that grow.
+    std::deque<TkvReportElement> Elements;
 
     TkvBand() = default;
     explicit TkvBand(TkvBandKind aKind, double aHeight = 0) : Kind(aKind), Height(aHeight) {}

@@ -114,6 +114,8 @@ public:
         const QMutexLocker lock(&fMutex);
         if (fItems.size() >= kMostItems)
             fItems.clear();
+        if (fItems.isEmpty())
+            fItems.reserve(kMostItems);
         fItems.insert(aKey, aValue);
     }
 

@@ -332,7 +332,7 @@ TEST(ReportEngine, AValueStaysWholeOnOneLineOfItsFieldWhereWordsWrap)
     const TkvReportLayout layout = kvLayoutReport(report);
     ASSERT_EQ(layout.PageCount(), 1);
     const std::vector<TkvPlacedTextLine> lines = kvPageTextLines(layout, 0);
-    const std::vector<TkvReportElement>& elements = layout.Page(0).Bands.front().Band->Elements;
+    const std::deque<TkvReportElement>& elements = layout.Page(0).Bands.front().Band->Elements;
     const QString file = NewPdf();
     kvWriteReportPdf(layout, file, TkvPdfInfo{});
     const QString pdf = PdfText(file);

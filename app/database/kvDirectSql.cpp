@@ -16,11 +16,8 @@ namespace {
 // comments and quoted texts between words left out.
 QStringList LeadingWords(const TSqlStatement& aStatement, TSqlDialect aDialect)
 {
-    const QString& text = aStatement.Text;
-    QString code(text.size(), QLatin1Char(' '));
-    ForEachSqlCode(text, aDialect, [&](qsizetype i) { code[i] = text.at(i); }, aStatement.Backslash);
     static const QRegularExpression words(QStringLiteral("^\\s*([A-Za-z_]+)(?:\\s+([A-Za-z_]+))?"));
-    const QRegularExpressionMatch m = words.match(code);
+    const QRegularExpressionMatch m = words.match(SqlCodeOnly(aStatement.Text, aDialect, aStatement.Backslash));
     QStringList result;
     for (int i = 1; i <= m.lastCapturedIndex(); ++i)
         result << m.captured(i).toUpper();

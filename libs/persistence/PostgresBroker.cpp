@@ -89,9 +89,7 @@ bool MayChangeUnreportedSetting(const QString& aSql)
     // Most statements name none at all: one look at the whole text.
     if (!change.match(aSql).hasMatch())
         return false;
-    QString code(aSql.size(), QLatin1Char(' '));
-    ForEachSqlCode(aSql, TSqlDialect::PostgreSQL, [&](qsizetype i) { code[i] = aSql.at(i); });
-    return change.match(code).hasMatch();
+    return change.match(SqlCodeOnly(aSql, TSqlDialect::PostgreSQL)).hasMatch();
 }
 
 // A statement that must come first in its transaction: the session is put

@@ -121,21 +121,13 @@ qsizetype SkipSqlite(const QString& aSql, qsizetype aAt)
     return -1;
 }
 
-// aSql with what is not code made blanks, so that positions stay.
-QString CodeOnly(const QString& aSql, TSqlDialect aDialect, TSqlBackslash aBackslash)
-{
-    QString code(aSql.size(), QLatin1Char(' '));
-    ForEachSqlCode(aSql, aDialect, [&](qsizetype i) { code[i] = aSql.at(i); }, aBackslash);
-    return code;
-}
-
 // The ends of PostgreSQL's statements: the ";" in code, but not inside the
 // BEGIN ... END body of a routine written in SQL (CREATE [OR REPLACE]
 // FUNCTION or PROCEDURE ... BEGIN ATOMIC ...; ...; END), where a CASE
 // inside the body ends with END too.
 QList<qsizetype> PostgresEnds(const QString& aSql, TSqlBackslash aBackslash)
 {
-    const QString code = CodeOnly(aSql, TSqlDialect::PostgreSQL, aBackslash);
+    const QString code = SqlCodeOnly(aSql, TSqlDialect::PostgreSQL, aBackslash);
     QList<qsizetype> ends;
     std::array<QString, 4> leading;
     int words = 0;
@@ -361,6 +353,15 @@ TSqlBackslash BackslashAfter(const QString& aStatement, TSqlBackslash aNow, TSql
     return *on ? TSqlBackslash::Plain : TSqlBackslash::Escapes;
 }
 
+// Where aSql's statements end, read with aBackslash: each ";" that ends one,
+// then the text's end.
+QList<qsizetype> StatementEnds(const QString& aSql, TSqlDialect aDialect, TSqlBackslash aBackslash)
+{
+    QList<qsizetype> ends = aDialect == TSqlDialect::PostgreSQL ? PostgresEnds(aSql, aBackslash) : SqliteEnds(aSql);
+    ends << aSql.size();
+    return ends;
+}
+
 } // namespace
 
 void ForEachSqlCode(const QString& aSql, TSqlDialect aDialect, const std::function<void(qsizetype)>& aVisit,
@@ -377,6 +378,13 @@ void ForEachSqlCode(const QString& aSql, TSqlDialect aDialect, const std::functi
     }
 }
 
+QString SqlCodeOnly(const QString& aSql, TSqlDialect aDialect, TSqlBackslash aBackslash)
+{
+    QString code(aSql.size(), QLatin1Char(' '));
+    ForEachSqlCode(aSql, aDialect, [&](qsizetype i) { code[i] = aSql.at(i); }, aBackslash);
+    return code;
+}
+
 bool HasSqlCode(const QString& aSql, TSqlDialect aDialect, TSqlBackslash aBackslash)
 {
     bool code = false;
@@ -384,15 +392,13 @@ bool HasSqlCode(const QString& aSql, TSqlDialect aDialect, TSqlBackslash aBacksl
     return code;
 }
 
-QStringList SplitSqlStatements(const QString& aSql, TSqlDialect aDialect, TSqlBackslash aBackslash)
+QStringList SplitSqlStatements(const QString& aSql, TSqlDialect aDialect)
 {
-    QList<qsizetype> ends = aDialect == TSqlDialect::PostgreSQL ? PostgresEnds(aSql, aBackslash) : SqliteEnds(aSql);
-    ends << aSql.size();
     QStringList statements;
     qsizetype start = 0;
-    for (const qsizetype end : std::as_const(ends)) {
+    for (const qsizetype end : StatementEnds(aSql, aDialect, TSqlBackslash::Plain)) {
         const QString statement = aSql.mid(start, end - start).trimmed();
-        if (HasSqlCode(statement, aDialect, aBackslash))
+        if (HasSqlCode(statement, aDialect))
             statements << statement;
         start = end + 1;
     }
@@ -411,10 +417,8 @@ QList<TSqlStatement> ReadSqlStatements(const QString& aSql, TSqlDialect aDialect
     for (bool again = true; again;) {
         again = false;
         const QString rest = aSql.mid(from);
-        QList<qsizetype> ends = aDialect == TSqlDialect::PostgreSQL ? PostgresEnds(rest, reading) : SqliteEnds(rest);
-        ends << rest.size();
         qsizetype start = 0;
-        for (const qsizetype end : std::as_const(ends)) {
+        for (const qsizetype end : StatementEnds(rest, aDialect, reading)) {
             const QString text = rest.mid(start, end - start).trimmed();
             start = end + 1;
             if (!HasSqlCode(text, aDialect, reading))

@@ -29,14 +29,17 @@ enum class TSqlBackslash { Plain, Escapes };
 void ForEachSqlCode(const QString& aSql, TSqlDialect aDialect, const std::function<void(qsizetype)>& aVisit,
                     TSqlBackslash aBackslash = TSqlBackslash::Plain);
 
+// aSql with every character that is not code (ForEachSqlCode) made a
+// blank, so that positions stay.
+QString SqlCodeOnly(const QString& aSql, TSqlDialect aDialect, TSqlBackslash aBackslash = TSqlBackslash::Plain);
+
 // Whether aSql holds anything besides blanks and comments.
 bool HasSqlCode(const QString& aSql, TSqlDialect aDialect, TSqlBackslash aBackslash = TSqlBackslash::Plain);
 
 // The statements of aSql, each trimmed and without its ";", cut where the
 // engine ends a statement; empty ones (";;", a trailing ";", only
 // comments) are left out.
-QStringList SplitSqlStatements(const QString& aSql, TSqlDialect aDialect,
-                               TSqlBackslash aBackslash = TSqlBackslash::Plain);
+QStringList SplitSqlStatements(const QString& aSql, TSqlDialect aDialect);
 
 // A statement of a text typed by hand, and how it was read.
 struct TSqlStatement

@@ -3,7 +3,7 @@
 #include "Broker.h"
 
 #include <algorithm>
-#include <vector>
+#include <array>
 
 const QString cEstimateClass = QStringLiteral("TQLboEstimate");
 const QString cJobClass = QStringLiteral("TQLboJob");
@@ -283,15 +283,15 @@ struct TSummaryColumn
 };
 constexpr double kSummaryTotalWidth = 34;
 
-std::vector<TSummaryColumn> SummaryColumns(double aWidth)
+std::array<TSummaryColumn, 7> SummaryColumns(double aWidth)
 {
     const double totalLeft = aWidth - kSummaryTotalWidth;
-    return {
+    return {{
         {"Due Date", "DueDate", 0, 22},        {"Number", "Number", 22, 18},
         {"Tracking/Status", "Status", 40, 28}, {"Salesperson", "Salesperson", 68, 26},
         {"Customer", "Customer", 94, 40},      {"Customer PO #", "CustomerPO", 134, totalLeft - 134},
         {"Total", "Total", totalLeft, kSummaryTotalWidth},
-    };
+    }};
 }
 
 bool IsTotal(const TSummaryColumn& aColumn)

@@ -16,9 +16,9 @@ const QString cConversionByCustomer = QStringLiteral("Customer");
 constexpr double kAmountWidth = 40;
 
 // A caption over a column of amounts.
-void AddAmountCaption(TkvBand& aBand, double aX, double aY, double aWidth, const QString& aText)
+void AddAmountCaption(TkvBand& aBand, double aX, double aY, const QString& aText)
 {
-    aBand.AddText(QRectF(aX, aY, aWidth, 5), aText, kvReportFont(9, true), Qt::AlignRight | Qt::AlignTop);
+    aBand.AddText(QRectF(aX, aY, kAmountWidth, 5), aText, kvReportFont(9, true), Qt::AlignRight | Qt::AlignTop);
 }
 
 // An amount of a column.
@@ -203,7 +203,7 @@ void TConversionReportDM::BuildBody(TkvReport& aReport)
                                                  {columns.Salesperson, QStringLiteral("Salesperson")}};
     for (const auto& c : captions)
         headings.AddText(QRectF(c.first, 1, 30, 5), c.second, kvReportFont(9, true));
-    AddAmountCaption(headings, columns.Total, 1, kAmountWidth, QStringLiteral("Total"));
+    AddAmountCaption(headings, columns.Total, 1, QStringLiteral("Total"));
     headings.AddLine(0, 6.5, width, 0.3);
     aReport.AddBand(std::move(headings));
 
@@ -432,8 +432,8 @@ void TMaterialsByVendorReportDM::BuildBody(TkvReport& aReport)
         for (const QString& line : vendor.Address)
             header.AddText(QRectF(60, y += 5, width - 60, 5), line, kvReportFont(9));
         y += 6;
-        AddAmountCaption(header, width - 2 * kAmountWidth, y, kAmountWidth, QStringLiteral("Cost"));
-        AddAmountCaption(header, width - kAmountWidth, y, kAmountWidth, QStringLiteral("Total"));
+        AddAmountCaption(header, width - 2 * kAmountWidth, y, QStringLiteral("Cost"));
+        AddAmountCaption(header, width - kAmountWidth, y, QStringLiteral("Total"));
         header.Height = y + 6;
         aReport.AddBand(std::move(header));
         for (size_t i = 0; i < vendor.Items.size();) {

@@ -3,7 +3,6 @@
 #include "kvReadOnlySqliteVfs.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QUrl>

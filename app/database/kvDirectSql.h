@@ -12,9 +12,10 @@
 // character is refused whole. When one fails, those before it are rolled
 // back and the error names the failing statement. The transaction is the
 // tool's alone: a statement that would begin, end or divide it (BEGIN,
-// COMMIT, ROLLBACK, SAVEPOINT...) is refused before anything runs, and one
-// that ends it all the same stops the run with an error that says what was
-// kept.
+// COMMIT, ROLLBACK, SAVEPOINT...) is refused before anything runs, one
+// that shows only once a statement has changed how the rest is read stops
+// the run there with nothing kept, and one that ends it all the same stops
+// the run with an error that says what was kept.
 
 #include "MemTable.h"
 

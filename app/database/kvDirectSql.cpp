@@ -4,8 +4,10 @@
 #include "kvError.h"
 #include "qlboErrors.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -101,12 +103,33 @@ QString EndedMessage(qsizetype aIndex, qsizetype aCount, std::optional<bool> aCo
     return message + QLatin1Char('.');
 }
 
+// The headings of a result's columns, one for each and none twice (as a
+// table's columns are told apart, whatever their case): a name given again
+// is followed by its count, "x (2)"; one given none is "(no name)".
+QStringList DistinctHeadings(const QStringList& aColumns)
+{
+    QStringList headings;
+    QSet<QString> taken;
+    QHash<QString, int> given;
+    for (const QString& column : aColumns) {
+        const QString name = column.isEmpty() ? QStringLiteral("(no name)") : column;
+        QString heading = name;
+        int count = given.value(name.toCaseFolded(), 1);
+        while (taken.contains(heading.toCaseFolded()))
+            heading = QStringLiteral("%1 (%2)").arg(name).arg(++count);
+        given.insert(name.toCaseFolded(), count);
+        taken.insert(heading.toCaseFolded());
+        headings << heading;
+    }
+    return headings;
+}
+
 // The rows a statement gave, as a table.
 MemTable RowsTable(const TBroker::TStatementResult& aResult)
 {
     MemTable table;
-    for (const QString& column : aResult.Columns)
-        table.AddColumn(column);
+    for (const QString& heading : DistinctHeadings(aResult.Columns))
+        table.AddColumn(heading);
     for (const QVariantList& row : aResult.Rows)
         table.AppendRow(row);
     return table;
@@ -165,7 +188,6 @@ TkvDirectSqlResult kvExecuteDirectSql(TBroker* aBroker, const QString& aSql)
             if (done.HasRows) {
                 result.Rows = RowsTable(done);
                 result.HasRows = true;
-                result.RowsAffected += int(result.Rows.RowCount());
             } else {
                 result.RowsAffected += done.RowsAffected;
             }
@@ -198,4 +220,14 @@ TkvDirectSqlResult kvExecuteDirectSql(TBroker* aBroker, const QString& aSql)
     ended = true;
     broker->CommitTransaction();
     return result;
+}
+
+QString kvDirectSqlSummary(const TkvDirectSqlResult& aResult)
+{
+    const QString affected = QStringLiteral("Rows Affected: %1").arg(aResult.RowsAffected);
+    if (!aResult.HasRows)
+        return affected;
+    const qint64 rows = aResult.Rows.RowCount();
+    const QString read = rows == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(rows);
+    return aResult.RowsAffected > 0 ? affected + QLatin1Char('\n') + read : read;
 }

@@ -25,12 +25,19 @@ class TBroker;
 
 struct TkvDirectSqlResult
 {
-    // Rows changed by the statements, plus rows read by queries.
+    // Rows changed by the statements that gave no rows.
     int RowsAffected = 0;
-    // The rows of the last query, if one was run.
+    // The rows of the last statement that gave rows (a query, or a change
+    // with RETURNING), if one was run, each column under a heading of its
+    // own: a name the statement gave twice is told apart as "x (2)".
     bool HasRows = false;
     MemTable Rows;
 };
+
+// What the run did, for the user: "Rows Affected: N" for changes, "1 row" or
+// "N rows" for what a query gave, both on lines of their own when it did
+// both.
+QString kvDirectSqlSummary(const TkvDirectSqlResult& aResult);
 
 // Runs every statement of aSql on a new connection to aBroker's database;
 // raises EQLboError naming the statement's number (when there are several)

@@ -293,7 +293,7 @@ void THealthCheckForm::ExecuteStatements()
     try {
         const TkvDirectSqlResult result = kvExecuteDirectSql(OpenBroker(), memSQL->toPlainText());
         showRows(result.Rows, result.HasRows);
-        memResults->setPlainText(QStringLiteral("Rows Affected: %1").arg(result.RowsAffected));
+        memResults->setPlainText(kvDirectSqlSummary(result));
     } catch (const std::exception& e) {
         showRows(MemTable(), false);
         memResults->setPlainText(QStringLiteral("Error: ") + kvErrorMessage(e));

@@ -72,7 +72,8 @@ TEST_P(DirectSqlTest, RunsEachStatementInTurnOrNone)
                           "'x');\nINSERT INTO Settings (Class, Id, UpdateCount, Value) VALUES ('TkvboSetting', 'B', 1, "
                           "'y');\nUPDATE Settings SET Value='z' WHERE Id IN ('A;1', 'B');\nSELECT Id, Value FROM "
                           "Settings WHERE Value='z' ORDER BY Id"));
-    EXPECT_EQ(done.RowsAffected, 1 + 1 + 2 + 2);
+    EXPECT_EQ(done.RowsAffected, 1 + 1 + 2);
+    EXPECT_EQ(kvDirectSqlSummary(done), QStringLiteral("Rows Affected: 4\n2 rows"));
     ASSERT_TRUE(done.HasRows);
     ASSERT_EQ(done.Rows.RowCount(), 2);
     EXPECT_EQ(done.Rows.Value(0, 0).toString(), QStringLiteral("A;1"));
@@ -87,6 +88,49 @@ TEST_P(DirectSqlTest, RunsEachStatementInTurnOrNone)
     }
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Settings WHERE Value='z'")).toInt(), 2);
     EXPECT_FALSE(b->InTransaction());
+}
+
+// Every column of a result is shown, each under a heading of its own, and
+// the run says what it did: rows changed, or the rows a query gave.
+TEST_P(DirectSqlTest, AResultIsShownWholeAndSaysWhatItDid)
+{
+    ASSERT_TRUE(DB()->Connect(Path(), true));
+    TBroker* b = DB()->Broker();
+    b->Execute(QStringLiteral("CREATE TABLE t (x INTEGER, s VARCHAR(10))"));
+    b->Execute(QStringLiteral("INSERT INTO t VALUES (1, 'a'), (2, 'b')"));
+    const QString count = IsPostgres() ? QStringLiteral("count") : QStringLiteral("count(*)");
+    const QString countTwice = count + QStringLiteral(" (2)");
+    const struct
+    {
+        const char* Sql;
+        QStringList Headings;
+        QVariantList FirstRow;
+        const char* Summary;
+    } cases[] = {
+        {"SELECT 1 AS a, 2 AS a", {"a", "a (2)"}, {1, 2}, "1 row"},
+        {"SELECT count(*), count(*) FROM t", {count, countTwice}, {2, 2}, "1 row"},
+        {"SELECT x AS \"X\", x, s AS \"x (2)\", 4 AS x FROM t ORDER BY t.x",
+         {"X", "x (2)", "x (2) (2)", "x (3)"}, {1, 1, "a", 4}, "2 rows"},
+        {"SELECT * FROM t a JOIN t b ON a.x < b.x", {"x", "s", "x (2)", "s (2)"}, {1, "a", 2, "b"}, "1 row"},
+        {"DELETE FROM t WHERE x = 0; UPDATE t SET s = 'changed' WHERE x = 2 RETURNING x, x",
+         {"x", "x (2)"}, {2, 2}, "1 row"},
+        {"UPDATE t SET s = 'again'; SELECT s FROM t WHERE x = 0", {"s"}, {}, "Rows Affected: 2\n0 rows"},
+        {"UPDATE t SET s = 'more' WHERE x = 1", {}, {}, "Rows Affected: 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Sql);
+        const TkvDirectSqlResult done = kvExecuteDirectSql(b, QString::fromUtf8(c.Sql));
+        EXPECT_EQ(kvDirectSqlSummary(done), QString::fromUtf8(c.Summary));
+        ASSERT_EQ(done.HasRows, !c.Headings.isEmpty());
+        QStringList headings;
+        for (qint32 i = 0; i < done.Rows.ColumnCount(); ++i)
+            headings << done.Rows.ColumnAt(i).Name;
+        EXPECT_EQ(headings, c.Headings);
+        for (qsizetype i = 0; i < c.FirstRow.size(); ++i)
+            EXPECT_EQ(done.Rows.Value(0, qint32(i)).toString(), c.FirstRow.at(i).toString()) << i;
+    }
+    // The change that gave rows was kept.
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM t WHERE s = 'more'")).toInt(), 1);
 }
 
 // The statements run in the tool's own transaction: one that would begin,
@@ -211,7 +255,7 @@ TEST_P(DirectSqlTest, EachStatementReachesTheEngineAsItReadsIt)
         {"CREATE TABLE Scratch (id INTEGER, t VARCHAR(10)); ALTER TABLE Scratch ADD COLUMN u INTEGER;\n"
          "INSERT INTO Scratch (id, t, u) VALUES (1, 'a;b', 2); CREATE INDEX Scratch_t ON Scratch (t);\n"
          "SELECT u FROM Scratch",
-         runs, runs, "SELECT COUNT(*) FROM Scratch WHERE t = 'a;b'", "1", 2},
+         runs, runs, "SELECT COUNT(*) FROM Scratch WHERE t = 'a;b'", "1", 1},
         {"DROP INDEX Scratch_t; DROP TABLE Scratch", runs, runs,
          "SELECT COUNT(*) FROM Settings WHERE Id = 'S'", "1", 0},
     };

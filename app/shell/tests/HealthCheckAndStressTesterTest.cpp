@@ -76,6 +76,14 @@ TEST_F(ShellDatabaseTest, HealthCheckToolsRunFromTheirPages)
     sql->setPlainText(QStringLiteral("SELECT Id FROM Settings"));
     QTest::mouseClick(execute, Qt::LeftButton);
     EXPECT_EQ(form.findChild<QTableView*>(QStringLiteral("grdResults"))->model()->rowCount(), 1);
+    EXPECT_EQ(results->toPlainText(), QStringLiteral("1 row"));
+    // A result that names a column twice is shown whole.
+    sql->setPlainText(QStringLiteral("SELECT Id, Value, Id FROM Settings"));
+    QTest::mouseClick(execute, Qt::LeftButton);
+    const QAbstractItemModel* rows = form.findChild<QTableView*>(QStringLiteral("grdResults"))->model();
+    ASSERT_EQ(rows->columnCount(), 3);
+    EXPECT_EQ(rows->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Id (2)"));
+    EXPECT_EQ(rows->index(0, 2).data().toString(), QStringLiteral("Joe's"));
     sql->setPlainText(QStringLiteral("SELECT nonsense FROM nowhere"));
     QTest::mouseClick(execute, Qt::LeftButton);
     EXPECT_TRUE(results->toPlainText().startsWith(QStringLiteral("Error: ")));

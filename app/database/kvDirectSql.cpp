@@ -45,6 +45,13 @@ QString TransactionControl(const TSqlStatement& aStatement, TSqlDialect aDialect
     return words.first() == QLatin1String("START") && twoWords ? words.join(QLatin1Char(' ')) : words.first();
 }
 
+// Whether the statement sets what its transaction is (SET TRANSACTION ...),
+// which the engine takes only before the transaction's first query.
+bool MustComeFirst(const TSqlStatement& aStatement, TSqlDialect aDialect)
+{
+    return LeadingWords(aStatement, aDialect) == QStringList{QStringLiteral("SET"), QStringLiteral("TRANSACTION")};
+}
+
 // "Statement 2 of 3", or "The statement" when there is one.
 QString StatementName(qsizetype aIndex, qsizetype aCount)
 {
@@ -169,8 +176,10 @@ TkvDirectSqlResult kvExecuteDirectSql(TBroker* aBroker, const QString& aSql)
     };
     // Should anything slip past the refusal and end the transaction all the
     // same, the mark of the transaction, read again after each statement,
-    // tells.
-    const QString mark = broker->DatabaseTransactionMark();
+    // tells. Reading it is a query, after which the engine refuses what
+    // must come first in a transaction: it is first read once those ran.
+    QString mark;
+    bool marked = false;
     for (qsizetype n = 0; n < statements.size(); ++n) {
         if (const TSqlBackslash now = broker->SqlBackslash(); n > 0 && now != statements.at(n).Backslash) {
             ReadTheRestAgain(statements, n, aSql, dialect, now);
@@ -182,6 +191,10 @@ TkvDirectSqlResult kvExecuteDirectSql(TBroker* aBroker, const QString& aSql)
                 undo();
                 throw EQLboError(refusal);
             }
+        }
+        if (!marked && !MustComeFirst(statements.at(n), dialect)) {
+            mark = broker->DatabaseTransactionMark();
+            marked = true;
         }
         try {
             const TBroker::TStatementResult done = broker->ExecuteStatement(statements.at(n).Text);
@@ -212,7 +225,7 @@ TkvDirectSqlResult kvExecuteDirectSql(TBroker* aBroker, const QString& aSql)
                                  .arg(statements.size())
                                  .arg(e.Message()));
         }
-        if (broker->DatabaseTransactionMark() != mark) {
+        if (marked && broker->DatabaseTransactionMark() != mark) {
             undo();
             throw EQLboError(EndedMessage(n, statements.size(), broker->DatabaseTransactionCommitted(mark)));
         }

@@ -133,6 +133,27 @@ TEST_P(DirectSqlTest, AResultIsShownWholeAndSaysWhatItDid)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM t WHERE s = 'more'")).toInt(), 1);
 }
 
+// A statement that sets what the transaction is runs first in it, as on
+// the server: nothing of the tool's own runs before it.
+TEST_P(DirectSqlTest, ATransactionSetFirstRunsAsOnTheServer)
+{
+    if (!IsPostgres())
+        GTEST_SKIP() << "SQLite sets no isolation level by statement";
+    ASSERT_TRUE(DB()->Connect(Path(), true));
+    TBroker* b = DB()->Broker();
+    const TkvDirectSqlResult done = kvExecuteDirectSql(
+        b, QStringLiteral("SET TRANSACTION ISOLATION LEVEL SERIALIZABLE; SET TRANSACTION READ ONLY;\n"
+                          "SELECT current_setting('transaction_isolation'), current_setting('transaction_read_only')"));
+    ASSERT_TRUE(done.HasRows);
+    EXPECT_EQ(done.Rows.Value(0, 0).toString(), QStringLiteral("serializable"));
+    EXPECT_EQ(done.Rows.Value(0, 1).toString(), QStringLiteral("on"));
+    // Once a query ran, the server refuses it, and nothing is kept.
+    EXPECT_THROW(kvExecuteDirectSql(b, QStringLiteral("DELETE FROM Settings; SET TRANSACTION ISOLATION LEVEL "
+                                                      "SERIALIZABLE")),
+                 EkvError);
+    EXPECT_FALSE(b->InTransaction());
+}
+
 // The statements run in the tool's own transaction: one that would begin,
 // end or divide it is refused, however it is written, before anything runs;
 // what the engine cannot run inside a transaction fails and keeps nothing.

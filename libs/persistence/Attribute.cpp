@@ -135,8 +135,20 @@ QVariant TAttribute::Normalized(const QVariant& aValue) const
 
 const QVariant& TAttribute::Materialized() const
 {
-    if (Kind() == TAttributeKind::DateTime && fValue.metaType().id() == QMetaType::QString)
-        fValue = ParseIsoDateTime(fValue.toString());
+    if (Kind() == TAttributeKind::DateTime && fValue.metaType().id() == QMetaType::QString) {
+        const QString text = fValue.toString();
+        QDateTime read = ParseIsoDateTime(text);
+        if (!read.isValid() && !text.isEmpty()) {
+            // A date the program cannot hold ('infinity', a year before
+            // Christ or past 9999, as the server wrote it) reads as none
+            // and stays the text it was read as, so that storing the
+            // object again writes it back as it was, not NULL, until
+            // another date is assigned.
+            static const QVariant none{QDateTime()};
+            return none;
+        }
+        fValue = std::move(read);
+    }
     return fValue;
 }
 

@@ -7,9 +7,10 @@
 #include <QString>
 #include <QTime>
 
-// Reads "yyyy-MM-dd[T ]HH:mm:ss[.zzz]" as a local date-time, without
+// Reads "yyyy-MM-dd[[T ]HH:mm[:ss[.zzz...]]]" as a local date-time, without
 // the general parser (each local date-time costs a time-zone look-up, so
-// only one is made).
+// only one is made). Any other text (a year of five digits, a date before
+// Christ, 'infinity') is no date: read in part it would be another one.
 inline QDateTime ParseIsoDateTime(const QString& s)
 {
     auto digits = [&](int aFrom, int aCount, int& aValue) {
@@ -24,19 +25,28 @@ inline QDateTime ParseIsoDateTime(const QString& s)
         }
         return true;
     };
+    const auto at = [&](int aIndex, char aCharacter) { return s[aIndex] == QLatin1Char(aCharacter); };
     int y, mo, d, h = 0, mi = 0, sec = 0, ms = 0;
-    if (!digits(0, 4, y) || s.size() < 10 || s[4] != QLatin1Char('-') || !digits(5, 2, mo) || s[7] != QLatin1Char('-')
-        || !digits(8, 2, d))
+    if (s.size() < 10 || !digits(0, 4, y) || !at(4, '-') || !digits(5, 2, mo) || !at(7, '-') || !digits(8, 2, d))
         return QDateTime();
     if (s.size() > 10) {
-        if (!digits(11, 2, h) || !digits(14, 2, mi))
+        if (s.size() < 16 || !(at(10, 'T') || at(10, ' ')) || !digits(11, 2, h) || !at(13, ':')
+            || !digits(14, 2, mi))
             return QDateTime();
-        if (s.size() > 16 && !digits(17, 2, sec))
+        if (s.size() > 16 && (s.size() < 19 || !at(16, ':') || !digits(17, 2, sec)))
             return QDateTime();
-        if (s.size() > 20 && s[19] == QLatin1Char('.')) {
+        if (s.size() > 19) {
+            if (!at(19, '.') || s.size() == 20)
+                return QDateTime();
             int frac = 0, n = 0;
-            for (int i = 20; i < s.size() && s[i].isDigit() && n < 3; ++i, ++n)
-                frac = frac * 10 + (s[i].unicode() - '0');
+            for (int i = 20; i < s.size(); ++i) {
+                if (!s[i].isDigit())
+                    return QDateTime();
+                if (n < 3) {
+                    frac = frac * 10 + (s[i].unicode() - '0');
+                    ++n;
+                }
+            }
             while (n++ < 3)
                 frac *= 10;
             ms = frac;

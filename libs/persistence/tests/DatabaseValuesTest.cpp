@@ -636,13 +636,32 @@ TEST_P(DatabaseTest, ServerValuesQtCannotHoldReadAsWhatTheyAre)
         }
     }
 
-    auto contact = New(QStringLiteral("TTestContact"));
-    contact->Store();
-    fBroker->Execute(QStringLiteral("UPDATE Contacts SET Born = 'infinity' WHERE Id = ?"), {contact->Id()});
-    auto reader = NewBroker();
-    auto read = reader->RetrieveObject(QStringLiteral("TTestContact"), contact->Id());
-    ASSERT_TRUE(read);
-    read->SetValue(QStringLiteral("Age"), 8);
-    read->Store();
-    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE Born = 'infinity' AND Age = 8")), 1);
+    // Such a date stays as it was when its object is stored again, whether
+    // or not anyone read it (it reads as none), and is replaced only by a
+    // date assigned to it.
+    const char* const dates[] = {"infinity", "-infinity", "0044-03-15 12:00:00 BC", "10000-01-01 00:00:00"};
+    for (const char* date : dates) {
+        for (const bool looked : {false, true}) {
+            SCOPED_TRACE(std::string(date) + (looked ? ", its date read" : ""));
+            auto contact = New(QStringLiteral("TTestContact"));
+            contact->Store();
+            fBroker->Execute(QStringLiteral("UPDATE Contacts SET Born = ? WHERE Id = ?"),
+                             {QString::fromLatin1(date), contact->Id()});
+            const QString born = QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE CAST(Born AS TEXT) = ? AND Id = ? "
+                                                "AND Age = ?");
+            auto reader = NewBroker();
+            auto read = reader->RetrieveObject(QStringLiteral("TTestContact"), contact->Id());
+            ASSERT_TRUE(read);
+            if (looked) {
+                EXPECT_FALSE(read->Value(QStringLiteral("Born")).toDateTime().isValid());
+                read->SetValue(QStringLiteral("Born"), QDateTime());
+            }
+            read->SetValue(QStringLiteral("Age"), 8);
+            read->Store();
+            EXPECT_EQ(CountRows(born, {QString::fromLatin1(date), contact->Id(), 8}), 1);
+            read->SetValue(QStringLiteral("Born"), QDateTime(QDate(2025, 12, 28), QTime(9, 30)));
+            read->Store();
+            EXPECT_EQ(CountRows(born, {QStringLiteral("2025-12-28 09:30:00"), contact->Id(), 8}), 1);
+        }
+    }
 }

@@ -42,8 +42,13 @@ QVariant Bound(const TBroker* aBroker, const QVariant& aValue, TColumnType aType
     case TColumnType::Float: return aValue.toDouble();
     case TColumnType::Money: return aBroker->BindCurrency(aValue.toLongLong());
     case TColumnType::Boolean: return aBroker->BindBoolean(aValue.toLongLong() != 0);
-    case TColumnType::DateTime:
-        return aBroker->BindDateTime(QDateTime::fromString(aValue.toString(), Qt::ISODateWithMs));
+    case TColumnType::DateTime: {
+        // A date-time the program cannot hold ('infinity', a year past 9999,
+        // a date before Christ) goes back as the text it was backed up as,
+        // which the engine reads as what it was.
+        const QDateTime d = QDateTime::fromString(aValue.toString(), Qt::ISODateWithMs);
+        return d.isValid() ? aBroker->BindDateTime(d) : QVariant(aValue.toString());
+    }
     case TColumnType::Blob: return aValue.toByteArray();
     }
     return aValue;

@@ -487,6 +487,39 @@ TEST_P(BackupEngineTest, ValuesComeBackWhateverTheDatabaseSets)
     }
 }
 
+// A date-time the program cannot hold ('infinity', a date before Christ, a
+// year past 9999) is backed up and restored as what it is, never as NULL
+// or another date.
+TEST_P(BackupEngineTest, DatesTheProgramCannotHoldComeBackAsTheyWere)
+{
+    const char* const dates[] = {"infinity", "-infinity", "0044-03-15 12:00:00 BC", "10000-01-01 00:00:00"};
+    for (int i = 0; i < int(std::size(dates)); ++i)
+        fBroker->Execute(QStringLiteral("INSERT INTO Notes (Class, Id, UpdateCount, Body, Taken) VALUES ('TNote', ?, "
+                                        "1, 'x', ?)"),
+                         {QStringLiteral("d%1").arg(i), QString::fromLatin1(dates[i])});
+    const auto values = [this] {
+        QStringList rows;
+        QSqlQuery q = fBroker->Execute(QStringLiteral("SELECT Id, CAST(Taken AS TEXT) FROM Notes ORDER BY Id"));
+        while (q.next())
+            rows << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
+        return rows.join(QLatin1Char('\n')).toStdString();
+    };
+    const std::string before = values();
+    for (const char* date : dates)
+        EXPECT_NE(before.find(date), std::string::npos) << date;
+    const int reads = fDatabase.IsPostgres() ? 2 : 1;
+    for (int read = 0; read < reads; ++read) {
+        SCOPED_TRACE(read == 0 ? "as the engine reads a table" : "through a cursor");
+        if (read == 1)
+            fBroker->Execute(QStringLiteral("ALTER TABLE Notes ALTER COLUMN Body TYPE name"));
+        const QString archive = Archive(QStringLiteral("dates%1.zip").arg(read));
+        TBackupWriter(fBroker.get(), &fModel, 2.5).Write(archive);
+        fBroker->Execute(QStringLiteral("UPDATE Notes SET Taken = NULL"));
+        Restorer(2.5).RestoreInPlace(archive);
+        EXPECT_EQ(values(), before);
+    }
+}
+
 INSTANTIATE_BOTH_ENGINES(BackupEngineTest);
 
 } // namespace

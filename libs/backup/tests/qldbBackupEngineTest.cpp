@@ -520,6 +520,42 @@ TEST_P(BackupEngineTest, DatesTheProgramCannotHoldComeBackAsTheyWere)
     }
 }
 
+// Rows read past or skipped by anything else on the backup's connection
+// while it reads a table through its cursor (here a MOVE between two
+// batches) stop the backup with the counts, and no archive is written.
+TEST_P(BackupEngineTest, ATableReadShortOfItsRowsStopsTheBackup)
+{
+    if (!fDatabase.IsPostgres())
+        GTEST_SKIP() << "a server's cursor";
+    fBroker->Execute(QStringLiteral("INSERT INTO Notes (Class, Id, UpdateCount, Body) SELECT 'TNote', 'n' || g, 1, "
+                                    "'note' FROM generate_series(1, 5000) g"));
+    // A column of a type the model does not make: the table comes through
+    // the cursor, not through one COPY.
+    fBroker->Execute(QStringLiteral("ALTER TABLE Notes ALTER COLUMN Body TYPE name"));
+    const QString archive = Archive(QStringLiteral("short.zip"));
+    TBackupWriter writer(fBroker.get(), &fModel, 2.5);
+    bool moved = false;
+    writer.Progress.OnItemProgress = [&](const QString&, int, bool&) {
+        if (moved || !fBroker->InTransaction())
+            return;
+        QSqlQuery open = fBroker->Execute(QStringLiteral("SELECT COUNT(*) FROM pg_cursors WHERE name = "
+                                                         "'quillary_backup'"));
+        if (open.next() && open.value(0).toInt() == 1) {
+            fBroker->Execute(QStringLiteral("MOVE FORWARD 100 IN quillary_backup"));
+            moved = true;
+        }
+    };
+    try {
+        writer.Write(archive);
+        ADD_FAILURE() << "a backup short of 100 rows was written";
+    } catch (const EkvError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Cannot back up the table Notes: it holds 5000 rows, but 4900 were "
+                                              "read."));
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_FALSE(QFile::exists(archive));
+}
+
 INSTANTIATE_BOTH_ENGINES(BackupEngineTest);
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "qlboErrors.h"
 
 #include <QHash>
+#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
@@ -94,6 +95,16 @@ void ReadTheRestAgain(QList<TSqlStatement>& aStatements, qsizetype aNext, const 
     aStatements = aStatements.first(aNext) + rest;
 }
 
+// What is said of a run the user cancelled at statement aIndex.
+QString CancelledMessage(qsizetype aIndex, qsizetype aCount)
+{
+    if (aCount == 1)
+        return QStringLiteral("The statement was cancelled, and nothing was kept.");
+    return QStringLiteral("The statements were cancelled at statement %1 of %2, and none of them was kept.")
+        .arg(aIndex + 1)
+        .arg(aCount);
+}
+
 // What is left to say once statement aIndex ended the tool's transaction
 // (and the tool undid what was still open).
 QString EndedMessage(qsizetype aIndex, qsizetype aCount, std::optional<bool> aCommitted)
@@ -144,7 +155,22 @@ MemTable RowsTable(const TBroker::TStatementResult& aResult)
 
 } // namespace
 
-TkvDirectSqlResult kvExecuteDirectSql(TBroker* aBroker, const QString& aSql)
+void TkvDirectSqlCancel::Cancel()
+{
+    fCancelled = true;
+    const QMutexLocker lock(&fLock);
+    if (fInterrupt)
+        fInterrupt();
+}
+
+void TkvDirectSqlCancel::SetInterrupter(qsizetype aStatement, std::function<void()> aInterrupt)
+{
+    const QMutexLocker lock(&fLock);
+    fInterrupt = std::move(aInterrupt);
+    fRunning = aStatement;
+}
+
+TkvDirectSqlResult kvExecuteDirectSql(TBroker* aBroker, const QString& aSql, TkvDirectSqlCancel* aCancel)
 {
     // Both engines read a text only up to a NUL: what follows it would be
     // dropped without a word.
@@ -156,6 +182,14 @@ TkvDirectSqlResult kvExecuteDirectSql(TBroker* aBroker, const QString& aSql)
     // and never reaches the program's statements.
     const std::unique_ptr<TBroker> own = aBroker->NewConnectionAsTyped();
     TBroker* const broker = own.get();
+    // Cancelled while a statement typed runs, the engine stops that
+    // statement; the tool's own statements run to their end.
+    const auto interruptible = [&](qsizetype aStatement) {
+        if (aCancel)
+            aCancel->SetInterrupter(aStatement, aStatement >= 0 ? broker->Interrupter() : std::function<void()>());
+    };
+    const auto uninterruptible = qScopeGuard([&] { interruptible(-1); });
+    const auto cancelled = [&] { return aCancel && aCancel->Cancelled(); };
     // Cut as the server will read them, following what they set about it.
     QList<TSqlStatement> statements = ReadSqlStatements(aSql, dialect, broker->SqlBackslash());
     if (statements.isEmpty())
@@ -192,19 +226,25 @@ TkvDirectSqlResult kvExecuteDirectSql(TBroker* aBroker, const QString& aSql)
                 throw EQLboError(refusal);
             }
         }
-        if (!marked && !MustComeFirst(statements.at(n), dialect)) {
-            mark = broker->DatabaseTransactionMark();
-            marked = true;
-        }
         try {
-            const TBroker::TStatementResult done = broker->ExecuteStatement(statements.at(n).Text);
+            if (!marked && !MustComeFirst(statements.at(n), dialect)) {
+                mark = broker->DatabaseTransactionMark();
+                marked = true;
+            }
+            if (cancelled())
+                throw EQLboError(CancelledMessage(n, statements.size()));
+            interruptible(n);
+            const TBroker::TStatementResult done = broker->ExecuteStatement(statements.at(n).Text, kvDirectSqlRowsShown);
+            interruptible(-1);
             if (done.HasRows) {
                 result.Rows = RowsTable(done);
+                result.RowCount = done.RowCount;
                 result.HasRows = true;
             } else {
                 result.RowsAffected += done.RowsAffected;
             }
         } catch (const EkvError& e) {
+            interruptible(-1);
             if (broker->ConnectionLost()) {
                 // The server undoes what a lost connection left open; there
                 // is no one left to ask or to roll back.
@@ -214,6 +254,8 @@ TkvDirectSqlResult kvExecuteDirectSql(TBroker* aBroker, const QString& aSql)
                                      .arg(StatementName(n, statements.size()).toLower(), e.Message()));
             }
             undo();
+            if (cancelled())
+                throw EQLboError(CancelledMessage(n, statements.size()));
             if (broker->DatabaseTransactionCommitted(mark) == true)
                 throw EQLboError(QStringLiteral("%1 failed after it ended the transaction, and the changes made up "
                                                 "to it were kept: %2")
@@ -230,6 +272,12 @@ TkvDirectSqlResult kvExecuteDirectSql(TBroker* aBroker, const QString& aSql)
             throw EQLboError(EndedMessage(n, statements.size(), broker->DatabaseTransactionCommitted(mark)));
         }
     }
+    // Cancelled after the last statement ran: still nothing is kept. Past
+    // this point the run can no longer be cancelled.
+    if (cancelled()) {
+        undo();
+        throw EQLboError(CancelledMessage(statements.size() - 1, statements.size()));
+    }
     ended = true;
     broker->CommitTransaction();
     return result;
@@ -240,7 +288,9 @@ QString kvDirectSqlSummary(const TkvDirectSqlResult& aResult)
     const QString affected = QStringLiteral("Rows Affected: %1").arg(aResult.RowsAffected);
     if (!aResult.HasRows)
         return affected;
-    const qint64 rows = aResult.Rows.RowCount();
-    const QString read = rows == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(rows);
+    const qint64 rows = aResult.RowCount;
+    QString read = rows == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(rows);
+    if (aResult.Rows.RowCount() < rows)
+        read += QStringLiteral(", the first %1 shown").arg(aResult.Rows.RowCount());
     return aResult.RowsAffected > 0 ? affected + QLatin1Char('\n') + read : read;
 }

@@ -19,9 +19,16 @@
 
 #include "MemTable.h"
 
+#include <QMutex>
 #include <QString>
 
+#include <atomic>
+#include <functional>
+
 class TBroker;
+
+// The most rows of a query's result that a run keeps to show.
+inline constexpr qsizetype kvDirectSqlRowsShown = 10000;
 
 struct TkvDirectSqlResult
 {
@@ -32,6 +39,32 @@ struct TkvDirectSqlResult
     // own: a name the statement gave twice is told apart as "x (2)".
     bool HasRows = false;
     MemTable Rows;
+    // How many rows that statement gave; Rows holds the first
+    // kvDirectSqlRowsShown of them.
+    qint64 RowCount = 0;
+};
+
+// Lets another thread cancel a run: the statement running then is stopped
+// by its engine, none after it runs, and nothing of the run is kept.
+class TkvDirectSqlCancel
+{
+public:
+    // From any thread, at any time (again while the run goes on: a
+    // statement that was about to start when the first came is stopped by
+    // the next).
+    void Cancel();
+    bool Cancelled() const { return fCancelled; }
+    // The index of the statement typed that runs now, -1 between them.
+    qsizetype RunningStatement() const { return fRunning; }
+
+private:
+    friend TkvDirectSqlResult kvExecuteDirectSql(TBroker*, const QString&, TkvDirectSqlCancel*);
+    void SetInterrupter(qsizetype aStatement, std::function<void()> aInterrupt);
+
+    std::atomic<bool> fCancelled = false;
+    std::atomic<qsizetype> fRunning = -1;
+    QMutex fLock;
+    std::function<void()> fInterrupt;
 };
 
 // What the run did, for the user: "Rows Affected: N" for changes, "1 row" or
@@ -39,7 +72,9 @@ struct TkvDirectSqlResult
 // both.
 QString kvDirectSqlSummary(const TkvDirectSqlResult& aResult);
 
-// Runs every statement of aSql on a new connection to aBroker's database;
-// raises EQLboError naming the statement's number (when there are several)
-// with the database's message, and saying so when the connection was lost.
-TkvDirectSqlResult kvExecuteDirectSql(TBroker* aBroker, const QString& aSql);
+// Runs every statement of aSql on a new connection to aBroker's database
+// (which it reads only for where that is, so the run may be on a thread of
+// its own); raises EQLboError naming the statement's number (when there are
+// several) with the database's message, saying so when the connection was
+// lost, and saying that nothing was kept when aCancel cancelled it.
+TkvDirectSqlResult kvExecuteDirectSql(TBroker* aBroker, const QString& aSql, TkvDirectSqlCancel* aCancel = nullptr);

@@ -17,10 +17,13 @@
 #include <QSqlError>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
-TBroker* gDefaultBroker = nullptr;
+// A broker may be made, connected and ended on a thread of its own (a run
+// of statements typed by hand) while the program's default goes on.
+std::atomic<TBroker*> gDefaultBroker = nullptr;
 
 // Every broker, so that those still alive when the application ends let go
 // of their connections while Qt's SQL layer exists.
@@ -45,8 +48,8 @@ TBroker::~TBroker()
         const QMutexLocker lock(&gBrokersLock);
         gBrokers.erase(std::find(gBrokers.begin(), gBrokers.end(), this));
     }
-    if (gDefaultBroker == this)
-        gDefaultBroker = nullptr;
+    TBroker* self = this;
+    gDefaultBroker.compare_exchange_strong(self, nullptr);
     for (auto& [root, objects] : fLive)
         for (TPersistentObject* o : std::as_const(objects)) {
             o->fInMap = false;
@@ -109,9 +112,8 @@ QSqlDatabase TBroker::Database() const
 
 void TBroker::ConnectAside(TBroker& aBroker)
 {
-    TBroker* const before = gDefaultBroker;
+    aBroker.fAside = true;
     aBroker.Connect();
-    gDefaultBroker = before;
 }
 
 void TBroker::Connect()
@@ -131,8 +133,10 @@ void TBroker::Connect()
         }
     }
     AfterOpen();
-    if (!gDefaultBroker)
-        gDefaultBroker = this;
+    if (!fAside) {
+        TBroker* none = nullptr;
+        gDefaultBroker.compare_exchange_strong(none, this);
+    }
 }
 
 void TBroker::Disconnect()

@@ -146,19 +146,26 @@ public:
     struct TStatementResult
     {
         // A statement that gives rows (a query, or a change with RETURNING):
-        // its columns and every row.
+        // its columns, the rows kept and how many it gave in all.
         bool HasRows = false;
         QStringList Columns;
         QList<QVariantList> Rows;
+        qint64 RowCount = 0;
         // The rows the statement itself inserted, changed or deleted (not
         // those of triggers it fired); 0 for one that changes tables.
         int RowsAffected = 0;
     };
     // Runs one statement as it was typed, without values, and the engine
     // takes it as one: a text the engine reads as several statements is
-    // refused and none of it runs. Raises EPersistenceError with the
-    // engine's message when it fails.
-    TStatementResult ExecuteStatement(const QString& aSql);
+    // refused and none of it runs. Keeps the first aRowsKept of the rows it
+    // gives (all when negative) and only counts the others, holding no
+    // more of them meanwhile. Raises EPersistenceError with the engine's
+    // message when it fails.
+    TStatementResult ExecuteStatement(const QString& aSql, qsizetype aRowsKept = -1);
+    // What stops the statement this broker runs now, callable from any
+    // thread while the broker stays connected (and not after): the
+    // statement then fails. Empty where the engine cannot stop one.
+    virtual std::function<void()> Interrupter() const { return {}; }
     // Another connection to the same database, open, with no model: its
     // session and transactions are its own.
     virtual std::unique_ptr<TBroker> NewConnection() const = 0;
@@ -259,7 +266,7 @@ protected:
     // EPersistenceError when it cannot.
     virtual void BeginDatabaseTransaction();
     // Runs ExecuteStatement's statement on the engine's own connection.
-    virtual TStatementResult RunStatement(const QString& aSql) = 0;
+    virtual TStatementResult RunStatement(const QString& aSql, qsizetype aRowsKept) = 0;
     // Whether a retrieve reads the parts below an object ahead, a level at a
     // time, rather than one object at a time: it pays where every statement
     // is a round trip to a server. The reading binds the Ids as one
@@ -372,6 +379,8 @@ private:
     std::vector<TTouched> fTouched;
     // Set when the application ended before the broker did.
     bool fReleased = false;
+    // Connected beside another (ConnectAside): never becomes the default.
+    bool fAside = false;
     // The rows queued by the running store, and the objects whose
     // AfterStore waits for them.
     std::vector<TPendingRow> fPending;

@@ -202,11 +202,11 @@ QSqlQuery TBroker::Execute(const QString& aSql, const QVariantList& aParams)
     return RunWithValues(aSql, aParams, true);
 }
 
-TBroker::TStatementResult TBroker::ExecuteStatement(const QString& aSql)
+TBroker::TStatementResult TBroker::ExecuteStatement(const QString& aSql, qsizetype aRowsKept)
 {
     CheckSqlText(aSql);
     FlushWrites();
-    return RunStatement(aSql);
+    return RunStatement(aSql, aRowsKept);
 }
 
 QSqlQuery TBroker::ExecuteNamed(const QString& aSql, const QVariantMap& aParams, bool aForwardOnly)

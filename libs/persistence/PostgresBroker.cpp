@@ -154,6 +154,18 @@ std::unique_ptr<TBroker> TPostgresBroker::NewConnectionAsTyped() const
     return Aside(false);
 }
 
+std::function<void()> TPostgresBroker::Interrupter() const
+{
+    auto* connection = static_cast<pg_conn*>(DriverHandle("pg_conn*"));
+    std::shared_ptr<PGcancel> cancel(connection ? PQgetCancel(connection) : nullptr, PQfreeCancel);
+    if (!cancel)
+        return {};
+    return [cancel] {
+        char error[256];
+        PQcancel(cancel.get(), error, sizeof error);
+    };
+}
+
 std::unique_ptr<TBroker> TPostgresBroker::Aside(bool aKeepsSession) const
 {
     auto broker = std::make_unique<TPostgresBroker>(fHost, fPort, fDatabaseName, fUser, fPassword);
@@ -302,7 +314,7 @@ QSqlQuery TPostgresBroker::RunWithValues(const QString& aSql, const QVariantList
     return PgQuery(Database().driver(), result, aSql);
 }
 
-TBroker::TStatementResult TPostgresBroker::RunStatement(const QString& aSql)
+TBroker::TStatementResult TPostgresBroker::RunStatement(const QString& aSql, qsizetype aRowsKept)
 {
     auto* connection = KeptConnection();
     if (!connection)
@@ -326,42 +338,65 @@ TBroker::TStatementResult TPostgresBroker::RunStatement(const QString& aSql)
                                              QLatin1String(aWhen), aSql));
     };
     checkEncoding("since a statement before, and the statement was not sent");
-    PGresult* result = EndCopy(connection, PQexecParams(connection, sql.constData(), 0, nullptr, nullptr, nullptr,
-                                                        nullptr, 0));
-    const auto clear = qScopeGuard([&] { PQclear(result); });
-    if (result && PQresultStatus(result) == PGRES_TUPLES_OK)
-        checkEncoding("since the statement, whose rows it wrote so");
+    if (!PQsendQueryParams(connection, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+        throw EPersistenceError(QStringLiteral("%1\n%2").arg(PgErrorText(connection, nullptr), aSql));
+    // The rows come one at a time: only those kept are held, however many
+    // the statement gives.
+    PQsetSingleRowMode(connection);
     // Dates and times the session writes in another style than ISO's are
     // shown as it writes them.
     const char* dateStyle = PQparameterStatus(connection, "DateStyle");
     const bool isoDates = !dateStyle || qstrncmp(dateStyle, "ISO", 3) == 0;
     TStatementResult done;
-    switch (result ? PQresultStatus(result) : PGRES_FATAL_ERROR) {
-    case PGRES_TUPLES_OK: {
-        done.HasRows = true;
-        const int columns = PQnfields(result);
-        for (int c = 0; c < columns; ++c)
-            done.Columns << QString::fromUtf8(PQfname(result, c));
-        const int rows = PQntuples(result);
-        done.Rows.reserve(rows);
-        for (int r = 0; r < rows; ++r) {
+    QString error;
+    const auto takeRows = [&](const PGresult* aRows) {
+        const int columns = PQnfields(aRows);
+        if (!done.HasRows) {
+            done.HasRows = true;
+            for (int c = 0; c < columns; ++c)
+                done.Columns << QString::fromUtf8(PQfname(aRows, c));
+        }
+        for (int r = 0, rows = PQntuples(aRows); r < rows; ++r, ++done.RowCount) {
+            if (aRowsKept >= 0 && done.RowCount >= aRowsKept)
+                continue;
             QVariantList row;
             row.reserve(columns);
             for (int c = 0; c < columns; ++c)
-                row << PgShownValue(result, r, c, isoDates);
+                row << PgShownValue(aRows, r, c, isoDates);
             done.Rows << row;
         }
-        done.RowsAffected = QByteArray(PQcmdTuples(result)).toInt();
-        return done;
+    };
+    // Every result up to the last is read, whatever happens on the way, so
+    // that the connection is free for the next statement.
+    while (PGresult* next = PQgetResult(connection)) {
+        PGresult* result = EndCopy(connection, next);
+        const auto clear = qScopeGuard([&] { PQclear(result); });
+        switch (result ? PQresultStatus(result) : PGRES_FATAL_ERROR) {
+        case PGRES_SINGLE_TUPLE:
+            takeRows(result);
+            break;
+        case PGRES_TUPLES_OK:
+            takeRows(result);
+            done.RowsAffected = QByteArray(PQcmdTuples(result)).toInt();
+            break;
+        case PGRES_COMMAND_OK:
+            done.RowsAffected = QByteArray(PQcmdTuples(result)).toInt();
+            break;
+        case PGRES_EMPTY_QUERY:
+            break;
+        default:
+            if (error.isEmpty())
+                error = PgErrorText(connection, result);
+            break;
+        }
+        if (!result)
+            break; // EndCopy read every result
     }
-    case PGRES_COMMAND_OK:
-        done.RowsAffected = QByteArray(PQcmdTuples(result)).toInt();
-        return done;
-    case PGRES_EMPTY_QUERY:
-        return done;
-    default:
-        throw EPersistenceError(QStringLiteral("%1\n%2").arg(PgErrorText(connection, result), aSql));
-    }
+    if (!error.isEmpty())
+        throw EPersistenceError(QStringLiteral("%1\n%2").arg(error, aSql));
+    if (done.HasRows)
+        checkEncoding("since the statement, whose rows it wrote so");
+    return done;
 }
 
 bool TPostgresBroker::ConnectionLost() const

@@ -39,6 +39,8 @@ public:
     // A broker that keeps no session of its own: what a statement sets
     // holds for the statements after it.
     std::unique_ptr<TBroker> NewConnectionAsTyped() const override;
+    // Asks the server to cancel what the connection runs.
+    std::function<void()> Interrupter() const override;
     // As the server last reported standard_conforming_strings.
     TSqlBackslash SqlBackslash() const override;
     bool ConnectionLost() const override;
@@ -70,7 +72,7 @@ protected:
     // server refuses a text of several statements (Qt's driver sends a
     // statement without values, or its PREPARE, as a simple query, in
     // which the server runs every statement of the text).
-    TStatementResult RunStatement(const QString& aSql) override;
+    TStatementResult RunStatement(const QString& aSql, qsizetype aRowsKept) override;
 
 public:
     // Options of the connection in the driver's form ("key=value;..."),

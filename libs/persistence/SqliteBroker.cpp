@@ -89,7 +89,15 @@ std::unique_ptr<TBroker> TSqliteBroker::NewConnection() const
     return broker;
 }
 
-TBroker::TStatementResult TSqliteBroker::RunStatement(const QString& aSql)
+std::function<void()> TSqliteBroker::Interrupter() const
+{
+    auto* db = static_cast<sqlite3*>(DriverHandle("sqlite3*"));
+    if (!db)
+        return {};
+    return [db] { sqlite3_interrupt(db); };
+}
+
+TBroker::TStatementResult TSqliteBroker::RunStatement(const QString& aSql, qsizetype aRowsKept)
 {
     auto* db = static_cast<sqlite3*>(DriverHandle("sqlite3*"));
     if (!db)
@@ -123,11 +131,14 @@ TBroker::TStatementResult TSqliteBroker::RunStatement(const QString& aSql)
             break;
         if (step != SQLITE_ROW)
             throw failed();
-        QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row << SqliteColumnValue(statement, c);
-        result.Rows << row;
+        if (aRowsKept < 0 || result.RowCount < aRowsKept) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int c = 0; c < columns; ++c)
+                row << SqliteColumnValue(statement, c);
+            result.Rows << row;
+        }
+        ++result.RowCount;
     }
     // The count of the last change on the connection, which is this
     // statement's only when it changed rows.

@@ -27,6 +27,7 @@ public:
     std::unique_ptr<TBrokerStatement> Prepare(const QString& aSql) override;
     TSqlDialect Dialect() const override { return TSqlDialect::SQLite; }
     std::unique_ptr<TBroker> NewConnection() const override;
+    std::function<void()> Interrupter() const override;
     // A statement runs alone here, and none both ends a transaction and
     // begins one: every open transaction has the same mark.
     QString DatabaseTransactionMark() override;
@@ -39,7 +40,7 @@ protected:
     void BeginDatabaseTransaction() override;
     // Straight on the SQLite connection: what follows the first statement
     // is looked at before it runs.
-    TStatementResult RunStatement(const QString& aSql) override;
+    TStatementResult RunStatement(const QString& aSql, qsizetype aRowsKept) override;
 
 private:
     QString fFileName;

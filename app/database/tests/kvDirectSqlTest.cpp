@@ -2,6 +2,7 @@
 #include "DatabaseTestSupport.h"
 #include "kvDirectSql.h"
 #include "kvError.h"
+#include "QuillaryWait.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,10 @@
 
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 class DirectSqlTest : public DatabaseTest
 {
@@ -131,6 +134,51 @@ TEST_P(DirectSqlTest, AResultIsShownWholeAndSaysWhatItDid)
     }
     // The change that gave rows was kept.
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM t WHERE s = 'more'")).toInt(), 1);
+}
+
+// A query's rows are kept to show up to a bound, and counted all; a run
+// cancelled from another thread stops its statement, keeps nothing and says
+// so.
+TEST_P(DirectSqlTest, ALongRunShowsItsFirstRowsAndCanBeCancelled)
+{
+    ASSERT_TRUE(DB()->Connect(Path(), true));
+    TBroker* b = DB()->Broker();
+    const TkvDirectSqlResult many = kvExecuteDirectSql(
+        b, QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 25000) "
+                          "SELECT x, 'row' FROM c"));
+    EXPECT_EQ(many.RowCount, 25000);
+    ASSERT_EQ(many.Rows.RowCount(), int(kvDirectSqlRowsShown));
+    EXPECT_EQ(many.Rows.Value(0, 0).toInt(), 1);
+    EXPECT_EQ(many.Rows.Value(int(kvDirectSqlRowsShown) - 1, 0).toInt(), int(kvDirectSqlRowsShown));
+    EXPECT_EQ(kvDirectSqlSummary(many), QStringLiteral("25000 rows, the first 10000 shown"));
+
+    b->Execute(QStringLiteral("INSERT INTO Settings (Class, Id, UpdateCount, Value) VALUES ('TkvboSetting', 'S', 1, "
+                              "'v')"));
+    TkvDirectSqlCancel cancel;
+    std::atomic<bool> ended = false;
+    QString message;
+    std::thread run([&] {
+        try {
+            kvExecuteDirectSql(b, QStringLiteral("DELETE FROM Settings;\nWITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                                                 "SELECT x + 1 FROM c) SELECT count(*) FROM c"),
+                               &cancel);
+            message = QStringLiteral("the run ended by itself");
+        } catch (const EkvError& e) {
+            message = e.Message();
+        }
+        ended = true;
+    });
+    // Cancelled once the endless query runs, and again until the run ends:
+    // the first may come before the query reached its engine.
+    ASSERT_TRUE(QuillaryTest::WaitUntil([&] { return cancel.RunningStatement() == 1 || ended; }));
+    EXPECT_TRUE(QuillaryTest::WaitUntil([&] {
+        cancel.Cancel();
+        return bool(ended);
+    }));
+    run.join();
+    EXPECT_EQ(message, QStringLiteral("The statements were cancelled at statement 2 of 2, and none of them was kept."));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Settings")).toInt(), 1);
+    EXPECT_FALSE(b->InTransaction());
 }
 
 // A statement that sets what the transaction is runs first in it, as on

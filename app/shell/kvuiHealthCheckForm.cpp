@@ -3,6 +3,7 @@
 #include "Broker.h"
 #include "kvDM_DB.h"
 #include "kvDirectSql.h"
+#include "kvDirectSqlRun.h"
 #include "kvDuplicateIndexValueRepairTool.h"
 #include "kvHealthCheckRepairs.h"
 #include "kvuiBackupRestoreDataFilesDlg.h"
@@ -138,7 +139,9 @@ THealthCheckForm::THealthCheckForm(QWidget* aParent) : TBasicDialog(aParent)
     memSQL = new QPlainTextEdit(sqlPage);
     memSQL->setObjectName(QStringLiteral("memSQL"));
     memResults = new TResultsBox(sqlPage);
-    auto* execute = NewButton(QStringLiteral("btnExecute"), tr("Execute Statements"), sqlPage);
+    btnExecute = NewButton(QStringLiteral("btnExecute"), tr("Execute Statements"), sqlPage);
+    btnCancelStatements = NewButton(QStringLiteral("btnCancelStatements"), tr("Cancel Statements"), sqlPage);
+    btnCancelStatements->setEnabled(false);
     grdResults = new QTableView(sqlPage);
     grdResults->setObjectName(QStringLiteral("grdResults"));
     // Shown when a query gave rows; its room is the Results box's meanwhile.
@@ -150,17 +153,22 @@ THealthCheckForm::THealthCheckForm(QWidget* aParent) : TBasicDialog(aParent)
                                  "this repair tool unless instructed to do so by tech support."),
                               sqlPage),
                          0, 0, 1, 3);
-    // The button beside the statements, so that the results and their
+    // The buttons beside the statements, so that the results and their
     // rows keep the page's room.
     sqlLayout->addWidget(new QLabel(tr("SQL to Execute:"), sqlPage), 1, 0, Qt::AlignTop);
     sqlLayout->addWidget(memSQL, 1, 1);
-    sqlLayout->addWidget(execute, 1, 2, Qt::AlignTop);
+    auto* runButtons = new QVBoxLayout;
+    runButtons->addWidget(btnExecute);
+    runButtons->addWidget(btnCancelStatements);
+    runButtons->addStretch();
+    sqlLayout->addLayout(runButtons, 1, 2);
     sqlLayout->addWidget(new QLabel(tr("Results:"), sqlPage), 2, 0, Qt::AlignTop);
     sqlLayout->addWidget(memResults, 2, 1, 1, 2);
     sqlLayout->addWidget(grdResults, 3, 0, 1, 3);
     sqlLayout->setRowStretch(1, 1);
     Pages->addWidget(sqlPage);
-    connect(execute, &QPushButton::clicked, this, kvGuarded([this] { ExecuteStatements(); }));
+    connect(btnExecute, &QPushButton::clicked, this, kvGuarded([this] { ExecuteStatements(); }));
+    connect(btnCancelStatements, &QPushButton::clicked, this, kvGuarded([this] { CancelStatements(); }));
 
     fSettingsEditor = new TkvSettingsEditorFrame;
     Pages->addWidget(fSettingsEditor);
@@ -282,21 +290,75 @@ void THealthCheckForm::CleanUpProofImages()
         });
 }
 
+THealthCheckForm::~THealthCheckForm() = default;
+
 void THealthCheckForm::ExecuteStatements()
 {
-    const auto showRows = [this](const MemTable& aRows, bool aShown) {
-        fResults->SetTable(aRows);
-        grdResults->resizeColumnsToContents();
-        grdResults->setVisible(aShown);
-        fSqlLayout->setRowStretch(3, aShown ? 2 : 0);
-    };
+    if (RunsStatements())
+        return;
+    const QString sql = memSQL->toPlainText();
+    TBroker* const broker = OpenBroker();
+    fRun = std::make_unique<TkvDirectSqlRun>(broker, sql, this, [this] { ShowStatementsEnded(); });
+    ShowRows(MemTable(), false);
+    ShowStatementsRunning(true);
+    memResults->setPlainText(tr("The statements are running..."));
+    LayOutNow(memResults);
+}
+
+void THealthCheckForm::CancelStatements()
+{
+    if (!RunsStatements() || fRun->Cancelled())
+        return;
+    fRun->Cancel();
+    memResults->setPlainText(tr("Cancelling the statements..."));
+}
+
+bool THealthCheckForm::RunsStatements() const
+{
+    return fRun != nullptr;
+}
+
+void THealthCheckForm::ShowStatementsRunning(bool aRunning)
+{
+    btnExecute->setEnabled(!aRunning);
+    btnCancelStatements->setEnabled(aRunning);
+    memSQL->setReadOnly(aRunning);
+    if (aRunning)
+        Pages->currentWidget()->setCursor(Qt::BusyCursor);
+    else
+        Pages->currentWidget()->unsetCursor();
+}
+
+void THealthCheckForm::ShowStatementsEnded()
+{
+    // A run the window already let go of (it closed) tells no more.
+    if (!fRun)
+        return;
+    const std::unique_ptr<TkvDirectSqlRun> run = std::move(fRun);
+    ShowStatementsRunning(false);
     try {
-        const TkvDirectSqlResult result = kvExecuteDirectSql(OpenBroker(), memSQL->toPlainText());
-        showRows(result.Rows, result.HasRows);
+        const TkvDirectSqlResult result = run->Result();
+        ShowRows(result.Rows, result.HasRows);
         memResults->setPlainText(kvDirectSqlSummary(result));
     } catch (const std::exception& e) {
-        showRows(MemTable(), false);
+        ShowRows(MemTable(), false);
         memResults->setPlainText(QStringLiteral("Error: ") + kvErrorMessage(e));
     }
     LayOutNow(memResults);
+}
+
+void THealthCheckForm::ShowRows(const MemTable& aRows, bool aShown)
+{
+    fResults->SetTable(aRows);
+    grdResults->resizeColumnsToContents();
+    grdResults->setVisible(aShown);
+    fSqlLayout->setRowStretch(3, aShown ? 2 : 0);
+}
+
+void THealthCheckForm::done(int aResult)
+{
+    // Statements still running are cancelled: nothing of them is kept.
+    fRun.reset();
+    ShowStatementsRunning(false);
+    TBasicDialog::done(aResult);
 }

@@ -9,6 +9,7 @@
 #include "kvuiBasicDialog.h"
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QGridLayout;
@@ -19,6 +20,8 @@ class QPushButton;
 class QStackedWidget;
 class QTableView;
 class TkvMemTableModel;
+class MemTable;
+class TkvDirectSqlRun;
 class TkvSettingsEditorFrame;
 
 class THealthCheckForm : public TBasicDialog
@@ -26,6 +29,7 @@ class THealthCheckForm : public TBasicDialog
     Q_OBJECT
 public:
     explicit THealthCheckForm(QWidget* aParent = nullptr);
+    ~THealthCheckForm() override;
 
     // What "Backup Now" does (by default, the backup dialog on the open
     // database).
@@ -40,15 +44,26 @@ public:
     void RepairDuplicates();
     void RepairHardNumbers();
     void CleanUpProofImages();
+    // Starts the statements on a thread of their own: the window goes on
+    // painting and says they run until they end or are cancelled.
     void ExecuteStatements();
+    void CancelStatements();
+    // Whether statements run now.
+    bool RunsStatements() const;
     void BackupNow();
 
 protected:
     void InitializeDefaults() override;
     // A setting being edited and not posted yet: Escape asks before it goes.
     bool HoldsChanges() override;
+    // Closing cancels statements that still run.
+    void done(int aResult) override;
 
 private:
+    void ShowStatementsEnded();
+    // The rows of the last query below the results, or none.
+    void ShowRows(const MemTable& aRows, bool aShown);
+    void ShowStatementsRunning(bool aRunning);
     QWidget* NewRepairPage(const QString& aName, const QString& aText, QPlainTextEdit*& aLog,
                            const std::function<void()>& aRepair);
 
@@ -63,6 +78,9 @@ private:
     // Shown when the last statements gave rows.
     QTableView* grdResults;
     QGridLayout* fSqlLayout;
+    QPushButton* btnExecute;
+    QPushButton* btnCancelStatements;
+    std::unique_ptr<TkvDirectSqlRun> fRun;
     TkvMemTableModel* fResults;
     TkvSettingsEditorFrame* fSettingsEditor;
     QPushButton* btnOK;

@@ -14,6 +14,8 @@
 #include "louiDBEvolverForm.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -54,13 +56,26 @@ void TGalleryWindows::DatabaseLifeWindows()
             ->setPlainText(QStringLiteral("UPDATE Settings SET Value = 'x' WHERE Id = 'ShopMotto';\nCOMMIT;"));
         health.show();
         health.ExecuteStatements();
+        while (health.RunsStatements())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         Save(QStringLiteral("health-check-direct-sql-refused"), &health);
         // A query's rows below its count.
         health.findChild<QPlainTextEdit*>(QStringLiteral("memSQL"))
             ->setPlainText(QStringLiteral("SELECT UniqueListName, Percentage FROM SalesTaxes ORDER BY UniqueListName"));
         health.show();
         health.ExecuteStatements();
+        while (health.RunsStatements())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         Save(QStringLiteral("health-check-direct-sql-rows"), &health);
+        // Statements still running, which Cancel Statements would stop.
+        health.findChild<QPlainTextEdit*>(QStringLiteral("memSQL"))
+            ->setPlainText(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                                          "SELECT count(*) FROM c"));
+        health.ExecuteStatements();
+        Save(QStringLiteral("health-check-direct-sql-running"), &health);
+        health.CancelStatements();
+        while (health.RunsStatements())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
 
     // The built-in labour rates a new database is seeded with.

@@ -7,6 +7,7 @@
 #include "NewObject.h"
 #include "QuillaryProgram.h"
 #include "QuillaryTest.h"
+#include "QuillaryWait.h"
 #include "UiTestSupport.h"
 #include "kvDM_DB.h"
 #include "kvLists.h"
@@ -714,7 +715,9 @@ TEST_F(MainWindowCommands, DirectSqlShowsAWholeMessageInItsResults)
         tools->setCurrentIndex(tools->findText(QStringLiteral("Direct SQL Tool")));
         QTest::keyClicks(aModal->findChild<QPlainTextEdit*>(QStringLiteral("memSQL")),
                          QStringLiteral("DELETE FROM Settings; COMMIT"));
-        QTest::mouseClick(aModal->findChild<QPushButton*>(QStringLiteral("btnExecute")), Qt::LeftButton);
+        auto* execute = aModal->findChild<QPushButton*>(QStringLiteral("btnExecute"));
+        QTest::mouseClick(execute, Qt::LeftButton);
+        EXPECT_TRUE(QuillaryTest::WaitUntil([&] { return execute->isEnabled(); }));
         kvProcessEvents();
         auto* results = aModal->findChild<QPlainTextEdit*>(QStringLiteral("memResults"));
         shown = results->toPlainText();

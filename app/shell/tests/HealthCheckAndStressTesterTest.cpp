@@ -1,5 +1,6 @@
 #include "Broker.h"
 #include "QuillaryTest.h"
+#include "QuillaryWait.h"
 #include "kvDM_DB.h"
 #include "kvuiDBStressTester.h"
 #include "kvuiDialogScript.h"
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSqlQuery>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -69,34 +71,84 @@ TEST_F(ShellDatabaseTest, HealthCheckToolsRunFromTheirPages)
     auto* sql = form.findChild<QPlainTextEdit*>(QStringLiteral("memSQL"));
     auto* results = form.findChild<QPlainTextEdit*>(QStringLiteral("memResults"));
     auto* execute = form.findChild<QPushButton*>(QStringLiteral("btnExecute"));
+    // The statements run on a thread of their own: a click starts them.
+    const auto run = [&] {
+        QTest::mouseClick(execute, Qt::LeftButton);
+        ASSERT_TRUE(QuillaryTest::WaitUntil([&] { return !form.RunsStatements(); }));
+    };
     sql->setPlainText(QStringLiteral("INSERT INTO Settings (Class, Id, UpdateCount, Value) VALUES ('TkvboSetting', "
                                      "'Joe''s', 1, 'x')"));
-    QTest::mouseClick(execute, Qt::LeftButton);
+    run();
     EXPECT_EQ(results->toPlainText(), QStringLiteral("Rows Affected: 1"));
     sql->setPlainText(QStringLiteral("SELECT Id FROM Settings"));
-    QTest::mouseClick(execute, Qt::LeftButton);
+    run();
     EXPECT_EQ(form.findChild<QTableView*>(QStringLiteral("grdResults"))->model()->rowCount(), 1);
     EXPECT_EQ(results->toPlainText(), QStringLiteral("1 row"));
     // A result that names a column twice is shown whole.
     sql->setPlainText(QStringLiteral("SELECT Id, Value, Id FROM Settings"));
-    QTest::mouseClick(execute, Qt::LeftButton);
+    run();
     const QAbstractItemModel* rows = form.findChild<QTableView*>(QStringLiteral("grdResults"))->model();
     ASSERT_EQ(rows->columnCount(), 3);
     EXPECT_EQ(rows->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Id (2)"));
     EXPECT_EQ(rows->index(0, 2).data().toString(), QStringLiteral("Joe's"));
     sql->setPlainText(QStringLiteral("SELECT nonsense FROM nowhere"));
-    QTest::mouseClick(execute, Qt::LeftButton);
+    run();
     EXPECT_TRUE(results->toPlainText().startsWith(QStringLiteral("Error: ")));
     // Several statements run one after the other.
     sql->setPlainText(QStringLiteral("UPDATE Settings SET Value='y' WHERE Id='Joe''s';\n"
                                      "DELETE FROM Settings WHERE Value='y';"));
-    QTest::mouseClick(execute, Qt::LeftButton);
+    run();
     EXPECT_EQ(results->toPlainText(), QStringLiteral("Rows Affected: 2"));
 
     int backups = 0;
     form.OnBackupNow = [&] { ++backups; };
     QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("btnBackupNow")), Qt::LeftButton);
     EXPECT_EQ(backups, 1);
+}
+
+// Statements that take long run while the window paints and says so; Cancel
+// Statements stops them, and nothing of them is kept.
+TEST_F(ShellDatabaseTest, DirectSqlRunsAsTheWindowPaintsAndCancelsKeepingNothing)
+{
+    THealthCheckForm form;
+    form.show();
+    form.findChild<QComboBox*>(QStringLiteral("cbTool"))->setCurrentIndex(3);
+    auto* sql = form.findChild<QPlainTextEdit*>(QStringLiteral("memSQL"));
+    auto* results = form.findChild<QPlainTextEdit*>(QStringLiteral("memResults"));
+    auto* execute = form.findChild<QPushButton*>(QStringLiteral("btnExecute"));
+    auto* cancel = form.findChild<QPushButton*>(QStringLiteral("btnCancelStatements"));
+    EXPECT_FALSE(cancel->isEnabled());
+    const auto count = [] {
+        QSqlQuery q = DM_DB->Broker()->Execute(QStringLiteral("SELECT COUNT(*) FROM Settings"));
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    const int before = count();
+    // A query without end, after a change.
+    sql->setPlainText(QStringLiteral("DELETE FROM Settings;\nWITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                     "FROM c) SELECT count(*) FROM c"));
+    QTest::mouseClick(execute, Qt::LeftButton);
+    ASSERT_TRUE(form.RunsStatements());
+    EXPECT_FALSE(execute->isEnabled());
+    EXPECT_TRUE(cancel->isEnabled());
+    EXPECT_EQ(results->toPlainText(), QStringLiteral("The statements are running..."));
+    // The window paints meanwhile.
+    EXPECT_FALSE(form.grab().isNull());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(QuillaryTest::WaitUntil([&] { return !form.RunsStatements(); }));
+    const QString said = results->toPlainText();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Error: The statements were cancelled at statement ")) &&
+                said.endsWith(QStringLiteral(" of 2, and none of them was kept.")))
+        << said.toStdString();
+    EXPECT_TRUE(execute->isEnabled());
+    EXPECT_FALSE(cancel->isEnabled());
+    EXPECT_EQ(count(), before);
+
+    // Closing the window while they run cancels them too.
+    QTest::mouseClick(execute, Qt::LeftButton);
+    ASSERT_TRUE(form.RunsStatements());
+    QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    EXPECT_FALSE(form.RunsStatements());
+    EXPECT_EQ(count(), before);
 }
 
 // "Backup Now" offers the restore page only once its gate let it (the

@@ -2,6 +2,7 @@
 
 #include "kvReportExport.h"
 #include "kvReportOutput.h"
+#include "kvReportPagesView.h"
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
 
@@ -11,13 +12,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPaintEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScopeGuard>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
@@ -26,16 +23,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
-constexpr int kGap = 12;              // pixels around and between pages
-constexpr int kLayoutSliceMs = 25;    // background layout per turn of the event loop
-constexpr qint64 kKeptPixels = 24'000'000; // pages kept painted, at least two
+constexpr int kLayoutSliceMs = 25; // background layout per turn of the event loop
 constexpr double kZoomStep = 1.25;
-constexpr double kLeastZoom = 0.1;
-constexpr double kGreatestZoom = 4;
 
 // Enter in the page number goes to the page instead of closing the window.
 class TEnterGoesToPage : public QObject
@@ -61,52 +53,6 @@ protected:
 
 } // namespace
 
-// The pages one under the other on a grey desk, each painted when it comes
-// into view.
-class TkvReportPagesView : public QWidget
-{
-public:
-    explicit TkvReportPagesView(TkvReportPreviewForm* aForm) : QWidget(nullptr), fForm(aForm)
-    {
-        setObjectName(QStringLiteral("PagesView"));
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-    double PixelsPerMM() const { return fForm->fZoom * logicalDpiX() / 25.4; }
-    QSize PagePixels() const
-    {
-        const QSizeF mm = fForm->fLayout.PageSizeMM();
-        return QSize(std::max(1, int(std::lround(mm.width() * PixelsPerMM()))),
-                     std::max(1, int(std::lround(mm.height() * PixelsPerMM()))));
-    }
-    void UpdateSize()
-    {
-        const QSize page = PagePixels();
-        const int pages = fForm->ShownPages();
-        resize(page.width() + 2 * kGap, pages * (page.height() + kGap) + kGap);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* aEvent) override
-    {
-        QPainter painter(this);
-        painter.fillRect(aEvent->rect(), QColor(0x8c, 0x8c, 0x8c));
-        const QSize page = PagePixels();
-        const int pitch = page.height() + kGap;
-        const int first = std::max(0, (aEvent->rect().top() - kGap) / pitch);
-        const int last = std::min(fForm->ShownPages() - 1, aEvent->rect().bottom() / pitch);
-        const int left = std::max(kGap, (width() - page.width()) / 2);
-        for (int i = first; i <= last; ++i) {
-            const QRect at(QPoint(left, kGap + i * pitch), page);
-            painter.fillRect(at.translated(3, 3), QColor(0x55, 0x55, 0x55));
-            painter.drawImage(at.topLeft(), fForm->PageImage(i));
-        }
-    }
-
-private:
-    TkvReportPreviewForm* fForm;
-};
-
 TkvReportPreviewForm::TkvReportPreviewForm(const TkvReportLayout& aLayout, const QString& aCaption,
                                            QWidget* aParent)
     : TBasicForm(aParent), fLayout(aLayout), fCaption(aCaption)
@@ -118,14 +64,7 @@ TkvReportPreviewForm::TkvReportPreviewForm(const TkvReportLayout& aLayout, const
 
     fToolBar = new QToolBar(this);
     fToolBar->setObjectName(QStringLiteral("PreviewToolBar"));
-    fScroll = new QScrollArea(this);
-    fScroll->setObjectName(QStringLiteral("PagesScroll"));
-    fScroll->setAlignment(Qt::AlignHCenter);
-    fScroll->setBackgroundRole(QPalette::Dark);
-    // Always there, so that fitting the width does not change the width.
-    fScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    fView = new TkvReportPagesView(this);
-    fScroll->setWidget(fView);
+    fView = new TkvReportPagesView(fLayout, this);
     fCloseButton = new QPushButton(tr("Close"), this);
     fCloseButton->setObjectName(QStringLiteral("btnClose"));
     fCloseButton->setDefault(true);
@@ -137,11 +76,11 @@ TkvReportPreviewForm::TkvReportPreviewForm(const TkvReportLayout& aLayout, const
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(fToolBar);
-    layout->addWidget(fScroll, 1);
+    layout->addWidget(fView, 1);
     layout->addLayout(buttons);
 
     BuildCommands();
-    connect(fScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, kvGuarded([this] { UpdateNavigation(); }));
+    connect(fView, &TkvReportPagesView::Moved, this, kvGuarded([this] { UpdateNavigation(); }));
 
     fLayoutTimer = new QTimer(this);
     fLayoutTimer->setInterval(0);
@@ -200,8 +139,8 @@ void TkvReportPreviewForm::BuildCommands()
     });
     last->setIcon(style()->standardIcon(QStyle::SP_MediaSkipForward));
     fToolBar->addSeparator();
-    command("actZoomOut", tr("Zoom Out"), [this] { SetZoom(fZoom / kZoomStep); }, QKeySequence::ZoomOut);
-    command("actZoomIn", tr("Zoom In"), [this] { SetZoom(fZoom * kZoomStep); }, QKeySequence::ZoomIn);
+    command("actZoomOut", tr("Zoom Out"), [this] { SetZoom(Zoom() / kZoomStep); }, QKeySequence::ZoomOut);
+    command("actZoomIn", tr("Zoom In"), [this] { SetZoom(Zoom() * kZoomStep); }, QKeySequence::ZoomIn);
     command("actFitWidth", tr("Fit Width"), [this] { FitToWidth(); });
     fToolBar->addSeparator();
 
@@ -240,21 +179,12 @@ void TkvReportPreviewForm::AddSaveCommand(const char* aName, const QString& aCap
 
 int TkvReportPreviewForm::ShownPages() const
 {
-    if (fLayout.IsComplete())
-        return std::max(1, fLayout.PageCount());
-    return std::max(1, fLayout.FinishedPages());
-}
-
-double TkvReportPreviewForm::PageTop(int aIndex) const
-{
-    return kGap + aIndex * (fView->PagePixels().height() + kGap);
+    return fView->ShownPages();
 }
 
 int TkvReportPreviewForm::CurrentPage() const
 {
-    const int pitch = fView->PagePixels().height() + kGap;
-    const int value = fScroll->verticalScrollBar()->value();
-    return std::clamp((value + pitch / 2) / pitch, 0, ShownPages() - 1);
+    return fView->CurrentPage();
 }
 
 void TkvReportPreviewForm::GoToPage(int aIndex)
@@ -263,20 +193,19 @@ void TkvReportPreviewForm::GoToPage(int aIndex)
         fLayout.HasPage(aIndex);
         PagesChanged();
     }
-    aIndex = std::clamp(aIndex, 0, ShownPages() - 1);
-    fScroll->verticalScrollBar()->setValue(int(PageTop(aIndex)) - kGap);
+    fView->GoToPage(aIndex);
     UpdateNavigation();
+}
+
+double TkvReportPreviewForm::Zoom() const
+{
+    return fView->Zoom();
 }
 
 void TkvReportPreviewForm::SetZoom(double aZoom)
 {
     fFitWidth = false;
-    const double place = double(CurrentPage());
-    fZoom = std::clamp(aZoom, kLeastZoom, kGreatestZoom);
-    fPageImages.clear();
-    fView->UpdateSize();
-    GoToPage(int(place));
-    fView->update();
+    fView->SetZoom(aZoom);
 }
 
 void TkvReportPreviewForm::FitToWidth()
@@ -287,19 +216,7 @@ void TkvReportPreviewForm::FitToWidth()
 
 void TkvReportPreviewForm::ApplyFitWidth()
 {
-    const int page = CurrentPage();
-    const double widthMM = fLayout.PageSizeMM().width();
-    const int room = fScroll->viewport()->width() - 2 * kGap;
-    if (widthMM <= 0 || room <= 0)
-        return;
-    const double zoom = std::clamp(room / (widthMM * fView->logicalDpiX() / 25.4), kLeastZoom, kGreatestZoom);
-    if (std::abs(zoom - fZoom) > 1e-6) {
-        fZoom = zoom;
-        fPageImages.clear();
-    }
-    fView->UpdateSize();
-    GoToPage(page);
-    fView->update();
+    fView->SetZoom(fView->WidthZoom());
 }
 
 void TkvReportPreviewForm::FitToScreen()
@@ -327,48 +244,27 @@ void TkvReportPreviewForm::resizeEvent(QResizeEvent* aEvent)
                            }));
 }
 
+int TkvReportPreviewForm::PaintedPages() const
+{
+    return fView->PaintedPages();
+}
+
 QImage TkvReportPreviewForm::PageImage(int aIndex)
 {
-    const bool total = fLayout.IsComplete();
-    if (total != fImagesHaveTotal) {
-        // The count of pages is known now: the footers show it.
-        fPageImages.clear();
-        fImagesHaveTotal = total;
-    }
-    const auto found = fPageImages.constFind(aIndex);
-    if (found != fPageImages.constEnd())
-        return *found;
-    const QSize size = fView->PagePixels();
-    if (fPageImages.size() >= std::max<qint64>(2, kKeptPixels / (qint64(size.width()) * size.height())))
-        fPageImages.clear();
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.scale(fView->PixelsPerMM(), fView->PixelsPerMM());
-        kvPaintReportPage(painter, fLayout, aIndex, total ? fLayout.PageCount() : 0);
-    }
-    kvReleasePageTexts(fLayout, aIndex);
-    ++fPaintedPages;
-    fPageImages.insert(aIndex, image);
-    return image;
+    return fView->PageImage(aIndex);
 }
 
 void TkvReportPreviewForm::LayOutInBackground()
 {
     const bool done = fLayout.LayOutMore(kLayoutSliceMs);
     PagesChanged();
-    if (done) {
+    if (done)
         fLayoutTimer->stop();
-        fView->update();
-    }
 }
 
 void TkvReportPreviewForm::PagesChanged()
 {
-    fView->UpdateSize();
+    fView->PagesChanged();
     UpdateNavigation();
 }
 

@@ -12,12 +12,10 @@
 #include "kvReportEngine.h"
 #include "kvuiBasicForm.h"
 
-#include <QHash>
 #include <QImage>
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QSpinBox;
 class QTimer;
 class QToolBar;
@@ -40,7 +38,7 @@ public:
     int ShownPages() const;
 
     // Pixels per millimetre on the screen at 100 %, times the zoom.
-    double Zoom() const { return fZoom; }
+    double Zoom() const;
     void SetZoom(double aZoom);
     bool FitsWidth() const { return fFitWidth; }
     void FitToWidth();
@@ -50,7 +48,7 @@ public:
 
     // The pages painted since the window opened (each page once per zoom
     // and per known total; pages out of view are never painted).
-    int PaintedPages() const { return fPaintedPages; }
+    int PaintedPages() const;
     // The page as the view paints it.
     QImage PageImage(int aIndex);
 
@@ -65,24 +63,15 @@ private:
     void PagesChanged();
     void UpdateNavigation();
     void ApplyFitWidth();
-    double PageTop(int aIndex) const;
-
-    friend class TkvReportPagesView;
 
     TkvReportLayout fLayout;
     QString fCaption;
     QToolBar* fToolBar = nullptr;
-    QScrollArea* fScroll = nullptr;
     TkvReportPagesView* fView = nullptr;
     QSpinBox* fPageNumber = nullptr;
     QLabel* fPageCount = nullptr;
     QPushButton* fCloseButton = nullptr;
     QTimer* fLayoutTimer = nullptr;
-    double fZoom = 1;
     bool fFitWidth = true;
-    int fPaintedPages = 0;
     int fNumberedPage = -1;
-    // The pages painted at the current zoom, a few at a time.
-    QHash<int, QImage> fPageImages;
-    bool fImagesHaveTotal = false;
 };

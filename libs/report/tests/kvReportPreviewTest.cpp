@@ -9,6 +9,7 @@
 #include "kvReportOutput.h"
 #include "kvReportPreview.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -16,8 +17,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolBar>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -224,11 +228,11 @@ TEST(ReportPreview, FillsTheScreenWithThePagesWidth)
     EXPECT_GE(preview.width(), available.width() * 8 / 10);
     EXPECT_GE(preview.height(), available.height() * 8 / 10);
     EXPECT_TRUE(preview.FitsWidth());
-    auto* view = preview.findChild<QWidget*>(QStringLiteral("PagesView"));
-    ASSERT_NE(view, nullptr);
-    auto* scroll = preview.findChild<QWidget*>(QStringLiteral("PagesScroll"));
-    EXPECT_LE(view->width(), scroll->width());
-    EXPECT_GE(view->width(), scroll->width() * 8 / 10);
+    auto* scroll = preview.findChild<QAbstractScrollArea*>(QStringLiteral("PagesScroll"));
+    ASSERT_NE(scroll, nullptr);
+    const int room = scroll->viewport()->width();
+    EXPECT_LE(preview.PageImage(0).width(), room);
+    EXPECT_GE(preview.PageImage(0).width(), room * 8 / 10);
 }
 
 TEST(ReportPreview, PaintsThePagesInViewAndLaysOutTheRestMeanwhile)
@@ -290,6 +294,181 @@ TEST(ReportPreview, TheFirstPagesTotalFollowsOnceTheLayoutIsDone)
     EXPECT_NE(before, after);
     EXPECT_EQ(preview.findChild<QLabel*>(QStringLiteral("lblPageCount"))->text(),
               QStringLiteral("of %1").arg(preview.Layout().PageCount()));
+}
+
+// ---------------------------------------------------------------------------
+// Reaching every page
+
+// Pages 20 mm wide and 5 m tall, one numbered band on each, with rules
+// unevenly apart near its top: at any zoom a few thousand of them stand
+// taller together than a widget can be, and thirty thousand at the greatest
+// zoom are more pixels than a scroll bar counts.
+TkvReportLayout TallPages(int aPages)
+{
+    TkvReport report;
+    report.PageSize = QPageSize(QSizeF(20, 5000), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    report.Margins = QMarginsF(2, 2, 2, 2);
+    for (int i = 1; i <= aPages; ++i) {
+        // Two do not fit on a page.
+        TkvBand band(TkvBandKind::MasterData, 4900);
+        for (int mark = 0; mark < 4900; mark += 700)
+            band.AddText(QRectF(0, mark, 16, 5), QString::number(i), kvReportFont(6));
+        for (int rule = 1; rule <= 10; ++rule)
+            band.AddLine(0, 6 + rule * rule, 16);
+        report.AddBand(std::move(band));
+    }
+    return kvLayoutReport(std::move(report));
+}
+
+// Clicks the tool button of a command, as a user does.
+void ClickCommand(QWidget* aForm, const char* aName)
+{
+    QWidget* button = aForm->findChild<QToolBar*>()->widgetForAction(PreviewCommand(aForm, aName));
+    ASSERT_TRUE(button && button->isVisible()) << aName;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TypePageNumber(QSpinBox* aBox, int aNumber)
+{
+    aBox->setFocus();
+    QTest::keyClick(aBox, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(aBox, QString::number(aNumber));
+    QTest::keyClick(aBox, Qt::Key_Return);
+}
+
+// Drags the scroll bar's slider to that value.
+void DragScrollBar(QScrollBar* aBar, int aValue)
+{
+    aBar->setSliderDown(true);
+    aBar->setSliderPosition(aValue);
+    aBar->setSliderDown(false);
+}
+
+// One turn of the mouse wheel towards the end of the report.
+void TurnWheelDown(QWidget* aViewport)
+{
+    const QPointF at(aViewport->width() / 2.0, aViewport->height() / 2.0);
+    QWheelEvent wheel(at, aViewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(aViewport, &wheel);
+}
+
+QImage Shown(QAbstractScrollArea* aScroll)
+{
+    return aScroll->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether the view shows that page's top: the first pixel of the paper's
+// white on the grey desk is the page's corner, and from there on the view
+// shows the page.
+bool ShowsTopOfPage(TkvReportPreviewForm& aPreview, QAbstractScrollArea* aScroll, int aIndex)
+{
+    const QImage shown = Shown(aScroll);
+    const QImage page = aPreview.PageImage(aIndex).convertToFormat(QImage::Format_RGB32);
+    QPoint corner(-1, -1);
+    for (int y = 0; y < shown.height() && corner.y() < 0; ++y)
+        for (int x = 0; x < shown.width() && corner.y() < 0; ++x)
+            if (shown.pixel(x, y) == page.pixel(0, 0))
+                corner = QPoint(x, y);
+    const QRect seen = QRect(corner, page.size()) & shown.rect();
+    return !seen.isEmpty() && shown.copy(seen) == page.copy(seen.translated(-corner));
+}
+
+TEST(ReportPreview, ReachesTheLastPageOfAnyReportAtEveryZoom)
+{
+    const int pages = 30000;
+    const int last = pages - 1;
+    TkvReportPreviewForm preview(TallPages(pages), QStringLiteral("Tall pages"));
+    preview.resize(1000, 700);
+    preview.show();
+    auto* scroll = preview.findChild<QAbstractScrollArea*>(QStringLiteral("PagesScroll"));
+    auto* number = preview.findChild<QSpinBox*>(QStringLiteral("edPageNumber"));
+    ASSERT_TRUE(scroll && number);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    const auto atTheEnd = [&](const char* aHow) {
+        SCOPED_TRACE(aHow);
+        EXPECT_EQ(preview.CurrentPage(), last);
+        EXPECT_EQ(number->value(), pages);
+        EXPECT_FALSE(PreviewCommand(&preview, "actNextPage")->isEnabled());
+        EXPECT_FALSE(PreviewCommand(&preview, "actLastPage")->isEnabled());
+    };
+
+    ClickCommand(&preview, "actLastPage");
+    ASSERT_EQ(preview.ShownPages(), pages);
+    for (double zoom = 0; zoom != preview.Zoom();) {
+        zoom = preview.Zoom();
+        ClickCommand(&preview, "actZoomOut");
+    }
+    for (;;) {
+        SCOPED_TRACE(preview.Zoom());
+        // A new zoom keeps the page the view was on.
+        EXPECT_EQ(preview.CurrentPage(), last);
+
+        ClickCommand(&preview, "actFirstPage");
+        ASSERT_EQ(preview.CurrentPage(), 0);
+        ClickCommand(&preview, "actLastPage");
+        atTheEnd("Last Page");
+        EXPECT_TRUE(ShowsTopOfPage(preview, scroll, last));
+
+        TypePageNumber(number, pages - 1);
+        ASSERT_EQ(preview.CurrentPage(), last - 1);
+        ClickCommand(&preview, "actNextPage");
+        atTheEnd("Next Page");
+
+        ClickCommand(&preview, "actFirstPage");
+        TypePageNumber(number, pages);
+        atTheEnd("page box");
+
+        // Half the scroll bar is half the report; its end, the last page.
+        ClickCommand(&preview, "actFirstPage");
+        DragScrollBar(bar, bar->maximum() / 2);
+        EXPECT_NEAR(preview.CurrentPage(), pages / 2, 1);
+        DragScrollBar(bar, bar->maximum());
+        atTheEnd("scroll bar");
+
+        TypePageNumber(number, pages - 1);
+        for (int turns = 0, before = -1; before != bar->value() && turns < 100'000; ++turns) {
+            before = bar->value();
+            TurnWheelDown(scroll->viewport());
+        }
+        atTheEnd("wheel");
+
+        const double zoom = preview.Zoom();
+        ClickCommand(&preview, "actZoomIn");
+        if (preview.Zoom() == zoom)
+            break;
+    }
+}
+
+// A page taller than the view scrolls smoothly under the wheel: a turn moves
+// what is shown up by a few lines, and the page stays the current one. So
+// also at the greatest zoom of a report too long for a scroll bar's pixels.
+TEST(ReportPreview, TheWheelScrollsWithinAPageTallerThanTheView)
+{
+    for (const int pages : {3, 30000}) {
+        SCOPED_TRACE(pages);
+        TkvReportPreviewForm preview(TallPages(pages), QStringLiteral("Tall pages"));
+        preview.resize(1000, 700);
+        preview.show();
+        auto* scroll = preview.findChild<QAbstractScrollArea*>(QStringLiteral("PagesScroll"));
+        ASSERT_NE(scroll, nullptr);
+        preview.SetZoom(4);
+        preview.GoToPage(pages / 2);
+        EXPECT_TRUE(ShowsTopOfPage(preview, scroll, pages / 2));
+        for (int turn = 1; turn <= 3; ++turn) {
+            SCOPED_TRACE(turn);
+            const QImage before = Shown(scroll);
+            TurnWheelDown(scroll->viewport());
+            EXPECT_EQ(preview.CurrentPage(), pages / 2);
+            const QImage after = Shown(scroll);
+            int moved = 1;
+            while (moved < 200
+                   && after.copy(0, 0, after.width(), after.height() - moved)
+                          != before.copy(0, moved, before.width(), before.height() - moved))
+                ++moved;
+            EXPECT_LT(moved, 200) << "what was shown moves up by a few lines";
+        }
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Broker.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QUtf8StringView>
 
 #include <cstring>
@@ -43,11 +44,17 @@ QVariant Bound(const TBroker* aBroker, const QVariant& aValue, TColumnType aType
     case TColumnType::Money: return aBroker->BindCurrency(aValue.toLongLong());
     case TColumnType::Boolean: return aBroker->BindBoolean(aValue.toLongLong() != 0);
     case TColumnType::DateTime: {
-        // A date-time the program cannot hold ('infinity', a year past 9999,
-        // a date before Christ) goes back as the text it was backed up as,
-        // which the engine reads as what it was.
-        const QDateTime d = QDateTime::fromString(aValue.toString(), Qt::ISODateWithMs);
-        return d.isValid() ? aBroker->BindDateTime(d) : QVariant(aValue.toString());
+        const QString text = aValue.toString();
+        const QDateTime d = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (d.isValid())
+            return aBroker->BindDateTime(d);
+        // A date-time the server holds and the program cannot ('infinity',
+        // a year past 9999, a date before Christ) goes back as the text it
+        // was backed up as, which the engine reads as what it was; any other
+        // text that is no date goes back as none.
+        static const QRegularExpression server(QStringLiteral(
+            "^(-?infinity|\\d{5,}-\\d\\d-\\d\\d([T ][0-9:.]+)?|\\d{4}-\\d\\d-\\d\\d([T ][0-9:.]+)? BC)$"));
+        return server.match(text).hasMatch() ? QVariant(text) : aBroker->BindDateTime(QDateTime());
     }
     case TColumnType::Blob: return aValue.toByteArray();
     }

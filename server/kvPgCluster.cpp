@@ -8,6 +8,7 @@
 #include "kvServerPorts.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMessageAuthenticationCode>
@@ -18,6 +19,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <grp.h>
 #include <pwd.h>
@@ -61,6 +63,22 @@ void ExecFormatted(QSqlDatabase& aDb, const QString& aFormat, const QVariantList
         statement = build.value(0).toString();
     }
     Exec(aDb, statement);
+}
+
+// When process aPid started, in clock ticks after the machine's start: with
+// its id it names the process, which no later process with the same id
+// shares. Empty when no such process runs (one that has ended and waits for
+// its parent to collect it runs no more).
+QByteArray RunningSince(qint64 aPid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(aPid));
+    if (aPid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return QByteArray();
+    // The name in parentheses may hold blanks: the fields after it count.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const QByteArray state = fields.value(0);
+    return state == "Z" || state == "X" ? QByteArray() : fields.value(19);
 }
 
 } // namespace
@@ -276,8 +294,7 @@ void TkvPgCluster::Start()
     // A cluster left behind by a server that was killed: stop it, so that
     // it starts again with this run's settings.
     if (IsRunning())
-        RunTool(QStringLiteral("pg_ctl"), {QStringLiteral("stop"), QStringLiteral("-D"), ClusterFolder(),
-                                           QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w")});
+        StopRunning();
     WriteSettings();
     // What this start adds to the log (pg_ctl appends).
     const qint64 logStart = QFileInfo(LogFile()).size();
@@ -300,11 +317,26 @@ void TkvPgCluster::Start()
     fStarted = true;
 }
 
+qint64 TkvPgCluster::PostmasterId() const
+{
+    QFile pid(QDir(ClusterFolder()).filePath(QStringLiteral("postmaster.pid")));
+    return pid.open(QIODevice::ReadOnly) ? pid.readLine().trimmed().toLongLong() : 0;
+}
+
 void TkvPgCluster::Stop()
 {
     if (!fStarted)
         return;
     fStarted = false;
+    StopRunning();
+}
+
+void TkvPgCluster::StopRunning() const
+{
+    // pg_ctl reports the stop once postmaster.pid is gone, which PostgreSQL
+    // removes on its way out, before its server process has ended.
+    const qint64 postmaster = PostmasterId();
+    const QByteArray since = RunningSince(postmaster);
     QString output;
     if (RunTool(QStringLiteral("pg_ctl"),
                 {QStringLiteral("stop"), QStringLiteral("-D"), ClusterFolder(), QStringLiteral("-m"),
@@ -312,6 +344,15 @@ void TkvPgCluster::Stop()
                 &output)
         != 0)
         throw EkvError(QStringLiteral("PostgreSQL did not stop: %1").arg(LastLines(output)));
+    const QDeadlineTimer deadline(ExitWaitMS);
+    while (!since.isEmpty() && RunningSince(postmaster) == since) {
+        if (deadline.hasExpired())
+            throw EkvError(QStringLiteral("PostgreSQL did not stop: its server process %1 still runs %2 ms after "
+                                          "pg_ctl reported it stopped.")
+                               .arg(postmaster)
+                               .arg(ExitWaitMS));
+        QThread::msleep(10);
+    }
 }
 
 QString TkvPgCluster::ScramVerifier(const QByteArray& aPassword, const QByteArray& aSalt)

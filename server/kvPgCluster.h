@@ -34,10 +34,15 @@ public:
     // (a cluster left running by an earlier run is stopped first). Raises
     // EkvError with the tool's last words on failure.
     void Start();
-    // Fast shutdown; waits until PostgreSQL has stopped. No-op when not
-    // started here.
+    // Fast shutdown; waits until PostgreSQL's server process has ended,
+    // at most ExitWaitMS once pg_ctl has reported the stop, and raises
+    // EkvError when it has not. No-op when not started here.
     void Stop();
     bool Started() const { return fStarted; }
+    // How long Stop waits for the server process after pg_ctl's report
+    // (with pg_ctl's own 90 seconds, within the 120 the service unit gives
+    // a stop).
+    int ExitWaitMS = 15000;
 
     // The role and database of the shop, with the shop's secret as the role's
     // password; made when missing.
@@ -72,6 +77,11 @@ private:
     void WriteAccessRules() const;
     void InstallCertificate() const;
     bool IsRunning() const;
+    // Fast shutdown of the running cluster, waited for as Stop says.
+    void StopRunning() const;
+    // The id of PostgreSQL's server process as its postmaster.pid gives
+    // it; 0 when there is none.
+    qint64 PostmasterId() const;
     QString Open(const QString& aConnectionName, const QString& aUser, const QByteArray& aPassword,
                  const QString& aDatabase) const;
 

@@ -102,18 +102,8 @@ TEST(ServerPorts, PostgresOnATakenPortSaysItsPortWasTaken)
         GTEST_SKIP() << "PostgreSQL 15 is not installed";
     QTcpServer holder;
     ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, kvFreePortCandidate(QHostAddress::LocalHost, false)));
-    // The cluster's user must reach the folder when the tests run as root.
     QTemporaryDir folder(QStringLiteral("/tmp/quillary-port-test-XXXXXX"));
-    QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                             | QFileDevice::ExeGroup | QFileDevice::ExeOther);
-    TkvServerConfig config;
-    config.DataFolder = QDir(folder.path()).filePath(QStringLiteral("data"));
-    QDir().mkpath(config.DataFolder);
-    config.ListenAddress = QStringLiteral("127.0.0.1");
-    config.DatabasePort = holder.serverPort();
-    config.CompleteSecrets();
-    config.CompleteCertificate();
-    TkvPgCluster cluster(config);
+    TkvPgCluster cluster(LoopbackClusterConfig(folder.path(), holder.serverPort()));
     try {
         cluster.Start();
         ADD_FAILURE() << "PostgreSQL started on a port another process listens on";

@@ -9,9 +9,11 @@
 #include "kvDMMuServerService.h"
 #include "kvDM_DB.h"
 #include "kvEvents.h"
+#include "kvPgCluster.h"
 #include "kvRegistry.h"
 #include "kvSecretStore.h"
 #include "kvServerDiscovery.h"
+#include "kvServerPorts.h"
 #include "qlboTerms.h"
 
 #include <QDir>
@@ -22,9 +24,11 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -254,33 +258,91 @@ TEST_F(ServerTest, FileWorkTakesBareNamesAndIsNotAvailableYet)
     EXPECT_TRUE(channel->IsOpen()) << "a refused request leaves the station connected";
 }
 
+// SIGTERM stops the server, which says "stopped" only once its PostgreSQL
+// has ended: also when PostgreSQL's server process ends a while after
+// pg_ctl has reported the stop.
 TEST(Server, SigtermStopsPostgresCleanlyAndTheSecretStaysPrivate)
 {
     if (!TTestServer::PostgresInstalled() && !QuillaryTest::PostgresRequired())
         GTEST_SKIP() << "PostgreSQL 15 is not installed";
+    const QTemporaryDir tools(QStringLiteral("/tmp/quillary-pg-tools-XXXXXX"));
+    const struct
+    {
+        const char* Name;
+        QStringList Arguments;
+    } cases[] = {
+        {"PostgreSQL as installed", {}},
+        {"PostgreSQL's server process ends two seconds after pg_ctl returns",
+         {QStringLiteral("--postgres-bin"),
+          PostgresWithOwnStop(tools.path(), "kill -STOP \"$pid\"\n"
+                                            "\"$real\" \"$@\" -W || { kill -CONT \"$pid\"; exit 1; }\n"
+                                            "(sleep 2; kill -CONT \"$pid\") >/dev/null 2>&1 &\n")}},
+    };
+    // One server, started afresh and then again on its cluster.
     TTestServer server;
-    QString error;
-    ASSERT_TRUE(server.Start(error)) << error.toStdString();
-    const QString config = QDir(server.DataFolder()).filePath(QStringLiteral("quillary-server.conf"));
-    EXPECT_EQ(QFileInfo(config).permissions(),
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
-    const QString pidFile = QDir(server.DataFolder()).filePath(QStringLiteral("pgdata/postmaster.pid"));
-    QFile pid(pidFile);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        server.ExtraArguments = c.Arguments;
+        QString error;
+        ASSERT_TRUE(server.Start(error)) << error.toStdString();
+        const QString config = QDir(server.DataFolder()).filePath(QStringLiteral("quillary-server.conf"));
+        EXPECT_EQ(QFileInfo(config).permissions(),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        const QString pidFile = QDir(server.DataFolder()).filePath(QStringLiteral("pgdata/postmaster.pid"));
+        QFile pid(pidFile);
+        ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+        const pid_t postmaster = pid_t(pid.readLine().trimmed().toLongLong());
+        pid.close();
+        ASSERT_GT(postmaster, 0);
+
+        EXPECT_EQ(server.Terminate(SIGTERM), 0) << server.Output().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(pidFile)) << "no stale postmaster.pid";
+        EXPECT_FALSE(Alive(postmaster)) << "PostgreSQL has ended";
+        EXPECT_TRUE(server.Output().contains(QLatin1String("stopped")));
+
+        // The secret is in no output and no log.
+        QFile log(QDir(server.DataFolder()).filePath(QStringLiteral("pglog/postgresql.log")));
+        log.open(QIODevice::ReadOnly);
+        EXPECT_FALSE(log.readAll().contains(server.Secret()));
+        EXPECT_FALSE(server.Output().toUtf8().contains(server.Secret()));
+    }
+}
+
+// A PostgreSQL whose server process outlives pg_ctl's report of the stop is
+// waited for a bounded time only; then the stop fails, naming the process.
+TEST(Server, AStopThatLeavesPostgresRunningFailsAfterABoundedWait)
+{
+    if (!TTestServer::PostgresInstalled() && !QuillaryTest::PostgresRequired())
+        GTEST_SKIP() << "PostgreSQL 15 is not installed";
+    const QTemporaryDir folder(QStringLiteral("/tmp/quillary-stop-test-XXXXXX"));
+    // pg_ctl says it stopped the cluster, and has not.
+    const QString tools = PostgresWithOwnStop(folder.path(), "exit 0\n");
+    std::unique_ptr<TkvPgCluster> cluster;
+    ASSERT_NO_THROW(kvStartOnFreePorts(QHostAddress(QHostAddress::LocalHost), false, [&](quint16 aPort) {
+        TkvServerConfig config = LoopbackClusterConfig(folder.path(), aPort);
+        config.PostgresBin = tools;
+        cluster = std::make_unique<TkvPgCluster>(config);
+        cluster->Start();
+    }));
+    QFile pid(QDir(cluster->ClusterFolder()).filePath(QStringLiteral("postmaster.pid")));
     ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
     const pid_t postmaster = pid_t(pid.readLine().trimmed().toLongLong());
-    pid.close();
     ASSERT_GT(postmaster, 0);
+    const auto stopForReal = qScopeGuard([postmaster] {
+        ::kill(postmaster, SIGINT);
+        QuillaryTest::WaitUntil([postmaster] { return !Alive(postmaster); });
+    });
 
-    EXPECT_EQ(server.Terminate(SIGTERM), 0) << server.Output().toStdString();
-    EXPECT_FALSE(QFileInfo::exists(pidFile)) << "no stale postmaster.pid";
-    EXPECT_FALSE(Alive(postmaster)) << "PostgreSQL has ended";
-    EXPECT_TRUE(server.Output().contains(QLatin1String("stopped")));
-
-    // The secret is in no output and no log.
-    QFile log(QDir(server.DataFolder()).filePath(QStringLiteral("pglog/postgresql.log")));
-    log.open(QIODevice::ReadOnly);
-    EXPECT_FALSE(log.readAll().contains(server.Secret()));
-    EXPECT_FALSE(server.Output().toUtf8().contains(server.Secret()));
+    cluster->ExitWaitMS = 300;
+    try {
+        cluster->Stop();
+        ADD_FAILURE() << "the stop succeeded while PostgreSQL runs";
+    } catch (const EkvError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("PostgreSQL did not stop: its server process %1 still runs 300 ms after "
+                                              "pg_ctl reported it stopped.")
+                                   .arg(postmaster));
+    }
+    EXPECT_TRUE(Alive(postmaster));
 }
 
 TEST_F(ServerTest, StationTextIsLoggedOnOneEscapedLine)

@@ -6,6 +6,7 @@
 #include "kvServerTls.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QtEndian>
 
@@ -137,4 +138,46 @@ bool LoopbackQueuesEmpty(const QAbstractSocket& aSocket)
             return false;
     }
     return ends == 2;
+}
+
+void LetTheClusterUserIn(const QString& aFolder)
+{
+    QFile::setPermissions(aFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                       | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+}
+
+TkvServerConfig LoopbackClusterConfig(const QString& aFolder, quint16 aPort)
+{
+    LetTheClusterUserIn(aFolder);
+    TkvServerConfig config;
+    config.DataFolder = QDir(aFolder).filePath(QStringLiteral("data"));
+    QDir().mkpath(config.DataFolder);
+    config.ListenAddress = QStringLiteral("127.0.0.1");
+    config.DatabasePort = aPort;
+    config.CompleteSecrets();
+    config.CompleteCertificate();
+    return config;
+}
+
+QString PostgresWithOwnStop(const QString& aFolder, const QByteArray& aStop)
+{
+    LetTheClusterUserIn(aFolder);
+    const QDir real(TkvServerConfig().PostgresBin);
+    const QString bin = QDir(aFolder).filePath(QStringLiteral("postgres-bin"));
+    QDir().mkpath(bin);
+    LetTheClusterUserIn(bin);
+    QFile::link(real.filePath(QStringLiteral("initdb")), QDir(bin).filePath(QStringLiteral("initdb")));
+    QFile script(QDir(bin).filePath(QStringLiteral("pg_ctl")));
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+    // The server calls "pg_ctl stop -D <cluster> ...".
+    script.write("#!/bin/sh\n"
+                 "real='" + real.filePath(QStringLiteral("pg_ctl")).toUtf8() + "'\n"
+                 "[ \"$1\" = stop ] || exec \"$real\" \"$@\"\n"
+                 "pid=$(head -n 1 \"$3/postmaster.pid\")\n"
+                 + aStop);
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                          | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                          | QFileDevice::ExeOther);
+    return bin;
 }

@@ -6,6 +6,7 @@
 #include "MUServerLibrary_Intf.h"
 #include "TestServer.h"
 #include "kvMUServerChannel.h"
+#include "kvServerConfig.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -53,3 +54,15 @@ bool ClosedByServer(QTcpSocket& aSocket);
 // Whether every byte sent either way over aSocket's loopback connection has
 // been read by its receiver: both ends' kernel queues are empty.
 bool LoopbackQueuesEmpty(const QAbstractSocket& aSocket);
+
+// A folder below /tmp that the cluster's user can pass through when the
+// tests run as root.
+void LetTheClusterUserIn(const QString& aFolder);
+// The settings of a cluster of the test's own in aFolder (made reachable),
+// listening on loopback at aPort.
+TkvServerConfig LoopbackClusterConfig(const QString& aFolder, quint16 aPort);
+// PostgreSQL's programs, made in aFolder, with a pg_ctl of the test's own
+// whose "stop" runs the shell commands aStop in place of the real stop:
+// they find the real pg_ctl in $real, its arguments in "$@" and the
+// cluster's server process in $pid.
+QString PostgresWithOwnStop(const QString& aFolder, const QByteArray& aStop);

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QDateTime>
 
 #include <QSqlDatabase>
@@ -82,6 +83,9 @@ TkvServerOperations::TkvServerOperations(TkvPgCluster& aCluster)
     : fCluster(aCluster)
     , fProvenSessions(QDir(aCluster.Config().DataFolder).filePath(QStringLiteral("quillary-server.sessions")))
 {
+    // A connection belongs to the thread that opened it: what is opened
+    // here is closed here, and the service's database thread opens its own.
+    const auto closeHere = qScopeGuard([this] { CloseConnections(); });
     // What a backup or restore that died with an earlier run left.
     RemoveDeadBackupStaging(ArchiveFolder());
     RemoveDeadRestoreStaging();

@@ -3,7 +3,9 @@
 // What the remote service does for each operation a station calls (the
 // relay of events excepted). The service calls it from its database thread
 // only, one call at a time; its connections carry a lock time-out and a
-// statement time-out (TkvPgCluster), so no call waits for ever.
+// statement time-out (TkvPgCluster), so no call waits for ever. Each
+// connection is used on the thread that opened it only: the constructor
+// closes what it opened before that thread takes over.
 // - the session operations work on the shop's table Sessions, where every
 //   station keeps its row and its keep-alive stamp; a row counts as live
 //   while its stamp is less than three minutes old;

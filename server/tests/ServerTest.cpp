@@ -260,7 +260,9 @@ TEST_F(ServerTest, FileWorkTakesBareNamesAndIsNotAvailableYet)
 
 // SIGTERM stops the server, which says "stopped" only once its PostgreSQL
 // has ended: also when PostgreSQL's server process ends a while after
-// pg_ctl has reported the stop.
+// pg_ctl has reported the stop. Nothing at the stop reaches a database
+// connection from a thread other than the one that opened it (Qt's SQL
+// layer would say so).
 TEST(Server, SigtermStopsPostgresCleanlyAndTheSecretStaysPrivate)
 {
     if (!TTestServer::PostgresInstalled() && !QuillaryTest::PostgresRequired())
@@ -299,6 +301,7 @@ TEST(Server, SigtermStopsPostgresCleanlyAndTheSecretStaysPrivate)
         EXPECT_FALSE(QFileInfo::exists(pidFile)) << "no stale postmaster.pid";
         EXPECT_FALSE(Alive(postmaster)) << "PostgreSQL has ended";
         EXPECT_TRUE(server.Output().contains(QLatin1String("stopped")));
+        EXPECT_FALSE(server.Output().contains(QLatin1String("QSqlDatabase"))) << server.Output().toStdString();
 
         // The secret is in no output and no log.
         QFile log(QDir(server.DataFolder()).filePath(QStringLiteral("pglog/postgresql.log")));

@@ -663,9 +663,11 @@ TEST_F(SessionsServerTest, AServerThatCannotReadItsSessionMemoryRefusesRestoresA
         const QString own = intruder->Call(QStringLiteral("AddUserSession"), {{QStringLiteral("aUserID"), adminUser}})
                                 .value(QStringLiteral("aSessionID"))
                                 .toString();
+        // An empty upload serves: the refusal comes before the archive is
+        // read (and a full backup for each case costs seconds).
         const QJsonObject restore{
             {QStringLiteral("aArchiveName"),
-             intruder->Call(QStringLiteral("BackupDatabase"), {}).value(QStringLiteral("aArchiveName")).toString()}};
+             intruder->Call(QStringLiteral("CreateArchive"), {}).value(QStringLiteral("aArchiveName")).toString()}};
         EXPECT_EQ(DeleteSessionRow(admin, &server), 1);
         const QString refusal = Refusal(*intruder, QStringLiteral("RestoreDatabase"), restore);
         EXPECT_TRUE(refusal.startsWith(c.Refusal)) << refusal.toStdString();

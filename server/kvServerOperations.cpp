@@ -462,8 +462,9 @@ QJsonObject TkvServerOperations::BackupDatabase(const QJsonObject& aParams)
     RequireRoomForAnArchive();
     const QString name = NewArchiveName(QStringLiteral("backup"));
     const std::unique_ptr<TPostgresBroker> broker = ShopBroker(fCluster);
-    TBackupWriter(broker.get(), kvServerModel(), kvServerModelVersion)
-        .Write(QDir(ArchiveFolder()).filePath(name), aParams.value(QLatin1String("aExcludeFileAttachments")).toBool());
+    TBackupWriter writer(broker.get(), kvServerModel(), kvServerModelVersion);
+    writer.CheckedOutCopy = aParams.value(QLatin1String("aCheckOut")).toBool();
+    writer.Write(QDir(ArchiveFolder()).filePath(name), aParams.value(QLatin1String("aExcludeFileAttachments")).toBool());
     broker->Disconnect();
     return {{QStringLiteral("aArchiveName"), name}};
 }

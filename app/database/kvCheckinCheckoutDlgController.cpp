@@ -68,25 +68,7 @@ void TkvCheckinCheckoutDlgController::CheckOut(TBackupRestoreControllerDM& aBack
         throw EQLboError(CheckedOutCopyCannotCheckOutMessage());
     if (broker->InTransaction())
         throw EQLboError(QStringLiteral("The data cannot be checked out while changes are being stored."));
-
-    broker->BeginTransaction();
-    const auto undo = qScopeGuard([broker] {
-        // Whatever happened, the shop's database is left as it was.
-        try {
-            while (broker->InTransaction())
-                broker->RollbackTransaction();
-        } catch (const std::exception&) {
-        }
-    });
-    // Every table of the archive from one moment, as the backup itself
-    // would read them.
-    if (broker->EngineName() == QLatin1String("PostgreSQL"))
-        broker->Execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
-    QSqlQuery mark = broker->Execute(QStringLiteral("UPDATE SystemSettings SET CheckedOut = ?"),
-                                       {broker->BindBoolean(true)});
-    if (mark.numRowsAffected() < 1)
-        throw EQLboError(QStringLiteral("The database has no system settings to check out."));
-    aBackup.Backup(aQCOFilePath);
+    aBackup.CheckOut(aQCOFilePath);
 }
 
 void TkvCheckinCheckoutDlgController::GenerateMergeFile(const QString& aQLGFilePath, TBroker* aBroker)

@@ -4,9 +4,10 @@
 //
 // Check-out writes a backup archive of the shop's database in which the
 // system settings say "checked out"; the shop's own database never says so,
-// not even for a moment: the flag is set inside a transaction that the
-// archive is read from and that is rolled back afterwards, so no other
-// station ever sees it.
+// not even for a moment: the flag is set inside the transaction that the
+// archive is read in and that is rolled back afterwards (by the multi-user
+// server itself when it keeps the database), so no other station ever sees
+// it.
 //
 // In the checked-out copy, GenerateMergeFile turns the check-out trail into
 // a merge file and clears the trail. At the shop, Merge validates a merge

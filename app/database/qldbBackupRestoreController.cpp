@@ -76,12 +76,13 @@ QByteArray StationSession()
 
 } // namespace
 
-void TBackupRestoreControllerDM::BackupThroughServer(const QString& AZipFileName, bool aExcludeFileAttachments)
+void TBackupRestoreControllerDM::BackupThroughServer(const QString& AZipFileName, bool aExcludeFileAttachments,
+                                                     bool aCheckOut)
 {
     IMUServerService* service = DMMuServerService->Service();
     const QByteArray session = StationSession();
     Progress().Step(QStringLiteral("Backing up on the server..."), 0);
-    const QByteArray name = service->BackupDatabase(session, aExcludeFileAttachments);
+    const QByteArray name = service->BackupDatabase(session, aExcludeFileAttachments, aCheckOut);
     const auto drop = qScopeGuard([&] {
         try {
             service->DeleteArchive(session, name);
@@ -155,14 +156,25 @@ void TBackupRestoreControllerDM::RestoreThroughServer(const QString& AZipFileNam
 
 void TBackupRestoreControllerDM::Backup(const QString& AZipFileName, bool aExcludeFileAttachments)
 {
+    Write(AZipFileName, aExcludeFileAttachments, false);
+}
+
+void TBackupRestoreControllerDM::CheckOut(const QString& AZipFileName)
+{
+    Write(AZipFileName, false, true);
+}
+
+void TBackupRestoreControllerDM::Write(const QString& AZipFileName, bool aExcludeFileAttachments, bool aCheckOut)
+{
     const auto resting = RestingHeartbeat();
     if (ThroughServer()) {
-        BackupThroughServer(AZipFileName, aExcludeFileAttachments);
+        BackupThroughServer(AZipFileName, aExcludeFileAttachments, aCheckOut);
         return;
     }
     TBackupWriter writer(Broker(), kvCoreModelOrLive(), kvCurrentModelVersion);
     writer.Progress = Progress();
     writer.CheckPartRows = CheckPartRows;
+    writer.CheckedOutCopy = aCheckOut;
     writer.Write(AZipFileName, aExcludeFileAttachments);
 }
 

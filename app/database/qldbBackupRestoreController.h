@@ -65,6 +65,10 @@ public:
     // Writes the archive; with aExcludeFileAttachments the attachment
     // tables are written empty.
     void Backup(const QString& AZipFileName, bool aExcludeFileAttachments = false);
+    // Writes a check-out file: an archive whose system settings say
+    // "checked out", while the database's own never do (TBackupWriter's
+    // CheckedOutCopy, on the server when it keeps the database).
+    void CheckOut(const QString& AZipFileName);
     // Replaces the database's tables by the archive's.
     void Restore(const QString& AZipFileName);
 
@@ -96,7 +100,8 @@ public:
 private:
     TBackupProgress Progress() const { return {OnProgress, OnItemProgress}; }
     bool ThroughServer() const;
-    void BackupThroughServer(const QString& AZipFileName, bool aExcludeFileAttachments);
+    void Write(const QString& AZipFileName, bool aExcludeFileAttachments, bool aCheckOut);
+    void BackupThroughServer(const QString& AZipFileName, bool aExcludeFileAttachments, bool aCheckOut);
     void RestoreThroughServer(const QString& AZipFileName);
     // An embedded database's file replaced by a new one built beside it.
     void RestoreIntoNewFile(TBackupRestorer& aRestorer, const QString& AZipFileName, const TSqliteBroker& aLive);

@@ -431,6 +431,30 @@ void TBackupRun::ReplaceFile(const QString& aFrom, const QString& aTo, const QSt
             QStringLiteral("Cannot write the backup %1: %2").arg(aName, QString::fromStdString(ec.message())));
 }
 
+// Reads the tables in a transaction in which the system settings say
+// "checked out"; the transaction is rolled back, whatever happens.
+void ReadMarkedCheckedOut(TBroker* aBroker, TBackupRun& aRun, bool aExcludeFileAttachments)
+{
+    if (aBroker->InTransaction())
+        throw EkvBackupError(QStringLiteral("The data cannot be checked out while changes are being stored."));
+    aBroker->BeginTransaction();
+    const auto undo = qScopeGuard([aBroker] {
+        try {
+            while (aBroker->InTransaction())
+                aBroker->RollbackTransaction();
+        } catch (const std::exception&) {
+        }
+    });
+    // Every table of the archive from the moment of the mark.
+    if (aBroker->EngineName() == QLatin1String("PostgreSQL"))
+        aBroker->Execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+    if (aBroker->Execute(QStringLiteral("UPDATE SystemSettings SET CheckedOut = ?"), {aBroker->BindBoolean(true)})
+            .numRowsAffected()
+        < 1)
+        throw EkvBackupError(QStringLiteral("The database has no system settings to check out."));
+    aRun.ReadTables(aExcludeFileAttachments);
+}
+
 } // namespace
 
 TBackupWriter::TBackupWriter(TBroker* aBroker, const TPersistentModel* aModel, double aModelVersion)
@@ -443,7 +467,10 @@ TBackupWriter::TBackupWriter(TBroker* aBroker, const TPersistentModel* aModel, d
 void TBackupWriter::Write(const QString& aZipFileName, bool aExcludeFileAttachments)
 {
     TBackupRun run(fBroker, fModel, Progress, CheckPartRows, HelperRows, HelperFileBytes, aZipFileName);
-    run.ReadTables(aExcludeFileAttachments);
+    if (CheckedOutCopy)
+        ReadMarkedCheckedOut(fBroker, run, aExcludeFileAttachments);
+    else
+        run.ReadTables(aExcludeFileAttachments);
     run.WriteArchive(aZipFileName, fModelVersion);
     Progress.Step(QStringLiteral("Done."), 100);
 }

@@ -34,6 +34,12 @@ public:
     // The smallest file that helpers read: on a smaller one their
     // connections cost more than they save.
     qint64 HelperFileBytes = qint64(32) * 1024 * 1024;
+    // A check-out file: the archive's system settings say "checked out",
+    // the database's never do. The mark is made in the transaction the
+    // tables are read in, which is rolled back afterwards, so the archive
+    // holds the mark and every table of one moment and no other connection
+    // ever sees the mark. Needs a broker outside any transaction.
+    bool CheckedOutCopy = false;
 
     // Writes the archive; with aExcludeFileAttachments the attachment
     // tables are written empty.

@@ -335,10 +335,11 @@ public:
         return r.value("Result").toBool();
     }
     void DisconnectAllFileHandles() override { Call("DisconnectAllFileHandles", {}); }
-    QByteArray BackupDatabase(const QByteArray& aSessionID, bool aExcludeFileAttachments) override
+    QByteArray BackupDatabase(const QByteArray& aSessionID, bool aExcludeFileAttachments, bool aCheckOut) override
     {
-        return Call("BackupDatabase",
-                    {{"aSessionID", Text(aSessionID)}, {"aExcludeFileAttachments", aExcludeFileAttachments}})
+        return Call("BackupDatabase", {{"aSessionID", Text(aSessionID)},
+                                       {"aExcludeFileAttachments", aExcludeFileAttachments},
+                                       {"aCheckOut", aCheckOut}})
             .value("aArchiveName")
             .toString()
             .toUtf8();

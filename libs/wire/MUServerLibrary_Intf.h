@@ -216,8 +216,11 @@ class IMUServerService : public IInterface
     // a logged-in administrator only: aSessionID is the station's live row
     // of Sessions, of a user of the highest permission level. Archive names
     // are the server's: one bare name inside its archive folder.
-    // Writes a backup archive there; its name.
-    virtual QByteArray BackupDatabase(const QByteArray& aSessionID, bool aExcludeFileAttachments) = 0;
+    // Writes a backup archive there; its name. With aCheckOut the archive is
+    // a check-out file: its system settings say "checked out", the shop's
+    // database's never do.
+    virtual QByteArray BackupDatabase(const QByteArray& aSessionID, bool aExcludeFileAttachments,
+                                      bool aCheckOut = false) = 0;
     // Up to aLength bytes of an archive from aOffset; empty at its end.
     virtual QByteArray ReadArchive(const QByteArray& aSessionID, const QByteArray& aArchiveName, qint64 aOffset,
                                    qint32 aLength) = 0;

@@ -2,6 +2,7 @@
 
 #include "Broker.h"
 #include "NewObject.h"
+#include "PersistentXML.h"
 #include "kvDirectSql.h"
 #include "kvDuplicateIndexValueRepairTool.h"
 #include "kvLists.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -106,6 +108,16 @@ void RepeatCoverLetterNames(TBroker* aBroker)
     if (repaired)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the repair's log: " << log.join(QLatin1Char('\n')).toStdString();
+}
+
+std::string MergedValues(const TObjectRef<TPersistentObject>& aObject)
+{
+    static const QRegularExpression stamp(QStringLiteral("<ModifiedDateTime>[^<]*</ModifiedDateTime>"));
+    static const QRegularExpression partId(QStringLiteral("<(TQLboLineItem|TQLboHardNumbers)><Id>[^<]*</Id>"));
+    return TPersistentXML::ObjectToXML(aObject.Get())
+        .remove(stamp)
+        .replace(partId, QStringLiteral("<\\1>"))
+        .toStdString();
 }
 
 void ForgetEarlierLogins()

@@ -15,6 +15,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -103,6 +105,12 @@ void RepeatCoverLetterNames(TBroker* aBroker);
 // cover letters read again first) and says whether it renamed the second
 // "Thanks", built the index and left the list readable.
 ::testing::AssertionResult RepairBuildsTheCoverLettersIndex();
+
+// An object's values as XML, as a merge carries them: without the moment of
+// its last store (the shop stamps its own, so that the other stations'
+// lists see the change) and without the Ids of its parts (a change copies
+// the copy's parts into the shop's object as parts of its own).
+std::string MergedValues(const TObjectRef<TPersistentObject>& aObject);
 
 // --- logged-in tests
 

@@ -118,16 +118,7 @@ protected:
         doc->Store();
         return doc;
     }
-    // The object's values as XML, without the moment of its last store (the
-    // shop stamps its own, so that the other stations' lists see the
-    // change) and without the Ids of its parts (a change copies the copy's
-    // parts into the shop's object as parts of its own).
-    static std::string Values(const TObjectRef<TPersistentObject>& aObject)
-    {
-        static const QRegularExpression stamp(QStringLiteral("<ModifiedDateTime>[^<]*</ModifiedDateTime>"));
-        static const QRegularExpression partId(QStringLiteral("<(TQLboLineItem|TQLboHardNumbers)><Id>[^<]*</Id>"));
-        return TPersistentXML::ObjectToXML(aObject.Get()).remove(stamp).replace(partId, QStringLiteral("<\\1>")).toStdString();
-    }
+    static std::string Values(const TObjectRef<TPersistentObject>& aObject) { return MergedValues(aObject); }
     static TObjectRef<TPersistentObject> Get(const char* aClass, const QString& aId, TBroker* aBroker)
     {
         return TPersistentObject::Retrieve(QString::fromLatin1(aClass), aId, aBroker);

@@ -215,6 +215,10 @@ public:
     qint64 SilentForMS() const { return fHeard.elapsed(); }
     // Bytes of this station's requests that wait for the database thread.
     qint64 QueuedRequestBytes = 0;
+    // Its requests the server has not answered yet: while it owes the
+    // station an answer, the station's silence is no sign that it is gone.
+    int RequestsUnderWay = 0;
+    void Heard() { fHeard.restart(); }
     // Set once the station is dropped: its requests still waiting are not
     // run (read on the database thread).
     const std::shared_ptr<std::atomic<bool>> Gone = std::make_shared<std::atomic<bool>>(false);
@@ -557,6 +561,7 @@ void TMUServerService::Request(TkvServerStation* aStation, qint64 aId, const QSt
         return;
     }
     aStation->QueuedRequestBytes += aBytes;
+    ++aStation->RequestsUnderWay;
     fQueuedRequestBytes += aBytes;
     TkvServerOperations* operations = fOperations;
     QPointer<QObject> context = fContext.get();
@@ -587,8 +592,14 @@ void TMUServerService::Answer(qint64 aStation, const QJsonObject& aMessage, qint
 {
     fQueuedRequestBytes -= aBytes;
     const auto found = fStations.find(aStation);
-    if (found != fStations.end())
+    // Only the answers of requests the database thread ran carry bytes
+    // (the others never counted as under way).
+    if (found != fStations.end() && aBytes > 0) {
         found->second->QueuedRequestBytes -= aBytes;
+        --found->second->RequestsUnderWay;
+        // Its silence counts from the answer it waited for.
+        found->second->Heard();
+    }
     if (found == fStations.end() || !found->second->Authenticated())
         return;
     try {
@@ -609,10 +620,15 @@ void TMUServerService::KeepAlive()
         fPendingDropped = 0;
     }
     const QByteArray ping = kvEncodeFrame({{kType, QStringLiteral("ping")}});
+    // To a station that waits for an answer: the work goes on (a backup or
+    // a restore may outlast the station's time-out for an answer).
+    const QByteArray working = kvEncodeFrame({{kType, QStringLiteral("ping")}, {QStringLiteral("working"), true}});
     for (const auto& [id, station] : fStations) {
         if (!station->Authenticated())
             continue;
-        if (station->SilentForMS() > fLimits.KeepAliveTimeoutMS)
+        if (station->RequestsUnderWay > 0)
+            station->WriteFrame(working);
+        else if (station->SilentForMS() > fLimits.KeepAliveTimeoutMS)
             Drop(station.get(), QStringLiteral("The station has not been heard from for %1 seconds.")
                                     .arg(station->SilentForMS() / 1000));
         else

@@ -60,7 +60,9 @@ struct TkvServiceLimits
     // A connection that has not proved the secret in this time is closed.
     int SignInTimeoutMS = 10000;
     // The service says "ping" to every signed-in station this often and
-    // drops a station it has not heard from for KeepAliveTimeoutMS.
+    // drops a station it has not heard from for KeepAliveTimeoutMS, counted
+    // from its last answer while the station waits for one (the ping then
+    // says that the work goes on).
     int KeepAliveIntervalMS = 15000;
     int KeepAliveTimeoutMS = 60000;
 };

@@ -9,6 +9,8 @@
 
 #include <QHostAddress>
 
+#include <algorithm>
+
 namespace {
 
 QHostAddress Address(const QString& aText)
@@ -69,7 +71,10 @@ void TkvQuillaryServer::StartDatabaseAndService()
     fCluster->Start();
     fCluster->PrepareShopDatabase();
     fOperations = std::make_unique<TkvServerOperations>(*fCluster);
-    fService = std::make_unique<TMUServerService>(fConfig.Secret, fOperations.get());
+    TkvServiceLimits limits;
+    limits.KeepAliveTimeoutMS = fConfig.StationSilenceMS;
+    limits.KeepAliveIntervalMS = std::min(limits.KeepAliveIntervalMS, std::max(1, fConfig.StationSilenceMS / 4));
+    fService = std::make_unique<TMUServerService>(fConfig.Secret, fOperations.get(), limits);
     fService->Listen(Address(fConfig.ListenAddress), fConfig.EffectiveServicePort(), fConfig.TlsIdentity());
 }
 

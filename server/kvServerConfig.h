@@ -47,6 +47,12 @@ struct TkvServerConfig
     // largest a station may upload (0: four times the database and 64 MiB).
     int MaxArchives = 10;
     int MaxArchiveMB = 0;
+    // A station's session counts as live this long after its last stamp,
+    // and the service drops a signed-in station it has not heard from for
+    // StationSilenceMS. Options of one run only, never kept in the file
+    // (tests shorten them).
+    int SessionLifeSecs = 180;
+    int StationSilenceMS = 60000;
 
     quint16 EffectiveServicePort() const { return ServicePort ? ServicePort : quint16(DatabasePort + 1); }
     QString EffectiveName() const;

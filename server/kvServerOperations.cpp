@@ -11,6 +11,7 @@
 #include "qldbBackupLeftovers.h"
 #include "kvServerLog.h"
 #include "kvServerModel.h"
+#include "kvServerSessionStamper.h"
 #include "qldbBackupRestorer.h"
 #include "qldbBackupWriter.h"
 #include "qldbModelSchema.h"
@@ -32,8 +33,6 @@
 #include <limits>
 
 namespace {
-
-const QString kSessionsLive = QStringLiteral("KeepAliveDateTime >= clock_timestamp()::timestamp - interval '3 minutes'");
 
 // The values travel apart from the statement's text.
 QSqlQuery Run(const QString& aConnection, const QString& aSql, const QVariantList& aParams = {})
@@ -131,6 +130,15 @@ QJsonObject TkvServerOperations::Call(const QString& aOperation, const QJsonObje
         QStringLiteral("AppendArchive"),  QStringLiteral("RestoreDatabase"), QStringLiteral("DeleteArchive")};
     if (archiveOperations.contains(aOperation)) {
         RequireAdministrator(aParams, aOperation, aStation);
+        // The station's keep-alive rests while it backs up or restores: the
+        // server keeps its session live, through a long transfer of an
+        // archive in pieces and all through a long backup. (A restore
+        // replaces Sessions with the rest, in a transaction that holds the
+        // table until it ends.)
+        Run(ShopConnection(), kvStampSessionSql(), {BoundSession(aStation)});
+        const TkvServerSessionStamper stamper(
+            fCluster, aOperation == QLatin1String("BackupDatabase") ? BoundSession(aStation) : QString(),
+            fCluster.Config().SessionLifeSecs * 1000 / 3);
         if (aOperation == QLatin1String("BackupDatabase"))
             return BackupDatabase(aParams);
         if (aOperation == QLatin1String("ReadArchive"))
@@ -173,6 +181,12 @@ QJsonObject TkvServerOperations::Call(const QString& aOperation, const QJsonObje
         return {{QStringLiteral("Result"), false}, {QStringLiteral("aError"), error}};
     }
     throw EkvError(QStringLiteral("The server has no operation \"%1\".").arg(aOperation));
+}
+
+QString TkvServerOperations::SessionsLive() const
+{
+    return QStringLiteral("KeepAliveDateTime >= clock_timestamp()::timestamp - interval '%1 seconds'")
+        .arg(fCluster.Config().SessionLifeSecs);
 }
 
 QString TkvServerOperations::ShopConnection()
@@ -245,7 +259,7 @@ QJsonObject TkvServerOperations::BindUserSession(const QJsonObject& aParams, qin
 {
     const QString id = Text(aParams, "aSessionID");
     if (id.isEmpty() || !HasSessionsTable()
-        || !Run(ShopConnection(), QStringLiteral("SELECT 1 FROM sessions WHERE id = ? AND ") + kSessionsLive, {id})
+        || !Run(ShopConnection(), QStringLiteral("SELECT 1 FROM sessions WHERE id = ? AND ") + SessionsLive(), {id})
                 .next())
         throw EkvError(QStringLiteral("There is no live session %1.").arg(id));
     RequireSessionProof(aParams, id, aStation);
@@ -306,9 +320,7 @@ QJsonObject TkvServerOperations::Heartbeat(const QJsonObject& aParams, qint64 aS
     const QString id = Text(aParams, "aSessionID");
     RequireSessionProof(aParams, id, aStation);
     if (!HasSessionsTable()
-        || Run(ShopConnection(), QStringLiteral("UPDATE sessions SET KeepAliveDateTime = clock_timestamp()::timestamp "
-                                                "WHERE id = ?"),
-               {id})
+        || Run(ShopConnection(), kvStampSessionSql(), {id})
                    .numRowsAffected()
                == 0)
         throw EkvError(QStringLiteral("There is no session %1.").arg(id));
@@ -333,7 +345,7 @@ QJsonObject TkvServerOperations::GetSessionCount()
 {
     qint32 count = 0;
     if (HasSessionsTable()) {
-        QSqlQuery q = Run(ShopConnection(), QStringLiteral("SELECT count(*) FROM sessions WHERE ") + kSessionsLive);
+        QSqlQuery q = Run(ShopConnection(), QStringLiteral("SELECT count(*) FROM sessions WHERE ") + SessionsLive());
         count = q.next() ? q.value(0).toInt() : 0;
     }
     return {{QStringLiteral("Result"), count}};
@@ -404,7 +416,7 @@ void TkvServerOperations::RequireAdministrator(const QJsonObject& aParams, const
         QSqlQuery q = Run(ShopConnection(),
                           QStringLiteral("SELECT u.permission FROM sessions s JOIN users u ON u.id = s.userid "
                                          "WHERE s.id = ? AND s.")
-                              + kSessionsLive,
+                              + SessionsLive(),
                           {session});
         static const QRegularExpression level(QStringLiteral("<PermissionLevel>\\s*([0-9]+)\\s*</PermissionLevel>"));
         if (q.next()) {
@@ -441,27 +453,13 @@ QString TkvServerOperations::ArchivePath(const QJsonObject& aParams, bool aMustE
     return path;
 }
 
-namespace {
-
-// The shop's database through the cluster's socket, as the shop's role.
-std::unique_ptr<TPostgresBroker> ShopBroker(const TkvPgCluster& aCluster)
-{
-    const TkvServerConfig& config = aCluster.Config();
-    auto broker = std::make_unique<TPostgresBroker>(aCluster.SocketFolder(), config.DatabasePort, config.DatabaseName,
-                                                    config.RoleName, QString::fromUtf8(config.Secret));
-    broker->Connect();
-    return broker;
-}
-
-} // namespace
-
 QJsonObject TkvServerOperations::BackupDatabase(const QJsonObject& aParams)
 {
     QDir().mkpath(ArchiveFolder());
     QFile::setPermissions(ArchiveFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     RequireRoomForAnArchive();
     const QString name = NewArchiveName(QStringLiteral("backup"));
-    const std::unique_ptr<TPostgresBroker> broker = ShopBroker(fCluster);
+    const std::unique_ptr<TPostgresBroker> broker = kvShopBroker(fCluster);
     TBackupWriter writer(broker.get(), kvServerModel(), kvServerModelVersion);
     writer.CheckedOutCopy = aParams.value(QLatin1String("aCheckOut")).toBool();
     writer.Write(QDir(ArchiveFolder()).filePath(name), aParams.value(QLatin1String("aExcludeFileAttachments")).toBool());
@@ -555,12 +553,12 @@ QJsonObject TkvServerOperations::RestoreDatabase(const QJsonObject& aParams, qin
                            .arg(secsLeft));
     if (fProvenSessions.OtherLive(caller, [this](const QString& aSession) { return BoundAnywhere(aSession); }))
         throw EkvError(othersIn);
-    QSqlQuery q = Run(ShopConnection(), QStringLiteral("SELECT id FROM sessions WHERE ") + kSessionsLive);
+    QSqlQuery q = Run(ShopConnection(), QStringLiteral("SELECT id FROM sessions WHERE ") + SessionsLive());
     while (q.next())
         if (q.value(0).toString() != caller)
             throw EkvError(othersIn);
     q = QSqlQuery();
-    const std::unique_ptr<TPostgresBroker> broker = ShopBroker(fCluster);
+    const std::unique_ptr<TPostgresBroker> broker = kvShopBroker(fCluster);
     TBackupRestorer restorer(broker.get(), kvServerModelVersion);
     restorer.BuildSchema = [](TBroker* aBroker) { BuildModelSchema(aBroker, kvServerModel()); };
     // A unique index that the archive's rows break (names repeated in a

@@ -8,7 +8,10 @@
 // closes what it opened before that thread takes over.
 // - the session operations work on the shop's table Sessions, where every
 //   station keeps its row and its keep-alive stamp; a row counts as live
-//   while its stamp is less than three minutes old;
+//   while its stamp is less than three minutes old (the setting
+//   SessionLifeSecs); while the server works for a station's archive
+//   operation it stamps the station's session itself, since the station's
+//   keep-alive rests meanwhile (TkvServerSessionStamper);
 // - the exclusive lock is a PostgreSQL advisory lock held by a database
 //   connection of the calling station's own, which the server closes when
 //   the station releases the lock or goes away, so the lock dies with its
@@ -110,6 +113,9 @@ private:
     QJsonObject GetSessionCount();
     QJsonObject AcquireExclusiveDBLock(qint64 aStation);
     QJsonObject ReleaseExclusiveDBLock(qint64 aStation);
+    // The condition on a row of Sessions that it is live: stamped within the
+    // session's life.
+    QString SessionsLive() const;
     // The shop's database, reopened when the last connection broke.
     QString ShopConnection();
     bool HasSessionsTable();

@@ -57,6 +57,28 @@ void RaiseFileLimit()
     }
 }
 
+QCommandLineOption HiddenOption(const QString& aName, const QString& aDescription, const QString& aValue)
+{
+    QCommandLineOption option(aName, aDescription, aValue);
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    return option;
+}
+
+QCommandLineOption SessionLifeOption()
+{
+    return HiddenOption(QStringLiteral("session-life-secs"),
+                        QStringLiteral("A session counts as live this long after its last stamp (default 180)."),
+                        QStringLiteral("SECS"));
+}
+
+QCommandLineOption StationSilenceOption()
+{
+    return HiddenOption(QStringLiteral("station-silence-ms"),
+                        QStringLiteral("The service drops a station it has not heard from this long (default "
+                                       "60000)."),
+                        QStringLiteral("MS"));
+}
+
 int Fail(const QString& aMessage)
 {
     fprintf(stderr, "quillary-server: %s\n", qPrintable(aMessage));
@@ -106,6 +128,9 @@ int main(int argc, char** argv)
         {QStringLiteral("max-archive-mb"),
          QStringLiteral("The largest archive a station may upload, in MB (default 0: four times the database)."),
          QStringLiteral("MB")},
+        // For tests only: shorter times than a shop would ever want.
+        SessionLifeOption(),
+        StationSilenceOption(),
         {QStringLiteral("print-secret"),
          QStringLiteral("Print the shop's server access secret and the SHA-256 fingerprint of the server's "
                         "certificate (the stations need both), one a line, and exit.")},
@@ -176,6 +201,13 @@ int main(int argc, char** argv)
         if (parser.isSet(QStringLiteral("max-archive-mb")))
             config.MaxArchiveMB = TkvServerConfig::Count(QStringLiteral("--max-archive-mb"),
                                                          parser.value(QStringLiteral("max-archive-mb")), 0);
+
+        if (parser.isSet(QStringLiteral("session-life-secs")))
+            config.SessionLifeSecs = TkvServerConfig::Count(QStringLiteral("--session-life-secs"),
+                                                            parser.value(QStringLiteral("session-life-secs")), 3);
+        if (parser.isSet(QStringLiteral("station-silence-ms")))
+            config.StationSilenceMS = TkvServerConfig::Count(QStringLiteral("--station-silence-ms"),
+                                                             parser.value(QStringLiteral("station-silence-ms")), 100);
 
         // SIGTERM and SIGINT end the event loop; the cluster then stops.
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gSignalPipe) != 0)

@@ -110,6 +110,7 @@ std::unique_ptr<TkvMUServerChannel> TDMMuServerService::NewChannel() const
     auto channel = std::make_unique<TkvMUServerChannel>();
     channel->KeepAliveIntervalMS = KeepAliveIntervalMS;
     channel->KeepAliveTimeoutMS = KeepAliveTimeoutMS;
+    channel->RequestTimeoutMS = RequestTimeoutMS;
     return channel;
 }
 

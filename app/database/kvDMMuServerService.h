@@ -89,6 +89,9 @@ public:
     int ReconnectAttemptTimeoutMS = 3000;
     int KeepAliveIntervalMS = 15000;
     int KeepAliveTimeoutMS = 45000;
+    // How long a request waits for its answer (and for the server's word
+    // that it is still at work on it).
+    int RequestTimeoutMS = MUServer::RequestTimeoutMS;
     int OutboxCount() const { return int(fOutbox.size()); }
     // The proxy; null while disconnected.
     IMUServerService* Service() const { return fService.Get(); }

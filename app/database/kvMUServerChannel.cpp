@@ -225,7 +225,9 @@ void TkvMUServerChannel::Handle(const QJsonObject& aMessage)
         // The server's reason for closing the connection.
         fLostReason = aMessage.value(QStringLiteral("message")).toString();
     } else if (type == QLatin1String("ping")) {
-        // Heard: nothing else to do.
+        // Heard; "working": the server is still at the station's requests.
+        if (aMessage.value(QStringLiteral("working")).toBool())
+            ++fWorkingPings;
     } else {
         fControl.push_back(aMessage);
     }
@@ -248,11 +250,17 @@ bool TkvMUServerChannel::WaitForData(int aTimeoutMS)
     return arrived;
 }
 
-void TkvMUServerChannel::WaitUntil(const std::function<bool()>& aReady, const QString& aWhat, int aTimeoutMS)
+void TkvMUServerChannel::WaitUntil(const std::function<bool()>& aReady, const QString& aWhat, int aTimeoutMS,
+                                   bool aWhileWorking)
 {
     QDeadlineTimer deadline(aTimeoutMS);
+    quint64 working = fWorkingPings;
     ReadAvailable();
     while (!aReady()) {
+        if (aWhileWorking && fWorkingPings != working) {
+            working = fWorkingPings;
+            deadline.setRemainingTime(aTimeoutMS);
+        }
         if (!fSocket || fSocket->state() != QAbstractSocket::ConnectedState)
             throw EkvError(fLostReason.isEmpty() ? QStringLiteral("The connection to the multi-user server was lost.")
                                                  : fLostReason);
@@ -281,7 +289,7 @@ QJsonObject TkvMUServerChannel::Call(const QString& aOperation, const QJsonObjec
            {QStringLiteral("op"), aOperation},
            {QStringLiteral("params"), aParams}});
     WaitUntil([this, id] { return fAnswers.count(id) > 0; }, QStringLiteral("the answer to %1").arg(aOperation),
-              RequestTimeoutMS);
+              RequestTimeoutMS, true);
     const QJsonObject answer = fAnswers[id];
     fAnswers.erase(id);
     if (answer.value(kType).toString() == QLatin1String("error"))

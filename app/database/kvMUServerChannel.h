@@ -56,7 +56,8 @@ public:
 
     // One request: the operation's results by name, or EkvError with the
     // server's message (or the channel's, when the connection is lost or the
-    // answer does not come within RequestTimeoutMS).
+    // answer does not come within RequestTimeoutMS of the request or of the
+    // server's last word that it is still at work on it).
     QJsonObject Call(const QString& aOperation, const QJsonObject& aParams) override;
     // Sends an event for the server to relay; does not wait for an answer.
     void SendEvent(const TkvServerEvent& aEvent) override;
@@ -85,8 +86,11 @@ private:
     void Handle(const QJsonObject& aMessage);
     void Lose(const QString& aReason);
     void Write(const QJsonObject& aMessage);
-    // Waits until aReady holds; raises when the connection ends or time runs out.
-    void WaitUntil(const std::function<bool()>& aReady, const QString& aWhat, int aTimeoutMS);
+    // Waits until aReady holds; raises when the connection ends or time runs
+    // out. aWhileWorking: the time starts again whenever the server says it
+    // is still at work.
+    void WaitUntil(const std::function<bool()>& aReady, const QString& aWhat, int aTimeoutMS,
+                   bool aWhileWorking = false);
     QJsonObject TakeControl(const QString& aWhat);
     void KeepAlive();
 
@@ -98,6 +102,8 @@ private:
     bool fAuthenticated = false;
     QString fLostReason;
     qint64 fNextId = 1;
+    // The server's pings that said it is at work on this station's requests.
+    quint64 fWorkingPings = 0;
     std::map<qint64, QJsonObject> fAnswers;
     std::deque<QJsonObject> fControl; // handshake messages
 };

@@ -18,14 +18,23 @@
 #include "qlboEstimate.h"
 #include "qlboLineItem.h"
 #include "qlboSystemSettings.h"
+#include "qlboUserSession.h"
 #include "qldbBackupRestoreController.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QScopeGuard>
+#include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QThread>
 
+#include <condition_variable>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -272,6 +281,161 @@ TEST_F(CheckinCheckoutServerTest, TheRoadTripThroughTheServerEndsAsOnOneMachine)
     ASSERT_FALSE(HasFailure()) << "through the server";
     EXPECT_EQ(throughTheServer, onOneMachine);
     EXPECT_EQ(onOneMachine.size(), 5) << onOneMachine.join(u'\n').toStdString();
+}
+
+// Holds a table of the server's database locked on a connection of its
+// own (another station's), so that the server's backup of it waits, until
+// the session aSession has been stamped after it had outlived aLifeSecs
+// since the lock was taken; then lets the backup go on.
+class THeldTable
+{
+public:
+    THeldTable(const TTestServer& aServer, const QString& aTable, const QString& aSession, int aLifeSecs)
+    {
+        fThread = std::thread([this, &aServer, aTable, aSession, aLifeSecs] {
+            Hold(aServer, aTable, aSession, aLifeSecs);
+        });
+        std::unique_lock<std::mutex> lock(fLock);
+        fChanged.wait(lock, [this] { return fState != TState::Starting; });
+    }
+    ~THeldTable()
+    {
+        if (fThread.joinable())
+            fThread.join();
+    }
+    bool Held()
+    {
+        const std::lock_guard<std::mutex> lock(fLock);
+        return fState != TState::Failed;
+    }
+    // Waits for the table's release; whether the session was stamped after
+    // its life had passed.
+    bool StampedPastItsLife()
+    {
+        fThread.join();
+        return fState == TState::Stamped;
+    }
+
+private:
+    enum class TState { Starting, Holding, Stamped, NotStamped, Failed };
+    void Tell(TState aState)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(fLock);
+            fState = aState;
+        }
+        fChanged.notify_all();
+    }
+    void Hold(const TTestServer& aServer, const QString& aTable, const QString& aSession, int aLifeSecs)
+    {
+        static int made = 0;
+        const QString name = QStringLiteral("held-table-%1").arg(++made);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db.setHostName(QStringLiteral("127.0.0.1"));
+            db.setPort(aServer.DatabasePort());
+            db.setUserName(QStringLiteral("quillary"));
+            db.setPassword(QString::fromUtf8(aServer.Secret()));
+            db.setDatabaseName(QStringLiteral("quillary"));
+            const bool open = db.open() && db.transaction();
+            QSqlQuery q(db);
+            if (!open || !q.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(aTable))
+                || !q.exec(QStringLiteral("SELECT (clock_timestamp()::timestamp + interval '%1 seconds')::text")
+                               .arg(aLifeSecs))
+                || !q.next()) {
+                Tell(TState::Failed);
+            } else {
+                const QString pastItsLife = q.value(0).toString();
+                Tell(TState::Holding);
+                // Each read sees what was committed before it.
+                bool stamped = false;
+                QDeadlineTimer ceiling(aLifeSecs * 10 * 1000);
+                while (!stamped && !ceiling.hasExpired()) {
+                    q.prepare(QStringLiteral("SELECT COUNT(*) FROM sessions WHERE id = ? AND "
+                                             "KeepAliveDateTime > CAST(? AS timestamp)"));
+                    q.addBindValue(aSession);
+                    q.addBindValue(pastItsLife);
+                    stamped = q.exec() && q.next() && q.value(0).toInt() == 1;
+                    if (!stamped)
+                        QThread::msleep(100);
+                }
+                db.commit();
+                Tell(stamped ? TState::Stamped : TState::NotStamped);
+            }
+            q = QSqlQuery();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    std::thread fThread;
+    std::mutex fLock;
+    std::condition_variable fChanged;
+    TState fState = TState::Starting;
+};
+
+// A backup and a check-out on the server that outlast a session's life (a
+// server whose sessions live 8 s unstamped and whose stations go after 5 s
+// of silence, a station that waits 3 s for an answer): the server keeps
+// the station's session stamped and the station, which waits for the
+// answer, connected; the session, its exclusive lock and the station's
+// link stay, and the archive arrives whole.
+TEST_F(CheckinCheckoutServerTest, WorkThatOutlastsASessionsLifeKeepsTheSessionAndItsLock)
+{
+    constexpr int life = 8;
+    TTestServer server;
+    server.ExtraArguments = {QStringLiteral("--session-life-secs"), QString::number(life),
+                             QStringLiteral("--station-silence-ms"), QStringLiteral("5000")};
+    QString error;
+    ASSERT_TRUE(server.Start(error)) << error.toStdString();
+    Join(server);
+    const auto restore = qScopeGuard([requestTimeout = DMMuServerService->RequestTimeoutMS,
+                                      interval = DMMuServerService->KeepAliveIntervalMS] {
+        DMMuServerService->RequestTimeoutMS = requestTimeout;
+        DMMuServerService->KeepAliveIntervalMS = interval;
+    });
+    DMMuServerService->RequestTimeoutMS = 3000;
+    DMMuServerService->KeepAliveIntervalMS = 500;
+    ForgetEarlierLogins();
+    LoginQuietly(server.ServerPath(), QString(), cmSingleUser);
+    ASSERT_TRUE(SessionManager()->IsLoggedIn());
+    ASSERT_TRUE(SessionManager()->SingleUserMode());
+    const QString session = SessionManager()->UserSession()->Id();
+    const QString folder = QuillaryTest::NewTempFolder();
+
+    const struct
+    {
+        const char* Name;
+        std::function<void(TBackupRestoreControllerDM&, const QString&)> Run;
+    } runs[] = {
+        {"backup", [](TBackupRestoreControllerDM& aController, const QString& aFile) { aController.Backup(aFile); }},
+        {"check-out",
+         [](TBackupRestoreControllerDM& aController, const QString& aFile) {
+             TkvCheckinCheckoutDlgController().CheckOut(aController, aFile);
+         }},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.Name);
+        const QString file = QDir(folder).filePath(QString::fromLatin1(run.Name) + QStringLiteral(".zip"));
+        THeldTable held(server, QStringLiteral("Customers"), session, life);
+        ASSERT_TRUE(held.Held());
+        TBackupRestoreControllerDM controller(DM_DB);
+        EXPECT_NO_THROW(run.Run(controller, file));
+        EXPECT_TRUE(held.StampedPastItsLife());
+        EXPECT_NO_THROW(TBackupRestoreControllerDM::ReadManifest(file));
+        // The same session, live by the server's count, on the same link.
+        EXPECT_EQ(DMMuServerService->State(), TMUServerLinkState::Connected);
+        ASSERT_TRUE(SessionManager()->IsLoggedIn());
+        EXPECT_EQ(SessionManager()->UserSession()->Id(), session);
+        EXPECT_EQ(DMMuServerService->Service()->GetSessionCount(), 1);
+        // Its exclusive lock: the flag other stations read, and the lock.
+        QSqlQuery q = DM_DB->Broker()->Execute(QStringLiteral("SELECT HasExclusiveLock FROM Sessions WHERE Id = ?"),
+                                               {session});
+        EXPECT_TRUE(q.next() && q.value(0).toBool());
+        EXPECT_TRUE(SessionManager()->SingleUserMode());
+        EXPECT_EQ(SessionManager()->FailedHeartbeatCount(), 0);
+    }
+    SessionManager()->Logout();
 }
 
 } // namespace

@@ -57,6 +57,13 @@ void RaiseFileLimit()
     }
 }
 
+// A count option, when given, from aMin to a million.
+void CountOption(const QCommandLineParser& aParser, const QString& aName, int aMin, int& aValue)
+{
+    if (aParser.isSet(aName))
+        aValue = TkvServerConfig::Count(QStringLiteral("--") + aName, aParser.value(aName), aMin);
+}
+
 QCommandLineOption HiddenOption(const QString& aName, const QString& aDescription, const QString& aValue)
 {
     QCommandLineOption option(aName, aDescription, aValue);
@@ -195,19 +202,10 @@ int main(int argc, char** argv)
             config.PostgresBin = parser.value(QStringLiteral("postgres-bin"));
         if (parser.isSet(QStringLiteral("postgres-user")))
             config.PostgresUser = parser.value(QStringLiteral("postgres-user"));
-        if (parser.isSet(QStringLiteral("max-archives")))
-            config.MaxArchives = TkvServerConfig::Count(QStringLiteral("--max-archives"),
-                                                        parser.value(QStringLiteral("max-archives")), 1);
-        if (parser.isSet(QStringLiteral("max-archive-mb")))
-            config.MaxArchiveMB = TkvServerConfig::Count(QStringLiteral("--max-archive-mb"),
-                                                         parser.value(QStringLiteral("max-archive-mb")), 0);
-
-        if (parser.isSet(QStringLiteral("session-life-secs")))
-            config.SessionLifeSecs = TkvServerConfig::Count(QStringLiteral("--session-life-secs"),
-                                                            parser.value(QStringLiteral("session-life-secs")), 3);
-        if (parser.isSet(QStringLiteral("station-silence-ms")))
-            config.StationSilenceMS = TkvServerConfig::Count(QStringLiteral("--station-silence-ms"),
-                                                             parser.value(QStringLiteral("station-silence-ms")), 100);
+        CountOption(parser, QStringLiteral("max-archives"), 1, config.MaxArchives);
+        CountOption(parser, QStringLiteral("max-archive-mb"), 0, config.MaxArchiveMB);
+        CountOption(parser, QStringLiteral("session-life-secs"), 3, config.SessionLifeSecs);
+        CountOption(parser, QStringLiteral("station-silence-ms"), 100, config.StationSilenceMS);
 
         // SIGTERM and SIGINT end the event loop; the cluster then stops.
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gSignalPipe) != 0)

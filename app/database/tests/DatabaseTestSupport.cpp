@@ -38,13 +38,18 @@ void DatabaseTest::SetUp()
 
 void DatabaseTest::TearDown()
 {
-    if (fDB) {
-        fDB->Disconnect(false);
-        kvgDatabase = nullptr; // frees the module
-        fDB = nullptr;
-        fHost = nullptr;
-    }
+    CloseDatabaseModule(fDB);
+    fHost = nullptr;
     fDatabase.Drop();
+}
+
+void CloseDatabaseModule(TDM_DB*& aDB)
+{
+    if (!aDB)
+        return;
+    aDB->Disconnect(false);
+    kvgDatabase = nullptr; // frees the module
+    aDB = nullptr;
 }
 
 std::map<QString, QByteArray> FolderBytes(const QString& aFolder)
@@ -118,6 +123,17 @@ std::string MergedValues(const TObjectRef<TPersistentObject>& aObject)
         .remove(stamp)
         .replace(partId, QStringLiteral("<\\1>"))
         .toStdString();
+}
+
+QSqlDatabase AddStationConnection(const QString& aName, quint16 aPort, const QByteArray& aSecret)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), aName);
+    db.setHostName(QStringLiteral("127.0.0.1"));
+    db.setPort(aPort);
+    db.setUserName(QStringLiteral("quillary"));
+    db.setPassword(QString::fromUtf8(aSecret));
+    db.setDatabaseName(QStringLiteral("quillary"));
+    return db;
 }
 
 void ForgetEarlierLogins()

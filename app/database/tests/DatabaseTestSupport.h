@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QSqlDatabase>
 #include <QString>
 
 #include <string>
@@ -88,6 +89,10 @@ private:
     TScratchDatabase fDatabase;
 };
 
+// Closes the database module a test made the program's (kvgDatabase), which
+// frees it, and forgets it in aDB; nothing when aDB is null.
+void CloseDatabaseModule(TDM_DB*& aDB);
+
 // Every file of a folder (links and broken links as such) with the bytes
 // it reads, to tell that a folder stayed as it was.
 std::map<QString, QByteArray> FolderBytes(const QString& aFolder);
@@ -111,6 +116,11 @@ void RepeatCoverLetterNames(TBroker* aBroker);
 // lists see the change) and without the Ids of its parts (a change copies
 // the copy's parts into the shop's object as parts of its own).
 std::string MergedValues(const TObjectRef<TPersistentObject>& aObject);
+
+// A connection, not opened yet, to the shop's database of a multi-user
+// server whose database listens on aPort of 127.0.0.1, as another station
+// of the shop makes one (the shop's role with the access secret).
+QSqlDatabase AddStationConnection(const QString& aName, quint16 aPort, const QByteArray& aSecret);
 
 // --- logged-in tests
 

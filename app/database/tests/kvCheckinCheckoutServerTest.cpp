@@ -43,11 +43,7 @@ namespace {
 class CheckinCheckoutServerTest : public ::testing::Test
 {
 protected:
-    static void TearDownTestSuite()
-    {
-        delete gServer;
-        gServer = nullptr;
-    }
+    static void TearDownTestSuite() { gServer.reset(); }
 
     void SetUp() override
     {
@@ -63,15 +59,14 @@ protected:
     static const TTestServer* SharedServer()
     {
         if (!gServer) {
-            auto server = std::make_unique<TTestServer>();
+            gServer = std::make_unique<TTestServer>();
             QString error;
-            if (!server->Start(error)) {
+            if (!gServer->Start(error)) {
+                gServer.reset();
                 ADD_FAILURE() << error.toStdString();
-                return nullptr;
             }
-            gServer = server.release();
         }
-        return gServer;
+        return gServer.get();
     }
     // The station's settings for joining aServer.
     static void Join(const TTestServer& aServer)
@@ -87,11 +82,7 @@ protected:
         if (HasFailure() && gServer)
             std::cerr << gServer->Report().toStdString() << std::endl;
         TSessionManager::ReleaseInstance();
-        if (fDB) {
-            fDB->Disconnect(false);
-            kvgDatabase = nullptr;
-            fDB = nullptr;
-        }
+        CloseDatabaseModule(fDB);
         ForgetEarlierLogins();
     }
 
@@ -264,11 +255,11 @@ protected:
         return summary;
     }
 
-    static TTestServer* gServer;
+    static std::unique_ptr<TTestServer> gServer;
     TDM_DB* fDB = nullptr;
 };
 
-TTestServer* CheckinCheckoutServerTest::gServer = nullptr;
+std::unique_ptr<TTestServer> CheckinCheckoutServerTest::gServer;
 
 TEST_F(CheckinCheckoutServerTest, TheRoadTripThroughTheServerEndsAsOnOneMachine)
 {
@@ -331,12 +322,7 @@ private:
         static int made = 0;
         const QString name = QStringLiteral("held-table-%1").arg(++made);
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            db.setHostName(QStringLiteral("127.0.0.1"));
-            db.setPort(aServer.DatabasePort());
-            db.setUserName(QStringLiteral("quillary"));
-            db.setPassword(QString::fromUtf8(aServer.Secret()));
-            db.setDatabaseName(QStringLiteral("quillary"));
+            QSqlDatabase db = AddStationConnection(name, aServer.DatabasePort(), aServer.Secret());
             const bool open = db.open() && db.transaction();
             QSqlQuery q(db);
             if (!open || !q.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(aTable))

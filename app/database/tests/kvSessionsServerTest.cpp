@@ -129,12 +129,7 @@ protected:
         const QString name = QStringLiteral("another-station");
         int deleted = -1;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            db.setHostName(QStringLiteral("127.0.0.1"));
-            db.setPort(server.DatabasePort());
-            db.setUserName(QStringLiteral("quillary"));
-            db.setPassword(QString::fromUtf8(server.Secret()));
-            db.setDatabaseName(QStringLiteral("quillary"));
+            QSqlDatabase db = AddStationConnection(name, server.DatabasePort(), server.Secret());
             if (db.open()) {
                 QSqlQuery q(db);
                 if (q.prepare(QStringLiteral("DELETE FROM Sessions WHERE Id = ?"))) {

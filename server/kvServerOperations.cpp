@@ -570,6 +570,14 @@ QJsonObject TkvServerOperations::RestoreDatabase(const QJsonObject& aParams, qin
                                     "duplicate values")
                          .arg(aIndex, aTable));
     };
+    // The archive's sessions are the stations of its day, none of which is
+    // logged in now (no other station is, or the restore would not run):
+    // none comes back, as an embedded database drops them all at its next
+    // open. Else a station would be taken for logged in for minutes yet.
+    restorer.BeforeCommit = [](TBroker* aBroker) {
+        if (aBroker->HasTable(QStringLiteral("Sessions")))
+            aBroker->Execute(QStringLiteral("DELETE FROM Sessions"));
+    };
     restorer.RestoreInPlace(path);
     broker->Disconnect();
     // An uploaded archive serves one restore.

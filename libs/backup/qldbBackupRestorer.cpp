@@ -207,6 +207,8 @@ void TBackupRestorer::RestoreInPlace(const QString& AZipFileName)
         }
     }
     MakeIndexesAgain(broker, indexes);
+    if (BeforeCommit)
+        BeforeCommit(broker);
     broker->CommitTransaction();
     done = true;
 }

@@ -68,6 +68,9 @@ public:
     // until the rows are mended, and tells its table and name here; else
     // the restore fails.
     std::function<void(const QString& aTable, const QString& aIndex)> OnUniqueIndexLeftOut;
+    // Called in a restore in place, in its transaction, once every table is
+    // in: what must not come back with the archive goes here.
+    std::function<void(TBroker* aBroker)> BeforeCommit;
 
     // The manifest of an archive, checked (entries, names, sizes); raises
     // EkvBackupArchiveError.

@@ -109,6 +109,25 @@ bool TkvDatabaseHost::CopyTablesToChildFolder(const QString& aFolderName)
         && DMMuServerService->Service()->CopyTablesToChildFolder(aFolderName.toUtf8(), newFolder);
 }
 
+bool TkvDatabaseHost::RelocateV2DataFiles(const QString& aFolderName, QString& aError)
+{
+    if (!IsMultiUserServiceConnected()) {
+        aError = QStringLiteral("Could not connect to remote service.");
+        return false;
+    }
+    QByteArray reason;
+    try {
+        if (DMMuServerService->Service()->RelocateV2DataFilesAndUpdateRegistry(aFolderName.toUtf8(), reason))
+            return true;
+        aError = QString::fromUtf8(reason);
+    } catch (const EkvError& e) {
+        aError = e.Message();
+    }
+    if (aError.isEmpty())
+        aError = QStringLiteral("The multi-user server did not keep a copy of your Quillary 2 data files.");
+    return false;
+}
+
 QStringList TkvDatabaseHost::DiscoverServers(int aTimeoutMS)
 {
     return GetServerNames(aTimeoutMS);

@@ -78,6 +78,11 @@ public:
     // The service's copy of the server's tables into a child folder; false
     // when the server did not make it (or no service is connected).
     virtual bool CopyTablesToChildFolder(const QString& aFolderName);
+    // The server's copy of the previous generation's data for that
+    // generation's own program, in the child folder aFolderName of its data
+    // (the upgrade asks for it); false with the server's reason in aError
+    // when it made none (or no service is connected).
+    virtual bool RelocateV2DataFiles(const QString& aFolderName, QString& aError);
     // The names of the multi-user servers that answer a discovery broadcast
     // within the time given (the user's discovery settings).
     virtual QStringList DiscoverServers(int aTimeoutMS);

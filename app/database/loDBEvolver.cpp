@@ -618,8 +618,12 @@ void TloDBEvolver::RelocateV2DataFilesAndUpdateRegistry()
 {
     const QString folderName = V2BackupFolderName(ServerNow().date());
     if (!fDatabase->IsLocalDatabaseSession()) {
-        // The server keeps its own archive of the data before the upgrade.
+        // The server makes the copy. One it does not make stops the upgrade
+        // before anything changed: the user asked to keep using the data.
         Log(QStringLiteral("Relocating your Quillary 2 Data Files"));
+        QString error;
+        if (!fDatabase->Host().RelocateV2DataFiles(folderName, error))
+            throw EQLboError(error);
         Log(QString());
         return;
     }

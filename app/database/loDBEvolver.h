@@ -63,7 +63,8 @@ public:
     // a copy of the local database in the child folder V2BackupFolderName()
     // of the data folder (an earlier one of that name is replaced), and the
     // previous generation's remembered database path moved to that copy
-    // when it pointed at this data folder. On a server nothing is copied.
+    // when it pointed at this data folder. On a server the server makes the
+    // copy; raises its reason when it makes none.
     void RelocateV2DataFilesAndUpdateRegistry();
     // "2.0_" and the server's date.
     static QString V2BackupFolderName(const QDate& aDate);

@@ -5,18 +5,25 @@
 // database.
 #include "Broker.h"
 #include "DatabaseTestSupport.h"
+#include "OldLayoutFixture.h"
+#include "PostgresBroker.h"
 #include "QuillaryTest.h"
+#include "SqliteBroker.h"
 #include "TestServer.h"
 #include "kvDMMuServerService.h"
 #include "kvError.h"
 #include "kvRegistry.h"
 #include "kvSecretStore.h"
+#include "loDBEvolver.h"
 #include "qlboUserSession.h"
 #include "qldbBackupRestoreController.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <iostream>
 #include <map>
@@ -287,6 +294,155 @@ TEST_F(ServerRoutesTest, AHealedSessionGoesOnAsOnOneMachine)
         EXPECT_EQ(CustomersNamed(fDB->Broker(), QStringLiteral("Kept by the backup")), 1);
         EXPECT_EQ(CustomersNamed(fDB->Broker(), QStringLiteral("Gone with the restore")), 0);
         m->Logout();
+    }
+}
+
+// The upgrade wizard's steps in the order its pages run them: the backup,
+// the copy kept for the previous program when the user asks for it, the
+// upgrade, and the roll-back when the upgrade fails.
+class TUpgradeWizardHost : public TkvDatabaseHost
+{
+public:
+    bool KeepVersion2 = false;
+    bool ForceFailure = false;
+    QStringList Log;
+    // The rows (as a backup holds them) when the wizard opened and closed.
+    QString AtStart, AtEnd;
+
+    bool RunUpgradeWizard(const QString&) override
+    {
+        TloDBEvolver engine(DM_DB, [this](const QString& aInfo, bool) { Log << aInfo; });
+        AtStart = Rows(QStringLiteral("start"));
+        const auto failed = [this](const std::exception& e) {
+            Log << kvErrorMessage(e);
+            AtEnd = Rows(QStringLiteral("end"));
+            return false;
+        };
+        QString backup;
+        try {
+            backup = engine.BackupDataFiles();
+            if (KeepVersion2)
+                engine.RelocateV2DataFilesAndUpdateRegistry();
+        } catch (const std::exception& e) {
+            return failed(e);
+        }
+        try {
+            engine.EvolveDataFiles(ForceFailure);
+            return true;
+        } catch (const std::exception& e) {
+            engine.RollbackFromFailedUpgrade(backup, KeepVersion2);
+            return failed(e);
+        }
+    }
+
+private:
+    QString Rows(const QString& aName)
+    {
+        const QString file = QDir(fFolder.path()).filePath(aName + QStringLiteral(".zip"));
+        TBackupRestoreControllerDM controller(DM_DB);
+        controller.UseServerArchives = false;
+        controller.Backup(file);
+        return file;
+    }
+    QTemporaryDir fFolder;
+};
+
+// Data of an older model (the previous program's layout), upgraded at the
+// login. On one machine the wizard backs the file up first, puts the backup
+// back after a failure, and keeps a copy for the previous program in a child
+// folder when asked; on a server the upgrade runs in one transaction that a
+// failure rolls back, and the copy is the server's to make: a server that
+// cannot make it says so before anything changed.
+TEST_F(ServerRoutesTest, AnUpgradeOfOlderDataEndsAsOnOneMachine)
+{
+    const auto makeOlderData = [](TBroker* aBroker) {
+        TOldLayoutFixture f(aBroker);
+        f.CreateTables(2.5);
+        f.SetCounters(QStringLiteral("E-1042"), QStringLiteral("2077"));
+        f.AddUser(QStringLiteral("qSystem - Default Admin User"), QStringLiteral("Admin"));
+        f.AddCustomer(QStringLiteral("C1"), QStringLiteral("Acme Signs"), QStringLiteral("Pays late; ask Bob's wife"));
+        f.AddDocument(QStringLiteral("DOC-J1"), QStringLiteral("TQLboJob"), QStringLiteral("2077"),
+                      TOldLayoutFixture::LineItem({QStringLiteral("Description=Banner"), QStringLiteral("Total=99.5")}));
+    };
+    const QString local = LocalFolder(QStringLiteral("older"));
+    {
+        TSqliteBroker broker(QDir(local).filePath(TDM_DB::DatabaseFileName()));
+        broker.Connect();
+        makeOlderData(&broker);
+    }
+    {
+        TPostgresBroker broker(QStringLiteral("127.0.0.1"), fServer.DatabasePort(), QStringLiteral("quillary"),
+                               QStringLiteral("quillary"), QString::fromUtf8(fServer.Secret()));
+        broker.Connect();
+        makeOlderData(&broker);
+    }
+    const QString copyForVersion2 = TloDBEvolver::V2BackupFolderName(QDate::currentDate());
+
+    struct TPlace
+    {
+        const char* Name;
+        QString Path;
+        bool Local;
+    };
+    for (const TPlace& place : {TPlace{"one machine", local, true}, TPlace{"server", fServer.ServerPath(), false}}) {
+        SCOPED_TRACE(place.Name);
+        const auto wizard = [&](bool aKeepVersion2, bool aForceFailure) {
+            auto host = std::make_unique<TUpgradeWizardHost>();
+            TUpgradeWizardHost* run = host.get();
+            run->KeepVersion2 = aKeepVersion2;
+            run->ForceFailure = aForceFailure;
+            NewStation(std::move(host));
+            ForgetEarlierLogins();
+            try {
+                LoginQuietly(place.Path);
+            } catch (const EkvSilentAbort&) {
+            }
+            if (!place.Local) {
+                EXPECT_EQ(DMMuServerService->Connected(), SessionManager()->IsLoggedIn());
+            }
+            return run;
+        };
+
+        // A failed upgrade leaves the data as it was, and the login fails.
+        TUpgradeWizardHost* run = wizard(false, true);
+        EXPECT_FALSE(SessionManager()->IsLoggedIn());
+        EXPECT_TRUE(run->Log.contains(QStringLiteral("Failed to update your data files (FORCED, Debug)")))
+            << run->Log.join(QLatin1Char('\n')).toStdString();
+        ASSERT_FALSE(run->AtEnd.isEmpty());
+        EXPECT_EQ(TableSums(run->AtEnd), TableSums(run->AtStart));
+
+        // The copy for the previous program: made on one machine; a server
+        // that does not make it refuses before the upgrade changed anything.
+        run = wizard(true, false);
+        const QString log = run->Log.join(QLatin1Char('\n'));
+        if (place.Local) {
+            EXPECT_TRUE(SessionManager()->IsLoggedIn()) << log.toStdString();
+            EXPECT_TRUE(QFileInfo(QDir(local).filePath(copyForVersion2 + QLatin1Char('/') + TDM_DB::DatabaseFileName()))
+                            .isFile());
+        } else {
+            EXPECT_FALSE(SessionManager()->IsLoggedIn());
+            EXPECT_TRUE(run->Log.contains(QStringLiteral(
+                "RelocateV2DataFilesAndUpdateRegistry is not available: this server does not keep archives of its "
+                "data files yet.")))
+                << log.toStdString();
+            ASSERT_FALSE(run->AtEnd.isEmpty()) << log.toStdString();
+            EXPECT_EQ(TableSums(run->AtEnd), TableSums(run->AtStart));
+            // Without the copy, the upgrade goes on.
+            run = wizard(false, false);
+            EXPECT_TRUE(SessionManager()->IsLoggedIn()) << run->Log.join(QLatin1Char('\n')).toStdString();
+        }
+        if (!SessionManager()->IsLoggedIn())
+            continue;
+        // Upgraded alike: the line item taken out of the document, the
+        // description turned into a note, the model's version stored.
+        const auto scalar = [&](const char* aSql) {
+            QSqlQuery q = fDB->Broker()->Execute(QString::fromLatin1(aSql));
+            return q.next() ? q.value(0).toString() : QStringLiteral("<none>");
+        };
+        EXPECT_EQ(scalar("SELECT Description FROM LineItems"), QStringLiteral("Banner"));
+        EXPECT_EQ(scalar("SELECT Note FROM Notes"), QStringLiteral("Pays late; ask Bob's wife"));
+        EXPECT_DOUBLE_EQ(scalar("SELECT ModelVersionNumber FROM ModelVersion").toDouble(), kvCurrentModelVersion);
+        SessionManager()->Logout();
     }
 }
 

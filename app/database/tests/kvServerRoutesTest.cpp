@@ -218,10 +218,13 @@ TEST_F(ServerRoutesTest, BackupAndRestoreGiveWhatOneMachineGives)
     Backup(serverSmall, true);
     EXPECT_EQ(TBackupRestoreControllerDM::ReadManifest(server).Engine, QStringLiteral("PostgreSQL"));
     EXPECT_TRUE(ServerArchives().isEmpty());
-    // What the station reads over its own connection at the same moment.
+    // What the station reads over its own connection at the same moment
+    // (but for the session's stamp, which each call to the server renews).
     const QString read = File(QStringLiteral("station.zip"));
     Backup(read, false, false);
-    EXPECT_EQ(TableSums(server), TableSums(read));
+    const QStringList stamped{QStringLiteral("Sessions")};
+    EXPECT_EQ(TableSums(server, stamped), TableSums(read, stamped));
+    EXPECT_EQ(RowsOf(server, QStringLiteral("Sessions")), RowsOf(read, QStringLiteral("Sessions")));
 
     EXPECT_EQ(TableSums(server, ownRows), TableSums(File(QStringLiteral("local.zip")), ownRows));
     EXPECT_EQ(TableSums(serverSmall, ownRows), TableSums(File(QStringLiteral("local-small.zip")), ownRows));

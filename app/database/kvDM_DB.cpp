@@ -24,7 +24,9 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
@@ -34,6 +36,8 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+
+#include <sqlite3.h>
 
 TDM_DB* DM_DB = nullptr;
 
@@ -149,6 +153,62 @@ void TDM_DB::Reconnect(const QString& aPathToData)
 }
 
 bool TDM_DB::ConnectTo(const QString& aPathToData, TBuild aBuild)
+{
+    try {
+        return OpenAndCheck(aPathToData, aBuild);
+    } catch (const EkvConnectRefused&) {
+        throw;
+    } catch (const EkvSilentAbort&) {
+        throw;
+    } catch (const EkvError& e) {
+        // Everything is closed by now. Where the cause is one the user can
+        // act on, it goes first, in words, without the engine's text.
+        const QString cause = RefusalCause(aPathToData, e);
+        if (cause.isEmpty())
+            throw;
+        CSErrors.SendException(e);
+        throw EkvConnectRefused(cause);
+    }
+}
+
+QString TDM_DB::RefusalCause(const QString& aPathToData, const EkvError& aError)
+{
+    if (IsServerPath(aPathToData)) {
+        // The server's own refusal of the connection (it speaks English).
+        static const QRegularExpression missing(QStringLiteral("database \"([^\"]*)\" does not exist"));
+        const QRegularExpressionMatch match = missing.match(aError.Message());
+        if (!match.hasMatch())
+            return QString();
+        return QStringLiteral("The server at %1 has no database \"%2\".  Check that the address names the shop's "
+                              "multi-user server.")
+            .arg(aPathToData.mid(aPathToData.indexOf(QLatin1Char('@')) + 1).trimmed(), match.captured(1));
+    }
+    const QString file = QDir(aPathToData).absoluteFilePath(DatabaseFileName());
+    if (!DatabaseFileInUse(file))
+        return QString();
+    return QStringLiteral("Another program is using the database file %1; close it and try again.")
+        .arg(QDir::toNativeSeparators(file));
+}
+
+bool TDM_DB::DatabaseFileInUse(const QString& aFile)
+{
+    if (!QFileInfo(aFile).isFile())
+        return false;
+    sqlite3* db = nullptr;
+    const int opened = sqlite3_open_v2(QFile::encodeName(aFile).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const auto close = qScopeGuard([&db] { sqlite3_close(db); });
+    const auto busy = [](int aCode) { return (aCode & 0xff) == SQLITE_BUSY || (aCode & 0xff) == SQLITE_LOCKED; };
+    if (opened != SQLITE_OK)
+        return busy(opened);
+    // A look that waits for nothing and changes nothing.
+    sqlite3_busy_timeout(db, 0);
+    const int begun = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (begun == SQLITE_OK)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return busy(begun);
+}
+
+bool TDM_DB::OpenAndCheck(const QString& aPathToData, TBuild aBuild)
 {
     const bool quiet = aBuild != TBuild::AskFirst;
     const bool remote = IsServerPath(aPathToData);

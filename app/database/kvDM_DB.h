@@ -118,7 +118,14 @@ public:
     // Whether a connect may build a database where there is none: after the
     // user agreed (asking first), without a question, or never.
     enum class TBuild { AskFirst, Quietly, Never };
+    // A refusal whose cause the user can act on names it first, in words
+    // (EkvConnectRefused): another program that holds a folder's database
+    // file, a server without the database the station asks for.
     bool ConnectTo(const QString& aPathToData, TBuild aBuild);
+    // Whether another connection holds the write lock of a database file,
+    // or the whole file (a look that takes the lock for an instant when it
+    // is free, and waits for nothing).
+    static bool DatabaseFileInUse(const QString& aFile);
     // Raises "The folder %1 cannot be found." unless aFolder is a folder.
     static void RequireFolder(const QString& aFolder);
     void ConnectLocal(const QString& aFolder, bool aNotify);
@@ -165,6 +172,11 @@ public:
     TkvDatabaseHost& Host() const { return *fHost; }
 
 private:
+    // ConnectTo without the naming of its refusals.
+    bool OpenAndCheck(const QString& aPathToData, TBuild aBuild);
+    // The cause, in words, of a connect that failed with aError; empty when
+    // it is none the user can act on.
+    static QString RefusalCause(const QString& aPathToData, const EkvError& aError);
     void ObserveEvent(const TkvEvent& aEvent);
     void SetQueryTimeout(qint32 aMilliseconds);
     // Disconnect(true) for the way out of a call: what fails is logged,

@@ -277,9 +277,9 @@ void TSessionManager::Login(const TConnectionInfo* aConnectionInfo, bool aQuiet,
             FConnectionInfo.SetPathToDatabase(kvgDatabase->DatabaseLocation());
     } catch (const EkvConnectRefused& e) {
         // A cause the connect knows and names, with what to do: no guess
-        // at another goes before it.
+        // at another goes before it. A refusal is shown as an error.
         CSErrors.SendException(e);
-        Host().ShowMessage(e.Message());
+        Host().ShowError(e.Message());
         throw EkvSilentAbort();
     } catch (const std::exception& e) {
         CSErrors.SendException(e);
@@ -294,7 +294,7 @@ void TSessionManager::Login(const TConnectionInfo* aConnectionInfo, bool aQuiet,
         // (a silent abort's was shown already).
         if (!dynamic_cast<const EkvSilentAbort*>(&e))
             message += QStringLiteral("\r\n\r\nCause: ") + kvErrorMessage(e);
-        Host().ShowMessage(message);
+        Host().ShowError(message);
         throw EkvSilentAbort();
     }
     if (!connected)

@@ -41,6 +41,8 @@ public:
     int LoginDialogs = 0;
     int BackupNotices = 0;
     QStringList Shown;
+    // Those of Shown shown as errors.
+    QStringList Errors;
 
     TObjectRef<TQLboUser> ExecuteLoginDialog() override
     {
@@ -54,7 +56,11 @@ public:
         return OnConfirm && OnConfirm(aMessage);
     }
     void ShowMessage(const QString& aMessage) override { Shown << aMessage; }
-    void ShowError(const QString& aMessage) override { Shown << aMessage; }
+    void ShowError(const QString& aMessage) override
+    {
+        Shown << aMessage;
+        Errors << aMessage;
+    }
     void ShowInformation(const QString& aMessage) override { Shown << aMessage; }
     void BackupNotice() override { ++BackupNotices; }
 };
@@ -744,10 +750,11 @@ TEST_P(SessionsTest, AHealBuildsNoDatabaseWhereTheFileWent)
     EXPECT_EQ(TDM_DB::DatabaseFilesInFolder(Path()), QStringList());
 }
 
-// A login that cannot connect says why and ends silently: a cause the
-// connect knows and names goes first, alone; else the guess that fits the
-// place (another copy holds the folder, the server is off or older) goes
-// first, with the cause after it.
+// A login that cannot connect says why, as an error, and ends silently: a
+// cause the connect knows and names goes first, alone, in words (a folder
+// that is missing, a database file another program holds, a server without
+// the database); else the guess that fits the place (the server is off or
+// older) goes first, with the cause after it.
 TEST_P(SessionsTest, FailedConnectShowsItsMessageAndEndsSilently)
 {
     const QString causeFollows = QStringLiteral("\r\n\r\nCause: ");
@@ -755,46 +762,70 @@ TEST_P(SessionsTest, FailedConnectShowsItsMessageAndEndsSilently)
     {
         const char* Name;
         QString Path;
+        // What another copy runs on the database file and holds while the
+        // login runs; none when null.
+        const char* OtherCopyHolds;
+        // The database the server is asked for; the test's own when empty.
+        QString ServerDatabase;
         // The message, or what goes before the cause.
         QString Shown;
         // What the cause holds; empty when there is none.
         QString Cause;
     };
     std::vector<TCase> cases;
-    sqlite3* otherCopy = nullptr;
-    const auto closeOtherCopy = qScopeGuard([&otherCopy] { sqlite3_close(otherCopy); });
+    const QString inUse = QStringLiteral("Another program is using the database file %1; close it and try again.")
+                              .arg(QDir::toNativeSeparators(QDir(Path()).filePath(TDM_DB::DatabaseFileName())));
     if (IsPostgres()) {
-        cases.push_back({"a server that does not answer", QStringLiteral("shop@127.0.0.1:1"),
+        cases.push_back({"a server that does not answer", QStringLiteral("shop@127.0.0.1:1"), nullptr, QString(),
                          QStringLiteral("Could not connect to network server.  Check if it is online and try again.  "
                                         "It is also possible that the server is built for an earlier version of "
                                         "Quillary and needs to be updated, or you may need to open TCP port 16000 on "
                                         "the machine running the server."),
                          QStringLiteral("127.0.0.1")});
+        const QString gone = Scratch().DatabaseName() + QStringLiteral("_gone");
+        const QString address = QStringLiteral("%1:%2").arg(Scratch().Connection().Host).arg(Scratch().Connection().Port);
+        cases.push_back({"a server without the database", Path(), nullptr, gone,
+                         QStringLiteral("The server at %1 has no database \"%2\".  Check that the address names the "
+                                        "shop's multi-user server.")
+                             .arg(address, gone),
+                         QString()});
     } else {
         Open();
         DB()->Disconnect(true);
-        // Another copy that holds the database alone (as a restore does).
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(QDir(Path()).filePath(TDM_DB::DatabaseFileName())).constData(),
-                               &otherCopy),
-                  SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(otherCopy, "PRAGMA locking_mode = EXCLUSIVE; SELECT COUNT(*) FROM sqlite_master",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        cases.push_back({"a folder that is missing", Path() + QStringLiteral("/missing"),
+        cases.push_back({"a folder that is missing", Path() + QStringLiteral("/missing"), nullptr, QString(),
                          QStringLiteral("The folder %1/missing cannot be found.").arg(Path()), QString()});
-        cases.push_back({"a folder another copy holds", Path(),
-                         QStringLiteral("Failed to connect to local folder.  Check if another copy of Quillary, or "
-                                        "the multi-user server, is accessing this folder at this time."),
-                         QStringLiteral("database is locked")});
+        // As a restore does.
+        cases.push_back({"a folder another copy holds alone", Path(),
+                         "PRAGMA locking_mode = EXCLUSIVE; SELECT COUNT(*) FROM sqlite_master", QString(), inUse,
+                         QString()});
+        cases.push_back({"a database file another program writes", Path(), "BEGIN EXCLUSIVE", QString(), inUse,
+                         QString()});
     }
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         SessionHost().Shown.clear();
+        SessionHost().Errors.clear();
+        sqlite3* otherCopy = nullptr;
+        const auto closeOtherCopy = qScopeGuard([&otherCopy] { sqlite3_close(otherCopy); });
+        if (c.OtherCopyHolds) {
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(QDir(Path()).filePath(TDM_DB::DatabaseFileName())).constData(),
+                                   &otherCopy),
+                      SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(otherCopy, c.OtherCopyHolds, nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        const QString database = QStringLiteral("ServerDatabase");
+        const QString connection = QStringLiteral("Connection");
+        const QString ownDatabase = RegGate->RegCU()->ReadString(connection, database, QString());
+        const auto askForOwnDatabase =
+            qScopeGuard([&] { RegGate->RegCU()->WriteString(connection, database, ownDatabase); });
+        if (!c.ServerDatabase.isEmpty())
+            RegGate->RegCU()->WriteString(connection, database, c.ServerDatabase);
         TConnectionInfo info;
         info.SetPathToDatabase(c.Path);
         TEventRecorder events;
         EXPECT_THROW(SessionManager()->Login(&info, true, false, QString()), EkvSilentAbort);
         ASSERT_EQ(SessionHost().Shown.size(), 1);
+        EXPECT_EQ(SessionHost().Errors, SessionHost().Shown) << "shown as an error";
         const QString& shown = SessionHost().Shown.front();
         if (c.Cause.isEmpty()) {
             EXPECT_EQ(shown, c.Shown) << shown.toStdString();

@@ -294,7 +294,7 @@ TEST_F(ReconnectionTest, TheLastSessionsFileThatCannotBeOpenedIsNamedAndLeftAsIt
     {
     public:
         QStringList Shown;
-        void ShowMessage(const QString& aMessage) override { Shown << aMessage; }
+        void ShowError(const QString& aMessage) override { Shown << aMessage; }
     };
     const auto release = qScopeGuard([] { TSessionManager::ReleaseInstance(); });
     const QString elsewhere = QDir(QuillaryTest::NewTempFolder()).filePath(QStringLiteral("Quillary.db"));

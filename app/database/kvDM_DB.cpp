@@ -18,6 +18,7 @@
 #include "kvUtils.h"
 #include "kvboModelVersion.h"
 #include "kvuiDMCodeSite.h"
+#include "loDBConnectionInfo.h"
 #include "qlboErrors.h"
 #include "qldbBackupLeftovers.h"
 #include "qldbModelSchema.h"
@@ -115,18 +116,36 @@ QString TDM_DB::BackupFolder()
 
 void TDM_DB::SplitServerPath(const QString& aPath, QString& aHost, int& aPort)
 {
-    aHost = aPath.mid(aPath.indexOf(QLatin1Char('@')) + 1).trimmed();
+    aHost = TConnectionInfo::ServerAddress(aPath);
     aPort = DefaultServerPort;
-    // "host:port" (one colon only, so that IPv6 addresses stay whole).
-    const qsizetype colon = aHost.lastIndexOf(QLatin1Char(':'));
-    if (colon > 0 && aHost.count(QLatin1Char(':')) == 1) {
-        bool ok = false;
-        const int port = aHost.mid(colon + 1).toInt(&ok);
-        if (ok && port > 0 && port < 65536) {
-            aPort = port;
-            aHost.truncate(colon);
-        }
+    QString port;
+    if (aHost.startsWith(QLatin1Char('['))) {
+        // "[IPv6 address]" or "[IPv6 address]:port".
+        const qsizetype close = aHost.indexOf(QLatin1Char(']'));
+        if (close < 0)
+            return;
+        const QString after = aHost.mid(close + 1);
+        if (!after.isEmpty() && !after.startsWith(QLatin1Char(':')))
+            return;
+        port = after.mid(1);
+        aHost = aHost.mid(1, close - 1);
+    } else {
+        // "host:port" (one colon only, so that a bare IPv6 address stays
+        // whole).
+        const qsizetype colon = aHost.lastIndexOf(QLatin1Char(':'));
+        if (colon <= 0 || aHost.count(QLatin1Char(':')) != 1)
+            return;
+        port = aHost.mid(colon + 1);
+        aHost.truncate(colon);
     }
+    if (port.isEmpty())
+        return;
+    bool ok = false;
+    const int number = port.toInt(&ok);
+    if (ok && number > 0 && number < 65536)
+        aPort = number;
+    else
+        aHost = TConnectionInfo::ServerAddress(aPath);
 }
 
 bool TDM_DB::IsConnected() const
@@ -173,7 +192,7 @@ bool TDM_DB::ConnectTo(const QString& aPathToData, TBuild aBuild)
 
 QString TDM_DB::RefusalCause(const QString& aPathToData, const EkvError& aError)
 {
-    if (IsServerPath(aPathToData)) {
+    if (TConnectionInfo::IsRemotePath(aPathToData)) {
         // The server's own refusal of the connection (it speaks English).
         static const QRegularExpression missing(QStringLiteral("database \"([^\"]*)\" does not exist"));
         const QRegularExpressionMatch match = missing.match(aError.Message());
@@ -181,7 +200,7 @@ QString TDM_DB::RefusalCause(const QString& aPathToData, const EkvError& aError)
             return QString();
         return QStringLiteral("The server at %1 has no database \"%2\".  Check that the address names the shop's "
                               "multi-user server.")
-            .arg(aPathToData.mid(aPathToData.indexOf(QLatin1Char('@')) + 1).trimmed(), match.captured(1));
+            .arg(TConnectionInfo::ServerAddress(aPathToData), match.captured(1));
     }
     const QString file = QDir(aPathToData).absoluteFilePath(DatabaseFileName());
     if (!DatabaseFileInUse(file))
@@ -211,7 +230,7 @@ bool TDM_DB::DatabaseFileInUse(const QString& aFile)
 bool TDM_DB::OpenAndCheck(const QString& aPathToData, TBuild aBuild)
 {
     const bool quiet = aBuild != TBuild::AskFirst;
-    const bool remote = IsServerPath(aPathToData);
+    const bool remote = TConnectionInfo::IsRemotePath(aPathToData);
     // A folder's database file is only read until the user agrees to build
     // a database in it: a file that is no database of ours is named and
     // asked about, or refused, before the engine opens it (which would write
@@ -358,7 +377,7 @@ void TDM_DB::ConnectRemote(const QString& aPath, bool aNotify)
     });
     TBroker::SetDefault(fBroker.get());
     if (!Host().IsMultiUserServiceConnected())
-        Host().ConnectMultiUserService(aPath.mid(aPath.indexOf(QLatin1Char('@')) + 1).left(50));
+        Host().ConnectMultiUserService(TConnectionInfo::ServerAddress(aPath).left(50));
     closeOnFailure.dismiss();
     if (aNotify)
         SendEvent(kvecDatabaseConnected);

@@ -53,9 +53,10 @@ public:
     static QString BackupFolder();
     // The database file inside a data folder.
     static QString DatabaseFileName() { return QStringLiteral("Quillary.db"); }
-    static bool IsServerPath(const QString& aPath) { return aPath.contains(QLatin1Char('@')); }
-    // The PostgreSQL port a server path reaches: 16000 unless the address
-    // ends in ":port".
+    // The host and the PostgreSQL port of a server path (which paths name a
+    // server: TConnectionInfo::IsRemotePath): the port is 16000 unless the
+    // address ends in ":port"; an IPv6 address with a port is written in
+    // brackets ("[::1]:16010"), and its host is given without them.
     static constexpr int DefaultServerPort = 16000;
     static void SplitServerPath(const QString& aPath, QString& aHost, int& aPort);
 

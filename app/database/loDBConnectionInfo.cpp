@@ -2,7 +2,7 @@
 
 #include "kvRegistry.h"
 
-#include <QDir>
+#include <QFileInfo>
 
 namespace {
 const QString kSection = QStringLiteral("ConnectionInfo");
@@ -41,15 +41,21 @@ bool TConnectionInfo::IsRemotePath() const
 
 bool TConnectionInfo::IsRemotePath(const QString& aPath)
 {
-    return aPath.contains(QLatin1Char('@')) || !QDir::isAbsolutePath(aPath);
+    // No host name or address holds a slash; a folder the user typed by its
+    // bare name is found where it is meant, in the current folder.
+    const QString path = aPath.trimmed();
+    return !path.isEmpty() && !path.contains(QLatin1Char('/')) && !path.contains(QLatin1Char('\\'))
+        && !QFileInfo(aPath).isDir();
+}
+
+QString TConnectionInfo::ServerAddress(const QString& aPath)
+{
+    return aPath.mid(aPath.indexOf(QLatin1Char('@')) + 1).trimmed();
 }
 
 QString TConnectionInfo::ServerIP() const
 {
-    const qsizetype at = FPathToDatabase.indexOf(QLatin1Char('@'));
-    if (at < 0)
-        return QString();
-    return FPathToDatabase.mid(at + 1, 15);
+    return IsRemotePath() ? ServerAddress(FPathToDatabase).left(15) : QString();
 }
 
 bool TConnectionInfo::LoadFromRegistry(const TkvRegIniFile* aReg)

@@ -3,11 +3,13 @@
 // The database a login goes to: a path and a connection mode, kept in the
 // user's settings for the next start.
 //
-// A path names a multi-user server when it holds "@" (the server's name,
-// "@" and its address); an absolute folder is a local database. Anything
-// else (a relative folder name, an empty path) is not a local folder the
-// program can trust to be this station's own, so it counts as remote for
-// the resolved mode, as the server path does.
+// A path is a data folder when it holds a slash or a backslash, or names a
+// folder that exists; an empty path names nothing (and no server). Anything
+// else names a multi-user server: the server's name, "@" and its address
+// (as discovery reports servers), or the address alone, as a user types it:
+// a host name, an IPv4 address or an IPv6 address (in brackets when a port
+// follows), with ":port" when the server's database does not listen on
+// 16000.
 
 #include <QString>
 
@@ -32,7 +34,7 @@ public:
     void SetConnectionMode(TConnectionMode aMode) { FConnectionMode = aMode; }
 
     bool IsRemotePath() const;
-    // Up to 15 characters after the first "@"; empty without one.
+    // Up to 15 characters of a server path's address; empty for a folder.
     QString ServerIP() const;
 
     // The last session of this generation: true when a path was stored.
@@ -43,7 +45,11 @@ public:
     // section instead.
     void SaveToRegistry() const;
 
+    // Whether aPath names a multi-user server (the rule above).
     static bool IsRemotePath(const QString& aPath);
+    // The address of a server path: what follows its first "@", else the
+    // whole path; trimmed.
+    static QString ServerAddress(const QString& aPath);
 
 private:
     bool LoadFromRegistry(const TkvRegIniFile* aReg);

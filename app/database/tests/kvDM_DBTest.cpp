@@ -58,14 +58,18 @@ TEST(DM_DB, PathsAndMissingFolder)
         int Port;
     } cases[] = {{"SHOP@192.168.1.20", "192.168.1.20", 16000},
                  {"shop@127.0.0.1:5433", "127.0.0.1", 5433},
-                 {"shop@fe80::1", "fe80::1", 16000}};
+                 {"shop@fe80::1", "fe80::1", 16000},
+                 {"127.0.0.1:5433", "127.0.0.1", 5433},
+                 {"backroom", "backroom", 16000},
+                 {"[::1]:5433", "::1", 5433},
+                 {"shop@[fe80::1]", "fe80::1", 16000},
+                 {"backroom:port", "backroom:port", 16000},
+                 {"[::1]:0", "[::1]:0", 16000}};
     for (const auto& c : cases) {
         TDM_DB::SplitServerPath(QString::fromLatin1(c.Path), host, port);
         EXPECT_EQ(host, QString::fromLatin1(c.Host)) << c.Path;
         EXPECT_EQ(port, c.Port) << c.Path;
     }
-    EXPECT_TRUE(TDM_DB::IsServerPath(QStringLiteral("/data/a@b/shop")));
-    EXPECT_FALSE(TDM_DB::IsServerPath(QStringLiteral("//fileserver/share/data")));
     EXPECT_TRUE(TDM_DB::DefaultLocalDBFolder().endsWith(QStringLiteral("/Quillary/Data/3.0")));
 
     TkvIntfPtr<IkvDatabase> holder(new TDM_DB);

@@ -1,5 +1,9 @@
+#include "QuillaryTest.h"
 #include "kvRegistry.h"
 #include "loDBConnectionInfo.h"
+
+#include <QDir>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -24,19 +28,32 @@ protected:
 
 } // namespace
 
-// Only an absolute folder without "@" is local; a server path names its
-// address after the first "@", cut to 15 characters.
+// A path with a slash or a backslash, or the name of a folder that exists,
+// is a folder; any other (a server's name and address as discovery reports
+// it, or the address alone as a user types it) names a server, whose
+// address (cut to 15 characters) follows its "@".
 TEST_F(ConnectionInfoTest, PathRule)
 {
+    const QString folder = QuillaryTest::NewTempFolder();
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("Data")));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    const auto back = qScopeGuard([&before] { QDir::setCurrent(before); });
     const PathCase cases[] = {
         {"/var/lib/quillary/Data", false, ""},
         {"/", false, ""},
-        {"Data", true, ""},
-        {"./Data", true, ""},
-        {"", true, ""},
+        {"Data", false, ""},
+        {"./Data", false, ""},
+        {"shop/data", false, ""},
+        {"C:\\Data", false, ""},
+        {"/srv/a@b", false, ""},
+        {"", false, ""},
+        {"Backroom", true, "Backroom"},
+        {"192.168.1.5", true, "192.168.1.5"},
+        {"127.0.0.1:25811", true, "127.0.0.1:25811"},
+        {"[::1]:25811", true, "[::1]:25811"},
         {"QuillaryServer2011@192.168.1.20", true, "192.168.1.20"},
         {"QuillaryServer2011@192.168.100.200:16000", true, "192.168.100.200"},
-        {"/srv/a@b", true, "b"},
         {"name@", true, ""},
     };
     for (const PathCase& c : cases) {
@@ -64,7 +81,7 @@ TEST_F(ConnectionInfoTest, StoredModeWinsAndAssignCopiesTheResolvedMode)
 
     copy.Clear();
     EXPECT_TRUE(copy.PathToDatabase().isEmpty());
-    EXPECT_EQ(copy.ConnectionMode(), cmMultiUser) << "an empty path resolves as remote";
+    EXPECT_EQ(copy.ConnectionMode(), cmSingleUser) << "an empty path names no server";
 }
 
 TEST_F(ConnectionInfoTest, RegistryRoundTrip)

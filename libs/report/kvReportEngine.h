@@ -343,5 +343,6 @@ std::vector<TkvPlacedTextLine> kvPageTextLines(const TkvReportLayout& aLayout, i
 // yet) shows as an ellipsis.
 QString kvResolvePageVariables(const QString& aText, int aPage, int aTotalPages);
 
-// The family every report text uses unless it says otherwise.
+// The family every report text uses unless it says otherwise: Liberation
+// Sans, which has Arial's measures (installed with the program's packages).
 QFont kvReportFont(double aPointSize = 10, bool aBold = false);

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QImage>
 #include <QGuiApplication>
 #include <QPainter>
@@ -91,6 +92,16 @@ TEST(ReportEngine, RowsBreakOverPagesWithHeadersAndPageOfPages)
     }
     EXPECT_EQ(lastRow, 100);
     EXPECT_EQ(Occurrences(pages.last(), QStringLiteral("SUMMARY AT THE END")), 1);
+}
+
+// Reports are laid out in the font they name, with Arial's measures: the
+// program's packages install it, and a text that names Arial finds it too.
+TEST(ReportEngine, TextsAreSetInAFontWithArialsMeasures)
+{
+    const QString liberation = QStringLiteral("Liberation Sans");
+    EXPECT_EQ(QFontInfo(kvReportFont()).family(), liberation);
+    EXPECT_EQ(QFontInfo(kvReportFont(10, true)).family(), liberation);
+    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("Arial"))).family(), liberation);
 }
 
 TEST(ReportEngine, ThePaperIsLetterUnlessTheShopSaysA4)

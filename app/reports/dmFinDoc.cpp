@@ -462,7 +462,8 @@ void TFinDocReportDM::AddLines(TkvReport& aReport)
     heading.AddText(QRectF(0, 1, qtyW, kRowHeight), QStringLiteral("Quantity"), kvReportFont(10, true));
     heading.AddText(QRectF(descX, 1, descW, kRowHeight), QStringLiteral("Description"), kvReportFont(10, true));
     if (prices) {
-        heading.AddText(QRectF(eachX, 1, eachW, kRowHeight), QStringLiteral("Each"), kvReportFont(10, true), Qt::AlignRight | Qt::AlignTop);
+        heading.AddText(QRectF(eachX, 1, eachW - kvCaptionGap, kRowHeight), QStringLiteral("Each"), kvReportFont(10, true),
+                        Qt::AlignRight | Qt::AlignTop);
         heading.AddText(QRectF(totalX, 1, totalW, kRowHeight), QStringLiteral("Total"), kvReportFont(10, true), Qt::AlignRight | Qt::AlignTop);
     }
     if (taxColumn)
@@ -481,7 +482,8 @@ void TFinDocReportDM::AddLines(TkvReport& aReport)
                      kvReportFont(10));
         row.AddText(QRectF(descX, 1, descW, kRowHeight), line->Description(), kvReportFont(10));
         if (prices) {
-            row.AddValue(QRectF(eachX, 1, eachW, kRowHeight), TkvTextKind::Amount,
+            // The each price keeps clear of the total beside it.
+            row.AddValue(QRectF(eachX, 1, eachW - kvCaptionGap, kRowHeight), TkvTextKind::Amount,
                          kvReportEachPrice(Currency::FromDouble(line->Each())), kvReportFont(10),
                          Qt::AlignRight | Qt::AlignTop);
             row.AddAmount(QRectF(totalX, 1, totalW, kRowHeight), line->Total(), kvReportFont(10));
@@ -521,23 +523,40 @@ void TFinDocReportDM::AddTotals(TkvReport& aReport)
             rows.append({QStringLiteral("Deposit"), -deposit->Total()});
     }
     rows.append({QStringLiteral("Total"), fDoc->Total()});
+    QList<QPair<QString, QString>> printed;
+    for (const auto& [caption, amount] : std::as_const(rows))
+        printed.append({caption, kvCurrencyString(amount)});
 
     TkvBand totals(TkvBandKind::Summary);
     const double amountW = 40, labelW = 60;
     const double labelX = width - amountW - labelW - 18;
-    double y = 2;
-    for (int i = 0; i < rows.size(); ++i) {
-        const bool total = i == rows.size() - 1;
-        if (total) {
-            totals.AddLine(labelX, y, width - 18, 0.3);
+    totals.Height = kvAddTotalsColumn(totals, {labelX, labelX + labelW, amountW, kRowHeight, true}, 2, printed) + 2;
+    aReport.AddBand(std::move(totals));
+}
+
+double kvAddTotalsColumn(TkvBand& aBand, const TkvTotalsColumn& aColumn, double aY,
+                         const QList<QPair<QString, QString>>& aRows)
+{
+    const double captionWidth = aColumn.AmountLeft - kvCaptionGap - aColumn.CaptionLeft;
+    std::vector<const TkvReportElement*> amounts;
+    double y = aY;
+    for (int i = 0; i < aRows.size(); ++i) {
+        const bool total = i == aRows.size() - 1;
+        if (total && aColumn.RuleOverTotal) {
+            aBand.AddLine(aColumn.CaptionLeft, y, aColumn.AmountLeft + aColumn.AmountWidth, 0.3);
             y += 1;
         }
-        totals.AddText(QRectF(labelX, y, labelW, kRowHeight), rows[i].first, kvReportFont(10, total), Qt::AlignRight | Qt::AlignTop);
-        totals.AddAmount(QRectF(labelX + labelW, y, amountW, kRowHeight), rows[i].second, kvReportFont(10, total));
-        y += kRowHeight;
+        const TkvReportElement& caption =
+            aBand.AddText(QRectF(aColumn.CaptionLeft, y, captionWidth, aColumn.RowHeight), aRows[i].first,
+                          kvReportFont(10, total), Qt::AlignRight | Qt::AlignTop);
+        amounts.push_back(&aBand.AddValue(QRectF(aColumn.AmountLeft, y, aColumn.AmountWidth, aColumn.RowHeight),
+                                          TkvTextKind::Amount, aRows[i].second, kvReportFont(10, total),
+                                          Qt::AlignRight | Qt::AlignTop));
+        // A caption that wraps pushes the rows under it down.
+        y = std::max(y + aColumn.RowHeight, y + caption.TextHeight());
     }
-    totals.Height = y + 2;
-    aReport.AddBand(std::move(totals));
+    kvSetValuesInOneSize(amounts);
+    return y;
 }
 
 void kvAddProofImagePages(TkvReport& aReport, TQLboFinDoc* aDoc, bool aOverlay, const QString& aOverlayText)

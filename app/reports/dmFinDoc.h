@@ -80,6 +80,22 @@ void kvSetLogoVariables(TkvReportVariables& aVariables);
 void kvAddDocumentPageHeader(TkvReport& aReport, const TkvReportVariables& aVariables, const QString& aTitleLine,
                              const QDate& aDate);
 
+// A document's totals, from aY down: a row per caption and amount (as the
+// currency format writes it), the caption at the right of its field, which
+// ends kvCaptionGap before the amount's, and the amounts in one size. The
+// last row is the total, in bold, under a rule across both when asked.
+// Returns the bottom of the last row.
+struct TkvTotalsColumn
+{
+    double CaptionLeft = 0;
+    double AmountLeft = 0;
+    double AmountWidth = 0;
+    double RowHeight = 0;
+    bool RuleOverTotal = false;
+};
+double kvAddTotalsColumn(TkvBand& aBand, const TkvTotalsColumn& aColumn, double aY,
+                         const QList<QPair<QString, QString>>& aRows);
+
 // A rule with "Signed by", "Date" and "Amt. Paid Today" under it; first,
 // when asked, "I accept the artwork above for this project."
 void kvAddSignatureBlock(TkvReport& aReport, bool aWithAcceptance);

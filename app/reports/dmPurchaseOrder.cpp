@@ -129,7 +129,8 @@ TkvReport TPurchaseOrderReportDM::BuildReport()
     heading.AddText(QRectF(0, 1, qtyW, kOrderRow), QStringLiteral("Quantity"), kvReportFont(10, true));
     heading.AddText(QRectF(qtyW, 1, partW, kOrderRow), QStringLiteral("Part Number"), kvReportFont(10, true));
     heading.AddText(QRectF(descX, 1, descW, kOrderRow), QStringLiteral("Description"), kvReportFont(10, true));
-    heading.AddText(QRectF(eachX, 1, eachW, kOrderRow), QStringLiteral("Each"), kvReportFont(10, true), Qt::AlignRight | Qt::AlignTop);
+    heading.AddText(QRectF(eachX, 1, eachW - kvCaptionGap, kOrderRow), QStringLiteral("Each"), kvReportFont(10, true),
+                    Qt::AlignRight | Qt::AlignTop);
     heading.AddText(QRectF(totalX, 1, totalW, kOrderRow), QStringLiteral("Total"), kvReportFont(10, true), Qt::AlignRight | Qt::AlignTop);
     heading.AddText(QRectF(taxX, 1, taxW, kOrderRow), QStringLiteral("Taxable"), kvReportFont(10, true), Qt::AlignHCenter | Qt::AlignTop);
     heading.AddLine(0, 7.5, width, 0.4);
@@ -142,7 +143,8 @@ TkvReport TPurchaseOrderReportDM::BuildReport()
                      kvReportFont(10));
         row.AddText(QRectF(qtyW, 1, partW, kOrderRow), line->PartNumber(), kvReportFont(10));
         row.AddText(QRectF(descX, 1, descW, kOrderRow), line->Description(), kvReportFont(10));
-        row.AddAmount(QRectF(eachX, 1, eachW, kOrderRow), line->Each(), kvReportFont(10));
+        // The each price keeps clear of the total beside it.
+        row.AddAmount(QRectF(eachX, 1, eachW - kvCaptionGap, kOrderRow), line->Each(), kvReportFont(10));
         row.AddAmount(QRectF(totalX, 1, totalW, kOrderRow), line->Total(), kvReportFont(10));
         const double box = 3.2;
         row.AddBox(QRectF(taxX + (taxW - box) / 2, 2, box, box), 0.2);
@@ -165,16 +167,7 @@ TkvReport TPurchaseOrderReportDM::BuildReport()
     totals.append({QStringLiteral("Total"), kvCurrencyString(fOrder->Total())});
     TkvBand sums(TkvBandKind::Summary);
     // The sums stand under the lines' totals.
-    const double labelX = totalX - 82;
-    y = 2;
-    for (int i = 0; i < totals.size(); ++i) {
-        const bool last = i == totals.size() - 1;
-        sums.AddText(QRectF(labelX, y, 80, kOrderRow), totals[i].first, kvReportFont(10, last), Qt::AlignRight | Qt::AlignTop);
-        sums.AddValue(QRectF(totalX, y, totalW, kOrderRow), TkvTextKind::Amount, totals[i].second,
-                      kvReportFont(10, last), Qt::AlignRight | Qt::AlignTop);
-        y += kOrderRow;
-    }
-    sums.Height = y + 2;
+    sums.Height = kvAddTotalsColumn(sums, {totalX - 82, totalX, totalW, kOrderRow, false}, 2, totals) + 2;
     report.AddBand(std::move(sums));
 
     if (v.Bool(QStringLiteral("PrintNotesInFooter")))

@@ -70,22 +70,28 @@ double TextOffset(const TkvReportElement& aElement)
     return drop;
 }
 
+// Sets a value in that size, on the baseline its font's own size gives.
+void SetValueSize(const TkvReportElement& aElement, double aPointSize)
+{
+    aElement.fFittedPointSize = aPointSize;
+    aElement.fBaselineDrop = 0;
+    if (aPointSize > 0 && aPointSize < aElement.Font.pointSizeF()) {
+        QFont font = aElement.Font;
+        font.setPointSizeF(aPointSize);
+        aElement.fBaselineDrop =
+            (QFontMetricsF(aElement.Font, kvLayoutDevice()).ascent() - QFontMetricsF(font, kvLayoutDevice()).ascent())
+            * kvMMPerLayoutPixel;
+    }
+}
+
 // Works out, once, the size a value is set in and how far below its
 // field's top it then stands.
 void FitValue(const TkvReportElement& aElement)
 {
     if (aElement.fFittedPointSize != 0)
         return;
-    const double size = kvFittedPointSize(aElement.Text, aElement.Font, aElement.Rect.width() / kvMMPerLayoutPixel);
-    aElement.fFittedPointSize = size;
-    aElement.fBaselineDrop = 0;
-    if (size > 0 && size < aElement.Font.pointSizeF()) {
-        QFont font = aElement.Font;
-        font.setPointSizeF(size);
-        aElement.fBaselineDrop =
-            (QFontMetricsF(aElement.Font, kvLayoutDevice()).ascent() - QFontMetricsF(font, kvLayoutDevice()).ascent())
-            * kvMMPerLayoutPixel;
-    }
+    SetValueSize(aElement,
+                 kvFittedPointSize(aElement.Text, aElement.Font, aElement.Rect.width() / kvMMPerLayoutPixel));
 }
 
 // The greatest place at or above aLimit (band millimetres, above aFloor)
@@ -239,6 +245,22 @@ double TkvReportElement::BaselineDrop() const
         return 0;
     FitValue(*this);
     return fBaselineDrop;
+}
+
+void kvSetValuesInOneSize(const std::vector<const TkvReportElement*>& aValues)
+{
+    double size = 0;
+    for (const TkvReportElement* e : aValues) {
+        const double fitted = e->LayoutFont().pointSizeF();
+        if (e->IsValue() && fitted > 0 && (size == 0 || fitted < size))
+            size = fitted;
+    }
+    for (const TkvReportElement* e : aValues)
+        if (e->IsValue() && e->Kind == TkvReportElement::PlainText) {
+            SetValueSize(*e, size);
+            e->fMeasure.reset();
+            e->fDocument.reset();
+        }
 }
 
 const TkvTextMeasure& TkvReportElement::Measure() const

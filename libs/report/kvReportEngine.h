@@ -153,6 +153,17 @@ struct TkvBand
     TkvReportElement& AddPicture(const QRectF& aRect, const QImage& aImage, bool aCentered = true);
 };
 
+// The least room between a caption and the value beside it, in
+// millimetres: a caption's field ends that far before its value's field,
+// so that the two never read as one word, even when the value fills its
+// field in the smallest size that fits it.
+constexpr double kvCaptionGap = 2.0;
+
+// Sets the values of one column (a document's totals, say) in one size:
+// the greatest in which each of them fits its field, so the widest sets
+// the size of all and none prints smaller than the one above it.
+void kvSetValuesInOneSize(const std::vector<const TkvReportElement*>& aValues);
+
 // The values a report's builder reads: typed, never pasted into text.
 class TkvReportVariables
 {

@@ -6,6 +6,8 @@
 #include "ReportsTestSupport.h"
 #include "QuillaryTest.h"
 #include "dmFinDoc.h"
+#include "kvReportOutput.h"
+#include "kvReportText.h"
 #include "qlboCustomer.h"
 #include "qlboDeposit.h"
 #include "qlboDiscount.h"
@@ -78,6 +80,17 @@ protected:
         fTax->SetPercentage(6.25);
     }
     void TearDown() override { SetSystemSettings(nullptr); }
+
+    // A discount of that name and percentage given to the document.
+    static TObjectRef<TQLboDiscount> GiveDiscount(TQLboFinDoc* aDoc, const QString& aName, double aPercent)
+    {
+        auto discount = NewObject<TQLboDiscount>("TQLboDiscount");
+        discount->SetUniqueListName(aName);
+        discount->SetPercentage(aPercent);
+        aDoc->SetDiscount(discount.Get());
+        aDoc->RecalculateAll();
+        return discount;
+    }
 
     template <class TDoc>
     TObjectRef<TDoc> Document(const char* aClass, std::initializer_list<TQLboLineItem*> aLines)
@@ -179,11 +192,7 @@ TEST_F(FinDocPrintout, TheDiscountRowAppearsWheneverThereIsADiscount)
     for (const auto& c : cases) {
         auto line = Line(QStringLiteral("Banner"), "100");
         auto doc = Document<TQLboEstimate>("TQLboEstimate", {line.Get()});
-        auto discount = NewObject<TQLboDiscount>("TQLboDiscount");
-        discount->SetUniqueListName(QStringLiteral("Promo"));
-        discount->SetPercentage(c.Percent);
-        doc->SetDiscount(discount.Get());
-        doc->RecalculateAll();
+        const auto discount = GiveDiscount(doc.Get(), QStringLiteral("Promo"), c.Percent);
         TFinDocReportDM dm(TFinDocReportDM::Estimate);
         dm.Initialize(doc.Get());
         TQLEstimateReportSettings settings;
@@ -194,6 +203,57 @@ TEST_F(FinDocPrintout, TheDiscountRowAppearsWheneverThereIsADiscount)
             EXPECT_TRUE(text.contains(QString::fromLatin1(c.Printed))) << c.Percent << text.toStdString();
         }
     }
+}
+
+// A document's totals read as totals: each caption stands clear of its
+// amount however small an amount is set to fit its field, and the amounts
+// share the size the widest of them needs, so the total is never smaller
+// than the subtotal above it. A discount whose name wraps pushes the rows
+// under it down. The Swiss form writes the longest amounts.
+TEST_F(FinDocPrintout, TheTotalsStandClearOfTheirCaptionsInOneSize)
+{
+    const QLocale saved;
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
+    QLocale::setDefault(QLocale(QStringLiteral("it_CH")));
+    auto line = Line(QStringLiteral("Fleet wraps"), "1324074062", 10000, fTax.Get());
+    auto doc = Document<TQLboEstimate>("TQLboEstimate", {line.Get()});
+    const auto discount =
+        GiveDiscount(doc.Get(), QStringLiteral("Returning customer discount for storefront renovation partners"), 5);
+    TFinDocReportDM dm(TFinDocReportDM::Estimate);
+    dm.Initialize(doc.Get());
+    TQLEstimateReportSettings settings;
+    settings.Title = QStringLiteral("Estimate");
+    const TkvReportLayout layout = dm.LayoutReport(&settings);
+
+    int totalsPage = -1;
+    std::vector<const TkvReportElement*> amounts;
+    for (int page = 0; page < layout.PageCount(); ++page)
+        for (const TkvPlacedBand& placed : layout.Page(page).Bands)
+            if (placed.Band->Kind == TkvBandKind::Summary)
+                for (const TkvReportElement& e : placed.Band->Elements)
+                    if (e.IsValue()) {
+                        amounts.push_back(&e);
+                        totalsPage = page;
+                    }
+    // Subtotal, discount, tax and total.
+    ASSERT_EQ(amounts.size(), 4u);
+    double widest = 10;
+    for (const TkvReportElement* e : amounts)
+        widest = std::min(widest, kvFittedPointSize(e->Text, e->Font, e->Rect.width() / kvMMPerLayoutPixel));
+    EXPECT_LT(widest, 10);
+    for (const TkvReportElement* e : amounts)
+        EXPECT_DOUBLE_EQ(e->LayoutFont().pointSizeF(), widest) << e->Text.toStdString();
+    // Qt may set a right-aligned caption one layout pixel (a 96th of an
+    // inch) to the right.
+    ExpectTextLinesApart(layout, totalsPage, kvCaptionGap - 25.4 / 96 - 0.01);
+
+    const QString file = QDir(QuillaryTest::NewTempFolder()).filePath(QStringLiteral("doc.pdf"));
+    kvWriteReportPdf(layout, file, TkvPdfInfo{});
+    const auto plain = [](QString aText) { return Squeezed(aText.replace(QChar(0x00A0), QLatin1Char(' '))); };
+    const QString text = plain(PdfText(file));
+    EXPECT_TRUE(text.contains(plain(QStringLiteral("Subtotal ") + kvCurrencyString(doc->Subtotal()))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(plain(QStringLiteral("Total ") + kvCurrencyString(doc->Total())))) << text.toStdString();
 }
 
 TEST_F(FinDocPrintout, LinesThatDoNotPrintDropOutOfTheTotals)

@@ -4,12 +4,15 @@
 #include "ReportsTestSupport.h"
 #include "QuillaryTest.h"
 #include "dmPurchaseOrder.h"
+#include "kvReportOutput.h"
+#include "kvUtils.h"
 #include "qlboDiscount.h"
 #include "qlboPurchaseOrder.h"
 #include "qlboPurchaseOrderLineItem.h"
 #include "qlboVendor.h"
 
 #include <QDir>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +84,46 @@ TEST(PurchaseOrderPrintout, NotesMoveBelowTheTotalsInTheFooter)
     text = Print(order.Get(), settings);
     EXPECT_GT(text.indexOf(notes), text.indexOf(QStringLiteral("Subtotal"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("#5001")));
+}
+
+// A large order's amounts, set smaller to fit their fields (the Swiss
+// form writes the longest), stand clear of the amounts and captions beside
+// them, and the sums share one size.
+TEST(PurchaseOrderPrintout, ALargeOrdersAmountsStandClearOfEachOther)
+{
+    const QLocale saved;
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
+    QLocale::setDefault(QLocale(QStringLiteral("it_CH")));
+    auto order = Order(0);
+    order->GetLineItems(0)->SetQuantity(1000);
+    order->GetLineItems(0)->SetEach(Currency::Parse(QStringLiteral("524074062000")));
+    order->Recalculate();
+    TPurchaseOrderReportDM dm;
+    dm.Initialize(order.Get());
+    TQLPurchaseOrderReportSettings settings;
+    settings.Title = QStringLiteral("Purchase Order");
+    const TkvReportLayout layout = dm.LayoutReport(&settings);
+    ASSERT_EQ(layout.PageCount(), 1);
+    // Qt may set a right-aligned caption one layout pixel (a 96th of an
+    // inch) to the right.
+    ExpectTextLinesApart(layout, 0, kvCaptionGap - 25.4 / 96 - 0.01);
+    std::vector<double> sizes;
+    for (const TkvPlacedBand& placed : layout.Page(0).Bands)
+        if (placed.Band->Kind == TkvBandKind::Summary)
+            for (const TkvReportElement& e : placed.Band->Elements)
+                if (e.IsValue())
+                    sizes.push_back(e.LayoutFont().pointSizeF());
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_LT(sizes.front(), 10);
+    EXPECT_DOUBLE_EQ(sizes.front(), sizes.back());
+    const QString file = QDir(QuillaryTest::NewTempFolder()).filePath(QStringLiteral("po.pdf"));
+    kvWriteReportPdf(layout, file, TkvPdfInfo{});
+    const auto plain = [](QString aText) { return Squeezed(aText.replace(QChar(0x00A0), QLatin1Char(' '))); };
+    const QString text = plain(PdfText(file));
+    const QString each = kvCurrencyString(order->GetLineItems(0)->Each());
+    const QString total = kvCurrencyString(order->Total());
+    EXPECT_TRUE(text.contains(plain(each + QLatin1Char(' ') + total))) << text.toStdString();
+    EXPECT_TRUE(text.contains(plain(QStringLiteral("Subtotal ") + total))) << text.toStdString();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ReportsTestSupport.h"
 
 #include "QuillaryTest.h"
+#include "kvReportEngine.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -121,4 +122,18 @@ void Click(QWidget* aForm, const char* aName)
     auto* button = aForm->findChild<QPushButton*>(QString::fromLatin1(aName));
     ASSERT_NE(button, nullptr) << aName;
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void ExpectTextLinesApart(const TkvReportLayout& aLayout, int aPageIndex, double aApart)
+{
+    const std::vector<TkvPlacedTextLine> lines = kvPageTextLines(aLayout, aPageIndex);
+    const double half = aApart / 2;
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (size_t j = i + 1; j < lines.size(); ++j) {
+            const QRectF both =
+                lines[i].Rect.adjusted(-half, 0, half, 0).intersected(lines[j].Rect.adjusted(-half, 0, half, 0));
+            EXPECT_FALSE(both.width() > 0.05 && both.height() > 0.05)
+                << '"' << lines[i].Text.toStdString() << "\" is drawn over or against \"" << lines[j].Text.toStdString()
+                << '"';
+        }
 }

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 class QWidget;
+class TkvReportLayout;
 
 // Clicks the push button of that object name in aForm; a test failure when
 // there is none.
@@ -30,6 +31,11 @@ QString PdfMetadata(const QString& aFileName);
 int Occurrences(const QString& aText, const QString& aNeedle);
 // A text with runs of blanks made one blank, for lines laid out in columns.
 QString Squeezed(const QString& aText);
+
+// Test failures, naming the texts, for two lines of text on a laid-out
+// page that overlap or stand closer than aApart (millimetres) side by
+// side, so close that they read as one.
+void ExpectTextLinesApart(const TkvReportLayout& aLayout, int aPageIndex, double aApart);
 
 // A folder with a fake xdg-email that writes each argument on a line of
 // "args" and copies the attachment to "attached.pdf"; it is the front of

@@ -238,16 +238,21 @@ TkvReport TBaseGeneralReportDM::BuildReport()
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale;
 
+    // Each line stands under the one above, however many lines a long
+    // title or company name wraps into.
     TkvBand title(TkvBandKind::Title);
     title.AddText(QRectF(0, 0, width, 9), ReportSettings() ? ReportSettings()->ReportTitle : QString(),
                   kvReportFont(16, true), Qt::AlignHCenter | Qt::AlignTop);
-    title.AddText(QRectF(0, 10, width, 6), fCompanyName, kvReportFont(11, true), Qt::AlignHCenter | Qt::AlignTop);
-    title.AddDate(QRectF(0, 17, 50, 5), now.date(), kvReportFont(9));
-    title.AddText(QRectF(50, 17, width - 100, 5), fCityStateZip, kvReportFont(9), Qt::AlignHCenter | Qt::AlignTop);
-    title.AddValue(QRectF(width - 50, 17, 50, 5), TkvTextKind::Date, locale.toString(now.time(), QLocale::ShortFormat),
+    double y = title.MeasuredHeight() + 1;
+    title.AddText(QRectF(0, y, width, 6), fCompanyName, kvReportFont(11, true), Qt::AlignHCenter | Qt::AlignTop);
+    y = title.MeasuredHeight() + 1;
+    title.AddDate(QRectF(0, y, 50, 5), now.date(), kvReportFont(9));
+    title.AddText(QRectF(50, y, width - 100, 5), fCityStateZip, kvReportFont(9), Qt::AlignHCenter | Qt::AlignTop);
+    title.AddValue(QRectF(width - 50, y, 50, 5), TkvTextKind::Date, locale.toString(now.time(), QLocale::ShortFormat),
                    kvReportFont(9), Qt::AlignRight | Qt::AlignTop);
-    title.AddLine(0, 23.5, width, 0.3);
-    title.Height = 26;
+    y = title.MeasuredHeight() + 1.5;
+    title.AddLine(0, y, width, 0.3);
+    title.Height = y + 2.5;
     report.SetTitle(std::move(title));
 
     TkvBand footer(TkvBandKind::PageFooter, 8);

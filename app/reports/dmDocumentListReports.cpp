@@ -68,13 +68,32 @@ double TBaseDocumentListReportDM::DescriptionWidth(double aWidth)
     return aWidth - kTotalWidth - kTotalLabelWidth - 2;
 }
 
+double TBaseDocumentListReportDM::NextRow(const TkvBand& aBand, double aAt)
+{
+    return std::max(aAt, aBand.MeasuredHeight());
+}
+
+double TBaseDocumentListReportDM::AddFields(TkvBand& aBand, double aWidth, const std::vector<TField>& aFields)
+{
+    const double half = aWidth / 2;
+    double y = NextRow(aBand, 7);
+    for (size_t i = 0; i < aFields.size(); ++i) {
+        if (i > 0 && i % 2 == 0)
+            y = NextRow(aBand, y + 5);
+        const double x = i % 2 == 0 ? 0 : half;
+        std::visit([&](const auto& aValue) { AddField(aBand, x, y, half, aFields[i].Label, aValue); },
+                   aFields[i].Value);
+    }
+    return y;
+}
+
 TkvBand TBaseDocumentListReportDM::SummaryBand(double aWidth) const
 {
     TkvBand summary(TkvBandKind::Summary, 10);
     summary.AddLine(0, 1, aWidth, 0.3);
     if (IncludeDollarFigures()) {
-        summary.AddText(QRectF(aWidth - 90, 3, 45, 6), QStringLiteral("Grand Total:"), kvReportFont(10, true),
-                        Qt::AlignRight | Qt::AlignTop);
+        summary.AddText(QRectF(aWidth - 90, 3, 45 - kvCaptionGap, 6), QStringLiteral("Grand Total:"),
+                        kvReportFont(10, true), Qt::AlignRight | Qt::AlignTop);
         summary.AddAmount(QRectF(aWidth - 45, 3, 45, 6), fGrandTotal, kvReportFont(10, true));
     }
     return summary;
@@ -125,20 +144,22 @@ void TOpenEstimatesReportDM::SetParams(QVariantList& aParams) const
 
 TkvBand TOpenEstimatesReportDM::RowBand(int aRow, double aWidth) const
 {
-    TkvBand band(TkvBandKind::MasterData, 26);
+    TkvBand band(TkvBandKind::MasterData);
     band.AddText(QRectF(0, 1, aWidth, 6),
                  QStringLiteral("Estimate #") + Text(aRow, "Number") + QStringLiteral(" for ") +
                      Text(aRow, "Customer"),
                  kvReportFont(10, true));
-    const double half = aWidth / 2;
-    AddField(band, 0, 7, half, QStringLiteral("Date:"), Date(aRow, "Date"));
-    AddField(band, half, 7, half, QStringLiteral("Phone:"), Text(aRow, "Phone"));
-    AddField(band, 0, 12, half, QStringLiteral("Contact:"), Text(aRow, "Contact"));
-    AddField(band, half, 12, half, QStringLiteral("Salesperson:"), Text(aRow, "Salesperson"));
-    AddField(band, 0, 17, half, QStringLiteral("Status:"), Text(aRow, "Status"));
-    band.AddText(QRectF(0, 22, DescriptionWidth(aWidth), 4), Text(aRow, "Description"), kvReportFont(9));
+    double y = AddFields(band, aWidth,
+                         {{QStringLiteral("Date:"), Date(aRow, "Date")},
+                          {QStringLiteral("Phone:"), Text(aRow, "Phone")},
+                          {QStringLiteral("Contact:"), Text(aRow, "Contact")},
+                          {QStringLiteral("Salesperson:"), Text(aRow, "Salesperson")},
+                          {QStringLiteral("Status:"), Text(aRow, "Status")}});
     if (IncludeDollarFigures())
-        AddRowTotal(band, 17, aWidth, Money(aRow, "Total"));
+        AddRowTotal(band, y, aWidth, Money(aRow, "Total"));
+    y = NextRow(band, y + 5);
+    band.AddText(QRectF(0, y, DescriptionWidth(aWidth), 4), Text(aRow, "Description"), kvReportFont(9));
+    band.Height = y + 4;
     return band;
 }
 
@@ -199,7 +220,7 @@ void TTransactionsByDateReportDM::SetParams(QVariantList& aParams) const
 
 TkvBand TTransactionsByDateReportDM::RowBand(int aRow, double aWidth) const
 {
-    TkvBand band(TkvBandKind::MasterData, 20);
+    TkvBand band(TkvBandKind::MasterData);
     band.AddText(QRectF(0, 1, aWidth - 40, 6),
                  kvDocumentKind(Text(aRow, "Type")) + QStringLiteral(" #") + Text(aRow, "Number") +
                      QStringLiteral(" for ") + Text(aRow, "Customer"),
@@ -207,12 +228,14 @@ TkvBand TTransactionsByDateReportDM::RowBand(int aRow, double aWidth) const
     if (ReportRows().Value(aRow, QStringLiteral("Archived")).toBool())
         band.AddText(QRectF(aWidth - 40, 1, 40, 6), QStringLiteral("(Archived)"), kvReportFont(9),
                      Qt::AlignRight | Qt::AlignTop);
-    const double half = aWidth / 2;
-    AddField(band, 0, 7, half, QStringLiteral("Date:"), Date(aRow, "Date"));
-    AddField(band, half, 7, half, QStringLiteral("Salesperson:"), Text(aRow, "Salesperson"));
-    band.AddText(QRectF(0, 12, DescriptionWidth(aWidth), 4), Text(aRow, "Description"), kvReportFont(9));
+    double y = AddFields(band, aWidth,
+                         {{QStringLiteral("Date:"), Date(aRow, "Date")},
+                          {QStringLiteral("Salesperson:"), Text(aRow, "Salesperson")}});
+    y = NextRow(band, y + 5);
+    band.AddText(QRectF(0, y, DescriptionWidth(aWidth), 4), Text(aRow, "Description"), kvReportFont(9));
     if (IncludeDollarFigures())
-        AddRowTotal(band, 12, aWidth, Money(aRow, "Total"));
+        AddRowTotal(band, y, aWidth, Money(aRow, "Total"));
+    band.Height = y + 8;
     return band;
 }
 
@@ -252,18 +275,20 @@ void TWIPReportDM::SetParams(QVariantList& aParams) const
 
 TkvBand TWIPReportDM::RowBand(int aRow, double aWidth) const
 {
-    TkvBand band(TkvBandKind::MasterData, 24);
+    TkvBand band(TkvBandKind::MasterData);
     band.AddText(QRectF(0, 1, aWidth, 6),
                  QStringLiteral("Job #") + Text(aRow, "Number") + QStringLiteral(" for ") + Text(aRow, "Customer"),
                  kvReportFont(10, true));
-    const double half = aWidth / 2;
-    AddField(band, 0, 7, half, QStringLiteral("Due Date:"), Date(aRow, "DueDate"));
-    AddField(band, half, 7, half, QStringLiteral("Salesperson:"), Text(aRow, "Salesperson"));
-    AddField(band, 0, 12, half, QStringLiteral("Status:"), Text(aRow, "Status"));
-    AddField(band, half, 12, half, QStringLiteral("Customer PO:"), Text(aRow, "CustomerPO"));
-    band.AddText(QRectF(0, 18, DescriptionWidth(aWidth), 4), Text(aRow, "Description"), kvReportFont(9));
+    double y = AddFields(band, aWidth,
+                         {{QStringLiteral("Due Date:"), Date(aRow, "DueDate")},
+                          {QStringLiteral("Salesperson:"), Text(aRow, "Salesperson")},
+                          {QStringLiteral("Status:"), Text(aRow, "Status")},
+                          {QStringLiteral("Customer PO:"), Text(aRow, "CustomerPO")}});
+    y = NextRow(band, y + 6);
+    band.AddText(QRectF(0, y, DescriptionWidth(aWidth), 4), Text(aRow, "Description"), kvReportFont(9));
     if (IncludeDollarFigures())
-        AddRowTotal(band, 18, aWidth, Money(aRow, "Total"));
+        AddRowTotal(band, y, aWidth, Money(aRow, "Total"));
+    band.Height = y + 6;
     return band;
 }
 

@@ -9,6 +9,9 @@
 
 #include <QDateTime>
 
+#include <variant>
+#include <vector>
+
 class TQLOpenEstimatesReportSettings : public TQLReportSettings
 {
 public:
@@ -81,6 +84,19 @@ protected:
     // edge, and the width its description leaves them.
     static void AddRowTotal(TkvBand& aBand, double aY, double aWidth, Currency aTotal);
     static double DescriptionWidth(double aWidth);
+    // Where the next line of a row's block begins: at aAt, or lower, under
+    // the lowest text above it, when a heading or a value above wrapped.
+    // The block's band keeps its least height at 0 until it is done.
+    static double NextRow(const TkvBand& aBand, double aAt);
+    // The "Label: value" fields of a row's block under its heading, two to
+    // a line (the left half and the right), each line where NextRow puts
+    // it. Returns the top of the last line.
+    struct TField
+    {
+        QString Label;
+        std::variant<QString, QDate> Value;
+    };
+    static double AddFields(TkvBand& aBand, double aWidth, const std::vector<TField>& aFields);
 
 private:
     Currency fGrandTotal;

@@ -82,18 +82,19 @@ void TCustomerHistoryReportDM::SetParams(QVariantList& aParams) const
 
 TkvBand TCustomerHistoryReportDM::RowBand(int aRow, double aWidth) const
 {
-    TkvBand band(TkvBandKind::MasterData, 20);
+    TkvBand band(TkvBandKind::MasterData);
     band.AddText(QRectF(0, 1, aWidth, 6),
                  kvDocumentKind(Text(aRow, "Class")) + QStringLiteral(" #") + Text(aRow, "Number") +
                      QStringLiteral(" for ") + Text(aRow, "Contact"),
                  kvReportFont(10, true));
-    const double half = aWidth / 2;
-    AddField(band, 0, 7, half, QStringLiteral("Date:"), Date(aRow, "Date"));
+    std::vector<TField> fields{{QStringLiteral("Date:"), Date(aRow, "Date")}};
     const QString salesperson = Text(aRow, "Salesperson");
     if (!salesperson.isEmpty())
-        AddField(band, half, 7, half, QStringLiteral("Salesperson:"), salesperson);
-    band.AddText(QRectF(0, 12, DescriptionWidth(aWidth), 4), Text(aRow, "Description"), kvReportFont(9));
-    AddRowTotal(band, 12, aWidth, Money(aRow, "Total"));
+        fields.push_back({QStringLiteral("Salesperson:"), salesperson});
+    double y = NextRow(band, AddFields(band, aWidth, fields) + 5);
+    band.AddText(QRectF(0, y, DescriptionWidth(aWidth), 4), Text(aRow, "Description"), kvReportFont(9));
+    AddRowTotal(band, y, aWidth, Money(aRow, "Total"));
+    band.Height = y + 8;
     return band;
 }
 

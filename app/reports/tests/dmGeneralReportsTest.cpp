@@ -7,7 +7,12 @@
 #include "Broker.h"
 #include "dmDocumentListReports.h"
 #include "dmPartyReports.h"
+#include "ReportsTestSupport.h"
 #include "kvReportExport.h"
+#include "qlboShopInfo.h"
+#include "qlboSystemSettings.h"
+
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -239,6 +244,57 @@ TEST_P(GeneralReports, CustomerHistoryFindsTheNamedCustomerWhateverItsName)
     lines = Body(dm, s);
     EXPECT_TRUE(LinesStarting(lines, {QStringLiteral("Estimate #"), QStringLiteral("Job #")}).isEmpty()) << Joined(lines);
     EXPECT_TRUE(HasLine(lines, QStringLiteral("Grand Total: $0.00")));
+}
+
+// A long name wraps a report's title and the headings of the documents'
+// blocks, and sums of twelve digits are set smaller to fit their fields:
+// what stands under a text that wraps moves down, and a caption stands
+// clear of its amount, so no text prints over or against another.
+TEST_P(GeneralReports, LongNamesAndLargeSumsKeepEveryTextClearOfTheNext)
+{
+    const QString name = QStringLiteral("Acme Sign & Display Company of Greater Springfield and the Surrounding "
+                                        "Counties, Incorporated");
+    fBroker->Execute(QStringLiteral("UPDATE Customers SET UniqueListName = ?, ContactName = ? WHERE Id = ?"),
+                     {name, name, QStringLiteral("C2")});
+    // The company's name stands under the report's title.
+    auto shop = NewObject<TQLboSystemSettings>("TQLboSystemSettings");
+    shop->ShopInfo()->SetCompanyName(QStringLiteral("Bright Signs Inc."));
+    SetSystemSettings(shop.Get());
+    const auto noShop = qScopeGuard([] { SetSystemSettings(nullptr); });
+    // The two open estimates add up to a thirteen-digit sum.
+    const QVariant amount = fBroker->BindCurrency(Currency::Parse(QStringLiteral("500000000000")).Raw());
+    fBroker->Execute(QStringLiteral("UPDATE FinDocs SET Subtotal = ?, DiscountAmt = ?, SalesTaxAmount = ?, Total = ?"),
+                     {amount, fBroker->BindCurrency(0), fBroker->BindCurrency(0), amount});
+    TOpenEstimatesReportDM open;
+    TQLOpenEstimatesReportSettings openSettings;
+    TTransactionsByDateReportDM transactions;
+    TQLTransactionsByDateReportSettings transactionsSettings;
+    std::tie(transactionsSettings.StartDate, transactionsSettings.EndDate) = std::pair(MarchStart(), MarchEnd());
+    TWIPReportDM progress;
+    TQLWipReportSettings progressSettings;
+    TCustomerHistoryReportDM history;
+    TQLCustomerHistoryReportSettings historySettings;
+    std::tie(historySettings.StartDate, historySettings.EndDate) = std::pair(MarchStart(), MarchEnd());
+    historySettings.UniqueListName = name;
+    const std::pair<TBaseReportDM*, TQLReportSettings*> runs[] = {
+        {&open, &openSettings},
+        {&transactions, &transactionsSettings},
+        {&progress, &progressSettings},
+        {&history, &historySettings},
+    };
+    for (const auto& [dm, settings] : runs) {
+        settings->ReportTitle = name + QStringLiteral("  Report");
+        settings->SortedBy = QStringLiteral("Customer");
+        const TkvReportLayout layout = dm->LayoutReport(settings);
+        SCOPED_TRACE(dm->metaObject()->className());
+        EXPECT_TRUE(kvReportAsText(layout).contains(QStringLiteral("Incorporated")));
+        // Qt may set a right-aligned caption one layout pixel (a 96th of
+        // an inch) to the right.
+        for (int page = 0; page < layout.PageCount(); ++page)
+            ExpectTextLinesApart(layout, page, kvCaptionGap - 25.4 / 96 - 0.01);
+    }
+    const QStringList lines = Body(open, openSettings);
+    EXPECT_TRUE(HasLine(lines, QStringLiteral("Grand Total: $1,000,000,000,000.00"))) << Joined(lines);
 }
 
 TEST(ConversionPercentages, FollowTheTwoRulesAndRoundAHalfUp)

@@ -14,7 +14,7 @@ namespace {
 struct TListColumn
 {
     const char* Caption;
-    double Width; // millimetres
+    double Width; // its share of the body's width, which the columns fill in proportion
     std::function<QString(const MemTable&, int)> Value;
     TkvTextKind Kind = TkvTextKind::Words; // amounts and percentages stand at the right
     bool Right() const { return Kind != TkvTextKind::Words; }
@@ -178,7 +178,13 @@ void TListReportDM::BuildBody(TkvReport& aReport)
             aReport.AddBand(ListCompleteBand(rows, row, width));
         return;
     }
-    const std::vector<TListColumn> columns = ListColumnsOf(Settings().Template);
+    // The columns share the body of the report's paper, Letter or A4.
+    std::vector<TListColumn> columns = ListColumnsOf(Settings().Template);
+    double shares = 0;
+    for (const TListColumn& c : columns)
+        shares += c.Width;
+    for (TListColumn& c : columns)
+        c.Width *= width / shares;
     TkvBand header(TkvBandKind::ColumnHeader, 7);
     double x = 0;
     for (const TListColumn& c : columns) {

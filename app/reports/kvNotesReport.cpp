@@ -8,7 +8,6 @@ TkvReportLayout kvNotesReportLayout(const QString& aContactName, const std::vect
                                     const QDate& aPrinted)
 {
     TkvReport report;
-    report.PageSize = QPageSize(QPageSize::Letter);
     const double width = report.BodyWidth();
 
     TkvBand title(TkvBandKind::Title, 12);

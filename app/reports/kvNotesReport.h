@@ -21,7 +21,7 @@ struct TkvNoteEntry
     QString Text;
 };
 
-// The notes in the order given, on letter paper.
+// The notes in the order given, on the shop's paper (Letter or A4).
 TkvReportLayout kvNotesReportLayout(const QString& aContactName, const std::vector<TkvNoteEntry>& aNotes,
                                     const QDate& aPrinted);
 

@@ -7,8 +7,9 @@
 // lists' reports and labels are taken from the registries the program
 // builds its menus from, so a report added there needs a figure here.
 // Then the same shop with amounts in the tens of millions, in three
-// locales: every amount, date, number and percentage stands whole on one
-// line of its field, and no text is drawn over another. Every text of
+// locales, on Letter and on A4: every amount, date, number and percentage
+// stands whole on one line of its field, every text inside the paper's
+// body, and no text is drawn over another or against it. Every text of
 // every report, each time, measures and paints as the text document a
 // text once had of its own, so that its bands and pages stand where they
 // stood.
@@ -18,6 +19,7 @@
 #include "ReportTextReference.h"
 #include "ReportsTestSupport.h"
 #include "QuillaryTest.h"
+#include "UiTestSupport.h"
 #include "dmHardNumbers.h"
 #include "dmListReports.h"
 #include "frLabelDefs.h"
@@ -176,30 +178,35 @@ QString Readable(QString aText)
 }
 
 // Each value of the report (an amount, a date, a number, a percentage)
-// stands on one line inside its field, in the layout and in the PDF, and
-// no two lines of text on a page overlap. No words print the shop's long
-// values aValueTexts: a field that prints a value says so. aShown counts
-// the values that print one of them.
+// stands on one line inside its field, in the layout and in the PDF; every
+// field and every line of text stands inside the paper's body, and no two
+// lines of text on a page overlap or stand so close side by side that they
+// read as one (a caption against its value). No words print the shop's
+// long values aValueTexts: a field that prints a value says so. aShown
+// counts the values that print one of them.
 void ExpectValuesWholeAndApart(const TPrintedPreviews::TPdf& aPdf, const QStringList& aValueTexts, int& aShown)
 {
     const TkvReportLayout& layout = aPdf.Layout;
     const QStringList pages = PdfPages(aPdf.File);
     ASSERT_EQ(pages.size(), layout.PageCount());
+    const QRectF body = QRectF(QPointF(0, 0), layout.PageSizeMM()).marginsRemoved(layout.Margins);
+    // Qt may set a small right-aligned line one pixel (of the 96 a layout
+    // inch has) to the right.
+    const double pixel = 25.4 / 96;
     for (int page = 0; page < layout.PageCount(); ++page) {
         SCOPED_TRACE("page " + std::to_string(page + 1));
         const std::vector<TkvPlacedTextLine> lines = kvPageTextLines(layout, page);
-        for (size_t i = 0; i < lines.size(); ++i)
-            for (size_t j = i + 1; j < lines.size(); ++j) {
-                const QRectF both = lines[i].Rect.intersected(lines[j].Rect);
-                EXPECT_FALSE(both.width() > 0.05 && both.height() > 0.05)
-                    << '"' << lines[i].Text.toStdString() << "\" is drawn over \"" << lines[j].Text.toStdString()
-                    << '"';
-            }
+        for (const TkvPlacedTextLine& line : lines)
+            EXPECT_TRUE(body.adjusted(-0.05, -0.05, pixel + 0.01, 0.05).contains(line.Rect))
+                << '"' << line.Text.toStdString() << "\" stands outside the paper's body";
+        ExpectTextLinesApart(layout, page, 1.0);
         QStringList pdfLines;
         for (const QString& line : pages[page].split(QLatin1Char('\n')))
             pdfLines << Readable(line);
         for (const TkvPlacedBand& placed : layout.Page(page).Bands)
             for (const TkvReportElement& e : placed.Band->Elements) {
+                EXPECT_TRUE(e.Rect.left() > -0.01 && layout.Margins.left() + e.Rect.right() < body.right() + 0.01)
+                    << "The field of \"" << e.Text.toStdString() << "\" reaches outside the paper's body";
                 // The elements whose tops stand on this page.
                 if (e.Kind != TkvReportElement::PlainText || e.Text.isEmpty() || e.Rect.top() < placed.ClipTop - 0.01
                     || e.Rect.top() >= placed.ClipBottom)
@@ -229,9 +236,6 @@ void ExpectValuesWholeAndApart(const TPrintedPreviews::TPdf& aPdf, const QString
                     ADD_FAILURE() << '"' << text.toStdString() << "\" is not one line of its field";
                     continue;
                 }
-                // Qt may set a small right-aligned line one pixel (of the 96
-                // a layout inch has) to the right.
-                const double pixel = 25.4 / 96;
                 EXPECT_TRUE(line->Rect.left() > left - 0.05 && line->Rect.right() < right + pixel + 0.01)
                     << '"' << text.toStdString() << "\" stands outside its field";
                 const QString readable = Readable(text);
@@ -467,7 +471,8 @@ const QStringList cWithoutTheShopsValues{
 
 // Amounts of 12,345,678.90 and the sums of them, a percentage of
 // 12345678.90, dates of 28 December 2025: in Swiss Italian (apostrophes and
-// "CHF"), German (a no-break space before the euro) and American English.
+// "CHF"), German (a no-break space before the euro) and American English,
+// on Letter and on A4 paper.
 TEST_P(EveryReport, PrintsEveryValueWholeOnOneLineAndNoTextOverAnother)
 {
     const Currency amount = Currency::Parse(QStringLiteral("12345678.90"));
@@ -494,20 +499,30 @@ TEST_P(EveryReport, PrintsEveryValueWholeOnOneLineAndNoTextOverAnother)
 
     const QLocale saved;
     const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
-    for (const char* name : {"it_CH", "de_DE", "en_US"}) {
-        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
-        SCOPED_TRACE(name);
-        // The shop's values as fields print them: the amount's grouped
-        // digits (in amounts and unit prices alike), the date, and the
-        // percentage's digits, never grouped.
-        const QStringList values{QLocale().toString(amount.ToDouble(), 'f', 2), kvFormatDate(date.date()),
-                                 QStringLiteral("12345678")};
-        RunEach(runs, [&](const QString& aName, const TPrintedPreviews::TPdf& aPdf) {
-            int shown = 0;
-            ExpectValuesWholeAndApart(aPdf, values, shown);
-            ExpectTextsLaidOutAsTheirDocuments(aPdf.Layout);
-            EXPECT_EQ(shown > 0, !cWithoutTheShopsValues.contains(aName)) << shown << " of the shop's values";
-        });
+    // The shop's setting of the paper its reports are printed on.
+    TScopedMemorySettings settings;
+    for (const QPageSize::PageSizeId paper : {QPageSize::Letter, QPageSize::A4}) {
+        settings->AddSetting(QStringLiteral("ReportPaperSize"), QPageSize::key(paper));
+        SCOPED_TRACE(QPageSize::name(paper).toStdString());
+        for (const char* name : {"it_CH", "de_DE", "en_US"}) {
+            QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+            SCOPED_TRACE(name);
+            // The shop's values as fields print them: the amount's grouped
+            // digits (in amounts and unit prices alike), the date, and the
+            // percentage's digits, never grouped.
+            const QStringList values{QLocale().toString(amount.ToDouble(), 'f', 2), kvFormatDate(date.date()),
+                                     QStringLiteral("12345678")};
+            RunEach(runs, [&](const QString& aName, const TPrintedPreviews::TPdf& aPdf) {
+                // Mailing labels are on their stock's own sheet.
+                if (!aName.endsWith(QStringLiteral("Mailing Labels"))) {
+                    EXPECT_EQ(aPdf.Layout.PageSize.id(), paper);
+                }
+                int shown = 0;
+                ExpectValuesWholeAndApart(aPdf, values, shown);
+                ExpectTextsLaidOutAsTheirDocuments(aPdf.Layout);
+                EXPECT_EQ(shown > 0, !cWithoutTheShopsValues.contains(aName)) << shown << " of the shop's values";
+            });
+        }
     }
 }
 

@@ -48,6 +48,10 @@ QVariant TkvOpenListViewModel::headerData(int aSection, Qt::Orientation aOrienta
         if (Captions.contains(name))
             return Captions.value(name);
     }
+    // The class column shows a picture under no caption; its hint (and the
+    // header's menu) says what the picture tells.
+    if (aOrientation == Qt::Horizontal && aRole == Qt::ToolTipRole && ColumnName(aSection) == QLatin1String("Class"))
+        return QCoreApplication::translate("TkvOpenListViewModel", "Type");
     return TkvSortFilterProxyModel::headerData(aSection, aOrientation, aRole);
 }
 

@@ -19,7 +19,10 @@ TkvGridColumnsMenu::TkvGridColumnsMenu(QHeaderView* aHeader, const QStringList& 
     aHeader->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(aHeader, &QHeaderView::customContextMenuRequested, this, kvGuarded([this](const QPoint& aPos) {
                 Fill();
-                if (!isEmpty())
+                // A menu with nothing to click (one column offered, which
+                // cannot be hidden) is no choice: none opens.
+                const QList<QAction*> entries = actions();
+                if (std::any_of(entries.cbegin(), entries.cend(), [](const QAction* a) { return a->isEnabled(); }))
                     popup(fHeader->viewport()->mapToGlobal(aPos));
             }));
 }
@@ -33,7 +36,10 @@ void TkvGridColumnsMenu::Fill()
     for (const int logical : offered) {
         const QAbstractItemModel* model = fHeader->model();
         QString caption = model ? model->headerData(logical, fHeader->orientation()).toString() : QString();
-        // A column that shows pictures has no caption: its field names it.
+        // A column that shows pictures has no caption: its hint says what
+        // they show, else its field names it.
+        if (caption.isEmpty() && model)
+            caption = model->headerData(logical, fHeader->orientation(), Qt::ToolTipRole).toString();
         if (caption.isEmpty())
             caption = TkvGridLayoutState::ColumnKey(fHeader, logical);
         QAction* entry = addAction(kvMenuText(caption));

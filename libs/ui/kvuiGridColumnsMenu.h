@@ -2,9 +2,12 @@
 
 // The menu of a grid's header with which the user hides and shows the
 // columns the window offers: one entry per offered column, in the grid's
-// order, checked while the column is shown, its data the column's key. The last offered column in
-// sight cannot be hidden, so the user never leaves a grid without columns.
-// It opens where the user right-clicks the header.
+// order, named by the column's caption (a picture column without one by its
+// header's hint), checked while the column is shown, its data the column's
+// key. The last offered column in sight cannot be hidden, so the user never
+// leaves a grid without columns. It opens where the user right-clicks the
+// header, unless it has no entry the user can click (a grid that offers one
+// column only).
 
 #include <QMenu>
 #include <QStringList>

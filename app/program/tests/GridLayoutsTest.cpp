@@ -13,6 +13,7 @@
 #include "UiTestSupport.h"
 #include "kvLists.h"
 #include "kvRegistry.h"
+#include "kvuiFormConventions.h"
 #include "kvuiGridLayoutState.h"
 #include "kvuiMainForm.h"
 #include "kvuiMemTableModel.h"
@@ -54,6 +55,8 @@ struct TLayoutRow
     QStringList Callers;
     // The columns (fields) each grid's header menu must not offer.
     std::map<QString, QStringList> NotOffered = {};
+    // The grids that offer one column only, so no menu.
+    QStringList NoMenu = {};
 };
 
 std::function<void(TMainForm*)> Command(const char* aName)
@@ -87,7 +90,8 @@ std::vector<TLayoutRow> LayoutRows()
          Command("acCustomerDashboard"),
          {"CustGridDBTableView1", "FinDocView"},
          {QStringLiteral("kvuiBasicDashboardForm.cpp fMemberGrid"), cOpenList},
-         {{"CustGridDBTableView1", cMembersNotOffered}, {"FinDocView", cDocumentsNotOffered}}},
+         {{"CustGridDBTableView1", cMembersNotOffered}, {"FinDocView", cDocumentsNotOffered}},
+         {"CustGridDBTableView1"}},
         {"acVendorDashboard",
          Command("acVendorDashboard"),
          {"VendorView", "ItemsView", "FinDocView"},
@@ -95,7 +99,8 @@ std::vector<TLayoutRow> LayoutRows()
           cOpenList},
          {{"VendorView", cMembersNotOffered},
           {"ItemsView", {"ID", "ListID", "Class"}},
-          {"FinDocView", cOrdersNotOffered}}},
+          {"FinDocView", cOrdersNotOffered}},
+         {"VendorView"}},
         {"acCustomers",
          Command("acCustomers"),
          {"DefaultListView"},
@@ -220,6 +225,14 @@ struct TMenuEntry
     bool Enabled = false;
 };
 
+int ColumnOfField(const QTableView* aGrid, const QString& aField)
+{
+    for (int logical = 0; logical < aGrid->model()->columnCount(); ++logical)
+        if (aGrid->model()->headerData(logical, Qt::Horizontal, TkvMemTableModel::FieldNameRole).toString() == aField)
+            return logical;
+    return -1;
+}
+
 std::vector<TMenuEntry> MenuEntries(const QMenu* aMenu)
 {
     std::vector<TMenuEntry> entries;
@@ -232,8 +245,10 @@ std::vector<TMenuEntry> MenuEntries(const QMenu* aMenu)
 // What a user does to a grid, with the mouse: the last column in sight
 // dragged by its header to the front, every column shown widened at its
 // edge, each by its own amount, then through the header's menu one column
-// hidden and one hidden column shown.
-void Rearrange(QTableView* aGrid, const QStringList& aNotOffered)
+// hidden and one hidden column shown. The menu names each column as its
+// header shows it (a picture column as its header's hint says), never by a
+// field of its own; a grid that offers one column has none (aMenu false).
+void Rearrange(QTableView* aGrid, const QStringList& aNotOffered, bool aMenu = true)
 {
     QHeaderView* header = aGrid->horizontalHeader();
     const int first = FirstShown(header);
@@ -261,12 +276,23 @@ void Rearrange(QTableView* aGrid, const QStringList& aNotOffered)
     }
 
     QMenu* menu = kvOpenHeaderMenu(header, first);
+    if (!aMenu) {
+        EXPECT_EQ(menu, nullptr) << "a menu of one greyed entry";
+        return;
+    }
     ASSERT_NE(menu, nullptr) << "the header has a menu";
     std::vector<TMenuEntry> entries = MenuEntries(menu);
     menu->hide();
     ASSERT_FALSE(entries.empty());
-    for (const TMenuEntry& entry : entries)
+    for (const TMenuEntry& entry : entries) {
         EXPECT_FALSE(aNotOffered.contains(entry.Field)) << entry.Field.toStdString() << " offered";
+        const int logical = ColumnOfField(aGrid, entry.Field);
+        const QAbstractItemModel* model = aGrid->model();
+        QString shown = model->headerData(logical, Qt::Horizontal).toString();
+        if (shown.isEmpty())
+            shown = model->headerData(logical, Qt::Horizontal, Qt::ToolTipRole).toString();
+        EXPECT_EQ(entry.Text.toStdString(), kvMenuText(shown).toStdString()) << entry.Field.toStdString();
+    }
     // One shown column hidden (when another is in sight), one hidden shown.
     const auto hide = std::find_if(entries.cbegin(), entries.cend(),
                                    [](const TMenuEntry& e) { return e.Checked && e.Enabled; });
@@ -344,7 +370,8 @@ TEST_P(GridLayouts, EveryGridComesBackAsTheUserLeftIt)
             ASSERT_NE(grid, nullptr);
             // A grid on a page of its own is arranged where the user sees it.
             ShowPageOf(grid);
-            Rearrange(grid, row.NotOffered.count(name) ? row.NotOffered.at(name) : QStringList());
+            Rearrange(grid, row.NotOffered.count(name) ? row.NotOffered.at(name) : QStringList(),
+                      !row.NoMenu.contains(name));
             if (HasFatalFailure())
                 return;
         }

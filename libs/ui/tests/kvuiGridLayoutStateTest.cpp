@@ -176,6 +176,31 @@ TEST_F(GridLayoutStateTest, TheLastColumnStaysAndFixedColumnsStayInPlace)
     menu->hide();
 }
 
+// A picture column has no caption: the menu names it as its header's hint
+// does, never by its field. A grid that offers one column has nothing to
+// choose in a menu and opens none.
+TEST_F(GridLayoutStateTest, TheMenuNamesPictureColumnsByTheirHintAndOffersAChoiceOnly)
+{
+    TGrid grid({"", "Name", "Cost"}, {"Class", "Name", "Cost"});
+    grid.Model.setHeaderData(0, Qt::Horizontal, QStringLiteral("Type"), Qt::ToolTipRole);
+    TkvGridLayoutState::Follow(&grid.View, cSection, {{"Class", "Name"}});
+    QMenu* menu = kvOpenHeaderMenu(grid.View.horizontalHeader(), 1);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Entries(menu), QStringList({"Type", "Name"}));
+    menu->hide();
+
+    TGrid single(cPartCaptions, cPartFields);
+    TkvGridLayoutState::Follow(&single.View, QStringLiteral("SingleFormState"), {{"Name"}});
+    EXPECT_EQ(kvOpenHeaderMenu(single.View.horizontalHeader(), 0), nullptr) << "one greyed entry is no choice";
+    // The one column offered, hidden (by a layout written by hand), can be
+    // shown again.
+    single.View.setColumnHidden(0, true);
+    menu = kvOpenHeaderMenu(single.View.horizontalHeader(), 1);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Entries(menu), QStringList({"Name"}));
+    menu->hide();
+}
+
 TEST_F(GridLayoutStateTest, ColumnsAreKnownByCaptionSoNewAndDroppedOnesAreHarmless)
 {
     {

@@ -93,7 +93,8 @@ void TFinDocOpenListFrame::Initialize()
 {
     TNewOpenListFrame::Initialize();
     // The grouping is part of the layout the user left.
-    const QString grouping = TkvGridLayoutState::RestoreGroupColumn(FinDocView->objectName(), LayoutSection());
+    const QString grouping =
+        TkvGridLayoutState::RestoreGroupColumn(FinDocView->objectName(), LayoutSection(), SharedLayoutSection());
     Command(QStringLiteral("acGroupByCustomer"))->setChecked(grouping == QLatin1String("Customer"));
 }
 

@@ -5,6 +5,7 @@
 #include "kvEvents.h"
 #include "kvLists.h"
 #include "kvUtils.h"
+#include "kvuiBasicChildForm.h"
 #include "kvuiDM_Assets.h"
 #include "kvuiDialogService.h"
 #include "kvuiGridLayoutState.h"
@@ -169,9 +170,20 @@ QString TNewOpenListFrame::FormStateKey() const
            QStringLiteral("State");
 }
 
-QString TNewOpenListFrame::LayoutSection() const
+QString TNewOpenListFrame::SharedLayoutSection() const
 {
     return FormStateKey().mid(TkvGridLayoutState::Section(QString()).size());
+}
+
+QString TNewOpenListFrame::LayoutSection() const
+{
+    // Each window keeps its own columns: a column hidden in a dashboard,
+    // where it says what the dashboard already shows, stays in the list
+    // window. A frame outside any window keeps its kind's.
+    for (const QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (const auto* form = qobject_cast<const TBasicChildForm*>(w))
+            return form->FormStateSection();
+    return SharedLayoutSection();
 }
 
 void TNewOpenListFrame::Initialize()
@@ -212,9 +224,10 @@ void TNewOpenListFrame::Initialize()
     SetUpColumns();
     SetColumnHidden(QStringLiteral("Id"), true);
     SetColumnHidden(QStringLiteral("Archived"), true);
-    // The user's order, widths, shown columns and sort of this kind of
-    // list, shared by its windows and the dashboards that show it.
-    TkvGridLayoutState::Follow(FinDocView, LayoutSection(), {OfferedColumns()});
+    // The user's order, widths, shown columns and sort of the list in this
+    // window; a window that has kept none starts from the layout that the
+    // windows of the list once shared.
+    TkvGridLayoutState::Follow(FinDocView, LayoutSection(), {OfferedColumns(), true, SharedLayoutSection()});
     SelectTopRow();
     UpdateTasks();
 }

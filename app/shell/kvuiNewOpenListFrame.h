@@ -86,8 +86,10 @@ public:
     int RowCount() const;
     // The grid's rows with the group rows, as the view shows them.
     TkvGroupRowsProxyModel* GroupRows() const { return fGroups; }
-    // The grid's settings key: "Form States\" + the class name without its
-    // first letter + "State". The grid layout saving keeps the layout there.
+    // The settings key of the list's kind: "Form States\" + the class name
+    // without its first letter + "State", where the grid's layout was kept
+    // for every window that showed the list (a frame outside any window
+    // still keeps it there).
     QString FormStateKey() const;
 
     void SelectTopRow() override;
@@ -136,8 +138,10 @@ protected:
     virtual void SetUpColumns();
     // The columns the user hides and shows through the grid's header.
     virtual QStringList OfferedColumns() const;
-    // The grid layout's section below "Form States".
+    // The grid layout's section below "Form States": the section of the
+    // window the frame is in, else the kind's (SharedLayoutSection).
     QString LayoutSection() const;
+    QString SharedLayoutSection() const;
     QAction* AddFrameCommand(const QString& aObjectName, const QString& aText, std::function<void()> aHandler);
     void ObserveEvent(const TkvEvent& aEvent);
     int ColumnOf(const QString& aName) const;

@@ -177,20 +177,25 @@ void DecodeLayout(QHeaderView* aHeader, const QString& aText, bool aWithSort, TC
 }
 
 // Restores the saved layout of a grid, by field, else one saved before by
-// caption (a sortable view sorts itself when the indicator moves).
+// caption (a sortable view sorts itself when the indicator moves); while
+// the grid's own section holds neither, the one its windows shared before.
 void RestoreSaved(QHeaderView* aHeader, const QString& aGridName, const QString& aFormSection, bool aWithSort,
-                  const QStringList& aOffered)
+                  const TkvGridArrangement& aArrangement)
 {
     if (!RegGate || !aHeader)
         return;
-    const QString section = TkvGridLayoutState::Section(aFormSection);
-    for (const auto& [suffix, key] : {std::pair{cFieldsSuffix, TColumnKey::Field},
-                                      std::pair{cCaptionsSuffix, TColumnKey::Caption}})
-        if (RegGate->RegCU()->ValueExists(section, aGridName + suffix)) {
-            DecodeLayout(aHeader, RegGate->RegCU()->ReadString(section, aGridName + suffix, QString()), aWithSort,
-                         key, aOffered);
-            return;
-        }
+    for (const QString& form : {aFormSection, aArrangement.FormerSection}) {
+        if (form.isEmpty())
+            continue;
+        const QString section = TkvGridLayoutState::Section(form);
+        for (const auto& [suffix, key] : {std::pair{cFieldsSuffix, TColumnKey::Field},
+                                          std::pair{cCaptionsSuffix, TColumnKey::Caption}})
+            if (RegGate->RegCU()->ValueExists(section, aGridName + suffix)) {
+                DecodeLayout(aHeader, RegGate->RegCU()->ReadString(section, aGridName + suffix, QString()),
+                             aWithSort, key, aArrangement.Offered);
+                return;
+            }
+    }
 }
 
 // Lets the user arrange the header's columns, restores its layout and
@@ -202,7 +207,7 @@ void FollowHeader(QHeaderView* aHeader, const QString& aGridName, const QString&
 {
     aHeader->setSectionsMovable(aArrangement.Movable);
     auto* menu = new TkvGridColumnsMenu(aHeader, aArrangement.Offered);
-    RestoreSaved(aHeader, aGridName, aFormSection, true, aArrangement.Offered);
+    RestoreSaved(aHeader, aGridName, aFormSection, true, aArrangement);
     auto* timer = new QTimer(aHeader);
     timer->setSingleShot(true);
     timer->setInterval(0);
@@ -223,10 +228,10 @@ void FollowHeader(QHeaderView* aHeader, const QString& aGridName, const QString&
     // newer than the one saved.
     if (QAbstractItemModel* model = aHeader->model())
         QObject::connect(model, &QAbstractItemModel::modelReset, aHeader,
-                         [aHeader, aGridName, aFormSection, offered = aArrangement.Offered] {
+                         [aHeader, aGridName, aFormSection, aArrangement] {
                              const bool unsorted = aHeader->sortIndicatorSection() < 0 ||
                                                    aHeader->sortIndicatorSection() >= aHeader->count();
-                             RestoreSaved(aHeader, aGridName, aFormSection, unsorted, offered);
+                             RestoreSaved(aHeader, aGridName, aFormSection, unsorted, aArrangement);
                          });
 }
 
@@ -303,10 +308,17 @@ void TkvGridLayoutState::SaveGroupColumn(const QString& aGridName, const QString
         RegGate->RegCU()->WriteString(Section(aFormSection), aGridName + QStringLiteral("GroupBy"), aColumn);
 }
 
-QString TkvGridLayoutState::RestoreGroupColumn(const QString& aGridName, const QString& aFormSection)
+QString TkvGridLayoutState::RestoreGroupColumn(const QString& aGridName, const QString& aFormSection,
+                                               const QString& aFormerSection)
 {
-    return RegGate ? RegGate->RegCU()->ReadString(Section(aFormSection), aGridName + QStringLiteral("GroupBy"), QString())
-                   : QString();
+    if (!RegGate)
+        return QString();
+    const QString name = aGridName + QStringLiteral("GroupBy");
+    const QString section = Section(aFormSection);
+    // No grouping kept is an empty value, so only a missing one falls back.
+    if (RegGate->RegCU()->ValueExists(section, name) || aFormerSection.isEmpty())
+        return RegGate->RegCU()->ReadString(section, name, QString());
+    return RegGate->RegCU()->ReadString(Section(aFormerSection), name, QString());
 }
 
 void TkvGridLayoutState::Follow(QTableView* aView, const QString& aFormSection, const TkvGridArrangement& aArrangement)

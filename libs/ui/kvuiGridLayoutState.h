@@ -36,6 +36,10 @@ struct TkvGridArrangement
     // The user drags the headers to move the columns; a grid whose columns
     // keep their places says false.
     bool Movable = true;
+    // A section below "Form States" whose layout of the grid the grid starts
+    // from while its own section holds none: where several windows kept one
+    // layout of a grid before each kept its own. It is read, never written.
+    QString FormerSection = {};
 };
 
 class TkvGridLayoutState
@@ -54,8 +58,11 @@ public:
 
     // The column a grid groups its rows by (its name; empty: no grouping),
     // kept beside the grid's layout.
+    // Restoring reads aFormerSection's while aFormSection holds none (see
+    // TkvGridArrangement::FormerSection).
     static void SaveGroupColumn(const QString& aGridName, const QString& aFormSection, const QString& aColumn);
-    static QString RestoreGroupColumn(const QString& aGridName, const QString& aFormSection);
+    static QString RestoreGroupColumn(const QString& aGridName, const QString& aFormSection,
+                                      const QString& aFormerSection = QString());
 
     // Lets the user arrange the view's columns as aArrangement allows,
     // restores the view's layout now and saves it on every change the user

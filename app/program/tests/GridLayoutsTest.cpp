@@ -400,4 +400,61 @@ TEST_P(GridLayouts, EveryGridComesBackAsTheUserLeftIt)
     }
 }
 
+// Each window keeps its own columns: "Customer", hidden in the customer
+// dashboard's documents where it repeats the customer chosen, stays in the
+// Estimates And Jobs window, also after a restart. Both windows start from
+// the one layout they kept before, as an earlier version saved it, so
+// nobody's layout is lost.
+TEST_P(GridLayouts, AColumnHiddenInTheDashboardStaysInTheOpenList)
+{
+    const auto restart = [] {
+        kvRegistryFinalize();
+        kvRegistryInitialize();
+    };
+    RegGate->RegCU()->EraseSection(QStringLiteral("Form States"));
+    RegGate->RegCU()->WriteString(QStringLiteral("Form States\\FinDocOpenListFrameState"),
+                                  QStringLiteral("FinDocViewColumns"), QStringLiteral("Salesperson|5|0"));
+    restart();
+    auto customer = NewObject<TQLboCustomer>("TQLboCustomer");
+    customer->SetListID(QStringLiteral("Customers"));
+    customer->SetUniqueListName(QStringLiteral("Harborview Signs"));
+    customer->StoreMe();
+    kvgListRegistry->FindList(QStringLiteral("Customers"))->Refresh(true);
+    const std::vector<TLayoutRow> rows = LayoutRows();
+    const auto row = [&rows](const char* aWindow) {
+        return *std::find_if(rows.cbegin(), rows.cend(),
+                             [aWindow](const TLayoutRow& r) { return QLatin1String(r.Window) == aWindow; });
+    };
+    // Which of the two columns the window's list of documents hides.
+    const auto hidden = [&](const char* aWindow) {
+        QWidget* window = OpenWindow(row(aWindow));
+        QTableView* grid = window ? Grid(window, QStringLiteral("FinDocView")) : nullptr;
+        if (!grid)
+            return std::pair{false, false};
+        const std::map<QString, TColumn> columns = Columns(grid);
+        return std::pair{columns.at(QStringLiteral("Customer")).Hidden, columns.at(QStringLiteral("Salesperson")).Hidden};
+    };
+
+    QWidget* dashboard = OpenWindow(row("acCustomerDashboard"));
+    ASSERT_NE(dashboard, nullptr);
+    QTableView* grid = Grid(dashboard, QStringLiteral("FinDocView"));
+    ASSERT_NE(grid, nullptr);
+    ShowPageOf(grid);
+    QHeaderView* header = grid->horizontalHeader();
+    ASSERT_TRUE(Columns(grid).at(QStringLiteral("Salesperson")).Hidden) << "the layout saved before";
+    QMenu* menu = kvOpenHeaderMenu(header, FirstShown(header));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(kvClickMenuEntry(menu, QStringLiteral("Customer")));
+    ASSERT_TRUE(Columns(grid).at(QStringLiteral("Customer")).Hidden);
+    kvProcessEvents(); // saved once the event loop runs
+    CloseChildren();
+    restart();
+
+    EXPECT_EQ(hidden("acOpen"), std::pair(false, true)) << "Customer shown, Salesperson hidden as before";
+    CloseChildren();
+    restart();
+    EXPECT_EQ(hidden("acCustomerDashboard"), std::pair(true, true));
+    CloseChildren();
+}
+
 INSTANTIATE_BOTH_ENGINES(GridLayouts);

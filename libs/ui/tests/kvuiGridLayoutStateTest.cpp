@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -199,6 +200,53 @@ TEST_F(GridLayoutStateTest, TheMenuNamesPictureColumnsByTheirHintAndOffersAChoic
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(Entries(menu), QStringList({"Name"}));
     menu->hide();
+}
+
+// Where several windows kept one layout of a grid, each window starts from
+// it until it has kept its own; what one window changes then stays with
+// that window, and the shared layout stays for the windows that have not
+// kept their own yet. The grouping follows the same way.
+TEST_F(GridLayoutStateTest, EachWindowStartsFromTheLayoutTheWindowsSharedBefore)
+{
+    const QString shared = QStringLiteral("SharedFormState");
+    const QString first = QStringLiteral("FirstFormState");
+    const QString second = QStringLiteral("SecondFormState");
+    for (const QString& section : {shared, first, second})
+        RegGate->RegCU()->EraseSection(TkvGridLayoutState::Section(section));
+    const auto cleanup = qScopeGuard([&] {
+        for (const QString& section : {shared, first, second})
+            RegGate->RegCU()->EraseSection(TkvGridLayoutState::Section(section));
+    });
+    // As the shared layout was written before: Cost first, Part Number hidden.
+    RegGate->RegCU()->WriteString(TkvGridLayoutState::Section(shared), QStringLiteral("ItemsViewColumns"),
+                                  QStringLiteral("Name|1|120;PartNumber|2|0;Cost|0|90;Id|3|0"));
+    RegGate->RegCU()->WriteString(TkvGridLayoutState::Section(shared), QStringLiteral("ItemsViewGroupBy"),
+                                  QStringLiteral("Name"));
+    const TkvGridArrangement arrangement{cPartsOffered, true, shared};
+    {
+        TGrid grid(cPartCaptions, cPartFields);
+        TkvGridLayoutState::Follow(&grid.View, first, arrangement);
+        QHeaderView* header = grid.View.horizontalHeader();
+        EXPECT_EQ(header->logicalIndex(0), 2) << "the shared layout";
+        EXPECT_TRUE(header->isSectionHidden(1));
+        kvClickMenuEntry(kvOpenHeaderMenu(header, 0), QStringLiteral("Name"));
+        ASSERT_TRUE(header->isSectionHidden(0));
+        TkvGridLayoutState::SaveGroupColumn(grid.View.objectName(), first, QString());
+        QApplication::processEvents();
+    }
+    TGrid again(cPartCaptions, cPartFields);
+    TkvGridLayoutState::Follow(&again.View, first, arrangement);
+    EXPECT_TRUE(again.View.horizontalHeader()->isSectionHidden(0)) << "the first window's own";
+    EXPECT_EQ(again.View.horizontalHeader()->logicalIndex(0), 2);
+    EXPECT_EQ(TkvGridLayoutState::RestoreGroupColumn(again.View.objectName(), first, shared), QString());
+
+    TGrid other(cPartCaptions, cPartFields);
+    TkvGridLayoutState::Follow(&other.View, second, arrangement);
+    QHeaderView* header = other.View.horizontalHeader();
+    EXPECT_FALSE(header->isSectionHidden(0)) << "hidden in the first window only";
+    EXPECT_TRUE(header->isSectionHidden(1)) << "still the shared layout";
+    EXPECT_EQ(header->logicalIndex(0), 2);
+    EXPECT_EQ(TkvGridLayoutState::RestoreGroupColumn(other.View.objectName(), second, shared), QStringLiteral("Name"));
 }
 
 TEST_F(GridLayoutStateTest, ColumnsAreKnownByCaptionSoNewAndDroppedOnesAreHarmless)

@@ -127,6 +127,14 @@ public:
         aEditor->setGeometry(rect);
     }
 
+protected:
+    void initStyleOption(QStyleOptionViewItem* aOption, const QModelIndex& aIndex) const override
+    {
+        QStyledItemDelegate::initStyleOption(aOption, aIndex);
+        if (aIndex.column() == TLineItemsModel::EachColumn || aIndex.column() == TLineItemsModel::ExtendedColumn)
+            kvAmountCellOption(aOption);
+    }
+
 private:
     TLineItemsModel* fModel;
 };
@@ -202,9 +210,9 @@ TLineItemsFrame::TLineItemsFrame(QWidget* aParent)
     header->setSectionResizeMode(TLineItemsModel::DescriptionColumn, QHeaderView::Stretch);
     fGrid->setColumnWidth(TLineItemsModel::ItemTypeColumn, 28);
     fGrid->setColumnWidth(TLineItemsModel::QuantityColumn, 60);
-    fGrid->setColumnWidth(TLineItemsModel::EachColumn, 90);
-    fGrid->setColumnWidth(TLineItemsModel::ExtendedColumn, 100);
     fGrid->setColumnWidth(TLineItemsModel::TaxColumn, 120);
+    for (int column : {int(TLineItemsModel::EachColumn), int(TLineItemsModel::ExtendedColumn)})
+        kvFitAmountColumn(fGrid, column);
     new TkvColumnCursor(fGrid, TLineItemsModel::TaxColumn, kvCheckMarkCursor());
     kvFitColumnsToCaptions(header);
 

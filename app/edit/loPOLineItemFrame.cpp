@@ -102,6 +102,14 @@ public:
         }
         QStyledItemDelegate::setModelData(aEditor, aModel, aIndex);
     }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* aOption, const QModelIndex& aIndex) const override
+    {
+        QStyledItemDelegate::initStyleOption(aOption, aIndex);
+        if (aIndex.column() == TPOLineItemsModel::EachColumn || aIndex.column() == TPOLineItemsModel::TotalColumn)
+            kvAmountCellOption(aOption);
+    }
 };
 
 } // namespace
@@ -296,9 +304,9 @@ TPOLineItemFrame::TPOLineItemFrame(QWidget* aParent)
     header->setSectionResizeMode(TPOLineItemsModel::DescriptionColumn, QHeaderView::Stretch);
     LineItemGrid->setColumnWidth(TPOLineItemsModel::QuantityColumn, 60);
     LineItemGrid->setColumnWidth(TPOLineItemsModel::PartNumberColumn, 110);
-    LineItemGrid->setColumnWidth(TPOLineItemsModel::EachColumn, 90);
-    LineItemGrid->setColumnWidth(TPOLineItemsModel::TotalColumn, 100);
     LineItemGrid->setColumnWidth(TPOLineItemsModel::TaxableColumn, 60);
+    for (int column : {int(TPOLineItemsModel::EachColumn), int(TPOLineItemsModel::TotalColumn)})
+        kvFitAmountColumn(LineItemGrid, column);
     kvFitColumnsToCaptions(header);
 
     const TLineGridCommands::TActions rowActions = fRowCommands.MakeActions(this, LineItemGrid);

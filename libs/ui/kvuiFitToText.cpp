@@ -1,5 +1,7 @@
 #include "kvuiFitToText.h"
 
+#include "kvuiDisplayFormats.h"
+
 #include <QAbstractItemModel>
 #include <QAbstractScrollArea>
 #include <QComboBox>
@@ -9,6 +11,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -72,6 +75,41 @@ int FitSections(QHeaderView* aHeader)
 }
 
 } // namespace
+
+int kvCellTextWidth(const QTableView* aGrid, const QString& aText)
+{
+    // The style places a cell's text in a rectangle of the size the text
+    // needs (its margins included), bounded by the cell: in a cell wide
+    // enough, that size.
+    QStyleOptionViewItem option;
+    option.initFrom(aGrid);
+    option.font = aGrid->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = aText;
+    option.rect = QRect(0, 0, QWIDGETSIZE_MAX / 2, option.fontMetrics.height() + 4);
+    const int text = aGrid->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, aGrid).width();
+    // A grid with lines draws them inside its columns.
+    return text + (aGrid->showGrid() ? 1 : 0);
+}
+
+void kvFitColumnToCellText(QTableView* aGrid, int aColumn, const QString& aText)
+{
+    const int needed = kvCellTextWidth(aGrid, aText);
+    if (aGrid->columnWidth(aColumn) < needed)
+        aGrid->setColumnWidth(aColumn, needed);
+}
+
+void kvFitAmountColumn(QTableView* aGrid, int aColumn)
+{
+    kvFitColumnToCellText(aGrid, aColumn, kvFormatFloat(QString::fromLatin1(kvMoneyDisplayFormat), -99999999.99));
+}
+
+void kvAmountCellOption(QStyleOptionViewItem* aOption)
+{
+    aOption->textElideMode = Qt::ElideLeft;
+    aOption->features.setFlag(QStyleOptionViewItem::WrapText, false);
+}
 
 void kvFitColumnsToCaptions(QHeaderView* aHeader)
 {

@@ -1,10 +1,14 @@
 #include "kvuiFitToText.h"
 
+#include "UiTestSupport.h"
+#include "kvuiDisplayFormats.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -30,6 +34,40 @@ TEST(FitToText, AComboKeepsItsLongestItemWholeInANarrowRow)
     const int longest = units->fontMetrics().horizontalAdvance(QStringLiteral("Square Feet Per Gallon"));
     EXPECT_GT(units->width(), longest);
     EXPECT_EQ(units->currentText(), QStringLiteral("in"));
+}
+
+// An amount column shows an eight-digit amount with its cents whole, and
+// takes little more room than that; a larger amount is cut at its left and
+// still ends with its cents.
+TEST(FitToText, AnAmountColumnHoldsEightDigitsWithTheirCents)
+{
+    struct TAmountDelegate : QStyledItemDelegate
+    {
+        using QStyledItemDelegate::QStyledItemDelegate;
+        void initStyleOption(QStyleOptionViewItem* aOption, const QModelIndex& aIndex) const override
+        {
+            QStyledItemDelegate::initStyleOption(aOption, aIndex);
+            kvAmountCellOption(aOption);
+        }
+    };
+    const QString format = QString::fromLatin1(kvMoneyDisplayFormat);
+    const QString eight = kvFormatFloat(format, -12345678.90);
+    const QString larger = kvFormatFloat(format, 123456789012.34);
+    QStandardItemModel model(2, 2);
+    model.setItem(0, 0, new QStandardItem(eight));
+    model.setItem(1, 0, new QStandardItem(larger));
+    QTableView grid;
+    grid.setModel(&model);
+    grid.setWordWrap(true);
+    grid.setItemDelegate(new TAmountDelegate(&grid));
+    grid.setColumnWidth(0, 20);
+    grid.resize(600, 200);
+    grid.show();
+    kvFitAmountColumn(&grid, 0);
+    EXPECT_EQ(kvShownCellText(&grid, model.index(0, 0)), eight);
+    EXPECT_LT(grid.columnWidth(0), grid.fontMetrics().horizontalAdvance(eight) + 30) << grid.columnWidth(0);
+    const QString shown = kvShownCellText(&grid, model.index(1, 0));
+    EXPECT_TRUE(shown.startsWith(QChar(0x2026)) && shown.endsWith(QStringLiteral(".34"))) << shown.toStdString();
 }
 
 // Sections narrower than their caption are widened to it; wider ones and

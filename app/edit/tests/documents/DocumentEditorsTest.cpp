@@ -22,6 +22,7 @@
 #include "kvuiLookupCombo.h"
 #include "kvuiObjectBinding.h"
 #include "loLineItemsFrame.h"
+#include "loLineItemsModel.h"
 #include "qlboCustomer.h"
 #include "qlboDeposit.h"
 #include "qlboEstimate.h"
@@ -45,6 +46,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -689,6 +691,45 @@ TEST_P(DocumentEditorDb, PrintOptionsOfAStoredDocumentLeaveItUnchanged)
         EXPECT_FALSE(editor && editor->isVisible());
     }
     EXPECT_EQ(RowCount(QStringLiteral("FinDocs"), QStringLiteral("Total = 140")), 2);
+}
+
+// The amount columns of both editors show an eight-digit amount with its
+// cents whole, negative too, however the user's locale writes it; a larger
+// amount is cut at its left and still ends with its cents.
+TEST_P(DocumentEditorDb, AmountColumnsShowAnEightDigitAmountWithItsCents)
+{
+    const QLocale previous;
+    const auto restore = qScopeGuard([previous] { QLocale::setDefault(previous); });
+    const QRegularExpression eightDigits(QStringLiteral("^\\(?12\\D345\\D678\\D90\\)?$"));
+    for (const char* locale : {"en_US", "it_CH", "de_DE"})
+        for (const char* kind : {"TQLboEstimate", "TQLboJob"}) {
+            SCOPED_TRACE(std::string(locale) + " " + kind);
+            QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+            auto doc = NewBo<TQLboFinDoc>(kind);
+            for (double each : {12345678.90, -12345678.90, 123456789012.34})
+                doc->LineItem()->AddLineItem(Line(each).Get());
+            doc->RecalculateAll();
+            QPointer<TEditFinDocForm> editor = qstrcmp(kind, "TQLboJob") == 0
+                                                   ? static_cast<TEditFinDocForm*>(OpenEditor<TEditJobForm>(doc.Get()))
+                                                   : OpenEditor<TEditEstimateForm>(doc.Get());
+            kvProcessEvents();
+            auto* grid = Child<QTableView>(editor, "ItemsGrid");
+            ASSERT_NE(grid, nullptr);
+            for (int column : {int(TLineItemsModel::EachColumn), int(TLineItemsModel::ExtendedColumn)}) {
+                for (int row : {0, 1}) {
+                    const QString text = grid->model()->index(row, column).data().toString();
+                    EXPECT_TRUE(eightDigits.match(text).hasMatch()) << text.toStdString();
+                    EXPECT_EQ(kvShownCellText(grid, grid->model()->index(row, column)).toStdString(),
+                              text.toStdString())
+                        << "row " << row << ", column " << column;
+                }
+                const QString large = grid->model()->index(2, column).data().toString();
+                const QString shown = kvShownCellText(grid, grid->model()->index(2, column));
+                EXPECT_TRUE(shown.endsWith(large.right(3)) && (shown == large || shown.startsWith(QChar(0x2026))))
+                    << shown.toStdString() << " of " << large.toStdString();
+            }
+            CloseOpenEditors();
+        }
 }
 
 } // namespace

@@ -466,6 +466,27 @@ TEST_P(PurchaseOrderEditorDb, RefusedQuantitiesAndPricesLeaveTheLineAsItWas)
     }
 }
 
+// The order's amount columns show an eight-digit amount with its cents
+// whole, as the estimate's do, in the user's locale.
+TEST_P(PurchaseOrderEditorDb, AmountColumnsShowAnEightDigitAmountWithItsCents)
+{
+    const QLocale previous;
+    const auto restore = qScopeGuard([previous] { QLocale::setDefault(previous); });
+    for (const char* locale : {"en_US", "de_DE"}) {
+        SCOPED_TRACE(locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        auto order = NewOrder({"12345678.90"});
+        auto* editor = Open(order.Get());
+        QTableView* grid = Child<TPOLineItemFrame>(editor, "POLineItemFrame1")->Grid();
+        for (int column : {int(TPOLineItemsModel::EachColumn), int(TPOLineItemsModel::TotalColumn)}) {
+            const QModelIndex cell = grid->model()->index(0, column);
+            EXPECT_TRUE(cell.data().toString().startsWith(QStringLiteral("12"))) << cell.data().toString().toStdString();
+            EXPECT_EQ(kvShownCellText(grid, cell).toStdString(), cell.data().toString().toStdString()) << column;
+        }
+        CloseOpenEditors();
+    }
+}
+
 // The line editor refuses the same, naming the field, and keeps the window
 // open; a good value is taken.
 TEST_P(PurchaseOrderEditorDb, LineEditorRefusesBadQuantitiesAndPrices)

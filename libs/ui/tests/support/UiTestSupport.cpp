@@ -8,7 +8,13 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
+#include <QMap>
 #include <QMenu>
+#include <QPair>
+#include <QProxyStyle>
+#include <QScopeGuard>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -98,4 +104,46 @@ bool kvClickMenuEntry(QMenu* aMenu, const QString& aText)
     ADD_FAILURE() << "no entry reads " << aText.toStdString() << " among: " << shown.join(QStringLiteral(" | ")).toStdString();
     aMenu->hide();
     return false;
+}
+
+namespace {
+
+// The options the cells of a grid are drawn with, as its style receives them.
+class TCellRecorder : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawControl(ControlElement aElement, const QStyleOption* aOption, QPainter* aPainter,
+                     const QWidget* aWidget) const override
+    {
+        if (aElement == CE_ItemViewItem)
+            if (const auto* cell = qstyleoption_cast<const QStyleOptionViewItem*>(aOption))
+                Cells.insert({cell->index.row(), cell->index.column()}, *cell);
+        QProxyStyle::drawControl(aElement, aOption, aPainter, aWidget);
+    }
+    mutable QMap<QPair<int, int>, QStyleOptionViewItem> Cells;
+};
+
+} // namespace
+
+QString kvShownCellText(QTableView* aGrid, const QModelIndex& aIndex)
+{
+    QStyle* own = aGrid->testAttribute(Qt::WA_SetStyle) ? aGrid->style() : nullptr;
+    TCellRecorder recorder(aGrid->style()->name());
+    aGrid->setStyle(&recorder);
+    const auto restore = qScopeGuard([&] { aGrid->setStyle(own); });
+    aGrid->scrollTo(aIndex);
+    aGrid->grab();
+    const auto cell = recorder.Cells.constFind({aIndex.row(), aIndex.column()});
+    if (cell == recorder.Cells.cend()) {
+        ADD_FAILURE() << "cell " << aIndex.row() << ", " << aIndex.column() << " not drawn";
+        return QString();
+    }
+    // The style draws the text within its rectangle, less a margin each side.
+    const int margin = recorder.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, aGrid) + 1;
+    const int room = recorder.subElementRect(QStyle::SE_ItemViewItemText, &*cell, aGrid).width() - 2 * margin;
+    const bool fits = cell->fontMetrics.horizontalAdvance(cell->text) <= room;
+    if (!fits && cell->features.testFlag(QStyleOptionViewItem::WrapText))
+        return QString();
+    return cell->fontMetrics.elidedText(cell->text, cell->textElideMode, room);
 }

@@ -12,6 +12,8 @@
 
 class QHeaderView;
 class QMenu;
+class QModelIndex;
+class QTableView;
 
 // A settings store in memory, installed as the program's settings store for
 // its lifetime.
@@ -65,3 +67,7 @@ QMenu* kvOpenHeaderMenu(QHeaderView* aHeader, int aLogical);
 // Clicks the entry of the shown aMenu that reads aText; false (and a test
 // failure) when there is none.
 bool kvClickMenuEntry(QMenu* aMenu, const QString& aText);
+// What the grid's cell shows of its text, drawn as the grid draws it (its
+// delegate's options, its style): the text whole when it fits the cell on
+// one line, else as the cell cuts it ("" for a text that wraps).
+QString kvShownCellText(QTableView* aGrid, const QModelIndex& aIndex);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -38,15 +39,46 @@ TProgressDialog::TProgressDialog(QWidget* aParent)
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
     ProgressBar->setTextVisible(false);
+    CancelButton = new QPushButton(tr("Cancel"), this);
+    CancelButton->setObjectName(QStringLiteral("btnCancel"));
+    CancelButton->setAutoDefault(false);
+    CancelButton->hide();
+    connect(CancelButton, &QPushButton::clicked, this, &TProgressDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(7, 7, 7, 7);
     layout->setSpacing(3);
     layout->addWidget(ProgressLabel);
     layout->addWidget(ProgressBar);
-    // 45 pixels high, or as high as the caption and the bar need in the
-    // user's font.
+    layout->addWidget(CancelButton, 0, Qt::AlignRight);
+    FitHeight();
+}
+
+void TProgressDialog::FitHeight()
+{
+    // 45 pixels high, or as high as the caption, the bar and the button
+    // shown need in the user's font.
+    layout()->activate();
     setFixedHeight(qMax(45, sizeHint().height()));
+}
+
+void TProgressDialog::SetCancellable(bool aCancellable)
+{
+    CancelButton->setVisible(aCancellable);
+    FitHeight();
+}
+
+bool TProgressDialog::Cancellable() const
+{
+    return !CancelButton->isHidden();
+}
+
+void TProgressDialog::reject()
+{
+    // Escape or Cancel asks the work to stop; the window itself is its
+    // caller's to hide, and without Cancel there is nothing to stop.
+    if (Cancellable())
+        fCancelled = true;
 }
 
 QString TProgressDialog::Caption() const
@@ -73,6 +105,7 @@ void TProgressDialog::Repaint()
 
 void TProgressDialog::Reset(const QString& aCaption)
 {
+    fCancelled = false;
     ProgressLabel->setText(aCaption);
     SetPosition(0);
     Repaint();

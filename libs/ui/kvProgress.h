@@ -3,12 +3,15 @@
 // The one "Progress" window that long operations on the UI thread fill with
 // a caption and a percentage. Every step repaints it and lets the
 // application process pending events, so that windows stay painted while
-// the work goes on. Callers show and hide the window themselves.
+// the work goes on. Callers show and hide the window themselves. Work the
+// user may stop shows a "Cancel" button under the bar and asks Cancelled()
+// between its steps.
 
 #include <QDialog>
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class TShadeLine;
 
 class TProgressDialog : public QDialog
@@ -29,13 +32,27 @@ public:
     QString Caption() const;
     int Position() const;
 
+    // Whether the window offers Cancel (off until a caller turns it on).
+    void SetCancellable(bool aCancellable);
+    bool Cancellable() const;
+    // Whether Cancel (the button or Escape) was pressed since the last
+    // Reset. The window stays up: the work stops and its caller hides it.
+    bool Cancelled() const { return fCancelled; }
+
     QLabel* ProgressLabel;
     QProgressBar* ProgressBar;
     TShadeLine* ShadeLine1;
+    QPushButton* CancelButton;
+
+public slots:
+    void reject() override;
 
 private:
     void SetPosition(int aPercentage);
     void Repaint();
+    void FitHeight();
+
+    bool fCancelled = false;
 };
 
 // Created hidden by QuillUiInitialize, freed by QuillUiFinalize.

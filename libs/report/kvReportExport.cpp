@@ -62,6 +62,29 @@ bool IsPlainNumber(const QString& aText)
     return number.match(aText).hasMatch();
 }
 
+// Lays out the rest of the report, then tells of each page read: a stop
+// raises EkvSilentAbort.
+class TPagesRead
+{
+public:
+    TPagesRead(const TkvReportLayout& aLayout, const TkvPageProgress& aProgress) : fProgress(aProgress)
+    {
+        if (!kvLayOutReportWithProgress(aLayout, aProgress))
+            throw EkvSilentAbort();
+        fCount = aLayout.PageCount();
+    }
+    int Count() const { return fCount; }
+    void Read(int aPage) const
+    {
+        if (fProgress && !fProgress(aPage + 1, fCount))
+            throw EkvSilentAbort();
+    }
+
+private:
+    const TkvPageProgress& fProgress;
+    int fCount = 0;
+};
+
 void SaveAs(const QString& aFileName, const QByteArray& aBytes)
 {
     QSaveFile file(aFileName);
@@ -72,10 +95,11 @@ void SaveAs(const QString& aFileName, const QByteArray& aBytes)
 
 } // namespace
 
-QString kvReportAsText(const TkvReportLayout& aLayout)
+QString kvReportAsText(const TkvReportLayout& aLayout, const TkvPageProgress& aProgress)
 {
+    const TPagesRead pages(aLayout, aProgress);
     QString text;
-    for (int page = 0; page < aLayout.PageCount(); ++page) {
+    for (int page = 0; page < pages.Count(); ++page) {
         if (page > 0)
             text += u'\f';
         for (auto& row : PageRows(aLayout, page)) {
@@ -96,19 +120,23 @@ QString kvReportAsText(const TkvReportLayout& aLayout)
             text += line;
             text += u'\n';
         }
+        pages.Read(page);
     }
     return text;
 }
 
-QByteArray kvReportAsSpreadsheetXml(const TkvReportLayout& aLayout, const QString& aSheetName)
+QByteArray kvReportAsSpreadsheetXml(const TkvReportLayout& aLayout, const QString& aSheetName,
+                                    const TkvPageProgress& aProgress)
 {
+    const TPagesRead read(aLayout, aProgress);
     std::vector<std::vector<std::vector<TkvPlacedTextLine>>> pages;
     std::vector<double> lefts;
-    for (int page = 0; page < aLayout.PageCount(); ++page) {
+    for (int page = 0; page < read.Count(); ++page) {
         pages.push_back(PageRows(aLayout, page));
         for (const auto& row : pages.back())
             for (const TkvPlacedTextLine& words : row)
                 lefts.push_back(words.Anchor);
+        read.Read(page);
     }
     // The columns: the places words are aligned to, those close to one
     // another made one.
@@ -174,12 +202,13 @@ QByteArray kvReportAsSpreadsheetXml(const TkvReportLayout& aLayout, const QStrin
     return bytes;
 }
 
-void kvWriteReportText(const TkvReportLayout& aLayout, const QString& aFileName)
+void kvWriteReportText(const TkvReportLayout& aLayout, const QString& aFileName, const TkvPageProgress& aProgress)
 {
-    SaveAs(aFileName, kvReportAsText(aLayout).toUtf8());
+    SaveAs(aFileName, kvReportAsText(aLayout, aProgress).toUtf8());
 }
 
-void kvWriteReportSpreadsheet(const TkvReportLayout& aLayout, const QString& aFileName, const QString& aSheetName)
+void kvWriteReportSpreadsheet(const TkvReportLayout& aLayout, const QString& aFileName, const QString& aSheetName,
+                              const TkvPageProgress& aProgress)
 {
-    SaveAs(aFileName, kvReportAsSpreadsheetXml(aLayout, aSheetName));
+    SaveAs(aFileName, kvReportAsSpreadsheetXml(aLayout, aSheetName, aProgress));
 }

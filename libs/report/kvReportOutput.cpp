@@ -1,6 +1,7 @@
 #include "kvReportOutput.h"
 
 #include "kvReportPreview.h"
+#include "kvReportProgress.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,8 +17,10 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -61,9 +64,12 @@ QPageLayout FullPageLayout(const TkvReportLayout& aLayout)
     return QPageLayout(aLayout.PageSize, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-void PaintPages(const TkvReportLayout& aLayout, QPainter& aPainter, QPagedPaintDevice& aDevice, int aFrom, int aTo)
+// Paints the pages from aFrom to aTo (laid out already); false when
+// aProgress said stop.
+bool PaintPages(const TkvReportLayout& aLayout, QPainter& aPainter, QPagedPaintDevice& aDevice, int aFrom, int aTo,
+                const TkvPageProgress& aProgress)
 {
-    // Every page shows the whole report's count: it is laid out first.
+    // Every page shows the whole report's count.
     const int total = aLayout.PageCount();
     for (int page = aFrom; page <= aTo; ++page) {
         if (page > aFrom)
@@ -73,13 +79,82 @@ void PaintPages(const TkvReportLayout& aLayout, QPainter& aPainter, QPagedPaintD
         kvPaintReportPage(aPainter, aLayout, page, total);
         aPainter.restore();
         kvReleasePageTexts(aLayout, page);
+        if (aProgress && !aProgress(page - aFrom + 1, aTo - aFrom + 1))
+            return false;
     }
+    return true;
 }
+
+// A printer's output file while it is printed: the printer writes into a
+// new file beside it, which takes the file's name once every page is there;
+// otherwise it is removed and the file that was there stays as it was.
+class TPrintedFile
+{
+public:
+    explicit TPrintedFile(QPrinter& aPrinter) : fPrinter(aPrinter), fTarget(aPrinter.outputFileName())
+    {
+        if (fTarget.isEmpty())
+            return;
+        const QFileInfo target(fTarget);
+        fPart.setFileTemplate(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+        if (!fPart.open())
+            throw EkvReportError(QStringLiteral("The file \"%1\" cannot be written: %2.")
+                                     .arg(QDir::toNativeSeparators(fTarget), fPart.errorString()));
+        fPart.close();
+        fPrinter.setOutputFileName(fPart.fileName());
+    }
+    ~TPrintedFile()
+    {
+        if (!fTarget.isEmpty())
+            fPrinter.setOutputFileName(fTarget);
+    }
+    TPrintedFile(const TPrintedFile&) = delete;
+    TPrintedFile& operator=(const TPrintedFile&) = delete;
+
+    void Commit()
+    {
+        if (fTarget.isEmpty())
+            return;
+        // The file keeps its permissions; a new one gets a file's usual ones
+        // rather than the private ones of a file in the making.
+        const QFileDevice::Permissions usual = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                               | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        fPart.setPermissions(QFile::exists(fTarget) ? QFile::permissions(fTarget) : usual);
+        // rename() puts the new file in the old one's place in one step.
+        if (std::rename(QFile::encodeName(fPart.fileName()).constData(), QFile::encodeName(fTarget).constData()) != 0)
+            throw EkvReportError(QStringLiteral("The file \"%1\" cannot be written.")
+                                     .arg(QDir::toNativeSeparators(fTarget)));
+        fPart.setAutoRemove(false);
+    }
+
+private:
+    QPrinter& fPrinter;
+    QString fTarget;
+    QTemporaryFile fPart;
+};
 
 } // namespace
 
-void kvWriteReportPdf(const TkvReportLayout& aLayout, const QString& aFileName, const TkvPdfInfo& aInfo)
+bool kvLayOutReportWithProgress(const TkvReportLayout& aLayout, const TkvPageProgress& aProgress)
 {
+    // Long enough for the layout to get on, short enough for the windows
+    // to stay painted.
+    constexpr int kSliceMs = 50;
+    if (!aProgress) {
+        aLayout.PageCount();
+        return true;
+    }
+    while (!aLayout.LayOutMore(kSliceMs))
+        if (!aProgress(aLayout.FinishedPages(), 0))
+            return false;
+    return true;
+}
+
+void kvWriteReportPdf(const TkvReportLayout& aLayout, const QString& aFileName, const TkvPdfInfo& aInfo,
+                      const TkvPageProgress& aProgress)
+{
+    if (!kvLayOutReportWithProgress(aLayout, aProgress))
+        throw EkvSilentAbort();
     QSaveFile file(aFileName);
     if (!file.open(QIODevice::WriteOnly))
         throw EkvReportError(QStringLiteral("The PDF file \"%1\" cannot be written: %2.")
@@ -95,7 +170,9 @@ void kvWriteReportPdf(const TkvReportLayout& aLayout, const QString& aFileName, 
         if (!painter.begin(&writer))
             throw EkvReportError(QStringLiteral("The PDF file \"%1\" cannot be written.")
                                      .arg(QDir::toNativeSeparators(aFileName)));
-        PaintPages(aLayout, painter, writer, 0, std::max(0, aLayout.PageCount() - 1));
+        // A stop leaves the new file unsaved: the one there stays.
+        if (!PaintPages(aLayout, painter, writer, 0, std::max(0, aLayout.PageCount() - 1), aProgress))
+            throw EkvSilentAbort();
         painter.end();
     }
     if (!file.commit())
@@ -103,10 +180,12 @@ void kvWriteReportPdf(const TkvReportLayout& aLayout, const QString& aFileName, 
                                  .arg(QDir::toNativeSeparators(aFileName), file.errorString()));
 }
 
-void kvPrintReport(const TkvReportLayout& aLayout, QPrinter& aPrinter)
+void kvPrintReport(const TkvReportLayout& aLayout, QPrinter& aPrinter, const TkvPageProgress& aProgress)
 {
     aPrinter.setFullPage(true);
     aPrinter.setPageLayout(FullPageLayout(aLayout));
+    if (!kvLayOutReportWithProgress(aLayout, aProgress))
+        throw EkvSilentAbort();
     int from = 0;
     int to = aLayout.PageCount() - 1;
     if (aPrinter.printRange() == QPrinter::PageRange && aPrinter.fromPage() > 0) {
@@ -115,22 +194,39 @@ void kvPrintReport(const TkvReportLayout& aLayout, QPrinter& aPrinter)
     }
     if (to < from)
         return;
+    TPrintedFile file(aPrinter);
     QPainter painter;
     if (!painter.begin(&aPrinter))
         throw EkvReportError(QStringLiteral("The printer \"%1\" cannot print.").arg(aPrinter.printerName()));
-    PaintPages(aLayout, painter, aPrinter, from, to);
+    if (!PaintPages(aLayout, painter, aPrinter, from, to, aProgress)) {
+        aPrinter.abort();
+        painter.end();
+        throw EkvSilentAbort();
+    }
     painter.end();
+    file.Commit();
+}
+
+void kvPrintReportShowingProgress(const TkvReportLayout& aLayout, QPrinter& aPrinter)
+{
+    TkvReportProgress progress(TkvReportProgress::Printing);
+    kvPrintReport(aLayout, aPrinter, progress.Callback());
 }
 
 bool kvPrintReportWithDialog(const TkvReportLayout& aLayout, QWidget* aParent)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(FullPageLayout(aLayout));
+    {
+        TkvReportProgress progress(TkvReportProgress::Printing);
+        if (!kvLayOutReportWithProgress(aLayout, progress.Callback()))
+            throw EkvSilentAbort();
+    }
     QPrintDialog dialog(&printer, aParent);
     dialog.setMinMax(1, std::max(1, aLayout.PageCount()));
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    kvPrintReport(aLayout, printer);
+    kvPrintReportShowingProgress(aLayout, printer);
     return true;
 }
 
@@ -236,7 +332,8 @@ bool kvIsPlainMailAddress(const QString& aAddress)
     return aAddress.size() <= 254 && plain.match(aAddress).hasMatch();
 }
 
-QString kvMailReport(const TkvReportLayout& aLayout, const TkvPdfInfo& aInfo, const TkvReportMail& aMail)
+QString kvMailReport(const TkvReportLayout& aLayout, const TkvPdfInfo& aInfo, const TkvReportMail& aMail,
+                     const TkvPageProgress& aProgress)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
     if (program.isEmpty())
@@ -257,7 +354,8 @@ QString kvMailReport(const TkvReportLayout& aLayout, const TkvPdfInfo& aInfo, co
         throw EkvReportError(QStringLiteral("The folder for the mailed report cannot be created: %1")
                                  .arg(mailing.errorString()));
     const QString path = mailing.filePath(kvSafeReportFileName(aMail.FileName));
-    kvWriteReportPdf(aLayout, path, aInfo);
+    // A stop takes the mailing's folder with it.
+    kvWriteReportPdf(aLayout, path, aInfo, aProgress);
     mailing.setAutoRemove(false);
     if (!QProcess::startDetached(program, kvMailProgramArguments(aMail, path)))
         throw EkvReportError(QStringLiteral("The mail program \"%1\" could not be started. The report is "

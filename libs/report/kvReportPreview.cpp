@@ -3,11 +3,13 @@
 #include "kvReportExport.h"
 #include "kvReportOutput.h"
 #include "kvReportPagesView.h"
+#include "kvReportProgress.h"
 #include "kvuiDialogService.h"
 #include "kvuiGuard.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -70,8 +72,14 @@ TkvReportPreviewForm::TkvReportPreviewForm(const TkvReportLayout& aLayout, const
     fCloseButton->setDefault(true);
     connect(fCloseButton, &QPushButton::clicked, this, kvGuarded([this] { reject(); }));
 
+    fStatus = new QLabel(this);
+    fStatus->setObjectName(QStringLiteral("lblStatus"));
+    fStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long path never widens the window.
+    fStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
+    buttons->addWidget(fStatus, 1);
     buttons->addWidget(fCloseButton);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -146,20 +154,24 @@ void TkvReportPreviewForm::BuildCommands()
 
     const QString caption = fCaption;
     AddSaveCommand("actSaveAsPdf", tr("Save as PDF..."), tr("PDF files (*.pdf)"), QStringLiteral(".pdf"),
-                   [this, caption](const QString& aFile) {
+                   [this, caption](const QString& aFile, const TkvPageProgress& aProgress) {
                        TkvPdfInfo info;
                        info.Title = caption;
-                       kvWriteReportPdf(fLayout, aFile, info);
+                       kvWriteReportPdf(fLayout, aFile, info, aProgress);
                    });
     AddSaveCommand("actSaveAsText", tr("Save as Text..."), tr("Text files (*.txt)"), QStringLiteral(".txt"),
-                   [this](const QString& aFile) { kvWriteReportText(fLayout, aFile); });
+                   [this](const QString& aFile, const TkvPageProgress& aProgress) {
+                       kvWriteReportText(fLayout, aFile, aProgress);
+                   });
     AddSaveCommand("actSaveAsSpreadsheet", tr("Save as Spreadsheet..."), tr("XML spreadsheets (*.xml)"),
-                   QStringLiteral(".xml"),
-                   [this, caption](const QString& aFile) { kvWriteReportSpreadsheet(fLayout, aFile, caption); });
+                   QStringLiteral(".xml"), [this, caption](const QString& aFile, const TkvPageProgress& aProgress) {
+                       kvWriteReportSpreadsheet(fLayout, aFile, caption, aProgress);
+                   });
 }
 
 void TkvReportPreviewForm::AddSaveCommand(const char* aName, const QString& aCaption, const QString& aFilter,
-                                          const QString& aSuffix, std::function<void(const QString&)> aWrite)
+                                          const QString& aSuffix,
+                                          std::function<void(const QString&, const TkvPageProgress&)> aWrite)
 {
     const QString start = kvSafeReportFileName(fCaption);
     QAction* action = AddCommand(QString::fromLatin1(aName), aCaption, [=, this] {
@@ -168,11 +180,23 @@ void TkvReportPreviewForm::AddSaveCommand(const char* aName, const QString& aCap
             return;
         if (QFileInfo(file).suffix().isEmpty())
             file += aSuffix;
+        fStatus->clear();
+        fStatus->setToolTip(QString());
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        aWrite(file);
-        // Writing laid out the whole report.
-        PagesChanged();
+        const auto restore = qScopeGuard([this] {
+            QApplication::restoreOverrideCursor();
+            // Writing laid out the whole report, or some of it.
+            PagesChanged();
+        });
+        try {
+            TkvReportProgress progress(TkvReportProgress::Writing);
+            aWrite(file, progress.Callback());
+        } catch (const EkvSilentAbort&) {
+            fStatus->setText(tr("Saving was cancelled: \"%1\" was not written.").arg(QDir::toNativeSeparators(file)));
+            throw;
+        }
+        fStatus->setText(tr("The report was saved as \"%1\".").arg(QDir::toNativeSeparators(file)));
+        fStatus->setToolTip(fStatus->text());
     });
     fToolBar->addAction(action);
 }

@@ -7,9 +7,11 @@
 // page's "[TotalPages#]" shows an ellipsis; going to the last page lays out
 // the rest at once. Commands: first, previous, next and last page, a page
 // number to go to, zoom in and out, fit the page's width, Print, "Save as
-// PDF...", "Save as Text...", "Save as Spreadsheet..." and Close.
+// PDF...", "Save as Text...", "Save as Spreadsheet..." and Close. Printing
+// and saving show the progress window (kvReportProgress.h); the line beside
+// Close says where a saved file went.
 
-#include "kvReportEngine.h"
+#include "kvReportOutput.h"
 #include "kvuiBasicForm.h"
 
 #include <QImage>
@@ -58,7 +60,7 @@ protected:
 private:
     void BuildCommands();
     void AddSaveCommand(const char* aName, const QString& aCaption, const QString& aFilter, const QString& aSuffix,
-                        std::function<void(const QString&)> aWrite);
+                        std::function<void(const QString&, const TkvPageProgress&)> aWrite);
     void LayOutInBackground();
     void PagesChanged();
     void UpdateNavigation();
@@ -71,6 +73,7 @@ private:
     QSpinBox* fPageNumber = nullptr;
     QLabel* fPageCount = nullptr;
     QPushButton* fCloseButton = nullptr;
+    QLabel* fStatus = nullptr;
     QTimer* fLayoutTimer = nullptr;
     bool fFitWidth = true;
     int fNumberedPage = -1;

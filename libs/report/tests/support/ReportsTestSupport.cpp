@@ -1,8 +1,10 @@
 #include "ReportsTestSupport.h"
 
 #include "QuillaryTest.h"
+#include "kvProgress.h"
 #include "kvReportEngine.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -136,4 +138,28 @@ void ExpectTextLinesApart(const TkvReportLayout& aLayout, int aPageIndex, double
                 << '"' << lines[i].Text.toStdString() << "\" is drawn over or against \"" << lines[j].Text.toStdString()
                 << '"';
         }
+}
+
+TCancelHalfWay::TCancelHalfWay()
+{
+    fPoll.setInterval(0);
+    QObject::connect(&fPoll, &QTimer::timeout, [this] {
+        if (fPressed || !ProgressDialog || !ProgressDialog->isVisible() || ProgressDialog->Position() < 50)
+            return;
+        fPressed = true;
+        fCaption = ProgressDialog->Caption();
+        fModal = ProgressDialog->isModal();
+        fBusy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        QTest::mouseClick(ProgressDialog->CancelButton, Qt::LeftButton);
+    });
+    fPoll.start();
+}
+
+void ExpectProgressWindowPutAway()
+{
+    ASSERT_NE(ProgressDialog, nullptr);
+    EXPECT_FALSE(ProgressDialog->isVisible());
+    EXPECT_FALSE(ProgressDialog->Cancellable());
+    EXPECT_EQ(ProgressDialog->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 class QWidget;
 class TkvReportLayout;
@@ -53,3 +54,27 @@ private:
     QString fFolder;
     QByteArray fOldPath;
 };
+
+// Presses the progress window's Cancel, as a user would, once the window
+// shows the work half done (kvReportProgress.h); notes what the window
+// said then and whether it kept the other windows from input.
+class TCancelHalfWay
+{
+public:
+    TCancelHalfWay();
+    bool Pressed() const { return fPressed; }
+    QString Caption() const { return fCaption; }
+    bool WasModal() const { return fModal; }
+    bool WasBusy() const { return fBusy; }
+
+private:
+    QTimer fPoll;
+    bool fPressed = false;
+    QString fCaption;
+    bool fModal = false;
+    bool fBusy = false;
+};
+
+// A test failure unless the progress window is gone and back as it was
+// for its other users (no Cancel, not modal, no busy cursor left).
+void ExpectProgressWindowPutAway();

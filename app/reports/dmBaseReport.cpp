@@ -1,6 +1,7 @@
 #include "dmBaseReport.h"
 
 #include "Broker.h"
+#include "kvReportProgress.h"
 #include "kvUtils.h"
 #include "qlboShopInfo.h"
 #include "qlboSystemSettings.h"
@@ -98,13 +99,15 @@ void TBaseReportDM::PrintReport(TQLReportSettings* aSettings)
 void TBaseReportDM::EmailReport(TQLReportSettings* aSettings)
 {
     const TkvReportLayout layout = Run(aSettings);
-    kvMailReport(layout, PdfInfo(), MailMessage());
+    TkvReportProgress progress(TkvReportProgress::Writing);
+    kvMailReport(layout, PdfInfo(), MailMessage(), progress.Callback());
 }
 
 void TBaseReportDM::ExportReport(TQLReportSettings* aSettings, const QString& aFileName)
 {
     const TkvReportLayout layout = Run(aSettings);
-    kvWriteReportPdf(layout, aFileName, PdfInfo());
+    TkvReportProgress progress(TkvReportProgress::Writing);
+    kvWriteReportPdf(layout, aFileName, PdfInfo(), progress.Callback());
 }
 
 // ---------------------------------------------------------------------------

@@ -50,7 +50,8 @@ public:
     TQLReportSettings* ReportSettings() const { return fReportSettings; }
 
     // Store the settings, fill the data, build and lay out the report, and
-    // send it to the preview, the printer or a mail.
+    // send it to the preview, the printer or a mail. Printing, mailing and
+    // exporting show their progress and may be cancelled (EkvSilentAbort).
     virtual void ShowReport(TQLReportSettings* aSettings);
     virtual void PrintReport(TQLReportSettings* aSettings);
     virtual void EmailReport(TQLReportSettings* aSettings);

@@ -434,6 +434,36 @@ TEST_F(FinDocPrintout, TheMailGoesToTheCustomerWithTitleAndNumber)
     EXPECT_TRUE(PdfText(fake.Attachment()).contains(QStringLiteral("Decal")));
 }
 
+// A long estimate's mail writes its PDF with the progress window up first:
+// Cancel there sends nothing and leaves no mailing behind.
+TEST_F(FinDocPrintout, ALongMailShowsItsProgressAndCancelSendsNothing)
+{
+    TFakeMailProgram fake;
+    auto doc = Document<TQLboEstimate>("TQLboEstimate", {});
+    // Added without working out the totals after each, then worked out once.
+    doc->RecalculateOff();
+    doc->LineItem()->RecalculateOff();
+    for (int i = 1; i <= 6000; ++i)
+        doc->LineItem()->AddLineItem(Line(QStringLiteral("Banner %1").arg(i), "5").Get());
+    doc->LineItem()->RecalculateOn();
+    doc->RecalculateOn();
+    doc->RecalculateAll();
+    TFinDocReportDM dm(TFinDocReportDM::Estimate);
+    dm.Initialize(doc.Get());
+    TQLEstimateReportSettings settings;
+    settings.Title = QStringLiteral("Estimate");
+    const auto mailings = [] {
+        return QDir(kvReportMailFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    };
+    const QStringList before = mailings();
+    TCancelHalfWay cancel;
+    EXPECT_THROW(dm.EmailReport(&settings), EkvSilentAbort);
+    ASSERT_TRUE(cancel.Pressed()) << "the progress window never got half way";
+    EXPECT_TRUE(cancel.Caption().startsWith(QStringLiteral("Writing page "))) << cancel.Caption().toStdString();
+    ExpectProgressWindowPutAway();
+    EXPECT_EQ(mailings(), before);
+}
+
 TEST_F(FinDocPrintout, ThePackingSlipShipsWithoutPrices)
 {
     auto line = Line(QStringLiteral("Banner stand"), "80");

@@ -8,6 +8,7 @@
 #include "frLabelSelector.h"
 #include "frmDocumentReports.h"
 #include "frmFinDoc.h"
+#include "kvAllocator.h"
 #include "kvIntfImpl.h"
 #include "kvCheckinCheckoutDlg.h"
 #include "kvDM_DB.h"
@@ -263,6 +264,7 @@ void WireListCommands(TMainForm* aMainForm)
 // fill names its slot on the start-up list (kvProgramSlots.h).
 void StartQuillaryProgram()
 {
+    kvSetUpAllocator();
     const auto fill = &kvFillProgramSlot;
     // The windows apply the logged-in user's level.
     fill(QStringLiteral("windows' permission level"),

@@ -2,8 +2,9 @@
 // 20,000 customers, on SQLite and on PostgreSQL: each report's first page
 // as the preview shows it (query, bands, the first page's layout and its
 // painting), the long reports laid out to their last page (what Print,
-// Last Page and the exports wait for), and a sheet of mailing labels for
-// every customer written to a PDF.
+// Last Page and the exports wait for), the longest of them written to a
+// PDF, and a sheet of mailing labels for every customer written to a PDF;
+// each PDF with the process's peak memory above what it held before.
 
 #include "BenchMemory.h"
 #include "BenchRun.h"
@@ -15,6 +16,7 @@
 #include "dmDocumentListReports.h"
 #include "dmListReports.h"
 #include "dmPartyReports.h"
+#include "kvAllocator.h"
 #include "kvLists.h"
 #include "kvReportOutput.h"
 
@@ -169,17 +171,44 @@ long ResidentKilobytes()
     return 0;
 }
 
+// Runs aWrite once per iteration, with the most memory the process held
+// meanwhile above what it held before.
+template <class TWrite>
+void WritePdfs(benchmark::State& aState, TWrite aWrite)
+{
+    double peak = 0;
+    for (auto _ : aState) {
+        const double before = BenchResidentMiB();
+        BenchResetPeakResident();
+        aWrite();
+        peak = std::max(peak, BenchPeakResidentMiB() - before);
+        aState.counters["rss_kb"] = double(ResidentKilobytes());
+    }
+    aState.counters["peak_mib"] = peak;
+}
+
 void BM_MailingLabelsToPdf(benchmark::State& state)
 {
     if (!gDatabases->Use(state))
         return;
     TkvCachedList* customers = kvgListRegistry->FindList(QStringLiteral("Customers"));
     const TLabelDef stock = TLabelDef::FromRow(kvLabelStockRows().first());
-    for (auto _ : state) {
+    WritePdfs(state, [&] {
         TListReportPrintJob job(stock, true, customers);
         job.Export(QDir(gFolder).filePath(QStringLiteral("labels.pdf")));
-        state.counters["rss_kb"] = double(ResidentKilobytes());
-    }
+    });
+}
+
+// Open Estimates over every open estimate (5,556 pages) as a PDF: the
+// query, the bands, the layout and painting of every page and the file.
+void BM_OpenEstimatesToPdf(benchmark::State& state)
+{
+    if (!gDatabases->Use(state))
+        return;
+    TOpenEstimatesReportDM dm;
+    TQLOpenEstimatesReportSettings s;
+    s.SortedBy = QStringLiteral("Customer");
+    WritePdfs(state, [&] { dm.ExportReport(&s, QDir(gFolder).filePath(QStringLiteral("open-estimates.pdf"))); });
 }
 
 } // namespace
@@ -195,11 +224,13 @@ BENCHMARK(BM_TransactionsByDate<RunToLastPage>)->Name("BM_TransactionsByDateToLa
 BENCHMARK(BM_WorkInProgress<RunToLastPage>)->Name("BM_WorkInProgressToLastPage")->Apply(BenchBothEngines)->Iterations(2);
 BENCHMARK(BM_Conversion<RunToLastPage>)->Name("BM_ConversionToLastPage")->Apply(BenchBothEngines)->Iterations(2);
 BENCHMARK(BM_MailingLabelsToPdf)->Apply(BenchBothEngines)->Iterations(3);
+BENCHMARK(BM_OpenEstimatesToPdf)->ArgName("pg")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
     TBenchRun run;
     gFolder = run.Path();
+    kvSetUpAllocator();
     QApplication app(argc, argv);
     TkvStartup startup{QuillaryDatabaseLibrary, QuillaryReportsLibrary};
 

@@ -3,6 +3,7 @@
 #include "NewObject.h"
 #include "QuillaryModel.h"
 #include "dmFinDoc.h"
+#include "kvAllocator.h"
 #include "qlboEstimate.h"
 #include "qlboJob.h"
 #include "qlboLineItem.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    kvSetUpAllocator();
     QApplication app(argc, argv);
     TkvStartup startup{QuillaryModelLibrary};
     benchmark::Initialize(&argc, argv);

@@ -147,6 +147,15 @@ bool VisibleText(const TkvReportElement& aElement, double aClipTop, double aClip
                  TVisibleText& aText)
 {
     const QRectF& r = aElement.Rect;
+    const bool resolved = aElement.HasPageVariables();
+    const bool inLines = !InDocument(aElement, aElement.Text);
+    if (!resolved && inLines && !aElement.fMeasure) {
+        // A text whose measure was let go once its page was laid out is
+        // set in lines once for painting, and measured by those very lines
+        // rather than set a second time for its measure.
+        aText.Set.emplace(aElement.Text, false, Setting(aElement));
+        aElement.fMeasure = std::make_shared<const TkvTextMeasure>(aText.Set->Measure());
+    }
     aText.Top = r.top() + (aElement.Grow ? TextOffset(aElement) : aElement.BaselineDrop());
     if (!aElement.Grow)
         aClipBottom = std::min(aClipBottom, r.bottom());
@@ -154,14 +163,15 @@ bool VisibleText(const TkvReportElement& aElement, double aClipTop, double aClip
     aText.To = (aClipBottom - aText.Top) / kvMMPerLayoutPixel - 0.01;
     if (aText.To <= 0)
         return false;
-    const bool resolved = aElement.HasPageVariables();
-    const QString text = resolved ? kvResolvePageVariables(aElement.Text, aPage, aTotalPages) : aElement.Text;
-    if (!InDocument(aElement, text))
-        aText.Set.emplace(text, false, Setting(aElement));
-    else if (resolved)
-        aText.Set.emplace(kvTextDocument(text, aElement.Kind == TkvReportElement::RichText, Setting(aElement)));
-    else
-        aText.Set.emplace(aElement.Document());
+    if (!aText.Set) {
+        const QString text = resolved ? kvResolvePageVariables(aElement.Text, aPage, aTotalPages) : aElement.Text;
+        if (!InDocument(aElement, text))
+            aText.Set.emplace(text, false, Setting(aElement));
+        else if (resolved)
+            aText.Set.emplace(kvTextDocument(text, aElement.Kind == TkvReportElement::RichText, Setting(aElement)));
+        else
+            aText.Set.emplace(aElement.Document());
+    }
     return aText.From < aText.Set->Height();
 }
 

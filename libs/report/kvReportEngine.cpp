@@ -175,8 +175,9 @@ bool VisibleText(const TkvReportElement& aElement, double aClipTop, double aClip
     return aText.From < aText.Set->Height();
 }
 
-void PaintElement(QPainter& aPainter, const TkvReportElement& aElement, double aClipTop, double aClipBottom,
-                  int aPage, int aTotalPages)
+// Paints a rule, a box or a picture; the painter's unit is one millimetre
+// from the band's top left corner.
+void PaintShape(QPainter& aPainter, const TkvReportElement& aElement, double aClipTop, double aClipBottom)
 {
     const QRectF& r = aElement.Rect;
     switch (aElement.Kind) {
@@ -204,32 +205,38 @@ void PaintElement(QPainter& aPainter, const TkvReportElement& aElement, double a
         return;
     }
     case TkvReportElement::PlainText:
-    case TkvReportElement::RichText: {
-        TVisibleText text;
-        if (!VisibleText(aElement, aClipTop, aClipBottom, aPage, aTotalPages, text))
-            return;
-        aPainter.save();
-        aPainter.translate(r.left(), text.Top);
-        aPainter.scale(kvMMPerLayoutPixel, kvMMPerLayoutPixel);
-        if (aElement.Kind == TkvReportElement::PlainText) {
-            aPainter.setPen(aElement.Color);
-            text.Set->ForEachLine([&](const QTextLine& aLine, const QPointF& aAt, const QString&) {
-                if (text.Shows(aLine, aAt))
-                    aLine.draw(&aPainter, aAt);
-            });
-        } else {
-            QTextDocument* doc = text.Set->Document();
-            const double from = std::max(0.0, text.From);
-            QAbstractTextDocumentLayout::PaintContext context;
-            context.palette.setColor(QPalette::Text, aElement.Color);
-            context.clip = QRectF(0, from, doc->textWidth() + 1000, text.To - from);
-            aPainter.setClipRect(context.clip.adjusted(-1000, -0.5, 0, 0.5));
-            doc->documentLayout()->draw(&aPainter, context);
-        }
-        aPainter.restore();
+    case TkvReportElement::RichText:
         return;
     }
+}
+
+// Paints a text; the painter's unit is one layout pixel from the band's
+// top left corner, so that the texts of a band share one scale.
+void PaintText(QPainter& aPainter, const TkvReportElement& aElement, double aClipTop, double aClipBottom, int aPage,
+               int aTotalPages)
+{
+    TVisibleText text;
+    if (!VisibleText(aElement, aClipTop, aClipBottom, aPage, aTotalPages, text))
+        return;
+    const QPointF origin(aElement.Rect.left() / kvMMPerLayoutPixel, text.Top / kvMMPerLayoutPixel);
+    if (aElement.Kind == TkvReportElement::PlainText) {
+        aPainter.setPen(aElement.Color);
+        text.Set->ForEachLine([&](const QTextLine& aLine, const QPointF& aAt, const QString&) {
+            if (text.Shows(aLine, aAt))
+                aLine.draw(&aPainter, origin + aAt);
+        });
+        return;
     }
+    aPainter.save();
+    aPainter.translate(origin);
+    QTextDocument* doc = text.Set->Document();
+    const double from = std::max(0.0, text.From);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, aElement.Color);
+    context.clip = QRectF(0, from, doc->textWidth() + 1000, text.To - from);
+    aPainter.setClipRect(context.clip.adjusted(-1000, -0.5, 0, 0.5));
+    doc->documentLayout()->draw(&aPainter, context);
+    aPainter.restore();
 }
 
 } // namespace
@@ -710,7 +717,14 @@ void kvPaintReportPage(QPainter& aPainter, const TkvReportLayout& aLayout, int a
         aPainter.save();
         aPainter.translate(aLayout.Margins.left(), placed.Top - placed.ClipTop);
         for (const TkvReportElement& e : placed.Band->Elements)
-            PaintElement(aPainter, e, placed.ClipTop, placed.ClipBottom, aPageIndex + 1, aTotalPages);
+            if (!IsText(e))
+                PaintShape(aPainter, e, placed.ClipTop, placed.ClipBottom);
+        // The texts over the rules, boxes and pictures, in one scale: a PDF
+        // starts a new graphics state each time the painter's scale changes.
+        aPainter.scale(kvMMPerLayoutPixel, kvMMPerLayoutPixel);
+        for (const TkvReportElement& e : placed.Band->Elements)
+            if (IsText(e))
+                PaintText(aPainter, e, placed.ClipTop, placed.ClipBottom, aPageIndex + 1, aTotalPages);
         aPainter.restore();
     }
 }

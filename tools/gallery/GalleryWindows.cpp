@@ -370,6 +370,12 @@ void TGalleryWindows::ProgressWindow()
     ProgressDialog->Reset(Tx("Backing up the database..."));
     ProgressDialog->UpdateProgress(Tx("Copying Customers..."), 45);
     Save(QStringLiteral("progress"), ProgressDialog);
+    // A long report on its way to a file, with Cancel.
+    ProgressDialog->SetCancellable(true);
+    ProgressDialog->Reset(Tx("Writing page 2,778 of 5,556"));
+    ProgressDialog->UpdateProgress(QString(), 50);
+    Save(QStringLiteral("progress-cancel"), ProgressDialog);
+    ProgressDialog->SetCancellable(false);
 }
 
 void TGalleryWindows::Wizard()

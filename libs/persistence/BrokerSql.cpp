@@ -180,17 +180,15 @@ QStringList TBroker::ColumnNames(const QString& aTable) const
 void TBroker::CheckText(const QVariant& aValue, const QString& aWhat)
 {
     const QString fault = BrokerValueFault(aValue);
-    if (!fault.isEmpty())
-        throw EPersistenceError(QStringLiteral("%1 %2, which cannot be stored").arg(aWhat, fault));
+    if (fault.isEmpty())
+        return;
+    BrokerCheckNul(*static_cast<const QString*>(aValue.constData()), aWhat);
+    throw EPersistenceError(QStringLiteral("%1 %2, which cannot be stored").arg(aWhat, fault));
 }
 
 void TBroker::CheckSqlText(const QString& aSql)
 {
-    const qsizetype nul = aSql.indexOf(QChar(u'\0'));
-    if (nul >= 0)
-        throw EPersistenceError(QStringLiteral("The SQL holds a NUL character (U+0000) at character %1: the database "
-                                               "would read the text only up to it, so nothing was run")
-                                    .arg(nul + 1));
+    BrokerCheckNul(aSql, QStringLiteral("The SQL"));
 }
 
 QSqlQuery TBroker::Execute(const QString& aSql, const QVariantList& aParams)

@@ -1,6 +1,35 @@
 #include "BrokerText.h"
 
 #include "AttributeMetadata.h"
+#include "PersistenceError.h"
+
+#include <cstring>
+
+namespace {
+
+// What a text holding a NUL character is refused for, wherever it is.
+QString NulFault(qsizetype aCharacter)
+{
+    return QStringLiteral("holds a NUL character (U+0000) at character %1, which the database cannot take")
+        .arg(aCharacter);
+}
+
+} // namespace
+
+void BrokerRefuseNul(const QString& aWhat, qsizetype aCharacter)
+{
+    throw EPersistenceError(aWhat + QLatin1Char(' ') + NulFault(aCharacter));
+}
+
+qsizetype BrokerNulCharacter(QByteArrayView aUtf8)
+{
+    const void* nul = std::memchr(aUtf8.data(), 0, size_t(aUtf8.size()));
+    if (!nul)
+        return 0;
+    // Counted as a QString counts them, as for a text that is one.
+    const qsizetype before = static_cast<const char*>(nul) - aUtf8.data();
+    return QString::fromUtf8(aUtf8.first(before)).size() + 1;
+}
 
 QString BrokerTextFault(QStringView aText)
 {
@@ -12,8 +41,8 @@ QString BrokerTextFault(QStringView aText)
         suspects += (text[i] == 0) | ((text[i] & 0xF800) == 0xD800);
     if (suspects == 0)
         return QString();
-    if (aText.contains(QChar(u'\0')))
-        return QStringLiteral("holds a NUL character");
+    if (const qsizetype nul = aText.indexOf(QChar(u'\0')); nul >= 0)
+        return NulFault(nul + 1);
     if (!aText.isValidUtf16())
         return QStringLiteral("is not valid Unicode");
     return QString();

@@ -1,6 +1,7 @@
 #include "PostgresCopy.h"
 
 #include "Broker.h"
+#include "BrokerText.h"
 #include "PersistenceError.h"
 #include "PostgresBroker.h"
 #include "PostgresValues.h"
@@ -10,7 +11,6 @@
 #include <QSqlDriver>
 
 #include <cmath>
-#include <cstring>
 
 #include <libpq-fe.h>
 
@@ -92,9 +92,8 @@ void TPostgresCopyIn::AddPlain(const char* aText, qsizetype aSize)
 
 void TPostgresCopyIn::AddText(const char* aUtf8, qsizetype aSize)
 {
-    // The server would refuse the whole COPY for it; say which value.
-    if (std::memchr(aUtf8, 0, size_t(aSize)))
-        Fail(QStringLiteral("a text holds a NUL character (U+0000), which PostgreSQL cannot keep"));
+    // The server would refuse the whole COPY for it, without saying where.
+    BrokerCheckNul(QByteArrayView(aUtf8, aSize), QStringLiteral("A text to copy"));
     Separate();
     const char* run = aUtf8;
     const char* end = aUtf8 + aSize;

@@ -1,5 +1,6 @@
 #include "PostgresValues.h"
 
+#include "BrokerText.h"
 #include "PersistenceError.h"
 #include "SqlStatements.h"
 
@@ -139,10 +140,8 @@ void TPgValues::Set(int aIndex, const QVariant& aValue)
         value = aValue.toString().toUtf8();
     }
     // libpq reads a value sent as text only up to its first NUL.
-    if (fFormats[i] == 0 && value.contains('\0'))
-        throw EPersistenceError(QStringLiteral("The value %1 holds a NUL character (U+0000), which PostgreSQL cannot "
-                                               "take: nothing was sent")
-                                    .arg(aIndex + 1));
+    if (fFormats[i] == 0)
+        BrokerCheckNul(QByteArrayView(value), [&] { return QStringLiteral("The value %1").arg(aIndex + 1); });
     fLengths[i] = int(value.size());
 }
 
@@ -155,12 +154,7 @@ const char* const* TPgValues::Values()
 
 QByteArray PgText(const QString& aText, const QString& aWhat)
 {
-    const qsizetype nul = aText.indexOf(QChar(u'\0'));
-    if (nul >= 0)
-        throw EPersistenceError(QStringLiteral("%1 holds a NUL character (U+0000) at character %2, which PostgreSQL "
-                                               "cannot take: nothing was sent")
-                                    .arg(aWhat)
-                                    .arg(nul + 1));
+    BrokerCheckNul(aText, aWhat);
     return aText.toUtf8();
 }
 

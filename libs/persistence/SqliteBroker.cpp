@@ -1,6 +1,7 @@
 #include "SqliteBroker.h"
 
 #include "AttributeMetadata.h"
+#include "BrokerText.h"
 #include "PersistenceError.h"
 #include "SqliteStatement.h"
 
@@ -24,12 +25,10 @@ TSqliteBroker::TSqliteBroker(const QString& aFileName, TPersistentModel* aModel)
 {
     // The engine reads the name as a C string: a NUL would cut it short and
     // open, or make, another file.
-    const qsizetype nul = aFileName.indexOf(QChar(u'\0'));
-    if (nul >= 0)
-        throw EPersistenceError(QStringLiteral("The database file name \"%1\" holds a NUL character (U+0000) at "
-                                               "character %2: nothing was opened")
-                                    .arg(QString(aFileName).replace(QChar(u'\0'), QStringLiteral("\\0")),
-                                         QString::number(nul + 1)));
+    BrokerCheckNul(aFileName, [&] {
+        return QStringLiteral("The database file name \"%1\"")
+            .arg(QString(aFileName).replace(QChar(u'\0'), QStringLiteral("\\0")));
+    });
 }
 
 QSqlDatabase TSqliteBroker::AddDatabase(const QString& aConnectionName)

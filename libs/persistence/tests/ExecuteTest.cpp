@@ -21,10 +21,19 @@
 #include <QSqlRecord>
 
 #include <functional>
+#include <optional>
 
 using namespace PersistenceTest;
 
 namespace {
+
+// How a text holding a NUL character at aCharacter is refused, after its
+// name.
+QString NulRefusal(qsizetype aCharacter)
+{
+    return QStringLiteral(" holds a NUL character (U+0000) at character %1, which the database cannot take")
+        .arg(aCharacter);
+}
 
 TEST(PositionalSql, NamesBecomePositionsOutsideTextsCommentsAndCasts)
 {
@@ -417,8 +426,7 @@ TEST_P(ExecuteTest, ANulCharacterNeverCutsATextShort)
             run();
             ADD_FAILURE() << "a text with a NUL ran";
         } catch (const EPersistenceError& e) {
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("NUL character (U+0000) at character 17")))
-                << e.Message().toStdString();
+            EXPECT_EQ(e.Message(), QStringLiteral("The SQL") + NulRefusal(17));
         }
     }
     EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM kept")), 2);
@@ -430,33 +438,51 @@ TEST_P(ExecuteTest, ANulCharacterNeverCutsATextShort)
             TSqliteBroker(folder + QStringLiteral("/shop.db") + nul + QStringLiteral("/other.db")).Connect();
             ADD_FAILURE() << "a file name with a NUL was opened";
         } catch (const EPersistenceError& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("The database file name \"%1/shop.db\\0/other.db\" holds a NUL "
-                                                  "character (U+0000) at character %2: nothing was opened")
-                                       .arg(folder, QString::number(folder.size() + 9)));
+            EXPECT_EQ(e.Message(), QStringLiteral("The database file name \"%1/shop.db\\0/other.db\"").arg(folder) +
+                                       NulRefusal(folder.size() + 9));
         }
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
         return;
     }
-    // The connection's options.
-    EXPECT_THROW(TPostgresBroker(QStringLiteral("127.0.0.1"), 1, QStringLiteral("db"), QStringLiteral("me") + nul),
-                 EPersistenceError);
-    EXPECT_THROW(TPostgresBroker(QStringLiteral("127.0.0.1"), 1, QStringLiteral("db"), QStringLiteral("me"),
-                                 QStringLiteral("secret") + nul + QStringLiteral("more")),
-                 EPersistenceError);
+    // Every text libpq reads as a C string, each refused naming it.
     TPostgresBroker options(QStringLiteral("127.0.0.1"), 1, QStringLiteral("db"), QStringLiteral("me"));
-    EXPECT_THROW(options.SetConnectOptions(QStringLiteral("sslmode=require") + nul + QStringLiteral(";x=1")),
-                 EPersistenceError);
-    // A value sent as text, on any PostgreSQL connection.
-    EXPECT_THROW(PgExecute(fBroker->Database(), QStringLiteral("SELECT ?"), {QStringLiteral("a") + nul}),
-                 EPersistenceError);
-    // COPY: its statement, and a text it sends.
-    EXPECT_THROW(TPostgresCopyIn(fBroker.get(), QStringLiteral("COPY kept (id) FROM STDIN") + nul), EPersistenceError);
     fBroker->BeginTransaction();
-    {
-        TPostgresCopyIn copy(fBroker.get(), QStringLiteral("COPY kept (id, t) FROM STDIN"));
-        copy.AddValue(9);
-        EXPECT_THROW(copy.AddValue(QStringLiteral("a") + nul + QStringLiteral("b")), EPersistenceError);
+    std::optional<TPostgresCopyIn> copy;
+    const std::pair<std::function<void()>, QString> refused[] = {
+        {[&] { TPostgresBroker(QStringLiteral("127.0.0.1"), 1, QStringLiteral("db"), QStringLiteral("me") + nul); },
+         QStringLiteral("The user's name") + NulRefusal(3)},
+        {[&] {
+             TPostgresBroker(QStringLiteral("127.0.0.1"), 1, QStringLiteral("db"), QStringLiteral("me"),
+                             QStringLiteral("secret") + nul + QStringLiteral("more"));
+         },
+         QStringLiteral("The password") + NulRefusal(7)},
+        {[&] { options.SetConnectOptions(QStringLiteral("sslmode=require") + nul + QStringLiteral(";x=1")); },
+         QStringLiteral("The connection's options") + NulRefusal(16)},
+        // A value sent as text, on any PostgreSQL connection, counted in
+        // characters whatever its UTF-8.
+        {[&] {
+             PgExecute(fBroker->Database(), QStringLiteral("SELECT ?, ?"), {1, QStringLiteral("\u00e9t\u00e9") + nul});
+         },
+         QStringLiteral("The value 2") + NulRefusal(4)},
+        // COPY: its statement, and a text it sends.
+        {[&] { TPostgresCopyIn(fBroker.get(), QStringLiteral("COPY kept (id) FROM STDIN") + nul); },
+         QStringLiteral("The statement") + NulRefusal(26)},
+        {[&] {
+             copy.emplace(fBroker.get(), QStringLiteral("COPY kept (id, t) FROM STDIN"));
+             copy->AddValue(9);
+             copy->AddValue(QStringLiteral("a") + nul + QStringLiteral("b"));
+         },
+         QStringLiteral("A text to copy") + NulRefusal(2)},
+    };
+    for (const auto& [run, message] : refused) {
+        try {
+            run();
+            ADD_FAILURE() << "a text with a NUL was sent: " << message.toStdString();
+        } catch (const EPersistenceError& e) {
+            EXPECT_EQ(e.Message(), message);
+        }
     }
+    copy.reset();
     fBroker->RollbackTransaction();
     EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM kept")), 2);
 }

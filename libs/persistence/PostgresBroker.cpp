@@ -10,7 +10,6 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <libpq-fe.h>
@@ -103,12 +102,12 @@ bool MustComeFirst(const QString& aSql)
 
 // A COPY from or to the client ends at once: nothing is sent to it, and
 // what it sends is read and dropped. The statement's last result.
-PGresult* EndCopy(pg_conn* aConnection, PGresult* aResult)
+TPgResultPtr EndCopy(pg_conn* aConnection, TPgResultPtr aResult)
 {
-    const ExecStatusType status = aResult ? PQresultStatus(aResult) : PGRES_FATAL_ERROR;
+    const ExecStatusType status = aResult ? PQresultStatus(aResult.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COPY_IN && status != PGRES_COPY_OUT && status != PGRES_COPY_BOTH)
         return aResult;
-    PQclear(aResult);
+    aResult.reset();
     if (status == PGRES_COPY_IN) {
         PQputCopyEnd(aConnection, "a statement typed by hand sends no rows to COPY");
     } else {
@@ -116,11 +115,8 @@ PGresult* EndCopy(pg_conn* aConnection, PGresult* aResult)
         while (PQgetCopyData(aConnection, &row, 0) > 0)
             PQfreemem(row);
     }
-    PGresult* last = nullptr;
-    while (PGresult* next = PQgetResult(aConnection)) {
-        PQclear(last);
-        last = next;
-    }
+    TPgResultPtr last;
+    PgDrainResults(aConnection, [&](TPgResultPtr& aNext) { last = std::move(aNext); });
     return last;
 }
 
@@ -212,10 +208,9 @@ void TPostgresBroker::AfterOpen()
                 if (const char* value = PQparameterStatus(connection, setting.Name))
                     fSettings.emplace_back(QByteArray(setting.Name), QByteArray(value));
             } else {
-                PGresult* began =
+                const TPgResultPtr began =
                     Run(connection, QStringLiteral("SELECT current_setting(?)"), {QString::fromLatin1(setting.Name)});
-                fSettings.emplace_back(QByteArray(setting.Name), QByteArray(PQgetvalue(began, 0, 0)));
-                PQclear(began);
+                fSettings.emplace_back(QByteArray(setting.Name), QByteArray(PQgetvalue(began.get(), 0, 0)));
             }
         }
     }
@@ -259,27 +254,25 @@ void TPostgresBroker::KeepSession()
         values << QString::fromLatin1(name) << QString::fromUtf8(value);
     }
     fSessionTouched = false;
-    PQclear(Run(connection, QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")), values));
+    Run(connection, QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")), values);
 }
 
-PGresult* TPostgresBroker::Run(pg_conn* aConnection, const QString& aSql, const QVariantList& aValues)
+TPgResultPtr TPostgresBroker::Run(pg_conn* aConnection, const QString& aSql, const QVariantList& aValues)
 {
     const QByteArray sql = PgNumberedSql(aSql);
     TPgValues values(aValues);
     return Checked(aConnection,
-                   PQexecParams(aConnection, sql.constData(), values.Count(), nullptr, values.Values(),
-                                values.Lengths(), values.Formats(), 0),
+                   TPgResultPtr(PQexecParams(aConnection, sql.constData(), values.Count(), nullptr, values.Values(),
+                                             values.Lengths(), values.Formats(), 0)),
                    aSql);
 }
 
-PGresult* TPostgresBroker::Checked(pg_conn* aConnection, PGresult* aResult, const QString& aSql)
+TPgResultPtr TPostgresBroker::Checked(pg_conn* aConnection, TPgResultPtr aResult, const QString& aSql)
 {
-    const ExecStatusType status = aResult ? PQresultStatus(aResult) : PGRES_FATAL_ERROR;
+    const ExecStatusType status = aResult ? PQresultStatus(aResult.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
         return aResult;
-    const QString why = PgErrorText(aConnection, aResult);
-    PQclear(aResult);
-    throw EPersistenceError(QStringLiteral("%1\n%2").arg(why, aSql));
+    throw EPersistenceError(QStringLiteral("%1\n%2").arg(PgErrorText(aConnection, aResult.get()), aSql));
 }
 
 pg_conn* TPostgresBroker::KeptConnection()
@@ -298,7 +291,7 @@ QSqlQuery TPostgresBroker::RunWithValues(const QString& aSql, const QVariantList
     if (!MustComeFirst(aSql))
         KeepSession();
     fSessionTouched = fSessionTouched || MayChangeUnreportedSetting(aSql);
-    PGresult* result = nullptr;
+    TPgResultPtr result;
     if (aValues.isEmpty()) {
         // Without values (DDL among them, which PostgreSQL cannot prepare).
         if (IsSchemaChange(aSql))
@@ -306,12 +299,12 @@ QSqlQuery TPostgresBroker::RunWithValues(const QString& aSql, const QVariantList
         else if (TPostgresKeptStatements::MayDropStatements(aSql))
             fKept.Doubt();
         const QByteArray sql = PgText(aSql, QStringLiteral("The statement"));
-        result = Checked(connection, EndCopy(connection, PQexec(connection, sql.constData())), aSql);
+        result = Checked(connection, EndCopy(connection, TPgResultPtr(PQexec(connection, sql.constData()))), aSql);
     } else {
         TPgValues values(aValues);
         result = Checked(connection, fKept.Run(aSql, values), aSql);
     }
-    return PgQuery(Database().driver(), result, aSql);
+    return PgQuery(Database().driver(), std::move(result), aSql);
 }
 
 TBroker::TStatementResult TPostgresBroker::RunStatement(const QString& aSql, qsizetype aRowsKept)
@@ -368,30 +361,27 @@ TBroker::TStatementResult TPostgresBroker::RunStatement(const QString& aSql, qsi
     };
     // Every result up to the last is read, whatever happens on the way, so
     // that the connection is free for the next statement.
-    while (PGresult* next = PQgetResult(connection)) {
-        PGresult* result = EndCopy(connection, next);
-        const auto clear = qScopeGuard([&] { PQclear(result); });
-        switch (result ? PQresultStatus(result) : PGRES_FATAL_ERROR) {
+    PgDrainResults(connection, [&](TPgResultPtr& aNext) {
+        const TPgResultPtr result = EndCopy(connection, std::move(aNext));
+        switch (result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR) {
         case PGRES_SINGLE_TUPLE:
-            takeRows(result);
+            takeRows(result.get());
             break;
         case PGRES_TUPLES_OK:
-            takeRows(result);
-            done.RowsAffected = QByteArray(PQcmdTuples(result)).toInt();
+            takeRows(result.get());
+            done.RowsAffected = QByteArray(PQcmdTuples(result.get())).toInt();
             break;
         case PGRES_COMMAND_OK:
-            done.RowsAffected = QByteArray(PQcmdTuples(result)).toInt();
+            done.RowsAffected = QByteArray(PQcmdTuples(result.get())).toInt();
             break;
         case PGRES_EMPTY_QUERY:
             break;
         default:
             if (error.isEmpty())
-                error = PgErrorText(connection, result);
+                error = PgErrorText(connection, result.get());
             break;
         }
-        if (!result)
-            break; // EndCopy read every result
-    }
+    });
     if (!error.isEmpty())
         throw EPersistenceError(QStringLiteral("%1\n%2").arg(error, aSql));
     if (done.HasRows)

@@ -90,8 +90,8 @@ private:
     pg_conn* KeptConnection();
     // Runs aSql (with "?" for each value) and returns its result; raises
     // EPersistenceError when it failed.
-    static pg_result* Run(pg_conn* aConnection, const QString& aSql, const QVariantList& aValues);
-    static pg_result* Checked(pg_conn* aConnection, pg_result* aResult, const QString& aSql);
+    static TPgResultPtr Run(pg_conn* aConnection, const QString& aSql, const QVariantList& aValues);
+    static TPgResultPtr Checked(pg_conn* aConnection, TPgResultPtr aResult, const QString& aSql);
 
     QString fConnectOptions;
     QString fHost;

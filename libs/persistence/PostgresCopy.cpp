@@ -51,12 +51,9 @@ TPostgresCopyIn::TPostgresCopyIn(TBroker* aBroker, const QString& aSql) : fConne
     PgClaim(fConnection, aSql);
     KeepSession(aBroker);
     fHold.Take(fConnection, QStringLiteral("the COPY \"%1\"").arg(aSql));
-    PGresult* r = PQexec(fConnection, sql.constData());
-    const bool started = r && PQresultStatus(r) == PGRES_COPY_IN;
-    const QString why = started ? QString() : QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(fConnection)).trimmed();
-    PQclear(r);
-    if (!started)
-        throw EPersistenceError(QStringLiteral("%1\n%2").arg(why, aSql));
+    const TPgResultPtr r(PQexec(fConnection, sql.constData()));
+    if (!r || PQresultStatus(r.get()) != PGRES_COPY_IN)
+        throw EPersistenceError(QStringLiteral("%1\n%2").arg(PgErrorText(fConnection, r.get()), aSql));
     fOpen = true;
     fBuffer.reserve(size_t(kSendBytes) + 4096);
 }
@@ -67,8 +64,7 @@ TPostgresCopyIn::~TPostgresCopyIn()
         return;
     // Ends the COPY with an error, so that nothing of it is kept.
     PQputCopyEnd(fConnection, "cancelled");
-    while (PGresult* r = PQgetResult(fConnection))
-        PQclear(r);
+    PgDrainResults(fConnection);
 }
 
 void TPostgresCopyIn::Separate()
@@ -204,7 +200,7 @@ void TPostgresCopyIn::Send()
     if (fBuffer.empty())
         return;
     if (PQputCopyData(fConnection, fBuffer.data(), int(fBuffer.size())) != 1)
-        Fail(QString::fromUtf8(PQerrorMessage(fConnection)).trimmed());
+        Fail(PgErrorText(fConnection, nullptr));
     fBuffer.clear();
 }
 
@@ -220,16 +216,15 @@ qint64 TPostgresCopyIn::Finish()
     Send();
     fOpen = false;
     if (PQputCopyEnd(fConnection, nullptr) != 1)
-        Fail(QString::fromUtf8(PQerrorMessage(fConnection)).trimmed());
+        Fail(PgErrorText(fConnection, nullptr));
     qint64 rows = 0;
     QString why;
-    while (PGresult* r = PQgetResult(fConnection)) {
-        if (PQresultStatus(r) == PGRES_COMMAND_OK)
-            rows = QByteArray(PQcmdTuples(r)).toLongLong();
+    PgDrainResults(fConnection, [&](TPgResultPtr& aResult) {
+        if (PQresultStatus(aResult.get()) == PGRES_COMMAND_OK)
+            rows = QByteArray(PQcmdTuples(aResult.get())).toLongLong();
         else if (why.isEmpty())
-            why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-        PQclear(r);
-    }
+            why = PgErrorText(fConnection, aResult.get());
+    });
     fHold.Release();
     if (!why.isEmpty())
         Fail(why);
@@ -246,15 +241,11 @@ TPostgresCopyOut::TPostgresCopyOut(TBroker* aBroker, const QString& aSelect)
     PgClaim(fConnection, aSelect);
     KeepSession(aBroker);
     fHold.Take(fConnection, QStringLiteral("the COPY of the rows of \"%1\"").arg(aSelect));
-    PGresult* r = PQexec(fConnection, sql.constData());
-    const bool started = r && PQresultStatus(r) == PGRES_COPY_OUT;
-    const QString why =
-        started ? QString() : QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(fConnection)).trimmed();
-    PQclear(r);
-    if (!started) {
+    const TPgResultPtr r(PQexec(fConnection, sql.constData()));
+    if (!r || PQresultStatus(r.get()) != PGRES_COPY_OUT) {
+        const QString why = PgErrorText(fConnection, r.get());
         // A statement refused before it ran leaves nothing behind to read.
-        while (PGresult* rest = PQgetResult(fConnection))
-            PQclear(rest);
+        PgDrainResults(fConnection);
         throw EPersistenceError(QStringLiteral("%1\n%2").arg(why, aSelect));
     }
     fOpen = true;
@@ -273,8 +264,7 @@ TPostgresCopyOut::~TPostgresCopyOut()
         PQfreemem(line);
         line = nullptr;
     }
-    while (PGresult* r = PQgetResult(fConnection))
-        PQclear(r);
+    PgDrainResults(fConnection);
 }
 
 void TPostgresCopyOut::Release()
@@ -303,9 +293,8 @@ bool TPostgresCopyOut::Next()
         return false;
     }
     fOpen = false;
-    const QString why = QString::fromUtf8(PQerrorMessage(fConnection)).trimmed();
-    while (PGresult* r = PQgetResult(fConnection))
-        PQclear(r);
+    const QString why = PgErrorText(fConnection, nullptr);
+    PgDrainResults(fConnection);
     fHold.Release();
     Fail(why);
 }
@@ -314,11 +303,10 @@ void TPostgresCopyOut::End()
 {
     fOpen = false;
     QString why;
-    while (PGresult* r = PQgetResult(fConnection)) {
-        if (PQresultStatus(r) != PGRES_COMMAND_OK && why.isEmpty())
-            why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-        PQclear(r);
-    }
+    PgDrainResults(fConnection, [&](TPgResultPtr& aResult) {
+        if (PQresultStatus(aResult.get()) != PGRES_COMMAND_OK && why.isEmpty())
+            why = PgErrorText(fConnection, aResult.get());
+    });
     fHold.Release();
     if (!why.isEmpty())
         Fail(why);

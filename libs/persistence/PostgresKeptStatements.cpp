@@ -53,24 +53,22 @@ bool TPostgresKeptStatements::CanRun() const
 
 int TPostgresKeptStatements::Prepare(const QString& aSql)
 {
-    PGresult* refusal = nullptr;
+    TPgResultPtr refusal;
     if (const TKept* kept = Kept(aSql, &refusal))
         return kept->Count;
-    const QString why = ErrorText(refusal);
-    PQclear(refusal);
-    throw EPersistenceError(QStringLiteral("%1\n%2").arg(why, aSql));
+    throw EPersistenceError(QStringLiteral("%1\n%2").arg(ErrorText(refusal.get()), aSql));
 }
 
-PGresult* TPostgresKeptStatements::Run(const QString& aSql, TPgValues& aValues)
+TPgResultPtr TPostgresKeptStatements::Run(const QString& aSql, TPgValues& aValues)
 {
     for (bool again = false;; again = true) {
-        PGresult* refusal = nullptr;
+        TPgResultPtr refusal;
         const TKept* kept = Kept(aSql, &refusal);
         if (!kept)
             return refusal;
-        PGresult* result = PQexecPrepared(fConnection, kept->Name.constData(), aValues.Count(), aValues.Values(),
-                                          aValues.Lengths(), aValues.Formats(), 0);
-        if (again || !Missing(result))
+        TPgResultPtr result(PQexecPrepared(fConnection, kept->Name.constData(), aValues.Count(), aValues.Values(),
+                                           aValues.Lengths(), aValues.Formats(), 0));
+        if (again || !Missing(result.get()))
             return result;
         // Deallocated behind the set's back (DEALLOCATE ALL, DISCARD ALL):
         // the others may have gone with it. Nothing ran; outside a
@@ -78,7 +76,6 @@ PGresult* TPostgresKeptStatements::Run(const QString& aSql, TPgValues& aValues)
         fDoubted = true;
         if (PQtransactionStatus(fConnection) != PQTRANS_IDLE)
             return result;
-        PQclear(result);
     }
 }
 
@@ -87,7 +84,7 @@ QString TPostgresKeptStatements::ErrorText(const PGresult* aResult) const
     return PgErrorText(fConnection, aResult);
 }
 
-const TPostgresKeptStatements::TKept* TPostgresKeptStatements::Kept(const QString& aSql, PGresult** aRefusal)
+const TPostgresKeptStatements::TKept* TPostgresKeptStatements::Kept(const QString& aSql, TPgResultPtr* aRefusal)
 {
     if (!fConnection)
         throw EPersistenceError(QStringLiteral("The database is not open"));
@@ -103,12 +100,11 @@ const TPostgresKeptStatements::TKept* TPostgresKeptStatements::Kept(const QStrin
     if (fKept.size() >= kMaxKept && CanRun())
         MakeRoom();
     kept.Name = fPrefix + QByteArray::number(++fSerial);
-    PGresult* prepared = PQprepare(fConnection, kept.Name.constData(), kept.Sql.constData(), kept.Count, nullptr);
-    if (!prepared || PQresultStatus(prepared) != PGRES_COMMAND_OK) {
-        *aRefusal = prepared;
+    TPgResultPtr prepared(PQprepare(fConnection, kept.Name.constData(), kept.Sql.constData(), kept.Count, nullptr));
+    if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+        *aRefusal = std::move(prepared);
         return nullptr;
     }
-    PQclear(prepared);
     kept.LastUse = ++fUses;
     return &*fKept.insert(aSql, kept);
 }
@@ -145,18 +141,15 @@ void TPostgresKeptStatements::Doubt()
 void TPostgresKeptStatements::Reconcile()
 {
     const char* const prefix[] = {fPrefix.constData()};
-    PGresult* held = PQexecParams(fConnection,
-                                  "SELECT name, statement FROM pg_catalog.pg_prepared_statements "
-                                  "WHERE starts_with(name, $1)",
-                                  1, nullptr, prefix, nullptr, nullptr, 0);
-    if (!held || PQresultStatus(held) != PGRES_TUPLES_OK) {
-        PQclear(held);
+    const TPgResultPtr held(PQexecParams(fConnection,
+                                         "SELECT name, statement FROM pg_catalog.pg_prepared_statements "
+                                         "WHERE starts_with(name, $1)",
+                                         1, nullptr, prefix, nullptr, nullptr, 0));
+    if (!held || PQresultStatus(held.get()) != PGRES_TUPLES_OK)
         return;
-    }
     QHash<QByteArray, QByteArray> server;
-    for (int r = 0; r < PQntuples(held); ++r)
-        server.insert(QByteArray(PQgetvalue(held, r, 0)), QByteArray(PQgetvalue(held, r, 1)));
-    PQclear(held);
+    for (int r = 0; r < PQntuples(held.get()); ++r)
+        server.insert(QByteArray(PQgetvalue(held.get(), r, 0)), QByteArray(PQgetvalue(held.get(), r, 1)));
     fDoubted = false;
     for (auto it = fKept.begin(); it != fKept.end();) {
         const auto same = server.constFind(it->Name);
@@ -176,7 +169,7 @@ void TPostgresKeptStatements::Reconcile()
         if (serial.match(QString::fromLatin1(it.key().mid(fPrefix.size()))).hasMatch())
             deallocate += "DEALLOCATE " + it.key() + ';';
     if (!deallocate.isEmpty())
-        PQclear(PQexec(fConnection, deallocate.constData()));
+        TPgResultPtr(PQexec(fConnection, deallocate.constData()));
 }
 
 QStringList TPostgresKeptStatements::Names() const

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "PostgresValues.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
 struct pg_conn;
-struct pg_result;
-class TPgValues;
 
 // The statements a broker keeps prepared on its PostgreSQL connection, by
 // their SQL text, so that a statement run again is one round trip. The set
@@ -45,7 +45,7 @@ public:
     // and run once more, unless the failure ended an open transaction (the
     // next run prepares it). The result, failed or not; null when the
     // connection failed.
-    pg_result* Run(const QString& aSql, TPgValues& aValues);
+    TPgResultPtr Run(const QString& aSql, TPgValues& aValues);
     // What the server said about a result of Prepare or Run that failed.
     QString ErrorText(const pg_result* aResult) const;
 
@@ -70,7 +70,7 @@ private:
     };
     // The statement of aSql, prepared when not kept; null when the server
     // refused it, with *aRefusal its result.
-    const TKept* Kept(const QString& aSql, pg_result** aRefusal);
+    const TKept* Kept(const QString& aSql, TPgResultPtr* aRefusal);
     // Whether the connection can run a statement now (no transaction that
     // failed, no result still coming).
     bool CanRun() const;

@@ -18,16 +18,15 @@ namespace {
 class TPgResult : public QSqlResult
 {
 public:
-    TPgResult(const QSqlDriver* aDriver, PGresult* aResult, const QString& aSql, bool aExactNumbers)
-        : QSqlResult(aDriver), fResult(aResult), fExactNumbers(aExactNumbers)
+    TPgResult(const QSqlDriver* aDriver, TPgResultPtr aResult, const QString& aSql, bool aExactNumbers)
+        : QSqlResult(aDriver), fResult(std::move(aResult)), fExactNumbers(aExactNumbers)
     {
         setQuery(aSql);
         setNumericalPrecisionPolicy(aExactNumbers ? QSql::HighPrecision : QSql::LowPrecisionDouble);
-        setSelect(PQresultStatus(fResult) == PGRES_TUPLES_OK);
+        setSelect(PQresultStatus(fResult.get()) == PGRES_TUPLES_OK);
         setActive(true);
         setAt(QSql::BeforeFirstRow);
     }
-    ~TPgResult() override { PQclear(fResult); }
     TPgResult(const TPgResult&) = delete;
     TPgResult& operator=(const TPgResult&) = delete;
 
@@ -36,37 +35,38 @@ protected:
     {
         if (!ValidColumn(aColumn))
             return QVariant();
-        return PgResultValue(fResult, at(), aColumn, fExactNumbers);
+        return PgResultValue(fResult.get(), at(), aColumn, fExactNumbers);
     }
-    bool isNull(int aColumn) override { return !ValidColumn(aColumn) || PQgetisnull(fResult, at(), aColumn); }
+    bool isNull(int aColumn) override { return !ValidColumn(aColumn) || PQgetisnull(fResult.get(), at(), aColumn); }
     // The statement ran already; the query is only read.
     bool reset(const QString&) override { return false; }
     bool fetch(int aRow) override
     {
-        if (aRow < 0 || aRow >= PQntuples(fResult))
+        if (aRow < 0 || aRow >= PQntuples(fResult.get()))
             return false;
         setAt(aRow);
         return true;
     }
     bool fetchFirst() override { return fetch(0); }
-    bool fetchLast() override { return fetch(PQntuples(fResult) - 1); }
-    int size() override { return isSelect() ? PQntuples(fResult) : -1; }
-    int numRowsAffected() override { return QByteArray(PQcmdTuples(fResult)).toInt(); }
+    bool fetchLast() override { return fetch(PQntuples(fResult.get()) - 1); }
+    int size() override { return isSelect() ? PQntuples(fResult.get()) : -1; }
+    int numRowsAffected() override { return QByteArray(PQcmdTuples(fResult.get())).toInt(); }
     QSqlRecord record() const override
     {
         QSqlRecord fields;
-        for (int c = 0; c < PQnfields(fResult); ++c)
-            fields.append(QSqlField(QString::fromUtf8(PQfname(fResult, c)), PgColumnType(fResult, c, fExactNumbers)));
+        for (int c = 0; c < PQnfields(fResult.get()); ++c)
+            fields.append(QSqlField(QString::fromUtf8(PQfname(fResult.get(), c)),
+                                    PgColumnType(fResult.get(), c, fExactNumbers)));
         return fields;
     }
 
 private:
     bool ValidColumn(int aColumn) const
     {
-        return at() >= 0 && at() < PQntuples(fResult) && aColumn >= 0 && aColumn < PQnfields(fResult);
+        return at() >= 0 && at() < PQntuples(fResult.get()) && aColumn >= 0 && aColumn < PQnfields(fResult.get());
     }
 
-    PGresult* fResult;
+    TPgResultPtr fResult;
     bool fExactNumbers;
 };
 
@@ -84,9 +84,9 @@ pg_conn* PgConnection(const QSqlDatabase& aDatabase)
     return connection;
 }
 
-QSqlQuery PgQuery(const QSqlDriver* aDriver, pg_result* aResult, const QString& aSql, bool aExactNumbers)
+QSqlQuery PgQuery(const QSqlDriver* aDriver, TPgResultPtr aResult, const QString& aSql, bool aExactNumbers)
 {
-    return QSqlQuery(new TPgResult(aDriver, aResult, aSql, aExactNumbers));
+    return QSqlQuery(new TPgResult(aDriver, std::move(aResult), aSql, aExactNumbers));
 }
 
 QSqlQuery PgExecute(const QSqlDatabase& aDatabase, const QString& aSql, const QVariantList& aValues,
@@ -102,15 +102,12 @@ QSqlQuery PgExecute(const QSqlDatabase& aDatabase, const QString& aSql, const QV
         throw EPersistenceError(
             QStringLiteral("The statement takes %1 values, not %2\n%3").arg(count).arg(aValues.size()).arg(aSql));
     TPgValues values(aValues);
-    PGresult* result = PQexecParams(connection, sql.constData(), count, nullptr, values.Values(), values.Lengths(),
-                                    values.Formats(), 0);
-    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        const QString why = PgErrorText(connection, result);
-        PQclear(result);
-        throw EPersistenceError(QStringLiteral("%1\n%2").arg(why, aSql));
-    }
-    return PgQuery(aDatabase.driver(), result, aSql, aExactNumbers);
+    TPgResultPtr result(PQexecParams(connection, sql.constData(), count, nullptr, values.Values(), values.Lengths(),
+                                     values.Formats(), 0));
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw EPersistenceError(QStringLiteral("%1\n%2").arg(PgErrorText(connection, result.get()), aSql));
+    return PgQuery(aDatabase.driver(), std::move(result), aSql, aExactNumbers);
 }
 
 bool PgConnectionLost(pg_conn* aConnection)

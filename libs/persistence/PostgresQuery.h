@@ -7,6 +7,8 @@
 // a QSqlQuery, typed as Qt's driver types them.
 
 #include <QByteArray>
+#include "PostgresValues.h"
+
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -14,7 +16,6 @@
 class QSqlDatabase;
 class QSqlDriver;
 struct pg_conn;
-struct pg_result;
 
 // The libpq connection under a QSqlDatabase of Qt's PostgreSQL driver, or
 // null when it is of another driver; raises EPersistenceError when it is
@@ -23,7 +24,7 @@ pg_conn* PgConnection(const QSqlDatabase& aDatabase);
 
 // A finished result as a QSqlQuery (which owns it from then on), placed
 // before its first row.
-QSqlQuery PgQuery(const QSqlDriver* aDriver, pg_result* aResult, const QString& aSql, bool aExactNumbers = true);
+QSqlQuery PgQuery(const QSqlDriver* aDriver, TPgResultPtr aResult, const QString& aSql, bool aExactNumbers = true);
 
 // Runs aSql ("?" for each value) once with aValues: one round trip.
 // Raises EPersistenceError with the server's message and the statement.

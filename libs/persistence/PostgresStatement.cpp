@@ -11,10 +11,7 @@ TPostgresStatement::TPostgresStatement(TPostgresKeptStatements& aStatements, con
     fValues.Resize(fStatements.Prepare(fSql));
 }
 
-TPostgresStatement::~TPostgresStatement()
-{
-    PQclear(fResult);
-}
+TPostgresStatement::~TPostgresStatement() = default;
 
 bool TPostgresStatement::Execute()
 {
@@ -22,10 +19,10 @@ bool TPostgresStatement::Execute()
     if (fBeforeRun)
         fBeforeRun();
     fResult = fStatements.Run(fSql, fValues);
-    const ExecStatusType status = fResult ? PQresultStatus(fResult) : PGRES_FATAL_ERROR;
+    const ExecStatusType status = fResult ? PQresultStatus(fResult.get()) : PGRES_FATAL_ERROR;
     const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-    fRowsAffected = ok ? QByteArray(PQcmdTuples(fResult)).toInt() : 0;
-    fError = ok ? QString() : fStatements.ErrorText(fResult);
+    fRowsAffected = ok ? QByteArray(PQcmdTuples(fResult.get())).toInt() : 0;
+    fError = ok ? QString() : fStatements.ErrorText(fResult.get());
     if (!ok)
         Finish();
     return ok;
@@ -33,7 +30,7 @@ bool TPostgresStatement::Execute()
 
 bool TPostgresStatement::Next()
 {
-    if (!fResult || fRow + 1 >= PQntuples(fResult))
+    if (!fResult || fRow + 1 >= PQntuples(fResult.get()))
         return false;
     ++fRow;
     return true;
@@ -41,14 +38,13 @@ bool TPostgresStatement::Next()
 
 QVariant TPostgresStatement::Value(int aColumn) const
 {
-    if (!fResult || fRow < 0 || aColumn < 0 || aColumn >= PQnfields(fResult))
+    if (!fResult || fRow < 0 || aColumn < 0 || aColumn >= PQnfields(fResult.get()))
         return QVariant();
-    return PgResultValue(fResult, fRow, aColumn);
+    return PgResultValue(fResult.get(), fRow, aColumn);
 }
 
 void TPostgresStatement::Finish()
 {
-    PQclear(fResult);
-    fResult = nullptr;
+    fResult.reset();
     fRow = -1;
 }

@@ -5,7 +5,6 @@
 
 #include <functional>
 
-struct pg_result;
 class TPostgresKeptStatements;
 
 // A statement straight on the libpq connection under Qt's driver, run
@@ -40,7 +39,7 @@ private:
     QString fSql;
     std::function<void()> fBeforeRun;
     TPgValues fValues;
-    pg_result* fResult = nullptr;
+    TPgResultPtr fResult;
     int fRow = -1;
     int fRowsAffected = 0;
     QString fError;

@@ -272,6 +272,18 @@ QVariant PgShownValue(const pg_result* aResult, int aRow, int aColumn, bool aIso
     return QString::fromUtf8(PQgetvalue(aResult, aRow, aColumn), PQgetlength(aResult, aRow, aColumn));
 }
 
+void TPgResultClear::operator()(pg_result* aResult) const
+{
+    PQclear(aResult);
+}
+
+void PgDrainResults(pg_conn* aConnection, const std::function<void(TPgResultPtr&)>& aEach)
+{
+    while (TPgResultPtr result{PQgetResult(aConnection)})
+        if (aEach)
+            aEach(result);
+}
+
 QString PgErrorText(pg_conn* aConnection, const pg_result* aResult)
 {
     QString text = QString::fromUtf8(aResult ? PQresultErrorMessage(aResult) : "").trimmed();

@@ -8,10 +8,25 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 struct pg_conn;
 struct pg_result;
+
+// Clears a result of libpq.
+struct TPgResultClear
+{
+    void operator()(pg_result* aResult) const;
+};
+// A result of libpq, cleared when its holder goes.
+using TPgResultPtr = std::unique_ptr<pg_result, TPgResultClear>;
+
+// Reads every result aConnection has left, so that it is free for the next
+// statement: aEach, when given, sees each in turn and may keep it; the
+// others are cleared.
+void PgDrainResults(pg_conn* aConnection, const std::function<void(TPgResultPtr&)>& aEach = {});
 
 // The values of one run of a statement, by position.
 class TPgValues
@@ -67,5 +82,5 @@ QVariant PgShownValue(const pg_result* aResult, int aRow, int aColumn, bool aIso
 QMetaType PgColumnType(const pg_result* aResult, int aColumn, bool aExactNumbers = true);
 
 // What the server says about a result that failed (or the connection, when
-// there is no result).
+// there is no result): the one reader of libpq's errors.
 QString PgErrorText(pg_conn* aConnection, const pg_result* aResult);

@@ -23,6 +23,9 @@ void BrokerRefuseNul(const QString& aWhat, qsizetype aCharacter)
 
 qsizetype BrokerNulCharacter(QByteArrayView aUtf8)
 {
+    // An empty text may have no bytes at all to look at.
+    if (aUtf8.isEmpty())
+        return 0;
     const void* nul = std::memchr(aUtf8.data(), 0, size_t(aUtf8.size()));
     if (!nul)
         return 0;

@@ -5,6 +5,7 @@
 // says where it went.
 #include "ReportsTestSupport.h"
 #include "QuillaryTest.h"
+#include "QuillaryWait.h"
 #include "kvProgress.h"
 #include "kvReportOutput.h"
 #include "kvReportPreview.h"
@@ -85,8 +86,8 @@ TEST(ReportProgress, ThePreviewsSavesShowTheirPagesAndCancelKeepsTheOldFile)
     script.Expect(QStringLiteral("Save as PDF..."), TkvPromptAnswer::Text(whole));
 
     bool checked = false;
-    QTimer::singleShot(0, [&] {
-        auto* preview = qobject_cast<TkvReportPreviewForm*>(QApplication::activeModalWidget());
+    const QuillaryTest::TWhenModalShows whenShown([&](QWidget* aModal) {
+        auto* preview = qobject_cast<TkvReportPreviewForm*>(aModal);
         ASSERT_NE(preview, nullptr);
         const auto close = qScopeGuard([preview] { preview->reject(); });
         auto* status = preview->findChild<QLabel*>(QStringLiteral("lblStatus"));

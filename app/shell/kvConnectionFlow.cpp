@@ -141,7 +141,12 @@ void TkvConnectionFlow::ConnectToSelectedServer()
     const QString server = cbNetworkServers->currentText().trimmed();
     if (server.isEmpty() || !CloseConnection(true))
         return;
-    LoginTo(server, cmMultiUser);
+    // A server's path joins in multi-user mode. A folder typed here opens as
+    // every local folder opens, in single-user mode: Switch Modes is not
+    // offered on a local database, so multi-user mode would keep the work
+    // that needs single-user mode (backup, settings, health check) out of
+    // reach.
+    LoginTo(server, cmAuto);
 }
 
 void TkvConnectionFlow::NewDatabase()

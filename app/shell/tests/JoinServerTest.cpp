@@ -4,6 +4,7 @@
 // loopback; a folder is never taken for a server.
 #include "DatabaseTestSupport.h"
 #include "QuillaryTest.h"
+#include "ServerStationTest.h"
 #include "TestServer.h"
 #include "kvDM_DB.h"
 #include "kvRegistry.h"
@@ -60,21 +61,7 @@ protected:
         kvgDatabase = TkvIntfPtr<IkvDatabase>(fDB);
         DM_DB = fDB;
     }
-    void TearDown() override
-    {
-        Form.reset();
-        TSessionManager::ReleaseInstance();
-        if (fDB) {
-            fDB->Disconnect(false);
-            DM_DB = nullptr;
-            kvgDatabase = nullptr;
-            fDB = nullptr;
-        }
-        ForgetEarlierLogins();
-        RegGate->RegCU()->EraseSection(kConnection);
-        kvSetServerAccessSecret({});
-        kvSetServerFingerprint({});
-    }
+    void TearDown() override { CloseStation(Form, fDB); }
 
     // The station holds the two lines of aServer, as after joining it once.
     static void Hold(const TTestServer& aServer)

@@ -1,6 +1,7 @@
 #include "kvPgCluster.h"
 
 #include "PersistenceError.h"
+#include "PostgresConnection.h"
 #include "PostgresQuery.h"
 #include "PostgresValues.h"
 #include "kvError.h"
@@ -15,9 +16,6 @@
 #include <QPasswordDigestor>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QScopeGuard>
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 
@@ -38,7 +36,7 @@ QString LastLines(const QString& aText, int aCount = 5)
 }
 
 // Runs a statement with its values sent apart from its text.
-QSqlQuery Exec(QSqlDatabase& aDb, const QString& aSql, const QVariantList& aParams = {})
+QSqlQuery Exec(TPgConnection& aDb, const QString& aSql, const QVariantList& aParams = {})
 {
     try {
         return PgExecute(aDb, aSql, aParams, false);
@@ -49,7 +47,7 @@ QSqlQuery Exec(QSqlDatabase& aDb, const QString& aSql, const QVariantList& aPara
 
 // Runs a statement that PostgreSQL builds itself from bound values (DDL takes
 // no parameters; format() quotes the names and texts).
-void ExecFormatted(QSqlDatabase& aDb, const QString& aFormat, const QVariantList& aParams)
+void ExecFormatted(TPgConnection& aDb, const QString& aFormat, const QVariantList& aParams)
 {
     QStringList marks;
     for (int i = 0; i < aParams.size(); ++i)
@@ -371,57 +369,43 @@ QString TkvPgCluster::ScramVerifier(const QByteArray& aPassword, const QByteArra
              QString::fromLatin1(serverKey.toBase64()));
 }
 
-QString TkvPgCluster::Open(const QString& aConnectionName, const QString& aUser, const QByteArray& aPassword,
-                           const QString& aDatabase) const
+std::unique_ptr<TPgConnection> TkvPgCluster::Open(const QString& aUser, const QByteArray& aPassword,
+                                                  const QString& aDatabase) const
 {
-    // libpq reads these as C strings: a NUL would cut one short.
-    PgText(aUser, QStringLiteral("The role's name"));
-    PgText(QString::fromUtf8(aPassword), QStringLiteral("The password"));
-    PgText(aDatabase, QStringLiteral("The database's name"));
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), aConnectionName);
-    db.setHostName(SocketFolder());
-    db.setPort(fConfig.DatabasePort);
-    db.setUserName(aUser);
-    db.setPassword(QString::fromUtf8(aPassword));
-    db.setDatabaseName(aDatabase);
-    if (!db.open()) {
-        const QString error = db.lastError().text();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(aConnectionName);
-        throw EkvError(QStringLiteral("Cannot reach the database %1 as %2: %3").arg(aDatabase, aUser, error));
+    auto connection = std::make_unique<TPgConnection>();
+    try {
+        connection->Open({SocketFolder(), int(fConfig.DatabasePort), aDatabase, aUser, QString::fromUtf8(aPassword),
+                          QString()});
+    } catch (const EPersistenceError& e) {
+        throw EkvError(QStringLiteral("Cannot reach the database %1 as %2: %3").arg(aDatabase, aUser, e.Message()));
     }
-    return aConnectionName;
+    return connection;
 }
 
-QString TkvPgCluster::OpenAdminConnection(const QString& aConnectionName) const
+std::unique_ptr<TPgConnection> TkvPgCluster::OpenAdminConnection() const
 {
-    return Open(aConnectionName, kAdminUser, fConfig.AdminPassword, QStringLiteral("postgres"));
+    return Open(kAdminUser, fConfig.AdminPassword, QStringLiteral("postgres"));
 }
 
-QString TkvPgCluster::OpenShopConnection(const QString& aConnectionName) const
+std::unique_ptr<TPgConnection> TkvPgCluster::OpenShopConnection() const
 {
-    Open(aConnectionName, fConfig.RoleName, fConfig.Secret, fConfig.DatabaseName);
+    std::unique_ptr<TPgConnection> connection = Open(fConfig.RoleName, fConfig.Secret, fConfig.DatabaseName);
     // A station's lock or a runaway statement holds the server's work up for
     // a bounded time only.
-    QSqlDatabase db = QSqlDatabase::database(aConnectionName, false);
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SET lock_timeout = %1").arg(LockTimeoutMS))
-        || !q.exec(QStringLiteral("SET statement_timeout = %1").arg(StatementTimeoutMS))) {
-        const QString error = q.lastError().text();
-        q = QSqlQuery();
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(aConnectionName);
-        throw EkvError(QStringLiteral("Cannot set the time-outs of the database %1: %2").arg(fConfig.DatabaseName, error));
+    try {
+        PgExecute(*connection, QStringLiteral("SET lock_timeout = %1").arg(LockTimeoutMS));
+        PgExecute(*connection, QStringLiteral("SET statement_timeout = %1").arg(StatementTimeoutMS));
+    } catch (const EPersistenceError& e) {
+        throw EkvError(
+            QStringLiteral("Cannot set the time-outs of the database %1: %2").arg(fConfig.DatabaseName, e.Message()));
     }
-    return aConnectionName;
+    return connection;
 }
 
 void TkvPgCluster::PrepareShopDatabase()
 {
-    const QString name = OpenAdminConnection(QStringLiteral("quillary-server-admin"));
-    const auto closeAdmin = qScopeGuard([&name] { QSqlDatabase::removeDatabase(name); });
-    QSqlDatabase db = QSqlDatabase::database(name, false);
+    const std::unique_ptr<TPgConnection> admin = OpenAdminConnection();
+    TPgConnection& db = *admin;
     QByteArray salt(16, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
     const QString verifier = ScramVerifier(fConfig.Secret, salt);
@@ -439,6 +423,4 @@ void TkvPgCluster::PrepareShopDatabase()
     if (!databaseExists)
         ExecFormatted(db, QStringLiteral("'CREATE DATABASE %I OWNER %I ENCODING ''UTF8'' TEMPLATE template0'"),
                       {fConfig.DatabaseName, fConfig.RoleName});
-    db.close();
-    db = QSqlDatabase();
 }

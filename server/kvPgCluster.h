@@ -15,6 +15,10 @@
 
 #include <QStringList>
 
+#include <memory>
+
+class TPgConnection;
+
 class TkvPgCluster
 {
 public:
@@ -53,12 +57,11 @@ public:
     static constexpr int LockTimeoutMS = 5000;
     static constexpr int StatementTimeoutMS = 15000;
 
-    // The connection name of a QSqlDatabase on the cluster (through its
-    // socket): as the administrator, or as the shop's role on its database
-    // (with the time-outs above). A connection belongs to the thread that
-    // opened it.
-    QString OpenAdminConnection(const QString& aConnectionName) const;
-    QString OpenShopConnection(const QString& aConnectionName) const;
+    // A connection to the cluster (through its socket): as the
+    // administrator, or as the shop's role on its database (with the
+    // time-outs above). A connection is used on one thread at a time.
+    std::unique_ptr<TPgConnection> OpenAdminConnection() const;
+    std::unique_ptr<TPgConnection> OpenShopConnection() const;
 
     // The SCRAM-SHA-256 verifier PostgreSQL keeps for a password.
     static QString ScramVerifier(const QByteArray& aPassword, const QByteArray& aSalt);
@@ -73,6 +76,8 @@ private:
     void MakeOwnedFolder(const QString& aPath) const;
     void GiveToClusterUser(const QString& aPath) const;
     void Initialize();
+    std::unique_ptr<TPgConnection> Open(const QString& aUser, const QByteArray& aPassword,
+                                        const QString& aDatabase) const;
     void WriteSettings() const;
     void WriteAccessRules() const;
     void InstallCertificate() const;
@@ -82,8 +87,6 @@ private:
     // The id of PostgreSQL's server process as its postmaster.pid gives
     // it; 0 when there is none.
     qint64 PostmasterId() const;
-    QString Open(const QString& aConnectionName, const QString& aUser, const QByteArray& aPassword,
-                 const QString& aDatabase) const;
 
     TkvServerConfig fConfig;
     bool fStarted = false;

@@ -7,6 +7,7 @@
 #include "kvTypes.h"
 #include "PersistenceError.h"
 #include "PostgresBroker.h"
+#include "PostgresConnection.h"
 #include "PostgresQuery.h"
 #include "qldbBackupLeftovers.h"
 #include "kvServerLog.h"
@@ -24,7 +25,6 @@
 #include <QScopeGuard>
 #include <QDateTime>
 
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -35,22 +35,13 @@
 namespace {
 
 // The values travel apart from the statement's text.
-QSqlQuery Run(const QString& aConnection, const QString& aSql, const QVariantList& aParams = {})
+QSqlQuery Run(TPgConnection& aConnection, const QString& aSql, const QVariantList& aParams = {})
 {
     try {
-        return PgExecute(QSqlDatabase::database(aConnection, false), aSql, aParams, false);
+        return PgExecute(aConnection, aSql, aParams, false);
     } catch (const EPersistenceError& e) {
         throw EkvError(QStringLiteral("The server's database: %1").arg(e.Message()));
     }
-}
-
-void Close(const QString& aConnection)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::database(aConnection, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(aConnection);
 }
 
 QString Text(const QJsonObject& aParams, const char* aName)
@@ -106,12 +97,8 @@ TkvServerOperations::~TkvServerOperations()
 
 void TkvServerOperations::CloseConnections()
 {
-    for (const auto& [station, connection] : fLockConnections)
-        Close(connection);
     fLockConnections.clear();
-    if (!fShopConnection.isEmpty())
-        Close(fShopConnection);
-    fShopConnection.clear();
+    fShopConnection.reset();
 }
 
 QJsonObject TkvServerOperations::Call(const QString& aOperation, const QJsonObject& aParams, qint64 aStation)
@@ -189,18 +176,18 @@ QString TkvServerOperations::SessionsLive() const
         .arg(fCluster.Config().SessionLifeSecs);
 }
 
-QString TkvServerOperations::ShopConnection()
+TPgConnection& TkvServerOperations::ShopConnection()
 {
-    if (!fShopConnection.isEmpty()) {
-        QSqlDatabase db = QSqlDatabase::database(fShopConnection, false);
-        if (db.isOpen() && QSqlQuery(db).exec(QStringLiteral("SELECT 1")))
-            return fShopConnection;
-        db = QSqlDatabase();
-        Close(fShopConnection);
-        fShopConnection.clear();
+    if (fShopConnection) {
+        try {
+            PgExecute(*fShopConnection, QStringLiteral("SELECT 1"));
+            return *fShopConnection;
+        } catch (const EPersistenceError&) {
+            fShopConnection.reset();
+        }
     }
-    fShopConnection = fCluster.OpenShopConnection(QStringLiteral("quillary-server-sessions"));
-    return fShopConnection;
+    fShopConnection = fCluster.OpenShopConnection();
+    return *fShopConnection;
 }
 
 bool TkvServerOperations::HasSessionsTable()
@@ -355,15 +342,11 @@ QJsonObject TkvServerOperations::AcquireExclusiveDBLock(qint64 aStation)
 {
     auto found = fLockConnections.find(aStation);
     if (found == fLockConnections.end())
-        found = fLockConnections
-                    .emplace(aStation, fCluster.OpenShopConnection(QStringLiteral("quillary-server-lock-%1").arg(aStation)))
-                    .first;
-    QSqlQuery q = Run(found->second, QStringLiteral("SELECT pg_try_advisory_lock(?)"), {ExclusiveLockKey});
+        found = fLockConnections.emplace(aStation, fCluster.OpenShopConnection()).first;
+    QSqlQuery q = Run(*found->second, QStringLiteral("SELECT pg_try_advisory_lock(?)"), {ExclusiveLockKey});
     const bool locked = q.next() && q.value(0).toBool();
-    if (!locked) {
-        Close(found->second);
+    if (!locked)
         fLockConnections.erase(found);
-    }
     return {{QStringLiteral("Result"), locked}};
 }
 
@@ -392,7 +375,6 @@ void TkvServerOperations::ReleaseLock(qint64 aStation)
     if (found == fLockConnections.end())
         return;
     // Closing the connection ends its session and so every lock it held.
-    Close(found->second);
     fLockConnections.erase(found);
 }
 

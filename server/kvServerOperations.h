@@ -48,8 +48,10 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 
 class TkvPgCluster;
+class TPgConnection;
 
 class TkvServerOperations
 {
@@ -117,12 +119,13 @@ private:
     // session's life.
     QString SessionsLive() const;
     // The shop's database, reopened when the last connection broke.
-    QString ShopConnection();
+    TPgConnection& ShopConnection();
     bool HasSessionsTable();
 
     TkvPgCluster& fCluster;
-    QString fShopConnection;
-    std::map<qint64, QString> fLockConnections;
+    std::unique_ptr<TPgConnection> fShopConnection;
+    // The connection of each station that holds the exclusive lock.
+    std::map<qint64, std::unique_ptr<TPgConnection>> fLockConnections;
     std::map<qint64, QString> fBoundSessions;
     // The sessions seen proven, in "quillary-server.sessions" of the data
     // folder.

@@ -73,6 +73,11 @@ void TBroker::ReleaseConnection()
     ForgetPrefetched();
     fPlans.clear();
     fTransactionLevel = 0;
+    DropConnection();
+}
+
+void TBroker::DropConnection()
+{
     if (QSqlDatabase::contains(fConnectionName)) {
         {
             QSqlDatabase db = QSqlDatabase::database(fConnectionName, false);
@@ -122,9 +127,7 @@ void TBroker::Connect()
         return;
     if (fReleased)
         throw EPersistenceError(QStringLiteral("Cannot open the database: the application has ended"));
-    QSqlDatabase db = QSqlDatabase::contains(fConnectionName) ? Database() : AddDatabase(fConnectionName);
-    if (!db.open())
-        throw EPersistenceError(QStringLiteral("Cannot open the database: %1").arg(db.lastError().text()));
+    OpenConnection();
     if (QCoreApplication::instance()) {
         const QMutexLocker lock(&gBrokersLock);
         if (!gReleaseAtExit) {
@@ -148,15 +151,38 @@ void TBroker::Disconnect()
     fPlans.clear();
     fTransactionLevel = 0;
     fTouched.clear();
-    if (!fReleased && QSqlDatabase::contains(fConnectionName)) {
+    if (!fReleased)
+        CloseConnection();
+}
+
+bool TBroker::IsConnected() const
+{
+    return !fReleased && ConnectionOpen();
+}
+
+void TBroker::OpenConnection()
+{
+    QSqlDatabase db = QSqlDatabase::contains(fConnectionName) ? Database() : AddDatabase(fConnectionName);
+    if (!db.open())
+        throw EPersistenceError(QStringLiteral("Cannot open the database: %1").arg(db.lastError().text()));
+}
+
+QSqlDatabase TBroker::AddDatabase(const QString&)
+{
+    throw EPersistenceError(QStringLiteral("The %1 database opens no connection of Qt's driver").arg(EngineName()));
+}
+
+void TBroker::CloseConnection()
+{
+    if (QSqlDatabase::contains(fConnectionName)) {
         QSqlDatabase db = Database();
         db.close();
     }
 }
 
-bool TBroker::IsConnected() const
+bool TBroker::ConnectionOpen() const
 {
-    return !fReleased && QSqlDatabase::contains(fConnectionName) && Database().isOpen();
+    return QSqlDatabase::contains(fConnectionName) && Database().isOpen();
 }
 
 // ---- identity ----------------------------------------------------------------

@@ -58,6 +58,9 @@ public:
     static void SetDefault(TBroker* aBroker);
 
     TPersistentModel* Model() const { return fModel; }
+    // The connection under Qt's driver, for an engine that runs through it
+    // (SQLite); not valid on PostgreSQL, whose broker owns its libpq
+    // connection itself.
     QSqlDatabase Database() const;
     QString ConnectionName() const { return fConnectionName; }
     virtual QString EngineName() const = 0;
@@ -109,10 +112,12 @@ public:
     QString Identifier(const QString& aName) const;
     static bool IsReservedWord(const QString& aName);
 
-    // What the database holds (names compared without regard to case).
-    QStringList TableNames() const;
+    // What the database holds (names compared without regard to case): the
+    // tables of every schema, those of a schema other than the default one
+    // as "schema.name"; the columns of a table in their order.
+    virtual QStringList TableNames() const;
     bool HasTable(const QString& aTable) const;
-    QStringList ColumnNames(const QString& aTable) const;
+    virtual QStringList ColumnNames(const QString& aTable) const;
     virtual QStringList IndexNames(const QString& aTable) const = 0;
     // The columns (name, SQL type) that hold an attribute in its table: none
     // for a link-table attribute, two for <Attr>Class and <Attr>Id.
@@ -253,9 +258,17 @@ public:
     virtual std::unique_ptr<TBrokerStatement> PrepareWrite(const QString& aSql) { return Prepare(aSql); }
 
 protected:
+    // The engine's connection. The base's is a QSqlDatabase of Qt's driver
+    // (AddDatabase). OpenConnection raises EPersistenceError with the
+    // engine's reason when it cannot open; DropConnection lets go of the
+    // connection for good (the broker's end, or the application's).
+    virtual void OpenConnection();
+    virtual void CloseConnection();
+    virtual bool ConnectionOpen() const;
+    virtual void DropConnection();
     // Sets up the QSqlDatabase of the connection (driver, names); called by
-    // Connect before open().
-    virtual QSqlDatabase AddDatabase(const QString& aConnectionName) = 0;
+    // the base's OpenConnection before open().
+    virtual QSqlDatabase AddDatabase(const QString& aConnectionName);
     // Runs after the connection opened (pragmas and the like).
     virtual void AfterOpen() {}
     // Runs aSql (a "?" for each value, none for DDL) with its values, the
@@ -265,6 +278,10 @@ protected:
     // Starts the engine's transaction (the outermost level); raises
     // EPersistenceError when it cannot.
     virtual void BeginDatabaseTransaction();
+    // Commits it: why it could not, empty when it did.
+    virtual QString CommitDatabaseTransaction();
+    // Rolls it back; never refused, whatever still holds the connection.
+    virtual void RollbackDatabaseTransaction();
     // Runs ExecuteStatement's statement on the engine's own connection.
     virtual TStatementResult RunStatement(const QString& aSql, qsizetype aRowsKept) = 0;
     // Whether a retrieve reads the parts below an object ahead, a level at a
@@ -290,9 +307,9 @@ protected:
     static void ConnectAside(TBroker& aBroker);
     // aName in double quotes, a double quote inside it doubled.
     static QString DoubleQuoted(const QString& aName);
-    // The first column of a catalogue query with one bound value; empty when
-    // the query fails.
-    QStringList CatalogueNames(const QString& aSql, const QString& aValue) const;
+    // The first column of a catalogue query with its bound values; empty
+    // when the query fails.
+    QStringList CatalogueNames(const QString& aSql, const QVariantList& aValues) const;
 
 private:
     friend class TPersistentObject;

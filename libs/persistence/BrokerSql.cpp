@@ -91,14 +91,14 @@ QString TBroker::DoubleQuoted(const QString& aName)
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
-QStringList TBroker::CatalogueNames(const QString& aSql, const QString& aValue) const
+QStringList TBroker::CatalogueNames(const QString& aSql, const QVariantList& aValues) const
 {
     QStringList names;
     // A busy connection is no empty catalogue.
     ClaimConnection();
     try {
         // The engine's own run: the value travels apart from the text.
-        QSqlQuery q = const_cast<TBroker*>(this)->RunWithValues(aSql, {aValue}, true);
+        QSqlQuery q = const_cast<TBroker*>(this)->RunWithValues(aSql, aValues, true);
         while (q.next())
             names << q.value(0).toString();
     } catch (const EPersistenceError&) {

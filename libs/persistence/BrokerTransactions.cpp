@@ -32,6 +32,16 @@ void TBroker::BeginDatabaseTransaction()
         throw EPersistenceError(QStringLiteral("Cannot start a transaction: %1").arg(Database().lastError().text()));
 }
 
+QString TBroker::CommitDatabaseTransaction()
+{
+    return Database().commit() ? QString() : Database().lastError().text();
+}
+
+void TBroker::RollbackDatabaseTransaction()
+{
+    Database().rollback();
+}
+
 void TBroker::CommitTransaction()
 {
     if (fTransactionLevel == 0)
@@ -46,8 +56,7 @@ void TBroker::CommitTransaction()
         RollbackTransaction();
         throw EPersistenceError(QStringLiteral("The transaction failed and was rolled back"));
     }
-    if (!Database().commit()) {
-        const QString why = Database().lastError().text();
+    if (const QString why = CommitDatabaseTransaction(); !why.isEmpty()) {
         RollbackTransaction();
         throw EPersistenceError(QStringLiteral("Cannot commit the transaction: %1").arg(why));
     }
@@ -78,7 +87,7 @@ void TBroker::RollbackTransaction()
     fPending.clear();
     fPendingValues.clear();
     fAfterStore.clear();
-    Database().rollback();
+    RollbackDatabaseTransaction();
     RestoreTouched(0);
 }
 

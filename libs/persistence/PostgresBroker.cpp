@@ -2,8 +2,6 @@
 
 #include "AttributeMetadata.h"
 #include "PersistenceError.h"
-#include "PostgresDriver.h"
-#include "PostgresOwner.h"
 #include "PostgresQuery.h"
 #include "PostgresStatement.h"
 #include "PostgresValues.h"
@@ -11,6 +9,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlQuery>
+
+#include <cstring>
 
 #include <libpq-fe.h>
 
@@ -60,8 +60,9 @@ constexpr TSessionSetting kSessionSettings[] = {
     // A double is written as the shortest text that reads back as the same
     // double (at 0 or below the server rounds it to 15 digits or fewer).
     {"extra_float_digits", "3", false},
-    // Bytes come in hex, the compact form (Qt's driver asks for the
-    // escaped one when it connects; both are read).
+    // Bytes come in hex, the compact form (the connection asks for the
+    // escaped one as it opens, for statements typed by hand; both are
+    // read).
     {"bytea_output", "hex", false},
     // The schema the tables are found in.
     {"search_path", "\"$user\", public", false},
@@ -124,7 +125,8 @@ TPgResultPtr EndCopy(pg_conn* aConnection, TPgResultPtr aResult)
 
 TPostgresBroker::TPostgresBroker(const QString& aHost, int aPort, const QString& aDatabaseName,
                                  const QString& aUser, const QString& aPassword, TPersistentModel* aModel)
-    : TBroker(aModel), fHost(aHost), fPort(aPort), fDatabaseName(aDatabaseName), fUser(aUser), fPassword(aPassword)
+    : TBroker(aModel), fOptions{aHost, aPort, aDatabaseName, aUser, aPassword, QString()},
+      fKept(&MayChangeUnreportedSetting)
 {
     // libpq reads the connection's options as C strings: a NUL would cut
     // one short and connect elsewhere, or as someone else.
@@ -134,10 +136,12 @@ TPostgresBroker::TPostgresBroker(const QString& aHost, int aPort, const QString&
     PgText(aPassword, QStringLiteral("The password"));
 }
 
+TPostgresBroker::~TPostgresBroker() = default;
+
 void TPostgresBroker::SetConnectOptions(const QString& aOptions)
 {
     PgText(aOptions, QStringLiteral("The connection's options"));
-    fConnectOptions = aOptions;
+    fOptions.Options = aOptions;
 }
 
 std::unique_ptr<TBroker> TPostgresBroker::NewConnection() const
@@ -152,7 +156,7 @@ std::unique_ptr<TBroker> TPostgresBroker::NewConnectionAsTyped() const
 
 std::function<void()> TPostgresBroker::Interrupter() const
 {
-    auto* connection = static_cast<pg_conn*>(DriverHandle("pg_conn*"));
+    pg_conn* connection = fConnection.IsOpen() ? fConnection.Claim() : nullptr;
     std::shared_ptr<PGcancel> cancel(connection ? PQgetCancel(connection) : nullptr, PQfreeCancel);
     if (!cancel)
         return {};
@@ -164,8 +168,9 @@ std::function<void()> TPostgresBroker::Interrupter() const
 
 std::unique_ptr<TBroker> TPostgresBroker::Aside(bool aKeepsSession) const
 {
-    auto broker = std::make_unique<TPostgresBroker>(fHost, fPort, fDatabaseName, fUser, fPassword);
-    broker->SetConnectOptions(fConnectOptions);
+    auto broker = std::make_unique<TPostgresBroker>(fOptions.Host, fOptions.Port, fOptions.Database, fOptions.User,
+                                                    fOptions.Password);
+    broker->SetConnectOptions(fOptions.Options);
     broker->fKeepsSession = aKeepsSession;
     ConnectAside(*broker);
     return broker;
@@ -173,38 +178,52 @@ std::unique_ptr<TBroker> TPostgresBroker::Aside(bool aKeepsSession) const
 
 TSqlBackslash TPostgresBroker::SqlBackslash() const
 {
-    auto* connection = static_cast<pg_conn*>(DriverHandle("pg_conn*"));
+    pg_conn* connection = fConnection.Handle();
     const char* standard = connection ? PQparameterStatus(connection, "standard_conforming_strings") : nullptr;
     return standard && qstrcmp(standard, "off") == 0 ? TSqlBackslash::Escapes : TSqlBackslash::Plain;
 }
 
-QSqlDatabase TPostgresBroker::AddDatabase(const QString& aConnectionName)
+void TPostgresBroker::OpenConnection()
 {
-    // Qt's driver under the rule of one owner of the connection at a time.
-    QSqlDatabase db = QSqlDatabase::addDatabase(new TPostgresDriver, aConnectionName);
-    db.setHostName(fHost);
-    db.setPort(fPort);
-    db.setDatabaseName(fDatabaseName);
-    db.setUserName(fUser);
-    db.setPassword(fPassword);
-    db.setConnectOptions(fConnectOptions);
-    return db;
+    fConnection.Open(fOptions);
+    // Dates come in ISO form and bytes escaped whatever the server's
+    // defaults, as they always came to a statement typed by hand (a broker
+    // that keeps its session sets its own before its first statement).
+    const TPgResultPtr set(PQexec(fConnection.Handle(), "SET DateStyle TO 'ISO'; SET bytea_output TO escape"));
+    if (!set || PQresultStatus(set.get()) != PGRES_COMMAND_OK) {
+        const QString why = PgErrorText(fConnection.Handle(), set.get());
+        fConnection.Close();
+        throw EPersistenceError(QStringLiteral("Cannot open the database: %1").arg(why));
+    }
+}
+
+void TPostgresBroker::CloseConnection()
+{
+    fConnection.Close();
+    fKept.SetConnection(nullptr, true);
+}
+
+void TPostgresBroker::DropConnection()
+{
+    CloseConnection();
 }
 
 void TPostgresBroker::AfterOpen()
 {
     // A new session holds none of the statements an old one kept.
-    auto* connection = static_cast<pg_conn*>(DriverHandle("pg_conn*"));
+    pg_conn* connection = fConnection.Claim();
     fKept.SetConnection(connection, true);
     // The session's settings are the broker's own, whatever the server,
     // the database or the role set by default (a broker for statements
     // typed by hand keeps none).
     fSettings.clear();
+    fReportedSettings.clear();
     if (fKeepsSession) {
         for (const TSessionSetting& setting : kSessionSettings) {
             if (setting.Value) {
                 fSettings.emplace_back(QByteArray(setting.Name), QByteArray(setting.Value));
             } else if (setting.Reported) {
+                // As the session began.
                 if (const char* value = PQparameterStatus(connection, setting.Name))
                     fSettings.emplace_back(QByteArray(setting.Name), QByteArray(value));
             } else {
@@ -212,6 +231,8 @@ void TPostgresBroker::AfterOpen()
                     Run(connection, QStringLiteral("SELECT current_setting(?)"), {QString::fromLatin1(setting.Name)});
                 fSettings.emplace_back(QByteArray(setting.Name), QByteArray(PQgetvalue(began.get(), 0, 0)));
             }
+            if (setting.Reported)
+                fReportedSettings.push_back(fSettings.back());
         }
     }
     fSessionTouched = true;
@@ -226,20 +247,52 @@ void TPostgresBroker::AfterOpen()
 
 void TPostgresBroker::BeginDatabaseTransaction()
 {
-    KeepSession();
-    TBroker::BeginDatabaseTransaction();
+    pg_conn* connection = fConnection.Claim(QStringLiteral("BEGIN"));
+    KeepSession(connection);
+    const TPgResultPtr begun(PQexec(connection, "BEGIN"));
+    if (!begun || PQresultStatus(begun.get()) != PGRES_COMMAND_OK)
+        throw EPersistenceError(
+            QStringLiteral("Cannot start a transaction: %1").arg(PgErrorText(connection, begun.get())));
+}
+
+QString TPostgresBroker::CommitDatabaseTransaction()
+{
+    pg_conn* connection = fConnection.Claim(QStringLiteral("COMMIT"));
+    const TPgResultPtr done(PQexec(connection, "COMMIT"));
+    if (!done || PQresultStatus(done.get()) != PGRES_COMMAND_OK)
+        return PgErrorText(connection, done.get());
+    // The server ends a transaction in which a statement failed with a
+    // roll-back, whatever it was asked.
+    if (std::strcmp(PQcmdStatus(done.get()), "ROLLBACK") == 0)
+        return QStringLiteral("a statement in it failed, and the server rolled it back");
+    return QString();
+}
+
+void TPostgresBroker::RollbackDatabaseTransaction()
+{
+    // Never refused: the transaction ends, and so does what it had going
+    // (libpq ends a COPY still running before it sends the ROLLBACK).
+    fConnection.ForgetHolds();
+    if (pg_conn* connection = fConnection.Handle())
+        TPgResultPtr(PQexec(connection, "ROLLBACK"));
 }
 
 void TPostgresBroker::KeepSession()
 {
-    auto* connection = fKeepsSession ? static_cast<pg_conn*>(DriverHandle("pg_conn*")) : nullptr;
-    if (!connection)
+    if (fKeepsSession)
+        KeepSession(fConnection.Claim());
+}
+
+void TPostgresBroker::KeepSession(pg_conn* aConnection)
+{
+    if (!fKeepsSession)
         return;
+    pg_conn* connection = aConnection;
     bool changed = fSessionTouched;
     // What the server reported last: no round trip.
-    for (auto it = fSettings.cbegin(); !changed && it != fSettings.cend(); ++it) {
+    for (auto it = fReportedSettings.cbegin(); !changed && it != fReportedSettings.cend(); ++it) {
         const char* now = PQparameterStatus(connection, it->first.constData());
-        changed = now && it->second != now;
+        changed = now && std::strcmp(it->second.constData(), now) != 0;
     }
     if (!changed)
         return;
@@ -275,24 +328,14 @@ TPgResultPtr TPostgresBroker::Checked(pg_conn* aConnection, TPgResultPtr aResult
     throw EPersistenceError(QStringLiteral("%1\n%2").arg(PgErrorText(aConnection, aResult.get()), aSql));
 }
 
-pg_conn* TPostgresBroker::KeptConnection()
-{
-    auto* connection = static_cast<pg_conn*>(DriverHandle("pg_conn*"));
-    if (connection)
-        fKept.SetConnection(connection);
-    return connection;
-}
-
 QSqlQuery TPostgresBroker::RunWithValues(const QString& aSql, const QVariantList& aValues, bool)
 {
-    auto* connection = KeptConnection();
-    if (!connection)
-        return TBroker::RunWithValues(aSql, aValues, true);
+    pg_conn* connection = fConnection.Claim();
     if (!MustComeFirst(aSql))
-        KeepSession();
-    fSessionTouched = fSessionTouched || MayChangeUnreportedSetting(aSql);
+        KeepSession(connection);
     TPgResultPtr result;
     if (aValues.isEmpty()) {
+        fSessionTouched = fSessionTouched || MayChangeUnreportedSetting(aSql);
         // Without values (DDL among them, which PostgreSQL cannot prepare).
         if (IsSchemaChange(aSql))
             fKept.ForgetAll();
@@ -302,19 +345,20 @@ QSqlQuery TPostgresBroker::RunWithValues(const QString& aSql, const QVariantList
         result = Checked(connection, EndCopy(connection, TPgResultPtr(PQexec(connection, sql.constData()))), aSql);
     } else {
         TPgValues values(aValues);
-        result = Checked(connection, fKept.Run(aSql, values), aSql);
+        bool changesSettings = false;
+        result = fKept.Run(aSql, values, &changesSettings);
+        fSessionTouched = fSessionTouched || changesSettings;
+        result = Checked(connection, std::move(result), aSql);
     }
-    return PgQuery(Database().driver(), std::move(result), aSql);
+    return PgQuery(std::move(result), aSql);
 }
 
 TBroker::TStatementResult TPostgresBroker::RunStatement(const QString& aSql, qsizetype aRowsKept)
 {
-    auto* connection = KeptConnection();
-    if (!connection)
-        throw EPersistenceError(QStringLiteral("The database is not open"));
+    pg_conn* connection = fConnection.Claim();
     const QByteArray sql = PgText(aSql, QStringLiteral("The statement"));
     if (!MustComeFirst(aSql))
-        KeepSession();
+        KeepSession(connection);
     // The statement may change the tables whose rows the kept statements
     // read, or deallocate them, and the session's settings.
     fKept.ForgetAll();
@@ -391,22 +435,13 @@ TBroker::TStatementResult TPostgresBroker::RunStatement(const QString& aSql, qsi
 
 bool TPostgresBroker::ConnectionLost() const
 {
-    try {
-        // Read while a holder holds it too.
-        pg_conn* connection = IsConnected() ? PgConnection(Database()) : nullptr;
-        return !connection || PgConnectionLost(connection);
-    } catch (const EPersistenceError&) {
-        return true;
-    }
+    // Read while a holder holds it too.
+    return !IsConnected() || fConnection.Lost();
 }
 
 QString TPostgresBroker::ConnectionHolder() const
 {
-    try {
-        return PgHolder(PgConnection(Database()));
-    } catch (const EPersistenceError&) {
-        return QString(); // closed
-    }
+    return fConnection.Holder();
 }
 
 QStringList TPostgresBroker::KeptStatementNames() const
@@ -421,25 +456,49 @@ QString TPostgresBroker::QuoteIdentifier(const QString& aName) const
     return DoubleQuoted(aName.toLower());
 }
 
+QStringList TPostgresBroker::TableNames() const
+{
+    // The catalogue's own tables and those of the information schema are
+    // no database's.
+    return CatalogueNames(
+        QStringLiteral("SELECT CASE WHEN n.nspname = 'public' THEN c.relname ELSE n.nspname || '.' || c.relname END "
+                       "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE c.relkind IN ('r', 'p') AND c.relname !~ '^pg_' "
+                       "AND n.nspname <> 'information_schema' ORDER BY 1"),
+        {});
+}
+
+QStringList TPostgresBroker::ColumnNames(const QString& aTable) const
+{
+    // "schema.name" in that schema; a plain name as the schemas searched
+    // find it. Unquoted names are kept in lower case.
+    const qsizetype dot = aTable.indexOf(QLatin1Char('.'));
+    const QString schema = dot < 0 ? QString() : aTable.left(dot);
+    const QString table = dot < 0 ? aTable : aTable.mid(dot + 1);
+    const QString sql = QStringLiteral(
+        "SELECT a.attname FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+        "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.relname = ? "
+        "AND (CASE WHEN ? = '' THEN pg_catalog.pg_table_is_visible(c.oid) ELSE n.nspname = ? END) "
+        "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum");
+    QStringList names = CatalogueNames(sql, {table, schema, schema});
+    if (names.isEmpty() && table != table.toLower())
+        names = CatalogueNames(sql, {table.toLower(), schema, schema});
+    return names;
+}
+
 QStringList TPostgresBroker::IndexNames(const QString& aTable) const
 {
     return CatalogueNames(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() "
                                          "AND tablename = lower(?)"),
-                          aTable);
+                          {aTable});
 }
 
 std::unique_ptr<TBrokerStatement> TPostgresBroker::Prepare(const QString& aSql)
 {
-    if (!KeptConnection())
-        return TBroker::Prepare(aSql);
-    KeepSession();
-    const bool changesSettings = MayChangeUnreportedSetting(aSql);
-    return std::make_unique<TPostgresStatement>(fKept, aSql, [this, changesSettings] {
-        // The connection may have been opened again since.
-        if (!KeptConnection())
-            throw EPersistenceError(QStringLiteral("The database is not open"));
-        KeepSession();
-        fSessionTouched = fSessionTouched || changesSettings;
+    KeepSession(fConnection.Claim());
+    return std::make_unique<TPostgresStatement>(fKept, aSql, [this](bool aChangesSettings) {
+        KeepSession(fConnection.Claim());
+        fSessionTouched = fSessionTouched || aChangesSettings;
     });
 }
 
@@ -456,9 +515,7 @@ QString TPostgresBroker::MoneySum(const QString& aExpression) const
 
 QString TPostgresBroker::DatabaseTransactionMark()
 {
-    auto* connection = static_cast<pg_conn*>(DriverHandle("pg_conn*"));
-    if (!connection)
-        throw EPersistenceError(QStringLiteral("The state of the transaction cannot be read"));
+    pg_conn* connection = fConnection.Claim();
     switch (PQtransactionStatus(connection)) {
     case PQTRANS_IDLE:
         return QString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Broker.h"
+#include "PostgresConnection.h"
 #include "PostgresKeptStatements.h"
 
 #include <utility>
@@ -9,17 +10,25 @@
 struct pg_conn;
 struct pg_result;
 
-// A broker on a PostgreSQL database.
+// A broker on a PostgreSQL database. It owns its libpq connection and runs
+// every statement on it itself: its transactions, its catalogue reads,
+// statements with values kept prepared, statements typed by hand, COPY.
 class TPostgresBroker : public TBroker
 {
 public:
     TPostgresBroker(const QString& aHost, int aPort, const QString& aDatabaseName, const QString& aUser,
                     const QString& aPassword = QString(), TPersistentModel* aModel = nullptr);
+    ~TPostgresBroker() override;
+
+    // The connection, for what runs on it beside the broker (COPY).
+    TPgConnection& Connection() { return fConnection; }
 
     QString EngineName() const override { return QStringLiteral("PostgreSQL"); }
     QString DateTimeType() const override { return QStringLiteral("TIMESTAMP"); }
     QString BinaryType() const override { return QStringLiteral("BYTEA"); }
     QString QuoteIdentifier(const QString& aName) const override;
+    QStringList TableNames() const override;
+    QStringList ColumnNames(const QString& aTable) const override;
     QStringList IndexNames(const QString& aTable) const override;
     QVariant BindBoolean(bool aValue) const override { return aValue; }
     // A transaction-level advisory lock: it ends with the transaction, by
@@ -58,25 +67,26 @@ protected:
     // Every statement is a round trip to the server.
     bool ReadsPartsAhead() const override { return true; }
     QString LockRowsClause() const override { return QStringLiteral(" FOR UPDATE"); }
-    QSqlDatabase AddDatabase(const QString& aConnectionName) override;
+    void OpenConnection() override;
+    void CloseConnection() override;
+    bool ConnectionOpen() const override { return fConnection.IsOpen(); }
+    void DropConnection() override;
     void AfterOpen() override;
     // A transaction begins in the broker's session (not read-only, say).
     void BeginDatabaseTransaction() override;
-    // Straight on libpq, the values apart from the text: a statement with
-    // values is kept prepared on the connection, by its text, so that run
-    // again it is one round trip (Qt's driver would prepare, run and
-    // deallocate it each time, and write the values into the text of its
-    // EXECUTE).
+    QString CommitDatabaseTransaction() override;
+    void RollbackDatabaseTransaction() override;
+    // The values apart from the text: a statement with values is kept
+    // prepared on the connection, by its text, so that run again it is one
+    // round trip. The rows come whole.
     QSqlQuery RunWithValues(const QString& aSql, const QVariantList& aValues, bool aForwardOnly) override;
-    // Straight on libpq through the extended query protocol, in which the
-    // server refuses a text of several statements (Qt's driver sends a
-    // statement without values, or its PREPARE, as a simple query, in
-    // which the server runs every statement of the text).
+    // Through the extended query protocol, in which the server refuses a
+    // text of several statements.
     TStatementResult RunStatement(const QString& aSql, qsizetype aRowsKept) override;
 
 public:
-    // Options of the connection in the driver's form ("key=value;..."),
-    // taken by the connections opened after.
+    // More options of the connection ("key=value;...", as
+    // TPgConnectOptions::Options), taken by the connections opened after.
     void SetConnectOptions(const QString& aOptions);
 
     // The names of the statements kept prepared on the connection.
@@ -85,27 +95,26 @@ public:
 private:
     // Another connection to the database, keeping its session or not.
     std::unique_ptr<TBroker> Aside(bool aKeepsSession) const;
-    // The connection under Qt's driver, which the kept statements follow;
-    // null when the driver is not PostgreSQL's.
-    pg_conn* KeptConnection();
+    // Puts the session's settings back when a statement before changed one
+    // (KeepSession), on the connection claimed already.
+    void KeepSession(pg_conn* aConnection);
     // Runs aSql (with "?" for each value) and returns its result; raises
     // EPersistenceError when it failed.
     static TPgResultPtr Run(pg_conn* aConnection, const QString& aSql, const QVariantList& aValues);
     static TPgResultPtr Checked(pg_conn* aConnection, TPgResultPtr aResult, const QString& aSql);
 
-    QString fConnectOptions;
-    QString fHost;
-    int fPort;
-    QString fDatabaseName;
-    QString fUser;
-    QString fPassword;
+    TPgConnectOptions fOptions;
+    TPgConnection fConnection;
     // The statements kept prepared on the connection: those run with
-    // values and those of Prepare.
+    // values and those of Prepare, each marked when it may change a
+    // setting the server does not report.
     TPostgresKeptStatements fKept;
-    // The settings the broker keeps its session at (name, value), and
+    // The settings the broker keeps its session at (name, value); those the
+    // server reports each change of, compared before each statement; and
     // whether a statement may have changed one that the server does not
     // report.
     std::vector<std::pair<QByteArray, QByteArray>> fSettings;
+    std::vector<std::pair<QByteArray, QByteArray>> fReportedSettings;
     bool fSessionTouched = false;
     bool fKeepsSession = true;
 };

@@ -8,7 +8,6 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <QSqlDriver>
 
 #include <cmath>
 
@@ -19,21 +18,25 @@ namespace {
 // Bytes gathered before they go to the server.
 constexpr qsizetype kSendBytes = 1 << 20;
 
-pg_conn* Connection(TBroker* aBroker)
+// The broker's connection, when it is PostgreSQL's and open.
+TPgConnection* Connection(TBroker* aBroker)
 {
-    if (!aBroker || !aBroker->IsConnected() || !aBroker->Database().driver())
-        return nullptr;
-    const QVariant handle = aBroker->Database().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0)
-        return nullptr;
-    return *static_cast<pg_conn* const*>(handle.constData());
+    auto* postgres = dynamic_cast<TPostgresBroker*>(aBroker);
+    return postgres && postgres->IsConnected() ? &postgres->Connection() : nullptr;
 }
 
-// The broker's session as its statements expect it.
-void KeepSession(TBroker* aBroker)
+// The connection claimed for aSql and held while the copy lasts, with the
+// broker's session as its statements expect it.
+pg_conn* Hold(TBroker* aBroker, const QString& aSql, TPgHold& aHold, const QString& aWhat)
 {
-    if (auto* postgres = dynamic_cast<TPostgresBroker*>(aBroker))
-        postgres->KeepSession();
+    TPgConnection* owner = Connection(aBroker);
+    if (!owner)
+        throw EPersistenceError(QStringLiteral("COPY needs an open PostgreSQL connection"));
+    const QByteArray sql = PgText(aSql, QStringLiteral("The statement"));
+    pg_conn* connection = owner->Claim(aSql);
+    static_cast<TPostgresBroker*>(aBroker)->KeepSession();
+    aHold.Take(*owner, aWhat);
+    return connection;
 }
 
 } // namespace
@@ -43,14 +46,10 @@ bool TPostgresCopyIn::Available(TBroker* aBroker)
     return Connection(aBroker) != nullptr;
 }
 
-TPostgresCopyIn::TPostgresCopyIn(TBroker* aBroker, const QString& aSql) : fConnection(Connection(aBroker))
+TPostgresCopyIn::TPostgresCopyIn(TBroker* aBroker, const QString& aSql)
+    : fConnection(Hold(aBroker, aSql, fHold, QStringLiteral("the COPY \"%1\"").arg(aSql)))
 {
-    if (!fConnection)
-        throw EPersistenceError(QStringLiteral("COPY needs an open PostgreSQL connection"));
     const QByteArray sql = PgText(aSql, QStringLiteral("The statement"));
-    PgClaim(fConnection, aSql);
-    KeepSession(aBroker);
-    fHold.Take(fConnection, QStringLiteral("the COPY \"%1\"").arg(aSql));
     const TPgResultPtr r(PQexec(fConnection, sql.constData()));
     if (!r || PQresultStatus(r.get()) != PGRES_COPY_IN)
         throw EPersistenceError(QStringLiteral("%1\n%2").arg(PgErrorText(fConnection, r.get()), aSql));
@@ -60,7 +59,8 @@ TPostgresCopyIn::TPostgresCopyIn(TBroker* aBroker, const QString& aSql) : fConne
 
 TPostgresCopyIn::~TPostgresCopyIn()
 {
-    if (!fOpen)
+    // A connection closed or rolled back meanwhile ended the COPY already.
+    if (!fOpen || !fHold.Intact())
         return;
     // Ends the COPY with an error, so that nothing of it is kept.
     PQputCopyEnd(fConnection, "cancelled");
@@ -232,15 +232,11 @@ qint64 TPostgresCopyIn::Finish()
 }
 
 TPostgresCopyOut::TPostgresCopyOut(TBroker* aBroker, const QString& aSelect)
-    : fConnection(Connection(aBroker)), fSelect(aSelect)
+    : fConnection(Hold(aBroker, aSelect, fHold, QStringLiteral("the COPY of the rows of \"%1\"").arg(aSelect))),
+      fSelect(aSelect)
 {
-    if (!fConnection)
-        throw EPersistenceError(QStringLiteral("COPY needs an open PostgreSQL connection"));
     const QByteArray sql =
         QByteArrayLiteral("COPY (") + PgText(aSelect, QStringLiteral("The statement")) + QByteArrayLiteral(") TO STDOUT");
-    PgClaim(fConnection, aSelect);
-    KeepSession(aBroker);
-    fHold.Take(fConnection, QStringLiteral("the COPY of the rows of \"%1\"").arg(aSelect));
     const TPgResultPtr r(PQexec(fConnection, sql.constData()));
     if (!r || PQresultStatus(r.get()) != PGRES_COPY_OUT) {
         const QString why = PgErrorText(fConnection, r.get());
@@ -254,7 +250,8 @@ TPostgresCopyOut::TPostgresCopyOut(TBroker* aBroker, const QString& aSelect)
 TPostgresCopyOut::~TPostgresCopyOut()
 {
     Release();
-    if (!fOpen)
+    // A connection closed or rolled back meanwhile ended the COPY already.
+    if (!fOpen || !fHold.Intact())
         return;
     // The protocol has no way to stop a COPY TO from this side but a
     // cancel request, which could reach a later statement: the rest of the

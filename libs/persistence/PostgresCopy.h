@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PostgresOwner.h"
+#include "PostgresConnection.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -14,7 +14,7 @@ struct pg_conn;
 class TBroker;
 
 // Rows sent to a PostgreSQL table in one COPY ... FROM STDIN, straight on
-// the libpq connection under the broker's driver: one statement for any
+// the broker's libpq connection: one statement for any
 // number of rows, where an INSERT costs a round trip per statement. The
 // rows travel in COPY's text format, a buffer at a time, so that memory
 // stays flat however many rows go.
@@ -65,15 +65,16 @@ private:
     void Send();
     [[noreturn]] void Fail(const QString& aWhy);
 
+    // Taken first: the connection is claimed as the copy begins.
+    TPgHold fHold;
     pg_conn* fConnection = nullptr;
     std::string fBuffer;
     bool fFirstInRow = true;
     bool fOpen = false;
-    TPgHold fHold;
 };
 
 // The rows of a query read in one COPY (<select>) TO STDOUT, straight on the
-// libpq connection under the broker's driver: the server sends the rows as
+// broker's libpq connection: the server sends the rows as
 // one stream in COPY's text format, with none of the per-value work of the
 // driver's results. A row at a time is held, so that memory stays flat
 // however many rows come.
@@ -137,11 +138,12 @@ private:
     void End();
     [[noreturn]] void Fail(const QString& aWhy);
 
+    // Taken first: the connection is claimed as the copy begins.
+    TPgHold fHold;
     pg_conn* fConnection = nullptr;
     QString fSelect;
     char* fLine = nullptr;
     std::vector<TField> fFields;
     qint64 fRows = 0;
     bool fOpen = false;
-    TPgHold fHold;
 };

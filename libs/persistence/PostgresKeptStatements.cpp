@@ -22,7 +22,7 @@ bool Missing(const PGresult* aResult)
 
 } // namespace
 
-TPostgresKeptStatements::TPostgresKeptStatements()
+TPostgresKeptStatements::TPostgresKeptStatements(std::function<bool(const QString&)> aMark) : fMark(std::move(aMark))
 {
     const quint64 tag = QRandomGenerator::system()->generate64();
     fPrefix = "quillary_kept_" + QByteArray::number(tag, 16).rightJustified(16, '0') + '_';
@@ -51,21 +51,26 @@ bool TPostgresKeptStatements::CanRun() const
     return status == PQTRANS_IDLE || status == PQTRANS_INTRANS;
 }
 
-int TPostgresKeptStatements::Prepare(const QString& aSql)
+int TPostgresKeptStatements::Prepare(const QString& aSql, bool* aMarked)
 {
     TPgResultPtr refusal;
-    if (const TKept* kept = Kept(aSql, &refusal))
+    if (const TKept* kept = Kept(aSql, &refusal)) {
+        if (aMarked)
+            *aMarked = kept->Marked;
         return kept->Count;
+    }
     throw EPersistenceError(QStringLiteral("%1\n%2").arg(ErrorText(refusal.get()), aSql));
 }
 
-TPgResultPtr TPostgresKeptStatements::Run(const QString& aSql, TPgValues& aValues)
+TPgResultPtr TPostgresKeptStatements::Run(const QString& aSql, TPgValues& aValues, bool* aMarked)
 {
     for (bool again = false;; again = true) {
         TPgResultPtr refusal;
         const TKept* kept = Kept(aSql, &refusal);
         if (!kept)
             return refusal;
+        if (aMarked)
+            *aMarked = kept->Marked;
         TPgResultPtr result(PQexecPrepared(fConnection, kept->Name.constData(), aValues.Count(), aValues.Values(),
                                            aValues.Lengths(), aValues.Formats(), 0));
         if (again || !Missing(result.get()))
@@ -106,6 +111,7 @@ const TPostgresKeptStatements::TKept* TPostgresKeptStatements::Kept(const QStrin
         return nullptr;
     }
     kept.LastUse = ++fUses;
+    kept.Marked = fMark && fMark(aSql);
     return &*fKept.insert(aSql, kept);
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct pg_conn;
 
 // The statements a broker keeps prepared on its PostgreSQL connection, by
@@ -30,7 +32,9 @@ public:
     // The statements kept at most.
     static constexpr int kMaxKept = 200;
 
-    TPostgresKeptStatements();
+    // aMark, when given, marks a statement once, as it is first kept (the
+    // broker marks those that may change its session's settings).
+    explicit TPostgresKeptStatements(std::function<bool(const QString&)> aMark = {});
 
     // The connection the statements live on: another one, or the same one
     // opened again (aOpened), holds none of them.
@@ -39,13 +43,13 @@ public:
     // Keeps aSql ("?" for each value) prepared: the number of its values.
     // Raises EPersistenceError with the server's message when it refuses
     // the statement.
-    int Prepare(const QString& aSql);
+    int Prepare(const QString& aSql, bool* aMarked = nullptr);
     // Runs aSql with aValues under its statement, prepared first when it
     // is not kept. A statement the server no longer holds is prepared again
     // and run once more, unless the failure ended an open transaction (the
     // next run prepares it). The result, failed or not; null when the
-    // connection failed.
-    TPgResultPtr Run(const QString& aSql, TPgValues& aValues);
+    // connection failed. *aMarked, when given, gets the statement's mark.
+    TPgResultPtr Run(const QString& aSql, TPgValues& aValues, bool* aMarked = nullptr);
     // What the server said about a result of Prepare or Run that failed.
     QString ErrorText(const pg_result* aResult) const;
 
@@ -67,6 +71,7 @@ private:
         QByteArray Sql;
         int Count = 0;
         quint64 LastUse = 0;
+        bool Marked = false;
     };
     // The statement of aSql, prepared when not kept; null when the server
     // refused it, with *aRefusal its result.
@@ -79,6 +84,7 @@ private:
     // rest of the server's statements under the set's names.
     void Reconcile();
 
+    std::function<bool(const QString&)> fMark;
     pg_conn* fConnection = nullptr;
     // "quillary_kept_<tag>_": the names of the set's statements.
     QByteArray fPrefix;

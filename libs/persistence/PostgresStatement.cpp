@@ -5,10 +5,10 @@
 #include <libpq-fe.h>
 
 TPostgresStatement::TPostgresStatement(TPostgresKeptStatements& aStatements, const QString& aSql,
-                                       std::function<void()> aBeforeRun)
+                                       std::function<void(bool)> aBeforeRun)
     : fStatements(aStatements), fSql(aSql), fBeforeRun(std::move(aBeforeRun))
 {
-    fValues.Resize(fStatements.Prepare(fSql));
+    fValues.Resize(fStatements.Prepare(fSql, &fMarked));
 }
 
 TPostgresStatement::~TPostgresStatement() = default;
@@ -17,7 +17,7 @@ bool TPostgresStatement::Execute()
 {
     Finish();
     if (fBeforeRun)
-        fBeforeRun();
+        fBeforeRun(fMarked);
     fResult = fStatements.Run(fSql, fValues);
     const ExecStatusType status = fResult ? PQresultStatus(fResult.get()) : PGRES_FATAL_ERROR;
     const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;

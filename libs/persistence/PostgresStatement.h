@@ -7,7 +7,7 @@
 
 class TPostgresKeptStatements;
 
-// A statement straight on the libpq connection under Qt's driver, run
+// A statement straight on the broker's libpq connection, run
 // with its values sent apart from the SQL text, so that nothing formats or
 // parses them as SQL. Its server statement is the broker's: kept prepared
 // by its text (the same text shares one), prepared again when it was
@@ -17,11 +17,11 @@ class TPostgresStatement : public TBrokerStatement
 public:
     // aSql marks its values with "?" outside texts, names and comments;
     // raises EPersistenceError when the server refuses it. aStatements
-    // (the broker's) outlive the statement. aBeforeRun,
-    // when given, runs before each run (the broker checks its connection
-    // and keeps its session's settings).
+    // (the broker's) outlive the statement. aBeforeRun, when given, runs
+    // before each run with the mark the set gave the statement (the broker
+    // checks its connection and keeps its session's settings).
     TPostgresStatement(TPostgresKeptStatements& aStatements, const QString& aSql,
-                       std::function<void()> aBeforeRun = {});
+                       std::function<void(bool aMarked)> aBeforeRun = {});
     ~TPostgresStatement() override;
     TPostgresStatement(const TPostgresStatement&) = delete;
     TPostgresStatement& operator=(const TPostgresStatement&) = delete;
@@ -37,7 +37,8 @@ public:
 private:
     TPostgresKeptStatements& fStatements;
     QString fSql;
-    std::function<void()> fBeforeRun;
+    std::function<void(bool)> fBeforeRun;
+    bool fMarked = false;
     TPgValues fValues;
     TPgResultPtr fResult;
     int fRow = -1;

@@ -174,7 +174,7 @@ QString TSqliteBroker::QuoteIdentifier(const QString& aName) const
 QStringList TSqliteBroker::IndexNames(const QString& aTable) const
 {
     return CatalogueNames(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND lower(tbl_name) = lower(?)"), aTable);
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND lower(tbl_name) = lower(?)"), {aTable});
 }
 
 bool TSqliteBroker::KeepsAmount(qint64 aRaw) const

@@ -231,8 +231,7 @@ TEST_P(ExecuteTest, AStatementTheServerLostIsPreparedAgain)
     };
     const QString found = QStringLiteral("one, one");
     const auto behindItsBack = [&](const QString& aSql) {
-        QSqlQuery q(fBroker->Database());
-        EXPECT_TRUE(q.exec(aSql)) << aSql.toStdString();
+        PgExecute(static_cast<TPostgresBroker&>(*fBroker).Connection(), aSql);
     };
     const auto otherUnderKeptNames = [&](const std::function<void(const QString&)>& aRun) {
         const QStringList names = Kept();
@@ -461,7 +460,7 @@ TEST_P(ExecuteTest, ANulCharacterNeverCutsATextShort)
         // A value sent as text, on any PostgreSQL connection, counted in
         // characters whatever its UTF-8.
         {[&] {
-             PgExecute(fBroker->Database(), QStringLiteral("SELECT ?, ?"), {1, QStringLiteral("\u00e9t\u00e9") + nul});
+             PgExecute(static_cast<TPostgresBroker&>(*fBroker).Connection(), QStringLiteral("SELECT ?, ?"), {1, QStringLiteral("\u00e9t\u00e9") + nul});
          },
          QStringLiteral("The value 2") + NulRefusal(4)},
         // COPY: its statement, and a text it sends.

@@ -1,6 +1,7 @@
 #include "PersistenceTestSupport.h"
 
 #include "PersistenceError.h"
+#include "PostgresBroker.h"
 #include "PostgresCopy.h"
 #include "PostgresQuery.h"
 
@@ -173,7 +174,7 @@ TEST_P(PostgresCopyTest, CopyOutGivesEachValueAsItsText)
     for (const char* form : {"escape", "hex"}) {
         SCOPED_TRACE(form);
         // Straight on the connection: the broker would put its own form back.
-        PgExecute(fBroker->Database(), QStringLiteral("SET bytea_output = %1").arg(QLatin1String(form)));
+        PgExecute(static_cast<TPostgresBroker&>(*fBroker).Connection(), QStringLiteral("SET bytea_output = %1").arg(QLatin1String(form)));
         TPostgresCopyOut copy(fBroker.get(), QStringLiteral("SELECT t, n, m, b, x, w FROM copied ORDER BY n"));
         auto text = [&copy](int aField) { return copy.Field(aField).toByteArray(); };
         std::vector<const TCase*> order;

@@ -1,13 +1,15 @@
-// One owner of a PostgreSQL connection at a time: while the rows of a result
-// are still on their way (Qt's driver reads a forward-only query a row at a
-// time) or a COPY reads them, a statement on the connection would end them
-// silently; it is refused instead, naming what holds the connection.
+// One owner of a PostgreSQL connection at a time: the broker owns its libpq
+// connection, and while a COPY still sends or reads rows on it a statement
+// would end the COPY silently; it is refused instead, naming what holds the
+// connection.
 #include "PersistenceTestSupport.h"
 
 #include "PersistenceError.h"
+#include "PostgresBroker.h"
 #include "PostgresCopy.h"
+#include "PostgresQuery.h"
 
-#include <QSqlError>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 
 #include <functional>
@@ -36,117 +38,101 @@ protected:
         fBroker->Execute(QStringLiteral("INSERT INTO t SELECT generate_series(1, %1)").arg(kRows));
     }
 
-    // What reads the rows of kSelect from the connection, a row at a time.
-    struct TReader
+    TPgConnection& Connection() { return static_cast<TPostgresBroker&>(*fBroker).Connection(); }
+
+    // What holds the connection while it goes on a row at a time: it reads
+    // the rows of kSelect, or writes as many into "written".
+    struct THolder
     {
         std::function<bool()> Next;
         std::function<int()> Value;
+        std::function<void()> End;
         std::shared_ptr<void> Keep;
     };
-    TReader QtQuery()
-    {
-        auto q = std::make_shared<QSqlQuery>(fBroker->Database());
-        q->setForwardOnly(true);
-        EXPECT_TRUE(q->exec(kSelect)) << q->lastError().text().toStdString();
-        return {[q] { return q->next(); }, [q] { return q->value(0).toInt(); }, q};
-    }
-    TReader Copy()
+    THolder CopyOut()
     {
         auto copy = std::make_shared<TPostgresCopyOut>(fBroker.get(), kSelect);
-        return {[copy] { return copy->Next(); }, [copy] { return copy->Field(0).toInt(); }, copy};
+        return {[copy] { return copy->Next(); }, [copy] { return copy->Field(0).toInt(); }, [] {}, copy};
+    }
+    THolder CopyIn()
+    {
+        auto copy = std::make_shared<TPostgresCopyIn>(fBroker.get(), QStringLiteral("COPY written (a) FROM STDIN"));
+        auto row = std::make_shared<int>(0);
+        return {[copy, row] {
+                    if (*row == kRows)
+                        return false;
+                    const QByteArray text = QByteArray::number(++*row);
+                    copy->AddPlain(text.constData(), text.size());
+                    copy->EndRow();
+                    return true;
+                },
+                [row] { return *row; }, [copy] { copy->Finish(); }, copy};
     }
 
-    // A statement of the broker's, refused by name without running.
-    ::testing::AssertionResult Refused(const std::function<void()>& aStatement)
+    // A statement, refused by name without running.
+    ::testing::AssertionResult Refused(const std::function<void()>& aStatement, const QString& aHolder)
     {
         try {
             aStatement();
         } catch (const EConnectionBusy& e) {
-            if (e.Message().contains(QLatin1Char('"') + kSelect + QLatin1Char('"')))
+            if (e.Message().contains(QLatin1Char('"') + aHolder + QLatin1Char('"')))
                 return ::testing::AssertionSuccess();
-            return ::testing::AssertionFailure() << "the refusal names no reader: " << e.Message().toStdString();
+            return ::testing::AssertionFailure() << "the refusal names no holder: " << e.Message().toStdString();
         }
         return ::testing::AssertionFailure() << "it ran";
     }
-    // A statement of Qt's driver, refused by name without running.
-    ::testing::AssertionResult RefusedByQt(bool aRan, const QSqlError& aError)
-    {
-        if (aRan)
-            return ::testing::AssertionFailure() << "it ran";
-        if (!aError.text().contains(QLatin1Char('"') + kSelect + QLatin1Char('"')))
-            return ::testing::AssertionFailure() << "the refusal names no reader: " << aError.text().toStdString();
-        return ::testing::AssertionSuccess();
-    }
 };
 
-// Every way a statement reaches the connection, tried while a reader is
+// Every way a statement reaches the connection, tried while a COPY is
 // half-way through its rows: each is refused, none of them runs, and the
-// reader reads all its rows; once it is done, each runs.
-TEST_P(PostgresOwnerTest, NoStatementCutsAReadShort)
+// COPY goes through all its rows; once it is done, each runs.
+TEST_P(PostgresOwnerTest, NoStatementCutsACopyShort)
 {
     TBroker* b = fBroker.get();
-    QSqlDatabase db = b->Database();
     const struct
     {
         const char* Name;
-        std::function<::testing::AssertionResult()> Refusal;
-    } intruders[] = {
-        {"a value", [&] { return Refused([&] { b->Execute(QStringLiteral("SELECT ?::int"), {42}); }); }},
-        {"no value", [&] { return Refused([&] { b->Execute(QStringLiteral("SELECT 1")); }); }},
-        {"a write", [&] { return Refused([&] { b->Execute(QStringLiteral("INSERT INTO written VALUES (1)")); }); }},
-        {"typed by hand", [&] { return Refused([&] { b->ExecuteStatement(QStringLiteral("SELECT 1")); }); }},
-        {"prepared", [&] { return Refused([&] { b->Prepare(QStringLiteral("SELECT 1"))->Execute(); }); }},
-        {"a transaction", [&] { return Refused([&] { b->BeginTransaction(); }); }},
-        {"the tables", [&] { return Refused([&] { b->TableNames(); }); }},
-        {"the columns", [&] { return Refused([&] { b->ColumnNames(QStringLiteral("t")); }); }},
-        {"a copy", [&] { return Refused([&] { TPostgresCopyOut(b, QStringLiteral("SELECT 1")); }); }},
-        {"another query",
-         [&] {
-             QSqlQuery other(db);
-             const bool ran = other.exec(QStringLiteral("INSERT INTO written VALUES (2)"));
-             return RefusedByQt(ran, other.lastError());
-         }},
-        {"another forward-only query",
-         [&] {
-             QSqlQuery other(db);
-             other.setForwardOnly(true);
-             const bool ran = other.exec(QStringLiteral("SELECT a FROM t"));
-             return RefusedByQt(ran, other.lastError());
-         }},
-        {"a prepared query",
-         [&] {
-             QSqlQuery other(db);
-             bool ran = other.prepare(QStringLiteral("SELECT ?::int"));
-             if (ran) {
-                 other.addBindValue(7);
-                 ran = other.exec();
-             }
-             return RefusedByQt(ran, other.lastError());
-         }},
-        {"Qt's BEGIN",
-         [&] {
-             const bool ran = db.transaction();
-             return RefusedByQt(ran, db.lastError());
-         }},
-    };
-    const struct
-    {
-        const char* Name;
-        std::function<TReader()> Open;
-    } readers[] = {{"a forward-only query", [&] { return QtQuery(); }}, {"a copy", [&] { return Copy(); }}};
-    for (const auto& r : readers) {
-        SCOPED_TRACE(r.Name);
-        TReader reader = r.Open();
+        std::function<THolder()> Open;
+        QString Statement;
+        int Written;
+    } holders[] = {{"a copy out", [&] { return CopyOut(); }, kSelect, 0},
+                   {"a copy in", [&] { return CopyIn(); }, QStringLiteral("COPY written (a) FROM STDIN"), kRows}};
+    for (const auto& h : holders) {
+        SCOPED_TRACE(h.Name);
+        const auto refused = [&](const std::function<void()>& aStatement) { return Refused(aStatement, h.Statement); };
+        const struct
+        {
+            const char* Name;
+            std::function<::testing::AssertionResult()> Refusal;
+        } intruders[] = {
+            {"a value", [&] { return refused([&] { b->Execute(QStringLiteral("SELECT ?::int"), {42}); }); }},
+            {"no value", [&] { return refused([&] { b->Execute(QStringLiteral("SELECT 1")); }); }},
+            {"a write", [&] { return refused([&] { b->Execute(QStringLiteral("INSERT INTO written VALUES (-1)")); }); }},
+            {"typed by hand", [&] { return refused([&] { b->ExecuteStatement(QStringLiteral("SELECT 1")); }); }},
+            {"prepared", [&] { return refused([&] { b->Prepare(QStringLiteral("SELECT 1"))->Execute(); }); }},
+            {"a transaction", [&] { return refused([&] { b->BeginTransaction(); }); }},
+            {"the tables", [&] { return refused([&] { b->TableNames(); }); }},
+            {"the columns", [&] { return refused([&] { b->ColumnNames(QStringLiteral("t")); }); }},
+            {"the indexes", [&] { return refused([&] { b->IndexNames(QStringLiteral("t")); }); }},
+            {"the transaction's mark", [&] { return refused([&] { b->DatabaseTransactionMark(); }); }},
+            {"a cancel", [&] { return refused([&] { b->Interrupter(); }); }},
+            {"a copy", [&] { return refused([&] { TPostgresCopyOut(b, QStringLiteral("SELECT 1")); }); }},
+            {"a statement on the connection itself",
+             [&] { return refused([&] { PgExecute(Connection(), QStringLiteral("INSERT INTO written VALUES (-2)")); }); }},
+        };
+        THolder holder = h.Open();
         int rows = 0;
         bool inOrder = true;
-        while (reader.Next()) {
+        while (holder.Next()) {
             ++rows;
-            inOrder = inOrder && reader.Value() == rows;
+            inOrder = inOrder && holder.Value() == rows;
             const int at = rows / 300 - 1;
             if (rows % 300 == 0 && at < int(std::size(intruders))) {
                 EXPECT_TRUE(intruders[at].Refusal()) << intruders[at].Name;
             }
         }
+        holder.End();
+        holder = {};
         EXPECT_EQ(rows, kRows);
         EXPECT_TRUE(inOrder);
         EXPECT_FALSE(b->InTransaction());
@@ -154,55 +140,70 @@ TEST_P(PostgresOwnerTest, NoStatementCutsAReadShort)
         QSqlQuery q = b->Execute(QStringLiteral("SELECT ?::int"), {42});
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toInt(), 42);
-        EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM written")), 0);
-        QSqlQuery other(db);
-        EXPECT_TRUE(other.exec(QStringLiteral("SELECT 1"))) << other.lastError().text().toStdString();
+        EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM written")), h.Written);
+        EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM written WHERE a < 0")), 0);
+        b->Execute(QStringLiteral("DELETE FROM written"));
     }
 }
 
-// A forward-only query that is given up before its last row (finished, run
-// again, or gone) lets go of the connection.
-TEST_P(PostgresOwnerTest, AReadGivenUpLetsGo)
+// A COPY given up before its last row lets go of the connection; one that
+// wrote rows keeps none of them.
+TEST_P(PostgresOwnerTest, ACopyGivenUpLetsGo)
 {
-    const struct
     {
-        const char* Name;
-        std::function<void(std::unique_ptr<QSqlQuery>&)> GiveUp;
-    } ways[] = {
-        {"finished", [](std::unique_ptr<QSqlQuery>& q) { q->finish(); }},
-        {"run again",
-         [](std::unique_ptr<QSqlQuery>& q) { EXPECT_TRUE(q->exec(QStringLiteral("UPDATE t SET a = a WHERE false"))); }},
-        {"gone", [](std::unique_ptr<QSqlQuery>& q) { q.reset(); }},
-    };
-    for (const auto& way : ways) {
-        SCOPED_TRACE(way.Name);
-        auto q = std::make_unique<QSqlQuery>(fBroker->Database());
-        q->setForwardOnly(true);
-        ASSERT_TRUE(q->exec(kSelect));
-        ASSERT_TRUE(q->next());
+        auto copy = std::make_unique<TPostgresCopyOut>(fBroker.get(), kSelect);
+        ASSERT_TRUE(copy->Next());
         EXPECT_FALSE(fBroker->ConnectionHolder().isEmpty());
-        way.GiveUp(q);
+        copy.reset();
         EXPECT_EQ(fBroker->ConnectionHolder(), QString());
-        QSqlQuery n = fBroker->Execute(QStringLiteral("SELECT count(*) FROM t"));
-        ASSERT_TRUE(n.next());
-        EXPECT_EQ(n.value(0).toInt(), kRows);
     }
+    {
+        auto copy = std::make_unique<TPostgresCopyIn>(fBroker.get(), QStringLiteral("COPY written (a) FROM STDIN"));
+        copy->AddPlain("7", 1);
+        copy->EndRow();
+        EXPECT_FALSE(fBroker->ConnectionHolder().isEmpty());
+        copy.reset();
+        EXPECT_EQ(fBroker->ConnectionHolder(), QString());
+    }
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT count(*) FROM t")), kRows);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT count(*) FROM written")), 0);
+}
+
+// The broker alone opens and runs its connection: Qt's SQL layer holds no
+// connection of it.
+TEST_P(PostgresOwnerTest, TheBrokerOwnsItsConnectionAlone)
+{
+    EXPECT_FALSE(fBroker->Database().isValid());
+    EXPECT_FALSE(QSqlDatabase::connectionNames().contains(fBroker->ConnectionName()));
+    EXPECT_NE(Connection().Handle(), nullptr);
+    // Closed and opened again: another connection, and the broker's
+    // statements run on it as before.
+    fBroker->Disconnect();
+    EXPECT_FALSE(fBroker->IsConnected());
+    EXPECT_THROW(fBroker->Execute(QStringLiteral("SELECT 1")), EPersistenceError);
+    fBroker->Connect();
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT count(*) FROM t")), kRows);
+    EXPECT_TRUE(fBroker->HasTable(QStringLiteral("T")));
+    EXPECT_EQ(fBroker->ColumnNames(QStringLiteral("Written")), QStringList{QStringLiteral("a")});
+    // A COMMIT that the server turns into a roll-back (a statement in the
+    // transaction failed behind the broker's back) is no commit.
+    fBroker->BeginTransaction();
+    fBroker->Execute(QStringLiteral("INSERT INTO written VALUES (1)"));
+    EXPECT_THROW(PgExecute(Connection(), QStringLiteral("SELECT 1 / 0")), EPersistenceError);
+    try {
+        fBroker->CommitTransaction();
+        ADD_FAILURE() << "the commit was taken for done";
+    } catch (const EPersistenceError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot commit the transaction"))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(fBroker->InTransaction());
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT count(*) FROM written")), 0);
 }
 
 // A roll-back is never refused (scope guards roll back on the way out): it
-// ends what its transaction was still reading, and the reader learns so.
-TEST_P(PostgresOwnerTest, ARollBackEndsTheReadsOfItsTransactionLoudly)
+// ends the COPY its transaction had going, and the COPY learns so.
+TEST_P(PostgresOwnerTest, ARollBackEndsTheCopiesOfItsTransactionLoudly)
 {
-    {
-        fBroker->BeginTransaction();
-        QSqlQuery q(fBroker->Database());
-        q.setForwardOnly(true);
-        ASSERT_TRUE(q.exec(kSelect));
-        ASSERT_TRUE(q.next());
-        fBroker->RollbackTransaction();
-        EXPECT_FALSE(q.next());
-        EXPECT_TRUE(q.lastError().text().contains(QStringLiteral("cut short"))) << q.lastError().text().toStdString();
-    }
     {
         fBroker->BeginTransaction();
         TPostgresCopyOut copy(fBroker.get(), kSelect);
@@ -210,8 +211,18 @@ TEST_P(PostgresOwnerTest, ARollBackEndsTheReadsOfItsTransactionLoudly)
         fBroker->RollbackTransaction();
         EXPECT_THROW(copy.Next(), EPersistenceError);
     }
+    {
+        fBroker->BeginTransaction();
+        TPostgresCopyIn copy(fBroker.get(), QStringLiteral("COPY written (a) FROM STDIN"));
+        copy.AddPlain("7", 1);
+        copy.EndRow();
+        fBroker->RollbackTransaction();
+        EXPECT_THROW(copy.Finish(), EPersistenceError);
+    }
     EXPECT_FALSE(fBroker->InTransaction());
+    EXPECT_EQ(fBroker->ConnectionHolder(), QString());
     EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM t")), kRows);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT COUNT(*) FROM written")), 0);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "PersistenceError.h"
 #include "kvCurrency.h"
 #include "PostgresBroker.h"
+#include "PostgresConnection.h"
+#include "PostgresQuery.h"
 #include "SqliteBroker.h"
 
 #include <QCoreApplication>
@@ -21,28 +23,16 @@ namespace {
 // dropping databases cannot run inside them).
 bool AdminCommand(const QuillaryTest::TPostgresConnection& c, const QString& aSql, QString* aError)
 {
-    const QString name = QStringLiteral("quillary-test-admin");
-    bool ok;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(c.Host);
-        db.setPort(c.Port);
-        db.setUserName(c.User);
-        db.setPassword(c.Password);
-        db.setDatabaseName(QStringLiteral("postgres"));
-        ok = db.open();
-        if (ok) {
-            QSqlQuery q(db);
-            ok = q.exec(aSql);
-            if (!ok && aError)
-                *aError = q.lastError().text() + QStringLiteral(" in ") + aSql;
-        } else if (aError) {
-            *aError = db.lastError().text();
-        }
+    try {
+        TPgConnection admin;
+        admin.Open({c.Host, c.Port, QStringLiteral("postgres"), c.User, c.Password, QString()});
+        PgExecute(admin, aSql);
+        return true;
+    } catch (const EPersistenceError& e) {
+        if (aError)
+            *aError = e.Message();
+        return false;
     }
-    // No connection outlives the command (nor, so, the application).
-    QSqlDatabase::removeDatabase(name);
-    return ok;
 }
 
 int gDatabaseCounter = 0;

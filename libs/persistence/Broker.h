@@ -28,6 +28,9 @@ class TBrokerStatement
 public:
     virtual ~TBrokerStatement() = default;
     virtual void Bind(int aIndex, const QVariant& aValue) = 0;
+    // The same for a value checked already (TBroker::CheckText), which the
+    // engine need not look at again.
+    virtual void BindChecked(int aIndex, const QVariant& aValue) { Bind(aIndex, aValue); }
     virtual bool Execute() = 0; // raises EConnectionBusy while another holds the connection
     // False after the last row. A statement that learns that the rows
     // cannot all be read raises EPersistenceError rather than end early.

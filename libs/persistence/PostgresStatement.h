@@ -27,6 +27,7 @@ public:
     TPostgresStatement& operator=(const TPostgresStatement&) = delete;
 
     void Bind(int aIndex, const QVariant& aValue) override { fValues.Set(aIndex, aValue); }
+    void BindChecked(int aIndex, const QVariant& aValue) override { fValues.Set(aIndex, aValue, false); }
     bool Execute() override;
     bool Next() override;
     QVariant Value(int aColumn) const override;

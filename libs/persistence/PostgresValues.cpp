@@ -81,7 +81,7 @@ void TPgValues::Resize(int aCount)
     fPointers.assign(n, nullptr);
 }
 
-void TPgValues::Set(int aIndex, const QVariant& aValue)
+void TPgValues::Set(int aIndex, const QVariant& aValue, bool aCheck)
 {
     const size_t i = size_t(aIndex);
     if (i >= fValues.size())
@@ -140,7 +140,7 @@ void TPgValues::Set(int aIndex, const QVariant& aValue)
         value = aValue.toString().toUtf8();
     }
     // libpq reads a value sent as text only up to its first NUL.
-    if (fFormats[i] == 0)
+    if (fFormats[i] == 0 && (aCheck || aValue.metaType().id() != QMetaType::QString))
         BrokerCheckNul(QByteArrayView(value), [&] { return QStringLiteral("The value %1").arg(aIndex + 1); });
     fLengths[i] = int(value.size());
 }

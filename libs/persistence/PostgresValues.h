@@ -41,8 +41,9 @@ public:
     // Texts go as UTF-8, byte arrays as binary, numbers, truth values and
     // dates as the server reads them whatever its settings. Raises
     // EPersistenceError for a text holding a NUL (libpq would send it only
-    // up to the NUL).
-    void Set(int aIndex, const QVariant& aValue);
+    // up to the NUL), unless aCheck is false and the value is a text the
+    // caller checked already (TBroker::CheckText).
+    void Set(int aIndex, const QVariant& aValue, bool aCheck = true);
 
     // For PQexecParams and PQexecPrepared, valid until the next Set.
     const char* const* Values();

@@ -289,8 +289,9 @@ std::vector<TObjectRef<TPersistentObject>> TSelector::Open()
     const TClassMetadata* c = broker->Model()->ClassByName(fClassName);
     const TBroker::TClassPlan& plan = broker->Plan(c);
     auto q = broker->Prepare(fSql);
+    // Each value was checked as the query was prepared.
     for (int i = 0; i < fBound.size(); ++i)
-        q->Bind(i, fBound[i]);
+        q->BindChecked(i, fBound[i]);
     broker->Exec(*q, "select", nullptr, c);
     const int n = int(plan.SelectColumns.size()) + 3;
     std::vector<std::vector<QVariant>> rows;

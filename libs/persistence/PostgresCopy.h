@@ -74,10 +74,9 @@ private:
 };
 
 // The rows of a query read in one COPY (<select>) TO STDOUT, straight on the
-// broker's libpq connection: the server sends the rows as
-// one stream in COPY's text format, with none of the per-value work of the
-// driver's results. A row at a time is held, so that memory stays flat
-// however many rows come.
+// broker's libpq connection: the server sends the rows as one stream in
+// COPY's text format, with none of the per-value work of a query's result. A
+// row at a time is held, so that memory stays flat however many rows come.
 //
 //   TPostgresCopyOut copy(broker, "SELECT a, b FROM t");
 //   while (copy.Next())

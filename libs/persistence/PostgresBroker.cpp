@@ -283,7 +283,7 @@ void TPostgresBroker::KeepSession()
         KeepSession(fConnection.Claim());
 }
 
-void TPostgresBroker::KeepSession(pg_conn* aConnection)
+void TPostgresBroker::KeepSession(pg_conn* aConnection, const QString& aNext)
 {
     if (!fKeepsSession)
         return;
@@ -295,6 +295,9 @@ void TPostgresBroker::KeepSession(pg_conn* aConnection)
         changed = now && std::strcmp(it->second.constData(), now) != 0;
     }
     if (!changed)
+        return;
+    // Looked at only now: most statements find the session as it was.
+    if (MustComeFirst(aNext))
         return;
     // Not in a transaction that failed: the next statement fails there
     // anyway, and the settings are put back after it.
@@ -331,8 +334,7 @@ TPgResultPtr TPostgresBroker::Checked(pg_conn* aConnection, TPgResultPtr aResult
 QSqlQuery TPostgresBroker::RunWithValues(const QString& aSql, const QVariantList& aValues, bool)
 {
     pg_conn* connection = fConnection.Claim();
-    if (!MustComeFirst(aSql))
-        KeepSession(connection);
+    KeepSession(connection, aSql);
     TPgResultPtr result;
     if (aValues.isEmpty()) {
         fSessionTouched = fSessionTouched || MayChangeUnreportedSetting(aSql);
@@ -357,8 +359,7 @@ TBroker::TStatementResult TPostgresBroker::RunStatement(const QString& aSql, qsi
 {
     pg_conn* connection = fConnection.Claim();
     const QByteArray sql = PgText(aSql, QStringLiteral("The statement"));
-    if (!MustComeFirst(aSql))
-        KeepSession(connection);
+    KeepSession(connection, aSql);
     // The statement may change the tables whose rows the kept statements
     // read, or deallocate them, and the session's settings.
     fKept.ForgetAll();

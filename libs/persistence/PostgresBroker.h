@@ -96,8 +96,10 @@ private:
     // Another connection to the database, keeping its session or not.
     std::unique_ptr<TBroker> Aside(bool aKeepsSession) const;
     // Puts the session's settings back when a statement before changed one
-    // (KeepSession), on the connection claimed already.
-    void KeepSession(pg_conn* aConnection);
+    // (KeepSession), on the connection claimed already; not before aNext,
+    // the statement about to run, when it must come first in its
+    // transaction (they are put back after it).
+    void KeepSession(pg_conn* aConnection, const QString& aNext = QString());
     // Runs aSql (with "?" for each value) and returns its result; raises
     // EPersistenceError when it failed.
     static TPgResultPtr Run(pg_conn* aConnection, const QString& aSql, const QVariantList& aValues);

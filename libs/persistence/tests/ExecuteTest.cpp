@@ -407,6 +407,31 @@ TEST_P(ExecuteTest, ValuesStayValuesWhateverTheSessionSettings)
     }
 }
 
+// SET TRANSACTION must come before any query of its transaction: the
+// session's settings, changed by the statement before it, are put back only
+// after it, by either way of running it.
+TEST_P(ExecuteTest, SetTransactionComesFirstInASessionToPutBack)
+{
+    if (!IsPostgres())
+        GTEST_SKIP() << "SQLite sets no isolation level by statement";
+    const std::pair<const char*, std::function<void(TBroker&, const QString&)>> ways[] = {
+        {"Execute", [](TBroker& aBroker, const QString& aSql) { aBroker.Execute(aSql); }},
+        {"ExecuteStatement", [](TBroker& aBroker, const QString& aSql) { aBroker.ExecuteStatement(aSql); }},
+    };
+    for (const auto& [way, run] : ways) {
+        std::unique_ptr<TBroker> program = NewBroker();
+        run(*program, QStringLiteral("BEGIN"));
+        run(*program, QStringLiteral("SET search_path = pg_catalog"));
+        EXPECT_NO_THROW(run(*program, QStringLiteral("  set  transaction ISOLATION LEVEL SERIALIZABLE"))) << way;
+        QSqlQuery q = program->Execute(QStringLiteral("SELECT current_setting('transaction_isolation'), "
+                                                      "current_setting('search_path')"));
+        ASSERT_TRUE(q.next()) << way;
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("serializable")) << way;
+        EXPECT_EQ(q.value(1).toString(), QStringLiteral("\"$user\", public")) << way;
+        run(*program, QStringLiteral("COMMIT"));
+    }
+}
+
 // SQL text, and every other text libpq reads as a C string, is refused when
 // it holds a NUL character: the engines would read it only up to the NUL
 // and run what comes before (DELETE without its WHERE).

@@ -59,6 +59,7 @@ TBroker::TClassPlan& TBroker::Plan(const TClassMetadata* aClass)
                 tp.Columns.emplace_back(a, int(sub));
                 selectList << alias + QLatin1Char('.') + column;
                 plan->SelectColumns.emplace_back(a, int(sub));
+                plan->HasPartsAhead = plan->HasPartsAhead || (m.Kind() == TAttributeKind::Part && m.UsesPairColumns());
                 const QString key = defs.size() == 2 ? m.Name() + (sub == 0 ? QStringLiteral(".Class") : QStringLiteral(".Id"))
                                                      : m.Name();
                 plan->ColumnOf.insert(key, alias + QLatin1Char('.') + column);
@@ -109,6 +110,7 @@ TBroker::TClassPlan& TBroker::Plan(const TClassMetadata* aClass)
             lp.DeleteSql = QStringLiteral("DELETE FROM %1 WHERE ParentID = ?").arg(table);
             lp.SelectSql = QStringLiteral("SELECT ChildClass, ChildID FROM %1 WHERE ParentID = ? ORDER BY SequenceNo").arg(table);
             plan->Links.push_back(std::move(lp));
+            plan->HasPartsAhead = true;
         }
     }
     TClassPlan& result = *plan;

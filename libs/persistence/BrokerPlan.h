@@ -57,6 +57,9 @@ struct TBroker::TClassPlan
     QString SelectByIdsSql;
     std::unique_ptr<TBrokerStatement> SelectByIds;
     std::vector<TLinkPlan> Links;
+    // Whether a row names parts to read ahead (PrefetchParts): a part in
+    // pair columns, or a link table.
+    bool HasPartsAhead = false;
     std::vector<int> ExternalParts;
     // Attribute name (and Name.Class / Name.Id of references) to "tN.Column".
     QHash<QString, QString> ColumnOf;

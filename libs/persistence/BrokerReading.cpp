@@ -70,7 +70,7 @@ TObjectRef<TPersistentObject> TBroker::LoadObject(const TClassMetadata* aClass, 
         if (--fLoadDepth == 0)
             ForgetPrefetched();
     });
-    if (!readAhead && ReadsPartsAhead())
+    if (!readAhead && ReadsPartsAhead() && plan.HasPartsAhead)
         PrefetchParts(aClass, row);
     return BuildObject(aClass, row);
 }

@@ -248,11 +248,15 @@ void TPostgresBroker::AfterOpen()
 void TPostgresBroker::BeginDatabaseTransaction()
 {
     pg_conn* connection = fConnection.Claim(QStringLiteral("BEGIN"));
-    KeepSession(connection);
+    const bool kept = KeepSession(connection);
+    fSessionKeptAtBegin = 0;
     const TPgResultPtr begun(PQexec(connection, "BEGIN"));
     if (!begun || PQresultStatus(begun.get()) != PGRES_COMMAND_OK)
         throw EPersistenceError(
             QStringLiteral("Cannot start a transaction: %1").arg(PgErrorText(connection, begun.get())));
+    // A BEGIN changes no setting.
+    if (kept)
+        fSessionKeptAtBegin = fConnection.Claims();
 }
 
 QString TPostgresBroker::CommitDatabaseTransaction()
@@ -283,26 +287,30 @@ void TPostgresBroker::KeepSession()
         KeepSession(fConnection.Claim());
 }
 
-void TPostgresBroker::KeepSession(pg_conn* aConnection, const QString& aNext)
+bool TPostgresBroker::KeepSession(pg_conn* aConnection, const QString& aNext)
 {
     if (!fKeepsSession)
-        return;
+        return false;
     pg_conn* connection = aConnection;
     bool changed = fSessionTouched;
+    // Nothing ran since the broker's BEGIN but the statement now claimed:
+    // the session is as the BEGIN found it.
+    if (!changed && fSessionKeptAtBegin != 0 && fConnection.Claims() == fSessionKeptAtBegin + 1)
+        return true;
     // What the server reported last: no round trip.
     for (auto it = fReportedSettings.cbegin(); !changed && it != fReportedSettings.cend(); ++it) {
         const char* now = PQparameterStatus(connection, it->first.constData());
         changed = now && std::strcmp(it->second.constData(), now) != 0;
     }
     if (!changed)
-        return;
+        return true;
     // Looked at only now: most statements find the session as it was.
     if (MustComeFirst(aNext))
-        return;
+        return false;
     // Not in a transaction that failed: the next statement fails there
     // anyway, and the settings are put back after it.
     if (PQtransactionStatus(connection) != PQTRANS_IDLE && PQtransactionStatus(connection) != PQTRANS_INTRANS)
-        return;
+        return false;
     QStringList calls;
     QVariantList values;
     for (const auto& [name, value] : fSettings) {
@@ -311,6 +319,7 @@ void TPostgresBroker::KeepSession(pg_conn* aConnection, const QString& aNext)
     }
     fSessionTouched = false;
     Run(connection, QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")), values);
+    return true;
 }
 
 TPgResultPtr TPostgresBroker::Run(pg_conn* aConnection, const QString& aSql, const QVariantList& aValues)

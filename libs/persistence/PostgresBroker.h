@@ -98,8 +98,9 @@ private:
     // Puts the session's settings back when a statement before changed one
     // (KeepSession), on the connection claimed already; not before aNext,
     // the statement about to run, when it must come first in its
-    // transaction (they are put back after it).
-    void KeepSession(pg_conn* aConnection, const QString& aNext = QString());
+    // transaction (they are put back after it). Whether the session is now
+    // as the broker keeps it.
+    bool KeepSession(pg_conn* aConnection, const QString& aNext = QString());
     // Runs aSql (with "?" for each value) and returns its result; raises
     // EPersistenceError when it failed.
     static TPgResultPtr Run(pg_conn* aConnection, const QString& aSql, const QVariantList& aValues);
@@ -119,4 +120,8 @@ private:
     std::vector<std::pair<QByteArray, QByteArray>> fReportedSettings;
     bool fSessionTouched = false;
     bool fKeepsSession = true;
+    // The claim of the connection under which the broker's BEGIN ran on a
+    // session as the broker keeps it: the statement of the claim after it
+    // finds the session so, with nothing to compare (0: none).
+    quint64 fSessionKeptAtBegin = 0;
 };

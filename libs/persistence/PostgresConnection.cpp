@@ -132,6 +132,7 @@ pg_conn* TPgConnection::Claim(const QString& aStatement) const
         throw EPersistenceError(QStringLiteral("The database is not open"));
     if (fHolds->Owner)
         throw EConnectionBusy(fHolds->What, aStatement);
+    ++fClaims;
     return fConnection;
 }
 

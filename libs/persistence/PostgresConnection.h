@@ -54,6 +54,10 @@ public:
     // one refused): raises EPersistenceError while closed and
     // EConnectionBusy while something holds it.
     pg_conn* Claim(const QString& aStatement = QString()) const;
+    // How many claims were granted on this object, whichever connection it
+    // had open: every statement claims first, so that a count unchanged
+    // since a claim tells that nothing but that claim's statements ran.
+    quint64 Claims() const { return fClaims; }
 
     // What holds the connection now ("the rows of ..."); empty when nothing
     // does.
@@ -67,6 +71,7 @@ private:
     struct THolds;
 
     pg_conn* fConnection = nullptr;
+    mutable quint64 fClaims = 0;
     // Shared with the hold that holds the connection, which may outlive it.
     std::shared_ptr<THolds> fHolds;
 };

@@ -11,6 +11,17 @@
 // is on only around the measured runs, and each statement's count is dumped
 // under its name. bench/persistence/pg-statement-costs does so and prints
 // the table. Without valgrind it prints the round trips alone.
+//
+// Counted on the optimised build, instructions and round trips per
+// statement: before, with the broker on Qt's driver; after, with the broker
+// on its own libpq connection: only the settings the server reports
+// compared before a statement (none right after the broker's BEGIN), no
+// regular expression per run, no reading ahead for a class without parts.
+//   statement   before             after
+//   retrieve    21,836  1          20,032  1
+//   store       24,763  3          20,728  3
+//   execute     16,462  1          12,958  1
+//   selector    79,069  2          64,670  1
 
 #include "BenchPostgres.h"
 #include "Broker.h"

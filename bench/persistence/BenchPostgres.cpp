@@ -1,12 +1,13 @@
 #include "BenchPostgres.h"
 
+#include "PersistenceError.h"
 #include "PostgresBroker.h"
+#include "PostgresConnection.h"
+#include "PostgresQuery.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 namespace {
 
@@ -64,18 +65,13 @@ std::unique_ptr<TBroker> TBenchPostgres::NewDatabase(TPersistentModel* aModel)
     // The name is made here, never taken from outside.
     const QString name = QStringLiteral("bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(++fDatabases);
     bool made = false;
-    {
-        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench-admin"));
-        admin.setHostName(fHost);
-        admin.setPort(fPort);
-        admin.setUserName(fUser);
-        admin.setPassword(fPassword);
-        admin.setDatabaseName(QStringLiteral("postgres"));
-        if (admin.open())
-            made = QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE ") + name);
-        admin.close();
+    try {
+        TPgConnection admin;
+        admin.Open({fHost, fPort, QStringLiteral("postgres"), fUser, fPassword, QString()});
+        PgExecute(admin, QStringLiteral("CREATE DATABASE ") + name);
+        made = true;
+    } catch (const EPersistenceError&) {
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench-admin"));
     if (!made) {
         fReason = QStringLiteral("cannot create the database ") + name;
         return nullptr;

@@ -13,6 +13,8 @@
 #include "PersistentModel.h"
 #include "PersistentObject.h"
 #include "PersistentXML.h"
+#include "PostgresBroker.h"
+#include "PostgresQuery.h"
 #include "Selector.h"
 #include "SqlStatements.h"
 #include "SqliteBroker.h"
@@ -176,22 +178,27 @@ void BM_RawInsert(benchmark::State& state)
     }
     for (auto _ : state) {
         broker->BeginTransaction();
-        QSqlQuery q(broker->Database());
-        q.prepare(QStringLiteral("INSERT INTO RawItems (Class, Id, UpdateCount, Name, Quantity, Price, Active, Created) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (int i = 0; i < kObjects; ++i) {
-            q.bindValue(0, QStringLiteral("TBenchItem"));
-            q.bindValue(1, TPersistentObject::GenerateId());
-            q.bindValue(2, 1);
-            q.bindValue(3, QStringLiteral("Item %1").arg(i));
-            q.bindValue(4, i);
-            q.bindValue(5, Currency::FromRaw(i * 125).ToString());
-            q.bindValue(6, broker->BindBoolean(i % 2 == 0));
-            q.bindValue(7, broker->BindDateTime(kCreated));
-            if (!q.exec())
-                state.SkipWithError("raw insert failed");
+        // The engine's own prepared statement, as the broker's writes use.
+        const std::unique_ptr<TBrokerStatement> q = broker->Prepare(QStringLiteral(
+            "INSERT INTO RawItems (Class, Id, UpdateCount, Name, Quantity, Price, Active, Created) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        bool failed = false;
+        for (int i = 0; i < kObjects && !failed; ++i) {
+            q->Bind(0, QStringLiteral("TBenchItem"));
+            q->Bind(1, TPersistentObject::GenerateId());
+            q->Bind(2, 1);
+            q->Bind(3, QStringLiteral("Item %1").arg(i));
+            q->Bind(4, i);
+            q->Bind(5, Currency::FromRaw(i * 125).ToString());
+            q->Bind(6, broker->BindBoolean(i % 2 == 0));
+            q->Bind(7, broker->BindDateTime(kCreated));
+            failed = !q->Execute();
         }
         broker->CommitTransaction();
+        if (failed) {
+            state.SkipWithError("raw insert failed");
+            return;
+        }
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
 }
@@ -246,14 +253,19 @@ void BM_RepeatedStatement(benchmark::State& state)
         return;
     }
     const QString sql = QStringLiteral("SELECT Name, Quantity FROM BenchItems WHERE Id = ?");
-    // range(1) 1: prepared, run and let go each time through Qt's driver,
-    // as every statement ran before the broker kept them.
+    // range(1) 1: prepared, run and let go each time, as every statement
+    // ran before the broker kept them (on PostgreSQL an unnamed statement
+    // on the broker's connection, on SQLite through Qt's driver).
     const bool eachTime = state.range(1) == 1;
+    auto* postgres = dynamic_cast<TPostgresBroker*>(broker);
     int64_t runs = 0;
     for (auto _ : state) {
         for (int i = 0; i < 10000; ++i) {
-            QSqlQuery q(broker->Database());
-            if (eachTime) {
+            QSqlQuery q;
+            if (eachTime && postgres) {
+                q = PgExecute(postgres->Connection(), sql, {ids.at(i % ids.size())});
+            } else if (eachTime) {
+                q = QSqlQuery(broker->Database());
                 q.setForwardOnly(true);
                 q.prepare(sql);
                 q.bindValue(0, ids.at(i % ids.size()));

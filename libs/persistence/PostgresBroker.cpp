@@ -220,19 +220,23 @@ void TPostgresBroker::AfterOpen()
     fReportedSettings.clear();
     if (fKeepsSession) {
         for (const TSessionSetting& setting : kSessionSettings) {
+            QByteArray value;
             if (setting.Value) {
-                fSettings.emplace_back(QByteArray(setting.Name), QByteArray(setting.Value));
+                value = setting.Value;
             } else if (setting.Reported) {
                 // As the session began.
-                if (const char* value = PQparameterStatus(connection, setting.Name))
-                    fSettings.emplace_back(QByteArray(setting.Name), QByteArray(value));
+                const char* began = PQparameterStatus(connection, setting.Name);
+                if (!began)
+                    continue;
+                value = began;
             } else {
                 const TPgResultPtr began =
                     Run(connection, QStringLiteral("SELECT current_setting(?)"), {QString::fromLatin1(setting.Name)});
-                fSettings.emplace_back(QByteArray(setting.Name), QByteArray(PQgetvalue(began.get(), 0, 0)));
+                value = PQgetvalue(began.get(), 0, 0);
             }
+            fSettings.emplace_back(QByteArray(setting.Name), value);
             if (setting.Reported)
-                fReportedSettings.push_back(fSettings.back());
+                fReportedSettings.emplace_back(QByteArray(setting.Name), value);
         }
     }
     fSessionTouched = true;

@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace {
 
@@ -131,7 +130,7 @@ double CutPlace(const TkvBand& aBand, double aFloor, double aLimit)
 // line once.
 struct TVisibleText
 {
-    std::optional<TkvLaidOutText> Set;
+    std::shared_ptr<const TkvLaidOutText> Set;
     double Top = 0;
     double From = 0;
     double To = 0;
@@ -149,12 +148,15 @@ bool VisibleText(const TkvReportElement& aElement, double aClipTop, double aClip
     const QRectF& r = aElement.Rect;
     const bool resolved = aElement.HasPageVariables();
     const bool inLines = !InDocument(aElement, aElement.Text);
-    if (!resolved && inLines && !aElement.fMeasure) {
-        // A text whose measure was let go once its page was laid out is
-        // set in lines once for painting, and measured by those very lines
-        // rather than set a second time for its measure.
-        aText.Set.emplace(aElement.Text, false, Setting(aElement));
-        aElement.fMeasure = std::make_shared<const TkvTextMeasure>(aText.Set->Measure());
+    if (!resolved && inLines) {
+        // The lines painted are those of a text alike set a short while
+        // before, and a text whose measure was let go once its page was
+        // laid out is measured by those very lines rather than set a
+        // second time for its measure.
+        const std::shared_ptr<const TkvPlainTextSet> set = kvSetPlainTextForPainting(aElement.Text, Setting(aElement));
+        if (!aElement.fMeasure)
+            aElement.fMeasure = std::shared_ptr<const TkvTextMeasure>(set, &set->Measure);
+        aText.Set = std::shared_ptr<const TkvLaidOutText>(set, &set->Lines);
     }
     aText.Top = r.top() + (aElement.Grow ? TextOffset(aElement) : aElement.BaselineDrop());
     if (!aElement.Grow)
@@ -166,11 +168,12 @@ bool VisibleText(const TkvReportElement& aElement, double aClipTop, double aClip
     if (!aText.Set) {
         const QString text = resolved ? kvResolvePageVariables(aElement.Text, aPage, aTotalPages) : aElement.Text;
         if (!InDocument(aElement, text))
-            aText.Set.emplace(text, false, Setting(aElement));
+            aText.Set = std::make_shared<const TkvLaidOutText>(text, false, Setting(aElement));
         else if (resolved)
-            aText.Set.emplace(kvTextDocument(text, aElement.Kind == TkvReportElement::RichText, Setting(aElement)));
+            aText.Set = std::make_shared<const TkvLaidOutText>(
+                kvTextDocument(text, aElement.Kind == TkvReportElement::RichText, Setting(aElement)));
         else
-            aText.Set.emplace(aElement.Document());
+            aText.Set = std::make_shared<const TkvLaidOutText>(aElement.Document());
     }
     return aText.From < aText.Set->Height();
 }

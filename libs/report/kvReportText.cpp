@@ -93,10 +93,10 @@ const QTextOption& DocumentTextOption()
     return option;
 }
 
-// A few thousand measures or sizes, kept a while: once full, the store
-// starts again. Texts repeat a short way apart (a long report's labels,
+// A few thousand measures, sizes or texts set in lines, kept a while: once
+// full, the store starts again. Texts repeat a short way apart (a long report's labels,
 // its customers and dates), so a small store meets most of them.
-template <class TKey, class TValue>
+template <class TKey, class TValue, qsizetype kMostItems = 4096>
 class TRecentStore
 {
 public:
@@ -109,6 +109,11 @@ public:
         aValue = *found;
         return true;
     }
+    bool Contains(const TKey& aKey)
+    {
+        const QMutexLocker lock(&fMutex);
+        return fItems.contains(aKey);
+    }
     void Keep(const TKey& aKey, const TValue& aValue)
     {
         const QMutexLocker lock(&fMutex);
@@ -120,7 +125,6 @@ public:
     }
 
 private:
-    static constexpr qsizetype kMostItems = 4096;
     QMutex fMutex;
     QHash<TKey, TValue> fItems;
 };
@@ -175,6 +179,29 @@ TRecentStore<TFitKey, double>& FittedSizes()
 {
     static auto* store = new TRecentStore<TFitKey, double>;
     return *store;
+}
+
+// The texts painted a short while before, and those of them that came
+// again, set in lines. Only a text that comes again is kept: the lines of
+// a long report's many texts that come once go with their page, so that
+// they never crowd the heap. Reports are painted on the windows' thread
+// only, which is what lets one set of lines be painted again and again.
+TRecentStore<TMeasureKey, bool>& PaintedTexts()
+{
+    static auto* store = new TRecentStore<TMeasureKey, bool>;
+    return *store;
+}
+
+TRecentStore<TMeasureKey, std::shared_ptr<const TkvPlainTextSet>, 1024>& RepeatedTexts()
+{
+    static auto* store = new TRecentStore<TMeasureKey, std::shared_ptr<const TkvPlainTextSet>, 1024>;
+    return *store;
+}
+
+TMeasureKey MeasureKey(const QString& aText, const TkvTextSetting& aSetting)
+{
+    return TMeasureKey{aText, aSetting.Font, int(aSetting.Alignment & Qt::AlignHorizontal_Mask), aSetting.Wraps,
+                       Fixed(aSetting.Width)};
 }
 
 // The measure of a laid-out document.
@@ -398,8 +425,7 @@ std::shared_ptr<const TkvTextMeasure> kvPlainTextMeasure(const QString& aText, c
     const bool kept = aText.size() <= kLongestKeptText;
     TMeasureKey key;
     if (kept) {
-        key = TMeasureKey{aText, aSetting.Font, int(aSetting.Alignment & Qt::AlignHorizontal_Mask), aSetting.Wraps,
-                          Fixed(aSetting.Width)};
+        key = MeasureKey(aText, aSetting);
         std::shared_ptr<const TkvTextMeasure> measure;
         if (Measures().Find(key, measure))
             return measure;
@@ -408,6 +434,28 @@ std::shared_ptr<const TkvTextMeasure> kvPlainTextMeasure(const QString& aText, c
     if (kept)
         Measures().Keep(key, measure);
     return measure;
+}
+
+TkvPlainTextSet::TkvPlainTextSet(const QString& aText, const TkvTextSetting& aSetting)
+    : Lines(aText, false, aSetting), Measure(Lines.Measure())
+{
+}
+
+std::shared_ptr<const TkvPlainTextSet> kvSetPlainTextForPainting(const QString& aText,
+                                                                 const TkvTextSetting& aSetting)
+{
+    if (aText.size() > kLongestKeptText)
+        return std::make_shared<const TkvPlainTextSet>(aText, aSetting);
+    const TMeasureKey key = MeasureKey(aText, aSetting);
+    std::shared_ptr<const TkvPlainTextSet> set;
+    if (RepeatedTexts().Find(key, set))
+        return set;
+    set = std::make_shared<const TkvPlainTextSet>(aText, aSetting);
+    if (PaintedTexts().Contains(key))
+        RepeatedTexts().Keep(key, set);
+    else
+        PaintedTexts().Keep(key, true);
+    return set;
 }
 
 double kvFittedPointSize(const QString& aText, const QFont& aFont, double aRoom)

@@ -9,8 +9,9 @@
 //
 // The layout of the pages needs only a text's measure (its height and the
 // bottoms of its lines); the measures of short plain texts are kept a
-// while and shared, so that the labels every row of a long report repeats
-// are set once.
+// while and shared, and so are the lines painted of those that come again,
+// so that the labels every row and every page of a long report repeat are
+// set once in a while, not once for each row.
 
 #include <QFont>
 #include <QPointF>
@@ -85,9 +86,21 @@ private:
 // HTML).
 std::shared_ptr<QTextDocument> kvTextDocument(const QString& aText, bool aRich, const TkvTextSetting& aSetting);
 
-// The measure of a plain text that kvSetsInLines: shared with every text
-// alike (words, font, alignment, wrapping and width) measured a short
+// A plain text that kvSetsInLines set in lines, with its measure.
+struct TkvPlainTextSet
+{
+    TkvPlainTextSet(const QString& aText, const TkvTextSetting& aSetting);
+    TkvLaidOutText Lines;
+    TkvTextMeasure Measure;
+};
+
+// The text set in lines for painting: shared with every text alike (words,
+// font, alignment, wrapping and width) that came more than once a short
 // while before.
+std::shared_ptr<const TkvPlainTextSet> kvSetPlainTextForPainting(const QString& aText,
+                                                                 const TkvTextSetting& aSetting);
+// The measure of a plain text that kvSetsInLines: shared with every text
+// alike measured a short while before.
 std::shared_ptr<const TkvTextMeasure> kvPlainTextMeasure(const QString& aText, const TkvTextSetting& aSetting);
 
 // The greatest size, up to the font's own, in which a text fits aRoom

@@ -228,6 +228,53 @@ TEST(ReportEngine, AWrittenPageLetsGoOfItsBodyTextsAndPrintsThemAgainAlike)
     EXPECT_EQ(Occurrences(PdfText(again), QStringLiteral("Row ")), 100);
 }
 
+TEST(ReportEngine, ATextThatComesAgainIsSetForEachFieldItStandsIn)
+{
+    // Every row repeats the same words in a wide field, a narrow one they
+    // wrap in, and a wide one aligned right: the lines painted of a text
+    // that came before are those of its own field, on every page.
+    const QString words = QStringLiteral("Channel letters on a raceway");
+    constexpr int kRows = 60;
+    TkvReport report;
+    for (int i = 0; i < kRows; ++i) {
+        TkvBand band(TkvBandKind::MasterData, 12);
+        band.AddText(QRectF(0, 0, 80, 5), words, kvReportFont(10));
+        band.AddText(QRectF(85, 0, 25, 5), words, kvReportFont(10));
+        band.AddText(QRectF(115, 0, 80, 5), words, kvReportFont(10), Qt::AlignRight | Qt::AlignTop);
+        report.AddBand(std::move(band));
+    }
+    const TkvReportLayout layout = kvLayoutReport(report);
+    ASSERT_GE(layout.PageCount(), 2);
+    const double left = layout.Margins.left();
+    int wide = 0;
+    int right = 0;
+    int narrowLines = 0;
+    for (int p = 0; p < layout.PageCount(); ++p)
+        for (const TkvPlacedTextLine& line : kvPageTextLines(layout, p)) {
+            SCOPED_TRACE(line.Text.toStdString());
+            if (line.Anchor == left) {
+                ++wide;
+                EXPECT_EQ(line.Text, words);
+                EXPECT_NEAR(line.Rect.left(), left, 0.5);
+            } else if (line.Anchor == left + 85) {
+                ++narrowLines;
+                EXPECT_NE(line.Text, words);
+                EXPECT_LE(line.Rect.right(), left + 110 + 0.5);
+            } else {
+                ++right;
+                EXPECT_EQ(line.Text, words);
+                EXPECT_NEAR(line.Rect.right(), left + 195, 0.5);
+            }
+        }
+    EXPECT_EQ(wide, kRows);
+    EXPECT_EQ(right, kRows);
+    EXPECT_GE(narrowLines, 2 * kRows);
+
+    const QString file = NewPdf();
+    kvWriteReportPdf(layout, file, TkvPdfInfo{});
+    EXPECT_EQ(Occurrences(PdfText(file), words), 2 * kRows);
+}
+
 TEST(ReportEngine, TitleAuthorAndSubjectAndTextsPrintAsTyped)
 {
     TkvReport report;

@@ -1,6 +1,7 @@
 #include "kvReportText.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QMutex>
@@ -11,6 +12,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -237,6 +239,103 @@ double NaturalWidth(const QString& aText, const QFont& aFont)
     return width;
 }
 
+// What the characters of the Latin alphabets (U+0020 to U+024F) take on a
+// line in a font, in layout pixels, and how such a line measures. A text
+// of these characters alone that surely fits its field stands on one line
+// in the font alone, and so measures as any other such line does: it need
+// not be set to be measured.
+class TLatinWidths
+{
+public:
+    explicit TLatinWidths(const QFont& aFont);
+
+    // The most a text can take on one line (each character's advance and
+    // the most that kerning and rounding add to it); -1 when a character
+    // is not one of these or the font lacks it.
+    double MostWidth(const QString& aText) const;
+    // The measure of one line in the font alone.
+    const std::shared_ptr<const TkvTextMeasure>& OneLine() const { return fOneLine; }
+
+private:
+    static constexpr char16_t kFirst = 0x20;
+    static constexpr char16_t kEnd = 0x250;
+    std::array<double, kEnd - kFirst> fAdvances{};
+    double fMostAdded = 0;
+    std::shared_ptr<const TkvTextMeasure> fOneLine;
+};
+
+TLatinWidths::TLatinWidths(const QFont& aFont)
+{
+    const QFontMetricsF metrics(aFont, kvLayoutDevice());
+    // Letter and word spacing and capitals set apart from the text change
+    // what a character takes; such a font is always set.
+    const bool plain = aFont.letterSpacing() == 0 && aFont.wordSpacing() == 0
+        && aFont.capitalization() == QFont::MixedCase;
+    for (char16_t c = kFirst; c < kEnd; ++c) {
+        const QChar character(c);
+        // Controls and the soft hyphen do more than stand in a line.
+        const bool stands = !(c >= 0x7F && c < 0xA0) && c != 0xAD;
+        fAdvances[c - kFirst] =
+            plain && stands && metrics.inFont(character) ? metrics.horizontalAdvance(character) : -1;
+    }
+    // Kerning moves a glyph by a small part of the font's height, and each
+    // advance is rounded to a whole pixel; a tenth of the height and a
+    // pixel more than covers both.
+    fMostAdded = metrics.height() / 10 + 1;
+    // One line in the font alone, of a character it has.
+    for (const char16_t c : {u'0', u'A', u' '})
+        if (fAdvances[c - kFirst] >= 0) {
+            fOneLine = std::make_shared<const TkvTextMeasure>(
+                TkvLaidOutText(QString(QChar(c)), false, TkvTextSetting{aFont, Qt::AlignLeft, false, 0}).Measure());
+            break;
+        }
+}
+
+double TLatinWidths::MostWidth(const QString& aText) const
+{
+    if (!fOneLine)
+        return -1;
+    double width = 0;
+    for (const QChar character : aText) {
+        const char16_t c = character.unicode();
+        if (c < kFirst || c >= kEnd || fAdvances[c - kFirst] < 0)
+            return -1;
+        width += fAdvances[c - kFirst] + fMostAdded;
+    }
+    return width;
+}
+
+// A few fonts' widths: a report uses a handful of fonts.
+TRecentStore<QFont, std::shared_ptr<const TLatinWidths>, 64>& LatinWidthsStore()
+{
+    static auto* store = new TRecentStore<QFont, std::shared_ptr<const TLatinWidths>, 64>;
+    return *store;
+}
+
+std::shared_ptr<const TLatinWidths> LatinWidths(const QFont& aFont)
+{
+    std::shared_ptr<const TLatinWidths> widths;
+    if (!LatinWidthsStore().Find(aFont, widths)) {
+        widths = std::make_shared<const TLatinWidths>(aFont);
+        LatinWidthsStore().Keep(aFont, widths);
+    }
+    return widths;
+}
+
+// The measure of a text that surely stands on one line of its field in its
+// font alone (a single paragraph: no break is one of these characters);
+// null when it may not.
+std::shared_ptr<const TkvTextMeasure> OneLineMeasure(const QString& aText, const TkvTextSetting& aSetting)
+{
+    if (aText.isEmpty())
+        return {};
+    const std::shared_ptr<const TLatinWidths> widths = LatinWidths(aSetting.Font);
+    const double most = widths->MostWidth(aText);
+    if (most < 0 || (aSetting.Wraps && !(most < FixedPixels(aSetting.Width))))
+        return {};
+    return widths->OneLine();
+}
+
 // The smallest size a value is set in to fit its field.
 constexpr double kSmallestPointSize = 1.0;
 
@@ -244,6 +343,10 @@ double FittedPointSize(const QString& aText, const QFont& aFont, double aRoom)
 {
     const double own = aFont.pointSizeF();
     if (own <= 0 || aText.isEmpty())
+        return own;
+    // A value that surely fits keeps its size without being set.
+    const double most = LatinWidths(aFont)->MostWidth(aText);
+    if (most >= 0 && most <= aRoom)
         return own;
     QFont font = aFont;
     double size = own;
@@ -422,6 +525,8 @@ std::shared_ptr<QTextDocument> kvTextDocument(const QString& aText, bool aRich, 
 
 std::shared_ptr<const TkvTextMeasure> kvPlainTextMeasure(const QString& aText, const TkvTextSetting& aSetting)
 {
+    if (std::shared_ptr<const TkvTextMeasure> oneLine = OneLineMeasure(aText, aSetting))
+        return oneLine;
     const bool kept = aText.size() <= kLongestKeptText;
     TMeasureKey key;
     if (kept) {

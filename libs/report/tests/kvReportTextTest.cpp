@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTextLayout>
+
 #include <vector>
 
 namespace {
@@ -106,6 +108,42 @@ TEST(ReportText, FittedValuesMeasureAndPaintAsTheirDocuments)
             Text(QString::fromUtf8(v.Text), TSetting{kvReportFont(10, true), v.Width, Qt::AlignRight, true}, v.Kind);
         ExpectLaidOutAsItsDocument(e);
         EXPECT_EQ(e.Measure().LineBottoms.size(), 1u) << v.Text;
+    }
+}
+
+// A text of the Latin alphabets that surely fits its field is measured
+// without being set: every step of a line full of kerned pairs, growing
+// past the field's width, still measures as its document.
+TEST(ReportText, LatinTextsAroundTheirFieldsWidthMeasureAsTheirDocuments)
+{
+    const QString line = QStringLiteral("AVAWAY To. Tyrol's caf\u00E9, fjord & Wyatt; LTA (VAT) 1,234.50 \u0174\u0177 "
+                                        "Yo! ff fi fl WAVY T\u00E2te-\u00E0-t\u00EAte");
+    for (const TSetting& setting : Settings())
+        for (qsizetype n = 1; n <= line.size(); ++n)
+            ExpectLaidOutAsItsDocument(Text(line.left(n), setting));
+}
+
+// A value keeps its font's size exactly where it fits its field as set.
+TEST(ReportText, AValueKeepsItsSizeExactlyWhereItFits)
+{
+    const QFont font = kvReportFont(10, true);
+    for (const char* value : {"$246,913,578.24", "12/28/2026", "WWW 1,111.11"}) {
+        const QString text = QString::fromUtf8(value);
+        QTextLayout layout(text, font, kvLayoutDevice());
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine set = layout.createLine();
+        set.setLineWidth(1e6);
+        layout.endLayout();
+        const double natural = set.naturalTextWidth();
+        for (double width = 10; width <= 45; width += 0.25) {
+            const TkvReportElement e =
+                Text(text, TSetting{font, width, Qt::AlignRight, true}, TkvTextKind::Amount);
+            const bool fits = natural <= width / kvMMPerLayoutPixel;
+            EXPECT_EQ(e.LayoutFont().pointSizeF() == font.pointSizeF(), fits) << value << " in " << width << " mm";
+        }
     }
 }
 

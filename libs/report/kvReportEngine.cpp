@@ -142,8 +142,8 @@ struct TVisibleText
     }
 };
 
-bool VisibleText(const TkvReportElement& aElement, double aClipTop, double aClipBottom, int aPage, int aTotalPages,
-                 TVisibleText& aText)
+bool VisibleText(TkvPaintedTexts& aPainted, const TkvReportElement& aElement, double aClipTop, double aClipBottom,
+                 int aPage, int aTotalPages, TVisibleText& aText)
 {
     const QRectF& r = aElement.Rect;
     const bool resolved = aElement.HasPageVariables();
@@ -153,7 +153,7 @@ bool VisibleText(const TkvReportElement& aElement, double aClipTop, double aClip
         // before, and a text whose measure was let go once its page was
         // laid out is measured by those very lines rather than set a
         // second time for its measure.
-        const std::shared_ptr<const TkvPlainTextSet> set = kvSetPlainTextForPainting(aElement.Text, Setting(aElement));
+        const std::shared_ptr<const TkvPlainTextSet> set = aPainted.Set(aElement.Text, Setting(aElement));
         if (!aElement.fMeasure)
             aElement.fMeasure = std::shared_ptr<const TkvTextMeasure>(set, &set->Measure);
         aText.Set = std::shared_ptr<const TkvLaidOutText>(set, &set->Lines);
@@ -215,11 +215,11 @@ void PaintShape(QPainter& aPainter, const TkvReportElement& aElement, double aCl
 
 // Paints a text; the painter's unit is one layout pixel from the band's
 // top left corner, so that the texts of a band share one scale.
-void PaintText(QPainter& aPainter, const TkvReportElement& aElement, double aClipTop, double aClipBottom, int aPage,
-               int aTotalPages)
+void PaintText(QPainter& aPainter, TkvPaintedTexts& aPainted, const TkvReportElement& aElement, double aClipTop,
+               double aClipBottom, int aPage, int aTotalPages)
 {
     TVisibleText text;
-    if (!VisibleText(aElement, aClipTop, aClipBottom, aPage, aTotalPages, text))
+    if (!VisibleText(aPainted, aElement, aClipTop, aClipBottom, aPage, aTotalPages, text))
         return;
     const QPointF origin(aElement.Rect.left() / kvMMPerLayoutPixel, text.Top / kvMMPerLayoutPixel);
     if (aElement.Kind == TkvReportElement::PlainText) {
@@ -497,6 +497,7 @@ struct TkvReportLayout::TState
     double FooterTop = 0;
     double FooterHeight = 0;
     bool PageHasBody = false;
+    TkvPaintedTexts PaintedTexts;
 
     explicit TState(TkvReport aReport) : Report(std::move(aReport))
     {
@@ -680,6 +681,11 @@ bool TkvReportLayout::IsComplete() const
     return !fState || fState->Complete;
 }
 
+TkvPaintedTexts& TkvReportLayout::PaintedTexts() const
+{
+    return fState->PaintedTexts;
+}
+
 bool TkvReportLayout::LayOutMore(int aMilliseconds) const
 {
     if (!fState)
@@ -716,6 +722,7 @@ void kvPaintReportPage(QPainter& aPainter, const TkvReportLayout& aLayout, int a
 {
     if (!aLayout.HasPage(aPageIndex))
         return;
+    TkvPaintedTexts& painted = aLayout.PaintedTexts();
     for (const TkvPlacedBand& placed : aLayout.Page(aPageIndex).Bands) {
         aPainter.save();
         aPainter.translate(aLayout.Margins.left(), placed.Top - placed.ClipTop);
@@ -727,7 +734,7 @@ void kvPaintReportPage(QPainter& aPainter, const TkvReportLayout& aLayout, int a
         aPainter.scale(kvMMPerLayoutPixel, kvMMPerLayoutPixel);
         for (const TkvReportElement& e : placed.Band->Elements)
             if (IsText(e))
-                PaintText(aPainter, e, placed.ClipTop, placed.ClipBottom, aPageIndex + 1, aTotalPages);
+                PaintText(aPainter, painted, e, placed.ClipTop, placed.ClipBottom, aPageIndex + 1, aTotalPages);
         aPainter.restore();
     }
 }
@@ -744,12 +751,13 @@ std::vector<TkvPlacedTextLine> kvPageTextLines(const TkvReportLayout& aLayout, i
     const int total = aLayout.PageCount();
     if (aPageIndex < 0 || aPageIndex >= total)
         return result;
+    TkvPaintedTexts& painted = aLayout.PaintedTexts();
     for (const TkvPlacedBand& placed : aLayout.Page(aPageIndex).Bands) {
         const double left = aLayout.Margins.left();
         const double bandTop = placed.Top - placed.ClipTop;
         for (const TkvReportElement& e : placed.Band->Elements) {
             TVisibleText text;
-            if (!IsText(e) || !VisibleText(e, placed.ClipTop, placed.ClipBottom, aPageIndex + 1, total, text))
+            if (!IsText(e) || !VisibleText(painted, e, placed.ClipTop, placed.ClipBottom, aPageIndex + 1, total, text))
                 continue;
             const Qt::Alignment horizontal = e.Alignment & Qt::AlignHorizontal_Mask;
             const double anchor = left + (horizontal & Qt::AlignRight    ? e.Rect.right()

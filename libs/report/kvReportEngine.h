@@ -34,6 +34,7 @@
 
 class QPainter;
 class QTextDocument;
+class TkvPaintedTexts;
 struct TkvTextMeasure;
 
 // A report that cannot be laid out, written, printed or mailed; Message()
@@ -309,6 +310,10 @@ public:
 
     // Whether a copy of this layout is kept somewhere else.
     bool HeldElsewhere() const { return fState.use_count() > 1; }
+
+    // The texts its pages painted a short while before (kvReportText.h),
+    // shared by its copies; for a layout with pages.
+    TkvPaintedTexts& PaintedTexts() const;
 
     struct TState;
 

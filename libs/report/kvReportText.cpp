@@ -95,9 +95,16 @@ const QTextOption& DocumentTextOption()
     return option;
 }
 
+} // namespace
+
+// The stores of texts and their measures, with their keys: a report keeps
+// its painted texts in stores of its own (TkvPaintedTexts).
+namespace kvReportTextStores {
+
 // A few thousand measures, sizes or texts set in lines, kept a while: once
-// full, the store starts again. Texts repeat a short way apart (a long report's labels,
-// its customers and dates), so a small store meets most of them.
+// full, the store starts again. Texts repeat a short way apart (a long
+// report's labels, its customers and dates), so a small store meets most
+// of them.
 template <class TKey, class TValue, qsizetype kMostItems = 4096>
 class TRecentStore
 {
@@ -153,6 +160,12 @@ size_t qHash(const TMeasureKey& aKey, size_t aSeed = 0)
     return qHashMulti(aSeed, aKey.Text, aKey.Font, aKey.Alignment, aKey.Wraps, aKey.Width);
 }
 
+} // namespace kvReportTextStores
+
+using namespace kvReportTextStores;
+
+namespace {
+
 struct TFitKey
 {
     QString Text;
@@ -180,23 +193,6 @@ TRecentStore<TMeasureKey, std::shared_ptr<const TkvTextMeasure>>& Measures()
 TRecentStore<TFitKey, double>& FittedSizes()
 {
     static auto* store = new TRecentStore<TFitKey, double>;
-    return *store;
-}
-
-// The texts painted a short while before, and those of them that came
-// again, set in lines. Only a text that comes again is kept: the lines of
-// a long report's many texts that come once go with their page, so that
-// they never crowd the heap. Reports are painted on the windows' thread
-// only, which is what lets one set of lines be painted again and again.
-TRecentStore<TMeasureKey, bool>& PaintedTexts()
-{
-    static auto* store = new TRecentStore<TMeasureKey, bool>;
-    return *store;
-}
-
-TRecentStore<TMeasureKey, std::shared_ptr<const TkvPlainTextSet>, 1024>& RepeatedTexts()
-{
-    static auto* store = new TRecentStore<TMeasureKey, std::shared_ptr<const TkvPlainTextSet>, 1024>;
     return *store;
 }
 
@@ -546,20 +542,32 @@ TkvPlainTextSet::TkvPlainTextSet(const QString& aText, const TkvTextSetting& aSe
 {
 }
 
-std::shared_ptr<const TkvPlainTextSet> kvSetPlainTextForPainting(const QString& aText,
-                                                                 const TkvTextSetting& aSetting)
+// The texts painted a short while before, and those of them that came
+// again, set in lines.
+class TkvPaintedTexts::TStores
+{
+public:
+    TRecentStore<TMeasureKey, bool> Painted;
+    TRecentStore<TMeasureKey, std::shared_ptr<const TkvPlainTextSet>, 1024> Repeated;
+};
+
+TkvPaintedTexts::TkvPaintedTexts() : fStores(std::make_unique<TStores>()) {}
+
+TkvPaintedTexts::~TkvPaintedTexts() = default;
+
+std::shared_ptr<const TkvPlainTextSet> TkvPaintedTexts::Set(const QString& aText, const TkvTextSetting& aSetting)
 {
     if (aText.size() > kLongestKeptText)
         return std::make_shared<const TkvPlainTextSet>(aText, aSetting);
     const TMeasureKey key = MeasureKey(aText, aSetting);
     std::shared_ptr<const TkvPlainTextSet> set;
-    if (RepeatedTexts().Find(key, set))
+    if (fStores->Repeated.Find(key, set))
         return set;
     set = std::make_shared<const TkvPlainTextSet>(aText, aSetting);
-    if (PaintedTexts().Contains(key))
-        RepeatedTexts().Keep(key, set);
+    if (fStores->Painted.Contains(key))
+        fStores->Repeated.Keep(key, set);
     else
-        PaintedTexts().Keep(key, true);
+        fStores->Painted.Keep(key, true);
     return set;
 }
 

@@ -94,11 +94,30 @@ struct TkvPlainTextSet
     TkvTextMeasure Measure;
 };
 
-// The text set in lines for painting: shared with every text alike (words,
-// font, alignment, wrapping and width) that came more than once a short
-// while before.
-std::shared_ptr<const TkvPlainTextSet> kvSetPlainTextForPainting(const QString& aText,
-                                                                 const TkvTextSetting& aSetting);
+// The texts of one report painted a short while before, and those of them
+// that came again, set in lines. Only a text that comes again is kept: the
+// lines of a long report's many texts that come once go with their page,
+// so that they never crowd the heap. It goes with its report, and with it
+// the fonts its lines hold. Reports are painted on the windows' thread
+// only, which is what lets one set of lines be painted again and again.
+class TkvPaintedTexts
+{
+public:
+    TkvPaintedTexts();
+    ~TkvPaintedTexts();
+    TkvPaintedTexts(const TkvPaintedTexts&) = delete;
+    TkvPaintedTexts& operator=(const TkvPaintedTexts&) = delete;
+
+    // A plain text that kvSetsInLines set in lines for painting: shared
+    // with every text alike (words, font, alignment, wrapping and width)
+    // that came more than once a short while before.
+    std::shared_ptr<const TkvPlainTextSet> Set(const QString& aText, const TkvTextSetting& aSetting);
+
+private:
+    class TStores;
+    std::unique_ptr<TStores> fStores;
+};
+
 // The measure of a plain text that kvSetsInLines: shared with every text
 // alike measured a short while before.
 std::shared_ptr<const TkvTextMeasure> kvPlainTextMeasure(const QString& aText, const TkvTextSetting& aSetting);

@@ -26,9 +26,13 @@
 
 namespace {
 
+// Pages enough that writing them takes a while after the progress window
+// shows, however fast the writer.
+constexpr int kLongReportPages = 1500;
+
 // One band a page, each with a column of words, so that every page costs
 // a writer some work; "Page n / N" at the foot of each.
-TkvReportLayout LongReport(int aPages = 600)
+TkvReportLayout LongReport(int aPages = kLongReportPages)
 {
     TkvReport report;
     TkvBand footer(TkvBandKind::PageFooter, 8);
@@ -153,7 +157,7 @@ TEST(ReportProgress, PrintingShowsItsPagesAndCancelKeepsThePrintedFile)
 
     kvPrintReportShowingProgress(layout, printer);
     ExpectProgressWindowPutAway();
-    EXPECT_EQ(PdfInfoField(file, QStringLiteral("Pages")).toInt(), 600);
+    EXPECT_EQ(PdfInfoField(file, QStringLiteral("Pages")).toInt(), kLongReportPages);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("printed.pdf")});
     EXPECT_TRUE(QFileInfo(file).permissions() & QFileDevice::ReadOther);
 }

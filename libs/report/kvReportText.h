@@ -119,7 +119,8 @@ private:
 };
 
 // The measure of a plain text that kvSetsInLines: shared with every text
-// alike measured a short while before.
+// alike measured a short while before. A text of the Latin alphabets that
+// surely stands on one line of its field is measured without being set.
 std::shared_ptr<const TkvTextMeasure> kvPlainTextMeasure(const QString& aText, const TkvTextSetting& aSetting);
 
 // The greatest size, up to the font's own, in which a text fits aRoom

@@ -3,6 +3,7 @@
 #include "ClassMetadata.h"
 #include "PersistentModel.h"
 #include "kvXMLUtils.h"
+#include "qldbBackupArchive.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -36,15 +37,6 @@ const TPersistentModel* ModelOr(const TPersistentModel* aModel)
 QString EntryNameFor(const QString& aQLGFilePath)
 {
     return QFileInfo(aQLGFilePath).completeBaseName() + QStringLiteral(".xml");
-}
-
-QString ZipErrorText(int aCode)
-{
-    zip_error_t error;
-    zip_error_init_with_code(&error, aCode);
-    const QString text = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return text;
 }
 
 // An entry name that would place a file anywhere but in the target folder

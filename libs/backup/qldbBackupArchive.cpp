@@ -77,6 +77,15 @@ QString ZipError(zip_t* aZip)
     return QString::fromLocal8Bit(zip_strerror(aZip));
 }
 
+QString ZipErrorText(int aCode)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, aCode);
+    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
 void TPackedEntry::Pack()
 {
     try {
@@ -85,7 +94,7 @@ void TPackedEntry::Pack()
         int error = 0;
         TZipPtr out(zip_open(zipFile.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
         if (!out)
-            throw EkvBackupError(QStringLiteral("Cannot write %1.zip").arg(File));
+            throw EkvBackupError(QStringLiteral("Cannot write %1.zip: %2").arg(File, ZipErrorText(error)));
         zip_source_t* source = zip_source_file(out.get(), QFile::encodeName(File).constData(), 0, -1);
         const zip_int64_t index = source ? zip_file_add(out.get(), "entry", source, 0) : -1;
         if (index < 0) {
@@ -98,7 +107,7 @@ void TPackedEntry::Pack()
         out.release();
         Zip = zip_open(zipFile.constData(), ZIP_RDONLY, &error);
         if (!Zip)
-            throw EkvBackupError(QStringLiteral("Cannot read %1.zip").arg(File));
+            throw EkvBackupError(QStringLiteral("Cannot read %1.zip: %2").arg(File, ZipErrorText(error)));
     } catch (const EkvError& e) {
         Error = e.Message();
     } catch (const std::exception& e) {
@@ -268,7 +277,7 @@ void WriteBackupArchive(const QString& aFile, const QString& aTarget, const QByt
     int error = 0;
     TZipPtr zip(zip_open(QFile::encodeName(aFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
     if (!zip)
-        throw EkvBackupError(QStringLiteral("Cannot write the backup %1").arg(aTarget));
+        throw EkvBackupError(QStringLiteral("Cannot write the backup %1: %2").arg(aTarget, ZipErrorText(error)));
     const auto failed = [&] {
         return EkvBackupError(QStringLiteral("Cannot write the backup %1: %2").arg(aTarget, ZipError(zip.get())));
     };

@@ -85,6 +85,9 @@ QString BackupEntryName(const QString& aTable);
 // The SHA-256 of a file's bytes, in hexadecimal.
 QString Sha256OfFile(const QString& aFile);
 
+// What a libzip error code says (the code zip_open gives back).
+QString ZipErrorText(int aCode);
+
 // The manifest of an archive, checked (entries, names, sizes, a model no
 // newer than aNewestModel); raises EkvBackupArchiveError.
 TBackupManifest ReadBackupManifest(const QString& aFile, double aNewestModel);

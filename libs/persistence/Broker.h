@@ -299,7 +299,7 @@ protected:
     // Raises EPersistenceError for an amount the engine does not keep.
     void CheckKeptAmount(qint64 aRaw) const;
     // The engine's own connection under Qt's driver when the driver's handle
-    // is of that type ("sqlite3*", "pg_conn*"), else null, for a statement:
+    // is of that type ("sqlite3*"), else null, for a statement:
     // raises EPersistenceError when it is of that type but not open, or
     // while something holds it (ClaimConnection).
     void* DriverHandle(const char* aTypeName) const;

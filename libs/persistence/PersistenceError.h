@@ -18,8 +18,8 @@ public:
     ~EPersistenceConflict() override;
 };
 
-// A statement refused because something still holds the connection (the
-// rows of a result still being read, a COPY), which it would cut short.
+// A statement refused because something still holds the connection (a COPY
+// still sending or reading rows), which it would cut short.
 // Nothing ran: the statement can run once the holder is done.
 class EConnectionBusy : public EPersistenceError
 {
@@ -29,5 +29,6 @@ public:
     explicit EConnectionBusy(const QString& aHolder, const QString& aStatement = QString());
     ~EConnectionBusy() override;
 
-    static QString Text(const QString& aHolder, const QString& aStatement = QString());
+private:
+    static QString Text(const QString& aHolder, const QString& aStatement);
 };
